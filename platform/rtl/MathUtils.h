@@ -1,0 +1,26 @@
+#pragma once
+// The three rounding rules the code relies on; never use std::round blindly.
+#include <cmath>
+#include <cstdint>
+
+// Half to even, as the framework rounds floats to integers.
+inline int64_t Round(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+
+// (a * b) / c with a 64-bit intermediate, half away from zero; -1 for a zero divisor.
+inline int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
+    if (c == 0) return -1;
+    int64_t p = static_cast<int64_t>(a) * b;
+    bool neg = (p < 0) != (c < 0);
+    uint64_t up = p < 0 ? static_cast<uint64_t>(-p) : static_cast<uint64_t>(p);
+    uint64_t uc = c < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(c)) : static_cast<uint64_t>(c);
+    uint64_t q = (up + uc / 2) / uc;
+    int64_t r = neg ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+    if (r > INT32_MAX || r < INT32_MIN) return -1;
+    return static_cast<int32_t>(r);
+}
+
+// Integer division truncating toward zero (the framework's "div").
+inline int64_t Div(int64_t a, int64_t b) { return a / b; }
+
+template <typename T> inline T Min(T a, T b) { return a < b ? a : b; }
+template <typename T> inline T Max(T a, T b) { return a > b ? a : b; }

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "rtl/MathUtils.h"
+#include "rtl/SysUtils.h"
+
+TEST(Format, SpecifiersAndPadding) {
+    struct Case {
+        const char* fmt;
+        std::vector<TVarRec> args;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"%s(%d)%s", {"Log", 1, ".txt"}, "Log(1).txt"},
+        {"%.2u:%.2u", {5, 12}, "05:12"},
+        {"$%x", {255}, "$FF"},
+        {"%5d|%-5d|", {42, 42}, "   42|42   |"},
+        {"%.3f", {3.14159}, "3.142"},
+        {"%f", {2.5}, "2.50"},
+        {"%n", {1234567.891}, "1,234,567.89"},
+        {"%1:s %0:s", {"a", "b"}, "b a"},
+        {"100%%", {}, "100%"},
+        {"%d", {-7}, "-7"},
+        {"%u", {-1}, "4294967295"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Format(c.fmt, c.args), c.want) << c.fmt;
+}
+
+TEST(Format, WrongArgumentsGiveReadableErrorNeverCrash) {
+    EXPECT_THROW(Format("%d", {"text"}), EConvertError);
+    EXPECT_THROW(Format("%s %s", {"one"}), EConvertError);
+    EXPECT_THROW(Format("%", {}), EConvertError);
+    EXPECT_THROW(Format("%q", {1}), EConvertError);
+    try {
+        Format("%d", {"x"});
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "Format '%d' invalid or incompatible with argument");
+    }
+    EXPECT_EQ(SafeFormat("Done %d of %s", {"x"}), "Done %d of %s");
+}
+
+TEST(Numbers, IntegerTextsWithHexForms) {
+    EXPECT_EQ(StrToInt("42"), 42);
+    EXPECT_EQ(StrToInt("-42"), -42);
+    EXPECT_EQ(StrToInt("$1F"), 31);
+    EXPECT_EQ(StrToInt("0x1f"), 31);
+    EXPECT_EQ(StrToInt("$FFFFFFFF"), -1);
+    EXPECT_EQ(StrToIntDef("12a", 7), 7);
+    EXPECT_EQ(StrToIntDef("", 7), 7);
+    EXPECT_EQ(StrToIntDef("99999999999", 7), 7);
+    EXPECT_THROW(StrToInt("abc"), EConvertError);
+    EXPECT_EQ(IntToHex(255, 4), "00FF");
+}
+
+TEST(Numbers, FloatsReadBackExactly) {
+    for (double v : {0.1, 1.0 / 3.0, 29.97, 1e-9, 123456789.125, -0.5}) {
+        EXPECT_EQ(StrToFloat(FloatToStr(v)), v) << FloatToStr(v);
+    }
+    EXPECT_EQ(FloatToStr(2.5), "2.5");
+    EXPECT_DOUBLE_EQ(StrToFloatDef("x", 1.5), 1.5);
+}
+
+TEST(Rounding, ThreeRules) {
+    EXPECT_EQ(Round(2.5), 2);
+    EXPECT_EQ(Round(3.5), 4);
+    EXPECT_EQ(Round(-2.5), -2);
+    EXPECT_EQ(MulDiv(5, 1, 2), 3);
+    EXPECT_EQ(MulDiv(-5, 1, 2), -3);
+    EXPECT_EQ(MulDiv(96, 120, 96), 120);
+    EXPECT_EQ(MulDiv(1, 1, 0), -1);
+    EXPECT_EQ(Div(-7, 2), -3);
+}
+
+TEST(Strings, CaseAndTrim) {
+    EXPECT_TRUE(SameText("HTTP", "Http"));
+    EXPECT_FALSE(SameText("HTTP", "Https"));
+    EXPECT_TRUE(WideSameText("ÄRGER", "ärger"));
+    EXPECT_EQ(WideUpperCase("é"), "É");
+    EXPECT_EQ(Trim("\t a b \r\n"), "a b");
+    EXPECT_EQ(Pos("b", "abc"), 2);
+    EXPECT_EQ(Pos("z", "abc"), 0);
+}
+
+TEST(Unicode, Utf16RoundTripAndCut) {
+    std::string s = "a\xC3\xA9\xF0\x9F\x8E\xAC"; // a, e-acute, clapper board (surrogate pair)
+    std::u16string w = Utf8ToUtf16(s);
+    EXPECT_EQ(w.size(), 4u);
+    EXPECT_EQ(Utf16ToUtf8(w), s);
+    EXPECT_EQ(CutToUtf16Units(s, 3), "a\xC3\xA9"); // never half a pair
+    EXPECT_EQ(CutToUtf16Units(s, 4), s);
+}
