@@ -21,3 +21,24 @@ function(vc_add_media_library target output)
     PREFIX "" SUFFIX ".so" OUTPUT_NAME ${output}
     LIBRARY_OUTPUT_DIRECTORY ${VC_PROGRAM_DIR})
 endfunction()
+
+# Folders shared by several areas keep one file "sources-<area>.cmake" per area, each
+# appending its explicit source list (and libraries) to the folder's variables.
+macro(vc_include_parts)
+  file(GLOB _vc_parts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sources-*.cmake)
+  list(SORT _vc_parts)
+  foreach(_vc_part IN LISTS _vc_parts)
+    include(${_vc_part})
+  endforeach()
+endmacro()
+
+# Folders made of one subfolder per library (platform/media) add every subfolder that has
+# a CMakeLists.txt.
+macro(vc_add_child_folders)
+  file(GLOB _vc_children CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT _vc_children)
+  foreach(_vc_child IN LISTS _vc_children)
+    get_filename_component(_vc_dir ${_vc_child} DIRECTORY)
+    add_subdirectory(${_vc_dir})
+  endforeach()
+endmacro()
