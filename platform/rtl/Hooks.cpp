@@ -1,0 +1,6 @@
+#include "Hooks.h"
+
+TRtlHooks& RtlHooks() {
+    static TRtlHooks hooks;
+    return hooks;
+}
