@@ -3,10 +3,23 @@
 #include "TypInfo.h"
 
 const TClassInfo* TObject::StaticClassInfo() {
-    static const TClassInfo info{"TObject", nullptr};
-    return &info;
+    static const TClassInfo* info = vc_detail::NewClassInfo("TObject", nullptr, nullptr);
+    return info;
 }
 
 std::string TObject::ClassName() const { return ClassInfo()->Name; }
 
 bool TObject::InheritsFrom(const TClassInfo* cls) const { return ClassInfo()->InheritsFrom(cls); }
+
+const TMethodCode* TObject::MethodAddress(std::string_view Name) const {
+    const TMethodEntry* e = FindMethodEntry(ClassInfo(), Name);
+    return e ? e->Code : nullptr;
+}
+
+std::string TObject::MethodName(const TMethodCode* Code) const {
+    if (!Code) return {};
+    for (const TClassInfo* c = ClassInfo(); c; c = c->Parent)
+        for (const TMethodEntry& e : c->Methods)
+            if (e.Code == Code) return e.Name;
+    return {};
+}

@@ -1,9 +1,13 @@
 #pragma once
 // The root of the object model. Class information (name, parent, factory, published
-// properties and methods) hangs off TClassInfo; see TypInfo.h for the published tables.
+// properties and methods) hangs off TClassInfo; see TypInfo.h for the published tables and
+// the VC_CLASS / VC_PUBLISH macros that declare them.
 #include <string>
+#include <string_view>
 
 struct TClassInfo;
+struct TMethodCode;
+template <class C> class TPublisher;
 
 class TObject {
 public:
@@ -16,6 +20,12 @@ public:
     virtual const TClassInfo* ClassInfo() const { return StaticClassInfo(); }
     std::string ClassName() const;
     bool InheritsFrom(const TClassInfo* cls) const;
+    template <class T> bool InheritsFrom() const { return InheritsFrom(T::StaticClassInfo()); }
+    // Published methods of this object's class chain: the code descriptor of a method by
+    // name (without regard to case), nullptr when none; and the name of a descriptor, ""
+    // when it is no published method.
+    const TMethodCode* MethodAddress(std::string_view Name) const;
+    std::string MethodName(const TMethodCode* Code) const;
     // Called by owners and lists instead of delete, so that the framework's Free can be
     // overridden in one place.
     void Free() { delete this; }
