@@ -1,0 +1,2 @@
+# INI engine: the private-profile calls.
+list(APPEND RTL_SOURCES Profile.cpp)
