@@ -1,5 +1,6 @@
 #include "HandleRegistry.h"
 
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -54,6 +55,23 @@ size_t LiveHandleCount() {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> g(r.Lock);
     return r.Objects.size();
+}
+
+} // namespace media
+
+namespace media {
+
+QZHandle RegisterBlock(const void* data, size_t size) {
+    if (size == 0) return 0;
+    auto block = std::make_shared<TDataBlock>(size);
+    if (data) std::memcpy(block->Data(), data, size);
+    return RegisterHandle(std::move(block));
+}
+
+void* BlockData(QZHandle h, size_t* size) {
+    auto block = LookupAs<TDataBlock>(h);
+    if (size) *size = block ? block->Size() : 0;
+    return block ? block->Data() : nullptr; // the registry keeps the block alive
 }
 
 } // namespace media

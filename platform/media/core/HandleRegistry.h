@@ -29,3 +29,25 @@ template <typename T> std::shared_ptr<T> LookupAs(QZHandle h) {
 }
 
 } // namespace media
+
+namespace media {
+
+// A block of bytes behind a handle: a 32-bit pointer slot of a fixed binary record carries
+// the handle of such a block. The bytes stay put while the block lives.
+class TDataBlock : public THandleObject {
+public:
+    explicit TDataBlock(size_t size) : FBytes(new uint8_t[size ? size : 1]()), FSize(size) {}
+    uint8_t* Data() { return FBytes.get(); }
+    size_t Size() const { return FSize; }
+
+private:
+    std::unique_ptr<uint8_t[]> FBytes;
+    size_t FSize = 0;
+};
+
+// Copies size bytes into a new block and returns its handle (0 for size 0).
+QZHandle RegisterBlock(const void* data, size_t size);
+// Address of a block's bytes, null when the handle is no block; the size when asked.
+void* BlockData(QZHandle h, size_t* size = nullptr);
+
+} // namespace media

@@ -1,0 +1,578 @@
+#include "EncodeJob.h"
+
+#include "FourCCTable.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+
+namespace media::ff {
+
+double RecordFrameRate(const uint32_t* record) {
+    double d;
+    std::memcpy(&d, record + ewFrameRateLo, 8);
+    return std::isfinite(d) && d > 0 && d < 1000 ? d : 0;
+}
+
+TEncodeJob::TEncodeJob(std::shared_ptr<TVideoStage> video, std::shared_ptr<TAudioStage> audio)
+    : FVideo(std::move(video)), FAudio(std::move(audio)) {}
+
+void TEncodeJob::SetRecord(const uint32_t* words) {
+    if (words) std::memcpy(FRecord.data(), words, sizeof FRecord);
+    else FRecord.fill(0);
+}
+
+namespace {
+
+struct TOutputCloser {
+    void operator()(AVFormatContext* oc) const {
+        if (oc->pb && !(oc->oformat->flags & AVFMT_NOFILE)) avio_closep(&oc->pb);
+        avformat_free_context(oc);
+    }
+};
+using TOutput = std::unique_ptr<AVFormatContext, TOutputCloser>;
+struct TSwsFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+struct TSwrFree {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct TFifoFree {
+    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+};
+
+// The encoder for a codec FourCC inside a format: the named one when the format can hold it,
+// else the format's first codec this build writes.
+const AVCodec* PickEncoder(const TFormatMap* format, uint32_t fourcc, TCodecKind kind, const AVOutputFormat* mux,
+                           const TCodecMap** chosen) {
+    *chosen = nullptr;
+    const TCodecMap* want = FindCodec(fourcc, kind);
+    if (want && (!format || CanWrite(*format, *want))) {
+        *chosen = want;
+        return avcodec_find_encoder_by_name(want->Encoder);
+    }
+    if (want && !format) return avcodec_find_encoder_by_name(want->Encoder);
+    if (format) {
+        for (const char* cc : kind == TCodecKind::Video ? format->VideoCodecs : format->AudioCodecs) {
+            const TCodecMap* c = FindCodec(MakeFourCC(cc), kind);
+            if (c && CanWrite(*format, *c)) {
+                *chosen = c;
+                return avcodec_find_encoder_by_name(c->Encoder);
+            }
+        }
+        return nullptr;
+    }
+    AVCodecID id = kind == TCodecKind::Video ? mux->video_codec : mux->audio_codec;
+    return id == AV_CODEC_ID_NONE ? nullptr : avcodec_find_encoder(id);
+}
+
+struct TStreamOut {
+    AVStream* Stream = nullptr;
+    TCodecContext Codec;        // null for stream copy
+    const TCopySource* Copy = nullptr;
+    int64_t NextPts = 0;        // next pts in codec time base (video: frame number; audio: samples)
+    int64_t LastPts = -1;
+    bool Done = false;
+    double LastTime = 0;        // seconds of output reached
+};
+
+class TRunner {
+public:
+    TRunner(TEncodeJob& job, std::shared_ptr<TVideoStage> v, std::shared_ptr<TAudioStage> a, std::string& error,
+            std::atomic<bool>& stop, std::atomic<bool>& paused)
+        : FJob(job), FVideoIn(std::move(v)), FAudioIn(std::move(a)), FError(error), FStop(stop), FPaused(paused) {}
+
+    bool Run(const std::string& target, const std::string& temp, const TEncodeRecord& rec, double start, double end,
+             const std::function<void(int)>& progress);
+
+private:
+    bool OpenVideo(const TEncodeRecord& rec, const TFormatMap* format);
+    bool OpenAudio(const TEncodeRecord& rec, const TFormatMap* format);
+    bool OpenCopy(TStreamOut& s, TMediaStage* stage);
+    bool WritePackets(TStreamOut& s);
+    bool EncodeVideo(AVFrame* f);
+    bool EncodeAudio(AVFrame* f);
+    bool FlushAudio();
+    bool Fail(const std::string& why) {
+        if (FError.empty()) FError = why;
+        return false;
+    }
+
+    TEncodeJob& FJob;
+    std::shared_ptr<TVideoStage> FVideoIn;
+    std::shared_ptr<TAudioStage> FAudioIn;
+    std::string& FError;
+    std::atomic<bool>& FStop;
+    std::atomic<bool>& FPaused;
+    TOutput FOut;
+    TStreamOut FV, FA;
+    bool FHasV = false, FHasA = false;
+    double FFps = 25;
+    std::unique_ptr<SwsContext, TSwsFree> FSws;
+    int FSwsW = 0, FSwsH = 0, FSwsFmt = -1;
+    std::unique_ptr<SwrContext, TSwrFree> FSwr;
+    std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
+    TFramePtr FScaled;
+    double FStartSec = 0;
+    int64_t FPackets = 0;
+};
+
+bool TRunner::WritePackets(TStreamOut& s) {
+    TPacketPtr pkt = NewPacket();
+    for (;;) {
+        int r = avcodec_receive_packet(s.Codec.get(), pkt.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+        if (r < 0) return Fail("encoding failed: " + ErrorText(r));
+        av_packet_rescale_ts(pkt.get(), s.Codec->time_base, s.Stream->time_base);
+        pkt->stream_index = s.Stream->index;
+        r = av_interleaved_write_frame(FOut.get(), pkt.get());
+        if (r < 0) return Fail("writing failed: " + ErrorText(r));
+        ++FPackets;
+    }
+}
+
+bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
+    const uint32_t* info = FVideoIn->Info();
+    const TCodecMap* map = nullptr;
+    const AVCodec* enc = PickEncoder(format, rec[ewVideoCodec], TCodecKind::Video, FOut->oformat, &map);
+    if (!enc) return Fail("no video encoder for this format");
+    int w = static_cast<int>(rec[ewWidth]), h = static_cast<int>(rec[ewHeight]);
+    if (w <= 0 || h <= 0 || w > MaxPictureEdge || h > MaxPictureEdge) {
+        w = static_cast<int>(info[viWidth]);
+        h = static_cast<int>(info[viHeight]);
+    }
+    if (w <= 0 || h <= 0 || w > MaxPictureEdge || h > MaxPictureEdge) return Fail("no picture size");
+    TVideoInfo vi;
+    std::memcpy(vi.data(), info, sizeof vi);
+    FFps = RecordFrameRate(rec.data());
+    if (FFps <= 0) FFps = InfoFrameRate(vi);
+    if (!(FFps > 0 && FFps < 1000)) FFps = 25;
+    FV.Codec.reset(avcodec_alloc_context3(enc));
+    AVCodecContext* c = FV.Codec.get();
+    AVPixelFormat pf = AV_PIX_FMT_NONE;
+    if (enc->pix_fmts) {
+        pf = enc->pix_fmts[0];
+        for (const AVPixelFormat* p = enc->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+            if (*p == AV_PIX_FMT_YUV420P) pf = *p;
+    } else {
+        pf = AV_PIX_FMT_YUV420P;
+    }
+    if (pf == AV_PIX_FMT_YUV420P || pf == AV_PIX_FMT_YUVJ420P) {
+        w &= ~1;
+        h &= ~1;
+    }
+    c->width = w;
+    c->height = h;
+    c->pix_fmt = pf;
+    AVRational rate = av_d2q(FFps, 1001000);
+    // MPEG-1/2 take only their standard rates.
+    if (enc->supported_framerates) {
+        int idx = av_find_nearest_q_idx(rate, enc->supported_framerates);
+        rate = enc->supported_framerates[idx];
+        FFps = av_q2d(rate);
+    }
+    c->framerate = rate;
+    c->time_base = av_inv_q(rate);
+    c->sample_aspect_ratio = {1, 1};
+    c->thread_count = 0;
+    int64_t br = rec[ewVideoBitrate];
+    if (br > 0) {
+        c->bit_rate = br;
+        c->rc_buffer_size = static_cast<int>(std::min<int64_t>(br, INT32_MAX));
+        c->rc_max_rate = 0;
+    }
+    if (enc->id == AV_CODEC_ID_MPEG2VIDEO) c->max_b_frames = 2;
+    c->gop_size = static_cast<int>(std::lround(FFps)) > 0 ? static_cast<int>(std::lround(FFps)) : 12;
+    if (FOut->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* opts = nullptr;
+    if (std::strcmp(enc->name, "libx264") == 0) av_dict_set(&opts, "preset", "veryfast", 0);
+    if (std::strncmp(enc->name, "libvpx", 6) == 0) {
+        av_dict_set(&opts, "deadline", "realtime", 0);
+        av_dict_set(&opts, "cpu-used", "8", 0);
+    }
+    int r = avcodec_open2(c, enc, &opts);
+    av_dict_free(&opts);
+    if (r < 0) return Fail("video encoder refused the settings: " + ErrorText(r));
+    FV.Stream = avformat_new_stream(FOut.get(), nullptr);
+    if (!FV.Stream || avcodec_parameters_from_context(FV.Stream->codecpar, c) < 0) return Fail("no video stream");
+    FV.Stream->time_base = c->time_base;
+    FV.Stream->avg_frame_rate = rate;
+    if (map && map->Tag) {
+        uint32_t tag = MakeFourCC(map->Tag);
+        const AVCodecTag* const* tags = FOut->oformat->codec_tag;
+        if (tags && av_codec_get_id(tags, tag) == enc->id) FV.Stream->codecpar->codec_tag = tag;
+    }
+    FScaled = NewFrame();
+    FScaled->format = pf;
+    FScaled->width = w;
+    FScaled->height = h;
+    if (av_frame_get_buffer(FScaled.get(), 0) < 0) return Fail("out of memory");
+    return true;
+}
+
+bool TRunner::OpenAudio(const TEncodeRecord& rec, const TFormatMap* format) {
+    const uint32_t* info = FAudioIn->Info();
+    const TCodecMap* map = nullptr;
+    const AVCodec* enc = PickEncoder(format, rec[ewAudioCodec], TCodecKind::Audio, FOut->oformat, &map);
+    if (!enc) return Fail("no audio encoder for this format");
+    int rate = static_cast<int>(rec[ewSampleRate]);
+    if (rate <= 0 || rate > 384000) rate = static_cast<int>(info[aiSampleRate]);
+    if (rate <= 0 || rate > 384000) rate = 44100;
+    if (enc->supported_samplerates) {
+        int best = enc->supported_samplerates[0];
+        for (const int* p = enc->supported_samplerates; *p; ++p)
+            if (std::abs(*p - rate) < std::abs(best - rate)) best = *p;
+        rate = best;
+    }
+    int channels = static_cast<int>(rec[ewChannels]);
+    if (channels <= 0 || channels > 8) channels = static_cast<int>(info[aiChannels]);
+    if (channels <= 0 || channels > 8) channels = 2;
+    FA.Codec.reset(avcodec_alloc_context3(enc));
+    AVCodecContext* c = FA.Codec.get();
+    av_channel_layout_default(&c->ch_layout, channels);
+    if (enc->ch_layouts) {
+        bool ok = false;
+        for (const AVChannelLayout* l = enc->ch_layouts; l->nb_channels; ++l)
+            if (l->nb_channels == channels) ok = true;
+        if (!ok) {
+            av_channel_layout_uninit(&c->ch_layout);
+            av_channel_layout_copy(&c->ch_layout, &enc->ch_layouts[0]);
+        }
+    }
+    c->sample_rate = rate;
+    c->sample_fmt = enc->sample_fmts ? enc->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    c->time_base = {1, rate};
+    int64_t br = rec[ewAudioBitrate];
+    if (br > 0) c->bit_rate = br;
+    else if (!(enc->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || enc->id != AV_CODEC_ID_PCM_S16LE)
+        c->bit_rate = 128000;
+    if (FOut->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int r = avcodec_open2(c, enc, nullptr);
+    if (r < 0) return Fail("audio encoder refused the settings: " + ErrorText(r));
+    FA.Stream = avformat_new_stream(FOut.get(), nullptr);
+    if (!FA.Stream || avcodec_parameters_from_context(FA.Stream->codecpar, c) < 0) return Fail("no audio stream");
+    FA.Stream->time_base = c->time_base;
+    FFifo.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, 4096));
+    return FFifo != nullptr || Fail("out of memory");
+}
+
+bool TRunner::OpenCopy(TStreamOut& s, TMediaStage* stage) {
+    s.Copy = stage->CopyInfo();
+    if (!s.Copy || !s.Copy->Params) return Fail("stream copy needs a decoder in copy mode");
+    s.Stream = avformat_new_stream(FOut.get(), nullptr);
+    if (!s.Stream || avcodec_parameters_copy(s.Stream->codecpar, s.Copy->Params) < 0) return Fail("no stream");
+    uint32_t tag = s.Stream->codecpar->codec_tag;
+    const AVCodecTag* const* tags = FOut->oformat->codec_tag;
+    if (!tags || av_codec_get_id(tags, tag) != s.Stream->codecpar->codec_id) s.Stream->codecpar->codec_tag = 0;
+    s.Stream->time_base = s.Copy->TimeBase;
+    return true;
+}
+
+bool TRunner::EncodeVideo(AVFrame* f) {
+    AVCodecContext* c = FV.Codec.get();
+    if (!FSws || FSwsW != f->width || FSwsH != f->height || FSwsFmt != f->format) {
+        FSws.reset(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), c->width, c->height,
+                                  c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+        FSwsW = f->width;
+        FSwsH = f->height;
+        FSwsFmt = f->format;
+        if (!FSws) return Fail("cannot convert pictures");
+    }
+    double t = UsToSeconds(f->pts) - FStartSec;
+    int64_t pts = std::llround(t * FFps);
+    if (pts < 0) return true;
+    if (pts <= FV.LastPts) return true; // too early for the output rate: dropped
+    if (av_frame_make_writable(FScaled.get()) < 0) return Fail("out of memory");
+    sws_scale(FSws.get(), f->data, f->linesize, 0, f->height, FScaled->data, FScaled->linesize);
+    // Gaps in the source are filled by repeating the picture (bounded).
+    int64_t from = FV.LastPts < 0 ? pts : std::max(FV.LastPts + 1, pts - 250);
+    for (int64_t p = from; p <= pts; ++p) {
+        FScaled->pts = p;
+        if (avcodec_send_frame(c, FScaled.get()) < 0) return Fail("video encoding failed");
+        if (!WritePackets(FV)) return false;
+    }
+    FV.LastPts = pts;
+    FV.LastTime = t;
+    return true;
+}
+
+bool TRunner::EncodeAudio(AVFrame* f) {
+    AVCodecContext* c = FA.Codec.get();
+    if (!FSwr) {
+        SwrContext* swr = nullptr;
+        AVChannelLayout in;
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, f->ch_layout.nb_channels);
+        else av_channel_layout_copy(&in, &f->ch_layout);
+        int r = swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &in,
+                                    static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        if (r < 0 || swr_init(swr) < 0) {
+            swr_free(&swr);
+            return Fail("cannot convert sound");
+        }
+        FSwr.reset(swr);
+        // Sound that starts late is led in with silence so pictures and sound stay together.
+        double t = UsToSeconds(f->pts) - FStartSec;
+        if (t > 0.02 && t < 3600) {
+            int pad = static_cast<int>(t * c->sample_rate);
+            std::vector<uint8_t*> planes(c->ch_layout.nb_channels);
+            uint8_t** data = nullptr;
+            if (av_samples_alloc_array_and_samples(&data, nullptr, c->ch_layout.nb_channels, pad, c->sample_fmt, 0) >= 0) {
+                av_samples_set_silence(data, 0, pad, c->ch_layout.nb_channels, c->sample_fmt);
+                av_audio_fifo_write(FFifo.get(), reinterpret_cast<void**>(data), pad);
+                av_freep(&data[0]);
+                av_freep(&data);
+            }
+        }
+    }
+    int maxOut = swr_get_out_samples(FSwr.get(), f->nb_samples);
+    if (maxOut < 0) return Fail("cannot convert sound");
+    uint8_t** data = nullptr;
+    if (av_samples_alloc_array_and_samples(&data, nullptr, c->ch_layout.nb_channels, maxOut + 1, c->sample_fmt, 0) < 0)
+        return Fail("out of memory");
+    int got = swr_convert(FSwr.get(), data, maxOut + 1, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    if (got > 0) av_audio_fifo_write(FFifo.get(), reinterpret_cast<void**>(data), got);
+    av_freep(&data[0]);
+    av_freep(&data);
+    int frameSize = c->frame_size > 0 ? c->frame_size : 1024;
+    while (av_audio_fifo_size(FFifo.get()) >= frameSize) {
+        TFramePtr out = NewFrame();
+        out->nb_samples = frameSize;
+        out->format = c->sample_fmt;
+        out->sample_rate = c->sample_rate;
+        av_channel_layout_copy(&out->ch_layout, &c->ch_layout);
+        if (av_frame_get_buffer(out.get(), 0) < 0) return Fail("out of memory");
+        av_audio_fifo_read(FFifo.get(), reinterpret_cast<void**>(out->data), frameSize);
+        out->pts = FA.NextPts;
+        FA.NextPts += frameSize;
+        if (avcodec_send_frame(c, out.get()) < 0) return Fail("audio encoding failed");
+        if (!WritePackets(FA)) return false;
+    }
+    FA.LastTime = UsToSeconds(f->pts) - FStartSec;
+    return true;
+}
+
+bool TRunner::FlushAudio() {
+    AVCodecContext* c = FA.Codec.get();
+    int left = av_audio_fifo_size(FFifo.get());
+    if (left > 0) {
+        bool variable = c->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
+        int n = variable || c->frame_size <= 0 ? left : c->frame_size;
+        TFramePtr out = NewFrame();
+        out->nb_samples = n;
+        out->format = c->sample_fmt;
+        out->sample_rate = c->sample_rate;
+        av_channel_layout_copy(&out->ch_layout, &c->ch_layout);
+        if (av_frame_get_buffer(out.get(), 0) < 0) return Fail("out of memory");
+        av_samples_set_silence(out->data, 0, n, c->ch_layout.nb_channels, c->sample_fmt);
+        av_audio_fifo_read(FFifo.get(), reinterpret_cast<void**>(out->data), left);
+        out->pts = FA.NextPts;
+        FA.NextPts += n;
+        if (avcodec_send_frame(c, out.get()) < 0) return Fail("audio encoding failed");
+        if (!WritePackets(FA)) return false;
+    }
+    avcodec_send_frame(c, nullptr);
+    return WritePackets(FA);
+}
+
+bool TRunner::Run(const std::string& target, const std::string& temp, const TEncodeRecord& rec, double start,
+                  double end, const std::function<void(int)>& progress) {
+    uint32_t fmtCode = rec[ewFormat];
+    bool copy = fmtCode == CopyFourCC();
+    const TFormatMap* format = copy ? nullptr : FindFormat(fmtCode);
+    const AVOutputFormat* mux = nullptr;
+    if (format) mux = av_guess_format(format->Muxer, nullptr, nullptr);
+    else mux = av_guess_format(nullptr, target.c_str(), nullptr); // stream copy or an unknown code: by name
+    if (!mux) return Fail("no container for this output");
+    AVFormatContext* oc = nullptr;
+    if (avformat_alloc_output_context2(&oc, mux, nullptr, temp.c_str()) < 0 || !oc) return Fail("no container");
+    FOut.reset(oc);
+
+    bool wantVideo = FVideoIn && rec[ewNoVideo] == 0 && (!format || !format->VideoCodecs.empty());
+    bool wantAudio = FAudioIn && rec[ewNoAudio] == 0 && (!format || !format->AudioCodecs.empty());
+    if (wantVideo) {
+        if (FVideoIn->CopyMode()) FHasV = OpenCopy(FV, FVideoIn.get());
+        else if (copy) return Fail("stream copy needs a decoder in copy mode");
+        else FHasV = OpenVideo(rec, format);
+        if (!FHasV) return false;
+    }
+    if (wantAudio) {
+        if (FAudioIn->CopyMode()) FHasA = OpenCopy(FA, FAudioIn.get());
+        else if (copy) return Fail("stream copy needs a decoder in copy mode");
+        else FHasA = OpenAudio(rec, format);
+        if (!FHasA) return false;
+    }
+    if (!FHasV && !FHasA) return Fail("nothing to encode");
+
+    if (!(mux->flags & AVFMT_NOFILE) && avio_open(&FOut->pb, temp.c_str(), AVIO_FLAG_WRITE) < 0)
+        return Fail("cannot write " + target);
+    if (int r = avformat_write_header(FOut.get(), nullptr); r < 0) return Fail("container refused: " + ErrorText(r));
+
+    FStartSec = start > 0 ? start : 0;
+    if (FStartSec > 0) {
+        if (FHasV) FVideoIn->Seek(FStartSec);
+        if (FHasA) FAudioIn->Seek(FStartSec);
+    }
+    double sourceLen = 0;
+    if (FHasV) sourceLen = FVideoIn->Duration();
+    if (FHasA) sourceLen = std::max(sourceLen, FAudioIn->Duration());
+    double stopAt = end > 0 ? end : 0;
+    double length = (stopAt > 0 ? stopAt : sourceLen) - FStartSec;
+
+    TFramePtr vf = NewFrame(), af = NewFrame();
+    TPacketPtr vp = NewPacket(), ap = NewPacket();
+    bool vReady = false, aReady = false;
+    FV.Done = !FHasV;
+    FA.Done = !FHasA;
+    int lastReported = -1;
+    auto timeOf = [&](bool video) -> double {
+        if (video) return FV.Copy ? (vp->pts == AV_NOPTS_VALUE ? (vp->dts == AV_NOPTS_VALUE ? 0 : vp->dts) : vp->pts) * av_q2d(FV.Copy->TimeBase)
+                                  : UsToSeconds(vf->pts);
+        return FA.Copy ? (ap->pts == AV_NOPTS_VALUE ? (ap->dts == AV_NOPTS_VALUE ? 0 : ap->dts) : ap->pts) * av_q2d(FA.Copy->TimeBase)
+                       : UsToSeconds(af->pts);
+    };
+    auto fetch = [&](bool video) {
+        TStreamOut& s = video ? FV : FA;
+        bool ok;
+        if (s.Copy) {
+            AVPacket* p = video ? vp.get() : ap.get();
+            av_packet_unref(p);
+            ok = (video ? static_cast<TMediaStage*>(FVideoIn.get()) : FAudioIn.get())->NextPacket(p);
+        } else if (video) {
+            av_frame_unref(vf.get());
+            ok = FVideoIn->NextFrame(vf);
+        } else {
+            av_frame_unref(af.get());
+            ok = FAudioIn->NextFrame(af);
+        }
+        if (ok && stopAt > 0) {
+            double t = s.Copy ? timeOf(video) - UsToSeconds(0) : timeOf(video);
+            if (s.Copy) t -= s.Copy->StartPts * av_q2d(s.Copy->TimeBase);
+            if (t >= stopAt) ok = false;
+        }
+        if (!ok) s.Done = true;
+        return ok;
+    };
+    auto writeCopy = [&](bool video) -> bool {
+        TStreamOut& s = video ? FV : FA;
+        AVPacket* p = video ? vp.get() : ap.get();
+        int64_t offset = s.Copy->StartPts + av_rescale_q(SecondsToUs(FStartSec), AV_TIME_BASE_Q, s.Copy->TimeBase);
+        if (p->pts != AV_NOPTS_VALUE) p->pts -= offset;
+        if (p->dts != AV_NOPTS_VALUE) p->dts -= offset;
+        av_packet_rescale_ts(p, s.Copy->TimeBase, s.Stream->time_base);
+        p->stream_index = s.Stream->index;
+        p->pos = -1;
+        s.LastTime = timeOf(video);
+        int r = av_interleaved_write_frame(FOut.get(), p);
+        if (r < 0) return Fail("writing failed: " + ErrorText(r));
+        ++FPackets;
+        return true;
+    };
+
+    while (!FV.Done || !FA.Done || vReady || aReady) {
+        while (FPaused && !FStop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (FStop) return Fail("stopped");
+        if (!vReady && !FV.Done) vReady = fetch(true);
+        if (!aReady && !FA.Done) aReady = fetch(false);
+        if (!vReady && !aReady) break;
+        bool takeVideo = vReady && (!aReady || timeOf(true) <= timeOf(false));
+        double t;
+        if (takeVideo) {
+            t = timeOf(true);
+            if (!(FV.Copy ? writeCopy(true) : EncodeVideo(vf.get()))) return false;
+            vReady = false;
+        } else {
+            t = timeOf(false);
+            if (!(FA.Copy ? writeCopy(false) : EncodeAudio(af.get()))) return false;
+            aReady = false;
+        }
+        if (progress && length > 0) {
+            int pos = static_cast<int>(std::clamp((t - FStartSec) / length, 0.0, 1.0) * 10000);
+            if (pos != lastReported) progress(lastReported = pos);
+        }
+    }
+    if (FHasV && !FV.Copy) {
+        avcodec_send_frame(FV.Codec.get(), nullptr);
+        if (!WritePackets(FV)) return false;
+    }
+    if (FHasA && !FA.Copy && !FlushAudio()) return false;
+    if (FPackets == 0) return Fail("the source gave nothing to write");
+    if (int r = av_write_trailer(FOut.get()); r < 0) return Fail("finishing the file failed: " + ErrorText(r));
+    if (FOut->pb && !(FOut->oformat->flags & AVFMT_NOFILE) && avio_closep(&FOut->pb) < 0)
+        return Fail("closing the file failed");
+    if (progress) progress(10000);
+    return true;
+}
+
+} // namespace
+
+bool TEncodeJob::Run(const std::function<void(int)>& progress) {
+    FError.clear();
+    FStop = false;
+    QuietLogs();
+    if (FOutput.empty()) {
+        FError = "no output file";
+        return false;
+    }
+    // A temporary name beside the output: the rename at the end is then atomic.
+    std::string temp = FOutput + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        FError = "cannot write beside " + FOutput;
+        return false;
+    }
+    close(fd);
+    bool ok;
+    {
+        TRunner runner(*this, FVideo, FAudio, FError, FStop, FPaused);
+        ok = runner.Run(FOutput, temp, FRecord, FStart, FEnd, progress);
+    } // the runner closes the file here
+    if (ok && std::rename(temp.c_str(), FOutput.c_str()) != 0) {
+        FError = "cannot rename the finished file";
+        ok = false;
+    }
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
+uint64_t EstimateDiskSpace(const uint32_t* r, double seconds) {
+    if (!r || !(seconds > 0) || !std::isfinite(seconds)) return 0;
+    if (r[ewFormat] == CopyFourCC()) return 0;
+    const TFormatMap* format = FindFormat(r[ewFormat]);
+    bool video = r[ewNoVideo] == 0 && (!format || !format->VideoCodecs.empty());
+    bool audio = r[ewNoAudio] == 0 && (!format || !format->AudioCodecs.empty());
+    double bits = 0;
+    if (video) {
+        double vb = r[ewVideoBitrate];
+        if (vb <= 0) {
+            double w = r[ewWidth] ? r[ewWidth] : 640, h = r[ewHeight] ? r[ewHeight] : 480;
+            double fps = RecordFrameRate(r) > 0 ? RecordFrameRate(r) : 25;
+            vb = w * h * fps * 0.1; // a typical compressed picture: a tenth of a bit per pixel
+        }
+        bits += vb;
+    }
+    if (audio) {
+        double ab = r[ewAudioBitrate];
+        const TCodecMap* c = FindCodec(r[ewAudioCodec], TCodecKind::Audio);
+        if (c && std::strncmp(c->Encoder, "pcm_", 4) == 0) {
+            double rate = r[ewSampleRate] ? r[ewSampleRate] : 44100, ch = r[ewChannels] ? r[ewChannels] : 2;
+            ab = rate * ch * 16;
+        } else if (ab <= 0) {
+            ab = 128000;
+        }
+        bits += ab;
+    }
+    const double overhead = 1.02; // container headers and indexes
+    return static_cast<uint64_t>(bits / 8.0 * seconds * overhead);
+}
+
+} // namespace media::ff

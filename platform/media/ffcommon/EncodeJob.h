@@ -1,0 +1,59 @@
+#pragma once
+// One encoding run: pictures and sound from two stages (or packets, for stream copy) into one
+// output file. The file is written under a temporary name beside the output and renamed only
+// when it is complete; a failed or stopped run leaves nothing under the output name.
+#include "Stages.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace media::ff {
+
+// Words of the 28-word encode record.
+enum TEncodeWord : int {
+    ewVideoCodec = 0, ewWidth = 1, ewHeight = 2, ewFrameRateLo = 4, ewFrameRateHi = 5, ewVideoBitrate = 6,
+    ewCropMode = 9, ewInterpolation = 10, ewPictureFormat = 11, ewPictureBits = 12, ewAudioCodec = 18,
+    ewSampleRate = 19, ewChannels = 20, ewAudioBitrate = 21, ewAudioBits = 24, ewNoVideo = 25, ewNoAudio = 26,
+    ewFormat = 27
+};
+using TEncodeRecord = std::array<uint32_t, 28>;
+
+class TEncodeJob {
+public:
+    TEncodeJob(std::shared_ptr<TVideoStage> video, std::shared_ptr<TAudioStage> audio);
+    void SetOutputFile(const std::string& fileName) { FOutput = fileName; }
+    const std::string& OutputFile() const { return FOutput; }
+    void SetRecord(const uint32_t* words);
+    const TEncodeRecord& Record() const { return FRecord; }
+    // Source range in seconds; an end of 0 or below means the end of the source.
+    void SetRange(double start, double end) {
+        FStart = start;
+        FEnd = end;
+    }
+    // Encodes to the end. progress gets positions out of 10000. True when the file is complete.
+    bool Run(const std::function<void(int)>& progress = {});
+    // Ends a run early; the run then fails and removes its temporary file.
+    void RequestStop() { FStop = true; }
+    // Holds the run between frames while set.
+    void SetPaused(bool paused) { FPaused = paused; }
+    const std::string& LastError() const { return FError; }
+
+private:
+    std::shared_ptr<TVideoStage> FVideo;
+    std::shared_ptr<TAudioStage> FAudio;
+    std::string FOutput;
+    TEncodeRecord FRecord{};
+    double FStart = 0, FEnd = 0;
+    std::atomic<bool> FStop{false}, FPaused{false};
+    std::string FError;
+};
+
+// Bytes an output of the given record and length would take (0 when it cannot be told).
+uint64_t EstimateDiskSpace(const uint32_t* record, double seconds);
+
+double RecordFrameRate(const uint32_t* record);
+
+} // namespace media::ff

@@ -1,0 +1,89 @@
+#include "FFCommon.h"
+
+#include "rtl/SysUtils.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace media::ff {
+
+TFramePtr NewFrame() { return TFramePtr(av_frame_alloc()); }
+TPacketPtr NewPacket() { return TPacketPtr(av_packet_alloc()); }
+
+std::string ErrorText(int err) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, buf, sizeof buf);
+    return buf;
+}
+
+void QuietLogs() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+static int InterruptCallback(void* opaque) {
+    auto* d = static_cast<TInputDeadline*>(opaque);
+    return d && std::chrono::steady_clock::now() > d->Until ? 1 : 0;
+}
+
+TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline) {
+    QuietLogs();
+    AVFormatContext* ctx = avformat_alloc_context();
+    if (!ctx) return nullptr;
+    if (deadline) {
+        deadline->Touch();
+        ctx->interrupt_callback.callback = InterruptCallback;
+        ctx->interrupt_callback.opaque = deadline;
+    }
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "probesize", "20000000", 0);
+    av_dict_set(&opts, "analyzeduration", "20000000", 0);
+    // Only local files: no protocol may reach elsewhere from a name in a task.
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    int r = avformat_open_input(&ctx, fileName.c_str(), nullptr, &opts);
+    av_dict_free(&opts);
+    if (r < 0) return nullptr; // ctx freed by avformat_open_input
+    TFormatInput input(ctx);
+    if (avformat_find_stream_info(ctx, nullptr) < 0) return nullptr;
+    return input;
+}
+
+double StreamFrameRate(const AVStream* st) {
+    AVRational r = st->avg_frame_rate;
+    if (r.num <= 0 || r.den <= 0) r = st->r_frame_rate;
+    if (r.num <= 0 || r.den <= 0) return 0;
+    double fps = av_q2d(r);
+    return fps > 0 && fps < 1000 ? fps : 0;
+}
+
+uint32_t MakeFourCC(const char* text) {
+    uint8_t b[4] = {' ', ' ', ' ', ' '};
+    for (int i = 0; i < 4 && text && text[i]; ++i) b[i] = static_cast<uint8_t>(text[i]);
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+std::string FourCCText(uint32_t code) {
+    std::string s(4, ' ');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
+    return s;
+}
+
+void PutUtf16(void* field, size_t units, const std::string& utf8) {
+    if (units == 0) return;
+    std::u16string w = Utf8ToUtf16(CutToUtf16Units(utf8, units - 1));
+    std::memset(field, 0, units * 2);
+    std::memcpy(field, w.data(), w.size() * 2);
+}
+
+std::string GetUtf16(const void* field, size_t units) {
+    std::u16string w;
+    const auto* p = static_cast<const uint8_t*>(field);
+    for (size_t i = 0; i < units; ++i) {
+        char16_t c = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+        if (!c) break;
+        w.push_back(c);
+    }
+    return Utf16ToUtf8(w);
+}
+
+} // namespace media::ff

@@ -1,0 +1,66 @@
+#pragma once
+// Small owners for FFmpeg objects and the helpers every media library shares.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace media::ff {
+
+struct TFormatInputCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct TCodecContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct TFrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct TPacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using TFormatInput = std::unique_ptr<AVFormatContext, TFormatInputCloser>;
+using TCodecContext = std::unique_ptr<AVCodecContext, TCodecContextFree>;
+using TFramePtr = std::unique_ptr<AVFrame, TFrameFree>;
+using TPacketPtr = std::unique_ptr<AVPacket, TPacketFree>;
+
+TFramePtr NewFrame();
+TPacketPtr NewPacket();
+std::string ErrorText(int err);
+
+// Largest picture edge accepted from a file; bigger ones are treated as corrupt.
+constexpr int MaxPictureEdge = 16384;
+// Time every open or read of one input may take before it is given up.
+constexpr std::chrono::seconds InputTimeLimit{20};
+
+// Opens a media file with bounded probing and an interrupt deadline; null on failure.
+// The deadline is renewed by TouchDeadline before each read.
+struct TInputDeadline {
+    std::chrono::steady_clock::time_point Until;
+    void Touch() { Until = std::chrono::steady_clock::now() + InputTimeLimit; }
+};
+TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline);
+
+// Seconds <-> microseconds (AV_TIME_BASE units), the time unit of every frame between stages.
+inline int64_t SecondsToUs(double s) { return static_cast<int64_t>(s * 1e6); }
+inline double UsToSeconds(int64_t us) { return static_cast<double>(us) / 1e6; }
+
+// A stream's frame rate, 0 when the file gives none.
+double StreamFrameRate(const AVStream* st);
+
+uint32_t MakeFourCC(const char* text);
+std::string FourCCText(uint32_t code);
+
+// Copies text into a fixed UTF-16 field of units (terminator included), cut to fit.
+void PutUtf16(void* field, size_t units, const std::string& utf8);
+// Reads a terminated UTF-16 field of at most units.
+std::string GetUtf16(const void* field, size_t units);
+
+void QuietLogs();
+
+} // namespace media::ff

@@ -1,0 +1,295 @@
+#include "FileDecoder.h"
+
+#include <cstring>
+
+namespace media::ff {
+
+namespace {
+// Effort bounds: a file that keeps failing ends its stream instead of looping.
+constexpr int MaxReadFailures = 32;
+constexpr int MaxPacketsWithoutFrame = 3000;
+} // namespace
+
+double InfoFrameRate(const TVideoInfo& info) {
+    double d;
+    uint32_t w[2] = {info[viFrameRateLo], info[viFrameRateHi]};
+    std::memcpy(&d, w, 8);
+    return d;
+}
+
+void SetInfoFrameRate(TVideoInfo& info, double fps) {
+    uint32_t w[2];
+    std::memcpy(w, &fps, 8);
+    info[viFrameRateLo] = w[0];
+    info[viFrameRateHi] = w[1];
+}
+
+bool StreamUsable(const AVStream* st) {
+    const AVCodecParameters* p = st->codecpar;
+    if (!avcodec_find_decoder(p->codec_id)) return false;
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+        if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) return false;
+        if (p->width <= 0 || p->height <= 0 || p->width > MaxPictureEdge || p->height > MaxPictureEdge) return false;
+        return StreamFrameRate(st) > 0;
+    }
+    if (p->codec_type == AVMEDIA_TYPE_AUDIO)
+        return p->sample_rate > 0 && p->sample_rate <= 768000 && p->ch_layout.nb_channels > 0 &&
+               p->ch_layout.nb_channels <= 64;
+    return p->codec_type == AVMEDIA_TYPE_SUBTITLE;
+}
+
+int ChooseStream(const AVFormatContext* ctx, AVMediaType type, uint32_t programID, uint32_t trackID) {
+    if (trackID > 0 && trackID <= ctx->nb_streams) {
+        const AVStream* st = ctx->streams[trackID - 1];
+        if (st->codecpar->codec_type == type && StreamUsable(st)) return static_cast<int>(trackID - 1);
+    }
+    const AVProgram* prog = nullptr;
+    for (unsigned i = 0; i < ctx->nb_programs; ++i)
+        if (static_cast<uint32_t>(ctx->programs[i]->id) == programID) prog = ctx->programs[i];
+    auto accept = [&](unsigned idx) {
+        const AVStream* st = ctx->streams[idx];
+        return st->codecpar->codec_type == type && StreamUsable(st);
+    };
+    if (prog) {
+        for (unsigned i = 0; i < prog->nb_stream_indexes; ++i)
+            if (prog->stream_index[i] < ctx->nb_streams && accept(prog->stream_index[i]))
+                return static_cast<int>(prog->stream_index[i]);
+    }
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        if (accept(i)) return static_cast<int>(i);
+    return -1;
+}
+
+static uint32_t CodecCode(const AVCodecParameters* p) {
+    if (p->codec_tag) return p->codec_tag;
+    const char* name = avcodec_get_name(p->codec_id);
+    return MakeFourCC(name);
+}
+
+static uint32_t DurationMs(const AVFormatContext* ctx, const AVStream* st) {
+    double s = 0;
+    if (ctx->duration > 0) s = UsToSeconds(ctx->duration);
+    else if (st->duration > 0) s = st->duration * av_q2d(st->time_base);
+    return static_cast<uint32_t>(s * 1000.0);
+}
+
+static uint32_t InfoFlags(const AVFormatContext* ctx, const AVStream* st) {
+    uint32_t flags = 0;
+    if (!ctx->pb || !(ctx->pb->seekable & AVIO_SEEKABLE_NORMAL)) flags |= InfoFlagNoSeek;
+    if (DurationMs(ctx, st) == 0) flags |= InfoFlagUnknownLength;
+    return flags;
+}
+
+void FillVideoInfo(const AVFormatContext* ctx, const AVStream* st, TVideoInfo& info) {
+    info.fill(0);
+    const AVCodecParameters* p = st->codecpar;
+    info[viWidth] = static_cast<uint32_t>(p->width);
+    info[viHeight] = static_cast<uint32_t>(p->height);
+    SetInfoFrameRate(info, StreamFrameRate(st));
+    info[viBitRate] = static_cast<uint32_t>(p->bit_rate > 0 && p->bit_rate < INT32_MAX ? p->bit_rate : 0);
+    info[viDurationMs] = DurationMs(ctx, st);
+    info[viCodec] = CodecCode(p);
+    AVRational sar = p->sample_aspect_ratio.num > 0 ? p->sample_aspect_ratio : AVRational{1, 1};
+    info[viAspectNum] = static_cast<uint32_t>(sar.num);
+    info[viAspectDen] = static_cast<uint32_t>(sar.den);
+    info[viFlags] = InfoFlags(ctx, st);
+}
+
+void FillAudioInfo(const AVFormatContext* ctx, const AVStream* st, TAudioInfo& info) {
+    info.fill(0);
+    const AVCodecParameters* p = st->codecpar;
+    info[aiSampleRate] = static_cast<uint32_t>(p->sample_rate);
+    info[aiChannels] = static_cast<uint32_t>(p->ch_layout.nb_channels);
+    int bits = p->bits_per_raw_sample;
+    if (bits <= 0) bits = av_get_bytes_per_sample(static_cast<AVSampleFormat>(p->format)) * 8;
+    if (bits <= 0 || bits > 32) bits = 16;
+    info[aiBits] = static_cast<uint32_t>(bits);
+    info[aiBitRate] = static_cast<uint32_t>(p->bit_rate > 0 && p->bit_rate < INT32_MAX ? p->bit_rate : 0);
+    info[aiCodec] = CodecCode(p);
+    info[aiDurationMs] = DurationMs(ctx, st);
+    info[aiFlags] = InfoFlags(ctx, st);
+}
+
+// ---- shared file reading ---------------------------------------------------------------------
+
+bool TFileDecoder::OpenFile(const std::string& fileName, AVMediaType type, const uint32_t* params) {
+    uint32_t program = params ? params[dpProgramID] : 0;
+    uint32_t track = params && type == AVMEDIA_TYPE_AUDIO ? params[dpAudioTrackID] : 0;
+    FCopy = params && params[dpStreamCopy] == 0xFFFFFFFFu;
+    FInput = OpenInput(fileName, &FDeadline);
+    if (!FInput) return false;
+    int si = ChooseStream(FInput.get(), type, program, track);
+    if (si < 0) return false;
+    FStream = FInput->streams[si];
+    for (unsigned i = 0; i < FInput->nb_streams; ++i)
+        if (static_cast<int>(i) != si) FInput->streams[i]->discard = AVDISCARD_ALL;
+    FPacket = NewPacket();
+    if (FCopy) {
+        FCopyInfo.Params = FStream->codecpar;
+        FCopyInfo.TimeBase = FStream->time_base;
+        FCopyInfo.StartPts = FInput->start_time != AV_NOPTS_VALUE
+                                 ? av_rescale_q(FInput->start_time, AV_TIME_BASE_Q, FStream->time_base)
+                                 : 0;
+        return true;
+    }
+    const AVCodec* dec = avcodec_find_decoder(FStream->codecpar->codec_id);
+    FCodec.reset(avcodec_alloc_context3(dec));
+    if (!FCodec || avcodec_parameters_to_context(FCodec.get(), FStream->codecpar) < 0) return false;
+    FCodec->thread_count = 0;
+    FCodec->pkt_timebase = FStream->time_base;
+    if (avcodec_open2(FCodec.get(), dec, nullptr) < 0) return false;
+    if (type == AVMEDIA_TYPE_VIDEO) {
+        double fps = StreamFrameRate(FStream);
+        FFrameStepUs = fps > 0 ? static_cast<int64_t>(1e6 / fps) : 40000;
+    }
+    return true;
+}
+
+double TFileDecoder::FileDuration() const {
+    if (!FInput) return 0;
+    if (FInput->duration > 0) return UsToSeconds(FInput->duration);
+    if (FStream && FStream->duration > 0) return FStream->duration * av_q2d(FStream->time_base);
+    return 0;
+}
+
+int64_t TFileDecoder::FrameTimeUs(const AVFrame* f) {
+    int64_t pts = f->best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) pts = f->pts;
+    int64_t us;
+    if (pts == AV_NOPTS_VALUE) {
+        us = FLastUs < 0 ? 0 : FLastUs + FFrameStepUs;
+    } else {
+        us = av_rescale_q(pts, FStream->time_base, AV_TIME_BASE_Q);
+        if (FInput->start_time != AV_NOPTS_VALUE) us -= FInput->start_time;
+    }
+    FLastUs = us;
+    return us;
+}
+
+bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
+    if (!FCodec || FEnded) return false;
+    if (!frame) frame = NewFrame();
+    int failures = 0, withoutFrame = 0;
+    for (;;) {
+        int r = avcodec_receive_frame(FCodec.get(), frame.get());
+        if (r == 0) {
+            int64_t us = FrameTimeUs(frame.get());
+            if (us + (FCodec->codec_type == AVMEDIA_TYPE_VIDEO ? FFrameStepUs / 2 : 0) < FSkipUntilUs) {
+                av_frame_unref(frame.get());
+                continue;
+            }
+            frame->pts = us;
+            frame->time_base = AV_TIME_BASE_Q;
+            return true;
+        }
+        if (r == AVERROR_EOF || FInputEnded) {
+            FEnded = true;
+            return false;
+        }
+        if (r != AVERROR(EAGAIN)) {
+            // A decoder error: keep feeding, but not forever.
+            if (++failures > MaxReadFailures) {
+                FEnded = true;
+                return false;
+            }
+        }
+        FDeadline.Touch();
+        int rr = av_read_frame(FInput.get(), FPacket.get());
+        if (rr < 0) {
+            if (rr != AVERROR_EOF && ++failures <= MaxReadFailures && rr != AVERROR_EXIT) continue;
+            avcodec_send_packet(FCodec.get(), nullptr); // drain what is left
+            FInputEnded = true;
+            // receive the drained frames before ending
+            for (;;) {
+                int dr = avcodec_receive_frame(FCodec.get(), frame.get());
+                if (dr != 0) {
+                    FEnded = true;
+                    return false;
+                }
+                int64_t us = FrameTimeUs(frame.get());
+                if (us < FSkipUntilUs) {
+                    av_frame_unref(frame.get());
+                    continue;
+                }
+                frame->pts = us;
+                frame->time_base = AV_TIME_BASE_Q;
+                return true;
+            }
+        }
+        if (FPacket->stream_index == FStream->index) {
+            if (avcodec_send_packet(FCodec.get(), FPacket.get()) < 0) ++failures;
+            if (++withoutFrame > MaxPacketsWithoutFrame) {
+                av_packet_unref(FPacket.get());
+                FEnded = true;
+                return false;
+            }
+        }
+        av_packet_unref(FPacket.get());
+        if (failures > MaxReadFailures) {
+            FEnded = true;
+            return false;
+        }
+    }
+}
+
+bool TFileDecoder::SeekTo(double seconds) {
+    if (!FInput || !FStream) return false;
+    if (seconds < 0) seconds = 0;
+    int64_t target = SecondsToUs(seconds);
+    int64_t ts = target + (FInput->start_time != AV_NOPTS_VALUE ? FInput->start_time : 0);
+    FDeadline.Touch();
+    int r = av_seek_frame(FInput.get(), -1, ts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0 && target > 0) return false;
+    if (r < 0) avformat_seek_file(FInput.get(), -1, INT64_MIN, ts, ts, 0);
+    if (FCodec) avcodec_flush_buffers(FCodec.get());
+    FInputEnded = FEnded = false;
+    FSkipUntilUs = FCopy ? 0 : target;
+    FLastUs = -1;
+    return true;
+}
+
+bool TFileDecoder::ReadCopyPacket(AVPacket* out) {
+    if (!FCopy || !FInput || FEnded) return false;
+    int failures = 0;
+    for (;;) {
+        FDeadline.Touch();
+        int r = av_read_frame(FInput.get(), out);
+        if (r < 0) {
+            if (r != AVERROR_EOF && r != AVERROR_EXIT && ++failures <= MaxReadFailures) continue;
+            FEnded = true;
+            return false;
+        }
+        if (out->stream_index == FStream->index) {
+            out->time_base = FStream->time_base;
+            return true;
+        }
+        av_packet_unref(out);
+    }
+}
+
+// ---- video and audio ----------------------------------------------------------------------------
+
+bool TFileVideoDecoder::Open(const std::string& fileName, const uint32_t* params) {
+    if (!OpenFile(fileName, AVMEDIA_TYPE_VIDEO, params)) return false;
+    FillVideoInfo(FInput.get(), FStream, FInfo);
+    return true;
+}
+
+bool TFileVideoDecoder::NextFrame(TFramePtr& frame) {
+    if (!ReadDecoded(frame)) return false;
+    // A picture whose size differs from the stream's (a corrupt or changing stream) is still
+    // passed on; the next stages scale what they get. Absurd sizes end the stream.
+    if (frame->width <= 0 || frame->height <= 0 || frame->width > MaxPictureEdge || frame->height > MaxPictureEdge) {
+        FEnded = true;
+        return false;
+    }
+    return true;
+}
+
+bool TFileAudioDecoder::Open(const std::string& fileName, const uint32_t* params) {
+    if (!OpenFile(fileName, AVMEDIA_TYPE_AUDIO, params)) return false;
+    FillAudioInfo(FInput.get(), FStream, FInfo);
+    return true;
+}
+
+} // namespace media::ff

@@ -1,0 +1,80 @@
+#pragma once
+// Decoders over one media file: the first (or the chosen) video or audio stream of a program,
+// decoded with bounded effort so a corrupt file ends the stream instead of hanging.
+#include "Stages.h"
+
+#include <string>
+
+namespace media::ff {
+
+// Words of the nine-word decoder parameter block.
+enum TDecoderParamWord : int { dpProgramID = 1, dpAudioTrackID = 2, dpSubtitleID = 3, dpStreamCopy = 4 };
+
+// IDs handed out for tracks, subtitles and streams: the stream's index in the file plus one.
+inline uint32_t StreamIndexToID(int index) { return static_cast<uint32_t>(index + 1); }
+
+// Picks the stream of the given kind for a program ID (0: any) and a track ID (0: the first).
+// Attached pictures (cover art) are never video. -1 when there is none.
+int ChooseStream(const AVFormatContext* ctx, AVMediaType type, uint32_t programID, uint32_t trackID);
+// Whether a stream's parameters are sane enough to decode.
+bool StreamUsable(const AVStream* st);
+
+class TFileDecoder {
+protected:
+    bool OpenFile(const std::string& fileName, AVMediaType type, const uint32_t* params);
+    bool ReadDecoded(TFramePtr& frame);
+    bool SeekTo(double seconds);
+    bool ReadCopyPacket(AVPacket* out);
+    double FileDuration() const;
+    int64_t FrameTimeUs(const AVFrame* f);
+
+    TInputDeadline FDeadline;
+    TFormatInput FInput;
+    TCodecContext FCodec;
+    AVStream* FStream = nullptr;
+    bool FCopy = false;
+    TCopySource FCopyInfo;
+    TPacketPtr FPacket;
+    bool FInputEnded = false;
+    bool FEnded = false;
+    int64_t FSkipUntilUs = 0;
+    int64_t FLastUs = -1;
+    int64_t FFrameStepUs = 40000;
+};
+
+class TFileVideoDecoder : public TVideoStage, private TFileDecoder {
+public:
+    // False (and an unusable decoder) when the file has no usable video stream.
+    bool Open(const std::string& fileName, const uint32_t* params);
+    bool NextFrame(TFramePtr& frame) override;
+    const uint32_t* Info() override { return FInfo.data(); }
+    bool Seek(double seconds) override { return SeekTo(seconds); }
+    double Duration() override { return FileDuration(); }
+    bool CopyMode() override { return FCopy; }
+    const TCopySource* CopyInfo() override { return FCopy ? &FCopyInfo : nullptr; }
+    bool NextPacket(AVPacket* p) override { return ReadCopyPacket(p); }
+
+private:
+    TVideoInfo FInfo{};
+};
+
+class TFileAudioDecoder : public TAudioStage, private TFileDecoder {
+public:
+    bool Open(const std::string& fileName, const uint32_t* params);
+    bool NextFrame(TFramePtr& frame) override { return ReadDecoded(frame); }
+    const uint32_t* Info() override { return FInfo.data(); }
+    bool Seek(double seconds) override { return SeekTo(seconds); }
+    double Duration() override { return FileDuration(); }
+    bool CopyMode() override { return FCopy; }
+    const TCopySource* CopyInfo() override { return FCopy ? &FCopyInfo : nullptr; }
+    bool NextPacket(AVPacket* p) override { return ReadCopyPacket(p); }
+
+private:
+    TAudioInfo FInfo{};
+};
+
+// Information words of a file's stream, as the decoders report them.
+void FillVideoInfo(const AVFormatContext* ctx, const AVStream* st, TVideoInfo& info);
+void FillAudioInfo(const AVFormatContext* ctx, const AVStream* st, TAudioInfo& info);
+
+} // namespace media::ff

@@ -1,0 +1,65 @@
+#pragma once
+// The stages of a conversion chain. A decoder, a processor and a segment decoder are all
+// stages behind registry handles, so each library takes any of them as its input.
+// Frames leave every stage with pts in microseconds from the start of the source.
+#include "FFCommon.h"
+#include "media/core/HandleRegistry.h"
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+namespace media::ff {
+
+// Information words of a video stage (ten) and an audio stage (eight).
+enum TVideoInfoWord : int {
+    viWidth = 0, viHeight = 1, viFrameRateLo = 2, viFrameRateHi = 3, viBitRate = 4, viDurationMs = 5,
+    viCodec = 6, viAspectNum = 7, viAspectDen = 8, viFlags = 9
+};
+enum TAudioInfoWord : int {
+    aiSampleRate = 0, aiChannels = 1, aiBits = 2, aiBitRate = 3, aiCodec = 4, aiDurationMs = 5, aiFlags = 6
+};
+// Flag bits of both: the source cannot seek; its length (and so an output size) is unknown.
+constexpr uint32_t InfoFlagNoSeek = 1;
+constexpr uint32_t InfoFlagUnknownLength = 2;
+
+using TVideoInfo = std::array<uint32_t, 10>;
+using TAudioInfo = std::array<uint32_t, 8>;
+
+double InfoFrameRate(const TVideoInfo& info);
+void SetInfoFrameRate(TVideoInfo& info, double fps);
+
+// Packets of a stream given through unchanged (stream copy).
+struct TCopySource {
+    const AVCodecParameters* Params = nullptr;
+    AVRational TimeBase{1, 1};
+    int64_t StartPts = 0; // subtracted from every packet so the copy starts at 0
+};
+
+class TMediaStage : public THandleObject {
+public:
+    // Positions the stage so the next frame is the first at or after seconds.
+    virtual bool Seek(double seconds) = 0;
+    // Length in seconds, 0 when unknown.
+    virtual double Duration() = 0;
+    // Stream copy: packets instead of frames.
+    virtual bool CopyMode() { return false; }
+    virtual const TCopySource* CopyInfo() { return nullptr; }
+    virtual bool NextPacket(AVPacket*) { return false; }
+};
+
+class TVideoStage : public TMediaStage {
+public:
+    // The next picture, or false at the end (or on an error that ends the stream).
+    virtual bool NextFrame(TFramePtr& frame) = 0;
+    // Current information words; the address stays valid while the stage lives.
+    virtual const uint32_t* Info() = 0;
+};
+
+class TAudioStage : public TMediaStage {
+public:
+    virtual bool NextFrame(TFramePtr& frame) = 0;
+    virtual const uint32_t* Info() = 0;
+};
+
+} // namespace media::ff

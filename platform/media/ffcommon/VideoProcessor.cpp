@@ -1,0 +1,337 @@
+#include "VideoProcessor.h"
+
+#include "Dib.h"
+#include "FileDecoder.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace media::ff {
+
+namespace {
+
+std::string Num(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    return buf;
+}
+
+int NormalAngle(int32_t degrees) { return ((degrees % 360) + 360) % 360; }
+
+const char* ScaleFlags(int32_t interpolation) {
+    switch (interpolation) {
+    case 0: return "bilinear";
+    case 2: return "lanczos";
+    case 3: return "neighbor";
+    default: return "bicubic";
+    }
+}
+
+// The crop rectangle within a picture of w by h; false when it takes the whole picture or
+// makes no sense.
+bool CropWithin(const int32_t* c, int w, int h, int& x, int& y, int& cw, int& ch) {
+    int l = std::max(0, c[0]), t = std::max(0, c[1]), r = std::min(w, c[2]), b = std::min(h, c[3]);
+    if (r - l < 2 || b - t < 2) return false;
+    if (l == 0 && t == 0 && r == w && b == h) return false;
+    x = l;
+    y = t;
+    cw = r - l;
+    ch = b - t;
+    return true;
+}
+
+} // namespace
+
+TVideoProcessor::TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size, double frameRate)
+    : FInput(std::move(input)) {
+    if (size) FSettings.Size = *size;
+    FSettings.FrameRate = frameRate;
+}
+
+TVideoSettings TVideoProcessor::Settings() {
+    std::lock_guard<std::mutex> g(FLock);
+    return FSettings;
+}
+
+const uint32_t* TVideoProcessor::Info() {
+    std::lock_guard<std::mutex> g(FLock);
+    TVideoInfo info{};
+    if (FInput) std::memcpy(info.data(), FInput->Info(), sizeof info);
+    int w = static_cast<int>(info[viWidth]), h = static_cast<int>(info[viHeight]);
+    int x, y, cw, ch;
+    if (CropWithin(FSettings.Crop, w, h, x, y, cw, ch)) {
+        w = cw;
+        h = ch;
+    }
+    int a = NormalAngle(FSettings.Rotation);
+    if (a == 90 || a == 270) {
+        std::swap(w, h);
+    } else if (a != 0 && a != 180) {
+        double rad = a * M_PI / 180.0;
+        int rw = static_cast<int>(std::lround(std::fabs(w * std::cos(rad)) + std::fabs(h * std::sin(rad))));
+        int rh = static_cast<int>(std::lround(std::fabs(w * std::sin(rad)) + std::fabs(h * std::cos(rad))));
+        w = rw;
+        h = rh;
+    }
+    if (FSettings.Size.Width > 0 && FSettings.Size.Height > 0) {
+        w = FSettings.Size.Width;
+        h = FSettings.Size.Height;
+    }
+    info[viWidth] = static_cast<uint32_t>(w);
+    info[viHeight] = static_cast<uint32_t>(h);
+    if (FSettings.FrameRate > 0) SetInfoFrameRate(info, FSettings.FrameRate);
+    info[viAspectNum] = info[viAspectDen] = 1;
+    FInfo = info;
+    return FInfo.data();
+}
+
+bool TVideoProcessor::Rebuild(const AVFrame* like) {
+    const TVideoSettings& s = FSettings;
+    auto chain = std::make_unique<TFilterChain>();
+    if (!chain->BeginVideo(like)) return false;
+    int x, y, cw, ch;
+    if (CropWithin(s.Crop, like->width, like->height, x, y, cw, ch))
+        chain->Add("crop", {{"x", std::to_string(x)}, {"y", std::to_string(y)}, {"w", std::to_string(cw)},
+                            {"h", std::to_string(ch)}, {"exact", "1"}});
+    if (s.Deinterlace) chain->Add("yadif", {});
+    if (s.ExFilter & 2) chain->Add("hqdn3d", {});
+    if (s.ExFilter & 1) chain->Add("unsharp", {});
+    if (s.ExFilter & 4) chain->Add("hue", {{"s", "0"}});
+    if (s.Flip & 1) chain->Add("hflip", {});
+    if (s.Flip & 2) chain->Add("vflip", {});
+    int a = NormalAngle(s.Rotation);
+    if (a == 90) chain->Add("transpose", {{"dir", "clock"}});
+    else if (a == 270) chain->Add("transpose", {{"dir", "cclock"}});
+    else if (a == 180) {
+        chain->Add("hflip", {});
+        chain->Add("vflip", {});
+    } else if (a != 0)
+        chain->Add("rotate", {{"angle", Num(a * M_PI / 180.0)}, {"ow", "rotw(a)"}, {"oh", "roth(a)"}});
+    if (s.Size.Width > 0 && s.Size.Height > 0) {
+        std::string w = std::to_string(s.Size.Width), h = std::to_string(s.Size.Height);
+        const char* flags = ScaleFlags(s.Size.Interpolation);
+        if (s.Size.CropMode == cmStretch) {
+            chain->Add("scale", {{"w", w}, {"h", h}, {"flags", flags}});
+        } else if (s.Size.CropMode == cmFill) {
+            chain->Add("scale", {{"w", w}, {"h", h}, {"flags", flags}, {"force_original_aspect_ratio", "increase"}});
+            chain->Add("crop", {{"w", w}, {"h", h}});
+        } else {
+            chain->Add("scale", {{"w", w}, {"h", h}, {"flags", flags}, {"force_original_aspect_ratio", "decrease"}});
+            chain->Add("pad", {{"w", w}, {"h", h}, {"x", "(ow-iw)/2"}, {"y", "(oh-ih)/2"}});
+        }
+        chain->Add("setsar", {{"sar", "1"}});
+    }
+    if (s.Brightness || s.Contrast || s.Saturation)
+        chain->Add("eq", {{"brightness", Num(std::clamp(s.Brightness, -100, 100) / 100.0)},
+                          {"contrast", Num(1.0 + std::clamp(s.Contrast, -100, 100) / 100.0)},
+                          {"saturation", Num(1.0 + std::clamp(s.Saturation, -100, 100) / 100.0)}});
+    if (!s.SubtitleFile.empty()) chain->Add("subtitles", {{"filename", s.SubtitleFile}});
+    if (s.FrameRate > 0) chain->Add("fps", {{"fps", Num(s.FrameRate)}});
+    if (!chain->Add("format", {{"pix_fmts", "bgra"}})) return false;
+    if (!chain->Finish(true)) return false;
+    FChain = std::move(chain);
+    FChainGeneration = FGeneration;
+    FChainW = like->width;
+    FChainH = like->height;
+    FChainFormat = like->format;
+    return true;
+}
+
+bool TVideoProcessor::NextFrame(TFramePtr& frame) {
+    if (!FInput) return false;
+    if (!frame) frame = NewFrame();
+    TFramePtr in = NewFrame();
+    for (;;) {
+        if (FChain) {
+            int r = FChain->Pull(frame.get());
+            if (r == 1) {
+                BlendWatermark(frame.get());
+                std::lock_guard<std::mutex> g(FLock);
+                FLast.reset(av_frame_clone(frame.get()));
+                return true;
+            }
+            if (r < 0) return false;
+        }
+        if (FInputDone) return false;
+        av_frame_unref(in.get());
+        if (!FInput->NextFrame(in)) {
+            FInputDone = true;
+            if (!FChain) return false;
+            FChain->Push(nullptr);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> g(FLock);
+            if (!FChain || FChainGeneration != FGeneration || FChainW != in->width || FChainH != in->height ||
+                FChainFormat != in->format) {
+                FChain.reset();
+                if (!Rebuild(in.get())) return false;
+            }
+        }
+        if (!FChain->Push(in.get())) return false;
+    }
+}
+
+bool TVideoProcessor::Seek(double seconds) {
+    if (!FInput || !FInput->Seek(seconds)) return false;
+    FChain.reset();
+    FInputDone = false;
+    return true;
+}
+
+void TVideoProcessor::SetCrop(const int32_t* rect, int32_t mode, bool withMode) {
+    std::lock_guard<std::mutex> g(FLock);
+    if (rect) std::memcpy(FSettings.Crop, rect, sizeof FSettings.Crop);
+    else std::memset(FSettings.Crop, 0, sizeof FSettings.Crop);
+    if (withMode) FSettings.Size.CropMode = mode;
+    Changed();
+}
+
+#define VC_SETTER(Name, Field, Type)                                                                                   \
+    void TVideoProcessor::Name(Type v) {                                                                               \
+        std::lock_guard<std::mutex> g(FLock);                                                                          \
+        if (FSettings.Field != v) {                                                                                    \
+            FSettings.Field = v;                                                                                       \
+            Changed();                                                                                                 \
+        }                                                                                                              \
+    }
+VC_SETTER(SetBrightness, Brightness, int32_t)
+VC_SETTER(SetContrast, Contrast, int32_t)
+VC_SETTER(SetSaturation, Saturation, int32_t)
+VC_SETTER(SetExFilter, ExFilter, uint32_t)
+VC_SETTER(SetFlip, Flip, uint32_t)
+VC_SETTER(SetRotation, Rotation, int32_t)
+VC_SETTER(SetDeinterlace, Deinterlace, int32_t)
+#undef VC_SETTER
+
+void TVideoProcessor::SetWatermark(const void* bitmapInfo, const void* bits, int32_t opacity, const float* rect) {
+    TWatermark w;
+    w.Bgra = DibToBgra(static_cast<const TBitmapInfoHeader*>(bitmapInfo), bits, w.Width, w.Height);
+    w.Opacity = std::clamp(opacity, 0, 100);
+    if (rect)
+        for (int i = 0; i < 4; ++i) w.Rect[i] = std::isfinite(rect[i]) ? std::clamp(rect[i], 0.0f, 1.0f) : 0.0f;
+    std::lock_guard<std::mutex> g(FLock);
+    FWatermark = std::move(w);
+    FMarkGeneration = 0; // rescale on next use
+}
+
+void TVideoProcessor::SetSubPicture(const void* record, int32_t opacity) {
+    std::lock_guard<std::mutex> g(FLock);
+    if (record) FSubPicture.assign(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + 324);
+    else FSubPicture.clear();
+    FSubPictureOpacity = std::clamp(opacity, 0, 100);
+}
+
+void TVideoProcessor::SetSubtitleFile(const std::string& file, int32_t opacity) {
+    std::lock_guard<std::mutex> g(FLock);
+    FSubPictureOpacity = std::clamp(opacity, 0, 100);
+    if (FSettings.SubtitleFile != file) {
+        FSettings.SubtitleFile = file;
+        Changed();
+    }
+}
+
+void TVideoProcessor::BlendWatermark(AVFrame* frame) {
+    std::lock_guard<std::mutex> g(FLock);
+    const TWatermark& w = FWatermark;
+    if (w.Bgra.empty() || w.Opacity <= 0 || frame->format != AV_PIX_FMT_BGRA) return;
+    int W = frame->width, H = frame->height;
+    if (FMarkGeneration == 0 || FMarkOutW != W || FMarkOutH != H) {
+        int x0 = static_cast<int>(std::lround(w.Rect[0] * W)), y0 = static_cast<int>(std::lround(w.Rect[1] * H));
+        int x1 = static_cast<int>(std::lround(w.Rect[2] * W)), y1 = static_cast<int>(std::lround(w.Rect[3] * H));
+        x0 = std::clamp(x0, 0, W);
+        x1 = std::clamp(x1, 0, W);
+        y0 = std::clamp(y0, 0, H);
+        y1 = std::clamp(y1, 0, H);
+        FMarkX = x0;
+        FMarkY = y0;
+        FMarkW = x1 - x0;
+        FMarkH = y1 - y0;
+        FScaledMark.clear();
+        if (FMarkW > 0 && FMarkH > 0) {
+            FScaledMark.resize(static_cast<size_t>(FMarkW) * FMarkH * 4);
+            SwsContext* sws = sws_getContext(w.Width, w.Height, AV_PIX_FMT_BGRA, FMarkW, FMarkH, AV_PIX_FMT_BGRA,
+                                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (sws) {
+                const uint8_t* src[4] = {w.Bgra.data(), nullptr, nullptr, nullptr};
+                int srcStride[4] = {w.Width * 4, 0, 0, 0};
+                uint8_t* dst[4] = {FScaledMark.data(), nullptr, nullptr, nullptr};
+                int dstStride[4] = {FMarkW * 4, 0, 0, 0};
+                sws_scale(sws, src, srcStride, 0, w.Height, dst, dstStride);
+                sws_freeContext(sws);
+            } else {
+                FScaledMark.clear();
+            }
+        }
+        FMarkGeneration = 1;
+        FMarkOutW = W;
+        FMarkOutH = H;
+    }
+    if (FScaledMark.empty() || av_frame_make_writable(frame) < 0) return;
+    for (int y = 0; y < FMarkH; ++y) {
+        uint8_t* d = frame->data[0] + static_cast<size_t>(FMarkY + y) * frame->linesize[0] + FMarkX * 4;
+        const uint8_t* s = FScaledMark.data() + static_cast<size_t>(y) * FMarkW * 4;
+        for (int x = 0; x < FMarkW; ++x, d += 4, s += 4) {
+            int a = s[3] * w.Opacity; // 0..25500
+            if (a == 0) continue;
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((d[c] * (25500 - a) + s[c] * a + 12750) / 25500);
+        }
+    }
+}
+
+bool TVideoProcessor::SaveSnapshot(const std::string& fileName, int32_t format) {
+    TFramePtr last;
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        if (FLast) last.reset(av_frame_clone(FLast.get()));
+    }
+    return last && WritePicture(last.get(), fileName, format);
+}
+
+bool WritePicture(const AVFrame* frame, const std::string& fileName, int32_t format) {
+    const AVCodec* enc = avcodec_find_encoder(format == 1 ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_BMP);
+    if (!enc || !frame || frame->width <= 0 || frame->height <= 0) return false;
+    AVPixelFormat pf = format == 1 ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_BGR24;
+    TCodecContext cc(avcodec_alloc_context3(enc));
+    cc->width = frame->width;
+    cc->height = frame->height;
+    cc->pix_fmt = pf;
+    cc->time_base = {1, 25};
+    cc->color_range = AVCOL_RANGE_JPEG;
+    if (format == 1) {
+        cc->flags |= AV_CODEC_FLAG_QSCALE;
+        cc->global_quality = FF_QP2LAMBDA * 3;
+    }
+    if (avcodec_open2(cc.get(), enc, nullptr) < 0) return false;
+    TFramePtr pic = NewFrame();
+    pic->format = pf;
+    pic->width = frame->width;
+    pic->height = frame->height;
+    if (av_frame_get_buffer(pic.get(), 0) < 0) return false;
+    SwsContext* sws = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                     frame->width, frame->height, pf, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!sws) return false;
+    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, pic->data, pic->linesize);
+    sws_freeContext(sws);
+    pic->pts = 0;
+    TPacketPtr pkt = NewPacket();
+    if (avcodec_send_frame(cc.get(), pic.get()) < 0 || avcodec_send_frame(cc.get(), nullptr) < 0) return false;
+    if (avcodec_receive_packet(cc.get(), pkt.get()) < 0) return false;
+    std::string tmp = fileName + ".part";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(pkt->data, 1, pkt->size, f) == static_cast<size_t>(pkt->size);
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), fileName.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace media::ff

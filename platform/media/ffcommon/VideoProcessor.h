@@ -1,0 +1,96 @@
+#pragma once
+// Picture processing between a video stage and its consumer: crop, rotation, flips,
+// deinterlacing, picture adjustments, size and frame rate on libavfilter, then the picture
+// watermark blended in. Pictures leave it as BGRA. Setters may come from another thread
+// than the one pulling frames.
+#include "FilterGraph.h"
+#include "Stages.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace media::ff {
+
+struct TVideoSizeRecord {
+    int32_t Width, Height, Interpolation, CropMode;
+};
+static_assert(sizeof(TVideoSizeRecord) == 16);
+
+// Crop modes: how a picture meets an output size of another shape.
+enum TCropMode : int32_t { cmStretch = 0, cmLetterbox = 1, cmFill = 2 };
+
+struct TVideoSettings {
+    TVideoSizeRecord Size{0, 0, 0, cmLetterbox};
+    double FrameRate = -1.0; // 0 or below keeps the source's
+    int32_t Crop[4] = {0, 0, 0, 0};
+    int32_t Brightness = 0, Contrast = 0, Saturation = 0; // -100..100, 0 = unchanged
+    uint32_t ExFilter = 0;                                // 1 sharpen, 2 denoise, 4 grey
+    uint32_t Flip = 0;                                    // 1 mirror left-right, 2 upside down
+    int32_t Rotation = 0;                                 // degrees clockwise
+    int32_t Deinterlace = 0;
+    std::string SubtitleFile;
+};
+
+struct TWatermark {
+    std::vector<uint8_t> Bgra; // top-down
+    int Width = 0, Height = 0;
+    int32_t Opacity = 100;
+    float Rect[4] = {0, 0, 0, 0}; // fractions of the output: left, top, right, bottom
+};
+
+class TVideoProcessor : public TVideoStage {
+public:
+    TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size, double frameRate);
+
+    bool NextFrame(TFramePtr& frame) override;
+    const uint32_t* Info() override;
+    bool Seek(double seconds) override;
+    double Duration() override { return FInput ? FInput->Duration() : 0; }
+
+    void SetCrop(const int32_t* rect, int32_t mode, bool withMode);
+    void SetBrightness(int32_t v);
+    void SetContrast(int32_t v);
+    void SetSaturation(int32_t v);
+    void SetExFilter(uint32_t flags);
+    void SetFlip(uint32_t flags);
+    void SetRotation(int32_t degrees);
+    void SetDeinterlace(int32_t mode);
+    void SetWatermark(const void* bitmapInfo, const void* bits, int32_t opacity, const float* rect);
+    void SetSubPicture(const void* record, int32_t opacity);
+    void SetSubtitleFile(const std::string& file, int32_t opacity);
+    TVideoSettings Settings();
+    // Writes the last picture handed out: format 1 JPEG, 0 BMP.
+    bool SaveSnapshot(const std::string& fileName, int32_t format);
+
+private:
+    void Changed() { ++FGeneration; }
+    bool Rebuild(const AVFrame* like);
+    void BlendWatermark(AVFrame* frame);
+
+    std::shared_ptr<TVideoStage> FInput;
+    std::mutex FLock; // settings, watermark, info, last picture
+    TVideoSettings FSettings;
+    TWatermark FWatermark;
+    std::vector<uint8_t> FSubPicture;
+    int32_t FSubPictureOpacity = 100;
+    uint64_t FGeneration = 1;
+
+    std::unique_ptr<TFilterChain> FChain;
+    uint64_t FChainGeneration = 0;
+    int FChainW = 0, FChainH = 0, FChainFormat = -1;
+    bool FInputDone = false;
+    TVideoInfo FInfo{};
+    TFramePtr FLast;
+    // Watermark scaled to its place in the last output size.
+    std::vector<uint8_t> FScaledMark;
+    int FMarkX = 0, FMarkY = 0, FMarkW = 0, FMarkH = 0;
+    uint64_t FMarkGeneration = 0;
+    int FMarkOutW = 0, FMarkOutH = 0;
+};
+
+// Writes a picture to a JPEG (format 1) or BMP (format 0) file.
+bool WritePicture(const AVFrame* frame, const std::string& fileName, int32_t format);
+
+} // namespace media::ff

@@ -1,0 +1,209 @@
+#include "media/ffcommon/FileDecoder.h"
+#include "media/ffcommon/MediaInfo.h"
+#include "tests/platform/media/common/MediaEntries.h"
+#include "tests/platform/media/common/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+using namespace media;
+using namespace media::ff;
+using namespace media::test;
+
+namespace {
+
+struct TExpect {
+    TFixture Kind;
+    int Video, Audio;
+};
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class DecMgr : public ::testing::TestWithParam<TExpect> {};
+
+} // namespace
+
+TEST_P(DecMgr, InformationMatchesTheDemuxer) {
+    const TExpect e = GetParam();
+    std::string path = FixturePath(e.Kind);
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(QZDecMgrInit(), 1);
+    const uint32_t* rec = QZGetMediaInfo(path.c_str(), 0);
+    ASSERT_NE(rec, nullptr);
+
+    AVFormatContext* ctx = nullptr;
+    ASSERT_EQ(avformat_open_input(&ctx, path.c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(ctx, nullptr), 0);
+    EXPECT_NEAR(GetDouble(rec, miDurationLo), ctx->duration / 1e6, 1e-6);
+    ASSERT_EQ(rec[miProgramCount], 1u);
+    auto* prog = static_cast<const uint32_t*>(BlockData(rec[miPrograms]));
+    ASSERT_NE(prog, nullptr);
+    EXPECT_EQ(prog[prID], 1u);
+    EXPECT_NEAR(GetDouble(prog, prDurationLo), ctx->duration / 1e6, 1e-6);
+    EXPECT_EQ(static_cast<int>(prog[prVideoCount]), e.Video);
+    EXPECT_EQ(static_cast<int>(prog[prAudioCount]), e.Audio);
+    if (e.Video) {
+        auto* vs = static_cast<const uint32_t*>(BlockData(prog[prVideoStreams]));
+        ASSERT_NE(vs, nullptr);
+        const AVStream* st = ctx->streams[vs[srIndex]];
+        EXPECT_EQ(st->codecpar->codec_type, AVMEDIA_TYPE_VIDEO);
+        const uint32_t* props = vs + srVideoProps;
+        EXPECT_EQ(props[viWidth], static_cast<uint32_t>(st->codecpar->width));
+        EXPECT_EQ(props[viHeight], static_cast<uint32_t>(st->codecpar->height));
+        TVideoInfo vi;
+        std::memcpy(vi.data(), props, sizeof vi);
+        EXPECT_NEAR(InfoFrameRate(vi), av_q2d(st->avg_frame_rate), 1e-6);
+        EXPECT_EQ(vs[srStreamID], vs[srIndex] + 1);
+    }
+    if (e.Audio) {
+        auto* as = static_cast<const uint32_t*>(BlockData(prog[prAudioStreams]));
+        ASSERT_NE(as, nullptr);
+        const AVStream* st = ctx->streams[as[srIndex]];
+        EXPECT_EQ(st->codecpar->codec_type, AVMEDIA_TYPE_AUDIO);
+        EXPECT_EQ(as[srAudioProps + aiSampleRate], static_cast<uint32_t>(st->codecpar->sample_rate));
+        EXPECT_EQ(as[srAudioProps + aiChannels], static_cast<uint32_t>(st->codecpar->ch_layout.nb_channels));
+        EXPECT_EQ(as[srTrackID], as[srIndex] + 1);
+    }
+    avformat_close_input(&ctx);
+    size_t before = LiveHandleCount();
+    QZFreeMediaInfo(rec);
+    EXPECT_LT(LiveHandleCount(), before); // the record's blocks went with it
+}
+
+TEST_P(DecMgr, DecodersGivePicturesAndSound) {
+    const TExpect e = GetParam();
+    std::string path = FixturePath(e.Kind);
+    uint32_t params[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    uint32_t vinfo[10] = {}, ainfo[8] = {};
+    uint32_t v = QVDCreate(path.c_str(), 0, vinfo, params);
+    uint32_t a = QADCreate(path.c_str(), 0, ainfo, params);
+    EXPECT_EQ(v != 0, e.Video > 0);
+    EXPECT_EQ(a != 0, e.Audio > 0);
+    if (v) {
+        EXPECT_EQ(vinfo[viWidth], 320u);
+        EXPECT_EQ(QVDGetVideoInfo(v)[viHeight], 240u);
+        TBitmapInfoHeader h{};
+        const uint8_t* bits = nullptr;
+        double t = -1;
+        int frames = 0;
+        while (QVDGetNextFrame(v, 32, &h, &bits, &t)) ++frames;
+        EXPECT_EQ(frames, 50);
+        EXPECT_EQ(h.biWidth, 320);
+        EXPECT_EQ(h.biHeight, 240);
+        EXPECT_GE(t, 1.95);
+        EXPECT_LE(t, 2.0);
+    }
+    if (a) {
+        EXPECT_EQ(ainfo[aiSampleRate], 44100u);
+        const uint8_t* data = nullptr;
+        double t = 0;
+        uint64_t bytes = 0;
+        while (uint32_t n = QADGetNextSamples(a, &data, &t)) bytes += n;
+        EXPECT_NEAR(bytes / 4.0 / 44100.0, 2.0, 0.1);
+    }
+    QVDDestroy(v);
+    QADDestroy(a);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DecMgr,
+                         ::testing::Values(TExpect{TFixture::Mp4, 1, 1}, TExpect{TFixture::Avi, 1, 1},
+                                           TExpect{TFixture::Mkv, 1, 1}, TExpect{TFixture::Wav, 0, 1},
+                                           TExpect{TFixture::Mp3, 0, 1}, TExpect{TFixture::VideoOnly, 1, 0},
+                                           TExpect{TFixture::AudioOnly, 0, 1}));
+
+TEST(DecMgrBadInput, NotMediaTruncatedAbsurdAndRatelessFilesFailCleanly) {
+    std::string dir = MakeTempFolder("decmgr");
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    std::string text = "this is not a media file\n";
+    files.push_back({"text.mp4", {text.begin(), text.end()}});
+    auto mp4 = ReadAll(FixturePath(TFixture::Mp4));
+    files.push_back({"cut.mp4", {mp4.begin(), mp4.begin() + 2000}}); // the index is at the end
+    std::string huge = "YUV4MPEG2 W100000 H100000 F25:1 Ip A1:1 C420jpeg\nFRAME\n";
+    files.push_back({"huge.y4m", {huge.begin(), huge.end()}});
+    files.push_back({"empty.avi", {}});
+    for (const auto& [name, bytes] : files) {
+        std::string path = dir + "/" + name;
+        WriteAll(path, bytes);
+        EXPECT_EQ(QZGetMediaInfo(path.c_str(), 0), nullptr) << name;
+        uint32_t info[10] = {};
+        EXPECT_EQ(QVDCreate(path.c_str(), 0, info, nullptr), 0u) << name;
+    }
+    EXPECT_EQ(QZGetMediaInfo(nullptr, 0), nullptr);
+    EXPECT_EQ(QZGetMediaInfo((dir + "/missing.mp4").c_str(), 0), nullptr);
+    QZFreeMediaInfo(nullptr); // nothing happens
+    QVDDestroy(0);
+    EXPECT_EQ(QVDGetVideoInfo(0), nullptr);
+    EXPECT_EQ(QZCreateDVDDecoder("/nowhere", nullptr, nullptr, nullptr), 0u);
+    RemoveFolder(dir);
+}
+
+// FFmpeg's demuxers always guess some rate, so a stream without one is built by hand.
+TEST(DecMgrBadInput, StreamsWithoutFrameRateOrWithAbsurdSizeAreUnusable) {
+    AVFormatContext* ctx = avformat_alloc_context();
+    AVStream* st = avformat_new_stream(ctx, nullptr);
+    st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+    st->codecpar->codec_id = AV_CODEC_ID_MPEG4;
+    st->codecpar->width = 320;
+    st->codecpar->height = 240;
+    st->avg_frame_rate = st->r_frame_rate = {25, 1};
+    EXPECT_TRUE(StreamUsable(st));
+    st->avg_frame_rate = st->r_frame_rate = {0, 1};
+    EXPECT_FALSE(StreamUsable(st));
+    st->avg_frame_rate = {25, 1};
+    st->codecpar->width = 100000;
+    EXPECT_FALSE(StreamUsable(st));
+    avformat_free_context(ctx);
+}
+
+// Corrupt containers: bytes of real files flipped, cut and repeated by a fixed-seed generator.
+// Every call must end (a bounded effort per file) without crashing.
+TEST(DecMgrBadInput, CorruptContainersNeverCrashOrHang) {
+    std::string dir = MakeTempFolder("decfuzz");
+    std::mt19937 rng(1234);
+    const TFixture seeds[] = {TFixture::Mp4, TFixture::Avi, TFixture::Mkv, TFixture::Mp3, TFixture::Wav};
+    int iterations = 0;
+    for (int round = 0; round < 8; ++round) {
+        for (TFixture seed : seeds) {
+            auto bytes = ReadAll(FixturePath(seed));
+            ASSERT_FALSE(bytes.empty());
+            int flips = 1 + static_cast<int>(rng() % 40);
+            for (int i = 0; i < flips; ++i) {
+                size_t at = rng() % std::min<size_t>(bytes.size(), i % 2 ? bytes.size() : 4096);
+                bytes[at] = static_cast<uint8_t>(rng());
+            }
+            if (rng() % 3 == 0) bytes.resize(rng() % bytes.size());
+            std::string path = dir + "/fuzz" + std::to_string(iterations++) + FixturePath(seed).substr(FixturePath(seed).rfind('.'));
+            WriteAll(path, bytes);
+            if (const uint32_t* rec = QZGetMediaInfo(path.c_str(), 0)) QZFreeMediaInfo(rec);
+            uint32_t vi[10], ai[8];
+            uint32_t v = QVDCreate(path.c_str(), 0, vi, nullptr);
+            uint32_t a = QADCreate(path.c_str(), 0, ai, nullptr);
+            TBitmapInfoHeader h;
+            const uint8_t* bits;
+            double t;
+            for (int n = 0; n < 200 && QVDGetNextFrame(v, 24, &h, &bits, &t); ++n) {
+                EXPECT_GT(h.biWidth, 0);
+            }
+            const uint8_t* data;
+            for (int n = 0; n < 400 && QADGetNextSamples(a, &data, &t); ++n) {
+            }
+            QVDDestroy(v);
+            QADDestroy(a);
+            std::remove(path.c_str());
+        }
+    }
+    EXPECT_EQ(iterations, 40);
+    RemoveFolder(dir);
+}
