@@ -25,3 +25,45 @@ template <typename T> T* GdiCast(TGdiObject* obj, uint32_t type) {
 BOOL DeleteObject(HGDIOBJ obj);
 uint32_t GetObjectType(HGDIOBJ obj);
 HGDIOBJ GetStockObject(int index);
+
+struct TGdiPen : TGdiObject {
+    TGdiPen() : TGdiObject(OBJ_PEN) {}
+    LOGPEN FLog;
+};
+
+struct TGdiBrush : TGdiObject {
+    TGdiBrush() : TGdiObject(OBJ_BRUSH) {}
+    LOGBRUSH FLog;
+    HBITMAP FPattern = nullptr; // owned copy for pattern brushes
+    ~TGdiBrush() override;
+};
+
+struct TGdiFont : TGdiObject {
+    TGdiFont() : TGdiObject(OBJ_FONT) {}
+    ~TGdiFont() override;
+    LOGFONT FLog;
+    void* FDescription = nullptr; // the text engine's font description, made on first use
+};
+
+HPEN CreatePen(int style, int width, COLORREF color);
+HPEN CreatePenIndirect(const LOGPEN* log);
+HPEN ExtCreatePen(uint32_t style, uint32_t width, const LOGBRUSH* brush, uint32_t styleCount,
+                  const uint32_t* styles);
+HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* log);
+HBRUSH CreatePatternBrush(HBITMAP bitmap);
+HFONT CreateFontIndirect(const LOGFONT* log);
+inline HFONT CreateFontIndirectW(const LOGFONT* log) { return CreateFontIndirect(log); }
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, uint32_t italic,
+                 uint32_t underline, uint32_t strikeOut, uint32_t charSet, uint32_t outPrecision,
+                 uint32_t clipPrecision, uint32_t quality, uint32_t pitchAndFamily, const char* face);
+// Bytes written; the size needed when out is null; 0 on failure.
+int GetObject(HGDIOBJ obj, int size, void* out);
+inline int GetObjectW(HGDIOBJ obj, int size, void* out) { return GetObject(obj, size, out); }
+
+// System colours for edges and frame controls. The window core may install its own table.
+COLORREF GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);
+using TSysColorProvider = COLORREF (*)(int index);
+void SetGdiSysColorProvider(TSysColorProvider provider);
