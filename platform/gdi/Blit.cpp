@@ -111,6 +111,9 @@ BOOL Transfer(HDC dst, double x, double y, double w, double h, const TSrcBuf* sr
     TPainter p(dst);
     if (!p.Valid()) return TRUE;
     if (w == 0 || h == 0) return TRUE;
+    // A negative extent covers the pixels from x back to x + w + 1.
+    if (w < 0) x += 1;
+    if (h < 0) y += 1;
     TDrawTarget& t = p.Target();
     bool mono = t.IsMono();
     TGdiBrush* brush = ResolveBrush(dst->FState.Brush);
@@ -194,16 +197,17 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     if (!RopUsesSource(index)) return Transfer(dst, x, y, w, h, nullptr, nullptr, index, index);
     if (!GdiIsValidDC(src) || sw == 0 || sh == 0) return FALSE;
     // A mirrored source turns into a mirrored destination.
+    // Negative extents mirror, counting the start pixel in, as the platform does.
     if (sw < 0) {
-        sx += sw;
+        sx += sw + 1;
         sw = -sw;
-        x += w;
+        x += w - (w > 0 ? 1 : -1);
         w = -w;
     }
     if (sh < 0) {
-        sy += sh;
+        sy += sh + 1;
         sh = -sh;
-        y += h;
+        y += h - (h > 0 ? 1 : -1);
         h = -h;
     }
     TDrawTarget probe(dst, false);

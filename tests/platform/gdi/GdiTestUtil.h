@@ -1,5 +1,6 @@
 #pragma once
 // A small 32-bit top-down DIB selected into a memory context, for pixel tests.
+#include <cstring>
 #include <string>
 
 #include "gdi/Gdi.h"
@@ -16,6 +17,11 @@ struct TTestCanvas {
         bi.bmiHeader.biHeight = -h;
         bi.bmiHeader.biBitCount = static_cast<uint16_t>(bpp);
         if (bpp == 1) bi.bmiColors[1] = {255, 255, 255, 0};
+        if (bpp == 4 || bpp == 8)
+            for (int i = 0; i < (1 << bpp); ++i) {
+                uint8_t v = static_cast<uint8_t>(i * 255 / ((1 << bpp) - 1));
+                bi.bmiColors[i] = {v, v, v, 0};
+            }
         void* bits = nullptr;
         Bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
         Bits = static_cast<uint32_t*>(bits);
