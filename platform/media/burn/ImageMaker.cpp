@@ -1,0 +1,189 @@
+#include "ImageMaker.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace media::burner {
+
+void TJobSink::Progress(int64_t total, int64_t done) {
+    if (!FCallback) return;
+    if (done > total) done = total;
+    FCallback(qmProgress, FUser, &total, &done);
+}
+
+bool TJobSink::Cancelled() {
+    if (FCancelled || !FCallback) return FCancelled;
+    int32_t flag = 0;
+    FCallback(qmPoll, FUser, &flag, nullptr);
+    if (flag == -1) FCancelled = true;
+    return FCancelled;
+}
+
+std::string IsoVolumeLabel(const std::string& label) {
+    std::string r;
+    for (unsigned char c : label) {
+        if (r.size() == 32) break;
+        if (std::isalnum(c) && c < 0x80) r += static_cast<char>(std::toupper(c));
+        else if (c == ' ' || c == '_' || c == '-' || c == '.') r += '_';
+        // other bytes (and the rest of a multi-byte character) are dropped
+    }
+    return r.empty() ? "DVD" : r;
+}
+
+std::string FolderPath(const std::string& folder) {
+    char buf[PATH_MAX];
+    if (folder.empty() || !realpath(folder.c_str(), buf)) return {};
+    struct stat st;
+    if (stat(buf, &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return buf;
+}
+
+namespace {
+
+bool HasVideoTs(const std::string& folder) {
+    struct stat st;
+    return stat((folder + "/VIDEO_TS").c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> ImageArgs(const std::string& folder, const std::string& label) {
+    std::vector<std::string> a{"genisoimage", "-input-charset", "utf-8", "-V", IsoVolumeLabel(label)};
+    if (HasVideoTs(folder)) a.push_back("-dvd-video");
+    else a.insert(a.end(), {"-J", "-R"});
+    a.push_back("-udf");
+    return a;
+}
+
+// Spawns args with stdout and stderr to the given descriptors (-1: /dev/null).
+pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd, const std::vector<int>& closeFds) {
+    std::vector<char*> argv;
+    for (const auto& s : args) argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (outFd >= 0) posix_spawn_file_actions_adddup2(&fa, outFd, 1);
+    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (errFd >= 0) posix_spawn_file_actions_adddup2(&fa, errFd, 2);
+    else posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    for (int fd : closeFds) posix_spawn_file_actions_addclose(&fa, fd);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+}
+
+bool WaitChild(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int64_t ImageSize(const std::string& folder, const std::string& label) {
+    auto args = ImageArgs(folder, label);
+    args.insert(args.end(), {"-print-size", "-quiet", folder});
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) return -1;
+    pid_t pid = Spawn(args, p[1], -1, {p[0]});
+    close(p[1]);
+    std::string out;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(p[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0 && out.size() < 4096) out.append(buf, static_cast<size_t>(n));
+    close(p[0]);
+    if (pid < 0 || !WaitChild(pid)) return -1;
+    char* end = nullptr;
+    long long sectors = std::strtoll(out.c_str(), &end, 10);
+    return end != out.c_str() && sectors > 0 ? sectors * 2048 : -1;
+}
+
+TImageProcess::~TImageProcess() {
+    Kill();
+    if (FErr >= 0) close(FErr);
+    if (FOut >= 0) close(FOut);
+}
+
+bool TImageProcess::Start(const std::string& folder, const std::string& label, const std::string& output) {
+    auto args = ImageArgs(folder, label);
+    if (!output.empty()) args.insert(args.end(), {"-o", output});
+    args.push_back(folder);
+    int e[2], o[2] = {-1, -1};
+    if (pipe2(e, O_CLOEXEC) != 0) return false;
+    if (output.empty() && pipe2(o, O_CLOEXEC) != 0) {
+        close(e[0]);
+        close(e[1]);
+        return false;
+    }
+    std::vector<int> closeFds{e[0]};
+    if (o[0] >= 0) closeFds.push_back(o[0]);
+    FPid = Spawn(args, o[1], e[1], closeFds);
+    close(e[1]);
+    if (o[1] >= 0) close(o[1]);
+    FErr = e[0];
+    FOut = o[0];
+    fcntl(FErr, F_SETFL, fcntl(FErr, F_GETFL) | O_NONBLOCK);
+    return FPid > 0;
+}
+
+double TImageProcess::ReadProgress(int timeoutMs) {
+    double last = -1;
+    if (FErr < 0) {
+        poll(nullptr, 0, timeoutMs);
+        return last;
+    }
+    pollfd pf{FErr, POLLIN, 0};
+    if (poll(&pf, 1, timeoutMs) <= 0) return last;
+    char buf[1024];
+    ssize_t n;
+    while ((n = read(FErr, buf, sizeof buf)) > 0) {
+        FPending.append(buf, static_cast<size_t>(n));
+        size_t nl;
+        while ((nl = FPending.find('\n')) != std::string::npos) {
+            std::string line = FPending.substr(0, nl);
+            FPending.erase(0, nl + 1);
+            // " 30.32% done, estimate finish ..."
+            size_t pct = line.find("% done");
+            if (pct != std::string::npos) {
+                double v = std::strtod(line.c_str(), nullptr);
+                if (v >= 0 && v <= 100) last = v;
+            }
+        }
+        if (FPending.size() > 4096) FPending.clear();
+    }
+    if (n == 0) {
+        close(FErr);
+        FErr = -1;
+    }
+    return last;
+}
+
+bool TImageProcess::Wait() {
+    if (FPid <= 0) return false;
+    bool ok = WaitChild(FPid);
+    FPid = -1;
+    return ok;
+}
+
+void TImageProcess::Kill() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGTERM);
+    WaitChild(FPid);
+    FPid = -1;
+}
+
+} // namespace media::burner

@@ -1,0 +1,207 @@
+#include "DvdFixture.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace dvdtest {
+
+namespace {
+
+class TTempRoot {
+public:
+    TTempRoot() {
+        std::string tmpl = (fs::temp_directory_path() / "vcdvdtest.XXXXXX").string();
+        if (mkdtemp(tmpl.data())) FPath = tmpl;
+    }
+    ~TTempRoot() {
+        std::error_code ec;
+        if (!FPath.empty()) fs::remove_all(FPath, ec);
+    }
+    const std::string& Path() const { return FPath; }
+
+private:
+    std::string FPath;
+};
+
+TTempRoot& TempRoot() {
+    static TTempRoot root;
+    return root;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+    return static_cast<bool>(f);
+}
+
+// One MPEG-2 PAL program stream: testsrc pictures and one sine tone per audio track.
+bool MakeTitleVideo(const std::string& out, double seconds, int audioTracks, bool ac3, std::string& error) {
+    std::vector<std::string> a{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
+                               "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25"};
+    for (int i = 0; i < audioTracks; ++i) {
+        a.insert(a.end(), {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(440 + 220 * i) + ":sample_rate=48000"});
+    }
+    a.insert(a.end(), {"-map", "0:v"});
+    for (int i = 0; i < audioTracks; ++i) a.insert(a.end(), {"-map", std::to_string(i + 1) + ":a"});
+    a.insert(a.end(), {"-t", std::to_string(seconds), "-target", "pal-dvd", "-aspect", "4:3", "-b:v", "1500k",
+                       "-c:a", ac3 ? "ac3" : "mp2", "-b:a", "192k", "-ac", "2", out});
+    std::string log = out + ".log";
+    if (RunProgram(a, log) != 0) {
+        error = "ffmpeg failed: " + ReadFileText(log);
+        return false;
+    }
+    return true;
+}
+
+std::string ChapterList(const std::vector<double>& chapters) {
+    std::string s;
+    for (double c : chapters) {
+        if (!s.empty()) s += ",";
+        int t = static_cast<int>(c);
+        s += std::to_string(t / 60) + ":" + (t % 60 < 10 ? "0" : "") + std::to_string(t % 60);
+    }
+    return s;
+}
+
+TDvdFixture Build() {
+    TDvdFixture fx;
+    std::string dir = NewTempFolder("dvd");
+    if (dir.empty()) {
+        fx.Error = "no temporary folder";
+        return fx;
+    }
+    // Set 1: one title with two AC-3 tracks; set 2: two titles from one MPEG-audio stream.
+    std::string v1 = dir + "/t1.mpg", v2 = dir + "/t2.mpg";
+    if (!MakeTitleVideo(v1, 4, 2, true, fx.Error) || !MakeTitleVideo(v2, 3, 1, false, fx.Error)) return fx;
+    fx.Titles = {
+        {1, 1, 4.0, {0.0, 2.0}, {"en", "de"}, true},
+        {2, 1, 3.0, {0.0, 1.0, 2.0}, {"fr"}, false},
+        {2, 2, 3.0, {0.0}, {"fr"}, false},
+    };
+    fx.TitleSets = 2;
+    fx.Root = dir + "/disc";
+    fx.VideoTs = fx.Root + "/VIDEO_TS";
+    std::ostringstream x;
+    x << "<dvdauthor dest=\"" << fx.Root << "\">\n"
+      << " <vmgm><menus><video format=\"pal\"/></menus></vmgm>\n"
+      << " <titleset><titles><video format=\"pal\" aspect=\"4:3\"/>"
+      << "<audio lang=\"en\"/><audio lang=\"de\"/>\n"
+      << "  <pgc><vob file=\"" << v1 << "\" chapters=\"" << ChapterList(fx.Titles[0].Chapters) << "\"/></pgc>\n"
+      << " </titles></titleset>\n"
+      << " <titleset><titles><video format=\"pal\" aspect=\"4:3\"/><audio lang=\"fr\"/>\n"
+      << "  <pgc><vob file=\"" << v2 << "\" chapters=\"" << ChapterList(fx.Titles[1].Chapters) << "\"/></pgc>\n"
+      << "  <pgc><vob file=\"" << v2 << "\" chapters=\"" << ChapterList(fx.Titles[2].Chapters) << "\"/></pgc>\n"
+      << " </titles></titleset>\n"
+      << "</dvdauthor>\n";
+    std::string xml = dir + "/dvd.xml", log = dir + "/dvdauthor.log";
+    if (!WriteText(xml, x.str())) {
+        fx.Error = "cannot write " + xml;
+        return fx;
+    }
+    setenv("VIDEO_FORMAT", "PAL", 1);
+    if (RunProgram({"dvdauthor", "-x", xml}, log) != 0) {
+        fx.Error = "dvdauthor failed: " + ReadFileText(log);
+        return fx;
+    }
+    fx.Ok = fs::exists(fx.VideoTs + "/VIDEO_TS.IFO");
+    if (!fx.Ok) fx.Error = "dvdauthor wrote no VIDEO_TS.IFO";
+    return fx;
+}
+
+using TBurnCallback = int32_t (*)(int32_t msg, void* user, void* p1, void* p2);
+using TTreeToImage = int32_t (*)(const char*, const char*, const char*, TBurnCallback, void*);
+
+std::string BuildImage() {
+    const TDvdFixture& fx = DvdFixture();
+    if (!fx.Ok) return {};
+    void* lib = dlopen((ProgramDir() + "/QzBurn.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return {};
+    auto fn = reinterpret_cast<TTreeToImage>(dlsym(lib, "QzBurn_FromTreeToImage"));
+    std::string image = NewTempFolder("iso") + "/fixture.iso";
+    bool ok = fn && fn(fx.Root.c_str(), image.c_str(), "FIXTURE", nullptr, nullptr) == 0;
+    return ok ? image : std::string();
+}
+
+} // namespace
+
+std::string ProgramDir() { return VC_PROGRAM_DIR; }
+
+std::string NewTempFolder(const std::string& hint) {
+    static std::atomic<int> counter{0};
+    if (TempRoot().Path().empty()) return {};
+    std::string p = TempRoot().Path() + "/" + hint + std::to_string(++counter);
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    return ec ? std::string() : p;
+}
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const char* out = outputFile.empty() ? "/dev/null" : outputFile.c_str();
+    posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+bool CopyTree(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}
+
+const TDvdFixture& DvdFixture() {
+    static std::once_flag once;
+    static TDvdFixture fx;
+    std::call_once(once, [] { fx = Build(); });
+    return fx;
+}
+
+const std::string& DvdFixtureImage() {
+    static std::once_flag once;
+    static std::string image;
+    std::call_once(once, [] { image = BuildImage(); });
+    return image;
+}
+
+} // namespace dvdtest
