@@ -33,6 +33,7 @@ public:
         if (Worker.joinable()) Worker.join();
         State = rsRunning;
         Position = 0;
+        Job.ClearStop();
         Worker = std::thread([this] {
             bool ok = Job.Run([this](int pos) { Position = pos; });
             State = ok ? rsDone : rsFailed;

@@ -13,6 +13,8 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace media::ff {
@@ -187,8 +189,15 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     int64_t br = rec[ewVideoBitrate];
     if (br > 0) {
         c->bit_rate = br;
-        c->rc_buffer_size = static_cast<int>(std::min<int64_t>(br, INT32_MAX));
-        c->rc_max_rate = 0;
+        if (enc->id == AV_CODEC_ID_MPEG1VIDEO || enc->id == AV_CODEC_ID_MPEG2VIDEO) {
+            // MPEG program streams are played by bit rate: constant rate within the
+            // standard's decoder buffer.
+            c->rc_min_rate = c->rc_max_rate = br;
+            c->rc_buffer_size = static_cast<int>(std::min<int64_t>(br / 2, 1835008));
+        } else if (std::strncmp(enc->name, "lib", 3) != 0) {
+            c->rc_max_rate = br * 2;
+            c->rc_buffer_size = static_cast<int>(std::min<int64_t>(br * 2, INT32_MAX));
+        }
     }
     if (enc->id == AV_CODEC_ID_MPEG2VIDEO) c->max_b_frames = 2;
     c->gop_size = static_cast<int>(std::lround(FFps)) > 0 ? static_cast<int>(std::lround(FFps)) : 12;
@@ -517,15 +526,21 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
 
 bool TEncodeJob::Run(const std::function<void(int)>& progress) {
     FError.clear();
-    FStop = false;
     QuietLogs();
     if (FOutput.empty()) {
         FError = "no output file";
         return false;
     }
-    // A temporary name beside the output: the rename at the end is then atomic.
-    std::string temp = FOutput + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    // A temporary name beside the output, created exclusively: the rename at the end is then
+    // atomic, and the usual permissions apply.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = FOutput + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         FError = "cannot write beside " + FOutput;
         return false;

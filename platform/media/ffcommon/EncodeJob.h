@@ -35,8 +35,10 @@ public:
     }
     // Encodes to the end. progress gets positions out of 10000. True when the file is complete.
     bool Run(const std::function<void(int)>& progress = {});
-    // Ends a run early; the run then fails and removes its temporary file.
+    // Ends a run early; the run then fails and removes its temporary file. A stop asked for
+    // before the run begins holds until ClearStop.
     void RequestStop() { FStop = true; }
+    void ClearStop() { FStop = false; }
     // Holds the run between frames while set.
     void SetPaused(bool paused) { FPaused = paused; }
     const std::string& LastError() const { return FError; }

@@ -2,6 +2,7 @@
 
 #include "rtl/SysUtils.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -18,7 +19,8 @@ std::string ErrorText(int err) {
 
 void QuietLogs() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    // FFmpeg's own messages only when asked for (they go to standard error).
+    std::call_once(once, [] { av_log_set_level(std::getenv("VC_MEDIA_LOG") ? AV_LOG_WARNING : AV_LOG_FATAL); });
 }
 
 static int InterruptCallback(void* opaque) {

@@ -99,7 +99,9 @@ bool CanWrite(const TFormatMap& format, const TCodecMap& codec) {
     if (!enc) return false;
     const AVOutputFormat* mux = av_guess_format(format.Muxer, nullptr, nullptr);
     if (!mux) return false;
-    return avformat_query_codec(mux, enc->id, FF_COMPLIANCE_NORMAL) == 1;
+    // Muxers that cannot tell (no tag table) are trusted with the pairs this table lists.
+    int r = avformat_query_codec(mux, enc->id, FF_COMPLIANCE_NORMAL);
+    return r == 1 || (r < 0 && r != AVERROR(EINVAL));
 }
 
 } // namespace media::ff

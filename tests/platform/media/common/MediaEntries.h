@@ -20,3 +20,33 @@ int32_t QVDGetNextFrame(uint32_t h, int32_t bitCount, media::ff::TBitmapInfoHead
 uint32_t QADGetNextSamples(uint32_t h, const uint8_t** data, double* seconds);
 uint32_t QZCreateDVDDecoder(const char*, const uint32_t*, const uint32_t*, uint32_t*);
 }
+
+extern "C" {
+uint32_t PCCreateVideoProcessor(uint32_t source, const media::ff::TVideoSizeRecord* size, double frameRate);
+void PCDestroyVideoProcessor(uint32_t h);
+uint32_t PCCreateAudioProcessor(uint32_t source, int32_t sampleRate, int32_t channels, int32_t bits, int32_t keepSync);
+void PCDestroyAudioProcessor(uint32_t h);
+int32_t PCSetCropRectEx(uint32_t h, const int32_t* rect, int32_t mode);
+int32_t PCSetVideoBrightness(uint32_t h, int32_t v);
+int32_t PCSetRotation(uint32_t h, int32_t degrees, int32_t reserved);
+int32_t PCSetFlipFlag(uint32_t h, uint32_t flags);
+int32_t PCSetUserWatermarkImage(uint32_t h, const void* bitmapInfo, const void* bits, int32_t opacity, const float* rect);
+int32_t PCSetVolum(uint32_t h, int32_t volume);
+int32_t PCSaveSnapshot(uint32_t h, const char* fileName, int32_t format, int32_t flag);
+const uint32_t* PCGetVideoInfo(uint32_t h);
+
+uint32_t QECreate(uint32_t video, uint32_t audio);
+void QEDestroy(uint32_t h);
+int32_t QESetOutputFile(uint32_t h, const char* fileName);
+int32_t QESetEncodeParam(uint32_t h, const uint32_t* record);
+int32_t QEStart(uint32_t h);
+int32_t QEPause(uint32_t h);
+int32_t QEStop(uint32_t h);
+int32_t QEWait(uint32_t h);
+int32_t QEGetState(uint32_t h, int32_t* position);
+uint64_t QEGetEstimateDiskSpaceEx(const uint32_t* record, double seconds);
+
+uint32_t EMCreateManager();
+void EMDestroyManager(uint32_t h);
+const void* EMGetFormatTable();
+}

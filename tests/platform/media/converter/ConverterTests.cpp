@@ -1,0 +1,326 @@
+#include "media/ffcommon/EncodeJob.h"
+#include "media/ffcommon/FFCommon.h"
+#include "tests/platform/media/common/MediaEntries.h"
+#include "tests/platform/media/common/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace media;
+using namespace media::ff;
+using namespace media::test;
+
+namespace {
+
+struct TPicture {
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Bgra; // top-down
+    const uint8_t* At(int x, int y) const { return Bgra.data() + (static_cast<size_t>(y) * Width + x) * 4; }
+    double Mean() const {
+        double s = 0;
+        for (size_t i = 0; i < Bgra.size(); i += 4) s += Bgra[i] + Bgra[i + 1] + Bgra[i + 2];
+        return s / (Bgra.size() / 4 * 3);
+    }
+};
+
+// Picture number index of a file, through our own decoder.
+TPicture DecodePicture(const std::string& path, int index = 0) {
+    TPicture p;
+    uint32_t info[10];
+    uint32_t v = QVDCreate(path.c_str(), 0, info, nullptr);
+    TBitmapInfoHeader h{};
+    const uint8_t* bits = nullptr;
+    double t;
+    bool got = false;
+    for (int i = 0; i <= index; ++i) got = QVDGetNextFrame(v, 32, &h, &bits, &t);
+    if (got) {
+        p.Width = h.biWidth;
+        p.Height = h.biHeight;
+        p.Bgra.resize(static_cast<size_t>(p.Width) * p.Height * 4);
+        for (int y = 0; y < p.Height; ++y) // bottom-up rows
+            std::memcpy(p.Bgra.data() + static_cast<size_t>(y) * p.Width * 4,
+                        bits + static_cast<size_t>(p.Height - 1 - y) * p.Width * 4, p.Width * 4);
+    }
+    QVDDestroy(v);
+    return p;
+}
+
+TEncodeRecord Record(const char* format, const char* video, const char* audio, uint32_t videoBitrate = 0,
+                     uint32_t audioBitrate = 0) {
+    TEncodeRecord r{};
+    r[ewFormat] = MakeFourCC(format);
+    if (video) r[ewVideoCodec] = MakeFourCC(video);
+    if (audio) r[ewAudioCodec] = MakeFourCC(audio);
+    r[ewVideoBitrate] = videoBitrate;
+    r[ewAudioBitrate] = audioBitrate;
+    r[ewAudioBits] = 16;
+    return r;
+}
+
+// Runs one encoder over the handles; true when it finished with success.
+bool Encode(uint32_t video, uint32_t audio, const std::string& out, const TEncodeRecord& rec) {
+    uint32_t e = QECreate(video, audio);
+    if (!e) return false;
+    QESetOutputFile(e, out.c_str());
+    QESetEncodeParam(e, rec.data());
+    bool ok = QEStart(e) && QEWait(e) == 2;
+    QEDestroy(e);
+    return ok;
+}
+
+int64_t FileSize(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+std::vector<std::string> FolderEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+class Converter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = MakeTempFolder("conv");
+        Source = FixturePath(TFixture::Mp4);
+        ASSERT_FALSE(Source.empty());
+        Original = DecodePicture(Source, 10);
+        ASSERT_EQ(Original.Width, 320);
+    }
+    void TearDown() override { RemoveFolder(Dir); }
+
+    // decoder -> processor (set up by edit) -> encoder into MP4; the 11th picture of the result.
+    TPicture Convert(const std::function<void(uint32_t)>& edit, const char* name) {
+        uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, nullptr);
+        uint32_t a = QADCreate(Source.c_str(), 0, nullptr, nullptr);
+        uint32_t p = PCCreateVideoProcessor(v, nullptr, -1.0);
+        EXPECT_NE(p, 0u);
+        edit(p);
+        std::string out = Dir + "/" + name + ".mp4";
+        EXPECT_TRUE(Encode(p, a, out, Record("MMP4", "H264", "AAC ", 4000000, 128000)));
+        PCDestroyVideoProcessor(p);
+        QVDDestroy(v);
+        QADDestroy(a);
+        return DecodePicture(out, 10);
+    }
+
+    std::string Dir, Source;
+    TPicture Original;
+};
+
+} // namespace
+
+TEST_F(Converter, CropChangesTheSize) {
+    const int32_t rect[4] = {40, 30, 200, 150};
+    TPicture p = Convert([&](uint32_t h) { PCSetCropRectEx(h, rect, 1); }, "crop");
+    EXPECT_EQ(p.Width, 160);
+    EXPECT_EQ(p.Height, 120);
+    // The picture is the cut-out part of the source: compare a point inside.
+    const uint8_t* a = p.At(80, 60);
+    const uint8_t* b = Original.At(120, 90);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 40);
+}
+
+TEST_F(Converter, RotationBy90SwapsTheSize) {
+    TPicture p = Convert([](uint32_t h) { PCSetRotation(h, 90, 0); }, "rotate");
+    EXPECT_EQ(p.Width, 240);
+    EXPECT_EQ(p.Height, 320);
+    // Clockwise: the source's bottom-left corner becomes the top-left one.
+    const uint8_t* a = p.At(20, 20);
+    const uint8_t* b = Original.At(20, 239 - 20);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 40);
+}
+
+TEST_F(Converter, BrightnessRaisesTheMean) {
+    TPicture p = Convert([](uint32_t h) { PCSetVideoBrightness(h, 40); }, "bright");
+    EXPECT_EQ(p.Width, 320);
+    EXPECT_GT(p.Mean(), Original.Mean() + 20);
+}
+
+TEST_F(Converter, WatermarkIsBlendedWithItsOpacity) {
+    TDib red(8, 8, 24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* px = red.Row(y) + 3 * x;
+            px[0] = 0, px[1] = 0, px[2] = 255;
+        }
+    const float rect[4] = {0.5f, 0.5f, 1.0f, 1.0f};
+    TPicture full = Convert([&](uint32_t h) { PCSetUserWatermarkImage(h, red.Header(), red.Bits(), 100, rect); }, "wm");
+    const uint8_t* in = full.At(240, 180);
+    EXPECT_GT(in[2], 200);
+    EXPECT_LT(in[1], 60);
+    EXPECT_LT(in[0], 60);
+    const uint8_t* out = full.At(80, 60); // outside the rectangle: the source as it was
+    const uint8_t* orig = Original.At(80, 60);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[c], orig[c], 40);
+
+    TPicture half = Convert([&](uint32_t h) { PCSetUserWatermarkImage(h, red.Header(), red.Bits(), 50, rect); }, "wm50");
+    const uint8_t* mix = half.At(240, 180);
+    const uint8_t* src = Original.At(240, 180);
+    EXPECT_NEAR(mix[2], (src[2] + 255) / 2, 40);
+    EXPECT_NEAR(mix[1], src[1] / 2, 40);
+}
+
+TEST_F(Converter, SnapshotWritesThePictureShown) {
+    uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, nullptr);
+    TVideoSizeRecord size{160, 120, 1, cmStretch};
+    uint32_t p = PCCreateVideoProcessor(v, &size, -1.0);
+    EXPECT_EQ(PCSaveSnapshot(p, (Dir + "/none.jpg").c_str(), 1, 0), 0); // nothing shown yet
+    TBitmapInfoHeader h;
+    const uint8_t* bits;
+    double t;
+    ASSERT_EQ(QVDGetNextFrame(p, 24, &h, &bits, &t), 1);
+    EXPECT_EQ(h.biWidth, 160);
+    for (int format : {0, 1}) {
+        std::string file = Dir + (format ? "/snap.jpg" : "/snap.bmp");
+        EXPECT_EQ(PCSaveSnapshot(p, file.c_str(), format, 0), 1);
+        TPicture shot = DecodePicture(file);
+        EXPECT_EQ(shot.Width, 160);
+        EXPECT_EQ(shot.Height, 120);
+    }
+    PCDestroyVideoProcessor(p);
+    QVDDestroy(v);
+}
+
+TEST_F(Converter, AudioProcessorSetsRateChannelsAndVolume) {
+    std::string wav = FixturePath(TFixture::Wav);
+    uint32_t a = QADCreate(wav.c_str(), 0, nullptr, nullptr);
+    uint32_t p = PCCreateAudioProcessor(a, 22050, 1, 16, 0);
+    ASSERT_NE(p, 0u);
+    PCSetVolum(p, 0);
+    std::string out = Dir + "/quiet.wav";
+    ASSERT_TRUE(Encode(0, p, out, Record("WAV ", nullptr, "PCM ")));
+    PCDestroyAudioProcessor(p);
+    QADDestroy(a);
+    uint32_t ainfo[8];
+    uint32_t check = QADCreate(out.c_str(), 0, ainfo, nullptr);
+    EXPECT_EQ(ainfo[aiSampleRate], 22050u);
+    EXPECT_EQ(ainfo[aiChannels], 1u);
+    const uint8_t* data;
+    double t;
+    int peak = 0;
+    while (uint32_t n = QADGetNextSamples(check, &data, &t))
+        for (uint32_t i = 0; i + 1 < n; i += 2) peak = std::max(peak, std::abs(int16_t(data[i] | (data[i + 1] << 8))));
+    EXPECT_EQ(peak, 0);
+    QADDestroy(check);
+}
+
+// Bitrate-driven formats: the estimate is within 20% of what the encoder really writes.
+TEST_F(Converter, EstimateMatchesTheRealSize) {
+    struct TCase {
+        const char* Format;
+        const char* Video;
+        const char* Audio;
+        uint32_t VideoRate, AudioRate;
+        const char* Name;
+    };
+    std::string longSource = FixturePath(TFixture::Long);
+    for (const TCase& c : {TCase{"MPG2", "MP2V", "MP2 ", 2000000, 192000, "est.mpg"},
+                           TCase{"WAV ", nullptr, "PCM ", 0, 0, "est.wav"}}) {
+        uint32_t v = c.Video ? QVDCreate(longSource.c_str(), 0, nullptr, nullptr) : 0;
+        uint32_t a = QADCreate(longSource.c_str(), 0, nullptr, nullptr);
+        TEncodeRecord rec = Record(c.Format, c.Video, c.Audio, c.VideoRate, c.AudioRate);
+        if (!c.Video) rec[ewNoVideo] = 0xFFFFFFFF;
+        rec[ewSampleRate] = 44100;
+        rec[ewChannels] = 2;
+        std::string out = Dir + "/" + c.Name;
+        ASSERT_TRUE(Encode(v, a, out, rec)) << c.Name;
+        uint64_t estimate = QEGetEstimateDiskSpaceEx(rec.data(), 6.0);
+        double real = static_cast<double>(FileSize(out));
+        EXPECT_NEAR(estimate / real, 1.0, 0.2) << c.Name << " estimate " << estimate << " real " << real;
+        QVDDestroy(v);
+        QADDestroy(a);
+    }
+    EXPECT_EQ(QEGetEstimateDiskSpaceEx(nullptr, 6.0), 0u);
+}
+
+namespace {
+// All packet bytes of a file's first stream of a kind, and their count.
+std::pair<std::vector<uint8_t>, int> PacketBytes(const std::string& path, AVMediaType type) {
+    AVFormatContext* ctx = nullptr;
+    std::pair<std::vector<uint8_t>, int> out;
+    if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) < 0) return out;
+    avformat_find_stream_info(ctx, nullptr);
+    int si = av_find_best_stream(ctx, type, -1, -1, nullptr, 0);
+    AVPacket* p = av_packet_alloc();
+    while (si >= 0 && av_read_frame(ctx, p) >= 0) {
+        if (p->stream_index == si) {
+            out.first.insert(out.first.end(), p->data, p->data + p->size);
+            ++out.second;
+        }
+        av_packet_unref(p);
+    }
+    av_packet_free(&p);
+    avformat_close_input(&ctx);
+    return out;
+}
+} // namespace
+
+TEST_F(Converter, StreamCopyCopiesPacketsWithoutEncoding) {
+    uint32_t params[9] = {0, 1, 0, 0, 0xFFFFFFFF, 0, 0, 0, 0};
+    uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, params);
+    uint32_t a = QADCreate(Source.c_str(), 0, nullptr, params);
+    EXPECT_EQ(PCCreateVideoProcessor(v, nullptr, -1.0), 0u); // packets cannot be processed
+    std::string out = Dir + "/copy.mkv";
+    ASSERT_TRUE(Encode(v, a, out, Record("COPY", nullptr, nullptr)));
+    QVDDestroy(v);
+    QADDestroy(a);
+    for (AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
+        auto in = PacketBytes(Source, type);
+        auto copied = PacketBytes(out, type);
+        EXPECT_EQ(copied.second, in.second);
+        EXPECT_TRUE(copied.first == in.first);
+    }
+}
+
+TEST_F(Converter, FailedOrStoppedRunsLeaveNoFile) {
+    // Stream copy over decoding (not copying) decoders cannot run.
+    uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, nullptr);
+    std::string out = Dir + "/fail.mkv";
+    EXPECT_FALSE(Encode(v, 0, out, Record("COPY", nullptr, nullptr)));
+    QVDDestroy(v);
+    // A run stopped half-way.
+    std::string longSource = FixturePath(TFixture::Long);
+    v = QVDCreate(longSource.c_str(), 0, nullptr, nullptr);
+    uint32_t e = QECreate(v, 0);
+    QESetOutputFile(e, (Dir + "/stopped.mp4").c_str());
+    TEncodeRecord rec = Record("MMP4", "H264", nullptr);
+    QESetEncodeParam(e, rec.data());
+    ASSERT_EQ(QEStart(e), 1);
+    QEPause(e);
+    QEStop(e);
+    EXPECT_EQ(QEGetState(e, nullptr), 5);
+    QEDestroy(e);
+    QVDDestroy(v);
+    EXPECT_TRUE(FolderEntries(Dir).empty());
+    // Calls on handle 0 do nothing.
+    EXPECT_EQ(QECreate(0, 0), 0u);
+    QEDestroy(0);
+    EXPECT_EQ(QEStart(0), 0);
+}
+
+TEST_F(Converter, AudioOnlyAndVideoOnlySourcesEncode) {
+    for (auto [kind, format, video, audio, name] :
+         {std::tuple{TFixture::VideoOnly, "AVI ", "Xvid", "MP3 ", "v.avi"},
+          std::tuple{TFixture::Mp3, "M4A ", static_cast<const char*>(nullptr), "AAC ", "a.m4a"},
+          std::tuple{TFixture::Mkv, "flv ", "FLV1", "MP3 ", "f.flv"}}) {
+        std::string src = FixturePath(kind);
+        uint32_t v = QVDCreate(src.c_str(), 0, nullptr, nullptr);
+        uint32_t a = QADCreate(src.c_str(), 0, nullptr, nullptr);
+        std::string out = Dir + "/" + name;
+        EXPECT_TRUE(Encode(v, a, out, Record(format, video, audio))) << name;
+        EXPECT_GT(FileSize(out), 1000) << name;
+        QVDDestroy(v);
+        QADDestroy(a);
+    }
+}
