@@ -1,0 +1,453 @@
+#include "network/HTTPClient.h"
+
+#include <cmath>
+
+#include "network/Cookies.h"
+#include "network/HttpDate.h"
+#include "rtl/Streams.h"
+
+namespace {
+
+const char kBoundary[] = "---------------------------7d7da1b60556";
+
+std::string Upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string TrimBlanks(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+// A whole decimal number of at most 18 digits; false for anything else.
+bool ParseDecimal(const std::string& Text, int64_t& Value) {
+    std::string t = TrimBlanks(Text);
+    if (t.empty() || t.size() > 18) return false;
+    Value = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return false;
+        Value = Value * 10 + (c - '0');
+    }
+    return true;
+}
+
+std::string HtmlEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool IsMultipart(const std::vector<TMultiPartFormData>& Parts) {
+    return Parts.size() > 1 || (!Parts.empty() && !Parts[0].Name.empty());
+}
+
+std::string PartHeader(const TMultiPartFormData& Part) {
+    std::string h = "Content-Disposition: form-data; name=\"" + HtmlEscape(Part.Name) + "\"";
+    if (!Part.FileName.empty())
+        h += "; filename=\"" + HtmlEscape(Part.FileName) + "\"\r\nContent-Type:file\r\n\r\n";
+    else
+        h += "\r\n\r\n";
+    return h;
+}
+
+} // namespace
+
+THTTPClient::THTTPClient() { FTcp.SetPort("80"); }
+
+THTTPClient::~THTTPClient() {
+    FAborted = true;
+    FTcp.Disconnect();
+}
+
+bool THTTPClient::OwnerThread() const {
+    std::thread::id owner = FOwner.load();
+    return owner == std::thread::id{} || owner == std::this_thread::get_id();
+}
+
+void THTTPClient::Disconnect() {
+    FAborted = true;
+    if (OwnerThread())
+        FTcp.Disconnect();
+    else
+        FTcp.Abort(); // the owner closes it once it has left its read or write
+}
+
+void THTTPClient::CloseIfAborted() {
+    if (FAborted) FTcp.Disconnect();
+}
+
+void THTTPClient::ClearResponse() {
+    FHeaders.clear();
+    FContentLength = 0;
+    FHasContentLength = false;
+    FStatusCode = 0;
+    FAborted = false;
+}
+
+// ---- headers -------------------------------------------------------------------------------
+
+std::string THTTPClient::GetHeaderValue(const std::string& Name, char Delimiter) const {
+    std::string name = Upper(Name);
+    for (const std::string& line : FHeaders) {
+        if (Upper(line.substr(0, name.size())) != name) continue;
+        size_t p = line.find(Delimiter, name.size());
+        if (p == std::string::npos) continue;
+        // "Name:" only, not a longer name that begins the same way.
+        if (Delimiter == ':' && !TrimBlanks(line.substr(name.size(), p - name.size())).empty()) continue;
+        return TrimBlanks(line.substr(p + 1));
+    }
+    return {};
+}
+
+std::string THTTPClient::GetHeaderByIndex(int Index) const {
+    switch (Index) {
+    case 0: return GetHeaderValue("HTTP/", ' ');
+    case 1: return GetHeaderValue("Connection", ':');
+    case 2: return GetHeaderValue("Content-Length", ':');
+    case 4: return GetHeaderValue("Transfer-Encoding", ':');
+    case 6: return GetHeaderValue("Content-Encoding", ':');
+    case 7: return GetHeaderValue("Keep-Alive", ':');
+    case 8: return GetHeaderValue("Last-Modified", ':');
+    default: return {};
+    }
+}
+
+int64_t THTTPClient::GetHeaderInt(int Index, int64_t Default) const {
+    std::string v = GetHeaderByIndex(Index);
+    size_t b = v.find_first_of("0123456789");
+    if (b == std::string::npos) return Default;
+    size_t e = v.find_first_not_of("0123456789", b);
+    int64_t n;
+    return ParseDecimal(v.substr(b, e - b), n) ? n : Default;
+}
+
+int32_t THTTPClient::GetKeepAliveParams(int32_t& Max) const {
+    std::string v = GetHeaderByIndex(7);
+    int32_t timeout = 0;
+    Max = 0;
+    while (!v.empty()) {
+        std::string part = Fetch(v, ",");
+        std::string name = TrimBlanks(Fetch(part, "="));
+        int64_t n;
+        if (!ParseDecimal(part, n) || n > 86400) continue;
+        if (SameText(name, "timeout")) timeout = static_cast<int32_t>(n);
+        if (SameText(name, "max")) Max = static_cast<int32_t>(n);
+    }
+    return timeout;
+}
+
+int32_t THTTPClient::GetKeepAliveTimeout() const {
+    if (!FTcp.Connected()) return 0;
+    int32_t max;
+    int64_t idle = (MonotonicMs() - FTcp.LastActiveMs()) / 1000;
+    return static_cast<int32_t>(std::max<int64_t>(0, GetKeepAliveParams(max) - idle));
+}
+
+bool THTTPClient::KeepsConnection() const { return SameText(GetHeaderByIndex(1), "Keep-Alive"); }
+
+int THTTPClient::ContentCoding() const {
+    std::string v = GetHeaderByIndex(6);
+    if (SameText(v, "deflate")) return 1;
+    if (SameText(v, "gzip")) return 2;
+    return 0;
+}
+
+// ---- connection and request ----------------------------------------------------------------
+
+bool THTTPClient::Connect(const std::string& Host, const std::string& Port, bool Secure) {
+    if (FAborted) FTcp.Disconnect();
+    FTcp.SetHost(Host);
+    FTcp.SetPort(Port);
+    if (FTcp.Connected() && FTcp.UseSSL() != Secure) FTcp.Disconnect();
+    if (FTcp.Connected()) {
+        int32_t max;
+        int64_t idle = std::llround((MonotonicMs() - FTcp.LastActiveMs()) / 1000.0);
+        if (idle >= GetKeepAliveParams(max)) FTcp.Disconnect();
+    }
+    FReused = FTcp.Connected();
+    ClearResponse();
+    FTcp.SetUseSSL(Secure);
+    if (FReused) return true;
+    ++FConnectCount;
+    return FTcp.Connect();
+}
+
+bool THTTPClient::OpenURL(const std::string& URL, const std::vector<TMultiPartFormData>& Parts,
+                          const THttpRequestOptions& Options) {
+    FOwner = std::this_thread::get_id();
+    FRedirects = 0;
+    FState = FState; // kept until the caller has looked at it
+    return OpenOne(URL, Parts, Options);
+}
+
+bool THTTPClient::OpenOne(const std::string& URL, const std::vector<TMultiPartFormData>& Parts,
+                          const THttpRequestOptions& Options) {
+    TSplitURL u;
+    SplitURL(URL, u);
+    // Nothing of the address may end a header line or the request line early.
+    if (HasHeaderBreak(u.HostAndPort) || u.HostAndPort.find(' ') != std::string::npos) return false;
+    std::string lower = Lower(URL);
+    bool absolute = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+    bool secure = absolute ? lower.rfind("https://", 0) == 0 : FTcp.UseSSL();
+    if (AutoReferer && Referer.empty()) {
+        size_t last = URL.rfind('/');
+        if (last != std::string::npos) Referer = URL.substr(0, last);
+    }
+    std::string host = u.Host, port = u.Port, hostValue = u.HostAndPort;
+    if (host.empty()) {
+        if (absolute) return false;
+        host = FTcp.Host();
+        port = FTcp.Port();
+        hostValue = host;
+        if (!port.empty() && port != "80" && !(secure && port == "443")) hostValue += ":" + port;
+    }
+    if (host.empty()) return false;
+    if (port.empty()) port = "80";
+    if (!Connect(host, port, secure)) {
+        CloseIfAborted();
+        return false;
+    }
+    return DoRequest(hostValue, u.Path, Parts, Options, URL);
+}
+
+std::string THTTPClient::BuildRequest(const std::string& HostValue, const std::string& Path,
+                                      const std::vector<TMultiPartFormData>& Parts,
+                                      const THttpRequestOptions& Options, std::vector<int64_t>& StreamStarts) {
+    auto line = [](std::string& r, const std::string& l) { r += l + "\r\n"; };
+    std::string method = Options.Method == THttpMethod::Head ? "HEAD" : Parts.empty() ? "POST" : "POST";
+    if (Options.Method != THttpMethod::Head && Parts.empty()) method = "GET";
+    std::string r;
+    line(r, method + " " + Path + " HTTP/1." + std::to_string(MinorVersion));
+    line(r, "Host: " + HostValue);
+    if (!HasHeaderBreak(Accept)) line(r, "Accept: " + Accept);
+    line(r, "Pragma: no-cache");
+    line(r, "Cache-Control: no-cache");
+    if (Options.Range == THttpRange::Range && Options.Start >= 1) {
+        if (Options.Extent < 1)
+            line(r, "Range: bytes=" + std::to_string(Options.Start) + "-");
+        else // the end is the last byte asked for
+            line(r, "Range: bytes=" + std::to_string(Options.Start) + "-" +
+                        std::to_string(Options.Start + Options.Extent - 1));
+    }
+    if (!Referer.empty() && !HasHeaderBreak(Referer)) line(r, "Referer: " + Referer);
+    if (!UserAgent.empty() && !HasHeaderBreak(UserAgent)) line(r, "User-Agent: " + UserAgent);
+    std::string cookies = CookieManager().GetCookieHeader(
+        HostValue, Path, FTcp.UseSSL() ? TCookieChannel::Secure : TCookieChannel::Plain);
+    if (!cookies.empty()) line(r, "Cookie: " + cookies);
+    line(r, KeepAlive ? "Connection: Keep-Alive" : "Connection: close");
+    if (AcceptEncoding) line(r, "Accept-Encoding: gzip,deflate");
+    if (Options.IfModifiedSince != 0) line(r, "If-Modified-Since:" + LocalDateTimeToHttpStr(Options.IfModifiedSince));
+    StreamStarts.clear();
+    for (const TMultiPartFormData& p : Parts) StreamStarts.push_back(p.Stream ? p.Stream->Position() : 0);
+    if (Parts.empty()) {
+        r += "\r\n";
+    } else if (IsMultipart(Parts)) {
+        line(r, std::string("Content-Type:multipart/form-data; boundary=") + kBoundary);
+    } else {
+        TStream* s = Parts[0].Stream;
+        int64_t length = s ? s->Size() - s->Position() : 0;
+        if (dynamic_cast<TStringStream*>(s)) {
+            line(r, "Content-Type:application/x-www-form-urlencoded; charset=UTF-8");
+        } else {
+            line(r, "Content-Type:application/octet-stream");
+            line(r, "Content-Transfer-Encoding: binary");
+        }
+        line(r, "Content-Length: " + std::to_string(length));
+        r += "\r\n";
+    }
+    return r;
+}
+
+bool THTTPClient::SendBody(const std::vector<TMultiPartFormData>& Parts, const std::vector<int64_t>& StreamStarts) {
+    if (!IsMultipart(Parts)) {
+        TStream* s = Parts[0].Stream;
+        if (!s) return true;
+        s->SetPosition(StreamStarts[0]);
+        return FTcp.SendStream(*s) >= 0;
+    }
+    const std::string b = std::string("--") + kBoundary;
+    FPosition = 0;
+    FContentLength = 0;
+    int last = -1;
+    for (size_t i = 0; i < Parts.size(); ++i)
+        if (Parts[i].Stream) last = static_cast<int>(i);
+    int64_t total = static_cast<int64_t>(b.size()) + 2;
+    for (size_t i = 0; i < Parts.size(); ++i) {
+        if (!Parts[i].Stream) continue;
+        int64_t size = Parts[i].Stream->Size();
+        FContentLength += size;
+        total += static_cast<int64_t>(PartHeader(Parts[i]).size()) + size + 2 + static_cast<int64_t>(b.size()) +
+                 (static_cast<int>(i) == last ? 4 : 2);
+    }
+    auto send = [this](const std::string& t) {
+        return FTcp.SendString(t, "") == static_cast<int32_t>(t.size());
+    };
+    if (!send("Content-Length:" + std::to_string(total) + "\r\n\r\n")) return false;
+    if (!send(b + "\r\n")) return false;
+    std::vector<char> buf(static_cast<size_t>(std::max(BufferSize, 512)));
+    for (size_t i = 0; i < Parts.size(); ++i) {
+        TStream* s = Parts[i].Stream;
+        if (!s) continue;
+        s->SetPosition(0);
+        if (!send(PartHeader(Parts[i]))) return false;
+        for (;;) {
+            int32_t n = s->Read(buf.data(), static_cast<int32_t>(buf.size()));
+            if (n <= 0) break;
+            if (FTcp.SendBuf(buf.data(), n) != n) return false;
+            FPosition += n;
+            DoProgress();
+        }
+        if (!send("\r\n" + b)) return false;
+        if (!send(static_cast<int>(i) == last ? "--\r\n" : "\r\n")) return false;
+    }
+    return true;
+}
+
+bool THTTPClient::WaitForResponseData() {
+    if (FTcp.WaitForData(Timeout)) return true;
+    if (FTcp.Connected() && !FAborted) FState = 2;
+    return false;
+}
+
+bool THTTPClient::ReadResponseHeader() {
+    FHeaders.clear();
+    FContentLength = 0;
+    FStatusCode = 0;
+    if (!WaitForResponseData()) return false;
+    int32_t bytes = 0;
+    int32_t saved = FTcp.MaxLineLength;
+    FTcp.MaxLineLength = std::min(saved, MaxHeaderBytes);
+    bool ok = false;
+    for (;;) {
+        std::string line;
+        if (!FTcp.ReceiveLn(line, Timeout, "\r\n")) {
+            // Silence on an open connection is a time-out; a closed one is a failure.
+            if (FTcp.Connected() && !FAborted && !FTcp.Socket().WaitForData(0)) FState = 2;
+            break;
+        }
+        if (line.empty()) {
+            ok = !FHeaders.empty();
+            break;
+        }
+        if (FHeaders.empty() && line.rfind("HTTP/", 0) != 0) break;
+        bytes += static_cast<int32_t>(line.size()) + 2;
+        if (bytes > MaxHeaderBytes || static_cast<int32_t>(FHeaders.size()) >= MaxHeaderLines) break;
+        FHeaders.push_back(std::move(line));
+    }
+    FTcp.MaxLineLength = saved;
+    return ok;
+}
+
+void THTTPClient::StoreCookies(const std::string& HostValue, const std::string& Path) {
+    for (const std::string& line : FHeaders) {
+        if (Upper(line.substr(0, 10)) != "SET-COOKIE") continue;
+        size_t colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        CookieManager().ParseSetCookie(HostValue, TrimBlanks(line.substr(colon + 1)), Path);
+    }
+}
+
+bool THTTPClient::DoRequest(const std::string& HostValue, const std::string& Path,
+                            const std::vector<TMultiPartFormData>& Parts, const THttpRequestOptions& Options,
+                            const std::string& URL) {
+    std::string path = URLEncodePath(Path);
+    FHeadRequest = Options.Method == THttpMethod::Head;
+    bool ok = false;
+    for (;;) {
+        ClearResponse();
+        std::vector<int64_t> starts;
+        std::string request = BuildRequest(HostValue, path, Parts, Options, starts);
+        ok = FTcp.SendString(request, "") == static_cast<int32_t>(request.size()) &&
+             (Parts.empty() || SendBody(Parts, starts)) && ReadResponseHeader();
+        if (ok || !FReused || FAborted) break;
+        // A kept connection the server has closed meanwhile: once more on a new one.
+        FReused = false;
+        FTcp.Disconnect();
+        ++FConnectCount;
+        if (!FTcp.Connect()) break;
+        for (size_t i = 0; i < Parts.size(); ++i)
+            if (Parts[i].Stream) Parts[i].Stream->SetPosition(starts[i]);
+    }
+    if (!ok) {
+        if (FState == 2 || FAborted) FTcp.Disconnect();
+        return false;
+    }
+    FStatusCode = static_cast<int32_t>(GetHeaderInt(0, 0));
+    switch (FStatusCode) {
+    case 200:
+    case 206: {
+        StoreCookies(HostValue, path);
+        std::string cl = GetHeaderByIndex(2);
+        if (!cl.empty()) {
+            if (!ParseDecimal(cl, FContentLength)) {
+                FTcp.Disconnect();
+                return false;
+            }
+            FHasContentLength = true;
+        }
+        return true;
+    }
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308: {
+        std::string location = GetHeaderValue("Location", ':');
+        // The redirect's own body is not read: the connection cannot carry another request.
+        FTcp.Disconnect();
+        if (location.empty() || HasHeaderBreak(location)) return false;
+        if (++FRedirects > MaxRedirects) return false;
+        std::string lower = Lower(location);
+        bool absolute = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+        if (FTcp.UseSSL() && lower.rfind("http://", 0) == 0) return false; // never from TLS to plain
+        if (!absolute && location[0] != '/') {
+            std::string base = Path.substr(0, Path.find('?'));
+            location = base.substr(0, base.rfind('/') + 1) + location;
+        }
+        if (!absolute && location.rfind("//", 0) == 0) return false;
+        THttpRequestOptions next = Options;
+        next.Method = THttpMethod::Get;
+        static const std::vector<TMultiPartFormData> kNone;
+        (void)URL;
+        return OpenOne(location, FStatusCode == 303 ? kNone : Parts, next);
+    }
+    case 304:
+        return Options.IfModifiedSince != 0;
+    default:
+        return false;
+    }
+}
+
+bool THTTPClient::OpenRequest(const std::string& URL, const std::string& PostData,
+                              const THttpRequestOptions& Options) {
+    if (PostData.empty()) return OpenURL(URL, {}, Options);
+    TStringStream body(PostData);
+    return OpenURL(URL, {TMultiPartFormData{"", "", &body}}, Options);
+}
+
+bool THTTPClient::OpenStream(const std::string& URL, const std::string& PostData, const THttpRequestOptions& Options,
+                             TStream& Target) {
+    THttpRequestOptions o = Options;
+    o.Method = THttpMethod::Get;
+    if (!OpenRequest(URL, PostData, o)) return false;
+    int64_t raw = ReadResponseBody(Target);
+    return FBodyComplete && raw >= FContentLength;
+}

@@ -1,0 +1,188 @@
+// Response bodies of the HTTP client: known length, chunked and close-delimited, decoded
+// from gzip or deflate; and downloads into files.
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "network/HTTPClient.h"
+#include "network/HttpDate.h"
+#include "rtl/Streams.h"
+
+namespace {
+
+constexpr int64_t kMaxChunkTotal = int64_t(1) << 50;
+constexpr int32_t kMaxTrailerLines = 100;
+
+bool WriteAll(TStream& Target, const void* Data, int32_t Count) {
+    try {
+        Target.WriteBuffer(Data, Count);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void THTTPClient::DoProgress() {
+    if (OnProgress && FPosition <= FContentLength) OnProgress(this, FPosition, FContentLength);
+}
+
+int64_t THTTPClient::ReadResponseBody(TStream& Target) {
+    FPosition = 0;
+    FBodyComplete = false;
+    if (FStatusCode == 304) {
+        if (OnProgress) OnProgress(this, 100, 100);
+        FBodyComplete = true;
+        return 0;
+    }
+    if (FHeadRequest || FStatusCode == 204) {
+        FBodyComplete = true;
+        return 0;
+    }
+    int coding = ContentCoding();
+    TMemoryStream raw;
+    TStream& sink = coding == 0 ? Target : raw;
+    int64_t total = 0;
+    bool complete = SameText(GetHeaderByIndex(4), "chunked") ? ReadChunkedBody(sink, total) : ReadBody(sink, total);
+    if (complete && coding != 0) {
+        raw.SetPosition(0);
+        TZResult r = coding == 1 ? DecodeDeflateStream(raw, Target, MaxDecodedSize)
+                                 : DecodeGzipStream(raw, Target, MaxDecodedSize);
+        complete = r == TZResult::Ok;
+    }
+    FBodyComplete = complete;
+    if (!complete || !KeepsConnection() || FAborted) FTcp.Disconnect();
+    return total;
+}
+
+bool THTTPClient::ReadBody(TStream& Target, int64_t& Total) {
+    std::vector<char> buf(static_cast<size_t>(std::max(BufferSize, 512)));
+    for (;;) {
+        if (FHasContentLength && Total >= FContentLength) return true;
+        if (!WaitForResponseData()) return false;
+        int32_t want = static_cast<int32_t>(buf.size());
+        if (FHasContentLength) want = static_cast<int32_t>(std::min<int64_t>(want, FContentLength - Total));
+        int32_t n = FTcp.ReceiveBuf(buf.data(), want);
+        // Without a length the body ends when the server closes; a reset is a failure.
+        if (n == 0) return !FHasContentLength && !FAborted;
+        if (n < 0 || !WriteAll(Target, buf.data(), n)) return false;
+        Total += n;
+        FPosition += n;
+        DoProgress();
+    }
+}
+
+bool THTTPClient::ReadChunkSize(int64_t& Size) {
+    int32_t saved = FTcp.MaxLineLength;
+    FTcp.MaxLineLength = 4096;
+    std::string line;
+    bool ok = WaitForResponseData() && FTcp.ReceiveLn(line, Timeout, "\r\n");
+    FTcp.MaxLineLength = saved;
+    if (!ok) return false;
+    size_t end = line.find_first_of("; \t");
+    std::string digits = line.substr(0, end);
+    if (digits.empty() || digits.size() > 15) return false;
+    Size = 0;
+    for (char c : digits) {
+        int v;
+        if (c >= '0' && c <= '9') v = c - '0';
+        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        else return false;
+        Size = Size * 16 + v;
+    }
+    return true;
+}
+
+bool THTTPClient::ReadChunkData(TStream& Target, int64_t Size, int64_t& Total) {
+    std::vector<char> buf(static_cast<size_t>(std::max(BufferSize, 512)));
+    int64_t left = Size;
+    while (left > 0) {
+        if (!WaitForResponseData()) return false;
+        int32_t n = FTcp.ReceiveBuf(buf.data(), static_cast<int32_t>(std::min<int64_t>(left, buf.size())));
+        if (n <= 0 || !WriteAll(Target, buf.data(), n)) return false;
+        left -= n;
+        Total += n;
+        FPosition += n;
+        DoProgress();
+    }
+    std::string crlf;
+    return WaitForResponseData() && FTcp.ReceiveLn(crlf, Timeout, "\r\n") && crlf.empty();
+}
+
+bool THTTPClient::ReadChunkedBody(TStream& Target, int64_t& Total) {
+    for (;;) {
+        int64_t size;
+        if (!ReadChunkSize(size)) return false;
+        if (size == 0) break;
+        if (FContentLength + size > kMaxChunkTotal) return false;
+        FContentLength += size;
+        if (!ReadChunkData(Target, size, Total)) return false;
+    }
+    // Trailer lines up to the empty line end the body.
+    for (int32_t i = 0; i < kMaxTrailerLines; ++i) {
+        std::string line;
+        if (!WaitForResponseData() || !FTcp.ReceiveLn(line, Timeout, "\r\n")) return false;
+        if (line.empty()) return true;
+    }
+    return false;
+}
+
+bool THTTPClient::DownloadFile(const std::string& URL, const std::string& PostData,
+                               const THttpRequestOptions& Options, TConditional IfModified,
+                               TConditional IfAccessedToday, const std::string& FileName) {
+    bool conditional = IfModified == TConditional::On || IfAccessedToday == TConditional::On;
+    THttpRequestOptions o = Options;
+    o.IfModifiedSince = 0;
+    struct stat st{};
+    bool exists = stat(FileName.c_str(), &st) == 0;
+    if (conditional && exists) {
+        time_t now = time(nullptr);
+        tm today{}, accessed{};
+        localtime_r(&now, &today);
+        localtime_r(&st.st_atime, &accessed);
+        if (today.tm_year == accessed.tm_year && today.tm_yday == accessed.tm_yday) return true;
+        o.IfModifiedSince = GMTToLocal(UnixToDateTime(static_cast<double>(st.st_mtime)));
+    }
+    // The new file is written beside the old one and replaces it only when complete.
+    std::string temp = FileName + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    fchmod(fd, exists ? (st.st_mode & 0777) : 0644);
+    bool ok;
+    int64_t written;
+    {
+        THandleStream out(fd);
+        ok = OpenStream(URL, PostData, o, out);
+        written = out.Seek(0, soEnd);
+    }
+    bool closed = close(fd) == 0;
+    bool replace = ok && closed && (!conditional || written > 0);
+    if (replace && rename(temp.c_str(), FileName.c_str()) != 0) {
+        replace = false;
+        ok = false;
+    }
+    if (!replace) unlink(temp.c_str());
+    if (!ok) return false;
+    timespec times[2];
+    if (replace) {
+        TDateTime modified = GMTToLocalDateTime(GetHeaderByIndex(8));
+        if (modified != 0) {
+            double secs = DateTimeToUnix(LocalDateTimeToGMT(modified));
+            times[0].tv_nsec = UTIME_NOW;
+            times[1].tv_sec = static_cast<time_t>(std::floor(secs));
+            times[1].tv_nsec = 0;
+            utimensat(AT_FDCWD, FileName.c_str(), times, 0);
+        }
+    } else if (exists) {
+        times[0].tv_nsec = UTIME_NOW;
+        times[1].tv_nsec = UTIME_OMIT;
+        utimensat(AT_FDCWD, FileName.c_str(), times, 0);
+    }
+    return true;
+}

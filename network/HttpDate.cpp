@@ -1,0 +1,242 @@
+#include "network/HttpDate.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sys/time.h>
+
+#include "rtl/SysUtils.h"
+
+namespace {
+
+const char* const kDays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+const char* const kDayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+constexpr double kUnixEpoch = 25569.0;
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string TrimBlanks(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+// A whole decimal number, or Default.
+int NumberOr(const std::string& s, int Default) {
+    std::string t = TrimBlanks(s);
+    if (t.empty() || t.size() > 9) return Default;
+    int v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return Default;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+} // namespace
+
+bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, TDateTime& Result) {
+    static const int kLen[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1) return false;
+    int len = kLen[Month - 1] + (Month == 2 && IsLeap(Year) ? 1 : 0);
+    if (Day > len || Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59)
+        return false;
+    Result = static_cast<double>(DaysFromCivil(Year, Month, Day)) + kUnixEpoch +
+             (Hour * 3600 + Minute * 60 + Second) / 86400.0;
+    return true;
+}
+
+TDateTime UnixToDateTime(double Seconds) { return Seconds / 86400.0 + kUnixEpoch; }
+double DateTimeToUnix(TDateTime Value) { return std::round((Value - kUnixEpoch) * 86400.0 * 1000.0) / 1000.0; }
+
+TDateTime LocalNow() {
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    time_t t = tv.tv_sec;
+    tm local{};
+    localtime_r(&t, &local);
+    return UnixToDateTime(static_cast<double>(t) + local.tm_gmtoff + tv.tv_usec / 1e6);
+}
+
+std::string Fetch(std::string& Input, const std::string& Delimiter, TFetchDelete Delete, TFetchCase Case) {
+    if (Case == TFetchCase::Insensitive) return FetchCaseInsensitive(Input, Delimiter, Delete);
+    size_t p = Input.find(Delimiter);
+    if (p == std::string::npos) {
+        std::string all = Input;
+        if (Delete == TFetchDelete::Delete) Input.clear();
+        return all;
+    }
+    std::string head = Input.substr(0, p);
+    if (Delete == TFetchDelete::Delete) Input.erase(0, p + Delimiter.size());
+    return head;
+}
+
+std::string FetchCaseInsensitive(std::string& Input, const std::string& Delimiter, TFetchDelete Delete) {
+    size_t p = Upper(Input).find(Upper(Delimiter));
+    if (p == std::string::npos) {
+        std::string all = Input;
+        if (Delete == TFetchDelete::Delete) Input.clear();
+        return all;
+    }
+    std::string head = Input.substr(0, p);
+    if (Delete == TFetchDelete::Delete) Input.erase(0, p + Delimiter.size());
+    return head;
+}
+
+int PosInStrArray(const std::string& Text, const std::vector<std::string>& Items, TFetchCase Case) {
+    for (size_t i = 0; i < Items.size(); ++i)
+        if (Case == TFetchCase::Sensitive ? Items[i] == Text : SameText(Items[i], Text))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int StrToMonth(const std::string& Text) {
+    std::string u = Upper(Text);
+    for (int i = 0; i < 12; ++i)
+        if (u == kMonths[i]) return i + 1;
+    return 0;
+}
+
+int StrToDay(const std::string& Text) {
+    std::string u = Upper(Text);
+    for (int i = 0; i < 7; ++i)
+        if (u == kDays[i]) return i + 1;
+    return 0;
+}
+
+TDateTime ParseHttpDate(std::string& S) {
+    S = TrimBlanks(S);
+    if (S.empty()) return 0;
+    if (S.size() >= 3 && StrToDay(S.substr(0, 3)) > 0) {
+        if (S.size() > 4 && S[3] == ',' && S[4] != ' ') S.insert(4, " ");
+        Fetch(S, " ");
+        S = TrimBlanks(S);
+    }
+    size_t dash = S.find('-');
+    size_t blank = S.find(' ');
+    std::string delim = (dash != std::string::npos && dash > 0 && dash < blank) ? "-" : " ";
+    auto take = [&S, &delim]() {
+        std::string w = Fetch(S, delim);
+        S = TrimBlanks(S);
+        return w;
+    };
+    int day, month;
+    std::string first = S;
+    first = Fetch(first, delim, TFetchDelete::Keep);
+    if (StrToMonth(first) > 0) {
+        month = StrToMonth(take());
+        day = NumberOr(take(), 1);
+    } else {
+        day = NumberOr(take(), 1);
+        month = StrToMonth(take());
+    }
+    std::string word = Fetch(S, " ");
+    int year = NumberOr(word, 1900);
+    if (year == 1900) {
+        year = NumberOr(S, 1900);
+        S = word;
+    }
+    if (year < 80) year += 2000;
+    else if (year < 100) year += 1900;
+    bool am = false, pm = false;
+    size_t p = S.find("AM");
+    if (p != std::string::npos) {
+        S = S.substr(0, p);
+        am = true;
+    }
+    p = S.find("PM");
+    if (p != std::string::npos) {
+        S = S.substr(0, p);
+        pm = true;
+    }
+    int hour = 0, minute = 0, second = 0;
+    if (S.find(':') != std::string::npos) {
+        S = TrimBlanks(S);
+        std::string time = Fetch(S, " ");
+        S = TrimBlanks(S);
+        hour = NumberOr(Fetch(time, ":"), 0);
+        minute = NumberOr(Fetch(time, ":"), 0);
+        second = NumberOr(Fetch(time, " "), 0);
+        if (am && hour == 12) hour = 0;
+        if (pm && hour < 12) hour += 12;
+    }
+    S = TrimBlanks(S);
+    TDateTime result;
+    if (!TryEncodeDateTime(year, month, day, hour, minute, second, result)) return 0;
+    return result;
+}
+
+TDateTime ParseTimeZoneOffset(const std::string& S) {
+    if (S.empty() || (S[0] != '+' && S[0] != '-')) return 0;
+    int hours = NumberOr(S.substr(1, 2), 0);
+    int minutes = S.size() > 3 ? NumberOr(S.substr(3, 2), 0) : 0;
+    double v = (hours * 60 + minutes) / 1440.0;
+    return S[0] == '-' ? -v : v;
+}
+
+TDateTime LocalTimeZoneOffset() {
+    time_t t = time(nullptr);
+    tm local{};
+    if (!localtime_r(&t, &local)) return 0;
+    return local.tm_gmtoff / 86400.0;
+}
+
+TDateTime GMTToLocal(TDateTime Value) {
+    time_t t = static_cast<time_t>(std::floor(DateTimeToUnix(Value)));
+    tm local{};
+    if (!localtime_r(&t, &local)) return Value;
+    return Value + local.tm_gmtoff / 86400.0;
+}
+
+TDateTime LocalDateTimeToGMT(TDateTime Value) {
+    double secs = DateTimeToUnix(Value);
+    time_t whole = static_cast<time_t>(std::floor(secs));
+    tm asUtc{};
+    gmtime_r(&whole, &asUtc);
+    asUtc.tm_isdst = -1;
+    time_t real = mktime(&asUtc); // the wall clock read as local time
+    if (real == static_cast<time_t>(-1)) return Value - LocalTimeZoneOffset();
+    return UnixToDateTime(static_cast<double>(real) + (secs - static_cast<double>(whole)));
+}
+
+TDateTime GMTToLocalDateTime(const std::string& Text) {
+    if (Text.empty()) return 0;
+    std::string zone = Text;
+    TDateTime d = ParseHttpDate(zone);
+    if (d == 0) return 0;
+    if (zone.size() >= 5) d -= ParseTimeZoneOffset(zone);
+    return GMTToLocal(d);
+}
+
+std::string DateTimeGMTToHttpStr(TDateTime Value) {
+    time_t t = static_cast<time_t>(std::llround(DateTimeToUnix(Value)));
+    tm g{};
+    gmtime_r(&t, &g);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s, %.2d %s %.4d %.2d:%.2d:%.2d GMT", kDayNames[g.tm_wday], g.tm_mday,
+                  kMonthNames[g.tm_mon], g.tm_year + 1900, g.tm_hour, g.tm_min, g.tm_sec);
+    return buf;
+}
+
+std::string LocalDateTimeToHttpStr(TDateTime Value) { return DateTimeGMTToHttpStr(LocalDateTimeToGMT(Value)); }
