@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/IniConfig.h"
+#include "foundation/ProgramPath.h"
+#include "rtl/SysUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/iniconfig-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        FDir = tmpl;
+        SetProgramFileNameOverride(FDir + "/videoconverter");
+        FFile = FDir + "/videoconverter.ini";
+    }
+    void TearDown() override {
+        SetProgramFileNameOverride("");
+        MainConfig = TConfig();
+        std::error_code ec;
+        fs::permissions(FFile, fs::perms::owner_all, ec);
+        fs::remove_all(FDir, ec);
+    }
+    void Put(const std::string& text) const { std::ofstream(FFile, std::ios::binary) << text; }
+    std::string Get() const {
+        std::ifstream in(FFile, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string FDir, FFile;
+};
+
+TEST_F(IniConfigTest, MainConfigIsTheProgramFileWithIni) {
+    EXPECT_EQ(ProgramFolder(), FDir + "/");
+    InitMainConfig();
+    EXPECT_EQ(MainConfig.FileName, FFile);
+    EXPECT_EQ(MainConfig.Section, "");
+    MainConfig.WriteString("System", "MC", "MC");
+    EXPECT_EQ(Get(), "[System]\nMC=MC\n");
+    EXPECT_EQ(MainConfig.ReadString("SYSTEM", "mc", ""), "MC");
+    FinalizeMainConfig();
+    EXPECT_EQ(MainConfig.FileName, "");
+}
+
+TEST_F(IniConfigTest, IntegersAndBooleans) {
+    Put("[N]\nhex=0x1F\nHEX2=0X1f\ndollar=$1F\nbare0x=0x\nneg=-5\nyes=yes\ntwo=2\nzero=0\nempty=\n"
+        "big=99999999999\nspace= 12 \n");
+    struct {
+        const char* Key;
+        int32_t Expected;
+    } ints[] = {{"hex", 31},   {"hex2", 31}, {"dollar", 31},  {"bare0x", -7}, {"neg", -5},
+                {"yes", -7},   {"two", 2},   {"empty", -7},   {"big", -7},    {"space", 12},
+                {"none", -7}};
+    for (const auto& c : ints) EXPECT_EQ(IniReadInteger(FFile, "N", c.Key, -7), c.Expected) << c.Key;
+    struct {
+        const char* Key;
+        bool Default, Expected;
+    } bools[] = {{"yes", false, false}, {"yes", true, true}, {"two", false, true},
+                 {"zero", true, false}, {"none", true, true}, {"hex", false, true}};
+    for (const auto& c : bools) EXPECT_EQ(IniReadBool(FFile, "N", c.Key, c.Default), c.Expected) << c.Key;
+
+    IniWriteBool(FFile, "B", "On", true);
+    IniWriteBool(FFile, "B", "Off", false);
+    IniWriteInteger(FFile, "B", "Int", -123456);
+    EXPECT_EQ(IniReadString(FFile, "B", "On", ""), "1");
+    EXPECT_EQ(IniReadString(FFile, "B", "Off", ""), "0");
+    EXPECT_EQ(IniReadInteger(FFile, "B", "Int", 0), -123456);
+}
+
+TEST_F(IniConfigTest, StringReadsAreCutAtTheirBuffers) {
+    const std::string longValue(5000, 'v');
+    IniWriteString(FFile, "S", "Long", longValue);
+    EXPECT_EQ(IniReadAnsiString(FFile, "S", "Long", "").size(), 2047u);
+    EXPECT_EQ(IniReadStringA(FFile, "S", "Long", "").size(), 2047u);
+    EXPECT_EQ(IniReadString(FFile, "S", "Long", "").size(), 4095u);
+    IniWriteString(FFile, "S", "Text", "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(IniReadString(FFile, "S", "Text", ""), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(IniReadString(FFile, "S", "Missing", "dflt"), "dflt");
+}
+
+TEST_F(IniConfigTest, ValueExistsAndReadSection) {
+    Put("[HTTP]\nProxy=\nPort=80\n[Http]\nLater=1\n");
+    TConfig config;
+    config.Init(FFile, "HTTP");
+    EXPECT_TRUE(config.ValueExists("http", "PROXY")) << "an empty value exists";
+    EXPECT_TRUE(config.ValueExists("Http", "port"));
+    EXPECT_FALSE(config.ValueExists("HTTP", "Later")) << "the first section wins";
+    EXPECT_FALSE(config.ValueExists("Missing", "Proxy"));
+    EXPECT_EQ(config.ReadString("http", "Proxy", "dflt"), "");
+    EXPECT_EQ(config.ReadSectionInteger("PORT", 0), 80);
+    // The same section whatever the case it is written with.
+    config.WriteInteger("Http", "Port", 8080);
+    config.WriteSectionInteger("Timeout", 30);
+    EXPECT_EQ(Get(), "[HTTP]\nProxy=\nPort=8080\nTimeout=30\n[Http]\nLater=1\n");
+}
+
+TEST_F(IniConfigTest, FailedWritesRaiseUnableToWrite) {
+    Put("[S]\nK=v\n");
+    fs::permissions(FFile, fs::perms::owner_read);
+    TConfig config;
+    config.Init(FFile, "S");
+    const std::string expected = "Unable to write to " + FFile;
+    try {
+        config.WriteString("S", "K", "x");
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), expected);
+        EXPECT_STREQ(e.ClassName(), "Exception");
+    }
+    EXPECT_THROW(config.WriteBool("S", "B", true), Exception);
+    EXPECT_THROW(config.WriteFloat("F", 1.5), Exception);
+    EXPECT_EQ(Get(), "[S]\nK=v\n");
+    // A line break would add a key: refused the same way.
+    fs::permissions(FFile, fs::perms::owner_all);
+    EXPECT_THROW(IniWriteString(FFile, "S", "K", "x\nAdmin=1"), Exception);
+    EXPECT_FALSE(IniValueExists(FFile, "S", "Admin"));
+}
+
+TEST_F(IniConfigTest, FlushWithoutFileNameDoesNothing) {
+    TConfig config;
+    config.Init("", "S");
+    EXPECT_NO_THROW(config.Flush());
+    config.Init(FFile, "S");
+    config.WriteFloat("F", 2.25);
+    EXPECT_NO_THROW(config.Flush());
+    EXPECT_DOUBLE_EQ(config.ReadFloat("F", 0), 2.25);
+    EXPECT_EQ(std::distance(fs::directory_iterator(FDir), fs::directory_iterator()), 1);
+}
+
+TEST_F(IniConfigTest, AnotherProcessesChangeIsSeen) {
+    InitMainConfig();
+    MainConfig.WriteInteger("System", "Runs", 1);
+    EXPECT_EQ(MainConfig.ReadInteger("System", "Runs", 0), 1);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            IniWriteInteger(FFile, "SYSTEM", "RUNS", 2);
+        } catch (...) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(MainConfig.ReadInteger("System", "Runs", 0), 2);
+}
+
+TEST_F(IniConfigTest, FloatsReadBackUnderAnyLocale) {
+    TConfig config;
+    config.Init(FFile, "F");
+    config.WriteFloat("Half", 1.5);
+    config.WriteFloat("Third", 1.0 / 3.0);
+    EXPECT_EQ(config.ReadString("F", "Half", ""), "1.5");
+    EXPECT_EQ(config.ReadFloat("Third", 0), 1.0 / 3.0);
+    Put("[F]\nEmpty=\nBad=1.5x\n");
+    EXPECT_EQ(config.ReadFloat("Empty", 7), 7);
+    EXPECT_EQ(config.ReadFloat("Bad", 7), 7);
+}
+
+// A locale whose decimal separator is ",", built for the test.
+class CommaLocale {
+public:
+    CommaLocale(const std::string& dir) {
+        std::ofstream(dir + "/comma.src") << "comment_char %\nescape_char /\nLC_NUMERIC\n"
+                                             "decimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+                                             "grouping 3\nEND LC_NUMERIC\n";
+        std::string cmd = "localedef -c -i '" + dir + "/comma.src' -f UTF-8 '" + dir + "/comma' >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == -1) return;
+        ::setenv("LOCPATH", dir.c_str(), 1);
+        const char* old = std::setlocale(LC_NUMERIC, nullptr);
+        FOld = old ? old : "C";
+        FActive = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_NUMERIC, FOld.c_str());
+        ::unsetenv("LOCPATH");
+    }
+    bool Active() const { return FActive; }
+
+private:
+    std::string FOld;
+    bool FActive = false;
+};
+
+TEST_F(IniConfigTest, FloatsUnderACommaLocale) {
+    CommaLocale locale(FDir);
+    if (!locale.Active()) GTEST_SKIP() << "localedef could not build a test locale";
+    ASSERT_EQ(DecimalSeparator(), ',');
+    TConfig config;
+    config.Init(FFile, "F");
+    config.WriteFloat("Half", 1.5);
+    EXPECT_EQ(config.ReadString("F", "Half", ""), "1.5");
+    EXPECT_EQ(config.ReadFloat("Half", 0), 1.5);
+    IniWriteString(FFile, "F", "Local", "2,5");
+    EXPECT_EQ(config.ReadFloat("Local", 0), 2.5);
+}
+
+} // namespace
