@@ -150,7 +150,7 @@ bool IniTextToDateTime(const std::string& text, TDateTime& value) {
     if (fields < 3 || (fields == 4) || static_cast<size_t>(consumed) != t.size()) return false;
     std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(mo)),
                                     std::chrono::day(static_cast<unsigned>(d))};
-    if (!ymd.ok() || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0) return false;
+    if (y < 1 || y > 9999 || !ymd.ok() || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0) return false;
     double days = static_cast<double>((std::chrono::sys_days(ymd) - DayZero).count());
     double time = (h * 3600.0 + mi * 60.0 + s) / 86400.0;
     value = days < 0 ? days - time : days + time;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,6 +171,48 @@ TEST_F(IniConfigTest, FloatsReadBackUnderAnyLocale) {
     Put("[F]\nEmpty=\nBad=1.5x\n");
     EXPECT_EQ(config.ReadFloat("Empty", 7), 7);
     EXPECT_EQ(config.ReadFloat("Bad", 7), 7);
+}
+
+TEST_F(IniConfigTest, DateTimesInAFixedForm) {
+    TConfig config;
+    config.Init(FFile, "D");
+    struct {
+        TDateTime Value;
+        const char* Text;
+    } cases[] = {
+        {45306.5, "2024-01-15 12:00:00"}, {45306.0, "2024-01-15"}, {0.0, "1899-12-30"},
+        {-1.25, "1899-12-29 06:00:00"},   {2.0 + 1.0 / 86400, "1900-01-01 00:00:01"},
+    };
+    for (const auto& c : cases) {
+        config.WriteDateTime("D", "When", c.Value);
+        EXPECT_EQ(config.ReadString("D", "When", ""), c.Text);
+        EXPECT_NEAR(config.ReadDateTime("D", "When", -99), c.Value, 1e-9) << c.Text;
+    }
+    for (const char* bad : {"", "2024-13-01", "2024-02-30", "2024-01-15 25:00", "2024-01-15 12", "tomorrow",
+                            "2024-01-15x", "0000-01-01"}) {
+        IniWriteString(FFile, "D", "Bad", bad);
+        EXPECT_EQ(config.ReadDateTime("D", "Bad", -99), -99) << bad;
+    }
+    IniWriteString(FFile, "D", "Short", "2024-01-15 06:30");
+    EXPECT_NEAR(config.ReadDateTime("D", "Short", 0), 45306.0 + 6.5 / 24, 1e-9);
+}
+
+// Typed reads of garbage values give a value or the default, never a crash.
+TEST_F(IniConfigTest, FuzzedValuesGiveDefaults) {
+    std::mt19937 rng(99);
+    const std::string alphabet = std::string("0123456789xX$-+.,: eE\xff") + std::string(1, '\0');
+    for (int iter = 0; iter < 2000; ++iter) {
+        std::string v;
+        for (size_t n = rng() % 24; n > 0; --n) v += alphabet[rng() % alphabet.size()];
+        if (iter % 100 == 0) v = std::string(100000, '9');
+        std::string file = "[V]\nX=" + v + "\n";
+        std::ofstream(FFile, std::ios::binary) << file;
+        EXPECT_EQ(IniReadBool(FFile, "V", "X", false), IniReadInteger(FFile, "V", "X", 0) != 0) << v;
+        double f = IniReadFloat(FFile, "V", "X", -0.5);
+        EXPECT_FALSE(std::isnan(f) && v.find_first_of("nN") == std::string::npos) << v;
+        TDateTime d = IniReadDateTime(FFile, "V", "X", -0.5);
+        EXPECT_TRUE(d == -0.5 || (d > -693594 && d < 2958466)) << v;
+    }
 }
 
 // A locale whose decimal separator is ",", built for the test.
