@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "foundation/ProgramPath.h"
 #include "rtl/Profile.h"
@@ -142,19 +143,45 @@ std::string IniDateTimeToText(TDateTime value) {
     return buf;
 }
 
+namespace {
+
+TDateTime ComposeDateTime(int y, int mo, int d, int h, int mi, int s, bool& ok) {
+    std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(mo)),
+                                    std::chrono::day(static_cast<unsigned>(d))};
+    ok = y >= 1 && y <= 9999 && ymd.ok() && h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 59;
+    if (!ok) return 0;
+    double days = static_cast<double>((std::chrono::sys_days(ymd) - DayZero).count());
+    double time = (h * 3600.0 + mi * 60.0 + s) / 86400.0;
+    return days < 0 ? days - time : days + time;
+}
+
+// The user's locale: its date and time, or its date alone.
+bool LocaleTextToDateTime(const std::string& t, TDateTime& value) {
+    for (const char* format : {"%x %X", "%x"}) {
+        struct tm tm {};
+        const char* end = ::strptime(t.c_str(), format, &tm);
+        if (!end || *end) continue;
+        bool ok = false;
+        value = ComposeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ok);
+        if (ok) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool IniTextToDateTime(const std::string& text, TDateTime& value) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, consumed = 0;
     std::string t = Trim(text);
     int fields = std::sscanf(t.c_str(), "%5d-%2d-%2d%n %2d:%2d%n:%2d%n", &y, &mo, &d, &consumed, &h, &mi, &consumed,
                              &s, &consumed);
-    if (fields < 3 || (fields == 4) || static_cast<size_t>(consumed) != t.size()) return false;
-    std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(mo)),
-                                    std::chrono::day(static_cast<unsigned>(d))};
-    if (y < 1 || y > 9999 || !ymd.ok() || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0) return false;
-    double days = static_cast<double>((std::chrono::sys_days(ymd) - DayZero).count());
-    double time = (h * 3600.0 + mi * 60.0 + s) / 86400.0;
-    value = days < 0 ? days - time : days + time;
-    return true;
+    if (fields >= 3 && fields != 4 && static_cast<size_t>(consumed) == t.size()) {
+        bool ok = false;
+        TDateTime v = ComposeDateTime(y, mo, d, h, mi, s, ok);
+        if (ok) value = v;
+        return ok;
+    }
+    return !t.empty() && LocaleTextToDateTime(t, value);
 }
 
 // ---- The configuration record ----------------------------------------------------------------

@@ -215,32 +215,39 @@ TEST_F(IniConfigTest, FuzzedValuesGiveDefaults) {
     }
 }
 
-// A locale whose decimal separator is ",", built for the test.
+// A locale with "," as decimal separator and dates as "15.01.2024", built for the test.
 class CommaLocale {
 public:
     CommaLocale(const std::string& dir) {
-        std::ofstream(dir + "/comma.src") << "comment_char %\nescape_char /\nLC_NUMERIC\n"
-                                             "decimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
-                                             "grouping 3\nEND LC_NUMERIC\n";
+        std::ofstream(dir + "/comma.src")
+            << "comment_char %\nescape_char /\n"
+               "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3\nEND LC_NUMERIC\n"
+               "LC_TIME\nabday \"Su\";\"Mo\";\"Tu\";\"We\";\"Th\";\"Fr\";\"Sa\"\n"
+               "day \"Su\";\"Mo\";\"Tu\";\"We\";\"Th\";\"Fr\";\"Sa\"\n"
+               "abmon \"1\";\"2\";\"3\";\"4\";\"5\";\"6\";\"7\";\"8\";\"9\";\"10\";\"11\";\"12\"\n"
+               "mon \"1\";\"2\";\"3\";\"4\";\"5\";\"6\";\"7\";\"8\";\"9\";\"10\";\"11\";\"12\"\n"
+               "d_t_fmt \"%d.%m.%Y %T\"\nd_fmt \"%d.%m.%Y\"\nt_fmt \"%T\"\nam_pm \"\";\"\"\nt_fmt_ampm \"\"\n"
+               "END LC_TIME\n";
         std::string cmd = "localedef -c -i '" + dir + "/comma.src' -f UTF-8 '" + dir + "/comma' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) == -1) return;
         ::setenv("LOCPATH", dir.c_str(), 1);
-        const char* old = std::setlocale(LC_NUMERIC, nullptr);
-        FOld = old ? old : "C";
-        FActive = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+        FOldNumeric = std::setlocale(LC_NUMERIC, nullptr);
+        FOldTime = std::setlocale(LC_TIME, nullptr);
+        FActive = std::setlocale(LC_NUMERIC, "comma") != nullptr && std::setlocale(LC_TIME, "comma") != nullptr;
     }
     ~CommaLocale() {
-        std::setlocale(LC_NUMERIC, FOld.c_str());
+        std::setlocale(LC_NUMERIC, FOldNumeric.c_str());
+        std::setlocale(LC_TIME, FOldTime.c_str());
         ::unsetenv("LOCPATH");
     }
     bool Active() const { return FActive; }
 
 private:
-    std::string FOld;
+    std::string FOldNumeric = "C", FOldTime = "C";
     bool FActive = false;
 };
 
-TEST_F(IniConfigTest, FloatsUnderACommaLocale) {
+TEST_F(IniConfigTest, FloatsAndDatesUnderAnotherLocale) {
     CommaLocale locale(FDir);
     if (!locale.Active()) GTEST_SKIP() << "localedef could not build a test locale";
     ASSERT_EQ(DecimalSeparator(), ',');
@@ -251,6 +258,16 @@ TEST_F(IniConfigTest, FloatsUnderACommaLocale) {
     EXPECT_EQ(config.ReadFloat("Half", 0), 1.5);
     IniWriteString(FFile, "F", "Local", "2,5");
     EXPECT_EQ(config.ReadFloat("Local", 0), 2.5);
+
+    config.WriteDateTime("F", "When", 45306.5);
+    EXPECT_EQ(config.ReadString("F", "When", ""), "2024-01-15 12:00:00");
+    EXPECT_EQ(config.ReadDateTime("F", "When", 0), 45306.5);
+    IniWriteString(FFile, "F", "LocalWhen", "15.01.2024 06:00:00");
+    EXPECT_EQ(config.ReadDateTime("F", "LocalWhen", 0), 45306.25);
+    IniWriteString(FFile, "F", "LocalDay", "15.01.2024");
+    EXPECT_EQ(config.ReadDateTime("F", "LocalDay", 0), 45306.0);
+    IniWriteString(FFile, "F", "LocalBad", "31.02.2024");
+    EXPECT_EQ(config.ReadDateTime("F", "LocalBad", -1), -1);
 }
 
 } // namespace
