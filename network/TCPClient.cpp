@@ -292,13 +292,20 @@ bool TFSTCPClient::ReceiveLn(std::string& Line, int32_t Timeout, const std::stri
         else
             take = 0;
         if (take == 0) {
-            // Only part of a delimiter has arrived: wait for more.
+            // Only part of a delimiter has arrived: wait for more, unless no more can come.
             int64_t deadline = MonotonicMs() + (Timeout > 0 ? Timeout : 0);
-            for (;;) {
+            bool more = false;
+            while (!more) {
+                if (FSocket.PeerClosed()) break;
                 usleep(1000);
                 char probe[512];
-                if (PeekBuf(probe, 511) > n) break;
-                if (MonotonicMs() >= deadline || !FSocket.Active()) return false;
+                more = PeekBuf(probe, 511) > n;
+                if (!more && (MonotonicMs() >= deadline || !FSocket.Active())) return false;
+            }
+            if (!more) {
+                int32_t got = ReceiveBuf(buf, n);
+                if (got > 0) Line.append(buf, static_cast<size_t>(got));
+                return false;
             }
             continue;
         }

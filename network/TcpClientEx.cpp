@@ -123,6 +123,13 @@ bool TTcpClientEx::WaitForData(int32_t Timeout, TSocketWait Kind) {
     }
 }
 
+bool TTcpClientEx::PeerClosed() {
+    int fd = FHandle.load();
+    if (fd < 0) return true;
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 int32_t TTcpClientEx::ReceiveBuf(void* Buffer, int32_t Count) {
     int fd = FHandle.load();
     if (fd < 0 || Count <= 0) return fd < 0 ? -1 : 0;

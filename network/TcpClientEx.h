@@ -36,6 +36,8 @@ public:
     int Handle() const { return FHandle; }
     // Waits until the socket is readable (or writable) at most Timeout ms; -1 waits forever.
     bool WaitForData(int32_t Timeout, TSocketWait Kind = TSocketWait::Readable);
+    // True once the peer has ended its side (bytes may still be queued).
+    bool PeerClosed();
     int32_t ReceiveBuf(void* Buffer, int32_t Count);
     int32_t PeekBuf(void* Buffer, int32_t Count);
     // Sends the whole buffer unless the connection fails; returns the bytes sent or -1.
