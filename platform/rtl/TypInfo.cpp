@@ -14,7 +14,9 @@ const char* const SInvalidPropertyType = "Invalid property type: %s";
 const char* const SDuplicateClass = "A class named %s already exists";
 const char* const SClassNotFound = "Class %s not found";
 
-const TTypeInfo* Static(TTypeInfo t) { return new TTypeInfo(std::move(t)); }
+const TTypeInfo* Static(TTypeInfo t) {
+    return new TTypeInfo(std::move(t));
+}
 
 std::string TypeName(const TPropInfo* p) {
     if (!p->PropType) return "";
@@ -25,13 +27,19 @@ std::string TypeName(const TPropInfo* p) {
     return p->PropType->Name;
 }
 
-[[noreturn]] void WrongType(const TPropInfo* p) { throw EPropertyError(Format(SInvalidPropertyType, {TypeName(p)})); }
-[[noreturn]] void ReadOnly() { throw EPropertyError(SReadOnlyProperty); }
+[[noreturn]] void WrongType(const TPropInfo* p) {
+    throw EPropertyError(Format(SInvalidPropertyType, {TypeName(p)}));
+}
+[[noreturn]] void ReadOnly() {
+    throw EPropertyError(SReadOnlyProperty);
+}
 
 bool IsOrdinal(TTypeKind k) {
     return k == tkInteger || k == tkChar || k == tkEnumeration || k == tkSet || k == tkWChar || k == tkInt64;
 }
-bool IsString(TTypeKind k) { return k == tkString || k == tkLString || k == tkWString; }
+bool IsString(TTypeKind k) {
+    return k == tkString || k == tkLString || k == tkWString;
+}
 } // namespace
 
 // ---- Types ---------------------------------------------------------------------------------
@@ -114,7 +122,9 @@ const TTypeInfo* CurrencyTypeInfo() {
 // ---- Class information -----------------------------------------------------------------------
 
 namespace vc_detail {
-void InvalidPropertyValue() { throw EPropertyError(SInvalidPropertyValue); }
+void InvalidPropertyValue() {
+    throw EPropertyError(SInvalidPropertyValue);
+}
 
 TClassInfo* NewClassInfo(const char* Name, const TClassInfo* Parent, TObject* (*Create)(TObject*)) {
     auto* info = new TClassInfo; // lives as long as the program, like the class itself
@@ -156,8 +166,12 @@ const TPropInfo* GetPropInfo(const TObject* Instance, std::string_view PropName)
     return Instance ? GetPropInfo(Instance->ClassInfo(), PropName) : nullptr;
 }
 
-const std::vector<const TPropInfo*>& GetPropList(const TClassInfo* Class) { return Class->Props; }
-const std::vector<const TPropInfo*>& GetPropList(const TObject* Instance) { return Instance->ClassInfo()->Props; }
+const std::vector<const TPropInfo*>& GetPropList(const TClassInfo* Class) {
+    return Class->Props;
+}
+const std::vector<const TPropInfo*>& GetPropList(const TObject* Instance) {
+    return Instance->ClassInfo()->Props;
+}
 
 namespace {
 // Steps of a dotted path; an empty step makes the path invalid.
@@ -227,8 +241,12 @@ void SetFloatProp(TObject* Instance, const TPropInfo* Prop, double Value) {
     if (!Prop->SetFloat) ReadOnly();
     Prop->SetFloat(Instance, Value);
 }
-int64_t GetInt64Prop(const TObject* Instance, const TPropInfo* Prop) { return GetOrdProp(Instance, Prop); }
-void SetInt64Prop(TObject* Instance, const TPropInfo* Prop, int64_t Value) { SetOrdProp(Instance, Prop, Value); }
+int64_t GetInt64Prop(const TObject* Instance, const TPropInfo* Prop) {
+    return GetOrdProp(Instance, Prop);
+}
+void SetInt64Prop(TObject* Instance, const TPropInfo* Prop, int64_t Value) {
+    SetOrdProp(Instance, Prop, Value);
+}
 TObject* GetObjectProp(const TObject* Instance, const TPropInfo* Prop) {
     if (Prop->Kind() != tkClass || !Prop->GetObj) WrongType(Prop);
     return Prop->GetObj(Instance);
@@ -248,17 +266,17 @@ void SetMethodProp(TObject* Instance, const TPropInfo* Prop, const TMethod& Valu
     Prop->SetMethod(Instance, Value);
 }
 
-#define VC_BY_PATH_GET(Ret, Fn)                                                                           \
-    Ret Fn(TObject* Instance, std::string_view Path) {                                                    \
-        TObject* target = nullptr;                                                                        \
-        const TPropInfo* p = ResolvePropPath(Instance, Path, target);                                     \
-        return Fn(static_cast<const TObject*>(target), p);                                                \
+#define VC_BY_PATH_GET(Ret, Fn)                                                                              \
+    Ret Fn(TObject* Instance, std::string_view Path) {                                                       \
+        TObject* target = nullptr;                                                                           \
+        const TPropInfo* p = ResolvePropPath(Instance, Path, target);                                        \
+        return Fn(static_cast<const TObject*>(target), p);                                                   \
     }
-#define VC_BY_PATH_SET(Arg, Fn)                                                                           \
-    void Fn(TObject* Instance, std::string_view Path, Arg Value) {                                        \
-        TObject* target = nullptr;                                                                        \
-        const TPropInfo* p = ResolvePropPath(Instance, Path, target);                                     \
-        Fn(target, p, Value);                                                                             \
+#define VC_BY_PATH_SET(Arg, Fn)                                                                              \
+    void Fn(TObject* Instance, std::string_view Path, Arg Value) {                                           \
+        TObject* target = nullptr;                                                                           \
+        const TPropInfo* p = ResolvePropPath(Instance, Path, target);                                        \
+        Fn(target, p, Value);                                                                                \
     }
 VC_BY_PATH_GET(int64_t, GetOrdProp)
 VC_BY_PATH_SET(int64_t, SetOrdProp)
@@ -365,6 +383,13 @@ const TMethodEntry* FindMethodEntry(const TClassInfo* Class, std::string_view Na
     return nullptr;
 }
 
+const TFieldEntry* FindFieldEntry(const TClassInfo* Class, std::string_view Name) {
+    for (const TClassInfo* c = Class; c; c = c->Parent)
+        for (const TFieldEntry& e : c->Fields)
+            if (SameText(e.Name, Name)) return &e;
+    return nullptr;
+}
+
 TMethod MethodByName(TObject* Instance, std::string_view Name) {
     TMethod m;
     if (!Instance) return m;
@@ -467,7 +492,8 @@ void RegisterClass(const TClassInfo* Class) {
 }
 
 void RegisterClasses(std::initializer_list<const TClassInfo*> List) {
-    for (const TClassInfo* c : List) RegisterClass(c);
+    for (const TClassInfo* c : List)
+        RegisterClass(c);
 }
 
 void UnRegisterClass(const TClassInfo* Class) {

@@ -66,11 +66,12 @@ enum TFloatType { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
 struct TTypeInfo {
     TTypeKind Kind = tkUnknown;
     std::string Name;
-    std::vector<std::string> EnumNames;       // tkEnumeration: names of 0, 1, ...
-    const TTypeInfo* CompType = nullptr;      // tkSet: the element enumeration
-    TFloatType FloatType = ftDouble;          // tkFloat
-    const TClassInfo* (*ClassTypeFn)() = nullptr; // tkClass (resolved lazily: classes may refer to each other)
-    const std::type_info* Signature = nullptr;    // tkMethod
+    std::vector<std::string> EnumNames;  // tkEnumeration: names of 0, 1, ...
+    const TTypeInfo* CompType = nullptr; // tkSet: the element enumeration
+    TFloatType FloatType = ftDouble;     // tkFloat
+    const TClassInfo* (*ClassTypeFn)() =
+        nullptr;                               // tkClass (resolved lazily: classes may refer to each other)
+    const std::type_info* Signature = nullptr; // tkMethod
 
     const TClassInfo* ClassType() const { return ClassTypeFn ? ClassTypeFn() : nullptr; }
     int32_t MinValue() const { return 0; }
@@ -96,10 +97,10 @@ const TTypeInfo* CurrencyTypeInfo(); // a double written as a currency value
 // Enumerations: VC_DECLARE_ENUM(TAlign) beside the enum, VC_DEFINE_ENUM(TAlign, "alNone", ...)
 // in one .cpp. The names are those of the values 0, 1, ... in order.
 #define VC_DECLARE_ENUM(Enum) const TTypeInfo* TypeInfoOf(Enum*);
-#define VC_DEFINE_ENUM(Enum, ...)                                                                         \
-    const TTypeInfo* TypeInfoOf(Enum*) {                                                                  \
-        static const TTypeInfo info = MakeEnumType(#Enum, {__VA_ARGS__});                                 \
-        return &info;                                                                                     \
+#define VC_DEFINE_ENUM(Enum, ...)                                                                            \
+    const TTypeInfo* TypeInfoOf(Enum*) {                                                                     \
+        static const TTypeInfo info = MakeEnumType(#Enum, {__VA_ARGS__});                                    \
+        return &info;                                                                                        \
     }
 
 // A set of the elements 0..31 of an enumeration E.
@@ -107,7 +108,8 @@ template <class E> class TSet {
 public:
     constexpr TSet() = default;
     constexpr TSet(std::initializer_list<E> items) {
-        for (E e : items) Include(e);
+        for (E e : items)
+            Include(e);
     }
     static constexpr TSet FromBits(uint32_t bits) {
         TSet s;
@@ -195,6 +197,15 @@ struct TMethodEntry {
     void* (*DataOf)(TObject* Instance) = nullptr;
 };
 
+// A published field holding a component: the reader stores components it creates under the
+// field of the same name in their owner, and looks up classes among the fields' types.
+struct TFieldEntry {
+    std::string Name;
+    const TClassInfo* (*ClassTypeFn)() = nullptr;
+    // Stores Value (or nullptr) into the field of Instance; false when Value is of another class.
+    std::function<bool(TObject* Instance, TObject* Value)> Set;
+};
+
 struct TClassInfo {
     const char* Name = "";
     const TClassInfo* Parent = nullptr;
@@ -204,6 +215,7 @@ struct TClassInfo {
     std::vector<std::unique_ptr<TPropInfo>> OwnProps;
     std::vector<const TPropInfo*> Props; // the whole chain: base first, in declaration order
     std::vector<TMethodEntry> Methods;   // this class's own
+    std::vector<TFieldEntry> Fields;     // this class's own
 
     bool InheritsFrom(const TClassInfo* cls) const {
         for (const TClassInfo* c = this; c; c = c->Parent)
@@ -218,9 +230,7 @@ TCollection* AsCollection(TObject* Obj);
 
 namespace vc_detail {
 template <class T> struct IsEvent : std::false_type {};
-template <class S> struct IsEvent<TEvent<S>> : std::true_type {
-    using Sig = S;
-};
+template <class S> struct IsEvent<TEvent<S>> : std::true_type { using Sig = S; };
 template <class T> struct IsSet : std::false_type {};
 template <class E> struct IsSet<TSet<E>> : std::true_type {};
 
@@ -274,7 +284,8 @@ template <class C, class V, class G, class S> void Bind(TPropInfo& p, G g, S s) 
         p.PropType = std::is_same_v<V, float> ? TypeInfoOf(static_cast<float*>(nullptr))
                                               : TypeInfoOf(static_cast<double*>(nullptr));
         p.GetFloat = [=](const TObject* o) { return static_cast<double>(CallGet(self(o), g)); };
-        if constexpr (HasSet) p.SetFloat = [=](TObject* o, double v) { CallSet(selfW(o), s, static_cast<V>(v)); };
+        if constexpr (HasSet)
+            p.SetFloat = [=](TObject* o, double v) { CallSet(selfW(o), s, static_cast<V>(v)); };
     } else if constexpr (std::is_same_v<V, std::string>) {
         p.PropType = TypeInfoOf(static_cast<std::string*>(nullptr));
         p.GetStr = [=](const TObject* o) { return std::string(CallGet(self(o), g)); };
@@ -353,7 +364,8 @@ template <class C> class TPublisher {
 public:
     explicit TPublisher(TClassInfo& info) : FInfo(info) {}
 
-    template <class G, class S = std::nullptr_t> TPropBuilder Prop(const char* Name, G Getter, S Setter = nullptr) {
+    template <class G, class S = std::nullptr_t>
+    TPropBuilder Prop(const char* Name, G Getter, S Setter = nullptr) {
         using V = std::remove_cvref_t<decltype(vc_detail::CallGet(static_cast<const C*>(nullptr), Getter))>;
         auto p = std::make_unique<TPropInfo>();
         p->Name = Name;
@@ -369,6 +381,21 @@ public:
                                  }});
     }
 
+    // A field of a class type: P.Field("btnOK", &TMyForm::btnOK).
+    template <class T> void Field(const char* Name, T* C::*Member) {
+        static_assert(std::is_base_of_v<TObject, T>);
+        TFieldEntry e;
+        e.Name = Name;
+        e.ClassTypeFn = &T::StaticClassInfo;
+        e.Set = [Member](TObject* o, TObject* v) {
+            T* t = dynamic_cast<T*>(v);
+            if (v && !t) return false;
+            static_cast<C*>(o)->*Member = t;
+            return true;
+        };
+        FInfo.Fields.push_back(std::move(e));
+    }
+
     static const TClassInfo* Build(const char* Name, const TClassInfo* Parent, void (*Publish)(TPublisher&)) {
         TClassInfo* info = vc_detail::NewClassInfo(Name, Parent, &vc_detail::Factory<C>);
         TPublisher p(*info);
@@ -380,19 +407,21 @@ private:
     TClassInfo& FInfo;
 };
 
-#define VC_CLASS(Class, Base)                                                                             \
-public:                                                                                                   \
-    using inherited = Base;                                                                               \
-    static const TClassInfo* StaticClassInfo();                                                           \
-    const TClassInfo* ClassInfo() const override { return StaticClassInfo(); }                            \
+#define VC_CLASS(Class, Base)                                                                                \
+public:                                                                                                      \
+    using inherited = Base;                                                                                  \
+    static const TClassInfo* StaticClassInfo();                                                              \
+    const TClassInfo* ClassInfo() const override {                                                           \
+        return StaticClassInfo();                                                                            \
+    }                                                                                                        \
     static void VcPublish(TPublisher<Class>& P);
 
-#define VC_PUBLISH(Class)                                                                                 \
-    const TClassInfo* Class::StaticClassInfo() {                                                          \
-        static const TClassInfo* info =                                                                   \
-            TPublisher<Class>::Build(#Class, Class::inherited::StaticClassInfo(), &Class::VcPublish);     \
-        return info;                                                                                      \
-    }                                                                                                     \
+#define VC_PUBLISH(Class)                                                                                    \
+    const TClassInfo* Class::StaticClassInfo() {                                                             \
+        static const TClassInfo* info =                                                                      \
+            TPublisher<Class>::Build(#Class, Class::inherited::StaticClassInfo(), &Class::VcPublish);        \
+        return info;                                                                                         \
+    }                                                                                                        \
     void Class::VcPublish([[maybe_unused]] TPublisher<Class>& P)
 
 // ---- Access by name -------------------------------------------------------------------------
@@ -455,6 +484,8 @@ uint32_t StringToSet(const TTypeInfo* SetType, std::string_view Value);
 // ---- Published methods ----------------------------------------------------------------------
 
 const TMethodEntry* FindMethodEntry(const TClassInfo* Class, std::string_view Name);
+// A published field by name up the class chain (without regard to case); nullptr when none.
+const TFieldEntry* FindFieldEntry(const TClassInfo* Class, std::string_view Name);
 // A method pointer to Instance's published method Name; empty when there is none.
 TMethod MethodByName(TObject* Instance, std::string_view Name);
 

@@ -10,7 +10,8 @@
 
 namespace {
 std::string TempPath(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("rtl_obj_") + std::to_string(getpid()) + name))
+    return (std::filesystem::temp_directory_path() /
+            (std::string("rtl_obj_") + std::to_string(getpid()) + name))
         .string();
 }
 } // namespace
@@ -21,7 +22,7 @@ TEST(StreamsTest, MemoryStreamReadWriteSeek) {
     EXPECT_EQ(m.Size(), 11);
     EXPECT_EQ(m.Position(), 11);
     m.SetPosition(6);
-    char buf[8] = {};
+    char buf[16] = {};
     EXPECT_EQ(m.Read(buf, 8), 5);
     EXPECT_STREQ(buf, "world");
     m.SetPosition(0);
