@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../platform/rtl/TestFiles.h"
 #include "foundation/IniConfig.h"
 #include "foundation/ProgramPath.h"
 #include "rtl/SysUtils.h"
@@ -21,27 +21,17 @@ namespace {
 class IniConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/iniconfig-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        FDir = tmpl;
+        ASSERT_TRUE(FFolder.Ok());
         SetProgramFileNameOverride(FDir + "/videoconverter");
-        FFile = FDir + "/videoconverter.ini";
     }
     void TearDown() override {
         SetProgramFileNameOverride("");
         MainConfig = TConfig();
-        std::error_code ec;
-        fs::permissions(FFile, fs::perms::owner_all, ec);
-        fs::remove_all(FDir, ec);
     }
-    void Put(const std::string& text) const { std::ofstream(FFile, std::ios::binary) << text; }
-    std::string Get() const {
-        std::ifstream in(FFile, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string FDir, FFile;
+    void Put(const std::string& text) const { WriteWholeFile(FFile, text); }
+    std::string Get() const { return ReadWholeFile(FFile); }
+    TTestFolder FFolder{"iniconfig-test"};
+    std::string FDir = FFolder.Path(), FFile = FDir + "/videoconverter.ini";
 };
 
 TEST_F(IniConfigTest, MainConfigIsTheProgramFileWithIni) {

@@ -4,23 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../platform/rtl/TestFiles.h"
 #include "foundation/Log.h"
 #include "foundation/ProgramPath.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // Another running copy of the program that holds its log until it is let go.
 class LogHelperProcess {
@@ -66,22 +59,18 @@ private:
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/log-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        FDir = tmpl;
+        ASSERT_TRUE(FFolder.Ok());
         // The program folder of the test holds the log library, as the real one does.
         fs::create_symlink(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", FDir + "/QZ_Log.so");
         SetProgramFileNameOverride(FDir + "/videoconverter");
-        FLogDir = FDir + "/Log/";
     }
     void TearDown() override {
         // Moves this process's log out of the folder before it goes.
         LogInit("", -1, 0, 0);
         SetProgramFileNameOverride("");
-        std::error_code ec;
-        fs::remove_all(FDir, ec);
     }
-    std::string FDir, FLogDir;
+    TTestFolder FFolder{"log-test"};
+    std::string FDir = FFolder.Path(), FLogDir = FDir + "/Log/";
 };
 
 TEST_F(LogTest, WritesOneLinePerCallIntoTheLogFolder) {
@@ -89,7 +78,7 @@ TEST_F(LogTest, WritesOneLinePerCallIntoTheLogFolder) {
     WriteLog("VideoConverter 1.0");
     WriteLogA("FileName: out.mp4");
     WriteLog("\xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(ReadFile(FLogDir + "Log.txt"), "VideoConverter 1.0\nFileName: out.mp4\n\xC3\xA9t\xC3\xA9\n");
+    EXPECT_EQ(ReadWholeFile(FLogDir + "Log.txt"), "VideoConverter 1.0\nFileName: out.mp4\n\xC3\xA9t\xC3\xA9\n");
 }
 
 TEST_F(LogTest, SecondAndThirdCopiesLogToNumberedFiles) {
@@ -100,17 +89,17 @@ TEST_F(LogTest, SecondAndThirdCopiesLogToNumberedFiles) {
         ASSERT_TRUE(second.Ready());
         LogHelperProcess third(FDir, "third copy");
         ASSERT_TRUE(third.Ready());
-        EXPECT_EQ(ReadFile(FLogDir + "Log(1).txt"), "second copy\n");
-        EXPECT_EQ(ReadFile(FLogDir + "Log(2).txt"), "third copy\n");
+        EXPECT_EQ(ReadWholeFile(FLogDir + "Log(1).txt"), "second copy\n");
+        EXPECT_EQ(ReadWholeFile(FLogDir + "Log(2).txt"), "third copy\n");
         EXPECT_EQ(second.Finish(), 0);
         EXPECT_EQ(third.Finish(), 0);
     }
     // Log(1).txt is no longer held: the next copy uses it again.
     LogHelperProcess fourth(FDir, "fourth copy");
     ASSERT_TRUE(fourth.Ready());
-    EXPECT_EQ(ReadFile(FLogDir + "Log(1).txt"), "second copy\nfourth copy\n");
+    EXPECT_EQ(ReadWholeFile(FLogDir + "Log(1).txt"), "second copy\nfourth copy\n");
     EXPECT_FALSE(fs::exists(FLogDir + "Log(3).txt"));
-    EXPECT_EQ(ReadFile(FLogDir + "Log.txt"), "first copy\n");
+    EXPECT_EQ(ReadWholeFile(FLogDir + "Log.txt"), "first copy\n");
 }
 
 TEST_F(LogTest, AnExistingFileNotHeldIsReused) {
@@ -118,19 +107,19 @@ TEST_F(LogTest, AnExistingFileNotHeldIsReused) {
     std::ofstream(FLogDir + "Log.txt") << "earlier run\n";
     LogInit("", -1, 0, 0);
     WriteLog("this run");
-    EXPECT_EQ(ReadFile(FLogDir + "Log.txt"), "earlier run\nthis run\n");
+    EXPECT_EQ(ReadWholeFile(FLogDir + "Log.txt"), "earlier run\nthis run\n");
 }
 
 TEST_F(LogTest, NamesWithoutExtensionGetTxtWhenNumbered) {
     LogInit("Trace", -1, 0, 0);
     WriteLog("held");
-    EXPECT_EQ(ReadFile(FLogDir + "Trace"), "held\n");
+    EXPECT_EQ(ReadWholeFile(FLogDir + "Trace"), "held\n");
     // This very process holds "Trace" through the library: another open sees it in use.
     EXPECT_EQ(ChooseLogFileName("Trace", FLogDir), "Trace(1).txt");
     EXPECT_EQ(ChooseLogFileName("Other.log", FLogDir), "Other.log");
     LogHelperProcess other(FDir, "other", "Trace");
     ASSERT_TRUE(other.Ready());
-    EXPECT_EQ(ReadFile(FLogDir + "Trace(1).txt"), "other\n");
+    EXPECT_EQ(ReadWholeFile(FLogDir + "Trace(1).txt"), "other\n");
     EXPECT_EQ(ChooseLogFileName("Trace", FLogDir), "Trace(2).txt");
 }
 

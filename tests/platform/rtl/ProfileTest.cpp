@@ -3,15 +3,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "TestFiles.h"
 #include "rtl/Profile.h"
 
 namespace fs = std::filesystem;
@@ -20,24 +19,9 @@ namespace {
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/profile-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        FDir = tmpl;
-        FFile = FDir + "/test.ini";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(FFile, fs::perms::owner_all, ec);
-        fs::remove_all(FDir, ec);
-    }
-    void Put(const std::string& text) const { std::ofstream(FFile, std::ios::binary) << text; }
-    std::string Get() const {
-        std::ifstream in(FFile, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void SetUp() override { ASSERT_TRUE(FFolder.Ok()); }
+    void Put(const std::string& text) const { WriteWholeFile(FFile, text); }
+    std::string Get() const { return ReadWholeFile(FFile); }
     std::string Read(std::string_view section, std::string_view key, std::string_view def = "<def>",
                      size_t buffer = 4096) const {
         return GetPrivateProfileString(section, key, def, buffer, FFile);
@@ -45,7 +29,8 @@ protected:
     size_t FilesInDir() const {
         return static_cast<size_t>(std::distance(fs::directory_iterator(FDir), fs::directory_iterator()));
     }
-    std::string FDir, FFile;
+    TTestFolder FFolder{"profile-test"};
+    std::string FDir = FFolder.Path(), FFile = FDir + "/test.ini";
 };
 
 TEST_F(ProfileTest, ReadsTheWayTheProfileCallsDo) {

@@ -4,21 +4,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unistd.h>
 
+#include "../../rtl/TestFiles.h"
 #include "media/log/QZLog.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // The lock type another open of Path sees: F_UNLCK when nobody holds the file.
 short LockSeenBy(const std::string& path) {
@@ -35,18 +28,15 @@ short LockSeenBy(const std::string& path) {
 class QZLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qzlog-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        FDir = tmpl;
+        ASSERT_TRUE(FFolder.Ok());
         QZLogSetProgramFolder(FDir.c_str());
     }
     void TearDown() override {
         QZLogInit("closing.txt", -1, 0, 0);
         QZLogSetProgramFolder(nullptr);
-        std::error_code ec;
-        fs::remove_all(FDir, ec);
     }
-    std::string FDir;
+    TTestFolder FFolder{"qzlog-test"};
+    std::string FDir = FFolder.Path();
 };
 
 TEST_F(QZLogTest, CreatesTheFolderAndAppendsLines) {
@@ -54,11 +44,11 @@ TEST_F(QZLogTest, CreatesTheFolderAndAppendsLines) {
     EXPECT_EQ(QZLog("one"), 1);
     EXPECT_EQ(QZLog(""), 1);
     EXPECT_EQ(QZLog("three"), 1);
-    EXPECT_EQ(ReadFile(FDir + "/Log/Log.txt"), "one\n\nthree\n");
+    EXPECT_EQ(ReadWholeFile(FDir + "/Log/Log.txt"), "one\n\nthree\n");
     // Opened again (a later run): appended to.
     EXPECT_EQ(QZLogInit("Log.txt", -1, 0, 0), 1);
     QZLog("four");
-    EXPECT_EQ(ReadFile(FDir + "/Log/Log.txt"), "one\n\nthree\nfour\n");
+    EXPECT_EQ(ReadWholeFile(FDir + "/Log/Log.txt"), "one\n\nthree\nfour\n");
 }
 
 TEST_F(QZLogTest, HoldsAWriteLockWhileOpen) {
@@ -80,7 +70,7 @@ TEST_F(QZLogTest, AFileHeldElsewhereIsNotOpened) {
     EXPECT_EQ(QZLogInit("Log.txt", -1, 0, 0), 0);
     EXPECT_EQ(QZLog("lost"), 0);
     ::close(fd);
-    EXPECT_EQ(ReadFile(FDir + "/Log/Log.txt"), "");
+    EXPECT_EQ(ReadWholeFile(FDir + "/Log/Log.txt"), "");
 }
 
 TEST_F(QZLogTest, OnlyBareNamesAreAccepted) {
@@ -102,7 +92,7 @@ TEST_F(QZLogTest, DefaultsToTheExecutablesFolder) {
     const std::string name = "qzlog-test-" + std::to_string(::getpid()) + ".txt";
     ASSERT_EQ(QZLogInit(name.c_str(), -1, 0, 0), 1);
     QZLog("beside the executable");
-    EXPECT_EQ(ReadFile((logDir / name).string()), "beside the executable\n");
+    EXPECT_EQ(ReadWholeFile((logDir / name).string()), "beside the executable\n");
     QZLogSetProgramFolder(FDir.c_str());
     QZLogInit("closing.txt", -1, 0, 0);
     fs::remove(logDir / name);

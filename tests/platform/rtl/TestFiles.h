@@ -1,0 +1,42 @@
+#pragma once
+// Temporary folders and whole-file reads and writes for tests that work on real files.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+// A fresh folder under /tmp, removed with everything in it (read-only files included).
+class TTestFolder {
+public:
+    explicit TTestFolder(const std::string& prefix) {
+        std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
+        if (::mkdtemp(tmpl.data())) FPath = tmpl;
+    }
+    ~TTestFolder() {
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(FPath, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(FPath, ec);
+    }
+    TTestFolder(const TTestFolder&) = delete;
+    TTestFolder& operator=(const TTestFolder&) = delete;
+    const std::string& Path() const { return FPath; }
+    bool Ok() const { return !FPath.empty(); }
+
+private:
+    std::string FPath;
+};
+
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteWholeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
