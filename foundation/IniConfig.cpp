@@ -7,6 +7,7 @@
 
 #include "foundation/ProgramPath.h"
 #include "rtl/Profile.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
 TConfig MainConfig;
@@ -105,6 +106,24 @@ bool IniValueExists(const std::string& file, const std::string& section, const s
     for (const auto& key : GetPrivateProfileKeys(section, IniSectionBufferSize, file))
         if (WideSameText(key, ident)) return true;
     return false;
+}
+
+void IniReadSection(const std::string& file, const std::string& section, TStrings* list) {
+    if (!list) return;
+    std::vector<std::string> keys = GetPrivateProfileKeys(section, IniSectionBufferSize, file);
+    list->BeginUpdate();
+    try {
+        list->Clear();
+        for (const auto& key : keys) list->Add(key);
+    } catch (...) {
+        list->EndUpdate();
+        throw;
+    }
+    list->EndUpdate();
+}
+
+void IniReadSectionA(const std::string& file, const std::string& section, TStrings* list) {
+    IniReadSection(file, section, list);
 }
 
 void IniFlush(const std::string& file) { FlushPrivateProfile(file); }

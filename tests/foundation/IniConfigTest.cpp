@@ -12,6 +12,7 @@
 #include "../platform/rtl/TestFiles.h"
 #include "foundation/IniConfig.h"
 #include "foundation/ProgramPath.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +97,25 @@ TEST_F(IniConfigTest, ValueExistsAndReadSection) {
     config.WriteInteger("Http", "Port", 8080);
     config.WriteSectionInteger("Timeout", 30);
     EXPECT_EQ(Get(), "[HTTP]\nProxy=\nPort=8080\nTimeout=30\n[Http]\nLater=1\n");
+}
+
+TEST_F(IniConfigTest, ReadSectionListsKeysInFileOrder) {
+    Put("[Recent]\nz=1\nA=\nm=3\n;note\nZ=dup\n[recent]\nlate=1\n");
+    TStringList list;
+    list.Add("stale");
+    IniReadSection(FFile, "RECENT", &list);
+    EXPECT_EQ(list.CommaText(), "z,A,m");
+    IniReadSectionA(FFile, "Missing", &list);
+    EXPECT_EQ(list.Count(), 0);
+    // Names beyond the 16384 units of the key buffer are not listed.
+    std::string many = "[Many]\n";
+    for (int i = 0; i < 2000; ++i) many += "Key" + std::to_string(10000 + i) + "=\n";
+    Put(many);
+    IniReadSection(FFile, "Many", &list);
+    EXPECT_EQ(list.Count(), 16383 / 9);
+    EXPECT_EQ(list[0], "Key10000");
+    EXPECT_TRUE(IniValueExists(FFile, "Many", "key11819"));
+    EXPECT_FALSE(IniValueExists(FFile, "Many", "Key11820"));
 }
 
 TEST_F(IniConfigTest, FailedWritesRaiseUnableToWrite) {
