@@ -1,0 +1,6 @@
+# Threads, locks, dates and dynamic libraries.
+list(APPEND RTL_SOURCES
+  DateUtils.cpp
+  DynLibs.cpp
+  SyncObjs.cpp
+  Threads.cpp)

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rtl/Hooks.h"
+#include "rtl/SyncObjs.h"
+#include "rtl/SysUtils.h"
+#include "rtl/Threads.h"
+
+namespace {
+
+std::atomic<int> GWakeCalls{0};
+void CountWake() { ++GWakeCalls; }
+
+// The gtest main thread is the interface thread; the wake hook counts its calls.
+class ThreadsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitMainThread();
+        GWakeCalls = 0;
+        RtlHooks().WakeMainThread = &CountWake;
+    }
+    void TearDown() override {
+        while (CheckSynchronize(0)) {
+        }
+        RtlHooks().WakeMainThread = nullptr;
+    }
+};
+
+// Records what happens, and in which order, to a shared log.
+struct TLog {
+    std::mutex Lock;
+    std::vector<std::string> Lines;
+    void Add(const std::string& s) {
+        std::lock_guard<std::mutex> g(Lock);
+        Lines.push_back(s);
+    }
+    std::vector<std::string> Get() {
+        std::lock_guard<std::mutex> g(Lock);
+        return Lines;
+    }
+};
+
+class TRecordingThread : public TThread {
+public:
+    TRecordingThread(bool Suspended, TLog& Log, TSimpleEvent* Freed = nullptr)
+        : TThread(Suspended), FLog(Log), FFreed(Freed) {}
+    ~TRecordingThread() override {
+        if (!FFreed) TerminateAndWait();
+        FLog.Add(std::string("destroy finished=") + (Finished() ? "1" : "0"));
+        if (FFreed) FFreed->SetEvent();
+    }
+    std::function<void(TRecordingThread*)> Body;
+
+protected:
+    void Execute() override {
+        FLog.Add("execute");
+        if (Body) Body(this);
+        SetReturnValue(7);
+    }
+    void DoTerminate() override {
+        FLog.Add(std::string("doterminate finished=") + (Finished() ? "1" : "0"));
+        TThread::DoTerminate();
+    }
+
+private:
+    TLog& FLog;
+    TSimpleEvent* FFreed;
+};
+
+} // namespace
+
+TEST_F(ThreadsTest, RoutineOrderDoTerminateThenFinishedThenSignal) {
+    TLog log;
+    auto* t = TThread::Create<TRecordingThread>(false, log);
+    EXPECT_EQ(t->WaitFor(), 7);
+    // WaitFor returned on the signal, which comes after Finished.
+    EXPECT_TRUE(t->Finished());
+    EXPECT_EQ(log.Get(), (std::vector<std::string>{"execute", "doterminate finished=0"}));
+    EXPECT_NE(t->ThreadID(), 0u);
+    EXPECT_NE(t->ThreadID(), GetCurrentThreadID());
+    delete t;
+    EXPECT_EQ(log.Get().back(), "destroy finished=1");
+}
+
+TEST_F(ThreadsTest, FreeOnTerminateFreesAfterFinished) {
+    TLog log;
+    TSimpleEvent freed;
+    auto* t = new TRecordingThread(true, log, &freed);
+    t->SetFreeOnTerminate(true);
+    EXPECT_TRUE(t->Suspended());
+    t->Start();
+    ASSERT_EQ(freed.WaitFor(10000), wrSignaled);
+    EXPECT_EQ(log.Get(), (std::vector<std::string>{"execute", "doterminate finished=0", "destroy finished=1"}));
+}
+
+TEST_F(ThreadsTest, TerminatedBeforeStartNeverExecutesButEnds) {
+    TLog log;
+    auto* t = new TRecordingThread(true, log);
+    t->Terminate();
+    t->Start();
+    t->WaitFor();
+    EXPECT_TRUE(t->Finished());
+    EXPECT_EQ(t->ReturnValue(), 0);
+    EXPECT_EQ(log.Get(), (std::vector<std::string>{"doterminate finished=0"}));
+    EXPECT_THROW(t->Start(), EThread);
+    delete t;
+}
+
+TEST_F(ThreadsTest, SuspendedThreadFreedUnstartedStillEnds) {
+    TLog log;
+    delete new TRecordingThread(true, log);
+    EXPECT_EQ(log.Get(), (std::vector<std::string>{"doterminate finished=0", "destroy finished=1"}));
+}
+
+TEST_F(ThreadsTest, ExceptionInExecuteLandsInFatalException) {
+    TLog log;
+    int handled = 0;
+    struct THandler {
+        int* Count;
+        void Handle(TObject*, std::exception_ptr) { ++*Count; }
+    } handler{&handled};
+    ApplicationHandleException() = MakeEvent<&THandler::Handle>(&handler);
+    auto* bad = new TRecordingThread(true, log);
+    bad->Body = [](TRecordingThread*) { throw EListError("boom"); };
+    bad->Start();
+    bad->WaitFor();
+    ASSERT_TRUE(bad->FatalException());
+    EXPECT_EQ(ExceptionMessage(bad->FatalException()), "boom");
+    EXPECT_THROW(std::rethrow_exception(bad->FatalException()), EListError);
+    EXPECT_EQ(handled, 0);
+    delete bad;
+    ApplicationHandleException() = nullptr;
+}
+
+TEST_F(ThreadsTest, SynchronizeRunsOnInterfaceThreadThroughCheckSynchronize) {
+    TLog log;
+    std::atomic<uint32_t> ranOn{0};
+    std::atomic<bool> done{false};
+    auto* t = new TRecordingThread(true, log);
+    t->Body = [&](TRecordingThread* self) {
+        TThread::Synchronize(self, [&] { ranOn = GetCurrentThreadID(); });
+        done = true;
+    };
+    t->Start();
+    while (!done) CheckSynchronize(1000);
+    EXPECT_EQ(ranOn.load(), GetCurrentThreadID());
+    EXPECT_GE(GWakeCalls.load(), 1);
+    t->WaitFor();
+    delete t;
+}
+
+TEST_F(ThreadsTest, ExceptionInSynchronizedCallGoesBackToWorker) {
+    TLog log;
+    auto* t = new TRecordingThread(true, log);
+    std::string caught;
+    t->Body = [&](TRecordingThread* self) {
+        try {
+            TThread::Synchronize(self, [] { throw EConvertError("bad value"); });
+        } catch (const EConvertError& e) {
+            caught = e.Message();
+        }
+    };
+    t->Start();
+    t->WaitFor(); // services the queue on the interface thread
+    EXPECT_EQ(caught, "bad value");
+    EXPECT_FALSE(t->FatalException());
+    delete t;
+}
+
+TEST_F(ThreadsTest, QueueDoesNotWaitAndRunsInOrder) {
+    TLog log;
+    std::vector<int> order;
+    TSimpleEvent queued;
+    auto* t = new TRecordingThread(true, log);
+    t->Body = [&](TRecordingThread* self) {
+        for (int i = 0; i < 3; ++i) TThread::Queue(self, [&order, i] { order.push_back(i); });
+        queued.SetEvent();
+    };
+    t->Start();
+    // The worker finishes its queueing without the interface thread running anything.
+    ASSERT_EQ(queued.WaitFor(10000), wrSignaled);
+    EXPECT_TRUE(order.empty());
+    EXPECT_GE(GWakeCalls.load(), 3);
+    EXPECT_TRUE(CheckSynchronize(0));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    t->WaitFor();
+    delete t;
+}
+
+TEST_F(ThreadsTest, QueuedCallsOfAFreedThreadAreDropped) {
+    TLog log;
+    int ran = 0;
+    TSimpleEvent queued;
+    auto* t = new TRecordingThread(true, log);
+    t->Body = [&](TRecordingThread* self) {
+        TThread::Queue(self, [&ran] { ++ran; });
+        queued.SetEvent();
+    };
+    t->Start();
+    ASSERT_EQ(queued.WaitFor(10000), wrSignaled);
+    TThread::RemoveQueuedEvents(t);
+    t->WaitFor();
+    delete t;
+    CheckSynchronize(0);
+    EXPECT_EQ(ran, 0);
+}
+
+namespace {
+struct TTerminateSink {
+    std::vector<uint32_t> Threads;
+    TObject* Sender = nullptr;
+    void Handle(TObject* S) {
+        Sender = S;
+        Threads.push_back(GetCurrentThreadID());
+    }
+};
+} // namespace
+
+TEST_F(ThreadsTest, OnTerminateRunsOnInterfaceThreadAndSynchronizeFromItRunsDirectly) {
+    TLog log;
+    TTerminateSink sink;
+    auto* t = new TRecordingThread(true, log);
+    t->OnTerminate = MakeEvent<&TTerminateSink::Handle>(&sink);
+    t->Start();
+    t->WaitFor();
+    ASSERT_EQ(sink.Threads.size(), 1u);
+    EXPECT_EQ(sink.Threads[0], GetCurrentThreadID());
+    EXPECT_EQ(sink.Sender, t);
+    delete t;
+
+    bool direct = false;
+    TThread::Synchronize(nullptr, [&] { direct = true; });
+    EXPECT_TRUE(direct);
+}
+
+TEST_F(ThreadsTest, CheckSynchronizeOnAnotherThreadRaises) {
+    bool raised = false;
+    std::thread other([&] {
+        try {
+            CheckSynchronize(0);
+        } catch (const EThread&) {
+            raised = true;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(raised);
+}
