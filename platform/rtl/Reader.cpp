@@ -300,6 +300,22 @@ uint32_t TReader::ReadSet(const TTypeInfo* SetType) {
     return result;
 }
 
+std::vector<std::string> TReader::ReadSetNames() {
+    if (ReadValue() != vaSet) PropValueError();
+    std::vector<std::string> names;
+    while (true) {
+        std::string name = ReadStr();
+        if (name.empty()) break;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::string TReader::ReadBinary() {
+    if (ReadValue() != vaBinary) PropValueError();
+    return ReadBytes(ReadLength(1));
+}
+
 void TReader::SkipValueBody(TValueType Value) {
     switch (Value) {
     case vaNull:

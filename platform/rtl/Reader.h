@@ -69,6 +69,10 @@ public:
     std::string ReadWideString() { return ReadString(); }
     std::string ReadIdent();
     uint32_t ReadSet(const TTypeInfo* SetType);
+    // Values read without a property type, for converters of whole streams: the element
+    // names of a vaSet value as stored, and the bytes of a vaBinary value.
+    std::vector<std::string> ReadSetNames();
+    std::string ReadBinary();
     // A short string (length byte and bytes).
     std::string ReadStr();
     void ReadSignature();

@@ -204,7 +204,7 @@ void TWriter::WriteSet(const TTypeInfo* SetType, uint32_t Value) {
 
 void TWriter::WriteBinary(const TStreamProc& WriteData) {
     TMemoryStream m;
-    WriteData(&m);
+    if (WriteData) WriteData(&m);
     WriteValue(vaBinary);
     PutLE(*this, static_cast<int32_t>(m.Size()));
     Write(m.Memory(), m.Size());

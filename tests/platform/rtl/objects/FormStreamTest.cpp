@@ -267,6 +267,48 @@ TEST(FormStreamTest, HandAssembledValuesOfEveryKind) {
     EXPECT_EQ(static_cast<TTestForm*>(root.get())->Clicks, 100);
 }
 
+TEST(FormStreamTest, ValuesReadWithoutAPropertyType) {
+    TStringStream s;
+    {
+        TWriter w(&s);
+        w.WriteSet(TypeInfoOf(static_cast<TTestFontStyles*>(nullptr)), 0b101);
+        w.WriteBinary(TStreamProc()); // no writer: empty data
+        w.WriteListBegin();
+        w.WriteInteger(-129);
+        w.WriteInteger(int64_t(1) << 35);
+        w.WriteSingle(0.25f);
+        w.WriteCurrency(-1.5);
+        w.WriteDate(2.0);
+        w.WriteDouble(3.5);
+        w.WriteWideString("\xE2\x82\xAC");
+        w.WriteIdent("nil");
+        w.WriteListEnd();
+    }
+    s.SetPosition(0);
+    TReader r(&s);
+    EXPECT_EQ(r.ReadSetNames(), (std::vector<std::string>{"tfsBold", "tfsUnderline"}));
+    EXPECT_EQ(r.ReadBinary(), "");
+    r.ReadListBegin();
+    EXPECT_EQ(r.NextValue(), vaInt16);
+    EXPECT_EQ(r.ReadInteger(), -129);
+    EXPECT_EQ(r.NextValue(), vaInt64);
+    EXPECT_EQ(r.ReadInt64(), int64_t(1) << 35);
+    EXPECT_EQ(r.NextValue(), vaSingle);
+    EXPECT_EQ(r.ReadSingle(), 0.25f);
+    EXPECT_EQ(r.NextValue(), vaCurrency);
+    EXPECT_EQ(r.ReadCurrency(), -1.5);
+    EXPECT_EQ(r.NextValue(), vaDate);
+    EXPECT_EQ(r.ReadDate(), 2.0);
+    EXPECT_EQ(r.NextValue(), vaDouble);
+    EXPECT_EQ(r.ReadDouble(), 3.5);
+    EXPECT_EQ(r.NextValue(), vaWString);
+    EXPECT_EQ(r.ReadString(), "\xE2\x82\xAC");
+    EXPECT_EQ(r.ReadIdent(), "nil");
+    EXPECT_TRUE(r.EndOfList());
+    r.ReadListEnd();
+    EXPECT_THROW(r.ReadValue(), EReadError);
+}
+
 TEST(FormStreamTest, ExtendedFloatsConvert) {
     const double values[] = {0.0,
                              -0.0,
