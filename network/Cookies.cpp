@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "network/HttpDate.h"
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -166,7 +167,7 @@ std::string TCookieManager::GetCookieHeader(const std::string& HostText, const s
     std::string path = PathText.substr(0, PathText.find('?'));
     if (path.empty()) path = "/";
     std::lock_guard lock(FLock);
-    Purge(Clock ? Clock() : LocalNow());
+    Purge(Clock ? Clock() : Now());
     std::vector<const TCookie*> found;
     for (auto& [domain, list] : FDomains) {
         for (auto& c : list) {

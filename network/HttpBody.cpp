@@ -10,6 +10,7 @@
 
 #include "network/HTTPClient.h"
 #include "network/HttpDate.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 
 namespace {
@@ -147,7 +148,7 @@ bool THTTPClient::DownloadFile(const std::string& URL, const std::string& PostDa
         localtime_r(&now, &today);
         localtime_r(&st.st_atime, &accessed);
         if (today.tm_year == accessed.tm_year && today.tm_yday == accessed.tm_yday) return true;
-        o.IfModifiedSince = GMTToLocal(UnixToDateTime(static_cast<double>(st.st_mtime)));
+        o.IfModifiedSince = UTCToLocal(UnixToDateTime(static_cast<int64_t>(st.st_mtime)));
     }
     // The new file is written beside the old one and replaces it only when complete.
     std::string temp = FileName + ".XXXXXX";
@@ -173,9 +174,8 @@ bool THTTPClient::DownloadFile(const std::string& URL, const std::string& PostDa
     if (replace) {
         TDateTime modified = GMTToLocalDateTime(GetHeaderByIndex(8));
         if (modified != 0) {
-            double secs = DateTimeToUnix(LocalDateTimeToGMT(modified));
             times[0].tv_nsec = UTIME_NOW;
-            times[1].tv_sec = static_cast<time_t>(std::floor(secs));
+            times[1].tv_sec = static_cast<time_t>(DateTimeToUnix(LocalToUTC(modified)));
             times[1].tv_nsec = 0;
             utimensat(AT_FDCWD, FileName.c_str(), times, 0);
         }

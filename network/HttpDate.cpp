@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <sys/time.h>
 
+#include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -16,7 +16,6 @@ const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-constexpr double kUnixEpoch = 25569.0;
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -42,42 +41,7 @@ int NumberOr(const std::string& s, int Default) {
     return v;
 }
 
-// Days from 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 } // namespace
-
-bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, TDateTime& Result) {
-    static const int kLen[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1) return false;
-    int len = kLen[Month - 1] + (Month == 2 && IsLeap(Year) ? 1 : 0);
-    if (Day > len || Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59)
-        return false;
-    Result = static_cast<double>(DaysFromCivil(Year, Month, Day)) + kUnixEpoch +
-             (Hour * 3600 + Minute * 60 + Second) / 86400.0;
-    return true;
-}
-
-TDateTime UnixToDateTime(double Seconds) { return Seconds / 86400.0 + kUnixEpoch; }
-double DateTimeToUnix(TDateTime Value) { return std::round((Value - kUnixEpoch) * 86400.0 * 1000.0) / 1000.0; }
-
-TDateTime LocalNow() {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    time_t t = tv.tv_sec;
-    tm local{};
-    localtime_r(&t, &local);
-    return UnixToDateTime(static_cast<double>(t) + local.tm_gmtoff + tv.tv_usec / 1e6);
-}
 
 std::string Fetch(std::string& Input, const std::string& Delimiter, TFetchDelete Delete, TFetchCase Case) {
     if (Case == TFetchCase::Insensitive) return FetchCaseInsensitive(Input, Delimiter, Delete);
@@ -182,9 +146,11 @@ TDateTime ParseHttpDate(std::string& S) {
         if (pm && hour < 12) hour += 12;
     }
     S = TrimBlanks(S);
-    TDateTime result;
-    if (!TryEncodeDateTime(year, month, day, hour, minute, second, result)) return 0;
-    return result;
+    TDateTime date, time;
+    if (year > 9999 || !TryEncodeDate(uint16_t(year), uint16_t(month), uint16_t(day), date) ||
+        !TryEncodeTime(uint16_t(hour), uint16_t(minute), uint16_t(second), 0, time))
+        return 0;
+    return date + time;
 }
 
 TDateTime ParseTimeZoneOffset(const std::string& S) {
@@ -202,23 +168,7 @@ TDateTime LocalTimeZoneOffset() {
     return local.tm_gmtoff / 86400.0;
 }
 
-TDateTime GMTToLocal(TDateTime Value) {
-    time_t t = static_cast<time_t>(std::floor(DateTimeToUnix(Value)));
-    tm local{};
-    if (!localtime_r(&t, &local)) return Value;
-    return Value + local.tm_gmtoff / 86400.0;
-}
-
-TDateTime LocalDateTimeToGMT(TDateTime Value) {
-    double secs = DateTimeToUnix(Value);
-    time_t whole = static_cast<time_t>(std::floor(secs));
-    tm asUtc{};
-    gmtime_r(&whole, &asUtc);
-    asUtc.tm_isdst = -1;
-    time_t real = mktime(&asUtc); // the wall clock read as local time
-    if (real == static_cast<time_t>(-1)) return Value - LocalTimeZoneOffset();
-    return UnixToDateTime(static_cast<double>(real) + (secs - static_cast<double>(whole)));
-}
+TDateTime LocalDateTimeToGMT(TDateTime Value) { return LocalToUTC(Value); }
 
 TDateTime GMTToLocalDateTime(const std::string& Text) {
     if (Text.empty()) return 0;
@@ -226,16 +176,16 @@ TDateTime GMTToLocalDateTime(const std::string& Text) {
     TDateTime d = ParseHttpDate(zone);
     if (d == 0) return 0;
     if (zone.size() >= 5) d -= ParseTimeZoneOffset(zone);
-    return GMTToLocal(d);
+    return UTCToLocal(d);
 }
 
 std::string DateTimeGMTToHttpStr(TDateTime Value) {
-    time_t t = static_cast<time_t>(std::llround(DateTimeToUnix(Value)));
-    tm g{};
-    gmtime_r(&t, &g);
+    uint16_t y, m, d, h, n, sec, ms;
+    DecodeDate(Value, y, m, d);
+    DecodeTime(Value, h, n, sec, ms);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%s, %.2d %s %.4d %.2d:%.2d:%.2d GMT", kDayNames[g.tm_wday], g.tm_mday,
-                  kMonthNames[g.tm_mon], g.tm_year + 1900, g.tm_hour, g.tm_min, g.tm_sec);
+    std::snprintf(buf, sizeof buf, "%s, %.2d %s %.4d %.2d:%.2d:%.2d GMT", kDayNames[DayOfWeek(Value) - 1], d,
+                  kMonthNames[m - 1], y, h, n, sec);
     return buf;
 }
 

@@ -26,13 +26,6 @@ TDateTime ParseTimeZoneOffset(const std::string& S);
 TDateTime LocalTimeZoneOffset();
 // Conversions with the offset in force at the converted moment.
 TDateTime LocalDateTimeToGMT(TDateTime Value);
-TDateTime GMTToLocal(TDateTime Value);
 TDateTime GMTToLocalDateTime(const std::string& Text);
 std::string DateTimeGMTToHttpStr(TDateTime Value);
 std::string LocalDateTimeToHttpStr(TDateTime Value);
-
-// Day-count dates (whole part: days since 30 December 1899).
-bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, TDateTime& Result);
-TDateTime LocalNow();
-TDateTime UnixToDateTime(double Seconds);
-double DateTimeToUnix(TDateTime Value);

@@ -1,9 +1,9 @@
 #include "network/SSLClient.h"
 
-#include <climits>
-#include <dlfcn.h>
 #include <mutex>
-#include <unistd.h>
+
+#include "foundation/ProgramPath.h"
+#include "rtl/DynLibs.h"
 
 namespace {
 
@@ -12,21 +12,6 @@ std::string GLibraryPath;
 std::string GExtraCAFile;
 TSSLInterface GInterface;
 bool GLoadTried = false;
-
-std::string ProgramFolder() {
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    std::string path(buf, static_cast<size_t>(n));
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-// The one place that maps a library file; an absolute path only, never a search.
-void* LoadModule(const std::string& Path) {
-    if (Path.empty() || Path[0] != '/') return nullptr;
-    return dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
 
 } // namespace
 
@@ -39,7 +24,7 @@ void SetSSLLibraryPath(const std::string& Path) {
 
 std::string SSLLibraryPath() {
     std::lock_guard lock(GLoadLock);
-    return GLibraryPath.empty() ? ProgramFolder() + "/SSL.so" : GLibraryPath;
+    return GLibraryPath.empty() ? ProgramFolder() + "SSL.so" : GLibraryPath;
 }
 
 void SetSSLExtraCAFile(const std::string& FileName) {
@@ -52,10 +37,10 @@ int SSLLibraryInit() {
     std::lock_guard lock(GLoadLock);
     if (!GInterface.Module && !GLoadTried) {
         GLoadTried = true;
-        GInterface.Module = LoadModule(path);
+        GInterface.Module = LoadLibrary(path);
         if (!GInterface.Module) return 0;
         GInterface.CreateSSLInterface =
-            reinterpret_cast<TCreateSSLInterfaceFn>(dlsym(GInterface.Module, "CreateSSLInterface"));
+            reinterpret_cast<TCreateSSLInterfaceFn>(GetProcAddress(GInterface.Module, "CreateSSLInterface"));
         if (!GInterface.CreateSSLInterface) return 0;
         GInterface.CreateSSLInterface(&GInterface.Table);
     }
@@ -64,7 +49,7 @@ int SSLLibraryInit() {
 
 void SSLLibraryDone() {
     std::lock_guard lock(GLoadLock);
-    if (GInterface.Module) dlclose(GInterface.Module);
+    if (GInterface.Module) FreeLibrary(GInterface.Module);
     GInterface = TSSLInterface{};
     GLoadTried = false;
 }

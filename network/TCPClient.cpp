@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "network/HttpDate.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 
 namespace {
@@ -239,7 +239,7 @@ int32_t TFSTCPClient::PeekBuf(void* Buffer, int32_t Count) {
 }
 
 void TFSTCPClient::Stamp() {
-    FLastActive = LocalNow();
+    FLastActive = Now();
     FLastActiveMs = MonotonicMs();
 }
 

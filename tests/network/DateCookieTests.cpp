@@ -4,6 +4,7 @@
 
 #include "network/Cookies.h"
 #include "network/HttpDate.h"
+#include "rtl/DateUtils.h"
 
 namespace {
 
@@ -31,9 +32,7 @@ private:
 };
 
 TDateTime At(int Y, int M, int D, int h, int m, int s) {
-    TDateTime r = 0;
-    EXPECT_TRUE(TryEncodeDateTime(Y, M, D, h, m, s, r));
-    return r;
+    return EncodeDate(uint16_t(Y), uint16_t(M), uint16_t(D)) + EncodeTime(uint16_t(h), uint16_t(m), uint16_t(s), 0);
 }
 
 constexpr double kSecond = 1.0 / 86400;

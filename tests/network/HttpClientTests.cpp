@@ -12,6 +12,7 @@
 #include "network/Cookies.h"
 #include "network/HTTPClient.h"
 #include "network/HttpDate.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 
 namespace {
@@ -89,8 +90,7 @@ TEST_F(HttpTest, RequestBytesAndHeaderOrder) {
     o.Range = THttpRange::Range;
     o.Start = 100;
     o.Extent = 50;
-    TDateTime since;
-    ASSERT_TRUE(TryEncodeDateTime(2024, 1, 15, 10, 0, 0, since));
+    TDateTime since = EncodeDate(2024, 1, 15) + EncodeTime(10, 0, 0, 0);
     o.IfModifiedSince = since;
     bool ok;
     EXPECT_EQ(Get(s.Url("/a b/c?x=1"), &ok, o), "hi");
