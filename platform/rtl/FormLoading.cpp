@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "SysUtils.h"
 
@@ -151,7 +152,7 @@ size_t PendingFixupCount() {
     return GlobalFixups().size();
 }
 
-TNameSpaceLock& GlobalNameSpace() {
-    static TNameSpaceLock lock;
+TMultiReadExclusiveWriteSynchronizer& GlobalNameSpace() {
+    static TMultiReadExclusiveWriteSynchronizer lock;
     return lock;
 }

@@ -2,13 +2,12 @@
 // What form loading shares across readers: the global loading group, the lookup of global
 // components (forms), references waiting for a component that is not loaded yet, and the
 // global component name space.
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "Component.h"
+#include "SyncObjs.h"
 
 // A group of forms loaded together: Loaded runs for all of them at the end, so references
 // between them can be resolved first.
@@ -42,19 +41,6 @@ void RemoveFixupReferences(TComponent* InstanceRoot, std::string_view RootName);
 void RemoveFixups(TPersistent* Instance);
 size_t PendingFixupCount();
 
-// Stands in for the multi-reader lock until the thread library offers it; held for the
-// whole read of a root. Re-entrant for the thread that holds it.
-class TNameSpaceLock {
-public:
-    void BeginRead() { FLock.lock(); }
-    void EndRead() { FLock.unlock(); }
-    bool BeginWrite() {
-        FLock.lock();
-        return true;
-    }
-    void EndWrite() { FLock.unlock(); }
-
-private:
-    std::recursive_mutex FLock;
-};
-TNameSpaceLock& GlobalNameSpace();
+// The global component name space: held for writing while a root is read (re-entrant for
+// the writer, so a reader of form files may take it around the binary reader's own hold).
+TMultiReadExclusiveWriteSynchronizer& GlobalNameSpace();

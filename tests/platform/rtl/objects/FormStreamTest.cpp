@@ -178,7 +178,10 @@ TEST(FormStreamTest, ReadIntoGivenRootAndNameIsMadeUnique) {
     auto find = [](std::string_view n) -> TComponent* { return SameText(n, "MainForm") ? global : nullptr; };
     RegisterFindGlobalComponentProc(find);
     TTestForm second(nullptr);
+    // A form-file reader holds the name space around the stream reader's own hold.
+    GlobalNameSpace().BeginWrite();
     Read(data, &second);
+    GlobalNameSpace().EndWrite();
     UnRegisterFindGlobalComponentProc(find);
     EXPECT_EQ(second.Name(), "MainForm_1");
     ASSERT_NE(second.Button1, nullptr);
