@@ -24,6 +24,8 @@ namespace {
 
 // How often a running job reports progress and asks whether to stop.
 constexpr int PollMs = 100;
+// How many times a write is offered to a drive that is still finishing a stopped job.
+constexpr int StartTries = 100;
 
 bool InitBurn() {
     static std::once_flag once;
@@ -41,7 +43,12 @@ class TDrive {
 public:
     ~TDrive() {
         if (FDrive) burn_drive_release(FDrive, FEject ? 1 : 0);
-        if (FInfo) burn_drive_info_free(FInfo);
+        // Forgotten, not kept: libburn would hand the next grab the same drive object,
+        // still marked cancelled after a stopped job.
+        if (FInfo) {
+            burn_drive_info_forget(&FInfo[0], 0);
+            burn_drive_info_free(FInfo);
+        }
     }
     bool Grab(const char* address) {
         if (!address || !*address || !InitBurn()) return false;
@@ -124,7 +131,14 @@ int32_t WriteTrack(TDrive& drive, burn_source* source, int64_t total, TJobSink& 
         } else if (burn_write_opts_auto_write_type(opts, disc, reasons, 0) == BURN_WRITE_NONE) {
             result = qbNoDisc;
         } else {
-            burn_disc_write(opts, disc);
+            // The write thread of a stopped job outlives its drive's idle state for a while,
+            // and libburn refuses (leaving the drive idle) until it has gone: try again then.
+            bool started = false;
+            for (int tries = 0; tries < StartTries && !started; ++tries) {
+                if (tries) poll(nullptr, 0, PollMs);
+                burn_disc_write(opts, disc);
+                started = burn_drive_get_status(d, nullptr) != BURN_DRIVE_IDLE;
+            }
             burn_progress p{};
             while (burn_drive_get_status(d, nullptr) == BURN_DRIVE_SPAWNING) poll(nullptr, 0, 10);
             bool cancelled = false;
@@ -138,7 +152,7 @@ int32_t WriteTrack(TDrive& drive, burn_source* source, int64_t total, TJobSink& 
                 }
                 poll(nullptr, 0, PollMs);
             }
-            bool wroteWell = burn_drive_wrote_well(d) > 0;
+            bool wroteWell = started && burn_drive_wrote_well(d) > 0;
             if (cancelled) result = qbCancelled;
             else if (wroteWell) {
                 sink.Progress(total, total);

@@ -1,0 +1,167 @@
+#include "DVDReader.h"
+#include "DvdFixture.h"
+#include "QzBurn.h"
+#include "rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace dvdtest;
+
+namespace {
+
+// What a job told its callback.
+struct TRecorder {
+    int Progress = 0;
+    int Polls = 0;
+    int64_t LastTotal = 0, LastDone = 0;
+    bool Monotonic = true;
+    int CancelAtPoll = -1; // answer -1 at this poll
+    static int32_t Callback(int32_t msg, void* user, void* p1, void* p2) {
+        auto* r = static_cast<TRecorder*>(user);
+        if (msg == qmProgress) {
+            int64_t total = *static_cast<int64_t*>(p1), done = *static_cast<int64_t*>(p2);
+            if (done < r->LastDone || done > total) r->Monotonic = false;
+            r->LastTotal = total;
+            r->LastDone = done;
+            ++r->Progress;
+        } else if (msg == qmPoll) {
+            if (r->Polls++ == r->CancelAtPoll) *static_cast<int32_t*>(p1) = -1;
+        }
+        return 0;
+    }
+};
+
+int TitleCountOf(const std::string& image) {
+    uint32_t h = IFOOpen(Utf8ToUtf16(image).c_str());
+    int n = IFOGetTitleCount(h);
+    IFOClose(h);
+    return n;
+}
+
+std::string VolumeOf(const std::string& image) {
+    char label[40] = {};
+    return QzBurn_GetImageVolumeName(image.c_str(), label, sizeof label) == qbOK ? label : "<none>";
+}
+
+class QzBurnTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!DvdFixture().Ok) GTEST_FAIL() << DvdFixture().Error;
+    }
+};
+
+} // namespace
+
+TEST_F(QzBurnTest, TreeToImageGivesAnImageTheReaderOpens) {
+    std::string image = NewTempFolder("img") + "/out.iso";
+    TRecorder rec;
+    ASSERT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), "Holiday", &TRecorder::Callback, &rec),
+              qbOK);
+    EXPECT_EQ(TitleCountOf(image), static_cast<int>(DvdFixture().Titles.size()));
+    EXPECT_GT(rec.Progress, 0);
+    EXPECT_GT(rec.Polls, 0);
+    EXPECT_TRUE(rec.Monotonic);
+    EXPECT_EQ(rec.LastDone, rec.LastTotal);
+    EXPECT_EQ(static_cast<int64_t>(fs::file_size(image)), rec.LastTotal);
+    EXPECT_FALSE(fs::exists(image + ".part"));
+}
+
+TEST_F(QzBurnTest, VolumeLabelsAreMadeValidForIso9660) {
+    struct Case {
+        const char* Label;
+        const char* Want;
+    } cases[] = {
+        {"MyDVD", "MYDVD"},
+        {"My dvd: été 2026", "MY_DVD_T_2026"},
+        {"", "DVD"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},
+        {"-o /tmp/x", "_O_TMPX"},
+    };
+    std::string dir = NewTempFolder("labels");
+    int i = 0;
+    for (const auto& c : cases) {
+        std::string image = dir + "/l" + std::to_string(i++) + ".iso";
+        ASSERT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), c.Label, nullptr, nullptr), qbOK)
+            << c.Label;
+        EXPECT_EQ(VolumeOf(image), c.Want) << c.Label;
+    }
+}
+
+TEST_F(QzBurnTest, CancelledImageLeavesNothingBehind) {
+    std::string image = NewTempFolder("cancel") + "/out.iso";
+    TRecorder rec;
+    rec.CancelAtPoll = 0;
+    EXPECT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), "X", &TRecorder::Callback, &rec),
+              qbCancelled);
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_FALSE(fs::exists(image + ".part"));
+}
+
+TEST_F(QzBurnTest, BadArgumentsFailWithoutOutput) {
+    std::string dir = NewTempFolder("badargs");
+    std::string image = dir + "/out.iso";
+    EXPECT_EQ(QzBurn_FromTreeToImage("/nonexistent/folder", image.c_str(), "X", nullptr, nullptr), qbBadArgument);
+    EXPECT_EQ(QzBurn_FromTreeToImage(nullptr, image.c_str(), "X", nullptr, nullptr), qbBadArgument);
+    EXPECT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), nullptr, "X", nullptr, nullptr), qbBadArgument);
+    EXPECT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), (dir + "/no/such/dir/x.iso").c_str(), "X", nullptr,
+                                     nullptr),
+              qbImageFailed);
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_EQ(QzBurn_GetDeviceInformation(nullptr, nullptr), qbBadArgument);
+    TQzBurnDeviceInfo info{};
+    EXPECT_EQ(QzBurn_GetDeviceInformation("/dev/nonexistent-drive", &info), qbNoDrive);
+    EXPECT_EQ(QzBurn_Eject("/dev/nonexistent-drive"), qbNoDrive);
+}
+
+TEST_F(QzBurnTest, StdioDriveTakesTheTreeWithProgress) {
+    std::string target = NewTempFolder("stdio") + "/disc.img";
+    std::string drive = "stdio:" + target;
+
+    TQzBurnDeviceInfo dev{};
+    ASSERT_EQ(QzBurn_GetDeviceInformation(drive.c_str(), &dev), qbOK);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&dev);
+    bool writes = false;
+    for (int at : {106, 107, 108, 109, 113, 114, 115}) writes = writes || b[at];
+    EXPECT_TRUE(writes);
+    EXPECT_LT(std::strlen(dev.Vendor), 32u);
+
+    TQzBurnDiscInfo disc{};
+    ASSERT_EQ(QzBurn_GetDiscInformation(drive.c_str(), &disc), qbOK);
+    EXPECT_EQ(disc.HasData, 0);
+    TQzBurnDiscSpace space{};
+    ASSERT_EQ(QzBurn_GetDiscSpace(drive.c_str(), &space), qbOK);
+    EXPECT_GT(space.Free, 0);
+
+    TRecorder rec;
+    ASSERT_EQ(QzBurn_FromTreeToDisc(DvdFixture().Root.c_str(), drive.c_str(), "Burnt", &TRecorder::Callback, &rec),
+              qbOK);
+    EXPECT_GT(rec.Progress, 0);
+    EXPECT_TRUE(rec.Monotonic);
+    EXPECT_EQ(rec.LastDone, rec.LastTotal);
+    EXPECT_EQ(TitleCountOf(target), static_cast<int>(DvdFixture().Titles.size()));
+    EXPECT_EQ(VolumeOf(target), "BURNT");
+}
+
+TEST_F(QzBurnTest, StdioBurnHonoursCancel) {
+    std::string target = NewTempFolder("stdiocancel") + "/disc.img";
+    std::string drive = "stdio:" + target;
+    TRecorder rec;
+    rec.CancelAtPoll = 0;
+    EXPECT_EQ(QzBurn_FromTreeToDisc(DvdFixture().Root.c_str(), drive.c_str(), "X", &TRecorder::Callback, &rec),
+              qbCancelled);
+    EXPECT_FALSE(fs::exists(target)) << "a target made by the cancelled job is removed";
+}
+
+TEST_F(QzBurnTest, ImageToStdioDrive) {
+    const std::string& image = DvdFixtureImage();
+    ASSERT_FALSE(image.empty());
+    std::string target = NewTempFolder("imgdisc") + "/disc.img";
+    TRecorder rec;
+    ASSERT_EQ(QzBurn_FromImageToDisc(image.c_str(), ("stdio:" + target).c_str(), &TRecorder::Callback, &rec), qbOK);
+    EXPECT_EQ(TitleCountOf(target), static_cast<int>(DvdFixture().Titles.size()));
+}
