@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
@@ -88,6 +89,8 @@ bool TTestConn::WaitClosed(int TimeoutMs) {
 }
 
 TTestServer::TTestServer(TScript Script) : FScript(std::move(Script)) {
+    // The test's own TLS servers write through OpenSSL's plain socket calls.
+    signal(SIGPIPE, SIG_IGN);
     FListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
