@@ -435,17 +435,9 @@ TMethod TReader::FindMethod(TComponent* Root, const std::string& MethodName) {
 const TClassInfo* TReader::FindComponentClass(const std::string& ClassName) {
     const TClassInfo* result = nullptr;
     // The classes of the root's published fields come first, as a form names its controls.
-    for (TComponent* r : {FRoot, FLookupRoot}) {
-        if (!r || result) continue;
-        for (const TClassInfo* c = r->ClassInfo(); c && !result; c = c->Parent)
-            for (const TFieldEntry& f : c->Fields) {
-                const TClassInfo* fc = f.ClassTypeFn ? f.ClassTypeFn() : nullptr;
-                if (fc && SameText(fc->Name, ClassName)) {
-                    result = fc;
-                    break;
-                }
-            }
-    }
+    if (FRoot) result = FindFieldClass(FRoot->ClassInfo(), ClassName);
+    if (!result && FLookupRoot && FLookupRoot != FRoot)
+        result = FindFieldClass(FLookupRoot->ClassInfo(), ClassName);
     if (OnFindComponentClass) OnFindComponentClass(this, ClassName, result);
     if (!result) result = GetClass(ClassName);
     if (!result || !result->InheritsFrom(TComponent::StaticClassInfo()))

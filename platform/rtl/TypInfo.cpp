@@ -390,6 +390,15 @@ const TFieldEntry* FindFieldEntry(const TClassInfo* Class, std::string_view Name
     return nullptr;
 }
 
+const TClassInfo* FindFieldClass(const TClassInfo* Class, std::string_view ClassName) {
+    for (const TClassInfo* c = Class; c; c = c->Parent)
+        for (const TFieldEntry& e : c->Fields) {
+            const TClassInfo* fc = e.ClassTypeFn ? e.ClassTypeFn() : nullptr;
+            if (fc && SameText(fc->Name, ClassName)) return fc;
+        }
+    return nullptr;
+}
+
 TMethod MethodByName(TObject* Instance, std::string_view Name) {
     TMethod m;
     if (!Instance) return m;

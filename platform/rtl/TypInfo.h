@@ -486,6 +486,9 @@ uint32_t StringToSet(const TTypeInfo* SetType, std::string_view Value);
 const TMethodEntry* FindMethodEntry(const TClassInfo* Class, std::string_view Name);
 // A published field by name up the class chain (without regard to case); nullptr when none.
 const TFieldEntry* FindFieldEntry(const TClassInfo* Class, std::string_view Name);
+// The class of a published field of Class's chain whose class is named ClassName; how form
+// readers find the classes of a form's controls before the class registry.
+const TClassInfo* FindFieldClass(const TClassInfo* Class, std::string_view ClassName);
 // A method pointer to Instance's published method Name; empty when there is none.
 TMethod MethodByName(TObject* Instance, std::string_view Name);
 

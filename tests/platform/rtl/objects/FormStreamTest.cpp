@@ -188,6 +188,19 @@ TEST(FormStreamTest, ReadIntoGivenRootAndNameIsMadeUnique) {
     EXPECT_EQ(second.Button1->FBuddy, second.Panel);
 }
 
+TEST(FormStreamTest, ClassesOfPublishedFieldsNeedNoRegistration) {
+    RegisterTestClasses();
+    ASSERT_EQ(GetClass("TTestLabel"), nullptr);
+    TTestForm form(nullptr);
+    form.SetName("F");
+    (new TTestLabel(&form))->SetName("Label1");
+    std::string data = Write(&form);
+    std::unique_ptr<TComponent> back(Read(data));
+    auto* label = static_cast<TTestForm*>(back.get())->Label1;
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->ClassName(), "TTestLabel");
+}
+
 TEST(FormStreamTest, ReferencesAcrossFormsWaitForTheGroup) {
     RegisterTestClasses();
     static std::vector<TComponent*> forms;

@@ -116,12 +116,15 @@ VC_PUBLISH(TTestButton) {
     P.Prop("Default", &TTestButton::FDefault, &TTestButton::FDefault).Default(0);
 }
 
+VC_PUBLISH(TTestLabel) {}
+
 VC_PUBLISH(TTestForm) {
     P.Method<&TTestForm::ButtonClick>("ButtonClick");
     P.Method<&TTestForm::OtherClick>("OtherClick");
     P.Method<&TTestForm::WrongShape>("WrongShape");
     P.Field("Button1", &TTestForm::Button1);
     P.Field("Panel", &TTestForm::Panel);
+    P.Field("Label1", &TTestForm::Label1);
 }
 
 void TTestForm::GetChildren(const TGetChildProc& Proc, TComponent*) {

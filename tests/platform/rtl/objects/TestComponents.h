@@ -88,6 +88,13 @@ public:
     bool FDefault = false;
 };
 
+// Never registered: found through the form's published field.
+class TTestLabel : public TTestControl {
+    VC_CLASS(TTestLabel, TTestControl)
+public:
+    explicit TTestLabel(TComponent* AOwner) : TTestControl(AOwner) {}
+};
+
 // A root that writes its owned components as children and publishes handlers.
 class TTestForm : public TComponent {
     VC_CLASS(TTestForm, TComponent)
@@ -101,6 +108,7 @@ public:
 
     TTestButton* Button1 = nullptr;
     TTestControl* Panel = nullptr;
+    TTestLabel* Label1 = nullptr;
     int Clicks = 0;
     TObject* LastSender = nullptr;
 };
