@@ -122,6 +122,7 @@ private:
     std::unique_ptr<SwsContext, TSwsFree> FSws;
     int FSwsW = 0, FSwsH = 0, FSwsFmt = -1;
     std::unique_ptr<SwrContext, TSwrFree> FSwr;
+    int FSwrRate = 0, FSwrFormat = -1, FSwrChannels = 0;
     std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
     TFramePtr FScaled;
     double FStartSec = 0;
@@ -316,7 +317,13 @@ bool TRunner::EncodeVideo(AVFrame* f) {
 
 bool TRunner::EncodeAudio(AVFrame* f) {
     AVCodecContext* c = FA.Codec.get();
+    bool first = !FSwr;
+    if (FSwr && (FSwrRate != f->sample_rate || FSwrFormat != f->format || FSwrChannels != f->ch_layout.nb_channels))
+        FSwr.reset(); // joined sources may change their sound format
     if (!FSwr) {
+        FSwrRate = f->sample_rate;
+        FSwrFormat = f->format;
+        FSwrChannels = f->ch_layout.nb_channels;
         SwrContext* swr = nullptr;
         AVChannelLayout in;
         if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, f->ch_layout.nb_channels);
@@ -331,9 +338,8 @@ bool TRunner::EncodeAudio(AVFrame* f) {
         FSwr.reset(swr);
         // Sound that starts late is led in with silence so pictures and sound stay together.
         double t = UsToSeconds(f->pts) - FStartSec;
-        if (t > 0.02 && t < 3600) {
+        if (first && t > 0.02 && t < 3600) {
             int pad = static_cast<int>(t * c->sample_rate);
-            std::vector<uint8_t*> planes(c->ch_layout.nb_channels);
             uint8_t** data = nullptr;
             if (av_samples_alloc_array_and_samples(&data, nullptr, c->ch_layout.nb_channels, pad, c->sample_fmt, 0) >= 0) {
                 av_samples_set_silence(data, 0, pad, c->ch_layout.nb_channels, c->sample_fmt);
