@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ClassesText.h"
 #include "Lists.h"
 #include "SysUtils.h"
 
@@ -82,7 +83,7 @@ TCollectionItem* TCollection::Add() {
     auto* item = dynamic_cast<TCollectionItem*>(obj);
     if (!item) {
         delete obj;
-        throw EPropertyError("Invalid property value");
+        throw EPropertyError(ClassesText::InvalidPropertyValue);
     }
     if (item->FCollection != this) item->SetCollection(this);
     return item;
@@ -102,15 +103,10 @@ void TCollection::Delete(int32_t Index) {
 
 void TCollection::Clear() {
     if (FItems.empty()) return;
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         while (!FItems.empty())
             delete FItems.back();
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TCollection::BeginUpdate() {
@@ -143,16 +139,11 @@ void TCollection::Assign(TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         Clear();
         for (TCollectionItem* i : src->FItems)
             Add()->Assign(i);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 std::string TCollection::PropName() {

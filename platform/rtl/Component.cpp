@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ClassesText.h"
 #include "FormLoading.h"
 #include "Lists.h"
 #include "Reader.h"
@@ -65,7 +66,7 @@ TComponent* TComponent::FindComponent(std::string_view AName) const {
 void TComponent::SetName(const std::string& NewName) {
     if (FName == NewName) return;
     if (!NewName.empty() && !IsValidIdent(NewName))
-        throw EComponentError(Format("'%s' is not a valid component name", {NewName}));
+        throw EComponentError(Format(ClassesText::InvalidName, {NewName}));
     if (FOwner)
         FOwner->ValidateRename(this, FName, NewName);
     else
@@ -78,7 +79,7 @@ void TComponent::SetName(const std::string& NewName) {
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName,
                                 const std::string& NewName) {
     if (AComponent && !WideSameText(CurName, NewName) && AComponent->FOwner == this && FindComponent(NewName))
-        throw EComponentError(Format("A component named %s already exists", {NewName}));
+        throw EComponentError(Format(ClassesText::DuplicateName, {NewName}));
 }
 
 void TComponent::SetSubComponent(bool Value) {

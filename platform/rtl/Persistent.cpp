@@ -1,5 +1,6 @@
 #include "Persistent.h"
 
+#include "ClassesText.h"
 #include "SysUtils.h"
 
 VC_PUBLISH(TPersistent) {}
@@ -17,7 +18,7 @@ void TPersistent::AssignTo(TPersistent* Dest) {
 
 void TPersistent::AssignError(TPersistent* Source) {
     std::string from = Source ? Source->ClassName() : "nil";
-    throw EConvertError(Format("Cannot assign a %s to a %s", {from, ClassName()}));
+    throw EConvertError(Format(ClassesText::AssignError, {from, ClassName()}));
 }
 
 std::string TPersistent::GetNamePath() {

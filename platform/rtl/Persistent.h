@@ -24,3 +24,16 @@ protected:
     virtual void AssignTo(TPersistent* Dest);
     [[noreturn]] void AssignError(TPersistent* Source);
 };
+
+// Runs Work between Obj.BeginUpdate() and Obj.EndUpdate(), ending the update also when Work
+// raises (the framework's try/finally around an update).
+template <class T, class F> void WithUpdate(T& Obj, F&& Work) {
+    Obj.BeginUpdate();
+    try {
+        Work();
+    } catch (...) {
+        Obj.EndUpdate();
+        throw;
+    }
+    Obj.EndUpdate();
+}

@@ -4,20 +4,13 @@
 #include <bit>
 #include <cstring>
 
+#include "ClassesText.h"
 #include "Collection.h"
 #include "FormLoading.h"
 #include "SysUtils.h"
 #include "Writer.h"
 
 namespace {
-const char* const SInvalidImage = "Invalid stream format";
-const char* const SInvalidPropertyValue = "Invalid property value";
-const char* const SInvalidPropertyPath = "Invalid property path";
-const char* const SPropertyNotFound = "Property %s does not exist";
-const char* const SReadOnlyProperty = "Property is read-only";
-const char* const SPropertyException = "Error reading %s%s%s: %s";
-const char* const SClassNotFound = "Class %s not found";
-const char* const SAncestorNotFound = "Ancestor for '%s' not found";
 
 template <class T> T FromLE(const uint8_t* b) {
     std::make_unsigned_t<T> u = 0;
@@ -33,7 +26,7 @@ struct TNesting {
     explicit TNesting(TReader& r) : R(r) {
         if (++R.FDepth > TReader::MaxDepth) {
             --R.FDepth;
-            throw EReadError(SInvalidImage);
+            throw EReadError(ClassesText::InvalidImage);
         }
     }
     ~TNesting() { --R.FDepth; }
@@ -66,7 +59,7 @@ int64_t TReader::ReadLength(int64_t Unit) {
     uint8_t b[4];
     Read(b, 4);
     int64_t len = FromLE<int32_t>(b);
-    if (len < 0) throw EReadError(SInvalidImage);
+    if (len < 0) throw EReadError(ClassesText::InvalidImage);
     // Never trust a length beyond what the stream holds.
     int64_t size = FStream->Size();
     int64_t pos = FStream->Position();
@@ -117,12 +110,12 @@ void TReader::CheckValue(TValueType Value) {
 }
 
 void TReader::PropValueError() {
-    throw EReadError(SInvalidPropertyValue);
+    throw EReadError(ClassesText::InvalidPropertyValue);
 }
 
 void TReader::PropertyError(const std::string& Name) {
     SkipValue();
-    throw EReadError(Format(SPropertyNotFound, {Name}));
+    throw EReadError(Format(ClassesText::PropertyNotFound, {Name}));
 }
 
 void TReader::ReadSignature() {
@@ -130,9 +123,9 @@ void TReader::ReadSignature() {
     try {
         Read(sig, 4);
     } catch (const EReadError&) {
-        throw EReadError(SInvalidImage);
+        throw EReadError(ClassesText::InvalidImage);
     }
-    if (std::memcmp(sig, FilerSignature, 4) != 0) throw EReadError(SInvalidImage);
+    if (std::memcmp(sig, FilerSignature, 4) != 0) throw EReadError(ClassesText::InvalidImage);
 }
 
 void TReader::ReadPrefix(TFilerFlags& Flags, int32_t& ChildPos) {
@@ -441,7 +434,7 @@ const TClassInfo* TReader::FindComponentClass(const std::string& ClassName) {
     if (OnFindComponentClass) OnFindComponentClass(this, ClassName, result);
     if (!result) result = GetClass(ClassName);
     if (!result || !result->InheritsFrom(TComponent::StaticClassInfo()))
-        throw EReadError(Format(SClassNotFound, {ClassName}));
+        throw EReadError(Format(ClassesText::ClassNotFound, {ClassName}));
     return result;
 }
 
@@ -503,7 +496,7 @@ void TReader::ReadProperty(TPersistent* AInstance) {
                 auto* next = dynamic_cast<TPersistent*>(value);
                 if (!next) {
                     SkipValue();
-                    throw EReadError(SInvalidPropertyPath);
+                    throw EReadError(ClassesText::InvalidPropertyPath);
                 }
                 instance = next;
                 i = dot + 1;
@@ -521,7 +514,7 @@ void TReader::ReadProperty(TPersistent* AInstance) {
             std::string name;
             if (auto* c = dynamic_cast<TComponent*>(AInstance)) name = c->Name();
             if (name.empty()) name = AInstance->ClassName();
-            throw EReadError(Format(SPropertyException, {name, ".", propPath, e.Message()}));
+            throw EReadError(Format(ClassesText::PropertyException, {name, ".", propPath, e.Message()}));
         }
     } catch (const Exception& e) {
         if (!FCanHandleExcepts || !Error(e.Message())) throw;
@@ -533,7 +526,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
     TTypeKind kind = Prop->Kind();
     if (kind != tkClass && !Prop->IsWritable()) {
         SkipValue();
-        throw EReadError(SReadOnlyProperty);
+        throw EReadError(ClassesText::ReadOnlyProperty);
     }
     switch (kind) {
     case tkInteger:
@@ -582,7 +575,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
             ReadCollection(collection);
         } else if (!Prop->SetObj) {
             SkipValue();
-            throw EReadError(SReadOnlyProperty);
+            throw EReadError(ClassesText::ReadOnlyProperty);
         } else if (next == vaNil) {
             ReadValue();
             Prop->SetObj(Instance, nullptr);
@@ -651,7 +644,8 @@ void TReader::FixupReferences() {
                 std::string owner;
                 if (auto* c = dynamic_cast<TComponent*>(f.Instance)) owner = c->Name();
                 if (owner.empty()) owner = f.Instance->ClassName();
-                throw EReadError(Format(SPropertyException, {owner, ".", f.Prop->Name, e.Message()}));
+                throw EReadError(
+                    Format(ClassesText::PropertyException, {owner, ".", f.Prop->Name, e.Message()}));
             }
             continue;
         }
@@ -735,7 +729,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         if (flags.Contains(ffInherited)) {
             result = FLookupRoot ? FLookupRoot->FindComponent(compName) : nullptr;
             if (!result && FOwner) result = FOwner->FindComponent(compName);
-            if (!result) throw EReadError(Format(SAncestorNotFound, {compName}));
+            if (!result) throw EReadError(Format(ClassesText::AncestorNotFound, {compName}));
         } else {
             try {
                 const TClassInfo* cls = FindComponentClass(compClass);
@@ -745,7 +739,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
                     result = dynamic_cast<TComponent*>(obj);
                     if (!result) {
                         delete obj;
-                        throw EReadError(Format(SClassNotFound, {compClass}));
+                        throw EReadError(Format(ClassesText::ClassNotFound, {compClass}));
                     }
                 }
                 created = true;
@@ -812,12 +806,12 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
                 std::string cls = ReadStr();
                 const TClassInfo* ci = GetClass(cls);
                 if (!ci || !ci->InheritsFrom(TComponent::StaticClassInfo()))
-                    throw EReadError(Format(SClassNotFound, {cls}));
+                    throw EReadError(Format(ClassesText::ClassNotFound, {cls}));
                 TObject* obj = ci->Create ? ci->Create(nullptr) : nullptr;
                 result = dynamic_cast<TComponent*>(obj);
                 if (!result) {
                     delete obj;
-                    throw EReadError(Format(SClassNotFound, {cls}));
+                    throw EReadError(Format(ClassesText::ClassNotFound, {cls}));
                 }
                 std::string name = ReadStr();
                 SetName(result, name);

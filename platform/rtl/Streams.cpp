@@ -26,6 +26,7 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
         Source.SetPosition(0);
         Count = Source.Size();
     }
+    if (Count <= 0) return 0;
     constexpr int32_t MaxBufSize = 0xF000;
     int64_t result = Count;
     std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(std::min<int64_t>(Count, MaxBufSize)) + 1]);
@@ -98,7 +99,8 @@ int OpenFile(const std::string& FileName, uint16_t Mode) {
         int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) {
             int err = errno;
-            throw EFCreateError(Format(RtlText::FCreateError, {ExpandedName(FileName), SysErrorMessage(err)}));
+            throw EFCreateError(
+                Format(RtlText::FCreateError, {ExpandedName(FileName), SysErrorMessage(err)}));
         }
         return fd;
     }
@@ -132,9 +134,15 @@ int32_t TCustomMemoryStream::Read(void* Buffer, int32_t Count) {
 
 int64_t TCustomMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     switch (Origin) {
-    case soBeginning: FPosition = Offset; break;
-    case soCurrent: FPosition += Offset; break;
-    case soEnd: FPosition = FSize + Offset; break;
+    case soBeginning:
+        FPosition = Offset;
+        break;
+    case soCurrent:
+        FPosition += Offset;
+        break;
+    case soEnd:
+        FPosition = FSize + Offset;
+        break;
     }
     return FPosition;
 }
@@ -157,7 +165,9 @@ void TCustomMemoryStream::SaveToFile(const std::string& FileName) {
 
 // ---- TMemoryStream ---------------------------------------------------------------------------
 
-TMemoryStream::~TMemoryStream() { std::free(Memory()); }
+TMemoryStream::~TMemoryStream() {
+    std::free(Memory());
+}
 
 void TMemoryStream::SetCapacity(int64_t NewCapacity) {
     if (NewCapacity < 0) NewCapacity = 0;
@@ -243,9 +253,15 @@ int32_t TStringStream::Write(const void* Buffer, int32_t Count) {
 int64_t TStringStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     int64_t size = static_cast<int64_t>(FDataString.size());
     switch (Origin) {
-    case soBeginning: FPosition = Offset; break;
-    case soCurrent: FPosition += Offset; break;
-    case soEnd: FPosition = size + Offset; break;
+    case soBeginning:
+        FPosition = Offset;
+        break;
+    case soCurrent:
+        FPosition += Offset;
+        break;
+    case soEnd:
+        FPosition = size + Offset;
+        break;
     }
     FPosition = std::clamp<int64_t>(FPosition, 0, size);
     return FPosition;
@@ -257,7 +273,8 @@ void TStringStream::SetSize(int64_t NewSize) {
 }
 
 std::string TStringStream::ReadString(int32_t Count) {
-    int64_t n = std::clamp<int64_t>(static_cast<int64_t>(FDataString.size()) - FPosition, 0, std::max(Count, 0));
+    int64_t n =
+        std::clamp<int64_t>(static_cast<int64_t>(FDataString.size()) - FPosition, 0, std::max(Count, 0));
     std::string result = FDataString.substr(static_cast<size_t>(FPosition), static_cast<size_t>(n));
     FPosition += n;
     return result;

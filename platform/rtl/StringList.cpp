@@ -47,46 +47,31 @@ void TStrings::InsertObject(int32_t Index, const std::string& S, TObject* AObjec
 }
 
 void TStrings::AddStrings(TStrings* Strings) {
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         for (int32_t i = 0; i < Strings->Count(); ++i)
             AddObject(Strings->Get(i), Strings->GetObject(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::Exchange(int32_t Index1, int32_t Index2) {
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         std::string s = Get(Index1);
         TObject* o = GetObject(Index1);
         Put(Index1, Get(Index2));
         PutObject(Index1, GetObject(Index2));
         Put(Index2, s);
         PutObject(Index2, o);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::Move(int32_t CurIndex, int32_t NewIndex) {
     if (CurIndex == NewIndex) return;
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         std::string s = Get(CurIndex);
         TObject* o = GetObject(CurIndex);
         Delete(CurIndex);
         InsertObject(NewIndex, s, o);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 int32_t TStrings::IndexOf(std::string_view S) const {
@@ -127,8 +112,7 @@ std::string TStrings::Text() const {
 }
 
 void TStrings::SetText(std::string_view Value) {
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         Clear();
         size_t i = 0;
         while (i < Value.size()) {
@@ -139,11 +123,7 @@ void TStrings::SetText(std::string_view Value) {
             if (i < Value.size() && Value[i] == '\r') ++i;
             if (i < Value.size() && Value[i] == '\n') ++i;
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 std::string TStrings::CommaText() const {
@@ -170,8 +150,7 @@ std::string TStrings::CommaText() const {
 
 void TStrings::SetCommaText(std::string_view Value) {
     auto blank = [](char c) { return c != 0 && static_cast<unsigned char>(c) <= ' '; };
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         Clear();
         size_t i = 0, n = Value.size();
         while (i < n && blank(Value[i]))
@@ -208,11 +187,7 @@ void TStrings::SetCommaText(std::string_view Value) {
                 while (i < n && blank(Value[i]));
             }
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 std::string TStrings::Names(int32_t Index) const {
@@ -295,16 +270,11 @@ void TStrings::Assign(TPersistent* Source) {
         TPersistent::Assign(Source);
         return;
     }
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         Clear();
         FNameValueSeparator = src->FNameValueSeparator;
         AddStrings(src);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TStrings::DefineProperties(TFiler* Filer) {
@@ -316,16 +286,11 @@ void TStrings::DefineProperties(TFiler* Filer) {
 
 void TStrings::ReadData(TReader* Reader) {
     Reader->ReadListBegin();
-    BeginUpdate();
-    try {
+    WithUpdate(*this, [&] {
         Clear();
         while (!Reader->EndOfList())
             Add(Reader->ReadString());
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
     Reader->ReadListEnd();
 }
 

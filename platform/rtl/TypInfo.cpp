@@ -3,16 +3,10 @@
 #include <map>
 #include <mutex>
 
+#include "ClassesText.h"
 #include "SysUtils.h"
 
 namespace {
-const char* const SPropertyNotFound = "Property %s does not exist";
-const char* const SInvalidPropertyPath = "Invalid property path";
-const char* const SInvalidPropertyValue = "Invalid property value";
-const char* const SReadOnlyProperty = "Property is read-only";
-const char* const SInvalidPropertyType = "Invalid property type: %s";
-const char* const SDuplicateClass = "A class named %s already exists";
-const char* const SClassNotFound = "Class %s not found";
 
 const TTypeInfo* Static(TTypeInfo t) {
     return new TTypeInfo(std::move(t));
@@ -28,10 +22,10 @@ std::string TypeName(const TPropInfo* p) {
 }
 
 [[noreturn]] void WrongType(const TPropInfo* p) {
-    throw EPropertyError(Format(SInvalidPropertyType, {TypeName(p)}));
+    throw EPropertyError(Format(ClassesText::InvalidPropertyType, {TypeName(p)}));
 }
 [[noreturn]] void ReadOnly() {
-    throw EPropertyError(SReadOnlyProperty);
+    throw EPropertyError(ClassesText::ReadOnlyProperty);
 }
 
 bool IsOrdinal(TTypeKind k) {
@@ -123,7 +117,7 @@ const TTypeInfo* CurrencyTypeInfo() {
 
 namespace vc_detail {
 void InvalidPropertyValue() {
-    throw EPropertyError(SInvalidPropertyValue);
+    throw EPropertyError(ClassesText::InvalidPropertyValue);
 }
 
 TClassInfo* NewClassInfo(const char* Name, const TClassInfo* Parent, TObject* (*Create)(TObject*)) {
@@ -208,8 +202,8 @@ const TPropInfo* ResolvePropPath(TObject* Instance, std::string_view Path, TObje
     const TPropInfo* prop = nullptr;
     std::string missing;
     if (Instance && WalkPath(Instance, Path, Target, prop, &missing)) return prop;
-    if (!missing.empty()) throw EPropertyError(Format(SPropertyNotFound, {missing}));
-    throw EPropertyError(SInvalidPropertyPath);
+    if (!missing.empty()) throw EPropertyError(Format(ClassesText::PropertyNotFound, {missing}));
+    throw EPropertyError(ClassesText::InvalidPropertyPath);
 }
 
 // ---- Typed access -----------------------------------------------------------------------------
@@ -497,7 +491,7 @@ void RegisterClass(const TClassInfo* Class) {
     if (!Class) return;
     std::lock_guard lock(ClassLock());
     auto [it, added] = Classes().emplace(UpperCase(Class->Name), Class);
-    if (!added && it->second != Class) throw EFilerError(Format(SDuplicateClass, {Class->Name}));
+    if (!added && it->second != Class) throw EFilerError(Format(ClassesText::DuplicateClass, {Class->Name}));
 }
 
 void RegisterClasses(std::initializer_list<const TClassInfo*> List) {
@@ -520,6 +514,6 @@ const TClassInfo* GetClass(std::string_view ClassName) {
 
 const TClassInfo* FindClass(std::string_view ClassName) {
     const TClassInfo* c = GetClass(ClassName);
-    if (!c) throw EClassNotFound(Format(SClassNotFound, {std::string(ClassName)}));
+    if (!c) throw EClassNotFound(Format(ClassesText::ClassNotFound, {std::string(ClassName)}));
     return c;
 }
