@@ -11,10 +11,30 @@ namespace engine {
 namespace {
 
 enum TEntry : size_t {
-    eOrdinal101, eHaveCSSProtect, eOpen, eClose, eTitleCount, eChapterCount, eTitleBeginTime, eTitleLength,
-    eChapterBeginTime, eChapterLength, eAudioTrackCount, eAudioTrackDesc, eSubTitleCount, eSubTitleDesc,
-    eAudioTrackLang, eAudioFormatDesc, eAudioTrackID, eAudioChannel, eSubLangCode, eSubTitleTrackID,
-    eTitleAvailable, eFileInfo, eISOIFOCount, eISOVolumeName
+    eOrdinal101,
+    eHaveCSSProtect,
+    eOpen,
+    eClose,
+    eTitleCount,
+    eChapterCount,
+    eTitleBeginTime,
+    eTitleLength,
+    eChapterBeginTime,
+    eChapterLength,
+    eAudioTrackCount,
+    eAudioTrackDesc,
+    eSubTitleCount,
+    eSubTitleDesc,
+    eAudioTrackLang,
+    eAudioFormatDesc,
+    eAudioTrackID,
+    eAudioChannel,
+    eSubLangCode,
+    eSubTitleTrackID,
+    eTitleAvailable,
+    eFileInfo,
+    eISOIFOCount,
+    eISOVolumeName
 };
 
 using TOpen = uint32_t (*)(const char16_t*);
@@ -28,12 +48,15 @@ using TTextTI = const char16_t* (*)(uint32_t, int32_t, int32_t);
 using TInfo = const void* (*)(uint32_t);
 using TCount = int32_t (*)(const char16_t*);
 
-template <typename Fn> Fn Entry(TEntry e) { return DVDReaderTable().Entry<Fn>(e); }
+template <typename Fn> Fn Entry(TEntry e) {
+    return DVDReaderTable().Entry<Fn>(e);
+}
 
 std::string Text(const char16_t* s) {
     if (!s) return {};
     size_t n = 0;
-    while (n < 4096 && s[n]) ++n; // a text from a library is bounded like any outside input
+    while (n < 4096 && s[n])
+        ++n; // a text from a library is bounded like any outside input
     return Utf16ToUtf8(std::u16string_view(s, n));
 }
 
@@ -43,21 +66,38 @@ int32_t FillList(TStrings* List, int32_t Count, const TDVDIFOInfo& Info, int32_t
                  int32_t (TDVDIFOInfo::*ID)(int32_t, int32_t) const) {
     if (!List) return 0;
     List->Clear();
-    for (int32_t i = 0; i < Count; ++i) List->AddObject((Info.*Desc)(Title, i), IDToObject((Info.*ID)(Title, i)));
+    for (int32_t i = 0; i < Count; ++i)
+        List->AddObject((Info.*Desc)(Title, i), IDToObject((Info.*ID)(Title, i)));
     return Count;
 }
 
 } // namespace
 
 TMediaLibraryTable& DVDReaderTable() {
-    static TMediaLibraryTable table(
-        "DVDReader.so",
-        {"#101", "IFOGetHaveCSSProtect", "IFOOpen", "IFOClose", "IFOGetTitleCount", "IFOGetChapterCount",
-         "IFOGetTitleBeginTime", "IFOGetTitleLength", "IFOGetChapterBeginTime", "IFOGetChapterLength",
-         "IFOGetTitleAudioTrackCount", "IFOGetAudioTrackDesc", "IFOGetTitleSubTitleCount", "IFOGetSubTitleDesc",
-         "IFOGetAudioTrackLang", "IFOGetAudioFormatDesc", "IFOGetAudioTrackID", "IFOGetAudioChannel",
-         "IFOGetSubLangCode", "IFOGetSubTitleTrackID", "IFOTitleAvailable", "IFOGetFileInfo", "ISOGetIFOCount",
-         "ISOGetISOVolumeName"});
+    static TMediaLibraryTable table("DVDReader.so", {"#101",
+                                                     "IFOGetHaveCSSProtect",
+                                                     "IFOOpen",
+                                                     "IFOClose",
+                                                     "IFOGetTitleCount",
+                                                     "IFOGetChapterCount",
+                                                     "IFOGetTitleBeginTime",
+                                                     "IFOGetTitleLength",
+                                                     "IFOGetChapterBeginTime",
+                                                     "IFOGetChapterLength",
+                                                     "IFOGetTitleAudioTrackCount",
+                                                     "IFOGetAudioTrackDesc",
+                                                     "IFOGetTitleSubTitleCount",
+                                                     "IFOGetSubTitleDesc",
+                                                     "IFOGetAudioTrackLang",
+                                                     "IFOGetAudioFormatDesc",
+                                                     "IFOGetAudioTrackID",
+                                                     "IFOGetAudioChannel",
+                                                     "IFOGetSubLangCode",
+                                                     "IFOGetSubTitleTrackID",
+                                                     "IFOTitleAvailable",
+                                                     "IFOGetFileInfo",
+                                                     "ISOGetIFOCount",
+                                                     "ISOGetISOVolumeName"});
     return table;
 }
 
@@ -67,7 +107,9 @@ bool LoadDVDReader() {
     return loaded;
 }
 
-void UnloadDVDReader() { UnloadMediaLibrary(DVDReaderTable()); }
+void UnloadDVDReader() {
+    UnloadMediaLibrary(DVDReaderTable());
+}
 
 TDVDIFOInfo::TDVDIFOInfo(const std::string& Path) {
     LoadDVDReader();

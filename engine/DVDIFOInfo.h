@@ -57,7 +57,11 @@ private:
 };
 
 // A track ID carried as a list item's object, and back.
-inline TObject* IDToObject(int32_t ID) { return reinterpret_cast<TObject*>(static_cast<intptr_t>(ID)); }
-inline int32_t ObjectToID(const TObject* O) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(O)); }
+inline TObject* IDToObject(int32_t ID) {
+    return reinterpret_cast<TObject*>(static_cast<intptr_t>(ID));
+}
+inline int32_t ObjectToID(const TObject* O) {
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(O));
+}
 
 } // namespace engine

@@ -5,16 +5,34 @@ namespace engine {
 namespace {
 
 enum TEntry : size_t {
-    eGetImageVolumeName, eEject, eLoad, eGetDeviceInformation, eGetDiscInformation, eGetDVDVideoSize,
-    eGetDeviceCapabilities, eGetDiscSpace, eErase, eFromTreeToImage, eFromTreeToDisc, eFromImageToDisc
+    eGetImageVolumeName,
+    eEject,
+    eLoad,
+    eGetDeviceInformation,
+    eGetDiscInformation,
+    eGetDVDVideoSize,
+    eGetDeviceCapabilities,
+    eGetDiscSpace,
+    eErase,
+    eFromTreeToImage,
+    eFromTreeToDisc,
+    eFromImageToDisc
 };
 
 constexpr int32_t Missing = 1;
 
 std::vector<const char*> EntryNames() {
-    return {"QzBurn_GetImageVolumeName", "QzBurn_Eject", "QzBurn_Load", "QzBurn_GetDeviceInformation",
-            "QzBurn_GetDiscInformation", "QzBurn_GetDVDVideoSize", "QzBurn_GetDeviceCapabilities",
-            "QzBurn_GetDiscSpace", "QzBurn_Erase", "QzBurn_FromTreeToImage", "QzBurn_FromTreeToDisc",
+    return {"QzBurn_GetImageVolumeName",
+            "QzBurn_Eject",
+            "QzBurn_Load",
+            "QzBurn_GetDeviceInformation",
+            "QzBurn_GetDiscInformation",
+            "QzBurn_GetDVDVideoSize",
+            "QzBurn_GetDeviceCapabilities",
+            "QzBurn_GetDiscSpace",
+            "QzBurn_Erase",
+            "QzBurn_FromTreeToImage",
+            "QzBurn_FromTreeToDisc",
             "QzBurn_FromImageToDisc"};
 }
 
@@ -32,15 +50,19 @@ int32_t RecordCall(TMediaLibraryTable& t, TEntry e, const std::string& drive, vo
     return f ? f(drive.c_str(), record) : Missing;
 }
 
-int32_t TreeCall(TMediaLibraryTable& t, TEntry e, const std::string& a, const std::string& b, const std::string& label,
-                 TQzBurnCallback cb, void* user) {
+int32_t TreeCall(TMediaLibraryTable& t, TEntry e, const std::string& a, const std::string& b,
+                 const std::string& label, TQzBurnCallback cb, void* user) {
     auto f = t.Entry<TTreeCall>(e);
     return f ? f(a.c_str(), b.c_str(), label.c_str(), cb, user) : Missing;
 }
 
-std::string Str(const char* s) { return s ? s : ""; }
+std::string Str(const char* s) {
+    return s ? s : "";
+}
 
-void UnloadBurnerTable() { UnloadMediaLibrary(QzBurnerTable()); }
+void UnloadBurnerTable() {
+    UnloadMediaLibrary(QzBurnerTable());
+}
 
 // The library's callback: the user data names the burner.
 int32_t BurnerCallback(int32_t message, void* user, void* param1, void* param2) {
@@ -66,17 +88,25 @@ bool QzBurnLoadLibrary() {
     return loaded;
 }
 
-void QzBurnFreeLibrary() { UnloadMediaLibrary(QzBurnFunctionTable()); }
+void QzBurnFreeLibrary() {
+    UnloadMediaLibrary(QzBurnFunctionTable());
+}
 
-int32_t QzBurnEjectStr(TMediaLibraryTable& Table, const std::string& Drive) { return DriveCall(Table, eEject, Drive); }
+int32_t QzBurnEjectStr(TMediaLibraryTable& Table, const std::string& Drive) {
+    return DriveCall(Table, eEject, Drive);
+}
 
-int32_t QzBurnEraseStr(TMediaLibraryTable& Table, const std::string& Drive) { return DriveCall(Table, eErase, Drive); }
+int32_t QzBurnEraseStr(TMediaLibraryTable& Table, const std::string& Drive) {
+    return DriveCall(Table, eErase, Drive);
+}
 
-int32_t QzBurnGetDeviceInformationStr(TMediaLibraryTable& Table, const std::string& Drive, TQzBurnDeviceInfo& Info) {
+int32_t QzBurnGetDeviceInformationStr(TMediaLibraryTable& Table, const std::string& Drive,
+                                      TQzBurnDeviceInfo& Info) {
     return RecordCall(Table, eGetDeviceInformation, Drive, &Info);
 }
 
-int32_t QzBurnGetDiscInformationStr(TMediaLibraryTable& Table, const std::string& Drive, TQzBurnDiscInfo& Info) {
+int32_t QzBurnGetDiscInformationStr(TMediaLibraryTable& Table, const std::string& Drive,
+                                    TQzBurnDiscInfo& Info) {
     return RecordCall(Table, eGetDiscInformation, Drive, &Info);
 }
 
@@ -84,18 +114,24 @@ int32_t QzBurnGetDiscSpaceStr(TMediaLibraryTable& Table, const std::string& Driv
     return RecordCall(Table, eGetDiscSpace, Drive, &Space);
 }
 
-int32_t QzBurnFromTreeToDiscStr(TMediaLibraryTable& Table, const std::string& Folder, const std::string& Drive,
-                                const std::string& Label, TQzBurnCallback Callback, void* User) {
+int32_t QzBurnFromTreeToDiscStr(TMediaLibraryTable& Table, const std::string& Folder,
+                                const std::string& Drive, const std::string& Label, TQzBurnCallback Callback,
+                                void* User) {
     return TreeCall(Table, eFromTreeToDisc, Folder, Drive, Label, Callback, User);
 }
 
-int32_t QzBurnFromTreeToImageStr(TMediaLibraryTable& Table, const std::string& Folder, const std::string& Image,
-                                 const std::string& Label, TQzBurnCallback Callback, void* User) {
+int32_t QzBurnFromTreeToImageStr(TMediaLibraryTable& Table, const std::string& Folder,
+                                 const std::string& Image, const std::string& Label, TQzBurnCallback Callback,
+                                 void* User) {
     return TreeCall(Table, eFromTreeToImage, Folder, Image, Label, Callback, User);
 }
 
-int32_t QzBurnEject(const char* Drive) { return QzBurnEjectStr(QzBurnFunctionTable(), Str(Drive)); }
-int32_t QzBurnErase(const char* Drive) { return QzBurnEraseStr(QzBurnFunctionTable(), Str(Drive)); }
+int32_t QzBurnEject(const char* Drive) {
+    return QzBurnEjectStr(QzBurnFunctionTable(), Str(Drive));
+}
+int32_t QzBurnErase(const char* Drive) {
+    return QzBurnEraseStr(QzBurnFunctionTable(), Str(Drive));
+}
 int32_t QzBurnGetDeviceInformation(const char* Drive, TQzBurnDeviceInfo& Info) {
     return QzBurnGetDeviceInformationStr(QzBurnFunctionTable(), Str(Drive), Info);
 }
@@ -105,26 +141,32 @@ int32_t QzBurnGetDiscInformation(const char* Drive, TQzBurnDiscInfo& Info) {
 int32_t QzBurnGetDiscSpace(const char* Drive, TQzBurnDiscSpace& Space) {
     return QzBurnGetDiscSpaceStr(QzBurnFunctionTable(), Str(Drive), Space);
 }
-int32_t QzBurnFromTreeToDisc(const char* Folder, const char* Drive, const char* Label, TQzBurnCallback Callback,
-                             void* User) {
-    return QzBurnFromTreeToDiscStr(QzBurnFunctionTable(), Str(Folder), Str(Drive), Str(Label), Callback, User);
+int32_t QzBurnFromTreeToDisc(const char* Folder, const char* Drive, const char* Label,
+                             TQzBurnCallback Callback, void* User) {
+    return QzBurnFromTreeToDiscStr(QzBurnFunctionTable(), Str(Folder), Str(Drive), Str(Label), Callback,
+                                   User);
 }
-int32_t QzBurnFromTreeToImage(const char* Folder, const char* Image, const char* Label, TQzBurnCallback Callback,
-                              void* User) {
-    return QzBurnFromTreeToImageStr(QzBurnFunctionTable(), Str(Folder), Str(Image), Str(Label), Callback, User);
+int32_t QzBurnFromTreeToImage(const char* Folder, const char* Image, const char* Label,
+                              TQzBurnCallback Callback, void* User) {
+    return QzBurnFromTreeToImageStr(QzBurnFunctionTable(), Str(Folder), Str(Image), Str(Label), Callback,
+                                    User);
 }
 
 TQzBurner::TQzBurner(TQzBurnerCallbackEvent Callback) : OnCallback(Callback) {
     if (LoadMediaLibrary(QzBurnerTable())) RegisterMediaLibraryUnload(&UnloadBurnerTable);
 }
 
-int32_t TQzBurner::Erase(const std::string& Drive) { return QzBurnEraseStr(QzBurnerTable(), Drive); }
+int32_t TQzBurner::Erase(const std::string& Drive) {
+    return QzBurnEraseStr(QzBurnerTable(), Drive);
+}
 
-int32_t TQzBurner::BurnTreeToDisc(const std::string& Folder, const std::string& Drive, const std::string& Label) {
+int32_t TQzBurner::BurnTreeToDisc(const std::string& Folder, const std::string& Drive,
+                                  const std::string& Label) {
     return QzBurnFromTreeToDiscStr(QzBurnerTable(), Folder, Drive, Label, &BurnerCallback, this);
 }
 
-int32_t TQzBurner::BurnTreeToImage(const std::string& Folder, const std::string& ImageFile, const std::string& Label) {
+int32_t TQzBurner::BurnTreeToImage(const std::string& Folder, const std::string& ImageFile,
+                                   const std::string& Label) {
     return QzBurnFromTreeToImageStr(QzBurnerTable(), Folder, ImageFile, Label, &BurnerCallback, this);
 }
 

@@ -23,13 +23,17 @@ void QzBurnFreeLibrary();
 // library is not loaded.
 int32_t QzBurnEjectStr(TMediaLibraryTable& Table, const std::string& Drive);
 int32_t QzBurnEraseStr(TMediaLibraryTable& Table, const std::string& Drive);
-int32_t QzBurnGetDeviceInformationStr(TMediaLibraryTable& Table, const std::string& Drive, TQzBurnDeviceInfo& Info);
-int32_t QzBurnGetDiscInformationStr(TMediaLibraryTable& Table, const std::string& Drive, TQzBurnDiscInfo& Info);
+int32_t QzBurnGetDeviceInformationStr(TMediaLibraryTable& Table, const std::string& Drive,
+                                      TQzBurnDeviceInfo& Info);
+int32_t QzBurnGetDiscInformationStr(TMediaLibraryTable& Table, const std::string& Drive,
+                                    TQzBurnDiscInfo& Info);
 int32_t QzBurnGetDiscSpaceStr(TMediaLibraryTable& Table, const std::string& Drive, TQzBurnDiscSpace& Space);
-int32_t QzBurnFromTreeToDiscStr(TMediaLibraryTable& Table, const std::string& Folder, const std::string& Drive,
-                                const std::string& Label, TQzBurnCallback Callback, void* User);
-int32_t QzBurnFromTreeToImageStr(TMediaLibraryTable& Table, const std::string& Folder, const std::string& Image,
-                                 const std::string& Label, TQzBurnCallback Callback, void* User);
+int32_t QzBurnFromTreeToDiscStr(TMediaLibraryTable& Table, const std::string& Folder,
+                                const std::string& Drive, const std::string& Label, TQzBurnCallback Callback,
+                                void* User);
+int32_t QzBurnFromTreeToImageStr(TMediaLibraryTable& Table, const std::string& Folder,
+                                 const std::string& Image, const std::string& Label, TQzBurnCallback Callback,
+                                 void* User);
 
 // The same over the free functions' table, with terminated texts.
 int32_t QzBurnEject(const char* Drive);
@@ -37,10 +41,10 @@ int32_t QzBurnErase(const char* Drive);
 int32_t QzBurnGetDeviceInformation(const char* Drive, TQzBurnDeviceInfo& Info);
 int32_t QzBurnGetDiscInformation(const char* Drive, TQzBurnDiscInfo& Info);
 int32_t QzBurnGetDiscSpace(const char* Drive, TQzBurnDiscSpace& Space);
-int32_t QzBurnFromTreeToDisc(const char* Folder, const char* Drive, const char* Label, TQzBurnCallback Callback,
-                             void* User);
-int32_t QzBurnFromTreeToImage(const char* Folder, const char* Image, const char* Label, TQzBurnCallback Callback,
-                              void* User);
+int32_t QzBurnFromTreeToDisc(const char* Folder, const char* Drive, const char* Label,
+                             TQzBurnCallback Callback, void* User);
+int32_t QzBurnFromTreeToImage(const char* Folder, const char* Image, const char* Label,
+                              TQzBurnCallback Callback, void* User);
 
 class TQzBurner;
 // (Sender, Message, Param1, Param2) -> the value handed back to the library.
@@ -53,7 +57,8 @@ public:
 
     int32_t Erase(const std::string& Drive);
     int32_t BurnTreeToDisc(const std::string& Folder, const std::string& Drive, const std::string& Label);
-    int32_t BurnTreeToImage(const std::string& Folder, const std::string& ImageFile, const std::string& Label);
+    int32_t BurnTreeToImage(const std::string& Folder, const std::string& ImageFile,
+                            const std::string& Label);
 
     // Calls OnCallback with this burner as sender; 0 when it is not assigned.
     virtual int32_t DoCallback(int32_t Message, void* Param1, void* Param2);

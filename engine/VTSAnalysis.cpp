@@ -25,14 +25,16 @@ using TSetFold = int32_t (*)(uint32_t, const char16_t*);
 using TVTSList = int32_t (*)(uint32_t, int32_t*, int32_t*);
 using TTitleList = int32_t (*)(uint32_t, int32_t, int32_t*, int32_t*);
 
-template <typename Fn> Fn Entry(TEntry e) { return VTSListTable().Entry<Fn>(e); }
+template <typename Fn> Fn Entry(TEntry e) {
+    return VTSListTable().Entry<Fn>(e);
+}
 
 } // namespace
 
 TMediaLibraryTable& VTSListTable() {
-    static TMediaLibraryTable table("CValiableVTSList.so",
-                                    {"CreateVTSAnalysis", "DestroyVTSAnalysis", "SetAnalysisFold",
-                                     "GetValiableVTSList", "GetValiableTitleListInVTS", "GetValiableMenuList"});
+    static TMediaLibraryTable table(
+        "CValiableVTSList.so", {"CreateVTSAnalysis", "DestroyVTSAnalysis", "SetAnalysisFold",
+                                "GetValiableVTSList", "GetValiableTitleListInVTS", "GetValiableMenuList"});
     return table;
 }
 
@@ -42,14 +44,18 @@ bool LoadVTSList() {
     return loaded;
 }
 
-void UnloadVTSList() { UnloadMediaLibrary(VTSListTable()); }
+void UnloadVTSList() {
+    UnloadMediaLibrary(VTSListTable());
+}
 
 TIFO::TIFO() : FTitles(std::make_unique<TStringList>()) {}
 TIFO::~TIFO() = default;
 
 TVTSAnalysis::TVTSAnalysis() : FSets(std::make_unique<TObjectList>(TObjectList::OwnsItems)) {}
 
-TVTSAnalysis::~TVTSAnalysis() { Release(); }
+TVTSAnalysis::~TVTSAnalysis() {
+    Release();
+}
 
 void TVTSAnalysis::Release() {
     if (FHandle)
@@ -92,7 +98,8 @@ void TVTSAnalysis::ReadSets() {
         int32_t titleCount = 0;
         if (titleList) titleList(FHandle, sets[i], titles.data(), &titleCount);
         titleCount = std::clamp(titleCount, 0, MaxTitles);
-        for (int32_t t = 0; t < titleCount; ++t) ifo->Titles()->AddObject("", IDToObject(titles[t] - 1));
+        for (int32_t t = 0; t < titleCount; ++t)
+            ifo->Titles()->AddObject("", IDToObject(titles[t] - 1));
         FSets->Add(ifo.release());
     }
 }

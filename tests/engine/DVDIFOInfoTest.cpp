@@ -48,9 +48,12 @@ TEST_F(DVDIFOInfoTest, ReadsTitlesChaptersAndTracks) {
     EXPECT_EQ(ObjectToID(list.Objects(1)), 0x81);
     EXPECT_EQ(info.GetAudioTrackDesc(1, 0), "French MPEG-1 2ch");
 
+    ASSERT_EQ(info.GetSubtitleList(0, &list), 1);
+    EXPECT_EQ(list[0], "English");
+    EXPECT_EQ(ObjectToID(list.Objects(0)), 0x20);
     // A title without subtitles leaves the list empty.
     list.Add("stale");
-    EXPECT_EQ(info.GetSubtitleList(0, &list), 0);
+    EXPECT_EQ(info.GetSubtitleList(1, &list), 0);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(info.GetAudioTrackList(99, &list), 0);
     EXPECT_EQ(info.GetAudioTrackList(0, nullptr), 0);
@@ -61,9 +64,11 @@ TEST_F(DVDIFOInfoTest, ProgramIDsOfTheInformationRecord) {
     const void* rec = info.GetFileInfo();
     ASSERT_NE(rec, nullptr);
     const int n = info.GetTitleCount();
-    for (int t = 0; t < n; ++t) EXPECT_EQ(TDVDIFOInfo::GetTitleProgramID(rec, t), static_cast<uint32_t>(t + 1));
+    for (int t = 0; t < n; ++t)
+        EXPECT_EQ(TDVDIFOInfo::GetTitleProgramID(rec, t), static_cast<uint32_t>(t + 1));
     // Both ends of the title range are checked.
-    for (int t : {n, n + 100, -1, INT32_MIN}) EXPECT_EQ(TDVDIFOInfo::GetTitleProgramID(rec, t), 0u) << t;
+    for (int t : {n, n + 100, -1, INT32_MIN})
+        EXPECT_EQ(TDVDIFOInfo::GetTitleProgramID(rec, t), 0u) << t;
     EXPECT_EQ(TDVDIFOInfo::GetTitleProgramID(nullptr, 0), 0u);
     uint32_t empty[128] = {};
     EXPECT_EQ(TDVDIFOInfo::GetTitleProgramID(empty, 0), 0u);

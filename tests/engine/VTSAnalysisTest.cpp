@@ -46,7 +46,8 @@ TEST_F(VTSAnalysisTest, ListsUsableSetsWithZeroBasedTitles) {
     ASSERT_TRUE(a.Valid());
     EXPECT_EQ(a.Folder(), DvdFixture().VideoTs);
     std::map<int, std::vector<int>> want;
-    for (const auto& t : DvdFixture().Titles) want[t.TitleSet].push_back(t.SetTitle - 1);
+    for (const auto& t : DvdFixture().Titles)
+        want[t.TitleSet].push_back(t.SetTitle - 1);
     EXPECT_EQ(SetsOf(a), want);
 }
 

@@ -35,8 +35,10 @@ std::string IsoVolumeLabel(const std::string& label) {
     std::string r;
     for (unsigned char c : label) {
         if (r.size() == 32) break;
-        if (std::isalnum(c) && c < 0x80) r += static_cast<char>(std::toupper(c));
-        else if (c == ' ' || c == '_' || c == '-' || c == '.') r += '_';
+        if (std::isalnum(c) && c < 0x80)
+            r += static_cast<char>(std::toupper(c));
+        else if (c == ' ' || c == '_' || c == '-' || c == '.')
+            r += '_';
         // other bytes (and the rest of a multi-byte character) are dropped
     }
     return r.empty() ? "DVD" : r;
@@ -59,8 +61,10 @@ bool HasVideoTs(const std::string& folder) {
 
 std::vector<std::string> ImageArgs(const std::string& folder, const std::string& label) {
     std::vector<std::string> a{"genisoimage", "-input-charset", "utf-8", "-V", IsoVolumeLabel(label)};
-    if (HasVideoTs(folder)) a.push_back("-dvd-video");
-    else a.insert(a.end(), {"-J", "-R"});
+    if (HasVideoTs(folder))
+        a.push_back("-dvd-video");
+    else
+        a.insert(a.end(), {"-J", "-R"});
     a.push_back("-udf");
     return a;
 }
@@ -68,16 +72,22 @@ std::vector<std::string> ImageArgs(const std::string& folder, const std::string&
 // Spawns args with stdout and stderr to the given descriptors (-1: /dev/null).
 pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd, const std::vector<int>& closeFds) {
     std::vector<char*> argv;
-    for (const auto& s : args) argv.push_back(const_cast<char*>(s.c_str()));
+    for (const auto& s : args)
+        argv.push_back(const_cast<char*>(s.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    else posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (errFd >= 0) posix_spawn_file_actions_adddup2(&fa, errFd, 2);
-    else posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    for (int fd : closeFds) posix_spawn_file_actions_addclose(&fa, fd);
+    if (outFd >= 0)
+        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
+    else
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (errFd >= 0)
+        posix_spawn_file_actions_adddup2(&fa, errFd, 2);
+    else
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    for (int fd : closeFds)
+        posix_spawn_file_actions_addclose(&fa, fd);
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);

@@ -33,7 +33,9 @@ bool InitBurn() {
     std::call_once(once, [] {
         ok = burn_initialize() != 0;
         // Nothing of libburn's goes to the program's stderr.
-        if (ok) burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"), const_cast<char*>(""));
+        if (ok)
+            burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"),
+                                     const_cast<char*>(""));
     });
     return ok;
 }
@@ -66,7 +68,8 @@ public:
     // The disc state once the drive has settled.
     burn_disc_status Status() {
         burn_disc_status s;
-        for (int i = 0; (s = burn_disc_get_status(FDrive)) == BURN_DISC_UNREADY && i < 100; ++i) poll(nullptr, 0, 50);
+        for (int i = 0; (s = burn_disc_get_status(FDrive)) == BURN_DISC_UNREADY && i < 100; ++i)
+            poll(nullptr, 0, 50);
         return s;
     }
     burn_drive* Get() const { return FDrive; }
@@ -140,7 +143,8 @@ int32_t WriteTrack(TDrive& drive, burn_source* source, int64_t total, TJobSink& 
                 started = burn_drive_get_status(d, nullptr) != BURN_DRIVE_IDLE;
             }
             burn_progress p{};
-            while (burn_drive_get_status(d, nullptr) == BURN_DRIVE_SPAWNING) poll(nullptr, 0, 10);
+            while (burn_drive_get_status(d, nullptr) == BURN_DRIVE_SPAWNING)
+                poll(nullptr, 0, 10);
             bool cancelled = false;
             while (burn_drive_get_status(d, &p) != BURN_DRIVE_IDLE) {
                 if (maker) maker->ReadProgress(0); // keep its messages flowing
@@ -153,7 +157,8 @@ int32_t WriteTrack(TDrive& drive, burn_source* source, int64_t total, TJobSink& 
                 poll(nullptr, 0, PollMs);
             }
             bool wroteWell = started && burn_drive_wrote_well(d) > 0;
-            if (cancelled) result = qbCancelled;
+            if (cancelled)
+                result = qbCancelled;
             else if (wroteWell) {
                 sink.Progress(total, total);
                 result = qbOK;
@@ -204,7 +209,8 @@ QZB_EXPORT int32_t QzBurn_GetImageVolumeName(const char* image, char* label, int
     // The primary volume descriptor: type 1, "CD001", the identifier at 40 (32 bytes).
     if (n != sizeof pvd || pvd[0] != 1 || std::memcmp(pvd + 1, "CD001", 5) != 0) return qbImageFailed;
     std::string name(reinterpret_cast<char*>(pvd + 40), 32);
-    while (!name.empty() && (name.back() == ' ' || name.back() == 0)) name.pop_back();
+    while (!name.empty() && (name.back() == ' ' || name.back() == 0))
+        name.pop_back();
     CopyText(label, static_cast<size_t>(size), name.c_str());
     return qbOK;
 }
@@ -285,13 +291,15 @@ QZB_EXPORT int32_t QzBurn_Erase(const char* drive) {
     burn_disc_status st = d.Status();
     if ((st != BURN_DISC_FULL && st != BURN_DISC_APPENDABLE) || !burn_disc_erasable(d.Get())) return qbNoDisc;
     burn_disc_erase(d.Get(), 1);
-    while (burn_drive_get_status(d.Get(), nullptr) == BURN_DRIVE_SPAWNING) poll(nullptr, 0, 10);
-    while (burn_drive_get_status(d.Get(), nullptr) != BURN_DRIVE_IDLE) poll(nullptr, 0, PollMs);
+    while (burn_drive_get_status(d.Get(), nullptr) == BURN_DRIVE_SPAWNING)
+        poll(nullptr, 0, 10);
+    while (burn_drive_get_status(d.Get(), nullptr) != BURN_DRIVE_IDLE)
+        poll(nullptr, 0, PollMs);
     return burn_drive_wrote_well(d.Get()) > 0 ? qbOK : qbWriteFailed;
 }
 
-QZB_EXPORT int32_t QzBurn_FromTreeToImage(const char* folder, const char* image, const char* label, TQzBurnCallback cb,
-                                          void* user) {
+QZB_EXPORT int32_t QzBurn_FromTreeToImage(const char* folder, const char* image, const char* label,
+                                          TQzBurnCallback cb, void* user) {
     std::string dir = FolderPath(folder ? folder : "");
     if (dir.empty() || !image || !*image) return qbBadArgument;
     std::string name = label ? label : "";
@@ -328,8 +336,8 @@ QZB_EXPORT int32_t QzBurn_FromTreeToImage(const char* folder, const char* image,
     return qbOK;
 }
 
-QZB_EXPORT int32_t QzBurn_FromTreeToDisc(const char* folder, const char* drive, const char* label, TQzBurnCallback cb,
-                                         void* user) {
+QZB_EXPORT int32_t QzBurn_FromTreeToDisc(const char* folder, const char* drive, const char* label,
+                                         TQzBurnCallback cb, void* user) {
     std::string dir = FolderPath(folder ? folder : "");
     if (dir.empty()) return qbBadArgument;
     std::string name = label ? label : "";
@@ -357,7 +365,8 @@ QZB_EXPORT int32_t QzBurn_FromTreeToDisc(const char* folder, const char* drive, 
     return r;
 }
 
-QZB_EXPORT int32_t QzBurn_FromImageToDisc(const char* image, const char* drive, TQzBurnCallback cb, void* user) {
+QZB_EXPORT int32_t QzBurn_FromImageToDisc(const char* image, const char* drive, TQzBurnCallback cb,
+                                          void* user) {
     if (!image || !RegularFile(image)) return qbBadArgument;
     TJobSink sink(cb, user);
     TStdioTarget target(drive);

@@ -11,28 +11,29 @@ struct TQzBurnDeviceInfo {
     char Product[32];  // +32
     char Revision[32]; // +64
     uint8_t Reserved[10];
-    uint8_t WriteCDR;     // +106
-    uint8_t WriteCDRW;    // +107
-    uint8_t WriteDVDR;    // +108
-    uint8_t WriteDVDRAM;  // +109
-    uint8_t ReadDVDROM;   // +110
-    uint8_t ReadDVDR;     // +111
-    uint8_t ReadDVDRAM;   // +112
+    uint8_t WriteCDR;       // +106
+    uint8_t WriteCDRW;      // +107
+    uint8_t WriteDVDR;      // +108
+    uint8_t WriteDVDRAM;    // +109
+    uint8_t ReadDVDROM;     // +110
+    uint8_t ReadDVDR;       // +111
+    uint8_t ReadDVDRAM;     // +112
     uint8_t WriteDVDPlusR;  // +113
     uint8_t WriteDVDPlusRW; // +114
     uint8_t WriteBD;        // +115
 };
 static_assert(sizeof(TQzBurnDeviceInfo) == 116);
 static_assert(offsetof(TQzBurnDeviceInfo, Product) == 32 && offsetof(TQzBurnDeviceInfo, Revision) == 64);
-static_assert(offsetof(TQzBurnDeviceInfo, WriteCDR) == 106 && offsetof(TQzBurnDeviceInfo, WriteDVDPlusR) == 113);
+static_assert(offsetof(TQzBurnDeviceInfo, WriteCDR) == 106 &&
+              offsetof(TQzBurnDeviceInfo, WriteDVDPlusR) == 113);
 
 // The disc record: byte 1 tells that the disc holds data, byte 3 that it can be erased.
 struct TQzBurnDiscInfo {
-    uint8_t Present;  // +0 a disc is in the drive
-    uint8_t HasData;  // +1
-    uint8_t Blank;    // +2
-    uint8_t Erasable; // +3
-    int32_t Profile;  // +4 the medium's profile number, 0 when none
+    uint8_t Present;      // +0 a disc is in the drive
+    uint8_t HasData;      // +1
+    uint8_t Blank;        // +2
+    uint8_t Erasable;     // +3
+    int32_t Profile;      // +4 the medium's profile number, 0 when none
     char ProfileName[56]; // +8
 };
 static_assert(sizeof(TQzBurnDiscInfo) == 64 && offsetof(TQzBurnDiscInfo, Erasable) == 3);

@@ -25,13 +25,17 @@ public:
     std::unique_ptr<ff::TMediaInfoRecord> Record;
 };
 
-std::shared_ptr<TDvdHandle> Get(uint32_t h) { return LookupAs<TDvdHandle>(h); }
+std::shared_ptr<TDvdHandle> Get(uint32_t h) {
+    return LookupAs<TDvdHandle>(h);
+}
 
 const TTitle* TitleOf(const std::shared_ptr<TDvdHandle>& d, int32_t title) {
     if (!d || title < 0 || static_cast<size_t>(title) >= d->Dvd.Titles.size()) return nullptr;
     return &d->Dvd.Titles[title];
 }
-const TTitle* TitleOf(uint32_t h, int32_t title) { return TitleOf(Get(h), title); }
+const TTitle* TitleOf(uint32_t h, int32_t title) {
+    return TitleOf(Get(h), title);
+}
 
 const TChapter* ChapterOf(uint32_t h, int32_t title, int32_t chapter) {
     const TTitle* t = TitleOf(h, title);
@@ -92,7 +96,9 @@ DVDR_EXPORT int32_t IFOGetChapterCount(uint32_t h, int32_t title) {
 }
 
 // A title is decoded from its own start, so it begins at 0 and its chapters inside it.
-DVDR_EXPORT double IFOGetTitleBeginTime(uint32_t, int32_t) { return 0.0; }
+DVDR_EXPORT double IFOGetTitleBeginTime(uint32_t, int32_t) {
+    return 0.0;
+}
 
 DVDR_EXPORT double IFOGetTitleLength(uint32_t h, int32_t title) {
     const TTitle* t = TitleOf(h, title);

@@ -13,7 +13,8 @@ using namespace media::ff;
 
 namespace {
 
-template <size_t N> QZHandle Register(TMediaInfoRecord& rec, const std::vector<std::array<uint32_t, N>>& items) {
+template <size_t N>
+QZHandle Register(TMediaInfoRecord& rec, const std::vector<std::array<uint32_t, N>>& items) {
     if (items.empty()) return 0;
     QZHandle h = RegisterBlock(items.data(), items.size() * sizeof(items[0]));
     if (h) rec.Blocks.push_back(h);
@@ -22,12 +23,17 @@ template <size_t N> QZHandle Register(TMediaInfoRecord& rec, const std::vector<s
 
 uint32_t AudioCodec(TAudioFormat f) {
     switch (f) {
-    case TAudioFormat::AC3: return MakeFourCC("ac3");
+    case TAudioFormat::AC3:
+        return MakeFourCC("ac3");
     case TAudioFormat::MPEG1:
-    case TAudioFormat::MPEG2: return MakeFourCC("mp2");
-    case TAudioFormat::LPCM: return MakeFourCC("pcm");
-    case TAudioFormat::DTS: return MakeFourCC("dts");
-    default: return 0;
+    case TAudioFormat::MPEG2:
+        return MakeFourCC("mp2");
+    case TAudioFormat::LPCM:
+        return MakeFourCC("pcm");
+    case TAudioFormat::DTS:
+        return MakeFourCC("dts");
+    default:
+        return 0;
     }
 }
 

@@ -10,7 +10,9 @@ namespace media::dvd {
 
 // Program IDs are the title numbers counted from 1, so a decoder given a program ID knows
 // which title to play.
-inline uint32_t ProgramIDOfTitle(int title) { return static_cast<uint32_t>(title + 1); }
+inline uint32_t ProgramIDOfTitle(int title) {
+    return static_cast<uint32_t>(title + 1);
+}
 
 std::unique_ptr<ff::TMediaInfoRecord> BuildInfoRecord(const TDvdStructure& dvd);
 

@@ -25,13 +25,23 @@ namespace {
 constexpr size_t MaxProbeOutput = 4 << 20;
 constexpr int ProbeTimeLimitMs = 30000;
 
-int64_t Micro(double s) { return static_cast<int64_t>(s * 1e6 + (s >= 0 ? 0.5 : -0.5)); }
-double Seconds(int64_t us) { return static_cast<double>(us) / 1e6; }
+int64_t Micro(double s) {
+    return static_cast<int64_t>(s * 1e6 + (s >= 0 ? 0.5 : -0.5));
+}
+double Seconds(int64_t us) {
+    return static_cast<double>(us) / 1e6;
+}
 
-std::string Word(const std::string& s) { return s.empty() ? "-" : s; }
-std::string Unword(const std::string& s) { return s == "-" ? std::string() : s; }
+std::string Word(const std::string& s) {
+    return s.empty() ? "-" : s;
+}
+std::string Unword(const std::string& s) {
+    return s == "-" ? std::string() : s;
+}
 
-bool LangOk(const std::string& s) { return s.size() <= 2; }
+bool LangOk(const std::string& s) {
+    return s.size() <= 2;
+}
 
 std::string ProbePath() {
     Dl_info info{};
@@ -45,19 +55,23 @@ std::string ProbePath() {
 
 std::string SerializeStructure(const TDvdStructure& d) {
     std::ostringstream o;
-    o << "DVD " << d.Scope << ' ' << (d.Scrambled ? 1 : 0) << ' ' << d.Titles.size() << ' ' << Word(d.Root.empty() ? "" : "r")
-      << '\n';
+    o << "DVD " << d.Scope << ' ' << (d.Scrambled ? 1 : 0) << ' ' << d.Titles.size() << ' '
+      << Word(d.Root.empty() ? "" : "r") << '\n';
     for (const auto& t : d.Titles) {
-        o << "T " << t.TitleSet << ' ' << t.SetTitle << ' ' << Micro(t.Length) << ' ' << (t.Available ? 1 : 0) << ' '
-          << t.Video.Width << ' ' << t.Video.Height << ' ' << Micro(t.Video.FrameRate) << ' ' << t.Video.AspectX << ' '
-          << t.Video.AspectY << ' ' << t.Video.MpegVersion << ' ' << t.Chapters.size() << ' ' << t.Cells.size() << ' '
-          << t.Audio.size() << ' ' << t.Subtitles.size() << '\n';
-        for (const auto& c : t.Chapters) o << "C " << Micro(c.Begin) << ' ' << Micro(c.Length) << '\n';
-        for (const auto& c : t.Cells) o << "L " << c.FirstSector << ' ' << c.LastSector << ' ' << Micro(c.Length) << '\n';
+        o << "T " << t.TitleSet << ' ' << t.SetTitle << ' ' << Micro(t.Length) << ' ' << (t.Available ? 1 : 0)
+          << ' ' << t.Video.Width << ' ' << t.Video.Height << ' ' << Micro(t.Video.FrameRate) << ' '
+          << t.Video.AspectX << ' ' << t.Video.AspectY << ' ' << t.Video.MpegVersion << ' '
+          << t.Chapters.size() << ' ' << t.Cells.size() << ' ' << t.Audio.size() << ' ' << t.Subtitles.size()
+          << '\n';
+        for (const auto& c : t.Chapters)
+            o << "C " << Micro(c.Begin) << ' ' << Micro(c.Length) << '\n';
+        for (const auto& c : t.Cells)
+            o << "L " << c.FirstSector << ' ' << c.LastSector << ' ' << Micro(c.Length) << '\n';
         for (const auto& a : t.Audio)
-            o << "A " << a.ID << ' ' << a.Stream << ' ' << static_cast<int>(a.Format) << ' ' << Word(a.Lang) << ' '
-              << a.Channels << ' ' << a.SampleRate << ' ' << a.Bits << '\n';
-        for (const auto& s : t.Subtitles) o << "S " << s.ID << ' ' << s.Stream << ' ' << Word(s.Lang) << '\n';
+            o << "A " << a.ID << ' ' << a.Stream << ' ' << static_cast<int>(a.Format) << ' ' << Word(a.Lang)
+              << ' ' << a.Channels << ' ' << a.SampleRate << ' ' << a.Bits << '\n';
+        for (const auto& s : t.Subtitles)
+            o << "S " << s.ID << ' ' << s.Stream << ' ' << Word(s.Lang) << '\n';
     }
     o << "END\n";
     return o.str();
@@ -69,7 +83,8 @@ bool ParseStructure(const std::string& text, TDvdStructure& out) {
     std::string tag, root;
     size_t titles = 0;
     int scrambled = 0;
-    if (!(in >> tag >> out.Scope >> scrambled >> titles >> root) || tag != "DVD" || titles > MaxTitles * MaxTitleSets)
+    if (!(in >> tag >> out.Scope >> scrambled >> titles >> root) || tag != "DVD" ||
+        titles > MaxTitles * MaxTitleSets)
         return false;
     out.Scrambled = scrambled != 0;
     for (size_t i = 0; i < titles; ++i) {
@@ -77,8 +92,9 @@ bool ParseStructure(const std::string& text, TDvdStructure& out) {
         int64_t length = 0, fps = 0;
         int available = 0;
         size_t chapters = 0, cells = 0, audio = 0, subs = 0;
-        if (!(in >> tag >> t.TitleSet >> t.SetTitle >> length >> available >> t.Video.Width >> t.Video.Height >> fps >>
-              t.Video.AspectX >> t.Video.AspectY >> t.Video.MpegVersion >> chapters >> cells >> audio >> subs) ||
+        if (!(in >> tag >> t.TitleSet >> t.SetTitle >> length >> available >> t.Video.Width >>
+              t.Video.Height >> fps >> t.Video.AspectX >> t.Video.AspectY >> t.Video.MpegVersion >>
+              chapters >> cells >> audio >> subs) ||
             tag != "T" || chapters > MaxChapters || cells > 255 * MaxChapters || audio > MaxAudioStreams ||
             subs > MaxSubtitleStreams)
             return false;
@@ -101,8 +117,8 @@ bool ParseStructure(const std::string& text, TDvdStructure& out) {
             TAudioTrack a;
             int format = 0;
             std::string lang;
-            if (!(in >> tag >> a.ID >> a.Stream >> format >> lang >> a.Channels >> a.SampleRate >> a.Bits) || tag != "A" ||
-                format < 0 || format > static_cast<int>(TAudioFormat::Unknown))
+            if (!(in >> tag >> a.ID >> a.Stream >> format >> lang >> a.Channels >> a.SampleRate >> a.Bits) ||
+                tag != "A" || format < 0 || format > static_cast<int>(TAudioFormat::Unknown))
                 return false;
             a.Format = static_cast<TAudioFormat>(format);
             a.Lang = Unword(lang);
@@ -147,7 +163,8 @@ bool RunProbe(const char* command, const std::string& arg, std::string& output) 
     char buf[4096];
     for (;;) {
         int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count());
         pollfd pf{p[0], POLLIN, 0};
         if (left <= 0 || poll(&pf, 1, left) == 0) {
             ok = false; // a reading that hangs is given up

@@ -47,7 +47,8 @@ bool IsFile(const std::string& p) {
 }
 
 std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -61,16 +62,22 @@ double DvdTime(const dvd_time_t& t) {
     if (h < 0 || m < 0 || s < 0 || f < 0) return 0;
     double fps = 0;
     switch ((t.frame_u & 0xc0) >> 6) {
-    case 1: fps = 25.0; break;
-    case 3: fps = 30000.0 / 1001.0; break;
-    default: break;
+    case 1:
+        fps = 25.0;
+        break;
+    case 3:
+        fps = 30000.0 / 1001.0;
+        break;
+    default:
+        break;
     }
     return h * 3600.0 + m * 60.0 + s + (fps > 0 ? f / fps : 0.0);
 }
 
 std::string LangCode(uint16_t code) {
     char a = static_cast<char>(code >> 8), b = static_cast<char>(code & 0xff);
-    if (!std::isalpha(static_cast<unsigned char>(a)) || !std::isalpha(static_cast<unsigned char>(b))) return {};
+    if (!std::isalpha(static_cast<unsigned char>(a)) || !std::isalpha(static_cast<unsigned char>(b)))
+        return {};
     return {static_cast<char>(std::tolower(a)), static_cast<char>(std::tolower(b))};
 }
 
@@ -79,10 +86,22 @@ TVideoAttr VideoOf(const video_attr_t& v) {
     bool pal = v.video_format == 1;
     int fullHeight = pal ? 576 : 480;
     switch (v.picture_size) {
-    case 0: r.Width = 720; r.Height = fullHeight; break;
-    case 1: r.Width = 704; r.Height = fullHeight; break;
-    case 2: r.Width = 352; r.Height = fullHeight; break;
-    default: r.Width = 352; r.Height = fullHeight / 2; break;
+    case 0:
+        r.Width = 720;
+        r.Height = fullHeight;
+        break;
+    case 1:
+        r.Width = 704;
+        r.Height = fullHeight;
+        break;
+    case 2:
+        r.Width = 352;
+        r.Height = fullHeight;
+        break;
+    default:
+        r.Width = 352;
+        r.Height = fullHeight / 2;
+        break;
     }
     r.FrameRate = pal ? 25.0 : 30000.0 / 1001.0;
     if (v.display_aspect_ratio == 3) {
@@ -97,13 +116,34 @@ TAudioTrack AudioOf(const audio_attr_t& a, int stream) {
     TAudioTrack t;
     t.Stream = stream;
     switch (a.audio_format) {
-    case 0: t.Format = TAudioFormat::AC3; t.ID = 0x80 + stream; break;
-    case 2: t.Format = TAudioFormat::MPEG1; t.ID = 0x1C0 + stream; break;
-    case 3: t.Format = TAudioFormat::MPEG2; t.ID = 0x1C0 + stream; break;
-    case 4: t.Format = TAudioFormat::LPCM; t.ID = 0xA0 + stream; break;
-    case 5: t.Format = TAudioFormat::SDDS; t.ID = 0x80 + stream; break;
-    case 6: t.Format = TAudioFormat::DTS; t.ID = 0x88 + stream; break;
-    default: t.Format = TAudioFormat::Unknown; t.ID = 0x80 + stream; break;
+    case 0:
+        t.Format = TAudioFormat::AC3;
+        t.ID = 0x80 + stream;
+        break;
+    case 2:
+        t.Format = TAudioFormat::MPEG1;
+        t.ID = 0x1C0 + stream;
+        break;
+    case 3:
+        t.Format = TAudioFormat::MPEG2;
+        t.ID = 0x1C0 + stream;
+        break;
+    case 4:
+        t.Format = TAudioFormat::LPCM;
+        t.ID = 0xA0 + stream;
+        break;
+    case 5:
+        t.Format = TAudioFormat::SDDS;
+        t.ID = 0x80 + stream;
+        break;
+    case 6:
+        t.Format = TAudioFormat::DTS;
+        t.ID = 0x88 + stream;
+        break;
+    default:
+        t.Format = TAudioFormat::Unknown;
+        t.ID = 0x80 + stream;
+        break;
     }
     if (a.lang_type == 1) t.Lang = LangCode(a.lang_code);
     t.Channels = a.channels + 1;
@@ -293,7 +333,8 @@ bool ResolveDvdPath(const std::string& path, TDvdPath& out) {
             out.Root = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
             if (name == "VIDEO_TS.IFO") return true;
             // VTS_nn_0.IFO
-            if (name.size() == 12 && name.compare(0, 4, "VTS_") == 0 && std::isdigit(static_cast<unsigned char>(name[4])) &&
+            if (name.size() == 12 && name.compare(0, 4, "VTS_") == 0 &&
+                std::isdigit(static_cast<unsigned char>(name[4])) &&
                 std::isdigit(static_cast<unsigned char>(name[5])) && name.compare(6, 6, "_0.IFO") == 0) {
                 out.TitleSet = (name[4] - '0') * 10 + (name[5] - '0');
                 return out.TitleSet >= 1;
@@ -341,7 +382,8 @@ bool ReadDvdStructureDirect(const std::string& path, TDvdStructure& out) {
             }
         } else if (!where.IsImage) {
             // A folder of title sets without its VIDEO_TS.IFO: the sets in order.
-            for (int s = 1; s <= MaxTitleSets; ++s) reader.ReadSet(s, titles);
+            for (int s = 1; s <= MaxTitleSets; ++s)
+                reader.ReadSet(s, titles);
         }
     }
     if (titles.empty()) return false;
@@ -371,20 +413,23 @@ std::string VolumeNameDirect(const std::string& root) {
     }
     name[sizeof name - 1] = 0;
     std::string s(name);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
 std::string LanguageName(const std::string& code) {
     static const std::array<std::pair<const char*, const char*>, 40> Names{{
-        {"ar", "Arabic"},   {"bg", "Bulgarian"},  {"ca", "Catalan"},   {"cs", "Czech"},     {"da", "Danish"},
-        {"de", "German"},   {"el", "Greek"},      {"en", "English"},   {"es", "Spanish"},   {"et", "Estonian"},
-        {"fi", "Finnish"},  {"fr", "French"},     {"he", "Hebrew"},    {"hi", "Hindi"},     {"hr", "Croatian"},
-        {"hu", "Hungarian"}, {"id", "Indonesian"}, {"is", "Icelandic"}, {"it", "Italian"},   {"ja", "Japanese"},
-        {"ko", "Korean"},   {"lt", "Lithuanian"}, {"lv", "Latvian"},   {"nl", "Dutch"},     {"no", "Norwegian"},
-        {"pl", "Polish"},   {"pt", "Portuguese"}, {"ro", "Romanian"},  {"ru", "Russian"},   {"sk", "Slovak"},
-        {"sl", "Slovenian"}, {"sr", "Serbian"},   {"sv", "Swedish"},   {"th", "Thai"},      {"tr", "Turkish"},
-        {"uk", "Ukrainian"}, {"vi", "Vietnamese"}, {"zh", "Chinese"},  {"ms", "Malay"},     {"fa", "Persian"},
+        {"ar", "Arabic"},     {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"cs", "Czech"},
+        {"da", "Danish"},     {"de", "German"},     {"el", "Greek"},      {"en", "English"},
+        {"es", "Spanish"},    {"et", "Estonian"},   {"fi", "Finnish"},    {"fr", "French"},
+        {"he", "Hebrew"},     {"hi", "Hindi"},      {"hr", "Croatian"},   {"hu", "Hungarian"},
+        {"id", "Indonesian"}, {"is", "Icelandic"},  {"it", "Italian"},    {"ja", "Japanese"},
+        {"ko", "Korean"},     {"lt", "Lithuanian"}, {"lv", "Latvian"},    {"nl", "Dutch"},
+        {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"}, {"ro", "Romanian"},
+        {"ru", "Russian"},    {"sk", "Slovak"},     {"sl", "Slovenian"},  {"sr", "Serbian"},
+        {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},    {"uk", "Ukrainian"},
+        {"vi", "Vietnamese"}, {"zh", "Chinese"},    {"ms", "Malay"},      {"fa", "Persian"},
     }};
     for (const auto& [c, n] : Names)
         if (code == c) return n;
@@ -393,13 +438,20 @@ std::string LanguageName(const std::string& code) {
 
 std::string AudioFormatText(TAudioFormat f) {
     switch (f) {
-    case TAudioFormat::AC3: return "AC3";
-    case TAudioFormat::MPEG1: return "MPEG-1";
-    case TAudioFormat::MPEG2: return "MPEG-2";
-    case TAudioFormat::LPCM: return "LPCM";
-    case TAudioFormat::DTS: return "DTS";
-    case TAudioFormat::SDDS: return "SDDS";
-    default: return "Unknown";
+    case TAudioFormat::AC3:
+        return "AC3";
+    case TAudioFormat::MPEG1:
+        return "MPEG-1";
+    case TAudioFormat::MPEG2:
+        return "MPEG-2";
+    case TAudioFormat::LPCM:
+        return "LPCM";
+    case TAudioFormat::DTS:
+        return "DTS";
+    case TAudioFormat::SDDS:
+        return "SDDS";
+    default:
+        return "Unknown";
     }
 }
 

@@ -22,10 +22,10 @@ constexpr int MaxSubtitleStreams = 32;
 enum class TAudioFormat { AC3, MPEG1, MPEG2, LPCM, DTS, SDDS, Unknown };
 
 struct TAudioTrack {
-    uint32_t ID = 0;     // the stream's MPEG id: 0x80+n AC-3, 0x88+n DTS, 0xA0+n LPCM, 0x1C0+n MPEG
-    int Stream = 0;      // physical stream number
+    uint32_t ID = 0; // the stream's MPEG id: 0x80+n AC-3, 0x88+n DTS, 0xA0+n LPCM, 0x1C0+n MPEG
+    int Stream = 0;  // physical stream number
     TAudioFormat Format = TAudioFormat::Unknown;
-    std::string Lang;    // two-letter code, empty when the disc names none
+    std::string Lang; // two-letter code, empty when the disc names none
     int Channels = 0;
     int SampleRate = 0;
     int Bits = 0;
@@ -69,8 +69,8 @@ struct TTitle {
 };
 
 struct TDvdStructure {
-    std::string Root;     // what libdvdread opened (folder or image)
-    int Scope = 0;        // 0 the whole disc, else the one title set
+    std::string Root; // what libdvdread opened (folder or image)
+    int Scope = 0;    // 0 the whole disc, else the one title set
     bool Scrambled = false;
     std::vector<TTitle> Titles;
 };

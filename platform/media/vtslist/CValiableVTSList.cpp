@@ -29,17 +29,21 @@ public:
     std::vector<int> Menus;
 };
 
-std::shared_ptr<TAnalysis> Get(uint32_t h) { return LookupAs<TAnalysis>(h); }
+std::shared_ptr<TAnalysis> Get(uint32_t h) {
+    return LookupAs<TAnalysis>(h);
+}
 
 std::string Upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
 // "VTS_nn_0.IFO" -> nn, "VTS_nn_0.VOB" with menus -> nn, "VIDEO_TS.VOB" -> 0; else -1.
 int SetOfName(const std::string& upper, const char* tail) {
     if (upper.size() != 12 || upper.compare(0, 4, "VTS_") != 0 || upper.compare(6, 6, tail) != 0) return -1;
-    if (!std::isdigit(static_cast<unsigned char>(upper[4])) || !std::isdigit(static_cast<unsigned char>(upper[5])))
+    if (!std::isdigit(static_cast<unsigned char>(upper[4])) ||
+        !std::isdigit(static_cast<unsigned char>(upper[5])))
         return -1;
     int n = (upper[4] - '0') * 10 + (upper[5] - '0');
     return n >= 1 && n <= dvd::MaxTitleSets ? n : -1;
@@ -47,7 +51,9 @@ int SetOfName(const std::string& upper, const char* tail) {
 
 } // namespace
 
-VTS_EXPORT uint32_t CreateVTSAnalysis() { return RegisterHandle(std::make_shared<TAnalysis>()); }
+VTS_EXPORT uint32_t CreateVTSAnalysis() {
+    return RegisterHandle(std::make_shared<TAnalysis>());
+}
 
 VTS_EXPORT void DestroyVTSAnalysis(uint32_t h) {
     if (Get(h)) ReleaseHandle(h);
@@ -57,7 +63,8 @@ VTS_EXPORT int32_t SetAnalysisFold(uint32_t h, const char16_t* folder) {
     auto a = Get(h);
     if (!a || !folder) return 0;
     size_t n = 0;
-    while (n < VTSListFolderUnits && folder[n]) ++n;
+    while (n < VTSListFolderUnits && folder[n])
+        ++n;
     std::string dir = Utf16ToUtf8(std::u16string_view(folder, n));
     std::error_code ec;
     if (fs::is_directory(dir + "/VIDEO_TS", ec)) dir += "/VIDEO_TS";

@@ -3,8 +3,8 @@
 // titles, can be played. Set numbers count from 1; title numbers from 1 inside their set.
 #include <cstdint>
 
-constexpr int VTSListMaxSets = 100;    // entries of the set array (400 bytes)
-constexpr int VTSListMaxTitles = 999;  // entries of a title array (3996 bytes)
+constexpr int VTSListMaxSets = 100;     // entries of the set array (400 bytes)
+constexpr int VTSListMaxTitles = 999;   // entries of a title array (3996 bytes)
 constexpr int VTSListFolderUnits = 256; // the folder buffer: 512 bytes of UTF-16, terminated
 
 extern "C" {

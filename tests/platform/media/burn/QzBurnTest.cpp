@@ -1,6 +1,6 @@
+#include "QzBurn.h"
 #include "DVDReader.h"
 #include "DvdFixture.h"
-#include "QzBurn.h"
 #include "rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,8 @@ protected:
 TEST_F(QzBurnTest, TreeToImageGivesAnImageTheReaderOpens) {
     std::string image = NewTempFolder("img") + "/out.iso";
     TRecorder rec;
-    ASSERT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), "Holiday", &TRecorder::Callback, &rec),
+    ASSERT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), "Holiday",
+                                     &TRecorder::Callback, &rec),
               qbOK);
     EXPECT_EQ(TitleCountOf(image), static_cast<int>(DvdFixture().Titles.size()));
     EXPECT_GT(rec.Progress, 0);
@@ -86,7 +87,8 @@ TEST_F(QzBurnTest, VolumeLabelsAreMadeValidForIso9660) {
     int i = 0;
     for (const auto& c : cases) {
         std::string image = dir + "/l" + std::to_string(i++) + ".iso";
-        ASSERT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), c.Label, nullptr, nullptr), qbOK)
+        ASSERT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), c.Label, nullptr, nullptr),
+                  qbOK)
             << c.Label;
         EXPECT_EQ(VolumeOf(image), c.Want) << c.Label;
     }
@@ -96,8 +98,9 @@ TEST_F(QzBurnTest, CancelledImageLeavesNothingBehind) {
     std::string image = NewTempFolder("cancel") + "/out.iso";
     TRecorder rec;
     rec.CancelAtPoll = 0;
-    EXPECT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), "X", &TRecorder::Callback, &rec),
-              qbCancelled);
+    EXPECT_EQ(
+        QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), "X", &TRecorder::Callback, &rec),
+        qbCancelled);
     EXPECT_FALSE(fs::exists(image));
     EXPECT_FALSE(fs::exists(image + ".part"));
 }
@@ -105,11 +108,13 @@ TEST_F(QzBurnTest, CancelledImageLeavesNothingBehind) {
 TEST_F(QzBurnTest, BadArgumentsFailWithoutOutput) {
     std::string dir = NewTempFolder("badargs");
     std::string image = dir + "/out.iso";
-    EXPECT_EQ(QzBurn_FromTreeToImage("/nonexistent/folder", image.c_str(), "X", nullptr, nullptr), qbBadArgument);
+    EXPECT_EQ(QzBurn_FromTreeToImage("/nonexistent/folder", image.c_str(), "X", nullptr, nullptr),
+              qbBadArgument);
     EXPECT_EQ(QzBurn_FromTreeToImage(nullptr, image.c_str(), "X", nullptr, nullptr), qbBadArgument);
-    EXPECT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), nullptr, "X", nullptr, nullptr), qbBadArgument);
-    EXPECT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), (dir + "/no/such/dir/x.iso").c_str(), "X", nullptr,
-                                     nullptr),
+    EXPECT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), nullptr, "X", nullptr, nullptr),
+              qbBadArgument);
+    EXPECT_EQ(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), (dir + "/no/such/dir/x.iso").c_str(), "X",
+                                     nullptr, nullptr),
               qbImageFailed);
     EXPECT_FALSE(fs::exists(image));
     EXPECT_EQ(QzBurn_GetDeviceInformation(nullptr, nullptr), qbBadArgument);
@@ -126,7 +131,8 @@ TEST_F(QzBurnTest, StdioDriveTakesTheTreeWithProgress) {
     ASSERT_EQ(QzBurn_GetDeviceInformation(drive.c_str(), &dev), qbOK);
     const uint8_t* b = reinterpret_cast<const uint8_t*>(&dev);
     bool writes = false;
-    for (int at : {106, 107, 108, 109, 113, 114, 115}) writes = writes || b[at];
+    for (int at : {106, 107, 108, 109, 113, 114, 115})
+        writes = writes || b[at];
     EXPECT_TRUE(writes);
     EXPECT_LT(std::strlen(dev.Vendor), 32u);
 
@@ -138,8 +144,9 @@ TEST_F(QzBurnTest, StdioDriveTakesTheTreeWithProgress) {
     EXPECT_GT(space.Free, 0);
 
     TRecorder rec;
-    ASSERT_EQ(QzBurn_FromTreeToDisc(DvdFixture().Root.c_str(), drive.c_str(), "Burnt", &TRecorder::Callback, &rec),
-              qbOK);
+    ASSERT_EQ(
+        QzBurn_FromTreeToDisc(DvdFixture().Root.c_str(), drive.c_str(), "Burnt", &TRecorder::Callback, &rec),
+        qbOK);
     EXPECT_GT(rec.Progress, 0);
     EXPECT_TRUE(rec.Monotonic);
     EXPECT_EQ(rec.LastDone, rec.LastTotal);
@@ -152,8 +159,9 @@ TEST_F(QzBurnTest, StdioBurnHonoursCancel) {
     std::string drive = "stdio:" + target;
     TRecorder rec;
     rec.CancelAtPoll = 0;
-    EXPECT_EQ(QzBurn_FromTreeToDisc(DvdFixture().Root.c_str(), drive.c_str(), "X", &TRecorder::Callback, &rec),
-              qbCancelled);
+    EXPECT_EQ(
+        QzBurn_FromTreeToDisc(DvdFixture().Root.c_str(), drive.c_str(), "X", &TRecorder::Callback, &rec),
+        qbCancelled);
     EXPECT_FALSE(fs::exists(target)) << "a target made by the cancelled job is removed";
 }
 
@@ -162,6 +170,7 @@ TEST_F(QzBurnTest, ImageToStdioDrive) {
     ASSERT_FALSE(image.empty());
     std::string target = NewTempFolder("imgdisc") + "/disc.img";
     TRecorder rec;
-    ASSERT_EQ(QzBurn_FromImageToDisc(image.c_str(), ("stdio:" + target).c_str(), &TRecorder::Callback, &rec), qbOK);
+    ASSERT_EQ(QzBurn_FromImageToDisc(image.c_str(), ("stdio:" + target).c_str(), &TRecorder::Callback, &rec),
+              qbOK);
     EXPECT_EQ(TitleCountOf(target), static_cast<int>(DvdFixture().Titles.size()));
 }

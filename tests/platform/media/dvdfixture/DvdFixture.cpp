@@ -51,18 +51,45 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 // One MPEG-2 PAL program stream: testsrc pictures and one sine tone per audio track.
 bool MakeTitleVideo(const std::string& out, double seconds, int audioTracks, bool ac3, std::string& error) {
-    std::vector<std::string> a{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                               "-f", "lavfi", "-i", "testsrc=size=720x576:rate=25"};
+    std::vector<std::string> a{
+        "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error",
+        "-y",     "-f",       "lavfi",        "-i",        "testsrc=size=720x576:rate=25"};
     for (int i = 0; i < audioTracks; ++i) {
-        a.insert(a.end(), {"-f", "lavfi", "-i", "sine=frequency=" + std::to_string(440 + 220 * i) + ":sample_rate=48000"});
+        a.insert(a.end(), {"-f", "lavfi", "-i",
+                           "sine=frequency=" + std::to_string(440 + 220 * i) + ":sample_rate=48000"});
     }
     a.insert(a.end(), {"-map", "0:v"});
-    for (int i = 0; i < audioTracks; ++i) a.insert(a.end(), {"-map", std::to_string(i + 1) + ":a"});
+    for (int i = 0; i < audioTracks; ++i)
+        a.insert(a.end(), {"-map", std::to_string(i + 1) + ":a"});
     a.insert(a.end(), {"-t", std::to_string(seconds), "-target", "pal-dvd", "-aspect", "4:3", "-b:v", "1500k",
                        "-c:a", ac3 ? "ac3" : "mp2", "-b:a", "192k", "-ac", "2", out});
     std::string log = out + ".log";
     if (RunProgram(a, log) != 0) {
         error = "ffmpeg failed: " + ReadFileText(log);
+        return false;
+    }
+    return true;
+}
+
+// One subtitle picture over the first seconds, muxed in by spumux as subtitle stream 0.
+bool AddSubtitle(const std::string& dir, const std::string& in, const std::string& out, std::string& error) {
+    std::string png = dir + "/sub.png", xml = dir + "/sub.xml", log = dir + "/spumux.log";
+    if (RunProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    "color=c=black@0.0:s=320x64,format=rgba,drawbox=x=10:y=10:w=100:h=30:color=white:t=fill",
+                    "-frames:v", "1", png},
+                   log) != 0) {
+        error = "ffmpeg made no subtitle picture: " + ReadFileText(log);
+        return false;
+    }
+    if (!WriteText(
+            xml, "<subpictures format=\"PAL\"><stream><spu start=\"00:00:00.5\" end=\"00:00:02.0\" image=\"" +
+                     png + "\" xoffset=\"100\" yoffset=\"400\"/></stream></subpictures>\n")) {
+        error = "cannot write " + xml;
+        return false;
+    }
+    setenv("VIDEO_FORMAT", "PAL", 1);
+    if (RunProgramPiped({"spumux", "-s", "0", xml}, in, out, log) != 0) {
+        error = "spumux failed: " + ReadFileText(log);
         return false;
     }
     return true;
@@ -86,12 +113,14 @@ TDvdFixture Build() {
         return fx;
     }
     // Set 1: one title with two AC-3 tracks; set 2: two titles from one MPEG-audio stream.
-    std::string v1 = dir + "/t1.mpg", v2 = dir + "/t2.mpg";
-    if (!MakeTitleVideo(v1, 4, 2, true, fx.Error) || !MakeTitleVideo(v2, 3, 1, false, fx.Error)) return fx;
+    std::string v1 = dir + "/t1.mpg", v2 = dir + "/t2.mpg", v1s = dir + "/t1s.mpg";
+    if (!MakeTitleVideo(v1, 4, 2, true, fx.Error) || !MakeTitleVideo(v2, 3, 1, false, fx.Error) ||
+        !AddSubtitle(dir, v1, v1s, fx.Error))
+        return fx;
     fx.Titles = {
-        {1, 1, 4.0, {0.0, 2.0}, {"en", "de"}, true},
-        {2, 1, 3.0, {0.0, 1.0, 2.0}, {"fr"}, false},
-        {2, 2, 3.0, {0.0}, {"fr"}, false},
+        {1, 1, 4.0, {0.0, 2.0}, {"en", "de"}, true, {"en"}},
+        {2, 1, 3.0, {0.0, 1.0, 2.0}, {"fr"}, false, {}},
+        {2, 2, 3.0, {0.0}, {"fr"}, false, {}},
     };
     fx.TitleSets = 2;
     fx.Root = dir + "/disc";
@@ -100,12 +129,15 @@ TDvdFixture Build() {
     x << "<dvdauthor dest=\"" << fx.Root << "\">\n"
       << " <vmgm><menus><video format=\"pal\"/></menus></vmgm>\n"
       << " <titleset><titles><video format=\"pal\" aspect=\"4:3\"/>"
-      << "<audio lang=\"en\"/><audio lang=\"de\"/>\n"
-      << "  <pgc><vob file=\"" << v1 << "\" chapters=\"" << ChapterList(fx.Titles[0].Chapters) << "\"/></pgc>\n"
+      << "<audio lang=\"en\"/><audio lang=\"de\"/><subpicture lang=\"en\"/>\n"
+      << "  <pgc><vob file=\"" << v1s << "\" chapters=\"" << ChapterList(fx.Titles[0].Chapters)
+      << "\"/></pgc>\n"
       << " </titles></titleset>\n"
       << " <titleset><titles><video format=\"pal\" aspect=\"4:3\"/><audio lang=\"fr\"/>\n"
-      << "  <pgc><vob file=\"" << v2 << "\" chapters=\"" << ChapterList(fx.Titles[1].Chapters) << "\"/></pgc>\n"
-      << "  <pgc><vob file=\"" << v2 << "\" chapters=\"" << ChapterList(fx.Titles[2].Chapters) << "\"/></pgc>\n"
+      << "  <pgc><vob file=\"" << v2 << "\" chapters=\"" << ChapterList(fx.Titles[1].Chapters)
+      << "\"/></pgc>\n"
+      << "  <pgc><vob file=\"" << v2 << "\" chapters=\"" << ChapterList(fx.Titles[2].Chapters)
+      << "\"/></pgc>\n"
       << " </titles></titleset>\n"
       << "</dvdauthor>\n";
     std::string xml = dir + "/dvd.xml", log = dir + "/dvdauthor.log";
@@ -139,7 +171,9 @@ std::string BuildImage() {
 
 } // namespace
 
-std::string ProgramDir() { return VC_PROGRAM_DIR; }
+std::string ProgramDir() {
+    return VC_PROGRAM_DIR;
+}
 
 std::string NewTempFolder(const std::string& hint) {
     static std::atomic<int> counter{0};
@@ -151,15 +185,24 @@ std::string NewTempFolder(const std::string& hint) {
 }
 
 int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile) {
+    const std::string& out = outputFile.empty() ? std::string("/dev/null") : outputFile;
+    return RunProgramPiped(argv, "/dev/null", out, out);
+}
+
+int RunProgramPiped(const std::vector<std::string>& argv, const std::string& inputFile,
+                    const std::string& stdoutFile, const std::string& logFile) {
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    const char* out = outputFile.empty() ? "/dev/null" : outputFile.c_str();
-    posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 0, inputFile.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (logFile == stdoutFile)
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    else
+        posix_spawn_file_actions_addopen(&fa, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&fa);

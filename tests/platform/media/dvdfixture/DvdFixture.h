@@ -8,19 +8,20 @@
 namespace dvdtest {
 
 struct TAuthoredTitle {
-    int TitleSet = 0;              // 1-based
-    int SetTitle = 0;              // 1-based inside the set
-    double Seconds = 0;            // length written
-    std::vector<double> Chapters;  // chapter starts, seconds
-    std::vector<std::string> Audio; // languages of the audio tracks, in order
-    bool AC3 = false;              // else MPEG audio
+    int TitleSet = 0;                   // 1-based
+    int SetTitle = 0;                   // 1-based inside the set
+    double Seconds = 0;                 // length written
+    std::vector<double> Chapters;       // chapter starts, seconds
+    std::vector<std::string> Audio;     // languages of the audio tracks, in order
+    bool AC3 = false;                   // else MPEG audio
+    std::vector<std::string> Subtitles; // languages of the subtitle streams, in order
 };
 
 struct TDvdFixture {
     bool Ok = false;
     std::string Error;
-    std::string Root;    // the disc folder (holds VIDEO_TS)
-    std::string VideoTs; // Root + "/VIDEO_TS"
+    std::string Root;                   // the disc folder (holds VIDEO_TS)
+    std::string VideoTs;                // Root + "/VIDEO_TS"
     std::vector<TAuthoredTitle> Titles; // disc order
     int TitleSets = 0;
 };
@@ -37,6 +38,9 @@ std::string ProgramDir();
 // Runs a program by argument vector (no shell); returns its exit code, -1 when it did not run.
 // Its standard output and error go to outputFile when one is given, else are dropped.
 int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile = {});
+// The same with standard input read from inputFile and standard output written to stdoutFile.
+int RunProgramPiped(const std::vector<std::string>& argv, const std::string& inputFile,
+                    const std::string& stdoutFile, const std::string& logFile);
 
 std::string ReadFileText(const std::string& path);
 bool CopyFile(const std::string& from, const std::string& to);

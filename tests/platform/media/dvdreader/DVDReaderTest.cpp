@@ -1,5 +1,6 @@
 #include "DVDReader.h"
 #include "DvdFixture.h"
+#include "media/ffcommon/FFCommon.h"
 #include "media/ffcommon/MediaInfo.h"
 #include "rtl/SysUtils.h"
 
@@ -18,8 +19,12 @@ namespace {
 // Chapter points fall on VOBU starts, about half a second apart.
 constexpr double VobuSlack = 0.5;
 
-std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
-std::string S(const char16_t* s) { return s ? Utf16ToUtf8(s) : std::string("<null>"); }
+std::u16string U(const std::string& s) {
+    return Utf8ToUtf16(s);
+}
+std::string S(const char16_t* s) {
+    return s ? Utf16ToUtf8(s) : std::string("<null>");
+}
 
 class DVDReaderTest : public ::testing::Test {
 protected:
@@ -55,8 +60,13 @@ void ExpectWholeDisc(uint32_t h) {
             EXPECT_EQ(IFOGetAudioTrackID(h, t, a), want.AC3 ? 0x80 + a : 0x1C0 + a);
             EXPECT_EQ(S(IFOGetAudioFormatDesc(h, t, a)), want.AC3 ? "AC3" : "MPEG-1");
         }
-        EXPECT_EQ(IFOGetTitleSubTitleCount(h, t), 0);
+        ASSERT_EQ(IFOGetTitleSubTitleCount(h, t), static_cast<int>(want.Subtitles.size()));
+        for (int k = 0; k < static_cast<int>(want.Subtitles.size()); ++k) {
+            EXPECT_EQ(S(IFOGetSubLangCode(h, t, k)), want.Subtitles[k]);
+            EXPECT_EQ(IFOGetSubTitleTrackID(h, t, k), 0x20 + k);
+        }
     }
+    EXPECT_EQ(S(IFOGetSubTitleDesc(h, 0, 0)), "English");
     EXPECT_EQ(S(IFOGetAudioTrackDesc(h, 0, 0)), "English AC3 2ch");
     EXPECT_EQ(S(IFOGetAudioTrackDesc(h, 0, 1)), "German AC3 2ch");
     EXPECT_EQ(S(IFOGetAudioTrackDesc(h, 1, 0)), "French MPEG-1 2ch");
@@ -91,8 +101,10 @@ TEST_F(DVDReaderTest, TitleSetFormsListTheSetsTitles) {
     struct Case {
         std::string Path;
         int Set;
-    } cases[] = {{fx.VideoTs + "/VTS_01_0.IFO", 1}, {fx.VideoTs + "/VTS_02_0.IFO", 2},
-                 {image + ":1", 1}, {image + ":2", 2}};
+    } cases[] = {{fx.VideoTs + "/VTS_01_0.IFO", 1},
+                 {fx.VideoTs + "/VTS_02_0.IFO", 2},
+                 {image + ":1", 1},
+                 {image + ":2", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path);
         uint32_t h = IFOOpen(U(c.Path).c_str());
@@ -129,7 +141,13 @@ TEST_F(DVDReaderTest, FileInfoHasOneProgramPerTitle) {
         EXPECT_NEAR(GetDouble(p, prDurationLo), fx.Titles[t].Seconds, VobuSlack);
         EXPECT_EQ(p[prVideoCount], 1u);
         EXPECT_EQ(p[prAudioCount], fx.Titles[t].Audio.size());
-        EXPECT_EQ(p[prSubtitleCount], 0u);
+        EXPECT_EQ(p[prSubtitleCount], fx.Titles[t].Subtitles.size());
+        if (!fx.Titles[t].Subtitles.empty()) {
+            auto* sub = static_cast<const uint32_t*>(media::BlockData(p[prSubtitles]));
+            ASSERT_NE(sub, nullptr);
+            EXPECT_EQ(sub[suID], 0x20u);
+            EXPECT_EQ(GetUtf16(&sub[suName], SubtitleNameUnits), "English");
+        }
         auto* video = static_cast<const uint32_t*>(media::BlockData(p[prVideoStreams]));
         ASSERT_NE(video, nullptr);
         EXPECT_EQ(video[srVideoProps + 0], 720u);
@@ -238,13 +256,16 @@ void Exercise(const std::string& path) {
     for (int t = -1; t <= n; ++t) {
         int chapters = IFOGetChapterCount(h, t);
         EXPECT_LE(chapters, 999);
-        for (int c = 0; c < std::min(chapters, 4); ++c) IFOGetChapterLength(h, t, c);
+        for (int c = 0; c < std::min(chapters, 4); ++c)
+            IFOGetChapterLength(h, t, c);
         int audio = IFOGetTitleAudioTrackCount(h, t);
         EXPECT_LE(audio, 8);
-        for (int a = 0; a < audio; ++a) IFOGetAudioTrackDesc(h, t, a);
+        for (int a = 0; a < audio; ++a)
+            IFOGetAudioTrackDesc(h, t, a);
         int subs = IFOGetTitleSubTitleCount(h, t);
         EXPECT_LE(subs, 32);
-        for (int s = 0; s < subs; ++s) IFOGetSubTitleDesc(h, t, s);
+        for (int s = 0; s < subs; ++s)
+            IFOGetSubTitleDesc(h, t, s);
         IFOTitleAvailable(h, t);
     }
     IFOGetFileInfo(h);
@@ -267,12 +288,15 @@ TEST_F(DVDReaderTest, DamagedIfoFilesFailCleanly) {
     } damages[] = {
         {"truncated", [](std::vector<unsigned char>& b) { b.resize(100); }, true},
         {"empty", [](std::vector<unsigned char>& b) { b.clear(); }, true},
-        {"wrong magic", [](std::vector<unsigned char>& b) { std::memcpy(b.data(), "XXXXXXXXXXXX", 12); }, true},
+        {"wrong magic", [](std::vector<unsigned char>& b) { std::memcpy(b.data(), "XXXXXXXXXXXX", 12); },
+         true},
         // Title and audio counts far beyond the format's limits.
-        {"absurd counts", [](std::vector<unsigned char>& b) {
+        {"absurd counts",
+         [](std::vector<unsigned char>& b) {
              b[0x203] = 0xff; // audio streams
              b[0x255] = 0xff; // subpicture streams
-         }, false},
+         },
+         false},
     };
     for (const auto& d : damages) {
         SCOPED_TRACE(d.Name);

@@ -40,7 +40,8 @@ TEST(VTSListTest, NamesTheAuthoredSetsAndTitles) {
     const auto& fx = DvdFixture();
     ASSERT_TRUE(fx.Ok) << fx.Error;
     std::map<int, std::vector<int>> want;
-    for (const auto& t : fx.Titles) want[t.TitleSet].push_back(t.SetTitle);
+    for (const auto& t : fx.Titles)
+        want[t.TitleSet].push_back(t.SetTitle);
     EXPECT_EQ(Analyse(fx.VideoTs), want);
     EXPECT_EQ(Analyse(fx.Root), want) << "the disc folder above VIDEO_TS works too";
 }
