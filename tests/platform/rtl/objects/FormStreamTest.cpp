@@ -325,6 +325,23 @@ TEST(FormStreamTest, ValuesReadWithoutAPropertyType) {
     EXPECT_THROW(r.ReadValue(), EReadError);
 }
 
+TEST(FormStreamTest, PrefixFlagsOfChildren) {
+    RegisterTestClasses();
+    // Child position 3 and inline: flags byte $F6, then the position as an integer value.
+    std::string s = Stream("");
+    size_t at = s.find('\x0C');
+    s.insert(at, std::string("\xF6\x02\x03", 3));
+    std::unique_ptr<TComponent> root(Read(s));
+    auto* form = static_cast<TTestForm*>(root.get());
+    ASSERT_EQ(form->ChildOrders.size(), 1u);
+    EXPECT_EQ(form->ChildOrders[0], (std::pair<std::string, int32_t>{"C1", 3}));
+    EXPECT_TRUE(form->FindComponent("C1")->ComponentState().Contains(csInline));
+    // An inherited child must already exist.
+    std::string inherited = Stream("");
+    inherited.insert(inherited.find('\x0C'), 1, '\xF1');
+    EXPECT_EQ(ReadError(inherited), "Ancestor for 'C1' not found");
+}
+
 TEST(FormStreamTest, ExtendedFloatsConvert) {
     const double values[] = {0.0,
                              -0.0,

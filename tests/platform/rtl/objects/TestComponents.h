@@ -101,6 +101,10 @@ class TTestForm : public TComponent {
 public:
     explicit TTestForm(TComponent* AOwner) : TComponent(AOwner) {}
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    void SetChildOrder(TComponent* Child, int32_t Order) override {
+        ChildOrders.push_back({Child->Name(), Order});
+    }
+    std::vector<std::pair<std::string, int32_t>> ChildOrders;
     void Loaded() override;
     void ButtonClick(TObject* Sender);
     void OtherClick(TObject* Sender);
