@@ -1,0 +1,378 @@
+// Path strings, the program folder, the command line, the desktop opener and versions.
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "foundation/WideFileUtils.h"
+
+extern char** environ;
+
+#ifndef VC_VERSION_MAJOR
+#define VC_VERSION_MAJOR 0
+#define VC_VERSION_MINOR 0
+#define VC_VERSION_PATCH 0
+#define VC_VERSION_TWEAK 0
+#endif
+
+namespace {
+
+constexpr std::string_view PathDelims = "/\\";
+constexpr size_t MaxParamLength = 8192;
+
+bool IsDelim(char c) { return c == '/' || c == '\\'; }
+
+std::string GAppFolderOverride;
+std::vector<std::string> GParams; // the program, then the arguments
+std::string GShellOpener;
+
+std::string ExeFileName() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+std::string AppFolder() {
+    if (!GAppFolderOverride.empty()) return WideIncludeTrailingBackslash(GAppFolderOverride);
+    return WideExtractFilePath(ExeFileName());
+}
+
+// Mount points from the kernel's table; "\ooo" escapes decoded.
+std::vector<std::string> MountPoints() {
+    std::vector<std::string> points;
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        // id parent major:minor root mount-point ...
+        size_t pos = 0;
+        for (int field = 0; field < 4 && pos != std::string::npos; ++field) {
+            pos = line.find(' ', pos);
+            if (pos != std::string::npos) ++pos;
+        }
+        if (pos == std::string::npos) continue;
+        size_t end = line.find(' ', pos);
+        std::string raw = line.substr(pos, end == std::string::npos ? std::string::npos : end - pos), point;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] == '\\' && i + 3 < raw.size()) {
+                int v = 0;
+                bool octal = true;
+                for (size_t k = 1; k <= 3; ++k) {
+                    char c = raw[i + k];
+                    if (c < '0' || c > '7') octal = false;
+                    v = v * 8 + (c - '0');
+                }
+                if (octal) {
+                    point += static_cast<char>(v);
+                    i += 3;
+                    continue;
+                }
+            }
+            point += raw[i];
+        }
+        points.push_back(point);
+    }
+    return points;
+}
+
+bool LooksLikeUrl(std::string_view s) {
+    size_t colon = s.find(':');
+    if (colon == std::string_view::npos || colon < 2) return false;
+    for (size_t i = 0; i < colon; ++i) {
+        char c = s[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' ||
+                                                                               c == '-' || c == '.'));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+size_t Utf8CharLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+} // namespace
+
+// ---- Paths -----------------------------------------------------------------------------------
+
+std::string WideNormalizePath(std::string_view FileName) {
+    std::string s(FileName);
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+int WideLastDelimiter(std::string_view Delimiters, std::string_view S) {
+    size_t p = S.find_last_of(Delimiters);
+    return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+bool WideIsPathDelimiter(std::string_view S, int Index) {
+    return Index >= 1 && static_cast<size_t>(Index) <= S.size() && IsDelim(S[Index - 1]);
+}
+
+std::string WideIncludeTrailingBackslash(std::string_view S) {
+    std::string r(S);
+    if (r.empty() || !IsDelim(r.back())) r += '/';
+    return r;
+}
+
+std::string WideExcludeTrailingBackslash(std::string_view S) {
+    std::string r(S);
+    // The root stays the root, as a drive root keeps its meaning.
+    if (r.size() > 1 && IsDelim(r.back())) r.pop_back();
+    return r;
+}
+
+std::string WideChangeFileExt(std::string_view FileName, std::string_view Extension) {
+    int i = WideLastDelimiter("./\\", FileName);
+    if (i == 0 || FileName[i - 1] != '.') i = static_cast<int>(FileName.size()) + 1;
+    return std::string(FileName.substr(0, i - 1)) + std::string(Extension);
+}
+
+std::string WideExtractFileDrive(std::string_view FileName) {
+    if (FileName.size() >= 2 && IsDelim(FileName[0]) && IsDelim(FileName[1])) {
+        // A network name: the server and share part.
+        size_t i = 2, seen = 0;
+        while (i < FileName.size() - 1 && seen < 2) {
+            if (IsDelim(FileName[i])) ++seen;
+            if (seen < 2) ++i;
+        }
+        if (IsDelim(FileName[i])) --i;
+        return std::string(FileName.substr(0, i + 1));
+    }
+    if (FileName.empty() || !IsDelim(FileName[0])) return {};
+    // Drives become mount points: the longest one that holds the path.
+    std::string path = WideExpandFileName(std::string(FileName));
+    std::string best;
+    for (const std::string& m : MountPoints()) {
+        bool holds = m == "/" || path == m ||
+                     (path.size() > m.size() && path.compare(0, m.size(), m) == 0 && path[m.size()] == '/');
+        if (holds && m.size() > best.size()) best = m;
+    }
+    return best;
+}
+
+std::string WideExtractFilePath(std::string_view FileName) {
+    return std::string(FileName.substr(0, WideLastDelimiter(PathDelims, FileName)));
+}
+
+std::string WideExtractFileDir(std::string_view FileName) {
+    int i = WideLastDelimiter(PathDelims, FileName);
+    if (i > 1 && !IsDelim(FileName[i - 2])) --i;
+    return std::string(FileName.substr(0, i));
+}
+
+std::string WideExtractFileName(std::string_view FileName) {
+    return std::string(FileName.substr(WideLastDelimiter(PathDelims, FileName)));
+}
+
+std::string WideExtractFileExt(std::string_view FileName) {
+    int i = WideLastDelimiter("./\\", FileName);
+    if (i > 0 && FileName[i - 1] == '.') return std::string(FileName.substr(i - 1));
+    return {};
+}
+
+std::string WideExpandFileName(const std::string& Name) {
+    if (Name.empty()) return {};
+    std::string s = WideNormalizePath(Name);
+    if (s[0] != '/') {
+        char buf[PATH_MAX];
+        if (!::getcwd(buf, sizeof buf)) return {};
+        s = std::string(buf) + "/" + s;
+    }
+    const bool trailing = s.size() > 1 && s.back() == '/';
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t next = s.find('/', pos);
+        if (next == std::string::npos) next = s.size();
+        std::string part = s.substr(pos, next - pos);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = next + 1;
+    }
+    std::string r;
+    for (const std::string& p : parts) r += "/" + p;
+    if (r.empty()) return "/";
+    if (trailing) r += '/';
+    return r;
+}
+
+// ---- Program folder --------------------------------------------------------------------------
+
+void SetAppFolderOverride(const std::string& Folder) { GAppFolderOverride = WideNormalizePath(Folder); }
+
+std::string GetAppFileNameW(const std::string& Name) { return AppFolder() + Name; }
+
+std::string GetAppFileName(const std::string& Name) { return GetAppFileNameW(Name); }
+
+void GetAppSubFileNameW(const std::string& SubFolder, const std::string& Name, std::string& Folder,
+                        std::string& Path) {
+    Folder = AppFolder() + SubFolder;
+    Path = WideIncludeTrailingBackslash(Folder) + Name;
+}
+
+void GetAppSubFileName(const std::string& SubFolder, const std::string& Name, std::string& Folder,
+                       std::string& Path) {
+    GetAppSubFileNameW(SubFolder, Name, Folder, Path);
+}
+
+std::string GetModuleFileNameStr(HMODULE Module) { return Module ? GetModuleFileName(Module) : ExeFileName(); }
+
+std::string WideGetModuleFileName(HMODULE Module) { return GetModuleFileNameStr(Module); }
+
+// ---- Command line ----------------------------------------------------------------------------
+
+size_t WideGetParamStr(std::string_view S, size_t Pos, std::string& Token) {
+    auto at = [&](size_t i) -> unsigned char { return i < S.size() ? static_cast<unsigned char>(S[i]) : 0; };
+    size_t p = Pos;
+    for (;;) {
+        while (at(p) != 0 && at(p) <= ' ') ++p;
+        if (at(p) == '"' && at(p + 1) == '"')
+            p += 2; // an empty quoted argument counts as a blank
+        else
+            break;
+    }
+    Token.clear();
+    while (at(p) > ' ') {
+        if (at(p) == '"') {
+            ++p;
+            while (at(p) != 0 && at(p) != '"') Token += static_cast<char>(at(p++));
+            if (at(p) != 0) ++p;
+        } else {
+            Token += static_cast<char>(at(p++));
+        }
+    }
+    if (Token.size() > MaxParamLength) Token = CutToUtf16Units(Token, MaxParamLength);
+    return p;
+}
+
+void SetCommandLine(int argc, const char* const* argv) {
+    GParams.clear();
+    for (int i = 0; i < argc; ++i) {
+        std::string a = argv[i] ? argv[i] : "";
+        // Empty arguments vanish, as empty quoted pairs do in a command line.
+        if (i == 0 || !a.empty()) GParams.push_back(CutToUtf16Units(a, MaxParamLength));
+    }
+}
+
+void SetCommandLine(const std::string& CommandLine) {
+    GParams.clear();
+    std::string token;
+    size_t p = 0;
+    for (;;) {
+        p = WideGetParamStr(CommandLine, p, token);
+        if (token.empty()) break;
+        GParams.push_back(token);
+    }
+}
+
+int WideParamCount() { return GParams.empty() ? 0 : static_cast<int>(GParams.size()) - 1; }
+
+std::string WideParamStr(int Index) {
+    if (Index == 0) return GetModuleFileNameStr(nullptr);
+    if (Index < 0 || Index >= static_cast<int>(GParams.size())) return {};
+    return GParams[Index];
+}
+
+bool WideFindCmdLineSwitch(std::string_view Switch, std::string_view Chars, bool IgnoreCase, std::string& Value) {
+    for (int i = 1; i <= WideParamCount(); ++i) {
+        const std::string& p = GParams[i];
+        if (p.empty()) continue;
+        unsigned char lead = static_cast<unsigned char>(p[0]);
+        if (!Chars.empty() && (lead >= 0x80 || Chars.find(static_cast<char>(lead)) == std::string_view::npos))
+            continue;
+        std::string_view rest = std::string_view(p).substr(std::min(Utf8CharLength(lead), p.size()));
+        if (rest.size() < Switch.size()) continue;
+        std::string_view head = rest.substr(0, Switch.size());
+        if (IgnoreCase ? WideSameText(head, Switch) : head == Switch) {
+            Value = std::string(rest.substr(Switch.size()));
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Desktop and versions --------------------------------------------------------------------
+
+void SetShellOpenProgram(const std::string& Program) { GShellOpener = Program; }
+
+intptr_t WideShellExecute(uintptr_t Window, const std::string& Operation, const std::string& FileName,
+                          const std::string& Parameters, const std::string& Directory, int ShowCmd) {
+    (void)Window, (void)Operation, (void)Parameters, (void)Directory, (void)ShowCmd;
+    constexpr intptr_t FileNotFound = 2, NoAssociation = 31, Started = 42;
+    if (FileName.empty()) return FileNotFound;
+    std::string target = WideNormalizePath(FileName);
+    if (WideFileGetAttr(target) != INVALID_FILE_ATTRIBUTES) {
+        // An absolute name can never be read as an option of the opener.
+        target = WideExpandFileName(target);
+    } else if (LooksLikeUrl(FileName)) {
+        target = FileName;
+    } else {
+        errno = ENOENT;
+        return FileNotFound;
+    }
+    const std::string opener = GShellOpener.empty() ? "xdg-open" : GShellOpener;
+    char* argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(target.c_str()), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) return NoAssociation;
+    // The opener hands the document over and ends; reap it without holding up the caller.
+    std::thread([pid] {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return Started;
+}
+
+uint64_t WideGetFileVersion(const std::string& Name) {
+    struct stat a, b;
+    if (Name.empty() || ::stat(WideNormalizePath(Name).c_str(), &a) != 0 || ::stat("/proc/self/exe", &b) != 0)
+        return 0;
+    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return 0;
+    return static_cast<uint64_t>(VC_VERSION_MAJOR) << 48 | static_cast<uint64_t>(VC_VERSION_MINOR) << 32 |
+           static_cast<uint64_t>(VC_VERSION_PATCH) << 16 | static_cast<uint64_t>(VC_VERSION_TWEAK);
+}
+
+// ---- Small string functions ------------------------------------------------------------------
+
+bool WideCharInSet(char32_t C, std::string_view Set) {
+    return C <= 255 && Set.find(static_cast<char>(C)) != std::string_view::npos;
+}
+
+const char* PWideCharOrNil(const std::string& S) { return S.empty() ? nullptr : S.c_str(); }
+
+std::string WideFormatStr(std::string_view Fmt, const std::vector<TVarRec>& Args) { return Format(Fmt, Args); }
+
+void ExtractToken(std::string_view S, int& Pos, std::string_view Delimiters, std::string& Token) {
+    Token.clear();
+    if (Pos < 1) Pos = 1;
+    size_t start = static_cast<size_t>(Pos - 1);
+    if (start >= S.size()) {
+        Pos = static_cast<int>(S.size()) + 1;
+        return;
+    }
+    size_t end = S.find_first_of(Delimiters, start);
+    if (end == std::string_view::npos) {
+        Token = std::string(S.substr(start));
+        Pos = static_cast<int>(S.size()) + 1;
+    } else {
+        Token = std::string(S.substr(start, end - start));
+        Pos = static_cast<int>(end) + 2;
+    }
+}
