@@ -24,6 +24,9 @@
 // an enum declared with VC_DECLARE_ENUM is an enumeration, TSet<E> a set, char a character,
 // 64-bit integers Int64, other integers Integer, float and double floats, std::string a
 // string, T* (T an object class) a class, TEvent<Sig> a method.
+//
+// A class without VC_CLASS shares its base's information (name, factory, tables), so every
+// class that is streamed, registered or named in messages declares its own.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
