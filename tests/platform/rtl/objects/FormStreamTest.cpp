@@ -201,6 +201,29 @@ TEST(FormStreamTest, ClassesOfPublishedFieldsNeedNoRegistration) {
     EXPECT_EQ(label->ClassName(), "TTestLabel");
 }
 
+TEST(FormStreamTest, SubComponentsStreamWithTheirOwner) {
+    RegisterTestClasses();
+    TTestForm form(nullptr);
+    form.SetName("F");
+    auto* combo = new TTestCombo(&form);
+    combo->SetName("Combo");
+    combo->FInner->FLeft = 17;
+    combo->FInner->FCaption = "inside";
+    std::string data = Write(&form);
+    EXPECT_NE(data.find("Inner.Caption"), std::string::npos);
+
+    std::vector<std::string> loaded;
+    TTestControl::SharedLog = &loaded;
+    std::unique_ptr<TComponent> back(Read(data));
+    TTestControl::SharedLog = nullptr;
+    auto* c = dynamic_cast<TTestCombo*>(back->FindComponent("Combo"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->FInner->FLeft, 17);
+    EXPECT_EQ(c->FInner->FCaption, "inside");
+    EXPECT_EQ(back->ComponentCount(), 1);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"F", "Combo", "Inner"}));
+}
+
 TEST(FormStreamTest, ReferencesAcrossFormsWaitForTheGroup) {
     RegisterTestClasses();
     static std::vector<TComponent*> forms;

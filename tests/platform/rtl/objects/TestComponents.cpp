@@ -118,6 +118,15 @@ VC_PUBLISH(TTestButton) {
 
 VC_PUBLISH(TTestLabel) {}
 
+VC_PUBLISH(TTestCombo) {
+    P.Prop("Inner", &TTestCombo::FInner);
+}
+
+TTestCombo::TTestCombo(TComponent* AOwner) : TTestControl(AOwner), FInner(new TTestControl(this)) {
+    FInner->SetName("Inner");
+    FInner->SetSubComponent(true);
+}
+
 VC_PUBLISH(TTestForm) {
     P.Method<&TTestForm::ButtonClick>("ButtonClick");
     P.Method<&TTestForm::OtherClick>("OtherClick");
@@ -148,6 +157,6 @@ void TTestForm::OtherClick(TObject*) {
 
 void RegisterTestClasses() {
     RegisterTestColors();
-    RegisterClasses(
-        {TTestControl::StaticClassInfo(), TTestButton::StaticClassInfo(), TTestForm::StaticClassInfo()});
+    RegisterClasses({TTestControl::StaticClassInfo(), TTestButton::StaticClassInfo(),
+                     TTestForm::StaticClassInfo(), TTestCombo::StaticClassInfo()});
 }

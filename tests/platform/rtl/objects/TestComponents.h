@@ -88,6 +88,14 @@ public:
     bool FDefault = false;
 };
 
+// Owns a sub-component that streams as part of it ("Inner.Left").
+class TTestCombo : public TTestControl {
+    VC_CLASS(TTestCombo, TTestControl)
+public:
+    explicit TTestCombo(TComponent* AOwner);
+    TTestControl* FInner;
+};
+
 // Never registered: found through the form's published field.
 class TTestLabel : public TTestControl {
     VC_CLASS(TTestLabel, TTestControl)
