@@ -78,8 +78,8 @@ THTTPClient::~THTTPClient() {
 }
 
 bool THTTPClient::OwnerThread() const {
-    std::thread::id owner = FOwner.load();
-    return owner == std::thread::id{} || owner == std::this_thread::get_id();
+    // Before its first request the client has no owner and holds no connection to close.
+    return FOwner.load() == std::this_thread::get_id();
 }
 
 void THTTPClient::Disconnect() {
@@ -194,7 +194,6 @@ bool THTTPClient::OpenURL(const std::string& URL, const std::vector<TMultiPartFo
                           const THttpRequestOptions& Options) {
     FOwner = std::this_thread::get_id();
     FRedirects = 0;
-    FState = FState; // kept until the caller has looked at it
     return OpenOne(URL, Parts, Options);
 }
 
