@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <chrono>
 #include <netinet/in.h>
@@ -41,10 +42,9 @@ bool TTestConn::ReadExact(size_t Count, std::string& Out, int TimeoutMs) {
 
 bool TTestConn::ReadRequest(std::string& Request, int TimeoutMs) {
     if (!ReadUntil("\r\n\r\n", Request, TimeoutMs)) return false;
-    size_t p = Request.find("Content-Length:");
-    if (p == std::string::npos) p = Request.find("Content-Length: ");
+    size_t p = Request.find("\r\nContent-Length:");
     if (p != std::string::npos && Request.find("multipart/") == std::string::npos) {
-        size_t len = std::stoul(Request.substr(Request.find(':', p) + 1));
+        size_t len = std::strtoul(Request.c_str() + Request.find(':', p) + 1, nullptr, 10);
         std::string body;
         if (!ReadExact(len, body, TimeoutMs)) return false;
         Request += body;
