@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 
 extern char** environ;
@@ -43,7 +44,14 @@ bool LangOk(const std::string& s) {
     return s.size() <= 2;
 }
 
+std::mutex FolderLock;
+std::string ProbeFolder;
+
 std::string ProbePath() {
+    {
+        std::lock_guard<std::mutex> g(FolderLock);
+        if (!ProbeFolder.empty()) return ProbeFolder + "/DvdProbe";
+    }
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&RunProbe), &info) || !info.dli_fname) return {};
     std::string lib = info.dli_fname;
@@ -52,6 +60,11 @@ std::string ProbePath() {
 }
 
 } // namespace
+
+void SetDvdProbeFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> g(FolderLock);
+    ProbeFolder = folder;
+}
 
 std::string SerializeStructure(const TDvdStructure& d) {
     std::ostringstream o;

@@ -100,6 +100,9 @@ std::string VolumeNameDirect(const std::string& root);
 // The helper's wire form of a structure.
 std::string SerializeStructure(const TDvdStructure& dvd);
 bool ParseStructure(const std::string& text, TDvdStructure& out);
+// The helper is looked for beside the library that holds this code; code linked into a
+// program elsewhere (tests) names the folder.
+void SetDvdProbeFolder(const std::string& folder);
 // Runs DvdProbe with a command and an argument; its output, or false when it failed.
 bool RunProbe(const char* command, const std::string& arg, std::string& output);
 
