@@ -100,6 +100,7 @@ int32_t PCSetUserWatermarkImage(uint32_t h, const void* bitmapInfo, const void* 
 int32_t PCSetUserSubPicture(uint32_t h, const void* record, int32_t opacity) {
     auto p = Video(h);
     if (!p) return 0;
+    p->SetSubtitleFile("", opacity); // the new layer replaces a subtitle file's
     p->SetSubPicture(record, opacity);
     return 1;
 }

@@ -118,6 +118,7 @@ bool TFileDecoder::OpenFile(const std::string& fileName, AVMediaType type, const
     FCopy = params && params[dpStreamCopy] == 0xFFFFFFFFu;
     FInput = OpenInput(fileName, &FDeadline);
     if (!FInput) return false;
+    FFileName = fileName;
     int si = ChooseStream(FInput.get(), type, program, track);
     if (si < 0) return false;
     FStream = FInput->streams[si];
@@ -273,6 +274,17 @@ bool TFileVideoDecoder::Open(const std::string& fileName, const uint32_t* params
     if (!OpenFile(fileName, AVMEDIA_TYPE_VIDEO, params)) return false;
     FillVideoInfo(FInput.get(), FStream, FInfo);
     return true;
+}
+
+int TFileVideoDecoder::SubtitleOrdinal(uint32_t streamID) {
+    if (!FInput || streamID == 0 || streamID > FInput->nb_streams) return -1;
+    int ordinal = 0;
+    for (unsigned i = 0; i < FInput->nb_streams; ++i) {
+        if (FInput->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_SUBTITLE) continue;
+        if (StreamIndexToID(static_cast<int>(i)) == streamID) return ordinal;
+        ++ordinal;
+    }
+    return -1;
 }
 
 bool TFileVideoDecoder::NextFrame(TFramePtr& frame) {

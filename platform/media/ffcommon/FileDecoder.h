@@ -40,6 +40,7 @@ protected:
     int64_t FSkipUntilUs = 0;
     int64_t FLastUs = -1;
     int64_t FFrameStepUs = 40000;
+    std::string FFileName;
 };
 
 class TFileVideoDecoder : public TVideoStage, private TFileDecoder {
@@ -53,6 +54,8 @@ public:
     bool CopyMode() override { return FCopy; }
     const TCopySource* CopyInfo() override { return FCopy ? &FCopyInfo : nullptr; }
     bool NextPacket(AVPacket* p) override { return ReadCopyPacket(p); }
+    std::string SourceFileName() override { return FFileName; }
+    int SubtitleOrdinal(uint32_t streamID) override;
 
 private:
     TVideoInfo FInfo{};

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace media::ff {
 
@@ -46,6 +47,11 @@ public:
     virtual bool CopyMode() { return false; }
     virtual const TCopySource* CopyInfo() { return nullptr; }
     virtual bool NextPacket(AVPacket*) { return false; }
+    // The media file the stage reads in the end (for layers drawn from its own subtitle
+    // streams); empty when there is none.
+    virtual std::string SourceFileName() { return {}; }
+    // The place among the source's subtitle streams of the stream with that ID; -1 if none.
+    virtual int SubtitleOrdinal(uint32_t /*streamID*/) { return -1; }
 };
 
 class TVideoStage : public TMediaStage {

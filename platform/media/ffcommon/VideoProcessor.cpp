@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -130,7 +131,16 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
         chain->Add("eq", {{"brightness", Num(std::clamp(s.Brightness, -100, 100) / 100.0)},
                           {"contrast", Num(1.0 + std::clamp(s.Contrast, -100, 100) / 100.0)},
                           {"saturation", Num(1.0 + std::clamp(s.Saturation, -100, 100) / 100.0)}});
-    if (!s.SubtitleFile.empty()) chain->Add("subtitles", {{"filename", s.SubtitleFile}});
+    if (!s.SubtitleFile.empty()) {
+        if (!chain->Add("subtitles", {{"filename", s.SubtitleFile}, {"force_style", s.SubtitleStyle}}))
+            chain->Add("subtitles", {{"filename", s.SubtitleFile}});
+    } else if (s.SubtitleStreamID > 0) {
+        std::string source = FInput->SourceFileName();
+        int ordinal = FInput->SubtitleOrdinal(s.SubtitleStreamID);
+        if (!source.empty() && ordinal >= 0)
+            chain->Add("subtitles", {{"filename", source}, {"stream_index", std::to_string(ordinal)},
+                                     {"force_style", s.SubtitleStyle}});
+    }
     if (s.FrameRate > 0) chain->Add("fps", {{"fps", Num(s.FrameRate)}});
     if (!chain->Add("format", {{"pix_fmts", "bgra"}})) return false;
     if (!chain->Finish(true)) return false;
@@ -220,11 +230,47 @@ void TVideoProcessor::SetWatermark(const void* bitmapInfo, const void* bits, int
     FMarkGeneration = 0; // rescale on next use
 }
 
+std::string SubPictureStyle(const uint8_t* record, int32_t opacity) {
+    int alpha = (100 - std::clamp(opacity, 0, 100)) * 255 / 100; // the style counts transparency
+    char buf[160];
+    if (!record) {
+        std::snprintf(buf, sizeof buf, "PrimaryColour=&H%02X000000", alpha);
+        return buf;
+    }
+    // Only letters, digits and blanks of the font name: the style text is a list of
+    // "Name=value" pairs, which other characters could extend.
+    std::string font;
+    for (char c : GetUtf16(record + 8, 128))
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == ' ') font += c;
+    int32_t size;
+    uint32_t color;
+    std::memcpy(&size, record + 264, 4);
+    std::memcpy(&color, record + 272, 4);
+    if (size <= 0 || size > 400) size = 24;
+    uint32_t bgr = color & 0xFFFFFF; // the record's 0x00BBGGRR is the style's order too
+    std::snprintf(buf, sizeof buf, "FontSize=%d,PrimaryColour=&H%02X%06X", size, alpha, bgr);
+    std::string style = buf;
+    if (!font.empty()) style = "FontName=" + font + "," + style;
+    return style;
+}
+
 void TVideoProcessor::SetSubPicture(const void* record, int32_t opacity) {
     std::lock_guard<std::mutex> g(FLock);
-    if (record) FSubPicture.assign(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + 324);
-    else FSubPicture.clear();
+    uint32_t id = 0;
+    if (record) {
+        FSubPicture.assign(static_cast<const uint8_t*>(record), static_cast<const uint8_t*>(record) + 324);
+        std::memcpy(&id, record, 4);
+    } else {
+        FSubPicture.clear();
+    }
     FSubPictureOpacity = std::clamp(opacity, 0, 100);
+    std::string style = SubPictureStyle(record ? FSubPicture.data() : nullptr, FSubPictureOpacity);
+    if (id > 1024) id = 0; // not a stream of a file
+    if (FSettings.SubtitleStreamID != id || FSettings.SubtitleStyle != style) {
+        FSettings.SubtitleStreamID = id;
+        FSettings.SubtitleStyle = style;
+        Changed();
+    }
 }
 
 void TVideoProcessor::SetSubtitleFile(const std::string& file, int32_t opacity) {

@@ -31,7 +31,14 @@ struct TVideoSettings {
     int32_t Rotation = 0;                                 // degrees clockwise
     int32_t Deinterlace = 0;
     std::string SubtitleFile;
+    // The text layer: a subtitle stream of the source drawn with a font of the sub-picture
+    // record (stream ID 0: none).
+    uint32_t SubtitleStreamID = 0;
+    std::string SubtitleStyle; // style overrides: font, size, colour, opacity
 };
+
+// The style overrides of a 324-byte sub-picture record with its opacity.
+std::string SubPictureStyle(const uint8_t* record, int32_t opacity);
 
 struct TWatermark {
     std::vector<uint8_t> Bgra; // top-down
@@ -48,6 +55,8 @@ public:
     const uint32_t* Info() override;
     bool Seek(double seconds) override;
     double Duration() override { return FInput ? FInput->Duration() : 0; }
+    std::string SourceFileName() override { return FInput ? FInput->SourceFileName() : std::string(); }
+    int SubtitleOrdinal(uint32_t id) override { return FInput ? FInput->SubtitleOrdinal(id) : -1; }
 
     void SetCrop(const int32_t* rect, int32_t mode, bool withMode);
     void SetBrightness(int32_t v);

@@ -50,3 +50,8 @@ uint32_t EMCreateManager();
 void EMDestroyManager(uint32_t h);
 const void* EMGetFormatTable();
 }
+
+extern "C" {
+int32_t PCSetSubPicEx(uint32_t h, const void* record, int32_t opacity);
+int32_t PCSetUserSubPicture(uint32_t h, const void* record, int32_t opacity);
+}

@@ -324,3 +324,72 @@ TEST_F(Converter, AudioOnlyAndVideoOnlySourcesEncode) {
         QADDestroy(a);
     }
 }
+
+TEST_F(Converter, SubtitleFileIsDrawnIntoThePictures) {
+    std::string srt = Dir + "/text.srt";
+    FILE* f = std::fopen(srt.c_str(), "w");
+    std::fputs("1\n00:00:00,000 --> 00:00:05,000\nHELLO SUBTITLE WORLD\n", f);
+    std::fclose(f);
+    std::u16string name(srt.begin(), srt.end());
+    name.push_back(0);
+    uint32_t nameBlock = RegisterBlock(name.data(), name.size() * 2);
+    uint8_t record[320] = {};
+    std::memcpy(record, &nameBlock, 4);
+    uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, nullptr);
+    uint32_t p = PCCreateVideoProcessor(v, nullptr, -1.0);
+    ASSERT_EQ(PCSetSubPicEx(p, record, 100), 1);
+    TBitmapInfoHeader h;
+    const uint8_t* bits;
+    double t;
+    for (int i = 0; i <= 10; ++i) ASSERT_EQ(QVDGetNextFrame(p, 32, &h, &bits, &t), 1);
+    // The lower band (rows are bottom-up) differs from the source where the text is.
+    int changed = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* a = bits + (static_cast<size_t>(y) * 320 + x) * 4;
+            const uint8_t* b = Original.At(x, 239 - y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90) ++changed;
+        }
+    EXPECT_GT(changed, 200);
+    PCDestroyVideoProcessor(p);
+    QVDDestroy(v);
+    ReleaseHandle(nameBlock);
+}
+
+TEST_F(Converter, TextLayerDrawsTheSourcesSubtitleStream) {
+    std::string src = FixturePath(TFixture::SubtitledMkv);
+    ASSERT_FALSE(src.empty());
+    TPicture plain = DecodePicture(src, 10);
+    uint8_t record[324] = {};
+    uint32_t id = 2; // stream 1 of the file: the subtitles
+    std::memcpy(record, &id, 4);
+    std::u16string font = u"DejaVu Sans";
+    std::memcpy(record + 8, font.data(), font.size() * 2);
+    int32_t size = 30;
+    uint32_t yellow = 0x00FFFF;
+    std::memcpy(record + 264, &size, 4);
+    std::memcpy(record + 272, &yellow, 4);
+    uint32_t v = QVDCreate(src.c_str(), 0, nullptr, nullptr);
+    uint32_t p = PCCreateVideoProcessor(v, nullptr, -1.0);
+    ASSERT_EQ(PCSetUserSubPicture(p, record, 100), 1);
+    TBitmapInfoHeader h;
+    const uint8_t* bits;
+    double t;
+    for (int i = 0; i <= 10; ++i) ASSERT_EQ(QVDGetNextFrame(p, 32, &h, &bits, &t), 1);
+    // Changed pixels of the lower band, and among them the ones in the font's colour.
+    int changed = 0, inColour = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* a = bits + (static_cast<size_t>(y) * 320 + x) * 4;
+            const uint8_t* b = plain.At(x, 239 - y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 90) continue;
+            ++changed;
+            if (a[2] > 200 && a[1] > 200 && a[0] < 80) ++inColour;
+        }
+    EXPECT_GT(changed, 200);
+    EXPECT_GT(inColour, 50);
+    // Turned off: an empty record with 100.
+    ASSERT_EQ(PCSetUserSubPicture(p, nullptr, 100), 1);
+    PCDestroyVideoProcessor(p);
+    QVDDestroy(v);
+}
