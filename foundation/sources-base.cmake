@@ -1,5 +1,6 @@
 # Base classes and containers; wide file, path and command-line functions.
 list(APPEND FOUNDATION_SOURCES
+  FSClasses.cpp
   WideFileUtils.cpp
   WidePaths.cpp)
 # The program's version, stamped from the project's, answers WideGetFileVersion.

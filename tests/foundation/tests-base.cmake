@@ -5,6 +5,7 @@ set_target_properties(foundation_lock_helper PROPERTIES RUNTIME_OUTPUT_DIRECTORY
 
 vc_add_test(foundation_base_tests LABEL foundation
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FSClassesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WideFileUtilsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WidePathsTest.cpp
   LIBS foundation)
