@@ -1,11 +1,9 @@
 #include "foundation/IniConfig.h"
 
-#include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <ctime>
 
-#include "foundation/ProgramPath.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Profile.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -135,72 +133,34 @@ std::string IniFloatToText(double value) { return FloatToStr(value); }
 bool IniTextToFloat(const std::string& text, double& value) { return TryStrToFloat(text, value); }
 
 // ---- Date-times ------------------------------------------------------------------------------
-// "yyyy-mm-dd hh:nn:ss", the time left out at midnight, seconds as the framework's default
-// format keeps them. Negative values count days before 1899-12-30 with the time added on.
 
 namespace {
-constexpr int64_t MsPerDay = 86400000;
-const std::chrono::sys_days DayZero = std::chrono::sys_days(std::chrono::year(1899) / 12 / 30);
-} // namespace
-
-std::string IniDateTimeToText(TDateTime value) {
-    if (!std::isfinite(value) || std::fabs(value) > 2958466.0) return FloatToStr(value);
-    int64_t days = static_cast<int64_t>(std::trunc(value));
-    int64_t ms = std::llround(std::fabs(value - static_cast<double>(days)) * MsPerDay);
-    if (ms >= MsPerDay) {
-        days += value < 0 ? -1 : 1;
-        ms -= MsPerDay;
-    }
-    std::chrono::year_month_day ymd(DayZero + std::chrono::days(days));
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
-                          static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    int64_t secs = ms / 1000;
-    if (secs != 0)
-        std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), " %02d:%02d:%02d", static_cast<int>(secs / 3600),
-                      static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
-    return buf;
-}
-
-namespace {
-
-TDateTime ComposeDateTime(int y, int mo, int d, int h, int mi, int s, bool& ok) {
-    std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(mo)),
-                                    std::chrono::day(static_cast<unsigned>(d))};
-    ok = y >= 1 && y <= 9999 && ymd.ok() && h >= 0 && h <= 23 && mi >= 0 && mi <= 59 && s >= 0 && s <= 59;
-    if (!ok) return 0;
-    double days = static_cast<double>((std::chrono::sys_days(ymd) - DayZero).count());
-    double time = (h * 3600.0 + mi * 60.0 + s) / 86400.0;
-    return days < 0 ? days - time : days + time;
-}
 
 // The user's locale: its date and time, or its date alone.
 bool LocaleTextToDateTime(const std::string& t, TDateTime& value) {
     for (const char* format : {"%x %X", "%x"}) {
         struct tm tm {};
         const char* end = ::strptime(t.c_str(), format, &tm);
-        if (!end || *end) continue;
-        bool ok = false;
-        value = ComposeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ok);
-        if (ok) return true;
+        if (!end || *end || tm.tm_year < -1899 || tm.tm_year > 8099) continue;
+        TDateTime date = 0, time = 0;
+        if (!TryEncodeDate(static_cast<uint16_t>(tm.tm_year + 1900), static_cast<uint16_t>(tm.tm_mon + 1),
+                           static_cast<uint16_t>(tm.tm_mday), date) ||
+            !TryEncodeTime(static_cast<uint16_t>(tm.tm_hour), static_cast<uint16_t>(tm.tm_min),
+                           static_cast<uint16_t>(tm.tm_sec), 0, time))
+            continue;
+        value = date < 0 ? date - time : date + time;
+        return true;
     }
     return false;
 }
 
 } // namespace
 
+std::string IniDateTimeToText(TDateTime value) { return DateTimeToStr(value); }
+
 bool IniTextToDateTime(const std::string& text, TDateTime& value) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, consumed = 0;
     std::string t = Trim(text);
-    int fields = std::sscanf(t.c_str(), "%5d-%2d-%2d%n %2d:%2d%n:%2d%n", &y, &mo, &d, &consumed, &h, &mi, &consumed,
-                             &s, &consumed);
-    if (fields >= 3 && fields != 4 && static_cast<size_t>(consumed) == t.size()) {
-        bool ok = false;
-        TDateTime v = ComposeDateTime(y, mo, d, h, mi, s, ok);
-        if (ok) value = v;
-        return ok;
-    }
-    return !t.empty() && LocaleTextToDateTime(t, value);
+    return !t.empty() && (TryStrToDateTime(t, value) || LocaleTextToDateTime(t, value));
 }
 
 // ---- The configuration record ----------------------------------------------------------------
@@ -284,7 +244,9 @@ void TConfig::WriteSectionInteger(const std::string& ident, int32_t value) const
 
 // ---- MainConfig ------------------------------------------------------------------------------
 
-std::string MainConfigFileName() { return ProgramFileName() + ".ini"; }
+std::string MainConfigFileName() {
+    return GetAppFileName(WideChangeFileExt(WideExtractFileName(GetModuleFileNameStr(nullptr)), ".ini"));
+}
 
 void InitMainConfig() { MainConfig.Init(MainConfigFileName(), ""); }
 

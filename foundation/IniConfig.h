@@ -5,7 +5,7 @@
 // Stored forms: Booleans "0"/"1" (any non-zero integer reads as True); integers in decimal,
 // read also as "$1F" or "0x1F"; floats and date-times in a form that reads back the same
 // under any locale ("." as decimal point; "yyyy-mm-dd hh:nn:ss", the time left out at
-// midnight), read in that form or in the user's locale. Failed writes raise Exception
+// midnight), read in that form or in the user's locale (LC_NUMERIC, LC_TIME). Failed writes raise Exception
 // "Unable to write to %s" with the file name. Reads never fail: they give the default.
 #include <string>
 #include <vector>
@@ -93,8 +93,8 @@ struct TConfig {
 // The program's configuration: its own file name with ".ini", in the program folder.
 extern TConfig MainConfig;
 
-// The file MainConfig opens: the program file name with ".ini" added (executables here carry
-// no extension).
+// The file MainConfig opens: the program's file name with the extension ".ini", in the
+// program folder.
 std::string MainConfigFileName();
 // Program start: MainConfig.Init(MainConfigFileName(), "").
 void InitMainConfig();

@@ -1,12 +1,10 @@
 #include "foundation/Log.h"
 
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
-#include "foundation/ProgramPath.h"
+#include "foundation/WideFileUtils.h"
 #include "media/log/QZLog.h"
+#include "rtl/DynLibs.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -26,27 +24,14 @@ const TLogLibrary& LogLibrary() {
     std::lock_guard<std::mutex> guard(LibraryLock);
     if (!LibraryTried) {
         LibraryTried = true;
-        std::string path = ProgramFolder() + "QZ_Log.so";
-        if (void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-            Library.Init = reinterpret_cast<TQZLogInit>(::dlsym(handle, "QZLogInit"));
-            Library.Log = reinterpret_cast<TQZLog>(::dlsym(handle, "QZLog"));
+        if (HMODULE module = LoadLibrary(GetAppFileName("QZ_Log.so"))) {
+            Library.Init = reinterpret_cast<TQZLogInit>(GetProcAddress(module, "QZLogInit"));
+            Library.Log = reinterpret_cast<TQZLog>(GetProcAddress(module, "QZLog"));
             Library.SetProgramFolder =
-                reinterpret_cast<TQZLogSetProgramFolder>(::dlsym(handle, "QZLogSetProgramFolder"));
+                reinterpret_cast<TQZLogSetProgramFolder>(GetProcAddress(module, "QZLogSetProgramFolder"));
         }
     }
     return Library;
-}
-
-// In use while some open of the file holds a write lock on it (the log library holds one).
-bool FileHeldOpen(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    bool inUse = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return inUse;
 }
 
 } // namespace
@@ -56,7 +41,7 @@ std::string ChooseLogFileName(const std::string& fileName, const std::string& fo
     size_t dot = name.rfind('.');
     std::string base = dot == std::string::npos ? name : name.substr(0, dot);
     std::string ext = dot == std::string::npos ? std::string(".txt") : name.substr(dot);
-    for (int counter = 1; FileHeldOpen(folder + name); ++counter)
+    for (int counter = 1; WideFileInUse(folder + name); ++counter)
         name = Format("%s(%d)%s", {base, counter, ext});
     return name;
 }
@@ -64,7 +49,7 @@ std::string ChooseLogFileName(const std::string& fileName, const std::string& fo
 void LogInit(const std::string& fileName, int32_t setting1, int32_t setting2, int32_t setting3) {
     const TLogLibrary& lib = LogLibrary();
     if (!lib.Init) return;
-    std::string folder = ProgramFolder();
+    std::string folder = GetAppFileName("");
     // The library writes where this front end looked for a free name.
     if (lib.SetProgramFolder) lib.SetProgramFolder(folder.c_str());
     std::string name = ChooseLogFileName(fileName, folder + "Log/");

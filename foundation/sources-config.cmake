@@ -1,6 +1,4 @@
 # INI access, the configuration record and the log front end.
 list(APPEND FOUNDATION_SOURCES
   IniConfig.cpp
-  Log.cpp
-  ProgramPath.cpp)
-list(APPEND FOUNDATION_LIBS ${CMAKE_DL_LIBS})
+  Log.cpp)

@@ -11,7 +11,7 @@
 
 #include "../platform/rtl/TestFiles.h"
 #include "foundation/IniConfig.h"
-#include "foundation/ProgramPath.h"
+#include "foundation/WideFileUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -23,20 +23,19 @@ class IniConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(FFolder.Ok());
-        SetProgramFileNameOverride(FDir + "/videoconverter");
+        SetAppFolderOverride(FDir);
     }
     void TearDown() override {
-        SetProgramFileNameOverride("");
+        SetAppFolderOverride("");
         MainConfig = TConfig();
     }
     void Put(const std::string& text) const { WriteWholeFile(FFile, text); }
     std::string Get() const { return ReadWholeFile(FFile); }
     TTestFolder FFolder{"iniconfig-test"};
-    std::string FDir = FFolder.Path(), FFile = FDir + "/videoconverter.ini";
+    std::string FDir = FFolder.Path(), FFile = FDir + "/foundation_config_tests.ini";
 };
 
 TEST_F(IniConfigTest, MainConfigIsTheProgramFileWithIni) {
-    EXPECT_EQ(ProgramFolder(), FDir + "/");
     InitMainConfig();
     EXPECT_EQ(MainConfig.FileName, FFile);
     EXPECT_EQ(MainConfig.Section, "");

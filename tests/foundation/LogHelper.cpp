@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include "foundation/Log.h"
-#include "foundation/ProgramPath.h"
+#include "foundation/WideFileUtils.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) return 2;
-    SetProgramFileNameOverride(std::string(argv[1]) + "/videoconverter");
+    SetAppFolderOverride(argv[1]);
     LogInit(argc > 3 ? argv[3] : "", -1, 0, 0);
     WriteLog(argv[2]);
     std::fputs("ready\n", stdout);

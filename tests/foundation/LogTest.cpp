@@ -9,7 +9,7 @@
 
 #include "../platform/rtl/TestFiles.h"
 #include "foundation/Log.h"
-#include "foundation/ProgramPath.h"
+#include "foundation/WideFileUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -62,12 +62,12 @@ protected:
         ASSERT_TRUE(FFolder.Ok());
         // The program folder of the test holds the log library, as the real one does.
         fs::create_symlink(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", FDir + "/QZ_Log.so");
-        SetProgramFileNameOverride(FDir + "/videoconverter");
+        SetAppFolderOverride(FDir);
     }
     void TearDown() override {
         // Moves this process's log out of the folder before it goes.
         LogInit("", -1, 0, 0);
-        SetProgramFileNameOverride("");
+        SetAppFolderOverride("");
     }
     TTestFolder FFolder{"log-test"};
     std::string FDir = FFolder.Path(), FLogDir = FDir + "/Log/";
