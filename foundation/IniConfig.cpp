@@ -34,7 +34,8 @@ bool IniReadBool(const std::string& file, const std::string& section, const std:
     return IniReadInteger(file, section, ident, def ? 1 : 0) != 0;
 }
 
-double IniReadFloat(const std::string& file, const std::string& section, const std::string& ident, double def) {
+double IniReadFloat(const std::string& file, const std::string& section, const std::string& ident,
+                    double def) {
     std::string text = ReadText(file, section, ident, "", IniWideBufferSize);
     double value = 0;
     return !text.empty() && IniTextToFloat(text, value) ? value : def;
@@ -89,7 +90,8 @@ void IniWriteInteger(const std::string& file, const std::string& section, const 
     IniWriteString(file, section, ident, IntToStr(value));
 }
 
-void IniWriteFloat(const std::string& file, const std::string& section, const std::string& ident, double value) {
+void IniWriteFloat(const std::string& file, const std::string& section, const std::string& ident,
+                   double value) {
     IniWriteString(file, section, ident, IniFloatToText(value));
 }
 
@@ -112,7 +114,8 @@ void IniReadSection(const std::string& file, const std::string& section, TString
     list->BeginUpdate();
     try {
         list->Clear();
-        for (const auto& key : keys) list->Add(key);
+        for (const auto& key : keys)
+            list->Add(key);
     } catch (...) {
         list->EndUpdate();
         throw;
@@ -124,13 +127,19 @@ void IniReadSectionA(const std::string& file, const std::string& section, TStrin
     IniReadSection(file, section, list);
 }
 
-void IniFlush(const std::string& file) { FlushPrivateProfile(file); }
+void IniFlush(const std::string& file) {
+    FlushPrivateProfile(file);
+}
 
 // ---- Floats ----------------------------------------------------------------------------------
 
-std::string IniFloatToText(double value) { return FloatToStr(value); }
+std::string IniFloatToText(double value) {
+    return FloatToStr(value);
+}
 
-bool IniTextToFloat(const std::string& text, double& value) { return TryStrToFloat(text, value); }
+bool IniTextToFloat(const std::string& text, double& value) {
+    return TryStrToFloat(text, value);
+}
 
 // ---- Date-times ------------------------------------------------------------------------------
 
@@ -156,7 +165,9 @@ bool LocaleTextToDateTime(const std::string& t, TDateTime& value) {
 
 } // namespace
 
-std::string IniDateTimeToText(TDateTime value) { return DateTimeToStr(value); }
+std::string IniDateTimeToText(TDateTime value) {
+    return DateTimeToStr(value);
+}
 
 bool IniTextToDateTime(const std::string& text, TDateTime& value) {
     std::string t = Trim(text);
@@ -213,7 +224,8 @@ void TConfig::WriteDateTime(const std::string& section, const std::string& ident
     IniWriteDateTime(FileName, section, ident, value);
 }
 
-void TConfig::WriteString(const std::string& section, const std::string& ident, const std::string& value) const {
+void TConfig::WriteString(const std::string& section, const std::string& ident,
+                          const std::string& value) const {
     IniWriteAnsiString(FileName, section, ident, value);
 }
 
@@ -248,7 +260,9 @@ std::string MainConfigFileName() {
     return GetAppFileName(WideChangeFileExt(WideExtractFileName(GetModuleFileNameStr(nullptr)), ".ini"));
 }
 
-void InitMainConfig() { MainConfig.Init(MainConfigFileName(), ""); }
+void InitMainConfig() {
+    MainConfig.Init(MainConfigFileName(), "");
+}
 
 void FinalizeMainConfig() {
     MainConfig.Flush();

@@ -26,7 +26,8 @@ inline constexpr size_t IniSectionBufferSize = 16384;
 bool IniReadBool(const std::string& file, const std::string& section, const std::string& ident, bool def);
 int32_t IniReadInteger(const std::string& file, const std::string& section, const std::string& ident,
                        int32_t def);
-double IniReadFloat(const std::string& file, const std::string& section, const std::string& ident, double def);
+double IniReadFloat(const std::string& file, const std::string& section, const std::string& ident,
+                    double def);
 TDateTime IniReadDateTime(const std::string& file, const std::string& section, const std::string& ident,
                           TDateTime def);
 std::string IniReadAnsiString(const std::string& file, const std::string& section, const std::string& ident,
@@ -39,7 +40,8 @@ std::string IniReadString(const std::string& file, const std::string& section, c
 void IniWriteBool(const std::string& file, const std::string& section, const std::string& ident, bool value);
 void IniWriteInteger(const std::string& file, const std::string& section, const std::string& ident,
                      int32_t value);
-void IniWriteFloat(const std::string& file, const std::string& section, const std::string& ident, double value);
+void IniWriteFloat(const std::string& file, const std::string& section, const std::string& ident,
+                   double value);
 void IniWriteDateTime(const std::string& file, const std::string& section, const std::string& ident,
                       TDateTime value);
 void IniWriteAnsiString(const std::string& file, const std::string& section, const std::string& ident,
@@ -72,15 +74,18 @@ struct TConfig {
     bool ReadBool(const std::string& section, const std::string& ident, bool def) const;
     int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t def) const;
     TDateTime ReadDateTime(const std::string& section, const std::string& ident, TDateTime def) const;
-    std::string ReadString(const std::string& section, const std::string& ident, const std::string& def) const;
-    std::string ReadStringA(const std::string& section, const std::string& ident, const std::string& def) const;
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& def) const;
+    std::string ReadStringA(const std::string& section, const std::string& ident,
+                            const std::string& def) const;
     std::string ReadWideString(const std::string& section, const std::string& ident,
                                const std::string& def) const;
     void WriteBool(const std::string& section, const std::string& ident, bool value) const;
     void WriteInteger(const std::string& section, const std::string& ident, int32_t value) const;
     void WriteDateTime(const std::string& section, const std::string& ident, TDateTime value) const;
     void WriteString(const std::string& section, const std::string& ident, const std::string& value) const;
-    void WriteWideString(const std::string& section, const std::string& ident, const std::string& value) const;
+    void WriteWideString(const std::string& section, const std::string& ident,
+                         const std::string& value) const;
     bool ValueExists(const std::string& section, const std::string& ident) const;
 
     // With the record's own Section.

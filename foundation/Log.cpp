@@ -61,4 +61,6 @@ void WriteLog(const std::string& line) {
     if (lib.Log) lib.Log(line.c_str());
 }
 
-void WriteLogA(const std::string& line) { WriteLog(line); }
+void WriteLogA(const std::string& line) {
+    WriteLog(line);
+}

@@ -41,7 +41,8 @@ TProfileLine ParseLine(std::string text) {
     if (s[0] == '[') {
         size_t close = s.find(']');
         line.Kind = TLineKind::Section;
-        line.Name = Trim(std::string_view(s).substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        line.Name =
+            Trim(std::string_view(s).substr(1, close == std::string::npos ? std::string::npos : close - 1));
         return line;
     }
     size_t eq = s.find('=');
@@ -91,7 +92,8 @@ public:
     // One past the last line of the section whose header is at Header.
     size_t SectionEnd(size_t header) const {
         size_t i = header + 1;
-        while (i < FLines.size() && FLines[i].Kind != TLineKind::Section) ++i;
+        while (i < FLines.size() && FLines[i].Kind != TLineKind::Section)
+            ++i;
         return i;
     }
 
@@ -217,7 +219,9 @@ std::string ResolveTarget(const std::string& fileName) {
     return fileName;
 }
 
-bool HasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
+bool HasLineBreakOrNul(std::string_view s) {
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos;
+}
 
 bool ValidNames(std::string_view section, std::string_view key) {
     if (HasLineBreakOrNul(section) || section.find(']') != section.npos) return false;
@@ -309,9 +313,15 @@ bool EditProfile(const std::string& fileName, TProfileEdit edit, std::string_vie
     TProfileText text(content);
     bool changed = false;
     switch (edit) {
-    case TProfileEdit::SetValue: changed = text.SetValue(section, key, value); break;
-    case TProfileEdit::DeleteKey: changed = text.DeleteKey(section, key); break;
-    case TProfileEdit::DeleteSection: changed = text.DeleteSection(section); break;
+    case TProfileEdit::SetValue:
+        changed = text.SetValue(section, key, value);
+        break;
+    case TProfileEdit::DeleteKey:
+        changed = text.DeleteKey(section, key);
+        break;
+    case TProfileEdit::DeleteSection:
+        changed = text.DeleteSection(section);
+        break;
     }
     if (!changed) return true;
     return ReplaceFile(target, text.Serialize(), exists ? &st : nullptr);
@@ -384,4 +394,6 @@ bool DeletePrivateProfileSection(std::string_view section, const std::string& fi
     return EditProfile(fileName, TProfileEdit::DeleteSection, section, {}, {});
 }
 
-bool FlushPrivateProfile(const std::string&) { return true; }
+bool FlushPrivateProfile(const std::string&) {
+    return true;
+}

@@ -52,16 +52,17 @@ TEST_F(IniConfigTest, IntegersAndBooleans) {
     struct {
         const char* Key;
         int32_t Expected;
-    } ints[] = {{"hex", 31},   {"hex2", 31}, {"dollar", 31},  {"bare0x", -7}, {"neg", -5},
-                {"yes", -7},   {"two", 2},   {"empty", -7},   {"big", -7},    {"space", 12},
-                {"none", -7}};
-    for (const auto& c : ints) EXPECT_EQ(IniReadInteger(FFile, "N", c.Key, -7), c.Expected) << c.Key;
+    } ints[] = {{"hex", 31}, {"hex2", 31},  {"dollar", 31}, {"bare0x", -7}, {"neg", -5}, {"yes", -7},
+                {"two", 2},  {"empty", -7}, {"big", -7},    {"space", 12},  {"none", -7}};
+    for (const auto& c : ints)
+        EXPECT_EQ(IniReadInteger(FFile, "N", c.Key, -7), c.Expected) << c.Key;
     struct {
         const char* Key;
         bool Default, Expected;
-    } bools[] = {{"yes", false, false}, {"yes", true, true}, {"two", false, true},
+    } bools[] = {{"yes", false, false}, {"yes", true, true},  {"two", false, true},
                  {"zero", true, false}, {"none", true, true}, {"hex", false, true}};
-    for (const auto& c : bools) EXPECT_EQ(IniReadBool(FFile, "N", c.Key, c.Default), c.Expected) << c.Key;
+    for (const auto& c : bools)
+        EXPECT_EQ(IniReadBool(FFile, "N", c.Key, c.Default), c.Expected) << c.Key;
 
     IniWriteBool(FFile, "B", "On", true);
     IniWriteBool(FFile, "B", "Off", false);
@@ -108,7 +109,8 @@ TEST_F(IniConfigTest, ReadSectionListsKeysInFileOrder) {
     EXPECT_EQ(list.Count(), 0);
     // Names beyond the 16384 units of the key buffer are not listed.
     std::string many = "[Many]\n";
-    for (int i = 0; i < 2000; ++i) many += "Key" + std::to_string(10000 + i) + "=\n";
+    for (int i = 0; i < 2000; ++i)
+        many += "Key" + std::to_string(10000 + i) + "=\n";
     Put(many);
     IniReadSection(FFile, "Many", &list);
     EXPECT_EQ(list.Count(), 16383 / 9);
@@ -189,8 +191,11 @@ TEST_F(IniConfigTest, DateTimesInAFixedForm) {
         TDateTime Value;
         const char* Text;
     } cases[] = {
-        {45306.5, "2024-01-15 12:00:00"}, {45306.0, "2024-01-15"}, {0.0, "1899-12-30"},
-        {-1.25, "1899-12-29 06:00:00"},   {2.0 + 1.0 / 86400, "1900-01-01 00:00:01"},
+        {45306.5, "2024-01-15 12:00:00"},
+        {45306.0, "2024-01-15"},
+        {0.0, "1899-12-30"},
+        {-1.25, "1899-12-29 06:00:00"},
+        {2.0 + 1.0 / 86400, "1900-01-01 00:00:01"},
     };
     for (const auto& c : cases) {
         config.WriteDateTime("D", "When", c.Value);
@@ -212,7 +217,8 @@ TEST_F(IniConfigTest, FuzzedValuesGiveDefaults) {
     const std::string alphabet = std::string("0123456789xX$-+.,: eE\xff") + std::string(1, '\0');
     for (int iter = 0; iter < 2000; ++iter) {
         std::string v;
-        for (size_t n = rng() % 24; n > 0; --n) v += alphabet[rng() % alphabet.size()];
+        for (size_t n = rng() % 24; n > 0; --n)
+            v += alphabet[rng() % alphabet.size()];
         if (iter % 100 == 0) v = std::string(100000, '9');
         std::string file = "[V]\nX=" + v + "\n";
         std::ofstream(FFile, std::ios::binary) << file;
@@ -230,19 +236,22 @@ public:
     CommaLocale(const std::string& dir) {
         std::ofstream(dir + "/comma.src")
             << "comment_char %\nescape_char /\n"
-               "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3\nEND LC_NUMERIC\n"
+               "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3\nEND "
+               "LC_NUMERIC\n"
                "LC_TIME\nabday \"Su\";\"Mo\";\"Tu\";\"We\";\"Th\";\"Fr\";\"Sa\"\n"
                "day \"Su\";\"Mo\";\"Tu\";\"We\";\"Th\";\"Fr\";\"Sa\"\n"
                "abmon \"1\";\"2\";\"3\";\"4\";\"5\";\"6\";\"7\";\"8\";\"9\";\"10\";\"11\";\"12\"\n"
                "mon \"1\";\"2\";\"3\";\"4\";\"5\";\"6\";\"7\";\"8\";\"9\";\"10\";\"11\";\"12\"\n"
                "d_t_fmt \"%d.%m.%Y %T\"\nd_fmt \"%d.%m.%Y\"\nt_fmt \"%T\"\nam_pm \"\";\"\"\nt_fmt_ampm \"\"\n"
                "END LC_TIME\n";
-        std::string cmd = "localedef -c -i '" + dir + "/comma.src' -f UTF-8 '" + dir + "/comma' >/dev/null 2>&1";
+        std::string cmd =
+            "localedef -c -i '" + dir + "/comma.src' -f UTF-8 '" + dir + "/comma' >/dev/null 2>&1";
         if (std::system(cmd.c_str()) == -1) return;
         ::setenv("LOCPATH", dir.c_str(), 1);
         FOldNumeric = std::setlocale(LC_NUMERIC, nullptr);
         FOldTime = std::setlocale(LC_TIME, nullptr);
-        FActive = std::setlocale(LC_NUMERIC, "comma") != nullptr && std::setlocale(LC_TIME, "comma") != nullptr;
+        FActive =
+            std::setlocale(LC_NUMERIC, "comma") != nullptr && std::setlocale(LC_TIME, "comma") != nullptr;
     }
     ~CommaLocale() {
         std::setlocale(LC_NUMERIC, FOldNumeric.c_str());

@@ -28,7 +28,8 @@ public:
         std::vector<std::string> args = {LOG_HELPER, programDir, line};
         if (!name.empty()) args.push_back(name);
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&FPid, LOG_HELPER, &actions, nullptr, argv.data(), environ) != 0) FPid = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -78,7 +79,8 @@ TEST_F(LogTest, WritesOneLinePerCallIntoTheLogFolder) {
     WriteLog("VideoConverter 1.0");
     WriteLogA("FileName: out.mp4");
     WriteLog("\xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(ReadWholeFile(FLogDir + "Log.txt"), "VideoConverter 1.0\nFileName: out.mp4\n\xC3\xA9t\xC3\xA9\n");
+    EXPECT_EQ(ReadWholeFile(FLogDir + "Log.txt"),
+              "VideoConverter 1.0\nFileName: out.mp4\n\xC3\xA9t\xC3\xA9\n");
 }
 
 TEST_F(LogTest, SecondAndThirdCopiesLogToNumberedFiles) {

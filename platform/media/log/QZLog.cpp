@@ -43,7 +43,8 @@ extern "C" __attribute__((visibility("default"))) int32_t QZLogInit(const char* 
     if (!BareName(name)) return 0;
     std::string folder = ProgramFolder() + "Log";
     if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return 0;
-    int fd = ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    int fd =
+        ::open((folder + "/" + name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return 0;
     // The whole file, for as long as it is open: others see it in use and pick another name.
     struct flock lock {};

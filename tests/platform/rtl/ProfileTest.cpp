@@ -55,13 +55,24 @@ TEST_F(ProfileTest, ReadsTheWayTheProfileCallsDo) {
     struct {
         const char *Section, *Key, *Expected;
     } cases[] = {
-        {"HTTP", "Proxy", "host:8080"},   {"http", "PROXY", "host:8080"}, {"HTTP", "Empty", ""},
-        {"HTTP", "Dq", "  spaced  "},     {"HTTP", "Sq", "x"},            {"HTTP", "Mixed", "\"x'"},
-        {"HTTP", "Twice", "first"},       {"HTTP", "Eq", "a=b"},          {"HTTP", "Other", "<def>"},
-        {"HTTP", "NoEquals", "<def>"},    {"HTTP", "; comment", "<def>"}, {"", "Orphan", "<def>"},
-        {"Spaced", "K", "v"},             {"Open", "K", "open"},          {"Missing", "K", "<def>"},
+        {"HTTP", "Proxy", "host:8080"},
+        {"http", "PROXY", "host:8080"},
+        {"HTTP", "Empty", ""},
+        {"HTTP", "Dq", "  spaced  "},
+        {"HTTP", "Sq", "x"},
+        {"HTTP", "Mixed", "\"x'"},
+        {"HTTP", "Twice", "first"},
+        {"HTTP", "Eq", "a=b"},
+        {"HTTP", "Other", "<def>"},
+        {"HTTP", "NoEquals", "<def>"},
+        {"HTTP", "; comment", "<def>"},
+        {"", "Orphan", "<def>"},
+        {"Spaced", "K", "v"},
+        {"Open", "K", "open"},
+        {"Missing", "K", "<def>"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Read(c.Section, c.Key), c.Expected) << c.Section << "/" << c.Key;
+    for (const auto& c : cases)
+        EXPECT_EQ(Read(c.Section, c.Key), c.Expected) << c.Section << "/" << c.Key;
 }
 
 TEST_F(ProfileTest, MissingFileGivesDefaults) {
@@ -89,7 +100,8 @@ TEST_F(ProfileTest, ListsKeysAndSectionsInFileOrder) {
 }
 
 TEST_F(ProfileTest, WritesKeepTheRestOfTheFile) {
-    Put("\xEF\xBB\xBF; header comment\r\n[Http]\r\nProxy=old ; not a comment\r\n; keep me\r\n\r\n[Other]\r\nx=1\r\n");
+    Put("\xEF\xBB\xBF; header comment\r\n[Http]\r\nProxy=old ; not a comment\r\n; keep "
+        "me\r\n\r\n[Other]\r\nx=1\r\n");
     ASSERT_TRUE(WritePrivateProfileString("HTTP", "proxy", "new", FFile));
     ASSERT_TRUE(WritePrivateProfileString("http", "Port", "80", FFile));
     ASSERT_TRUE(WritePrivateProfileString("New", "K", "v", FFile));
@@ -122,8 +134,12 @@ TEST_F(ProfileTest, TextThatWouldAddOrHideKeysIsRefused) {
     struct {
         const char *Section, *Key, *Value;
     } cases[] = {
-        {"S", "Url", "http://evil\nAdmin=1"}, {"S", "Url", "x\rAdmin=1"}, {"S", "Url\n[T]", "1"},
-        {"S]\nAdmin=1\n[S", "K", "1"},         {"S", "A=B", "1"},           {"S", " [T]", "1"},
+        {"S", "Url", "http://evil\nAdmin=1"},
+        {"S", "Url", "x\rAdmin=1"},
+        {"S", "Url\n[T]", "1"},
+        {"S]\nAdmin=1\n[S", "K", "1"},
+        {"S", "A=B", "1"},
+        {"S", " [T]", "1"},
         {"S", ";K", "1"},
     };
     for (const auto& c : cases) {
@@ -196,16 +212,20 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothing) {
             for (int i = 0; i < 25; ++i)
                 WritePrivateProfileString("S", "K" + std::to_string(t) + "_" + std::to_string(i), "v", FFile);
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(GetPrivateProfileKeys("S", 16384, FFile).size(), 100u);
 }
 
 // Malformed files: binary bytes, NULs, endless lines, no sections. Reads give values or
 // defaults, and a key written into such a file reads back.
 TEST_F(ProfileTest, FuzzedFilesNeverBreakReadsOrWrites) {
-    const std::vector<std::string> seeds = {
-        "[S]\nK=v\n", "no sections at all\nK=v\n", std::string("[S\0]\nK\0=v\0\n", 12),
-        "\xEF\xBB\xBF[\xFF\xFE]\r\n=\r\n[]\n", std::string(100000, 'x'), "[S]\nK=\"'\n[[[[\n]]]]=\n;\n"};
+    const std::vector<std::string> seeds = {"[S]\nK=v\n",
+                                            "no sections at all\nK=v\n",
+                                            std::string("[S\0]\nK\0=v\0\n", 12),
+                                            "\xEF\xBB\xBF[\xFF\xFE]\r\n=\r\n[]\n",
+                                            std::string(100000, 'x'),
+                                            "[S]\nK=\"'\n[[[[\n]]]]=\n;\n"};
     std::mt19937 rng(1234);
     for (int iter = 0; iter < 400; ++iter) {
         std::string text = seeds[iter % seeds.size()];
@@ -213,10 +233,18 @@ TEST_F(ProfileTest, FuzzedFilesNeverBreakReadsOrWrites) {
         for (int e = 0; e < edits; ++e) {
             size_t at = text.empty() ? 0 : rng() % text.size();
             switch (rng() % 4) {
-            case 0: text.insert(at, 1, static_cast<char>(rng() & 0xFF)); break;
-            case 1: if (!text.empty()) text[at] = static_cast<char>(rng() & 0xFF); break;
-            case 2: if (!text.empty()) text.erase(at, 1 + rng() % 16); break;
-            case 3: text.insert(at, std::string("\n[S]\n=\r\0;'\"", 12).substr(rng() % 12, 1 + rng() % 4)); break;
+            case 0:
+                text.insert(at, 1, static_cast<char>(rng() & 0xFF));
+                break;
+            case 1:
+                if (!text.empty()) text[at] = static_cast<char>(rng() & 0xFF);
+                break;
+            case 2:
+                if (!text.empty()) text.erase(at, 1 + rng() % 16);
+                break;
+            case 3:
+                text.insert(at, std::string("\n[S]\n=\r\0;'\"", 12).substr(rng() % 12, 1 + rng() % 4));
+                break;
             }
         }
         Put(text);
