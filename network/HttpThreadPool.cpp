@@ -8,48 +8,46 @@
 
 // ---- queue -----------------------------------------------------------------------------------
 
-void THttpTaskQueue::Push(THttpTask* Task) {
-    std::lock_guard lock(FLock);
-    FItems.push_back(Task);
-}
-
+// The list holds the newest task first: the oldest is at its end.
 THttpTask* THttpTaskQueue::Pop() {
-    std::lock_guard lock(FLock);
-    if (FItems.empty()) return nullptr;
-    THttpTask* t = FItems.front();
-    FItems.pop_front();
+    TList* list = FQueue.LockList();
+    THttpTask* t = nullptr;
+    if (list->Count() > 0) {
+        t = static_cast<THttpTask*>(list->Last());
+        list->Delete(list->Count() - 1);
+    }
+    FQueue.UnlockList();
     return t;
 }
 
-bool THttpTaskQueue::Empty() {
-    std::lock_guard lock(FLock);
-    return FItems.empty();
-}
-
 std::string THttpTaskQueue::FirstURL() {
-    std::lock_guard lock(FLock);
-    return FItems.empty() ? std::string() : FItems.front()->URL;
+    TList* list = FQueue.LockList();
+    std::string url = list->Count() > 0 ? static_cast<THttpTask*>(list->Last())->URL : std::string();
+    FQueue.UnlockList();
+    return url;
 }
 
 bool THttpTaskQueue::Remove(const TMethod& Method) {
     std::vector<THttpTask*> gone;
-    {
-        std::lock_guard lock(FLock);
-        auto keep = std::stable_partition(FItems.begin(), FItems.end(),
-                                          [&Method](THttpTask* t) { return !t->IsBoundTo(Method); });
-        gone.assign(keep, FItems.end());
-        FItems.erase(keep, FItems.end());
+    TList* list = FQueue.LockList();
+    for (int32_t i = list->Count() - 1; i >= 0; --i) {
+        auto* t = static_cast<THttpTask*>(list->Items(i));
+        if (t->IsBoundTo(Method)) {
+            gone.push_back(t);
+            list->Delete(i);
+        }
     }
+    FQueue.UnlockList();
     for (THttpTask* t : gone) delete t;
     return !gone.empty();
 }
 
 void THttpTaskQueue::Clear() {
-    std::deque<THttpTask*> all;
-    {
-        std::lock_guard lock(FLock);
-        all.swap(FItems);
-    }
+    std::vector<THttpTask*> all;
+    TList* list = FQueue.LockList();
+    for (int32_t i = 0; i < list->Count(); ++i) all.push_back(static_cast<THttpTask*>(list->Items(i)));
+    list->Clear();
+    FQueue.UnlockList();
     for (THttpTask* t : all) delete t;
 }
 
@@ -67,7 +65,7 @@ void DestinationOf(const std::string& URL, std::string& Host, std::string& Port)
 } // namespace
 
 THttpWorkerThread::THttpWorkerThread(THttpThreadPool* APool, const std::string& AHost, const std::string& APort)
-    : TThread(true), FPool(APool), FHost(AHost), FPort(APort) {
+    : TFSThread(true), FPool(APool), FHost(AHost), FPort(APort) {
     FClient.KeepAlive = true;
     FClient.AcceptEncoding = true;
     FClient.Timeout = APool->ClientTimeout;

@@ -4,13 +4,13 @@
 // worker can take. Workers end after IdleLimit ms without work.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "network/HTTPClient.h"
+#include "foundation/FSClasses.h"
 #include "network/HttpTasks.h"
 #include "rtl/SyncObjs.h"
 #include "rtl/Threads.h"
@@ -19,24 +19,23 @@ class THttpThreadPool;
 
 enum class TWake { NoWake, Wake };
 
-// A queue of tasks that owns what it holds.
+// A queue of tasks over the shared thread-safe queue; it owns what it holds.
 class THttpTaskQueue {
 public:
     ~THttpTaskQueue() { Clear(); }
-    void Push(THttpTask* Task);
+    void Push(THttpTask* Task) { FQueue.Push(Task); }
     THttpTask* Pop(); // nullptr when empty
-    bool Empty();
+    bool Empty() { return FQueue.Count() == 0; }
     std::string FirstURL();
     // Frees the tasks bound to Method; whether any was.
     bool Remove(const TMethod& Method);
     void Clear();
 
 private:
-    std::mutex FLock;
-    std::deque<THttpTask*> FItems;
+    TThreadedQueue FQueue;
 };
 
-class THttpWorkerThread : public TThread {
+class THttpWorkerThread : public TFSThread {
 public:
     THttpWorkerThread(THttpThreadPool* APool, const std::string& AHost, const std::string& APort);
     ~THttpWorkerThread() override;

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "foundation/ProgramPath.h"
+#include "foundation/WideFileUtils.h"
 #include "rtl/DynLibs.h"
 
 namespace {
@@ -24,7 +24,7 @@ void SetSSLLibraryPath(const std::string& Path) {
 
 std::string SSLLibraryPath() {
     std::lock_guard lock(GLoadLock);
-    return GLibraryPath.empty() ? ProgramFolder() + "SSL.so" : GLibraryPath;
+    return GLibraryPath.empty() ? GetAppFileName("SSL.so") : GLibraryPath;
 }
 
 void SetSSLExtraCAFile(const std::string& FileName) {

@@ -36,8 +36,16 @@ int BioRead(BIO* Bio, char* Data, int Len) {
     return static_cast<int>(n);
 }
 
+BIO_METHOD* GSocketMethod = nullptr;
+
+// The method table lives as long as the library is mapped.
+__attribute__((destructor)) void FreeSocketMethod() {
+    BIO_meth_free(GSocketMethod);
+    GSocketMethod = nullptr;
+}
+
 BIO_METHOD* SocketMethod() {
-    static BIO_METHOD* method = [] {
+    static BIO_METHOD* method = GSocketMethod = [] {
         const BIO_METHOD* base = BIO_s_socket();
         BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
                                      "vc socket");
