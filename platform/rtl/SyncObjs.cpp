@@ -8,10 +8,9 @@ TSyncEvent::TSyncEvent(TEventReset Reset, TEventInitial Initial)
     : FManualReset(Reset == TEventReset::Manual), FSignaled(Initial == TEventInitial::Signaled) {}
 
 void TSyncEvent::SetEvent() {
-    {
-        std::lock_guard<std::mutex> g(FLock);
-        FSignaled = true;
-    }
+    // Notified under the lock: a released waiter may free the event right away.
+    std::lock_guard<std::mutex> g(FLock);
+    FSignaled = true;
     if (FManualReset)
         FCond.notify_all();
     else
