@@ -1,12 +1,11 @@
 #include "engine/MediaLibs.h"
 
-#include "foundation/ProgramPath.h"
-#include "rtl/Ordinals.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/DynLibs.h"
 #include "rtl/SysUtils.h"
 
 #include <cerrno>
 #include <cstring>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace engine {
@@ -19,26 +18,16 @@ std::string& FolderOverride() {
     return f;
 }
 
-// The one place that talks to the system loader; it sets errno as the last error.
+// Loads by absolute path; errno is the last error afterwards (the loader itself gives text).
 void* OpenModule(const std::string& path) {
     struct stat st{};
     if (stat(path.c_str(), &st) != 0) {
         errno = ENOENT;
         return nullptr;
     }
-    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* h = LoadLibrary(path);
     if (!h) errno = ENOEXEC; // present but not a loadable library
     return h;
-}
-
-void* BindEntry(void* module, const char* name) {
-    if (name[0] != '#') return dlsym(module, name);
-    char* end = nullptr;
-    unsigned long ordinal = std::strtoul(name + 1, &end, 10);
-    auto* table = static_cast<const VcOrdinalEntry*>(dlsym(module, VC_ORDINAL_TABLE_SYMBOL));
-    for (const VcOrdinalEntry* e = table; e && e->Name; ++e)
-        if (e->Ordinal == ordinal) return dlsym(module, e->Name);
-    return nullptr;
 }
 
 std::mutex UnloadLock;
@@ -57,7 +46,7 @@ bool Load(TMediaLibraryTable& t, const char* fileName, bool raise) {
         if (raise) RaiseDllLoadError(name);
         return false;
     }
-    for (size_t i = 0; i < t.EntryNames.size(); ++i) t.Entries[i] = BindEntry(h, t.EntryNames[i]);
+    for (size_t i = 0; i < t.EntryNames.size(); ++i) t.Entries[i] = GetProcAddress(h, t.EntryNames[i]);
     t.Handle.exchange(h);
     return true;
 }
@@ -66,7 +55,7 @@ bool Load(TMediaLibraryTable& t, const char* fileName, bool raise) {
 
 std::string MediaLibraryFolder() {
     std::lock_guard<std::mutex> g(FolderLock);
-    std::string f = FolderOverride().empty() ? ProgramFolder() : FolderOverride();
+    std::string f = FolderOverride().empty() ? GetAppFileNameW("") : FolderOverride();
     if (!f.empty() && f.back() != '/') f += '/';
     return f;
 }
@@ -84,7 +73,7 @@ void UnloadMediaLibrary(TMediaLibraryTable& table) {
     std::lock_guard<std::mutex> g(table.Lock);
     void* h = table.Handle.exchange(nullptr);
     std::fill(table.Entries.begin(), table.Entries.end(), nullptr);
-    if (h) dlclose(h);
+    if (h) FreeLibrary(h);
 }
 
 void RaiseDllLoadError(const std::string& name) {

@@ -1,4 +1,5 @@
 #include "media/ffcommon/Dib.h"
+#include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +10,6 @@ using namespace media;
 using namespace media::ff;
 using namespace media::test;
 
-extern "C" {
-uint32_t DICreate();
-void DIDestroy(uint32_t h);
-int32_t DILoadImage(uint32_t h, const char* fileName);
-int32_t DILoadImage32B(uint32_t h, const char* fileName);
-int32_t DICopyImage(uint32_t target, uint32_t source);
-const void* DIGetBitmapInfo(uint32_t h);
-const void* DIGetBits(uint32_t h);
-int32_t DIGetWidth(uint32_t h);
-int32_t DIGetHeight(uint32_t h);
-int32_t DIGetBitCount(uint32_t h);
-int32_t DIGetPitch(uint32_t h);
-uint32_t GenerateNormalTextEx(const void* record, int32_t, int32_t, int32_t);
-}
 
 TEST(ImageProc, LoadsPicturesWithAndWithoutAlpha) {
     std::string png = FixturePath(TFixture::RedPng);
