@@ -21,7 +21,9 @@ private:
 
 // ---- TFSThread -------------------------------------------------------------------------------
 
-TFSThread::~TFSThread() { SetFreeOnTerminate(false); }
+TFSThread::~TFSThread() {
+    SetFreeOnTerminate(false);
+}
 
 void TFSThread::DoTerminate() {
     try {
@@ -33,7 +35,9 @@ void TFSThread::DoTerminate() {
 
 // ---- TThreadedQueue --------------------------------------------------------------------------
 
-TThreadedQueue::~TThreadedQueue() { Clear(); }
+TThreadedQueue::~TThreadedQueue() {
+    Clear();
+}
 
 void TThreadedQueue::Push(void* P) {
     TLockGuard g(FLock);
@@ -78,11 +82,15 @@ TList* TThreadedQueue::LockList() {
     return &FList;
 }
 
-void TThreadedQueue::UnlockList() { FLock.Leave(); }
+void TThreadedQueue::UnlockList() {
+    FLock.Leave();
+}
 
 // ---- TFSObjectList ---------------------------------------------------------------------------
 
-TFSObjectList::~TFSObjectList() { Clear(); }
+TFSObjectList::~TFSObjectList() {
+    Clear();
+}
 
 void TFSObjectList::Notify(void* Ptr, TListNotification Action) {
     if (OnNotify) OnNotify(Ptr, Action);
@@ -131,11 +139,15 @@ void TFSEventList::SetCapacity(int32_t NewCapacity) {
     FItems.resize(static_cast<size_t>(NewCapacity));
 }
 
-void TFSEventList::Grow() { SetCapacity(Capacity() + FSListGrowDelta(Capacity())); }
+void TFSEventList::Grow() {
+    SetCapacity(Capacity() + FSListGrowDelta(Capacity()));
+}
 
 // ---- TIdentList ------------------------------------------------------------------------------
 
-TIdentList::~TIdentList() { OnChange = nullptr; }
+TIdentList::~TIdentList() {
+    OnChange = nullptr;
+}
 
 int32_t TIdentList::Add(int32_t Key, int32_t Value) {
     int32_t index;
@@ -296,4 +308,6 @@ TTempMemoryStream::TTempMemoryStream(const void* Ptr, int64_t Size) {
     FPosition = 0;
 }
 
-int32_t TTempMemoryStream::Write(const void*, int32_t) { throw EStreamError("not support write."); }
+int32_t TTempMemoryStream::Write(const void*, int32_t) {
+    throw EStreamError("not support write.");
+}

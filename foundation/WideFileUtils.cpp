@@ -17,7 +17,9 @@
 namespace {
 
 void DefaultPause(uint32_t ms) {
-    struct timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    struct timespec ts {
+        static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L
+    };
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
@@ -27,7 +29,7 @@ TRetryPauseProc GRetryPause = &DefaultPause;
 // Takes an open file description lock on the whole file; False when another holder's lock
 // conflicts. A file system without such locks lets the open go ahead unlocked.
 bool LockWhole(int fd, short type) {
-    struct flock l{};
+    struct flock l {};
     l.l_type = type;
     l.l_whence = SEEK_SET;
     if (fcntl(fd, F_OFD_SETLK, &l) == 0) return true;
@@ -41,7 +43,8 @@ int FailBusy(int fd) {
 }
 
 std::string StripTrailingDelimiters(std::string s) {
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
     return s;
 }
 
@@ -175,7 +178,9 @@ struct TFindState {
     std::string Pattern;
 };
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // "*" and "?" without regard to (ASCII) case, as the desktop platform's searches match.
 bool MatchPattern(std::string_view p, std::string_view s) {
@@ -195,7 +200,8 @@ bool MatchPattern(std::string_view p, std::string_view s) {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == '*') ++pi;
+    while (pi < p.size() && p[pi] == '*')
+        ++pi;
     return pi == p.size();
 }
 
@@ -270,9 +276,13 @@ void WideFileClose(int Handle) {
     if (Handle >= 0) ::close(Handle);
 }
 
-bool WideCreateDir(const std::string& Name) { return ::mkdir(WideNormalizePath(Name).c_str(), 0777) == 0; }
+bool WideCreateDir(const std::string& Name) {
+    return ::mkdir(WideNormalizePath(Name).c_str(), 0777) == 0;
+}
 
-bool WideRemoveDir(const std::string& Name) { return ::rmdir(WideNormalizePath(Name).c_str()) == 0; }
+bool WideRemoveDir(const std::string& Name) {
+    return ::rmdir(WideNormalizePath(Name).c_str()) == 0;
+}
 
 bool WideDeleteFile(const std::string& Name) {
     std::string n = WideNormalizePath(Name);
@@ -320,7 +330,7 @@ bool WideFileInUse(const std::string& Name) {
     if (n.empty() || !WideFileExists(n)) return false;
     int fd = ::open(WideNormalizePath(n).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return true;
-    struct flock l{};
+    struct flock l {};
     l.l_type = F_RDLCK;
     l.l_whence = SEEK_SET;
     bool inUse = fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
@@ -407,7 +417,9 @@ int WideFindFirst(const std::string& Path, uint32_t Attr, TSearchRecW& F) {
     return r;
 }
 
-int WideFindNext(TSearchRecW& F) { return FindMatching(F); }
+int WideFindNext(TSearchRecW& F) {
+    return FindMatching(F);
+}
 
 void WideFindClose(TSearchRecW& F) {
     if (auto* st = static_cast<TFindState*>(F.FindHandle)) {

@@ -30,7 +30,7 @@ inline constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 // Attribute values.
 enum : uint32_t {
     faReadOnly = 0x01,
-    faHidden = 0x02, // names beginning with "."
+    faHidden = 0x02,  // names beginning with "."
     faSysFile = 0x04, // devices, pipes and sockets
     faDirectory = 0x10,
     faArchive = 0x20, // every regular file
@@ -81,9 +81,9 @@ std::string WideGetTempPath();
 
 struct TWin32FindDataW {
     uint32_t dwFileAttributes = 0;
-    struct timespec ftCreationTime{}; // the birth time where the file system keeps one
-    struct timespec ftLastAccessTime{};
-    struct timespec ftLastWriteTime{};
+    struct timespec ftCreationTime {}; // the birth time where the file system keeps one
+    struct timespec ftLastAccessTime {};
+    struct timespec ftLastWriteTime {};
     int64_t nFileSize = 0;
     std::string cFileName;
 };
@@ -159,7 +159,8 @@ void SetCommandLine(const std::string& CommandLine);
 size_t WideGetParamStr(std::string_view S, size_t Pos, std::string& Token);
 int WideParamCount();
 std::string WideParamStr(int Index);
-bool WideFindCmdLineSwitch(std::string_view Switch, std::string_view Chars, bool IgnoreCase, std::string& Value);
+bool WideFindCmdLineSwitch(std::string_view Switch, std::string_view Chars, bool IgnoreCase,
+                           std::string& Value);
 
 // ---- Desktop and versions --------------------------------------------------------------------
 

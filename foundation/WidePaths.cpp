@@ -27,7 +27,9 @@ namespace {
 constexpr std::string_view PathDelims = "/\\";
 constexpr size_t MaxParamLength = 8192;
 
-bool IsDelim(char c) { return c == '/' || c == '\\'; }
+bool IsDelim(char c) {
+    return c == '/' || c == '\\';
+}
 
 std::string GAppFolderOverride;
 std::vector<std::string> GParams; // the program, then the arguments
@@ -87,8 +89,8 @@ bool LooksLikeUrl(std::string_view s) {
     if (colon == std::string_view::npos || colon < 2) return false;
     for (size_t i = 0; i < colon; ++i) {
         char c = s[i];
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' ||
-                                                                               c == '-' || c == '.'));
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
         if (!ok) return false;
     }
     return true;
@@ -207,7 +209,8 @@ std::string WideExpandFileName(const std::string& Name) {
         pos = next + 1;
     }
     std::string r;
-    for (const std::string& p : parts) r += "/" + p;
+    for (const std::string& p : parts)
+        r += "/" + p;
     if (r.empty()) return "/";
     if (trailing) r += '/';
     return r;
@@ -215,11 +218,17 @@ std::string WideExpandFileName(const std::string& Name) {
 
 // ---- Program folder --------------------------------------------------------------------------
 
-void SetAppFolderOverride(const std::string& Folder) { GAppFolderOverride = WideNormalizePath(Folder); }
+void SetAppFolderOverride(const std::string& Folder) {
+    GAppFolderOverride = WideNormalizePath(Folder);
+}
 
-std::string GetAppFileNameW(const std::string& Name) { return AppFolder() + Name; }
+std::string GetAppFileNameW(const std::string& Name) {
+    return AppFolder() + Name;
+}
 
-std::string GetAppFileName(const std::string& Name) { return GetAppFileNameW(Name); }
+std::string GetAppFileName(const std::string& Name) {
+    return GetAppFileNameW(Name);
+}
 
 void GetAppSubFileNameW(const std::string& SubFolder, const std::string& Name, std::string& Folder,
                         std::string& Path) {
@@ -232,9 +241,13 @@ void GetAppSubFileName(const std::string& SubFolder, const std::string& Name, st
     GetAppSubFileNameW(SubFolder, Name, Folder, Path);
 }
 
-std::string GetModuleFileNameStr(HMODULE Module) { return Module ? GetModuleFileName(Module) : ExeFileName(); }
+std::string GetModuleFileNameStr(HMODULE Module) {
+    return Module ? GetModuleFileName(Module) : ExeFileName();
+}
 
-std::string WideGetModuleFileName(HMODULE Module) { return GetModuleFileNameStr(Module); }
+std::string WideGetModuleFileName(HMODULE Module) {
+    return GetModuleFileNameStr(Module);
+}
 
 // ---- Command line ----------------------------------------------------------------------------
 
@@ -242,7 +255,8 @@ size_t WideGetParamStr(std::string_view S, size_t Pos, std::string& Token) {
     auto at = [&](size_t i) -> unsigned char { return i < S.size() ? static_cast<unsigned char>(S[i]) : 0; };
     size_t p = Pos;
     for (;;) {
-        while (at(p) != 0 && at(p) <= ' ') ++p;
+        while (at(p) != 0 && at(p) <= ' ')
+            ++p;
         if (at(p) == '"' && at(p + 1) == '"')
             p += 2; // an empty quoted argument counts as a blank
         else
@@ -252,7 +266,8 @@ size_t WideGetParamStr(std::string_view S, size_t Pos, std::string& Token) {
     while (at(p) > ' ') {
         if (at(p) == '"') {
             ++p;
-            while (at(p) != 0 && at(p) != '"') Token += static_cast<char>(at(p++));
+            while (at(p) != 0 && at(p) != '"')
+                Token += static_cast<char>(at(p++));
             if (at(p) != 0) ++p;
         } else {
             Token += static_cast<char>(at(p++));
@@ -282,7 +297,9 @@ void SetCommandLine(const std::string& CommandLine) {
     }
 }
 
-int WideParamCount() { return GParams.empty() ? 0 : static_cast<int>(GParams.size()) - 1; }
+int WideParamCount() {
+    return GParams.empty() ? 0 : static_cast<int>(GParams.size()) - 1;
+}
 
 std::string WideParamStr(int Index) {
     if (Index == 0) return GetModuleFileNameStr(nullptr);
@@ -290,7 +307,8 @@ std::string WideParamStr(int Index) {
     return GParams[Index];
 }
 
-bool WideFindCmdLineSwitch(std::string_view Switch, std::string_view Chars, bool IgnoreCase, std::string& Value) {
+bool WideFindCmdLineSwitch(std::string_view Switch, std::string_view Chars, bool IgnoreCase,
+                           std::string& Value) {
     for (int i = 1; i <= WideParamCount(); ++i) {
         const std::string& p = GParams[i];
         if (p.empty()) continue;
@@ -310,7 +328,9 @@ bool WideFindCmdLineSwitch(std::string_view Switch, std::string_view Chars, bool
 
 // ---- Desktop and versions --------------------------------------------------------------------
 
-void SetShellOpenProgram(const std::string& Program) { GShellOpener = Program; }
+void SetShellOpenProgram(const std::string& Program) {
+    GShellOpener = Program;
+}
 
 intptr_t WideShellExecute(uintptr_t Window, const std::string& Operation, const std::string& FileName,
                           const std::string& Parameters, const std::string& Directory, int ShowCmd) {
@@ -355,9 +375,13 @@ bool WideCharInSet(char32_t C, std::string_view Set) {
     return C <= 255 && Set.find(static_cast<char>(C)) != std::string_view::npos;
 }
 
-const char* PWideCharOrNil(const std::string& S) { return S.empty() ? nullptr : S.c_str(); }
+const char* PWideCharOrNil(const std::string& S) {
+    return S.empty() ? nullptr : S.c_str();
+}
 
-std::string WideFormatStr(std::string_view Fmt, const std::vector<TVarRec>& Args) { return Format(Fmt, Args); }
+std::string WideFormatStr(std::string_view Fmt, const std::vector<TVarRec>& Args) {
+    return Format(Fmt, Args);
+}
 
 void ExtractToken(std::string_view S, int& Pos, std::string_view Delimiters, std::string& Token) {
     Token.clear();

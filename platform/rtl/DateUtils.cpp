@@ -16,10 +16,12 @@ const uint16_t MonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 
                                    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 const char* const ShortMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const LongMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
+const char* const LongMonthNames[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
 const char* const ShortDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const LongDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const LongDayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
 
 // Whole days since 0001-01-01 (day 1) and milliseconds of the day.
 struct TTimeStamp {
@@ -68,7 +70,7 @@ struct tm ToTm(TDateTime dt, int& ms) {
     uint16_t y, m, d, h, n, s, z;
     DecodeDate(dt, y, m, d);
     DecodeTime(dt, h, n, s, z);
-    struct tm t{};
+    struct tm t {};
     t.tm_year = y - 1900;
     t.tm_mon = m - 1;
     t.tm_mday = d;
@@ -115,7 +117,8 @@ void FormatInto(std::string& out, std::string_view f, TDateTime dt, int depth) {
     size_t i = 0;
     auto count = [&](char upper) {
         size_t n = 0;
-        while (i < f.size() && std::toupper(static_cast<unsigned char>(f[i])) == upper) ++n, ++i;
+        while (i < f.size() && std::toupper(static_cast<unsigned char>(f[i])) == upper)
+            ++n, ++i;
         return n;
     };
     while (i < f.size()) {
@@ -234,7 +237,8 @@ void FormatInto(std::string& out, std::string_view f, TDateTime dt, int depth) {
 bool ReadInt(std::string_view s, size_t& i, int minDigits, int maxDigits, int& v) {
     size_t start = i;
     v = 0;
-    while (i < s.size() && i - start < static_cast<size_t>(maxDigits) && std::isdigit(static_cast<unsigned char>(s[i])))
+    while (i < s.size() && i - start < static_cast<size_t>(maxDigits) &&
+           std::isdigit(static_cast<unsigned char>(s[i])))
         v = v * 10 + (s[i++] - '0');
     return static_cast<int>(i - start) >= minDigits;
 }
@@ -251,7 +255,8 @@ bool ParseTime(std::string_view s, size_t& i, TDateTime& t) {
             ++i;
             size_t start = i;
             if (!ReadInt(s, i, 1, 3, ms)) return false;
-            for (size_t k = i - start; k < 3; ++k) ms *= 10;
+            for (size_t k = i - start; k < 3; ++k)
+                ms *= 10;
         }
     }
     return TryEncodeTime(static_cast<uint16_t>(h), static_cast<uint16_t>(n), static_cast<uint16_t>(sec),
@@ -262,7 +267,9 @@ bool ParseTime(std::string_view s, size_t& i, TDateTime& t) {
 
 // ---- Encoding --------------------------------------------------------------------------------
 
-bool IsLeapYear(uint16_t Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
+bool IsLeapYear(uint16_t Year) {
+    return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+}
 
 uint16_t DaysInMonth(uint16_t Year, uint16_t Month) {
     if (Month < 1 || Month > 12) return 0;
@@ -273,7 +280,8 @@ bool TryEncodeDate(uint16_t Year, uint16_t Month, uint16_t Day, TDateTime& Resul
     if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month))
         return false;
     int64_t d = Day;
-    for (int m = 1; m < Month; ++m) d += DaysInMonth(Year, static_cast<uint16_t>(m));
+    for (int m = 1; m < Month; ++m)
+        d += DaysInMonth(Year, static_cast<uint16_t>(m));
     int64_t y = Year - 1;
     Result = static_cast<double>(y * 365 + y / 4 - y / 100 + y / 400 + d - DateDelta);
     return true;
@@ -325,7 +333,8 @@ void DecodeDate(TDateTime DateTime, uint16_t& Year, uint16_t& Month, uint16_t& D
     y += i;
     Year = static_cast<uint16_t>(y);
     uint16_t m = 1;
-    while (d >= DaysInMonth(Year, m)) d -= DaysInMonth(Year, m++);
+    while (d >= DaysInMonth(Year, m))
+        d -= DaysInMonth(Year, m++);
     Month = m;
     Day = static_cast<uint16_t>(d + 1);
 }
@@ -361,7 +370,9 @@ TDateTime NowUTC() {
     return FromTm(t, static_cast<int>(ts.tv_nsec / 1000000));
 }
 
-TDateTime Date() { return std::trunc(Now()); }
+TDateTime Date() {
+    return std::trunc(Now());
+}
 
 TDateTime Time() {
     TDateTime n = Now();
@@ -394,12 +405,22 @@ TDateTime UTCToLocal(TDateTime Utc) {
     return FromTm(t, ms);
 }
 
-TDateTime IncMilliSecond(TDateTime Value, int64_t NumberOf) { return FromMs(ToMs(Value) + NumberOf); }
+TDateTime IncMilliSecond(TDateTime Value, int64_t NumberOf) {
+    return FromMs(ToMs(Value) + NumberOf);
+}
 
-TDateTime IncSecond(TDateTime Value, int64_t NumberOf) { return IncMilliSecond(Value, NumberOf * 1000); }
-TDateTime IncMinute(TDateTime Value, int64_t NumberOf) { return IncMilliSecond(Value, NumberOf * 60000); }
-TDateTime IncHour(TDateTime Value, int64_t NumberOf) { return IncMilliSecond(Value, NumberOf * 3600000); }
-TDateTime IncDay(TDateTime Value, int NumberOf) { return Value + NumberOf; }
+TDateTime IncSecond(TDateTime Value, int64_t NumberOf) {
+    return IncMilliSecond(Value, NumberOf * 1000);
+}
+TDateTime IncMinute(TDateTime Value, int64_t NumberOf) {
+    return IncMilliSecond(Value, NumberOf * 60000);
+}
+TDateTime IncHour(TDateTime Value, int64_t NumberOf) {
+    return IncMilliSecond(Value, NumberOf * 3600000);
+}
+TDateTime IncDay(TDateTime Value, int NumberOf) {
+    return Value + NumberOf;
+}
 
 uint64_t MonotonicMilliseconds() {
     struct timespec ts;
@@ -415,7 +436,9 @@ std::string FormatDateTime(std::string_view Format, TDateTime DateTime) {
     return out;
 }
 
-std::string DateToStr(TDateTime DateTime) { return FormatDateTime("yyyy-mm-dd", DateTime); }
+std::string DateToStr(TDateTime DateTime) {
+    return FormatDateTime("yyyy-mm-dd", DateTime);
+}
 
 std::string TimeToStr(TDateTime DateTime) {
     uint16_t h, n, s, z;
@@ -440,11 +463,13 @@ bool TryStrToDateTime(std::string_view S, TDateTime& Value) {
         if (!ReadInt(s, i, 1, 2, m) || i >= s.size() || s[i] != sep) return false;
         ++i;
         if (!ReadInt(s, i, 1, 2, d)) return false;
-        if (!TryEncodeDate(static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d), date))
+        if (!TryEncodeDate(static_cast<uint16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d),
+                           date))
             return false;
         if (i < s.size()) {
             if (s[i] != ' ' && s[i] != 'T') return false;
-            while (i < s.size() && (s[i] == ' ' || s[i] == 'T')) ++i;
+            while (i < s.size() && (s[i] == ' ' || s[i] == 'T'))
+                ++i;
             if (!ParseTime(s, i, time)) return false;
         }
     } else {

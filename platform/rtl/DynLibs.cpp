@@ -11,7 +11,9 @@ namespace {
 
 thread_local std::string GLastError;
 
-void SetError(const char* text) { GLastError = text ? text : "Unknown error"; }
+void SetError(const char* text) {
+    GLastError = text ? text : "Unknown error";
+}
 
 // dlsym also searches the libraries a module depends on; an entry point must be the module's
 // own, as with the platform the code was written against.
@@ -92,7 +94,9 @@ bool FreeLibrary(HMODULE Module) {
     return true;
 }
 
-std::string GetLastLibraryError() { return GLastError; }
+std::string GetLastLibraryError() {
+    return GLastError;
+}
 
 std::string GetModuleFileName(HMODULE Module) {
     if (!Module) return {};

@@ -108,9 +108,13 @@ void TMultiReadExclusiveWriteSynchronizer::EndWrite() {
 
 // ---- Interlocked -----------------------------------------------------------------------------
 
-int32_t InterlockedIncrement(int32_t& Target) { return std::atomic_ref<int32_t>(Target).fetch_add(1) + 1; }
+int32_t InterlockedIncrement(int32_t& Target) {
+    return std::atomic_ref<int32_t>(Target).fetch_add(1) + 1;
+}
 
-int32_t InterlockedDecrement(int32_t& Target) { return std::atomic_ref<int32_t>(Target).fetch_sub(1) - 1; }
+int32_t InterlockedDecrement(int32_t& Target) {
+    return std::atomic_ref<int32_t>(Target).fetch_sub(1) - 1;
+}
 
 int32_t InterlockedExchange(int32_t& Target, int32_t Value) {
     return std::atomic_ref<int32_t>(Target).exchange(Value);

@@ -94,7 +94,7 @@ private:
     std::condition_variable FCond;
     std::unordered_map<std::thread::id, TThreadState> FStates;
     std::thread::id FWriter{};
-    int32_t FReaders = 0;        // threads holding reads, not counting those waiting to upgrade
+    int32_t FReaders = 0; // threads holding reads, not counting those waiting to upgrade
     int32_t FWaitingWriters = 0;
     std::atomic<uint32_t> FRevision{0};
 };
@@ -102,9 +102,9 @@ private:
 using TMREWSync = TMultiReadExclusiveWriteSynchronizer;
 
 // Interlocked operations on 32-bit values; each returns what the framework's returns.
-int32_t InterlockedIncrement(int32_t& Target);  // the new value
-int32_t InterlockedDecrement(int32_t& Target);  // the new value
-int32_t InterlockedExchange(int32_t& Target, int32_t Value);  // the old value
+int32_t InterlockedIncrement(int32_t& Target);                  // the new value
+int32_t InterlockedDecrement(int32_t& Target);                  // the new value
+int32_t InterlockedExchange(int32_t& Target, int32_t Value);    // the old value
 int32_t InterlockedExchangeAdd(int32_t& Target, int32_t Value); // the old value
 // Stores Exchange when Target equals Comparand; returns the old value.
 int32_t InterlockedCompareExchange(int32_t& Target, int32_t Exchange, int32_t Comparand);

@@ -92,11 +92,17 @@ TExceptionEvent& ApplicationHandleException() {
     return handler;
 }
 
-uint32_t GetCurrentThreadID() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
+uint32_t GetCurrentThreadID() {
+    return static_cast<uint32_t>(::syscall(SYS_gettid));
+}
 
-void InitMainThread() { GMainThreadID.store(GetCurrentThreadID()); }
+void InitMainThread() {
+    GMainThreadID.store(GetCurrentThreadID());
+}
 
-uint32_t MainThreadID() { return GMainThreadID.load(); }
+uint32_t MainThreadID() {
+    return GMainThreadID.load();
+}
 
 bool IsMainThread() {
     uint32_t id = GMainThreadID.load();
@@ -281,7 +287,8 @@ void TThread::CallOnTerminate() {
 void TThread::Synchronize(TThread* AThread, const TThreadMethod& Method) {
     if (!Method) return;
     TThreadMethod m = Method;
-    AddCall(AThread, [m] { m(); }, false);
+    AddCall(
+        AThread, [m] { m(); }, false);
 }
 
 void TThread::Synchronize(TThread* AThread, std::function<void()> Proc) {
@@ -292,7 +299,8 @@ void TThread::Synchronize(TThread* AThread, std::function<void()> Proc) {
 void TThread::Queue(TThread* AThread, const TThreadMethod& Method) {
     if (!Method) return;
     TThreadMethod m = Method;
-    AddCall(AThread, [m] { m(); }, true);
+    AddCall(
+        AThread, [m] { m(); }, true);
 }
 
 void TThread::Queue(TThread* AThread, std::function<void()> Proc) {

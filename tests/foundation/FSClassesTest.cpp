@@ -132,7 +132,8 @@ TEST(ThreadedQueueTest, ManyProducersOneConsumer) {
     std::vector<std::thread> producers;
     for (int t = 0; t < 4; ++t)
         producers.emplace_back([&q, t] {
-            for (int i = 0; i < PerThread; ++i) q.Push(reinterpret_cast<void*>(static_cast<intptr_t>(t * PerThread + i + 1)));
+            for (int i = 0; i < PerThread; ++i)
+                q.Push(reinterpret_cast<void*>(static_cast<intptr_t>(t * PerThread + i + 1)));
         });
     std::map<int, int> lastOf; // per producer, values must come out rising
     int taken = 0;
@@ -147,7 +148,8 @@ TEST(ThreadedQueueTest, ManyProducersOneConsumer) {
         lastOf[producer] = v;
         ++taken;
     }
-    for (auto& p : producers) p.join();
+    for (auto& p : producers)
+        p.join();
 }
 
 // ---- TFSObjectList ---------------------------------------------------------------------------
@@ -373,7 +375,8 @@ protected:
     }
     void FireAll() {
         auto armed = FTimers.Armed;
-        for (auto& [id, a] : armed) a.Proc(a.Data, id);
+        for (auto& [id, a] : armed)
+            a.Proc(a.Data, id);
     }
     TFakeTimers FTimers;
     TRtlHooks FSaved;

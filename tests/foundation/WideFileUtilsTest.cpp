@@ -41,7 +41,9 @@ private:
     std::string FPath;
 };
 
-void WriteFile(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
+void WriteFile(const std::string& name, const std::string& text) {
+    std::ofstream(name) << text;
+}
 
 // A second process holding a file open until Stop.
 class TLockHolder {
@@ -81,7 +83,9 @@ private:
 };
 
 std::vector<uint32_t> GPauses;
-void RecordPause(uint32_t ms) { GPauses.push_back(ms); }
+void RecordPause(uint32_t ms) {
+    GPauses.push_back(ms);
+}
 
 } // namespace
 
@@ -91,7 +95,7 @@ TEST(WideFileUtilsTest, ForceDirectories) {
     EXPECT_TRUE(WideDirectoryExists(t / "a"));
     EXPECT_TRUE(WideDirectoryExists(t / "a/b"));
     EXPECT_TRUE(WideForceDirectories(t / "a/b")); // already there
-    EXPECT_TRUE(WideForceDirectories("/"));     // the root, as a drive root
+    EXPECT_TRUE(WideForceDirectories("/"));       // the root, as a drive root
     EXPECT_TRUE(WideForceDirectories(t.Path() + "\\c\\d"));
     EXPECT_TRUE(WideDirectoryExists(t / "c/d"));
     WriteFile(t / "file", "x");
@@ -159,9 +163,9 @@ TEST(WideFileUtilsTest, CreateAndOpenModesWithShareLocks) {
     WideFileClose(c);
     EXPECT_EQ(fs::file_size(f), 0u);
 
-    EXPECT_EQ(WideFileOpen(f, 3), INVALID_HANDLE_VALUE);                       // no such access
-    EXPECT_EQ(WideFileOpen(f, fmOpenRead | 0x50), INVALID_HANDLE_VALUE);       // no such share mode
-    EXPECT_EQ(WideFileOpen(t.Path(), fmOpenRead), INVALID_HANDLE_VALUE);       // a folder
+    EXPECT_EQ(WideFileOpen(f, 3), INVALID_HANDLE_VALUE);                 // no such access
+    EXPECT_EQ(WideFileOpen(f, fmOpenRead | 0x50), INVALID_HANDLE_VALUE); // no such share mode
+    EXPECT_EQ(WideFileOpen(t.Path(), fmOpenRead), INVALID_HANDLE_VALUE); // a folder
     EXPECT_EQ(WideFileOpen(t / "missing", fmOpenRead), INVALID_HANDLE_VALUE);
 }
 
@@ -256,7 +260,8 @@ TEST(WideFileUtilsTest, FindFilesWithPatternsAndAttributes) {
     auto names = [&](const std::string& pattern, uint32_t attr) {
         std::set<std::string> found;
         TSearchRecW f;
-        for (int r = WideFindFirst(t / pattern, attr, f); r == 0; r = WideFindNext(f)) found.insert(f.Name);
+        for (int r = WideFindFirst(t / pattern, attr, f); r == 0; r = WideFindNext(f))
+            found.insert(f.Name);
         WideFindClose(f);
         EXPECT_EQ(f.FindHandle, nullptr);
         return found;

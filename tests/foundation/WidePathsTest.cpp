@@ -51,13 +51,27 @@ TEST(WidePathsTest, PathFunctionsTable) {
     for (const TCase& c : cases) {
         std::string r;
         switch (c.Fn) {
-        case Dir: r = WideExtractFileDir(c.In); break;
-        case Path: r = WideExtractFilePath(c.In); break;
-        case Name: r = WideExtractFileName(c.In); break;
-        case Ext: r = WideExtractFileExt(c.In); break;
-        case Drive: r = WideExtractFileDrive(c.In); break;
-        case Incl: r = WideIncludeTrailingBackslash(c.In); break;
-        case Excl: r = WideExcludeTrailingBackslash(c.In); break;
+        case Dir:
+            r = WideExtractFileDir(c.In);
+            break;
+        case Path:
+            r = WideExtractFilePath(c.In);
+            break;
+        case Name:
+            r = WideExtractFileName(c.In);
+            break;
+        case Ext:
+            r = WideExtractFileExt(c.In);
+            break;
+        case Drive:
+            r = WideExtractFileDrive(c.In);
+            break;
+        case Incl:
+            r = WideIncludeTrailingBackslash(c.In);
+            break;
+        case Excl:
+            r = WideExcludeTrailingBackslash(c.In);
+            break;
         }
         EXPECT_EQ(r, c.Out) << "function " << c.Fn << " of \"" << c.In << "\"";
     }
@@ -173,7 +187,8 @@ TEST(WidePathsTest, ShellExecuteOpensByArgumentVector) {
     SetShellOpenProgram(opener);
     EXPECT_GT(WideShellExecute(0, "open", doc, "", "", 1), 32);
     // The opener runs on its own; wait a bounded while for its answer.
-    for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(out);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(got, "1|" + doc); // one argument, the full name, no shell in between

@@ -40,8 +40,8 @@ TEST(DateUtilsTest, EncodeAndDecodeDates) {
         double Value;
     };
     const TCase cases[] = {
-        {1899, 12, 30, 0},     {1900, 1, 1, 2},      {1970, 1, 1, 25569}, {2000, 2, 29, 36585},
-        {2026, 12, 12, 46368}, {1899, 12, 29, -1},   {1, 1, 1, -693593},  {9999, 12, 31, 2958465},
+        {1899, 12, 30, 0},     {1900, 1, 1, 2},    {1970, 1, 1, 25569}, {2000, 2, 29, 36585},
+        {2026, 12, 12, 46368}, {1899, 12, 29, -1}, {1, 1, 1, -693593},  {9999, 12, 31, 2958465},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(EncodeDate(c.Y, c.M, c.D), c.Value) << c.Y << "-" << c.M << "-" << c.D;
@@ -125,7 +125,8 @@ TEST(DateUtilsTest, FormatDateTimeTokens) {
         {"c", "2026-03-07 14:05:09.042"},
         {"", ""},
     };
-    for (const TCase& c : cases) EXPECT_EQ(FormatDateTime(c.Format, t), c.Expected) << c.Format;
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatDateTime(c.Format, t), c.Expected) << c.Format;
     EXPECT_EQ(FormatDateTime("hh am/pm", EncodeTime(0, 30, 0, 0)), "12 am");
 }
 
@@ -139,10 +140,12 @@ TEST(DateUtilsTest, InvariantTextReadsBackUnderAnyLocale) {
     EXPECT_EQ(DateTimeToStr(values[0]), "2026-12-12");
     EXPECT_EQ(DateTimeToStr(values[1]), "2026-12-12 08:09:10");
     EXPECT_EQ(DateTimeToStr(values[2]), "1999-01-02 23:59:59.999");
-    for (TDateTime v : values) EXPECT_EQ(StrToDateTime(DateTimeToStr(v)), v) << DateTimeToStr(v);
+    for (TDateTime v : values)
+        EXPECT_EQ(StrToDateTime(DateTimeToStr(v)), v) << DateTimeToStr(v);
     EXPECT_EQ(StrToDateTime("2026/1/5 7:08"), EncodeDate(2026, 1, 5) + EncodeTime(7, 8, 0, 0));
     EXPECT_EQ(StrToDateTime("10:30:00"), EncodeTime(10, 30, 0, 0));
-    for (const char* bad : {"", "2026-13-01", "2026-02-30", "12/31/2026", "2026-01-01 25:00", "2026-01-01x", "abc"}) {
+    for (const char* bad :
+         {"", "2026-13-01", "2026-02-30", "12/31/2026", "2026-01-01 25:00", "2026-01-01x", "abc"}) {
         TDateTime v;
         EXPECT_FALSE(TryStrToDateTime(bad, v)) << bad;
     }

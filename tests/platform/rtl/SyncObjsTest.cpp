@@ -11,7 +11,9 @@
 
 namespace {
 // Lets a competing thread reach its wait; the tests never depend on its length for success.
-void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
+void Settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
 } // namespace
 
 TEST(SyncObjsTest, CriticalSectionIsReentrant) {
@@ -59,7 +61,8 @@ TEST(SyncObjsTest, EventsManualAndAutoReset) {
     Settle();
     EXPECT_EQ(released.load(), 1);
     autoReset.SetEvent();
-    for (auto& w : waiters) w.join();
+    for (auto& w : waiters)
+        w.join();
     EXPECT_EQ(released.load(), 2);
 }
 
@@ -109,7 +112,8 @@ TEST(SyncObjsTest, TwoUpgradingReadersDoNotDeadlock) {
     auto body = [&](int i) {
         lock.BeginRead();
         ++reading;
-        while (reading.load() < 2) std::this_thread::yield();
+        while (reading.load() < 2)
+            std::this_thread::yield();
         results[i] = lock.BeginWrite() ? 1 : 0;
         lock.EndWrite();
         lock.EndRead();
@@ -167,8 +171,10 @@ TEST(SyncObjsTest, Interlocked) {
     std::vector<std::thread> ts;
     for (int i = 0; i < 4; ++i)
         ts.emplace_back([&] {
-            for (int k = 0; k < 10000; ++k) InterlockedIncrement(count);
+            for (int k = 0; k < 10000; ++k)
+                InterlockedIncrement(count);
         });
-    for (auto& t : ts) t.join();
+    for (auto& t : ts)
+        t.join();
     EXPECT_EQ(count, 40000);
 }

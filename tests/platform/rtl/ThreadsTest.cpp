@@ -13,7 +13,9 @@
 namespace {
 
 std::atomic<int> GWakeCalls{0};
-void CountWake() { ++GWakeCalls; }
+void CountWake() {
+    ++GWakeCalls;
+}
 
 // The gtest main thread is the interface thread; the wake hook counts its calls.
 class ThreadsTest : public ::testing::Test {
@@ -94,7 +96,8 @@ TEST_F(ThreadsTest, FreeOnTerminateFreesAfterFinished) {
     EXPECT_TRUE(t->Suspended());
     t->Start();
     ASSERT_EQ(freed.WaitFor(10000), wrSignaled);
-    EXPECT_EQ(log.Get(), (std::vector<std::string>{"execute", "doterminate finished=0", "destroy finished=1"}));
+    EXPECT_EQ(log.Get(),
+              (std::vector<std::string>{"execute", "doterminate finished=0", "destroy finished=1"}));
 }
 
 TEST_F(ThreadsTest, TerminatedBeforeStartNeverExecutesButEnds) {
@@ -146,7 +149,8 @@ TEST_F(ThreadsTest, SynchronizeRunsOnInterfaceThreadThroughCheckSynchronize) {
         done = true;
     };
     t->Start();
-    while (!done) CheckSynchronize(1000);
+    while (!done)
+        CheckSynchronize(1000);
     EXPECT_EQ(ranOn.load(), GetCurrentThreadID());
     EXPECT_GE(GWakeCalls.load(), 1);
     t->WaitFor();
@@ -177,7 +181,8 @@ TEST_F(ThreadsTest, QueueDoesNotWaitAndRunsInOrder) {
     TSimpleEvent queued;
     auto* t = new TRecordingThread(true, log);
     t->Body = [&](TRecordingThread* self) {
-        for (int i = 0; i < 3; ++i) TThread::Queue(self, [&order, i] { order.push_back(i); });
+        for (int i = 0; i < 3; ++i)
+            TThread::Queue(self, [&order, i] { order.push_back(i); });
         queued.SetEvent();
     };
     t->Start();
