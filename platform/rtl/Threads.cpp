@@ -112,9 +112,8 @@ bool IsMainThread() {
 bool CheckSynchronize(uint32_t TimeoutMs) {
     uint32_t expected = 0;
     GMainThreadID.compare_exchange_strong(expected, GetCurrentThreadID());
-    if (!IsMainThread())
-        throw EThread(Format("CheckSynchronize called from thread $%x, which is NOT the main thread",
-                             {GetCurrentThreadID()}));
+    // Message loops of other threads may call in: the calls are not theirs to run.
+    if (!IsMainThread()) return false;
     TSyncState& s = Sync();
     std::deque<TSyncRec*> work;
     {

@@ -41,7 +41,7 @@ uint32_t GetCurrentThreadID();
 // Runs the synchronized and queued calls waiting for the interface thread, first waiting up
 // to TimeoutMs for one to arrive when none is there. Returns whether any call ran. An
 // exception of a queued call is raised here after that call (the rest stay queued); one of a
-// synchronized call goes back to the waiting worker. Raises EThread on another thread.
+// synchronized call goes back to the waiting worker. On another thread: False, nothing runs.
 bool CheckSynchronize(uint32_t TimeoutMs = 0);
 
 class TThread : public TObject {

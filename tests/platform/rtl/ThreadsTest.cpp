@@ -242,15 +242,16 @@ TEST_F(ThreadsTest, OnTerminateRunsOnInterfaceThreadAndSynchronizeFromItRunsDire
     EXPECT_TRUE(direct);
 }
 
-TEST_F(ThreadsTest, CheckSynchronizeOnAnotherThreadRaises) {
-    bool raised = false;
-    std::thread other([&] {
-        try {
-            CheckSynchronize(0);
-        } catch (const EThread&) {
-            raised = true;
-        }
+TEST_F(ThreadsTest, CheckSynchronizeOnAnotherThreadRunsNothing) {
+    bool ran = false, result = true;
+    std::thread worker([&] {
+        TThread::Queue(nullptr, [&] { ran = true; });
+        // A message loop of another thread must not take the interface thread's calls.
+        result = CheckSynchronize(0);
     });
-    other.join();
-    EXPECT_TRUE(raised);
+    worker.join();
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(CheckSynchronize(0));
+    EXPECT_TRUE(ran);
 }
