@@ -1,0 +1,41 @@
+#pragma once
+// What the window core asks of a display backend. The core owns the windows, their back buffers
+// and all behaviour; a backend mirrors top-level windows, shows pixels and reports input.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/Region.h"
+#include "win/WinTypes.h"
+
+namespace win {
+struct TWnd;
+
+class IWinBackend {
+public:
+    virtual ~IWinBackend() = default;
+    virtual TRect ScreenRect() = 0;
+    virtual TRect WorkArea() = 0;
+    // Top-level windows (not message windows).
+    virtual void CreateNative(TWnd& w) = 0;
+    virtual void DestroyNative(TWnd& w) = 0;
+    virtual void ShowNative(TWnd& w, bool visible) = 0;
+    virtual void MoveNative(TWnd& w) = 0; // w.Rect changed
+    virtual void ShapeNative(TWnd& w) = 0; // w.Shape changed
+    virtual void RaiseNative(TWnd& w) = 0;
+    virtual void TitleNative(TWnd& w) = 0;
+    virtual void Present(TWnd& w, const TRect& rect) = 0; // back buffer coordinates
+    virtual void SetCursorShape(HCURSOR cursor) = 0;
+    virtual void WarpPointer(int x, int y) = 0;
+    // A descriptor that becomes readable when native events wait (-1: none), and the pump
+    // that turns waiting native events into input for the router.
+    virtual int EventFd() = 0;
+    virtual void PumpEvents() = 0;
+    // Clipboard text shared with other programs (UTF-8); false when there is none outside.
+    virtual void ClipboardOwned(const std::string& text) = 0;
+    virtual bool ClipboardText(std::string& text) = 0;
+};
+
+std::unique_ptr<IWinBackend> MakeHeadlessBackend();
+std::unique_ptr<IWinBackend> MakeX11Backend(); // nullptr when no display opens
+} // namespace win

@@ -1,0 +1,553 @@
+// Message queues: one per thread that uses windows. Sending, posting, getting and peeking,
+// dispatching, waiting, timers, the clock and the start of the layer.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "rtl/Hooks.h"
+#include "win/Internal.h"
+
+namespace win {
+
+TQueue::TQueue() { WakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+TQueue::~TQueue() {
+    if (WakeFd >= 0) close(WakeFd);
+}
+void TQueue::Wake() {
+    uint64_t one = 1;
+    ssize_t r = write(WakeFd, &one, sizeof one);
+    (void)r;
+}
+
+DWORD ThisThreadId() {
+    thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+    return id;
+}
+
+namespace {
+struct TQueueHolder {
+    std::unique_ptr<TQueue> Q;
+    ~TQueueHolder() {
+        if (!Q) return;
+        TState& s = State();
+        {
+            std::lock_guard lock(s.Lock);
+            s.Queues.erase(Q->ThreadId);
+        }
+        // Senders waiting on this thread get 0.
+        std::lock_guard lock(Q->Lock);
+        for (TSentItem* it : Q->Sent) {
+            std::lock_guard sl(it->Sender->Lock);
+            it->Done = true;
+            it->Sender->Wake();
+        }
+        Q->Sent.clear();
+    }
+};
+} // namespace
+
+TQueue& CurrentQueue() {
+    thread_local TQueueHolder holder;
+    if (!holder.Q) {
+        holder.Q = std::make_unique<TQueue>();
+        holder.Q->ThreadId = ThisThreadId();
+        std::lock_guard lock(State().Lock);
+        State().Queues[holder.Q->ThreadId] = holder.Q.get();
+    }
+    return *holder.Q;
+}
+
+TQueue* QueueOf(DWORD threadId) {
+    std::lock_guard lock(State().Lock);
+    auto it = State().Queues.find(threadId);
+    return it == State().Queues.end() ? nullptr : it->second;
+}
+
+static bool Matches(UINT m, UINT fmin, UINT fmax) { return (fmin == 0 && fmax == 0) || (m >= fmin && m <= fmax); }
+
+static bool WndMatches(HWND msgWnd, HWND filter) {
+    if (!filter) return true;
+    if (filter == HwndFromValue(static_cast<uintptr_t>(-1))) return msgWnd == nullptr;
+    return msgWnd == filter;
+}
+
+// Runs the messages other threads sent to this one.
+static bool ProcessSent(TQueue& q) {
+    bool any = false;
+    for (;;) {
+        TSentItem* item;
+        {
+            std::lock_guard lock(q.Lock);
+            if (q.Sent.empty()) return any;
+            item = q.Sent.front();
+            q.Sent.pop_front();
+        }
+        any = true;
+        LRESULT r = 0;
+        if (TWnd* w = Find(item->Wnd)) {
+            q.SendDepth++;
+            r = CallProc(w, item->Msg, item->WParam, item->LParam);
+            q.SendDepth--;
+        }
+        std::lock_guard sl(item->Sender->Lock);
+        item->Result = r;
+        item->Done = true;
+        item->Sender->Wake();
+    }
+}
+
+void RemoveWindowMessages(TQueue* q, HWND wnd) {
+    if (!q) return;
+    std::lock_guard lock(q->Lock);
+    q->Posted.erase(std::remove_if(q->Posted.begin(), q->Posted.end(), [&](const MSG& m) { return m.hwnd == wnd; }),
+                    q->Posted.end());
+}
+
+static uint64_t SteadyMs() {
+    using namespace std::chrono;
+    static const auto start = steady_clock::now();
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+uint64_t WinNowMsInternal() { return State().Clock ? State().Clock->NowMs() : SteadyMs(); }
+
+static bool NextTimerDue(TQueue& q, uint64_t& due) {
+    bool any = false;
+    for (const TTimer& t : q.Timers)
+        if (!any || t.Due < due) due = t.Due, any = true;
+    return any;
+}
+
+static void ServiceSynchronize() {
+    // The run-time library's synchronize queue is serviced here, on the interface thread, each
+    // time WakeMainThread fired. CheckSynchronize() belongs to the thread unit of the run-time
+    // library; until it is part of the build this call site stays empty.
+    // CALL SITE: CheckSynchronize();
+}
+
+static thread_local int gPumping = 0;
+
+void PumpBackend() {
+    if (!WinIsMainThread() || gPumping || !Backend()) return;
+    gPumping++;
+    Backend()->PumpEvents();
+    gPumping--;
+}
+
+bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
+    TQueue& q = CurrentQueue();
+    PumpBackend();
+    if (WinIsMainThread() && State().SyncPending.exchange(false)) ServiceSynchronize();
+    ProcessSent(q);
+    bool remove = flags & PM_REMOVE;
+    {
+        std::lock_guard lock(q.Lock);
+        for (auto it = q.Posted.begin(); it != q.Posted.end(); ++it) {
+            if (!WndMatches(it->hwnd, wnd) || !Matches(it->message, fmin, fmax)) continue;
+            *out = *it;
+            if (remove) q.Posted.erase(it);
+            q.LastMsg = *out;
+            return true;
+        }
+        if (q.QuitPosted && Matches(WM_QUIT, fmin, fmax) && (!wnd || wnd == HwndFromValue(static_cast<uintptr_t>(-1)))) {
+            *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.QuitCode), 0, GetTickCount(), State().Cursor};
+            if (remove) q.QuitPosted = false;
+            return true;
+        }
+    }
+    if (Matches(WM_PAINT, fmin, fmax)) {
+        std::vector<HWND> pending;
+        {
+            std::lock_guard lock(q.Lock);
+            pending = q.PaintPending;
+        }
+        for (HWND h : pending) {
+            TWnd* w = Find(h);
+            bool needs = w && IsReallyVisible(h) && (!w->Update.IsEmpty() || w->UpdateFrame || w->InternalPaint);
+            if (!needs) {
+                std::lock_guard lock(q.Lock);
+                q.PaintPending.erase(std::remove(q.PaintPending.begin(), q.PaintPending.end(), h), q.PaintPending.end());
+                continue;
+            }
+            if (!WndMatches(h, wnd)) continue;
+            *out = MSG{h, WM_PAINT, 0, 0, GetTickCount(), State().Cursor};
+            return true;
+        }
+    }
+    if (Matches(WM_TIMER, fmin, fmax)) {
+        uint64_t now = WinNowMsInternal();
+        for (TTimer& t : q.Timers) {
+            if (t.Due > now || !WndMatches(t.Wnd, wnd)) continue;
+            *out = MSG{t.Wnd, WM_TIMER, t.Id, reinterpret_cast<LPARAM>(t.Proc), static_cast<DWORD>(now), State().Cursor};
+            if (remove) t.Due = now + t.Interval;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits until something may have arrived, at most timeoutMs (-1: no limit).
+static void WaitForInput(TQueue& q, int timeoutMs) {
+    if (WinIsMainThread()) FlushSurfaces();
+    uint64_t due;
+    if (NextTimerDue(q, due)) {
+        uint64_t now = WinNowMsInternal();
+        int t = due <= now ? 0 : static_cast<int>(std::min<uint64_t>(due - now, 1u << 30));
+        timeoutMs = timeoutMs < 0 ? t : std::min(timeoutMs, t);
+    }
+    pollfd fds[2] = {{q.WakeFd, POLLIN, 0}, {-1, POLLIN, 0}};
+    int n = 1;
+    if (WinIsMainThread() && Backend() && Backend()->EventFd() >= 0) fds[n++].fd = Backend()->EventFd();
+    {
+        std::lock_guard lock(q.Lock);
+        if (!q.Posted.empty() || !q.Sent.empty() || q.QuitPosted) timeoutMs = 0;
+    }
+    if (WinIsMainThread() && State().SyncPending) timeoutMs = 0;
+    poll(fds, n, timeoutMs);
+    uint64_t v;
+    while (read(q.WakeFd, &v, sizeof v) > 0) {
+    }
+}
+
+static bool HasWork(TQueue&) {
+    MSG m;
+    return PumpOnce(&m, nullptr, 0, 0, PM_NOREMOVE);
+}
+
+static LRESULT DefaultDispatch(const MSG* msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER) {
+        TQueue& q = CurrentQueue();
+        auto it = std::find_if(q.Timers.begin(), q.Timers.end(),
+                               [&](const TTimer& t) { return t.Wnd == msg->hwnd && t.Id == msg->wParam; });
+        if (msg->hwnd == nullptr && it != q.Timers.end() && it->RtlProc) {
+            it->RtlProc(it->RtlData, static_cast<uint32_t>(it->Id));
+            return 0;
+        }
+        if (msg->lParam) {
+            if (it == q.Timers.end()) return 0; // killed meanwhile
+            reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+            return 0;
+        }
+    }
+    TWnd* w = Find(msg->hwnd);
+    if (!w) return 0;
+    if (w->ThreadId != ThisThreadId()) return 0;
+    LRESULT r = CallProc(w, msg->message, msg->wParam, msg->lParam);
+    if (msg->message == WM_PAINT && (w = Find(msg->hwnd)) && (!w->Update.IsEmpty() || w->InternalPaint)) {
+        // A procedure that painted without BeginPaint would otherwise be asked again forever.
+        w->InternalPaint = false;
+        ValidateRect(msg->hwnd, nullptr);
+    }
+    return r;
+}
+
+struct TTimerIds {
+    std::mutex Lock;
+    UINT_PTR Next = 0x7E00;
+};
+static TTimerIds& TimerIds() {
+    static TTimerIds* t = new TTimerIds;
+    return *t;
+}
+
+static UINT_PTR ArmTimer(HWND wnd, UINT_PTR id, UINT ms, TIMERPROC proc, TTimerProc rtlProc, void* rtlData) {
+    TQueue* q = &CurrentQueue();
+    if (wnd) {
+        TWnd* w = Find(wnd);
+        if (!w || w->ThreadId != ThisThreadId()) return 0;
+        q = w->Queue;
+    }
+    ms = std::max<UINT>(ms, 10);
+    auto it = std::find_if(q->Timers.begin(), q->Timers.end(), [&](const TTimer& t) { return t.Wnd == wnd && t.Id == id; });
+    if (!wnd && (id == 0 || it == q->Timers.end())) {
+        std::lock_guard lock(TimerIds().Lock);
+        id = TimerIds().Next++;
+        it = q->Timers.end();
+    }
+    TTimer t;
+    t.Wnd = wnd, t.Id = id, t.Interval = ms, t.Due = WinNowMsInternal() + ms;
+    t.Proc = proc, t.RtlProc = rtlProc, t.RtlData = rtlData;
+    if (it != q->Timers.end()) *it = t;
+    else q->Timers.push_back(t);
+    return wnd && id == 0 ? 1 : id;
+}
+
+void KillWindowTimers(HWND wnd) {
+    TWnd* w = Find(wnd);
+    if (!w || !w->Queue) return;
+    auto& ts = w->Queue->Timers;
+    ts.erase(std::remove_if(ts.begin(), ts.end(), [&](const TTimer& t) { return t.Wnd == wnd; }), ts.end());
+}
+
+static LRESULT (*gDispatch)(const MSG*) = DefaultDispatch;
+
+} // namespace win
+
+using namespace win;
+
+TDispatchProc SetDispatchProc(TDispatchProc proc) {
+    TDispatchProc old = gDispatch;
+    gDispatch = proc ? proc : DefaultDispatch;
+    return old;
+}
+
+uint64_t WinNowMs() { return WinNowMsInternal(); }
+void SetWinClock(IWinClock* clock) { State().Clock = clock; }
+bool WinIsMainThread() { return State().MainThread == ThisThreadId(); }
+TWinBackendKind WinBackendKind() { return State().Kind; }
+
+static uint32_t RtlSetTimer(uint32_t intervalMs, TTimerProc proc, void* data) {
+    return static_cast<uint32_t>(ArmTimer(nullptr, 0, intervalMs, nullptr, proc, data));
+}
+static void RtlKillTimer(uint32_t id) { KillTimer(nullptr, id); }
+static void RtlWakeMainThread() {
+    TState& s = State();
+    s.SyncPending = true;
+    if (TQueue* q = QueueOf(s.MainThread)) q->Wake();
+}
+
+TWinBackendKind WinStartup(TWinBackendKind kind) {
+    TState& s = State();
+    s.MainThread = ThisThreadId();
+    CurrentQueue();
+    if (kind == TWinBackendKind::Auto) {
+        const char* d = std::getenv("DISPLAY");
+        kind = d && *d ? TWinBackendKind::X11 : TWinBackendKind::Headless;
+    }
+    if (kind == TWinBackendKind::X11) {
+        s.Backend = MakeX11Backend();
+        if (!s.Backend) kind = TWinBackendKind::Headless;
+    }
+    if (kind == TWinBackendKind::Headless) s.Backend = MakeHeadlessBackend();
+    s.Kind = kind;
+    s.Screen = s.Backend->ScreenRect();
+    s.WorkArea = s.Backend->WorkArea();
+    TRtlHooks& h = RtlHooks();
+    h.WakeMainThread = RtlWakeMainThread;
+    h.SetTimer = RtlSetTimer;
+    h.KillTimer = RtlKillTimer;
+    return kind;
+}
+
+void WinShutdown() {
+    TState& s = State();
+    std::vector<HWND> all;
+    {
+        std::lock_guard lock(s.Lock);
+        for (auto& [k, w] : s.Windows)
+            if (!w->Parent && w->ThreadId == ThisThreadId()) all.push_back(w->Handle);
+    }
+    for (HWND h : all) DestroyWindow(h);
+    TQueue& q = CurrentQueue();
+    {
+        std::lock_guard lock(q.Lock);
+        q.Posted.clear();
+        q.QuitPosted = false;
+    }
+    q.Timers.clear();
+    s.Backend.reset();
+    s.Capture = s.Focus = s.Active = s.TrackWnd = s.TrackNcWnd = s.MouseWnd = s.LastClickWnd = nullptr;
+    s.AppActive = false;
+    std::fill(std::begin(s.Keys), std::end(s.Keys), 0);
+    TRtlHooks& h = RtlHooks();
+    h.WakeMainThread = nullptr;
+    h.SetTimer = nullptr;
+    h.KillTimer = nullptr;
+}
+
+extern "C" {
+
+DWORD GetCurrentThreadId() { return ThisThreadId(); }
+
+LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TWnd* w = Find(wnd);
+    if (!w) return 0;
+    TQueue& me = CurrentQueue();
+    if (w->ThreadId == me.ThreadId) {
+        me.SendDepth++;
+        LRESULT r = CallProc(w, msg, wParam, lParam);
+        me.SendDepth--;
+        return r;
+    }
+    TSentItem item{wnd, msg, wParam, lParam};
+    item.Sender = &me;
+    {
+        std::lock_guard lock(State().Lock);
+        TQueue* target = nullptr;
+        auto it = State().Queues.find(w->ThreadId);
+        if (it != State().Queues.end()) target = it->second;
+        if (!target) return 0;
+        std::lock_guard ql(target->Lock);
+        target->Sent.push_back(&item);
+        target->Wake();
+    }
+    // Wait for the answer; messages sent to this thread meanwhile are served so two threads
+    // sending to each other do not lock up.
+    for (;;) {
+        {
+            std::lock_guard lock(me.Lock);
+            if (item.Done) return item.Result;
+        }
+        ProcessSent(me);
+        {
+            std::lock_guard lock(me.Lock);
+            if (item.Done) return item.Result;
+        }
+        pollfd fd{me.WakeFd, POLLIN, 0};
+        poll(&fd, 1, 100);
+        uint64_t v;
+        while (read(me.WakeFd, &v, sizeof v) > 0) {
+        }
+        if (!Find(wnd)) { // destroyed while waiting: its thread may never answer
+            std::lock_guard lock(me.Lock);
+            if (item.Done) return item.Result;
+            TQueue* target = QueueOf(w->ThreadId);
+            if (target) {
+                std::lock_guard ql(target->Lock);
+                target->Sent.erase(std::remove(target->Sent.begin(), target->Sent.end(), &item), target->Sent.end());
+            }
+            return 0;
+        }
+    }
+}
+
+BOOL PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!wnd) return PostThreadMessage(ThisThreadId(), msg, wParam, lParam);
+    TState& s = State();
+    std::lock_guard lock(s.Lock);
+    auto it = s.Windows.find(reinterpret_cast<uintptr_t>(wnd));
+    if (it == s.Windows.end() || it->second->Destroying) return FALSE;
+    TQueue* q = it->second->Queue;
+    std::lock_guard ql(q->Lock);
+    q->Posted.push_back(MSG{wnd, msg, wParam, lParam, GetTickCount(), s.Cursor});
+    q->Wake();
+    return TRUE;
+}
+
+BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TState& s = State();
+    std::lock_guard lock(s.Lock);
+    auto it = s.Queues.find(threadId);
+    if (it == s.Queues.end()) return FALSE;
+    std::lock_guard ql(it->second->Lock);
+    it->second->Posted.push_back(MSG{nullptr, msg, wParam, lParam, GetTickCount(), s.Cursor});
+    it->second->Wake();
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    TQueue& q = CurrentQueue();
+    std::lock_guard lock(q.Lock);
+    q.QuitPosted = true;
+    q.QuitCode = exitCode;
+    q.Wake();
+}
+
+BOOL PeekMessage(MSG* msg, HWND wnd, UINT fmin, UINT fmax, UINT removeFlags) {
+    MSG m;
+    if (!PumpOnce(&m, wnd, fmin, fmax, removeFlags)) return FALSE;
+    if (msg) *msg = m;
+    return TRUE;
+}
+
+BOOL GetMessage(MSG* msg, HWND wnd, UINT fmin, UINT fmax) {
+    TQueue& q = CurrentQueue();
+    MSG m;
+    while (!PumpOnce(&m, wnd, fmin, fmax, PM_REMOVE)) WaitForInput(q, -1);
+    if (msg) *msg = m;
+    return m.message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    TQueue& q = CurrentQueue();
+    auto it = q.KeyChars.find(static_cast<UINT>(msg->wParam));
+    if (it == q.KeyChars.end() || it->second == 0) return FALSE;
+    UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    std::lock_guard lock(q.Lock);
+    // The character goes in front of what came after the key, as the key's own follower.
+    q.Posted.push_front(MSG{msg->hwnd, charMsg, static_cast<WPARAM>(it->second), msg->lParam, msg->time, msg->pt});
+    return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) { return gDispatch(msg); }
+
+BOOL WaitMessage() {
+    TQueue& q = CurrentQueue();
+    if (!HasWork(q)) WaitForInput(q, -1);
+    return TRUE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const int* fds, BOOL, DWORD milliseconds, DWORD) {
+    TQueue& q = CurrentQueue();
+    uint64_t start = WinNowMsInternal();
+    for (;;) {
+        std::vector<pollfd> p;
+        for (DWORD i = 0; i < count; ++i) p.push_back({fds[i], POLLIN, 0});
+        if (count && poll(p.data(), p.size(), 0) > 0)
+            for (DWORD i = 0; i < count; ++i)
+                if (p[i].revents & POLLIN) return WAIT_OBJECT_0 + i;
+        if (HasWork(q)) return WAIT_OBJECT_0 + count;
+        uint64_t now = WinNowMsInternal();
+        if (milliseconds != INFINITE && now - start >= milliseconds) return WAIT_TIMEOUT;
+        int left = milliseconds == INFINITE ? -1 : static_cast<int>(milliseconds - (now - start));
+        // Wait on the queue and the given descriptors together.
+        p.push_back({q.WakeFd, POLLIN, 0});
+        if (WinIsMainThread() && Backend() && Backend()->EventFd() >= 0) p.push_back({Backend()->EventFd(), POLLIN, 0});
+        uint64_t due;
+        if (NextTimerDue(q, due)) left = left < 0 ? static_cast<int>(due > now ? due - now : 0)
+                                                  : std::min<int>(left, static_cast<int>(due > now ? due - now : 0));
+        if (WinIsMainThread()) FlushSurfaces();
+        if (poll(p.data(), p.size(), left) == 0 && left >= 0 && State().Clock == nullptr &&
+            milliseconds != INFINITE && WinNowMsInternal() - start >= milliseconds)
+            return WAIT_TIMEOUT;
+        uint64_t v;
+        while (read(q.WakeFd, &v, sizeof v) > 0) {
+        }
+        if (State().Clock && left >= 0 && milliseconds != INFINITE && !HasWork(q)) return WAIT_TIMEOUT;
+    }
+}
+
+BOOL InSendMessage() { return CurrentQueue().SendDepth > 0 ? TRUE : FALSE; }
+DWORD GetMessageTime() { return CurrentQueue().LastMsg.time; }
+DWORD GetMessagePos() {
+    const POINT& p = CurrentQueue().LastMsg.pt;
+    return static_cast<DWORD>(MAKELPARAM(p.X, p.Y));
+}
+
+DWORD GetQueueStatus(UINT) {
+    TQueue& q = CurrentQueue();
+    std::lock_guard lock(q.Lock);
+    DWORD r = 0;
+    if (!q.Posted.empty()) r |= QS_POSTMESSAGE;
+    if (!q.Sent.empty()) r |= QS_SENDMESSAGE;
+    if (!q.PaintPending.empty()) r |= QS_PAINT;
+    return r | (r << 16);
+}
+
+UINT_PTR SetTimer(HWND wnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
+    return ArmTimer(wnd, id, elapseMs, proc, nullptr, nullptr);
+}
+
+BOOL KillTimer(HWND wnd, UINT_PTR id) {
+    TQueue* q = &CurrentQueue();
+    if (wnd) {
+        TWnd* w = Find(wnd);
+        if (!w) return FALSE;
+        q = w->Queue;
+    }
+    auto& ts = q->Timers;
+    auto it = std::find_if(ts.begin(), ts.end(), [&](const TTimer& t) { return t.Wnd == wnd && t.Id == id; });
+    if (it == ts.end()) return FALSE;
+    ts.erase(it);
+    return TRUE;
+}
+
+DWORD GetTickCount() { return static_cast<DWORD>(WinNowMsInternal()); }
+
+} // extern "C"

@@ -1,0 +1,178 @@
+#pragma once
+// The window layer's calls, named and shaped as the desktop interface the framework is written
+// against. Texts are UTF-8. All calls have C names and default visibility: the scroll-bar state
+// calls and DispatchMessage are redirected in-process by the skinned scroll bars.
+#include "win/Messages.h"
+#include "win/WinConsts.h"
+
+extern "C" {
+
+// Classes and windows.
+ATOM RegisterClass(const WNDCLASS* wc);
+BOOL UnregisterClass(const char* className, HINSTANCE instance);
+BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* wc);
+int GetClassName(HWND wnd, char* buffer, int size);
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+BOOL DestroyWindow(HWND wnd);
+BOOL IsWindow(HWND wnd);
+BOOL IsWindowVisible(HWND wnd);
+BOOL IsWindowEnabled(HWND wnd);
+BOOL EnableWindow(HWND wnd, BOOL enable);
+BOOL IsIconic(HWND wnd);
+BOOL IsZoomed(HWND wnd);
+BOOL IsChild(HWND parent, HWND wnd);
+LONG_PTR GetWindowLongPtr(HWND wnd, int index);
+LONG_PTR SetWindowLongPtr(HWND wnd, int index, LONG_PTR value);
+LONG GetWindowLong(HWND wnd, int index);
+LONG SetWindowLong(HWND wnd, int index, LONG value);
+LRESULT CallWindowProc(WNDPROC proc, HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL SetWindowText(HWND wnd, const char* text);
+int GetWindowText(HWND wnd, char* buffer, int size);
+int GetWindowTextLength(HWND wnd);
+HWND GetParent(HWND wnd);
+HWND SetParent(HWND wnd, HWND newParent);
+HWND GetAncestor(HWND wnd, UINT flags);
+HWND GetWindow(HWND wnd, UINT cmd);
+HWND GetTopWindow(HWND wnd);
+HWND GetDesktopWindow();
+HWND WindowFromPoint(POINT pt);
+HWND ChildWindowFromPoint(HWND parent, POINT pt);
+DWORD GetWindowThreadProcessId(HWND wnd, DWORD* processId);
+
+// Window properties and atoms.
+BOOL SetProp(HWND wnd, const char* name, HANDLE data);
+HANDLE GetProp(HWND wnd, const char* name);
+HANDLE RemoveProp(HWND wnd, const char* name);
+ATOM GlobalAddAtom(const char* name);
+ATOM GlobalFindAtom(const char* name);
+ATOM GlobalDeleteAtom(ATOM atom);
+UINT GlobalGetAtomName(ATOM atom, char* buffer, int size);
+UINT RegisterWindowMessage(const char* name);
+
+// Geometry.
+BOOL ShowWindow(HWND wnd, int cmd);
+BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint);
+BOOL BringWindowToTop(HWND wnd);
+BOOL GetWindowRect(HWND wnd, RECT* rect);
+BOOL GetClientRect(HWND wnd, RECT* rect);
+BOOL ClientToScreen(HWND wnd, POINT* pt);
+BOOL ScreenToClient(HWND wnd, POINT* pt);
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
+
+// Messages.
+LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+BOOL GetMessage(MSG* msg, HWND wnd, UINT filterMin, UINT filterMax);
+BOOL PeekMessage(MSG* msg, HWND wnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessage(const MSG* msg);
+BOOL WaitMessage();
+DWORD MsgWaitForMultipleObjects(DWORD count, const int* fds, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
+BOOL InSendMessage();
+DWORD GetCurrentThreadId();
+DWORD GetMessageTime();
+DWORD GetMessagePos();
+DWORD GetQueueStatus(UINT flags);
+
+// Timers.
+UINT_PTR SetTimer(HWND wnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+BOOL KillTimer(HWND wnd, UINT_PTR id);
+DWORD GetTickCount();
+
+// Painting.
+BOOL InvalidateRect(HWND wnd, const RECT* rect, BOOL erase);
+BOOL InvalidateRgn(HWND wnd, HRGN rgn, BOOL erase);
+BOOL ValidateRect(HWND wnd, const RECT* rect);
+BOOL ValidateRgn(HWND wnd, HRGN rgn);
+BOOL GetUpdateRect(HWND wnd, RECT* rect, BOOL erase);
+BOOL UpdateWindow(HWND wnd);
+BOOL RedrawWindow(HWND wnd, const RECT* update, HRGN updateRgn, UINT flags);
+HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND wnd, const PAINTSTRUCT* ps);
+int SetWindowRgn(HWND wnd, HRGN rgn, BOOL redraw);
+int GetWindowRgn(HWND wnd, HRGN rgn);
+int ScrollWindowEx(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRgn,
+                   RECT* update, UINT flags);
+BOOL ScrollWindow(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* clip);
+BOOL LockWindowUpdate(HWND wnd);
+
+// Input.
+HWND SetCapture(HWND wnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+HWND SetFocus(HWND wnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND wnd);
+HWND GetActiveWindow();
+BOOL SetForegroundWindow(HWND wnd);
+HWND GetForegroundWindow();
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme);
+int16_t GetKeyState(int vk);
+int16_t GetAsyncKeyState(int vk);
+BOOL GetKeyboardState(Byte* state);
+BOOL GetCursorPos(POINT* pt);
+BOOL SetCursorPos(int x, int y);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+HCURSOR LoadCursor(HINSTANCE instance, const char* name);
+int ShowCursor(BOOL show);
+UINT GetDoubleClickTime();
+UINT GetCaretBlinkTime();
+BOOL MessageBeep(UINT type);
+
+// Scroll bars of the non-client area.
+int SetScrollInfo(HWND wnd, int bar, const SCROLLINFO* si, BOOL redraw);
+BOOL GetScrollInfo(HWND wnd, int bar, SCROLLINFO* si);
+int SetScrollPos(HWND wnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND wnd, int bar);
+BOOL SetScrollRange(HWND wnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND wnd, int bar, int* minPos, int* maxPos);
+BOOL ShowScrollBar(HWND wnd, int bar, BOOL show);
+BOOL EnableScrollBar(HWND wnd, UINT bar, UINT arrows);
+
+// System.
+int GetSystemMetrics(int index);
+COLORREF GetSysColor(int index);
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
+
+// Clipboard and memory blocks passed through it.
+HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+void* GlobalLock(HGLOBAL mem);
+BOOL GlobalUnlock(HGLOBAL mem);
+size_t GlobalSize(HGLOBAL mem);
+HGLOBAL GlobalFree(HGLOBAL mem);
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE data);
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+UINT RegisterClipboardFormat(const char* name);
+int GetClipboardFormatName(UINT format, char* buffer, int size);
+
+// Files dropped on a window.
+void DragAcceptFiles(HWND wnd, BOOL accept);
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+BOOL DragQueryPoint(HDROP drop, POINT* pt);
+void DragFinish(HDROP drop);
+
+} // extern "C"
+
+// Hidden message windows for objects (the framework's AllocateHWnd): a message-only window whose
+// every message goes to the method, which sets Result (calling DefWindowProc itself if it wants).
+#include "rtl/Events.h"
+struct TMessage {
+    UINT Msg = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
+    LRESULT Result = 0;
+};
+using TWndMethod = TEvent<void(TMessage&)>;
+HWND AllocateHWnd(TWndMethod method);
+void DeallocateHWnd(HWND wnd);

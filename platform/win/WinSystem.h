@@ -1,0 +1,78 @@
+#pragma once
+// Start and stop of the window layer, its clock, the seams for the drawing layer, and input
+// injection (tests drive the headless backend through it; both backends feed the same router).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gdi/Surface.h"
+#include "win/Region.h"
+#include "win/WinTypes.h"
+
+enum class TWinBackendKind { Auto, Headless, X11 };
+
+// Starts the layer on the calling thread, which becomes the interface thread. Auto picks X11
+// when DISPLAY is set and the display opens, else headless. Returns the kind chosen.
+TWinBackendKind WinStartup(TWinBackendKind kind = TWinBackendKind::Auto);
+// Destroys every window left and closes the backend.
+void WinShutdown();
+TWinBackendKind WinBackendKind();
+bool WinIsMainThread();
+
+// Milliseconds since an arbitrary start. Tests install a manual clock so timers fire without sleeping.
+class IWinClock {
+public:
+    virtual ~IWinClock() = default;
+    virtual uint64_t NowMs() = 0;
+};
+// Installs a clock (nullptr: the monotonic system clock). The caller keeps it alive.
+void SetWinClock(IWinClock* clock);
+uint64_t WinNowMs();
+
+// Where a window's pixels live: its top-level window's back buffer, the offset of the window's
+// origin (client or whole-window) in it, and the visible part of the window in buffer coordinates.
+struct TWinPaintTarget {
+    TSurface* Surface = nullptr;
+    TPoint Origin;
+    TWinRegion Clip;
+};
+enum class TWinArea { Client, Window };
+bool GetWindowPaintTarget(HWND wnd, TWinArea area, TWinPaintTarget& target);
+// Tells the backend that pixels of a top-level back buffer changed (buffer coordinates).
+void WinSurfaceChanged(HWND topLevel, const TRect& rect);
+// The back buffer of a top-level window (nullptr for children and message windows).
+TSurface* GetWindowSurface(HWND topLevel);
+
+// The drawing layer fills these so that BeginPaint hands out real device contexts; without
+// them BeginPaint returns a token device context that only identifies the window.
+struct TWinDCHooks {
+    HDC (*CreatePaintDC)(HWND wnd, const TWinPaintTarget& target) = nullptr;
+    void (*ReleasePaintDC)(HWND wnd, HDC dc) = nullptr;
+    // Region handles of the drawing layer to and from our rectangle lists.
+    bool (*RegionToRects)(HRGN rgn, TWinRegion& out) = nullptr;
+    HRGN (*RegionFromRects)(const TWinRegion& rgn) = nullptr; // a new region owned by the caller
+    void (*DeleteRegion)(HRGN rgn) = nullptr;
+    bool (*SetRegionRects)(HRGN rgn, const TWinRegion& rects) = nullptr; // fills an existing region
+    // Fills a rectangle of a device context (default frame and scroll bars printed into a DC).
+    void (*FillDCRect)(HDC dc, const TRect& rect, COLORREF color) = nullptr;
+};
+TWinDCHooks& WinDCHooks();
+// Native forms of the region calls, for code that holds our rectangle lists.
+int SetWindowRegion(HWND wnd, const TWinRegion* rgn, BOOL redraw);
+bool GetWindowRegion(HWND wnd, TWinRegion& out);
+
+// The function DispatchMessage hands messages to; returns the previous one.
+using TDispatchProc = LRESULT (*)(const MSG*);
+TDispatchProc SetDispatchProc(TDispatchProc proc);
+
+// Input as the backends report it, in screen coordinates.
+enum class TMouseButton { Left, Right, Middle };
+void WinInjectMouseMove(int screenX, int screenY);
+void WinInjectMouseButton(TMouseButton button, bool down, int screenX, int screenY);
+void WinInjectMouseWheel(int delta, int screenX, int screenY);
+// A key by virtual-key code; ch is the character it types (0 for none), given by the backend.
+void WinInjectKey(UINT vk, bool down, char32_t ch = 0);
+// Files dropped at a screen point on the window that accepts them there.
+void WinInjectDrop(int screenX, int screenY, const std::vector<std::string>& files);
+// Headless screen size and work area (the X11 backend reads them from the display).
+void HeadlessSetScreen(const TRect& screen, const TRect& workArea);

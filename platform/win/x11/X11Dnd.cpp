@@ -1,0 +1,1 @@
+// XDND target side.

@@ -1,0 +1,202 @@
+// Mouse, keyboard, capture, focus, activation, leave tracking and dropped files.
+#include "WinTestUtil.h"
+
+
+class InputTest : public WinTest {
+protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        Top = MakeTop(WS_POPUP | WS_VISIBLE, 100, 100, 200, 100);
+        A = MakeChild(Top, 0, 0, 100, 100);
+        B = MakeChild(Top, 100, 0, 100, 100);
+        Pump();
+        Rec.Log.clear();
+    }
+    const TLogEntry* Last(HWND w, UINT msg) const {
+        for (auto it = Rec.Log.rbegin(); it != Rec.Log.rend(); ++it)
+            if (it->Wnd == w && it->Msg == msg) return &*it;
+        return nullptr;
+    }
+    HWND Top = nullptr, A = nullptr, B = nullptr;
+};
+
+TEST_F(InputTest, MouseGoesToTheWindowUnderItInClientCoordinates) {
+    WinInjectMouseMove(130, 140);
+    Pump();
+    const TLogEntry* e = Last(A, WM_MOUSEMOVE);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(GET_X_LPARAM(e->LParam), 30);
+    EXPECT_EQ(GET_Y_LPARAM(e->LParam), 40);
+    const TLogEntry* sc = Last(A, WM_SETCURSOR);
+    ASSERT_TRUE(sc);
+    EXPECT_EQ(LOWORD(sc->LParam), HTCLIENT);
+    EXPECT_EQ(HIWORD(sc->LParam), WM_MOUSEMOVE);
+    WinInjectMouseButton(TMouseButton::Left, true, 250, 150);
+    Pump();
+    e = Last(B, WM_LBUTTONDOWN);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->WParam & MK_LBUTTON, MK_LBUTTON);
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    WinInjectMouseButton(TMouseButton::Left, false, 250, 150);
+    Pump();
+    EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+}
+
+TEST_F(InputTest, CaptureTakesTheMouseAndReportsItsLoss) {
+    SetCapture(A);
+    WinInjectMouseMove(260, 120);
+    Pump();
+    const TLogEntry* e = Last(A, WM_MOUSEMOVE);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(GET_X_LPARAM(e->LParam), 160);
+    EXPECT_EQ(Rec.Count(B, WM_MOUSEMOVE), 0u);
+    EXPECT_EQ(SetCapture(B), A);
+    e = Last(A, WM_CAPTURECHANGED);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(reinterpret_cast<HWND>(e->LParam), B);
+    ReleaseCapture();
+    e = Last(B, WM_CAPTURECHANGED);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->LParam, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(InputTest, MouseLeaveIsPostedOnceWhenTheCursorLeaves) {
+    WinInjectMouseMove(120, 120);
+    Pump();
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = A;
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    WinInjectMouseMove(130, 120);
+    Pump();
+    EXPECT_EQ(Rec.Count(A, WM_MOUSELEAVE), 0u);
+    WinInjectMouseMove(230, 120);
+    WinInjectMouseMove(240, 120);
+    Pump();
+    EXPECT_EQ(Rec.Count(A, WM_MOUSELEAVE), 1u);
+    // Asking while outside answers at once.
+    TrackMouseEvent(&tme);
+    Pump();
+    EXPECT_EQ(Rec.Count(A, WM_MOUSELEAVE), 2u);
+}
+
+TEST_F(InputTest, NonClientLeaveComesWhenTheCursorEntersTheClientArea) {
+    HWND f = MakeTop(WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 400, 400, 200, 150);
+    Pump();
+    WinInjectMouseMove(450, 410); // caption
+    Pump();
+    const TLogEntry* e = Last(f, WM_NCMOUSEMOVE);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->WParam, static_cast<WPARAM>(HTCAPTION));
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE | TME_NONCLIENT;
+    tme.hwndTrack = f;
+    TrackMouseEvent(&tme);
+    WinInjectMouseMove(450, 480);
+    Pump();
+    EXPECT_EQ(Rec.Count(f, WM_NCMOUSELEAVE), 1u);
+    EXPECT_EQ(Rec.Count(f, WM_MOUSELEAVE), 0u);
+}
+
+TEST_F(InputTest, DoubleClickNeedsTheClassStyleTimeAndDistance) {
+    struct TCase {
+        int DelayMs, Dx;
+        bool Double;
+    };
+    for (TCase c : {TCase{100, 0, true}, TCase{100, 2, true}, TCase{600, 0, false}, TCase{100, 10, false}}) {
+        Clock.Advance(5000);
+        Rec.Log.clear();
+        WinInjectMouseButton(TMouseButton::Left, true, 120, 120);
+        WinInjectMouseButton(TMouseButton::Left, false, 120, 120);
+        Clock.Advance(c.DelayMs);
+        WinInjectMouseButton(TMouseButton::Left, true, 120 + c.Dx, 120);
+        WinInjectMouseButton(TMouseButton::Left, false, 120 + c.Dx, 120);
+        Pump();
+        EXPECT_EQ(Rec.Count(A, WM_LBUTTONDBLCLK), c.Double ? 1u : 0u) << c.DelayMs << " " << c.Dx;
+        EXPECT_EQ(Rec.Count(A, WM_LBUTTONDOWN), c.Double ? 1u : 2u);
+    }
+}
+
+TEST_F(InputTest, KeysGoToTheFocusWithStatesAndCharacters) {
+    SetFocus(B);
+    EXPECT_EQ(GetFocus(), B);
+    EXPECT_TRUE(Last(B, WM_SETFOCUS));
+    WinInjectKey('A', true, U'a');
+    EXPECT_LT(GetKeyState('A'), 0);
+    WinInjectKey('A', false);
+    Pump();
+    std::vector<UINT> keys = Rec.MessagesOf(B, {WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_SYSKEYDOWN});
+    EXPECT_EQ(keys, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    EXPECT_EQ(Last(B, WM_CHAR)->WParam, static_cast<WPARAM>('a'));
+    EXPECT_GE(GetKeyState('A'), 0);
+    Rec.Log.clear();
+    WinInjectKey(VK_MENU, true);
+    WinInjectKey('F', true, U'f');
+    WinInjectKey('F', false);
+    WinInjectKey(VK_MENU, false);
+    Pump();
+    EXPECT_EQ(Rec.MessagesOf(B, {WM_SYSKEYDOWN, WM_SYSCHAR, WM_KEYDOWN, WM_CHAR}),
+              (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR}));
+    SetFocus(A);
+    const TLogEntry* kill = Last(B, WM_KILLFOCUS);
+    ASSERT_TRUE(kill);
+    EXPECT_EQ(reinterpret_cast<HWND>(kill->WParam), A);
+}
+
+TEST_F(InputTest, ClickActivatesTheTopLevelWindowUnlessItRefuses) {
+    HWND other = MakeTop(WS_POPUP | WS_VISIBLE, 500, 500, 50, 50);
+    ASSERT_EQ(GetActiveWindow(), other);
+    WinInjectMouseButton(TMouseButton::Left, true, 150, 150);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), Top);
+    EXPECT_TRUE(Last(A, WM_MOUSEACTIVATE));
+    const TLogEntry* act = Last(Top, WM_ACTIVATE);
+    ASSERT_TRUE(act);
+    EXPECT_EQ(LOWORD(act->WParam), WA_CLICKACTIVE);
+    WinInjectMouseButton(TMouseButton::Left, false, 150, 150);
+    Rec.Hook = [&](HWND w, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (w == other && msg == WM_MOUSEACTIVATE) return r = MA_NOACTIVATEANDEAT, true;
+        return false;
+    };
+    WinInjectMouseButton(TMouseButton::Left, true, 510, 510);
+    Pump();
+    EXPECT_EQ(GetActiveWindow(), Top);
+    EXPECT_EQ(Rec.Count(other, WM_LBUTTONDOWN), 0u);
+}
+
+TEST_F(InputTest, DisabledWindowsGetNoInputAndLoseFocus) {
+    SetFocus(A);
+    EnableWindow(A, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(A));
+    EXPECT_EQ(GetFocus(), nullptr);
+    EXPECT_TRUE(Last(A, WM_ENABLE));
+    WinInjectMouseButton(TMouseButton::Left, true, 120, 120);
+    Pump();
+    EXPECT_EQ(Rec.Count(A, WM_LBUTTONDOWN), 0u);
+    EXPECT_EQ(SetFocus(A), nullptr);
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(InputTest, DroppedFilesArriveAsAListWithoutLengthLimit) {
+    DragAcceptFiles(B, TRUE);
+    std::string longName = "/tmp/" + std::string(700, 'x') + ".mp4";
+    WinInjectDrop(150, 150, {"/a/one.avi"}); // A does not accept: nothing arrives
+    WinInjectDrop(260, 130, {"/a/one.avi", longName, "/b/three.mkv"});
+    Pump();
+    EXPECT_EQ(Rec.Count(A, WM_DROPFILES), 0u);
+    const TLogEntry* e = Last(B, WM_DROPFILES);
+    ASSERT_TRUE(e);
+    HDROP drop = reinterpret_cast<HDROP>(e->WParam);
+    ASSERT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 3u);
+    UINT len = DragQueryFile(drop, 1, nullptr, 0);
+    EXPECT_EQ(len, longName.size());
+    std::string got(len, '\0');
+    DragQueryFile(drop, 1, got.data(), len + 1);
+    EXPECT_EQ(got, longName);
+    POINT p;
+    ASSERT_TRUE(DragQueryPoint(drop, &p));
+    EXPECT_EQ(p, Point(60, 30));
+    DragFinish(drop);
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 0u);
+}

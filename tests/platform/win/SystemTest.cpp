@@ -1,0 +1,94 @@
+// Metrics, colours, system parameters, atoms and properties, the clipboard and cursors.
+#include <cstring>
+
+#include "WinTestUtil.h"
+
+TEST_F(WinTest, ClassicMetricsAndColours) {
+    struct TCase {
+        int Index, Value;
+    };
+    for (TCase c : {TCase{SM_CXSCREEN, 1024}, TCase{SM_CYSCREEN, 768}, TCase{SM_CXVSCROLL, 16}, TCase{SM_CYHSCROLL, 16},
+                    TCase{SM_CYCAPTION, 19}, TCase{SM_CYSMCAPTION, 15}, TCase{SM_CXFRAME, 4}, TCase{SM_CXDLGFRAME, 3},
+                    TCase{SM_CXEDGE, 2}, TCase{SM_CYMENU, 19}, TCase{SM_CXHTHUMB, 16}, TCase{SM_CXCURSOR, 32}})
+        EXPECT_EQ(GetSystemMetrics(c.Index), c.Value) << c.Index;
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
+    EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(10, 36, 106));
+    EXPECT_EQ(GetSysColor(COLOR_INFOBK), RGB(255, 255, 225));
+}
+
+TEST_F(WinTest, WorkAreaAndAnimationSettings) {
+    RECT r;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0));
+    EXPECT_EQ(r, Rect(0, 0, 1024, 740));
+    ANIMATIONINFO ai;
+    ai.iMinAnimate = 0;
+    SystemParametersInfo(SPI_SETANIMATION, sizeof ai, &ai, 0);
+    ai.iMinAnimate = 7;
+    SystemParametersInfo(SPI_GETANIMATION, sizeof ai, &ai, 0);
+    EXPECT_EQ(ai.iMinAnimate, 0);
+    ai.iMinAnimate = 1;
+    SystemParametersInfo(SPI_SETANIMATION, sizeof ai, &ai, 0);
+}
+
+TEST_F(WinTest, PropertiesByNameAndAtom) {
+    HWND w = MakeTop(WS_POPUP, 0, 0, 1, 1);
+    ATOM a = GlobalAddAtom("FS_HOOK_WNDPROP");
+    ASSERT_GE(a, 0xC000);
+    EXPECT_EQ(GlobalFindAtom("fs_hook_wndprop"), a);
+    int payload = 0;
+    ASSERT_TRUE(SetProp(w, MAKEINTATOM(a), &payload));
+    EXPECT_EQ(GetProp(w, "FS_HOOK_WNDPROP"), &payload);
+    EXPECT_EQ(GetProp(w, "other"), nullptr);
+    EXPECT_EQ(RemoveProp(w, MAKEINTATOM(a)), &payload);
+    EXPECT_EQ(GetProp(w, MAKEINTATOM(a)), nullptr);
+    char name[64];
+    EXPECT_EQ(GlobalGetAtomName(a, name, sizeof name), std::strlen("FS_HOOK_WNDPROP"));
+    EXPECT_STREQ(name, "FS_HOOK_WNDPROP");
+}
+
+TEST_F(WinTest, RegisteredMessagesAndFormatsAreStablePerName) {
+    UINT m = RegisterWindowMessage("OLEUI_MSG_HELP");
+    EXPECT_GE(m, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessage("oleui_msg_help"), m);
+    EXPECT_NE(RegisterWindowMessage("OLEUI_MSG_BROWSE"), m);
+    UINT f = RegisterClipboardFormat("Preferred DropEffect");
+    EXPECT_EQ(RegisterClipboardFormat("Preferred DropEffect"), f);
+    char name[64];
+    EXPECT_GT(GetClipboardFormatName(f, name, sizeof name), 0);
+    EXPECT_STREQ(name, "Preferred DropEffect");
+    EXPECT_EQ(GetClipboardFormatName(CF_TEXT, name, sizeof name), 0);
+}
+
+TEST_F(WinTest, ClipboardTextInBothForms) {
+    HWND w = MakeTop(WS_POPUP, 0, 0, 1, 1);
+    ASSERT_TRUE(OpenClipboard(w));
+    EmptyClipboard();
+    const char text[] = "caf\xC3\xA9";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    std::memcpy(GlobalLock(h), text, sizeof text);
+    GlobalUnlock(h);
+    SetClipboardData(CF_TEXT, h);
+    CloseClipboard();
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    ASSERT_TRUE(OpenClipboard(w));
+    auto* u = static_cast<const char16_t*>(GlobalLock(GetClipboardData(CF_UNICODETEXT)));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(std::u16string(u), u"caf\u00E9");
+    CloseClipboard();
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr); // closed
+}
+
+TEST_F(WinTest, CursorsFollowTheHitCode) {
+    HWND w = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+    Pump();
+    EXPECT_NE(LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_SIZEWE))), nullptr);
+    WinInjectMouseMove(101, 200); // left border
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_SIZEWE))));
+    WinInjectMouseMove(398, 298);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_SIZENWSE))));
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p, Point(398, 298));
+    (void)w;
+}
