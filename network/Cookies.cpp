@@ -11,14 +11,17 @@
 namespace {
 
 std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 std::string TrimBlanks(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -195,6 +198,7 @@ void TCookieManager::Clear() {
 size_t TCookieManager::CookieCount() {
     std::lock_guard lock(FLock);
     size_t n = 0;
-    for (auto& [d, list] : FDomains) n += list.Count();
+    for (auto& [d, list] : FDomains)
+        n += list.Count();
     return n;
 }

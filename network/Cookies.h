@@ -47,7 +47,8 @@ public:
     static constexpr size_t MaxTotal = 3000;
 
     // RequestPath gives the default path of a cookie that names none.
-    void ParseSetCookie(const std::string& Host, const std::string& Value, const std::string& RequestPath = "/");
+    void ParseSetCookie(const std::string& Host, const std::string& Value,
+                        const std::string& RequestPath = "/");
     std::string GetCookieHeader(const std::string& Host, const std::string& Path,
                                 TCookieChannel Channel = TCookieChannel::Plain);
     void Clear();

@@ -24,8 +24,10 @@ std::string Lower(std::string s) {
 
 std::string TrimBlanks(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -45,11 +47,20 @@ std::string HtmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -70,7 +81,9 @@ std::string PartHeader(const TMultiPartFormData& Part) {
 
 } // namespace
 
-THTTPClient::THTTPClient() { FTcp.SetPort("80"); }
+THTTPClient::THTTPClient() {
+    FTcp.SetPort("80");
+}
 
 THTTPClient::~THTTPClient() {
     FAborted = true;
@@ -119,14 +132,22 @@ std::string THTTPClient::GetHeaderValue(const std::string& Name, char Delimiter)
 
 std::string THTTPClient::GetHeaderByIndex(int Index) const {
     switch (Index) {
-    case 0: return GetHeaderValue("HTTP/", ' ');
-    case 1: return GetHeaderValue("Connection", ':');
-    case 2: return GetHeaderValue("Content-Length", ':');
-    case 4: return GetHeaderValue("Transfer-Encoding", ':');
-    case 6: return GetHeaderValue("Content-Encoding", ':');
-    case 7: return GetHeaderValue("Keep-Alive", ':');
-    case 8: return GetHeaderValue("Last-Modified", ':');
-    default: return {};
+    case 0:
+        return GetHeaderValue("HTTP/", ' ');
+    case 1:
+        return GetHeaderValue("Connection", ':');
+    case 2:
+        return GetHeaderValue("Content-Length", ':');
+    case 4:
+        return GetHeaderValue("Transfer-Encoding", ':');
+    case 6:
+        return GetHeaderValue("Content-Encoding", ':');
+    case 7:
+        return GetHeaderValue("Keep-Alive", ':');
+    case 8:
+        return GetHeaderValue("Last-Modified", ':');
+    default:
+        return {};
     }
 }
 
@@ -161,7 +182,9 @@ int32_t THTTPClient::GetKeepAliveTimeout() const {
     return static_cast<int32_t>(std::max<int64_t>(0, GetKeepAliveParams(max) - idle));
 }
 
-bool THTTPClient::KeepsConnection() const { return SameText(GetHeaderByIndex(1), "Keep-Alive"); }
+bool THTTPClient::KeepsConnection() const {
+    return SameText(GetHeaderByIndex(1), "Keep-Alive");
+}
 
 int THTTPClient::ContentCoding() const {
     std::string v = GetHeaderByIndex(6);
@@ -229,7 +252,8 @@ bool THTTPClient::OpenOne(const std::string& URL, const std::vector<TMultiPartFo
 
 std::string THTTPClient::BuildRequest(const std::string& HostValue, const std::string& Path,
                                       const std::vector<TMultiPartFormData>& Parts,
-                                      const THttpRequestOptions& Options, std::vector<int64_t>& StreamStarts) {
+                                      const THttpRequestOptions& Options,
+                                      std::vector<int64_t>& StreamStarts) {
     auto line = [](std::string& r, const std::string& l) { r += l + "\r\n"; };
     std::string method = Options.Method == THttpMethod::Head ? "HEAD" : Parts.empty() ? "POST" : "POST";
     if (Options.Method != THttpMethod::Head && Parts.empty()) method = "GET";
@@ -253,9 +277,11 @@ std::string THTTPClient::BuildRequest(const std::string& HostValue, const std::s
     if (!cookies.empty()) line(r, "Cookie: " + cookies);
     line(r, KeepAlive ? "Connection: Keep-Alive" : "Connection: close");
     if (AcceptEncoding) line(r, "Accept-Encoding: gzip,deflate");
-    if (Options.IfModifiedSince != 0) line(r, "If-Modified-Since:" + LocalDateTimeToHttpStr(Options.IfModifiedSince));
+    if (Options.IfModifiedSince != 0)
+        line(r, "If-Modified-Since:" + LocalDateTimeToHttpStr(Options.IfModifiedSince));
     StreamStarts.clear();
-    for (const TMultiPartFormData& p : Parts) StreamStarts.push_back(p.Stream ? p.Stream->Position() : 0);
+    for (const TMultiPartFormData& p : Parts)
+        StreamStarts.push_back(p.Stream ? p.Stream->Position() : 0);
     if (Parts.empty()) {
         r += "\r\n";
     } else if (IsMultipart(Parts)) {
@@ -275,7 +301,8 @@ std::string THTTPClient::BuildRequest(const std::string& HostValue, const std::s
     return r;
 }
 
-bool THTTPClient::SendBody(const std::vector<TMultiPartFormData>& Parts, const std::vector<int64_t>& StreamStarts) {
+bool THTTPClient::SendBody(const std::vector<TMultiPartFormData>& Parts,
+                           const std::vector<int64_t>& StreamStarts) {
     if (!IsMultipart(Parts)) {
         TStream* s = Parts[0].Stream;
         if (!s) return true;
@@ -293,8 +320,8 @@ bool THTTPClient::SendBody(const std::vector<TMultiPartFormData>& Parts, const s
         if (!Parts[i].Stream) continue;
         int64_t size = Parts[i].Stream->Size();
         FContentLength += size;
-        total += static_cast<int64_t>(PartHeader(Parts[i]).size()) + size + 2 + static_cast<int64_t>(b.size()) +
-                 (static_cast<int>(i) == last ? 4 : 2);
+        total += static_cast<int64_t>(PartHeader(Parts[i]).size()) + size + 2 +
+                 static_cast<int64_t>(b.size()) + (static_cast<int>(i) == last ? 4 : 2);
     }
     auto send = [this](const std::string& t) {
         return FTcp.SendString(t, "") == static_cast<int32_t>(t.size());
@@ -442,8 +469,8 @@ bool THTTPClient::OpenRequest(const std::string& URL, const std::string& PostDat
     return OpenURL(URL, {TMultiPartFormData{"", "", &body}}, Options);
 }
 
-bool THTTPClient::OpenStream(const std::string& URL, const std::string& PostData, const THttpRequestOptions& Options,
-                             TStream& Target) {
+bool THTTPClient::OpenStream(const std::string& URL, const std::string& PostData,
+                             const THttpRequestOptions& Options, TStream& Target) {
     THttpRequestOptions o = Options;
     o.Method = THttpMethod::Get;
     if (!OpenRequest(URL, PostData, o)) return false;

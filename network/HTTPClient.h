@@ -96,8 +96,9 @@ private:
                         const THttpRequestOptions& Options);
     bool Connect(const std::string& Host, const std::string& Port, bool Secure);
     void ClearResponse();
-    bool DoRequest(const std::string& HostValue, const std::string& Path, const std::vector<TMultiPartFormData>& Parts,
-                   const THttpRequestOptions& Options, const std::string& URL);
+    bool DoRequest(const std::string& HostValue, const std::string& Path,
+                   const std::vector<TMultiPartFormData>& Parts, const THttpRequestOptions& Options,
+                   const std::string& URL);
     std::string BuildRequest(const std::string& HostValue, const std::string& Path,
                              const std::vector<TMultiPartFormData>& Parts, const THttpRequestOptions& Options,
                              std::vector<int64_t>& StreamStarts);

@@ -49,7 +49,8 @@ int64_t THTTPClient::ReadResponseBody(TStream& Target) {
     TMemoryStream raw;
     TStream& sink = coding == 0 ? Target : raw;
     int64_t total = 0;
-    bool complete = SameText(GetHeaderByIndex(4), "chunked") ? ReadChunkedBody(sink, total) : ReadBody(sink, total);
+    bool complete =
+        SameText(GetHeaderByIndex(4), "chunked") ? ReadChunkedBody(sink, total) : ReadBody(sink, total);
     if (complete && coding != 0) {
         raw.SetPosition(0);
         TZResult r = coding == 1 ? DecodeDeflateStream(raw, Target, MaxDecodedSize)
@@ -91,10 +92,14 @@ bool THTTPClient::ReadChunkSize(int64_t& Size) {
     Size = 0;
     for (char c : digits) {
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            return false;
         Size = Size * 16 + v;
     }
     return true;
@@ -140,7 +145,7 @@ bool THTTPClient::DownloadFile(const std::string& URL, const std::string& PostDa
     bool conditional = IfModified == TConditional::On || IfAccessedToday == TConditional::On;
     THttpRequestOptions o = Options;
     o.IfModifiedSince = 0;
-    struct stat st{};
+    struct stat st {};
     bool exists = stat(FileName.c_str(), &st) == 0;
     if (conditional && exists) {
         time_t now = time(nullptr);

@@ -18,14 +18,17 @@ const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
 std::string TrimBlanks(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -121,8 +124,10 @@ TDateTime ParseHttpDate(std::string& S) {
         year = NumberOr(S, 1900);
         S = word;
     }
-    if (year < 80) year += 2000;
-    else if (year < 100) year += 1900;
+    if (year < 80)
+        year += 2000;
+    else if (year < 100)
+        year += 1900;
     bool am = false, pm = false;
     size_t p = S.find("AM");
     if (p != std::string::npos) {
@@ -168,7 +173,9 @@ TDateTime LocalTimeZoneOffset() {
     return local.tm_gmtoff / 86400.0;
 }
 
-TDateTime LocalDateTimeToGMT(TDateTime Value) { return LocalToUTC(Value); }
+TDateTime LocalDateTimeToGMT(TDateTime Value) {
+    return LocalToUTC(Value);
+}
 
 TDateTime GMTToLocalDateTime(const std::string& Text) {
     if (Text.empty()) return 0;
@@ -189,4 +196,6 @@ std::string DateTimeGMTToHttpStr(TDateTime Value) {
     return buf;
 }
 
-std::string LocalDateTimeToHttpStr(TDateTime Value) { return DateTimeGMTToHttpStr(LocalDateTimeToGMT(Value)); }
+std::string LocalDateTimeToHttpStr(TDateTime Value) {
+    return DateTimeGMTToHttpStr(LocalDateTimeToGMT(Value));
+}

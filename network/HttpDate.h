@@ -9,8 +9,8 @@
 enum class TFetchDelete { Keep, Delete };
 enum class TFetchCase { Insensitive, Sensitive };
 
-std::string Fetch(std::string& Input, const std::string& Delimiter, TFetchDelete Delete = TFetchDelete::Delete,
-                  TFetchCase Case = TFetchCase::Sensitive);
+std::string Fetch(std::string& Input, const std::string& Delimiter,
+                  TFetchDelete Delete = TFetchDelete::Delete, TFetchCase Case = TFetchCase::Sensitive);
 std::string FetchCaseInsensitive(std::string& Input, const std::string& Delimiter,
                                  TFetchDelete Delete = TFetchDelete::Delete);
 int PosInStrArray(const std::string& Text, const std::vector<std::string>& Items, TFetchCase Case);

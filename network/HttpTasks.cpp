@@ -11,8 +11,8 @@ bool MethodMatches(const TMethod& A, const TMethod& B) {
     return A.Data == B.Data;
 }
 
-THttpTask::THttpTask(std::string AURL, std::string APostData, TStream* AStream, THttpProgressEvent AOnProgress,
-                     THttpRetryEvent AOnRetry)
+THttpTask::THttpTask(std::string AURL, std::string APostData, TStream* AStream,
+                     THttpProgressEvent AOnProgress, THttpRetryEvent AOnRetry)
     : URL(std::move(AURL)), PostData(std::move(APostData)), Stream(AStream), OnProgress(AOnProgress),
       OnRetry(AOnRetry), FOwnsStream(AStream == nullptr),
       FCancelled(std::make_shared<std::atomic<bool>>(false)) {}
@@ -21,7 +21,9 @@ THttpTask::~THttpTask() {
     if (FOwnsStream) delete Stream;
 }
 
-void THttpTask::Cancel() { FCancelled->store(true); }
+void THttpTask::Cancel() {
+    FCancelled->store(true);
+}
 
 bool THttpTask::IsBoundTo(const TMethod& Method) const {
     return (OnProgress && MethodMatches(OnProgress.Method(), Method)) ||

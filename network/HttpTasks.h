@@ -19,7 +19,8 @@ class TStream;
 // Answer 0: the attempt succeeded, 1: it failed; the handler sets 2 to try again.
 using THttpRetryEvent = TEvent<void(THttpTask* Sender, uint8_t& Answer)>;
 using THttpXMLDoneEvent = TEvent<void(THttpGetXMLTask* Sender, uint8_t Result, xmlDocPtr Document)>;
-using THttpFileDoneEvent = TEvent<void(THttpGetFileTask* Sender, uint8_t Result, const std::string& FileName)>;
+using THttpFileDoneEvent =
+    TEvent<void(THttpGetFileTask* Sender, uint8_t Result, const std::string& FileName)>;
 
 enum THttpResult : uint8_t { hrSuccess = 1, hrFailed = 2, hrTimedOut = 3 };
 

@@ -38,17 +38,20 @@ bool THttpTaskQueue::Remove(const TMethod& Method) {
         }
     }
     FQueue.UnlockList();
-    for (THttpTask* t : gone) delete t;
+    for (THttpTask* t : gone)
+        delete t;
     return !gone.empty();
 }
 
 void THttpTaskQueue::Clear() {
     std::vector<THttpTask*> all;
     TList* list = FQueue.LockList();
-    for (int32_t i = 0; i < list->Count(); ++i) all.push_back(static_cast<THttpTask*>(list->Items(i)));
+    for (int32_t i = 0; i < list->Count(); ++i)
+        all.push_back(static_cast<THttpTask*>(list->Items(i)));
     list->Clear();
     FQueue.UnlockList();
-    for (THttpTask* t : all) delete t;
+    for (THttpTask* t : all)
+        delete t;
 }
 
 // ---- worker ----------------------------------------------------------------------------------
@@ -64,7 +67,8 @@ void DestinationOf(const std::string& URL, std::string& Host, std::string& Port)
 
 } // namespace
 
-THttpWorkerThread::THttpWorkerThread(THttpThreadPool* APool, const std::string& AHost, const std::string& APort)
+THttpWorkerThread::THttpWorkerThread(THttpThreadPool* APool, const std::string& AHost,
+                                     const std::string& APort)
     : TFSThread(true), FPool(APool), FHost(AHost), FPort(APort) {
     FClient.KeepAlive = true;
     FClient.AcceptEncoding = true;
@@ -144,7 +148,8 @@ void THttpWorkerThread::RunTask(THttpTask* Task) {
     FClient.ResetState();
     FClient.Timeout = FPool->ClientTimeout;
     if (!Task->Cancelled()) Task->Execute(FClient);
-    while (FPaused && !Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (FPaused && !Terminated())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     {
         std::lock_guard lock(FCurrentLock);
         FCurrent = nullptr;
@@ -199,9 +204,11 @@ THttpThreadPool::~THttpThreadPool() {
         all.swap(FWorkers);
         all.insert(all.end(), FFinished.begin(), FFinished.end());
         FFinished.clear();
-        for (THttpWorkerThread* w : all) w->Stop();
+        for (THttpWorkerThread* w : all)
+            w->Stop();
     }
-    for (THttpWorkerThread* w : all) delete w;
+    for (THttpWorkerThread* w : all)
+        delete w;
 }
 
 void THttpThreadPool::ReapFinished() {
@@ -210,7 +217,8 @@ void THttpThreadPool::ReapFinished() {
         std::lock_guard lock(FLock);
         done.swap(FFinished);
     }
-    for (THttpWorkerThread* w : done) delete w;
+    for (THttpWorkerThread* w : done)
+        delete w;
 }
 
 bool THttpThreadPool::WorkerMayEnd(THttpWorkerThread* Worker) {
@@ -221,7 +229,8 @@ bool THttpThreadPool::WorkerMayEnd(THttpWorkerThread* Worker) {
     return true;
 }
 
-THttpWorkerThread* THttpThreadPool::FindLocked(const std::string& Host, const std::string& Port, bool& Created) {
+THttpWorkerThread* THttpThreadPool::FindLocked(const std::string& Host, const std::string& Port,
+                                               bool& Created) {
     Created = false;
     for (THttpWorkerThread* w : FWorkers)
         if (w->Matches(Host, Port)) return w;
@@ -265,7 +274,8 @@ bool THttpThreadPool::CancelTasks(const TMethod& Method) {
     if (!Method.Code && !Method.Data) return false;
     std::lock_guard lock(FLock);
     bool removed = FShared.Remove(Method);
-    for (THttpWorkerThread* w : FWorkers) removed = w->RemoveTasks(Method) || removed;
+    for (THttpWorkerThread* w : FWorkers)
+        removed = w->RemoveTasks(Method) || removed;
     return removed;
 }
 

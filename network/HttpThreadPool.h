@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "network/HTTPClient.h"
 #include "foundation/FSClasses.h"
+#include "network/HTTPClient.h"
 #include "network/HttpTasks.h"
 #include "rtl/SyncObjs.h"
 #include "rtl/Threads.h"

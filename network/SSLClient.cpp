@@ -15,7 +15,9 @@ bool GLoadTried = false;
 
 } // namespace
 
-TSSLInterface& SSLInterface() { return GInterface; }
+TSSLInterface& SSLInterface() {
+    return GInterface;
+}
 
 void SetSSLLibraryPath(const std::string& Path) {
     std::lock_guard lock(GLoadLock);

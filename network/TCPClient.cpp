@@ -133,7 +133,8 @@ bool TFSTCPProxy::Socks5Connect(const std::string& Host, const std::string& Port
     SocksWait();
     uint8_t reply[5];
     if (!SocksReceive(reply, 2)) return false;
-    if (reply[1] != method || reply[1] == 0xFF) throw ESocksProxyError("Invalid socks authentication method.");
+    if (reply[1] != method || reply[1] == 0xFF)
+        throw ESocksProxyError("Invalid socks authentication method.");
     if (!FUserName.empty()) {
         std::string auth;
         auth += char(1);
@@ -158,17 +159,25 @@ bool TFSTCPProxy::Socks5Connect(const std::string& Host, const std::string& Port
     if (FClient->SendString(req, "") != int32_t(req.size())) return false;
     SocksWait();
     if (!SocksReceive(reply, 5)) return false;
-    static const char* const kErrors[] = {"General SOCKS server failure.", "Connection not allowed by ruleset.",
-                                          "Network unreachable.",          "Host unreachable.",
-                                          "Connection refused.",           "TTL expired.",
-                                          "Command not supported.",        "Address type not supported."};
+    static const char* const kErrors[] = {
+        "General SOCKS server failure.", "Connection not allowed by ruleset.",
+        "Network unreachable.",          "Host unreachable.",
+        "Connection refused.",           "TTL expired.",
+        "Command not supported.",        "Address type not supported."};
     if (reply[1] != 0) throw ESocksProxyError(reply[1] <= 8 ? kErrors[reply[1] - 1] : "Unknown socks error.");
     int32_t rest;
     switch (reply[3]) {
-    case 1: rest = 5; break;
-    case 3: rest = reply[4] + 2; break;
-    case 4: rest = 17; break;
-    default: return false; // the length of the bound address is unknown
+    case 1:
+        rest = 5;
+        break;
+    case 3:
+        rest = reply[4] + 2;
+        break;
+    case 4:
+        rest = 17;
+        break;
+    default:
+        return false; // the length of the bound address is unknown
     }
     SocksWait();
     uint8_t tail[300];
@@ -178,9 +187,13 @@ bool TFSTCPProxy::Socks5Connect(const std::string& Host, const std::string& Port
 
 // ---- client ------------------------------------------------------------------------------
 
-TFSTCPClient::TFSTCPClient() : FProxy(this) { FProxy.AssignInfo(DefaultProxyInfo()); }
+TFSTCPClient::TFSTCPClient() : FProxy(this) {
+    FProxy.AssignInfo(DefaultProxyInfo());
+}
 
-TFSTCPClient::~TFSTCPClient() { Disconnect(); }
+TFSTCPClient::~TFSTCPClient() {
+    Disconnect();
+}
 
 void TFSTCPClient::SetHost(const std::string& Value) {
     if (Value == FHost) return;

@@ -18,7 +18,9 @@ int64_t MonotonicMs() {
 
 TTcpClientEx::TTcpClientEx() = default;
 
-TTcpClientEx::~TTcpClientEx() { Close(); }
+TTcpClientEx::~TTcpClientEx() {
+    Close();
+}
 
 void TTcpClientEx::ApplySocketOptions(int Fd) {
     auto setMs = [Fd](int Opt, int32_t Ms) {

@@ -3,8 +3,8 @@
 // on another thread is stopped by Abort, which shuts the socket down but never closes it
 // under the reader.
 #include <atomic>
-#include <mutex>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 enum class TSocketWait { Readable, Writable };

@@ -32,7 +32,8 @@ private:
 };
 
 TDateTime At(int Y, int M, int D, int h, int m, int s) {
-    return EncodeDate(uint16_t(Y), uint16_t(M), uint16_t(D)) + EncodeTime(uint16_t(h), uint16_t(m), uint16_t(s), 0);
+    return EncodeDate(uint16_t(Y), uint16_t(M), uint16_t(D)) +
+           EncodeTime(uint16_t(h), uint16_t(m), uint16_t(s), 0);
 }
 
 constexpr double kSecond = 1.0 / 86400;
@@ -101,7 +102,9 @@ TEST(HttpText, FetchAndNames) {
 
 class CookieTest : public ::testing::Test {
 protected:
-    void SetUp() override { M.Clock = [] { return 45000.0; }; }
+    void SetUp() override {
+        M.Clock = [] { return 45000.0; };
+    }
     TCookieManager M;
 };
 
@@ -159,6 +162,7 @@ TEST_F(CookieTest, SecureOnlyOverTlsExpiryAndDefaultPath) {
 }
 
 TEST_F(CookieTest, CountIsCappedPerDomain) {
-    for (int i = 0; i < 60; ++i) M.ParseSetCookie("h.test", "n" + std::to_string(i) + "=1; path=/");
+    for (int i = 0; i < 60; ++i)
+        M.ParseSetCookie("h.test", "n" + std::to_string(i) + "=1; path=/");
     EXPECT_EQ(M.CookieCount(), TCookieManager::MaxPerDomain);
 }

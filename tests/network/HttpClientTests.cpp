@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,7 +35,8 @@ std::string Compress(const std::string& Data, int WindowBits) {
 
 std::string Body(int n) {
     std::string s;
-    for (int i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < n; ++i)
+        s += static_cast<char>('a' + i % 26);
     return s;
 }
 
@@ -97,7 +99,9 @@ TEST_F(HttpTest, RequestBytesAndHeaderOrder) {
     EXPECT_TRUE(ok);
     ASSERT_EQ(s.Requests().size(), 1u);
     std::string expected = "GET /a%20b/c?x=1 HTTP/1.1\r\n"
-                           "Host: 127.0.0.1:" + s.PortText() + "\r\n"
+                           "Host: 127.0.0.1:" +
+                           s.PortText() +
+                           "\r\n"
                            "Accept: */*\r\n"
                            "Pragma: no-cache\r\n"
                            "Cache-Control: no-cache\r\n"
@@ -107,14 +111,16 @@ TEST_F(HttpTest, RequestBytesAndHeaderOrder) {
                            "Cookie: sid=42\r\n"
                            "Connection: Keep-Alive\r\n"
                            "Accept-Encoding: gzip,deflate\r\n"
-                           "If-Modified-Since:" + LocalDateTimeToHttpStr(since) + "\r\n\r\n";
+                           "If-Modified-Since:" +
+                           LocalDateTimeToHttpStr(since) + "\r\n\r\n";
     EXPECT_EQ(s.Requests()[0], expected);
 }
 
 TEST_F(HttpTest, PostBodiesFormOctetAndMultipart) {
-    TTestServer s = Scripted({HttpResponse(200, "OK", {"Content-Length: 0", kKeep, "Keep-Alive: timeout=5"}, ""),
-                              HttpResponse(200, "OK", {"Content-Length: 0", kKeep, "Keep-Alive: timeout=5"}, ""),
-                              HttpResponse(200, "OK", {"Content-Length: 0"}, "")});
+    TTestServer s =
+        Scripted({HttpResponse(200, "OK", {"Content-Length: 0", kKeep, "Keep-Alive: timeout=5"}, ""),
+                  HttpResponse(200, "OK", {"Content-Length: 0", kKeep, "Keep-Alive: timeout=5"}, ""),
+                  HttpResponse(200, "OK", {"Content-Length: 0"}, "")});
     Client.UserAgent = "";
     Client.AcceptEncoding = false;
     ASSERT_TRUE(Client.OpenRequest(s.Url("/form"), "a=1&b=2", {}));
@@ -124,11 +130,13 @@ TEST_F(HttpTest, PostBodiesFormOctetAndMultipart) {
     ASSERT_TRUE(Client.OpenURL(s.Url("/bin"), {{"", "", &bin}}, {}));
     auto r = s.Requests();
     ASSERT_EQ(r.size(), 2u);
-    std::string head = "Host: 127.0.0.1:" + s.PortText() +
-                       "\r\nAccept: */*\r\nPragma: no-cache\r\nCache-Control: no-cache\r\nConnection: Keep-Alive\r\n";
-    EXPECT_EQ(r[0], "POST /form HTTP/1.1\r\n" + head +
-                        "Content-Type:application/x-www-form-urlencoded; charset=UTF-8\r\nContent-Length: 7\r\n\r\n"
-                        "a=1&b=2");
+    std::string head =
+        "Host: 127.0.0.1:" + s.PortText() +
+        "\r\nAccept: */*\r\nPragma: no-cache\r\nCache-Control: no-cache\r\nConnection: Keep-Alive\r\n";
+    EXPECT_EQ(r[0],
+              "POST /form HTTP/1.1\r\n" + head +
+                  "Content-Type:application/x-www-form-urlencoded; charset=UTF-8\r\nContent-Length: 7\r\n\r\n"
+                  "a=1&b=2");
     EXPECT_EQ(r[1], "POST /bin HTTP/1.1\r\n" + head +
                         "Content-Type:application/octet-stream\r\nContent-Transfer-Encoding: binary\r\n"
                         "Content-Length: 3\r\n\r\n\x01\x02\x03");
@@ -149,17 +157,22 @@ TEST_F(HttpTest, MultipartBodyBytes) {
     TStringStream f1("one"), f2("<two>");
     ASSERT_TRUE(Client.OpenURL(s.Url("/multi"), {{"n1", "", &f1}, {"n&2", "f\".txt", &f2}}, {}));
     const std::string b = "-----------------------------7d7da1b60556";
-    std::string body = b + "\r\n" + "Content-Disposition: form-data; name=\"n1\"\r\n\r\none\r\n" + b + "\r\n" +
+    std::string body = b + "\r\n" + "Content-Disposition: form-data; name=\"n1\"\r\n\r\none\r\n" + b +
+                       "\r\n" +
                        "Content-Disposition: form-data; name=\"n&amp;2\"; filename=\"f&quot;.txt\"\r\n"
-                       "Content-Type:file\r\n\r\n<two>\r\n" + b + "--\r\n";
+                       "Content-Type:file\r\n\r\n<two>\r\n" +
+                       b + "--\r\n";
     EXPECT_EQ(seen, "Content-Length:" + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
 TEST_F(HttpTest, ResponsesSplitAtEveryByte) {
-    std::string chunked = HttpResponse(200, "OK", {"Transfer-Encoding: chunked", kKeep, "Keep-Alive: timeout=5"},
-                                       "1a;name=x\r\n" + Body(26) + "\r\n3 ; ext\r\nxyz\r\n0\r\nTrailer-A: 1\r\n"
-                                                                          "Trailer-B: 2\r\n\r\n");
-    std::string plain = HttpResponse(200, "OK", {"Content-Length: 10", "Set-Cookie: k=v; path=/"}, "0123456789");
+    std::string chunked =
+        HttpResponse(200, "OK", {"Transfer-Encoding: chunked", kKeep, "Keep-Alive: timeout=5"},
+                     "1a;name=x\r\n" + Body(26) +
+                         "\r\n3 ; ext\r\nxyz\r\n0\r\nTrailer-A: 1\r\n"
+                         "Trailer-B: 2\r\n\r\n");
+    std::string plain =
+        HttpResponse(200, "OK", {"Content-Length: 10", "Set-Cookie: k=v; path=/"}, "0123456789");
     TTestServer s = Scripted({chunked, plain}, TSendMode::Bytewise);
     bool ok;
     EXPECT_EQ(Get(s.Url("/c"), &ok), Body(26) + "xyz");
@@ -179,8 +192,8 @@ TEST_F(HttpTest, CompressedBodies) {
     std::string bomb = Compress(std::string(4 << 20, '\0'), 31);
     auto answer = [](const std::string& coding, const std::string& body) {
         return HttpResponse(200, "OK",
-                            {"Content-Encoding: " + coding, "Content-Length: " + std::to_string(body.size()), kKeep,
-                             "Keep-Alive: timeout=5"},
+                            {"Content-Encoding: " + coding, "Content-Length: " + std::to_string(body.size()),
+                             kKeep, "Keep-Alive: timeout=5"},
                             body);
     };
     TTestServer s = Scripted({answer("gzip", gz), answer("deflate", zl), answer("deflate", raw),
@@ -240,9 +253,13 @@ TEST_F(HttpTest, RedirectChainsLoopsAndCookiesOnlyAfterSuccess) {
         if (path == "/loop")
             c.Send(HttpResponse(302, "Found", {"Location: /loop", "Content-Length: 0"}, ""));
         else if (path.rfind("/r", 0) == 0 && path.size() == 3 && path[2] < '5')
-            c.Send(HttpResponse(300 + (path[2] == '1' ? 1 : path[2] == '2' ? 7 : path[2] == '3' ? 8 : 3), "R",
-                                {"Location: /r" + std::string(1, char(path[2] + 1)), "Set-Cookie: no=1; path=/",
-                                 "Content-Length: 0"},
+            c.Send(HttpResponse(300 + (path[2] == '1'   ? 1
+                                       : path[2] == '2' ? 7
+                                       : path[2] == '3' ? 8
+                                                        : 3),
+                                "R",
+                                {"Location: /r" + std::string(1, char(path[2] + 1)),
+                                 "Set-Cookie: no=1; path=/", "Content-Length: 0"},
                                 ""));
         else
             c.Send(HttpResponse(200, "OK", {"Content-Length: 4", "Set-Cookie: yes=1; path=/"}, "done"));
@@ -258,10 +275,11 @@ TEST_F(HttpTest, RedirectChainsLoopsAndCookiesOnlyAfterSuccess) {
 }
 
 TEST_F(HttpTest, ConditionalAndRangeAnswers) {
-    TTestServer s = Scripted({HttpResponse(304, "Not Modified", {kKeep, "Keep-Alive: timeout=5"}, ""),
-                              HttpResponse(304, "Not Modified", {kKeep, "Keep-Alive: timeout=5"}, ""),
-                              HttpResponse(206, "Partial", {"Content-Length: 3", "Content-Range: bytes 2-4/10"}, "cde"),
-                              HttpResponse(404, "NF", {"Content-Length: 0", "Set-Cookie: nf=1; path=/"}, "")});
+    TTestServer s =
+        Scripted({HttpResponse(304, "Not Modified", {kKeep, "Keep-Alive: timeout=5"}, ""),
+                  HttpResponse(304, "Not Modified", {kKeep, "Keep-Alive: timeout=5"}, ""),
+                  HttpResponse(206, "Partial", {"Content-Length: 3", "Content-Range: bytes 2-4/10"}, "cde"),
+                  HttpResponse(404, "NF", {"Content-Length: 0", "Set-Cookie: nf=1; path=/"}, "")});
     std::vector<std::pair<int64_t, int64_t>> progress;
     struct Sink : TObject {
         std::vector<std::pair<int64_t, int64_t>>* P;
@@ -318,10 +336,11 @@ TEST_F(HttpTest, ResetMidBodyAndSilenceTimesOut) {
 }
 
 TEST_F(HttpTest, HostileHeadersFailCleanly) {
-    TTestServer s = Scripted({"HTTP/1.1 200 OK\r\nX: " + std::string(70000, 'a') + "\r\n\r\n",
-                              HttpResponse(200, "OK", {"Content-Length: 99999999999999999999999"}, "x"),
-                              HttpResponse(200, "OK", {"Transfer-Encoding: chunked"}, "fffffffffffffffff\r\n"),
-                              "garbage\r\n\r\n"});
+    TTestServer s =
+        Scripted({"HTTP/1.1 200 OK\r\nX: " + std::string(70000, 'a') + "\r\n\r\n",
+                  HttpResponse(200, "OK", {"Content-Length: 99999999999999999999999"}, "x"),
+                  HttpResponse(200, "OK", {"Transfer-Encoding: chunked"}, "fffffffffffffffff\r\n"),
+                  "garbage\r\n\r\n"});
     bool ok;
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -358,9 +377,7 @@ TEST_F(HttpTest, DownloadReplacesTheFileOnlyWhenComplete) {
     char dir[] = "/tmp/vcnetXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string file = std::string(dir) + "/f.bin";
-    {
-        std::ofstream(file) << "old";
-    }
+    { std::ofstream(file) << "old"; }
     TTestServer s([](TTestConn& c, int index) {
         std::string req;
         if (!c.ReadRequest(req)) return;
@@ -368,8 +385,8 @@ TEST_F(HttpTest, DownloadReplacesTheFileOnlyWhenComplete) {
             c.Send(HttpResponse(200, "OK", {"Content-Length: 50"}, "broken"));
             c.Reset();
         } else {
-            c.Send(HttpResponse(200, "OK", {"Content-Length: 3", "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"},
-                                "new"));
+            c.Send(HttpResponse(
+                200, "OK", {"Content-Length: 3", "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"}, "new"));
         }
     });
     auto read = [&file] {
@@ -380,9 +397,56 @@ TEST_F(HttpTest, DownloadReplacesTheFileOnlyWhenComplete) {
     EXPECT_EQ(read(), "old");
     EXPECT_TRUE(Client.DownloadFile(s.Url("/f"), "", {}, TConditional::Off, TConditional::Off, file));
     EXPECT_EQ(read(), "new");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 784111777);
     std::string cmd = std::string("rm -rf ") + dir;
     EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST_F(HttpTest, ConditionalDownloadKeepsTheFileOnNotModified) {
+    char dir[] = "/tmp/vcnetXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string file = std::string(dir) + "/c.xml";
+    { std::ofstream(file) << "kept"; }
+    // Last read two days ago, written at a known moment.
+    timespec times[2];
+    times[0].tv_sec = time(nullptr) - 2 * 86400;
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = 784111777;
+    times[1].tv_nsec = 0;
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    TTestServer s = Scripted({HttpResponse(304, "Not Modified", {}, "")});
+    EXPECT_TRUE(Client.DownloadFile(s.Url("/c"), "", {}, TConditional::On, TConditional::On, file));
+    ASSERT_EQ(s.Requests().size(), 1u);
+    EXPECT_NE(s.Requests()[0].find("If-Modified-Since:Sun, 06 Nov 1994 08:49:37 GMT\r\n"), std::string::npos);
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+    // Read today: no request at all.
+    EXPECT_TRUE(Client.DownloadFile(s.Url("/c"), "", {}, TConditional::On, TConditional::On, file));
+    EXPECT_EQ(s.Requests().size(), 1u);
+    std::string cmd = std::string("rm -rf ") + dir;
+    EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+TEST_F(HttpTest, ProxyCredentialsGoOnlyToTheProxy) {
+    // The proxy grants the tunnel and then plays the origin on the same connection.
+    TTestServer proxy([](TTestConn& c, int) {
+        std::string connect, req;
+        if (!c.ReadRequest(connect)) return;
+        c.Server->Record(connect);
+        c.SendBytewise("HTTP/1.1 200 Connection established\r\nVia: test\r\n\r\n");
+        if (!c.ReadRequest(req)) return;
+        c.Server->Record(req);
+        c.Send(HttpResponse(200, "OK", {"Content-Length: 2"}, "ok"));
+    });
+    Client.Transport().Proxy().AssignInfo({pkHttp, "127.0.0.1", proxy.PortText(), "u", "secret", ""});
+    bool ok;
+    EXPECT_EQ(Get("http://origin.example/p", &ok), "ok");
+    EXPECT_TRUE(ok);
+    auto r = proxy.Requests();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], "CONNECT origin.example:80 HTTP/1.0\r\nProxy-Authorization: Basic dTpzZWNyZXQ=\r\n\r\n");
+    EXPECT_EQ(r[1].rfind("GET /p HTTP/1.1\r\nHost: origin.example\r\n", 0), 0u);
+    EXPECT_EQ(r[1].find("Proxy-Authorization"), std::string::npos);
 }

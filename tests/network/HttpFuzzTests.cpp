@@ -25,17 +25,32 @@ std::string Gzip(const std::string& Data) {
 }
 
 std::string Mutate(std::string S, std::mt19937& Rng) {
-    static const char* const kTokens[] = {"\r\n", ":", ";", " ", "0", "ffffffff", "-1", "\r\n\r\n", "chunked",
-                                          "Content-Length: ", "HTTP/1.1 ", "\n", "\0", "999999999999999999999"};
+    static const char* const kTokens[] = {"\r\n",      ":",
+                                          ";",         " ",
+                                          "0",         "ffffffff",
+                                          "-1",        "\r\n\r\n",
+                                          "chunked",   "Content-Length: ",
+                                          "HTTP/1.1 ", "\n",
+                                          "\0",        "999999999999999999999"};
     int edits = 1 + static_cast<int>(Rng() % 4);
     for (int i = 0; i < edits && !S.empty(); ++i) {
         size_t at = Rng() % S.size();
         switch (Rng() % 5) {
-        case 0: S[at] = static_cast<char>(Rng()); break;
-        case 1: S.erase(at, 1 + Rng() % 8); break;
-        case 2: S.insert(at, kTokens[Rng() % (sizeof kTokens / sizeof *kTokens)]); break;
-        case 3: S.resize(at); break;
-        default: S.insert(at, S.substr(Rng() % S.size(), Rng() % 16)); break;
+        case 0:
+            S[at] = static_cast<char>(Rng());
+            break;
+        case 1:
+            S.erase(at, 1 + Rng() % 8);
+            break;
+        case 2:
+            S.insert(at, kTokens[Rng() % (sizeof kTokens / sizeof *kTokens)]);
+            break;
+        case 3:
+            S.resize(at);
+            break;
+        default:
+            S.insert(at, S.substr(Rng() % S.size(), Rng() % 16));
+            break;
         }
     }
     return S;
@@ -50,8 +65,10 @@ TEST(HttpFuzz, MutatedResponsesFailCleanly) {
     const std::vector<std::string> seeds = {
         HttpResponse(200, "OK", {"Content-Length: 44", "Set-Cookie: a=b; path=/; domain=127.0.0.1"}, body),
         HttpResponse(200, "OK", {"Transfer-Encoding: chunked"},
-                     "a;x=y\r\n" + body.substr(0, 10) + "\r\n22\r\n" + body.substr(10) + "\r\n0\r\nT: 1\r\n\r\n"),
-        HttpResponse(200, "OK", {"Content-Encoding: gzip", "Content-Length: " + std::to_string(Gzip(body).size())},
+                     "a;x=y\r\n" + body.substr(0, 10) + "\r\n22\r\n" + body.substr(10) +
+                         "\r\n0\r\nT: 1\r\n\r\n"),
+        HttpResponse(200, "OK",
+                     {"Content-Encoding: gzip", "Content-Length: " + std::to_string(Gzip(body).size())},
                      Gzip(body)),
         HttpResponse(206, "Partial", {"Keep-Alive: timeout=1, max=5", "Connection: close"}, body),
         HttpResponse(302, "Found", {"Location: /next", "Content-Length: 0"}, ""),

@@ -2,9 +2,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdlib>
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -105,7 +105,9 @@ TTestServer::TTestServer(TScript Script) : FScript(std::move(Script)) {
     FThread = std::thread([this] { AcceptLoop(); });
 }
 
-TTestServer::~TTestServer() { Stop(); }
+TTestServer::~TTestServer() {
+    Stop();
+}
 
 void TTestServer::AcceptLoop() {
     while (!FStop) {
@@ -141,16 +143,20 @@ void TTestServer::Stop() {
     {
         std::lock_guard lock(FLock);
         workers.swap(FWorkers);
-        for (int fd : FOpen) shutdown(fd, SHUT_RDWR);
+        for (int fd : FOpen)
+            shutdown(fd, SHUT_RDWR);
     }
-    for (auto& t : workers) t.join();
-    for (int fd : FOpen) close(fd);
+    for (auto& t : workers)
+        t.join();
+    for (int fd : FOpen)
+        close(fd);
     close(FListen);
 }
 
 std::string HttpResponse(int Status, const std::string& Reason, const std::vector<std::string>& Headers,
                          const std::string& Body) {
     std::string r = "HTTP/1.1 " + std::to_string(Status) + " " + Reason + "\r\n";
-    for (const auto& h : Headers) r += h + "\r\n";
+    for (const auto& h : Headers)
+        r += h + "\r\n";
     return r + "\r\n" + Body;
 }

@@ -41,7 +41,8 @@ TTestServer::TScript ServingScript(std::string Answer, std::shared_ptr<std::atom
             std::string req;
             if (!c.ReadRequest(req, 5000)) return;
             c.Server->Record(req);
-            while (Gate && !Gate->load()) usleep(1000);
+            while (Gate && !Gate->load())
+                usleep(1000);
             if (!c.Send(Answer)) return;
         }
     };
@@ -121,7 +122,8 @@ TEST_F(PoolTest, EleventhDestinationWaitsInTheSharedQueue) {
     for (int i = 0; i < 11; ++i)
         servers.push_back(std::make_unique<TTestServer>(ServingScript(XmlAnswer(kXml, false), gate)));
     TCatcher c;
-    for (auto& s : servers) Pool->AddTask(XmlTask(s->Url("/"), c), TWake::Wake);
+    for (auto& s : servers)
+        Pool->AddTask(XmlTask(s->Url("/"), c), TWake::Wake);
     EXPECT_EQ(Pool->WorkerCount(), 10);
     EXPECT_FALSE(Pool->SharedQueueEmpty());
     *gate = true;
@@ -177,8 +179,8 @@ TEST_F(PoolTest, SilenceIsATimeOutBadXmlAFailureAndTheStateIsPerTask) {
 
 TEST_F(PoolTest, XmlNeverReachesTheNetworkNorExpandsEntities) {
     TTestServer outside = Serving(XmlAnswer("<x/>"));
-    std::string doc = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e SYSTEM \"" + outside.Url("/e") +
-                      "\">]><r>&e;</r>";
+    std::string doc =
+        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e SYSTEM \"" + outside.Url("/e") + "\">]><r>&e;</r>";
     TTestServer s = Serving(XmlAnswer(doc));
     TCatcher c;
     Pool->AddTask(XmlTask(s.Url("/"), c), TWake::Wake);

@@ -104,7 +104,8 @@ TTestServer ConnectProxy(std::string Answer, std::string* Seen) {
 
 TEST(HttpProxy, TunnelStandsAfterTheHeaderLinesAndAuthIsSent) {
     std::string seen;
-    TTestServer proxy = ConnectProxy("HTTP/1.0 200 Connection established\r\nProxy-Agent: t\r\nX-A: b\r\n\r\n", &seen);
+    TTestServer proxy =
+        ConnectProxy("HTTP/1.0 200 Connection established\r\nProxy-Agent: t\r\nX-A: b\r\n\r\n", &seen);
     TFSProxyInfo info{pkHttp, "127.0.0.1", proxy.PortText(), "user", "pass", ""};
     TFSTCPClient c;
     c.Proxy().AssignInfo(info);
@@ -167,7 +168,8 @@ TTestServer SocksServer(SocksScript S, std::string* Seen) {
         c.ReadExact(uint8_t(req[4]) + 2, rest);
         *Seen += req + rest;
         std::string reply{char(5), char(S.Reply), char(0), char(S.AddressType)};
-        if (S.AddressType == 1) reply += std::string{char(127), char(0), char(0), char(1), char(0x1F), char(0x90)};
+        if (S.AddressType == 1)
+            reply += std::string{char(127), char(0), char(0), char(1), char(0x1F), char(0x90)};
         if (S.AddressType == 3) reply += std::string{char(4)} + "host" + std::string{char(0), char(80)};
         if (S.AddressType == 4) reply += std::string(16, '\0') + std::string{char(0), char(80)};
         c.Send(reply);
@@ -189,7 +191,8 @@ TEST(Socks5, GrantedWithEitherAddressKindAndCredentials) {
         c.SetPort("8080");
         ASSERT_TRUE(c.Connect());
         std::string expected = std::string{5, 1, 2} + std::string{1, 3} + "bob" + std::string{2} + "pw" +
-                               std::string{5, 1, 0, 3, 12} + "dest.example" + std::string{char(0x1F), char(0x90)};
+                               std::string{5, 1, 0, 3, 12} + "dest.example" +
+                               std::string{char(0x1F), char(0x90)};
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(c.SendString("ping", ""), 4);
         char buf[5] = {};

@@ -42,8 +42,8 @@ void MakeCert(TCert& Out, const char* CommonName, const char* AltNames, const TC
     X509_gmtime_adj(X509_getm_notAfter(Out.Cert), 3600 * 24);
     X509_set_pubkey(Out.Cert, Out.Key);
     X509_NAME* name = X509_get_subject_name(Out.Cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(CommonName), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(CommonName),
+                               -1, -1, 0);
     X509* issuerCert = Issuer ? Issuer->Cert : Out.Cert;
     X509_set_issuer_name(Out.Cert, X509_get_subject_name(issuerCert));
     if (!Issuer) {
@@ -173,7 +173,8 @@ TEST_F(TlsTest, NoDowngradeAndPlainAfterTls) {
         std::string req;
         if (c.ReadRequest(req)) c.Send(kHello);
     });
-    TTestServer s = Server(Leaf, HttpResponse(302, "Found", {"Location: " + plain.Url("/"), "Content-Length: 0"}, ""));
+    TTestServer s =
+        Server(Leaf, HttpResponse(302, "Found", {"Location: " + plain.Url("/"), "Content-Length: 0"}, ""));
     bool ok;
     Get("https://localhost:" + s.PortText() + "/", ok);
     EXPECT_FALSE(ok);

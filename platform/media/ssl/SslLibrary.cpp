@@ -47,8 +47,8 @@ __attribute__((destructor)) void FreeSocketMethod() {
 BIO_METHOD* SocketMethod() {
     static BIO_METHOD* method = GSocketMethod = [] {
         const BIO_METHOD* base = BIO_s_socket();
-        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
-                                     "vc socket");
+        BIO_METHOD* m =
+            BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR, "vc socket");
         BIO_meth_set_write(m, BioWrite);
         BIO_meth_set_read(m, BioRead);
         BIO_meth_set_ctrl(m, BIO_meth_get_ctrl(base));
@@ -95,7 +95,9 @@ int SslAddCAFile(void* Ctx, const char* FileName) {
     return SSL_CTX_load_verify_locations(static_cast<SSL_CTX*>(Ctx), FileName, nullptr) == 1 ? 1 : 0;
 }
 
-void* SslClientMethod() { return const_cast<SSL_METHOD*>(TLS_client_method()); }
+void* SslClientMethod() {
+    return const_cast<SSL_METHOD*>(TLS_client_method());
+}
 
 void* SslCtxNew(void* Method) {
     if (!Method) return nullptr;
@@ -108,14 +110,18 @@ void* SslCtxNew(void* Method) {
     return ctx;
 }
 
-void SslCtxFree(void* Ctx) { SSL_CTX_free(static_cast<SSL_CTX*>(Ctx)); }
+void SslCtxFree(void* Ctx) {
+    SSL_CTX_free(static_cast<SSL_CTX*>(Ctx));
+}
 
 void* SslNew(void* Ctx) {
     if (!Ctx) return nullptr;
     return SSL_new(static_cast<SSL_CTX*>(Ctx));
 }
 
-void SslFree(void* Ssl) { SSL_free(static_cast<SSL*>(Ssl)); }
+void SslFree(void* Ssl) {
+    SSL_free(static_cast<SSL*>(Ssl));
+}
 
 int SslSetFd(void* Ssl, int Fd) {
     if (!Ssl) return 0;
@@ -175,7 +181,9 @@ int SslShutdown(void* Ssl) {
     return r;
 }
 
-int SslPending(void* Ssl) { return Ssl ? SSL_pending(static_cast<SSL*>(Ssl)) : 0; }
+int SslPending(void* Ssl) {
+    return Ssl ? SSL_pending(static_cast<SSL*>(Ssl)) : 0;
+}
 
 } // extern "C"
 } // namespace

@@ -21,23 +21,23 @@ using TSslShutdownFn = int (*)(void* Ssl);
 using TSslPendingFn = int (*)(void* Ssl);
 
 struct TSSLEntryTable {
-    TSslInitFn LibraryInit;      // 0
-    TSslSetHostFn SetHost;       // 1
-    TSslAddCAFileFn AddCAFile;   // 2
-    TSslMethodFn ClientMethod;   // 3
-    void* Unused4;               // 4
-    void* Unused5;               // 5
-    TSslCtxNewFn CtxNew;         // 6
-    TSslCtxFreeFn CtxFree;       // 7
-    TSslNewFn SslNew;            // 8
-    TSslFreeFn SslFree;          // 9
-    TSslSetFdFn SetFd;           // 10
-    TSslConnectFn Connect;       // 11
-    TSslIoFn Write;              // 12
-    TSslIoFn Read;               // 13
-    TSslShutdownFn Shutdown;     // 14
-    TSslPendingFn Pending;       // 15
-    TSslIoFn Peek;               // 16
+    TSslInitFn LibraryInit;    // 0
+    TSslSetHostFn SetHost;     // 1
+    TSslAddCAFileFn AddCAFile; // 2
+    TSslMethodFn ClientMethod; // 3
+    void* Unused4;             // 4
+    void* Unused5;             // 5
+    TSslCtxNewFn CtxNew;       // 6
+    TSslCtxFreeFn CtxFree;     // 7
+    TSslNewFn SslNew;          // 8
+    TSslFreeFn SslFree;        // 9
+    TSslSetFdFn SetFd;         // 10
+    TSslConnectFn Connect;     // 11
+    TSslIoFn Write;            // 12
+    TSslIoFn Read;             // 13
+    TSslShutdownFn Shutdown;   // 14
+    TSslPendingFn Pending;     // 15
+    TSslIoFn Peek;             // 16
 };
 static_assert(sizeof(TSSLEntryTable) == 17 * sizeof(void*));
 static_assert(offsetof(TSSLEntryTable, Peek) == 16 * sizeof(void*));
