@@ -23,8 +23,8 @@ namespace {
 
 std::mutex InfoLock;
 std::map<const uint32_t*, std::unique_ptr<TMediaInfoRecord>>& InfoRecords() {
-    static auto* m = new std::map<const uint32_t*, std::unique_ptr<TMediaInfoRecord>>;
-    return *m;
+    static std::map<const uint32_t*, std::unique_ptr<TMediaInfoRecord>> m; // freed with the library
+    return m;
 }
 
 // The last picture or sound handed out per handle, kept until the next read.
@@ -33,8 +33,8 @@ struct TReadBuffer {
 };
 std::mutex ReadLock;
 std::map<QZHandle, TReadBuffer>& ReadBuffers() {
-    static auto* m = new std::map<QZHandle, TReadBuffer>;
-    return *m;
+    static std::map<QZHandle, TReadBuffer> m;
+    return m;
 }
 
 template <typename TDecoder, typename TInfo>

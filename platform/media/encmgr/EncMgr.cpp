@@ -89,8 +89,8 @@ TCatalogue::TCatalogue() {
 
 std::mutex Lock;
 std::shared_ptr<TCatalogue>& Current() {
-    static auto* c = new std::shared_ptr<TCatalogue>;
-    return *c;
+    static std::shared_ptr<TCatalogue> c; // freed with the library
+    return c;
 }
 QZHandle CurrentHandle = 0;
 

@@ -65,3 +65,6 @@ TEST_F(DibImages, MissingBitmapLibraryRaises) {
     SetMediaLibraryFolder(VC_PROGRAM_DIR);
     RemoveFolder(dir);
 }
+
+// Fontconfig keeps its configuration for the life of the process: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -106,3 +106,6 @@ TEST(TextLibrary, RendersTextIntoATransparentBitmap) {
     EXPECT_NE(f, 0u);
     DIDestroy(f);
 }
+
+// Fontconfig keeps its configuration for the life of the process: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
