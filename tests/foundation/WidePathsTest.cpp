@@ -230,3 +230,29 @@ TEST(WidePathsTest, SmallStringFunctions) {
     }
     EXPECT_EQ(tokens, (std::vector<std::string>{"a", "", "b", "c"}));
 }
+
+TEST(WidePathsTest, FuzzTokenizerAlwaysMovesOn) {
+    const std::string alphabet = "ab \t\"\"/-:\x01\xC3\xA9";
+    uint32_t state = 777;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string s;
+        for (int n = next() % 24; n > 0; --n)
+            s += alphabet[next() % alphabet.size()];
+        std::string token;
+        size_t p = 0;
+        int tokens = 0;
+        for (;;) {
+            size_t q = WideGetParamStr(s, p, token);
+            ASSERT_LE(q, s.size()) << s;
+            if (token.empty()) break;
+            ASSERT_GT(q, p) << s;
+            EXPECT_EQ(token.find('"'), std::string::npos) << s;
+            p = q;
+            ASSERT_LT(++tokens, 25) << s;
+        }
+    }
+}

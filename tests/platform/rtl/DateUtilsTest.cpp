@@ -172,3 +172,41 @@ TEST(DateUtilsTest, MonotonicClockMovesForward) {
     uint64_t b = MonotonicMilliseconds();
     EXPECT_GE(b, a);
 }
+
+TEST(DateUtilsTest, FuzzTextAndFormatsNeverCrash) {
+    // Date texts come from settings files and formats from language files: mutate seeds with
+    // a fixed-seed generator and expect a clean answer every time.
+    const std::string seeds[] = {"2026-12-12 08:09:10.123", "1999/1/2 3:04",          "10:30:00",
+                                 "yyyy-mm-dd hh:nn:ss",     "dddddd 'q' \"x\" am/pm", "c t tt zzz"};
+    const std::string alphabet = "0123456789-/: .Tdmyhnsza'\"pcAMP\x7f\xff";
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    TDateTime sample = EncodeDate(2024, 5, 6) + EncodeTime(7, 8, 9, 10);
+    for (int i = 0; i < 20000; ++i) {
+        std::string s = seeds[next() % std::size(seeds)];
+        for (int m = next() % 6; m >= 0; --m) {
+            size_t pos = s.empty() ? 0 : next() % (s.size() + 1);
+            switch (next() % 3) {
+            case 0:
+                s.insert(pos, 1, alphabet[next() % alphabet.size()]);
+                break;
+            case 1:
+                if (pos < s.size()) s.erase(pos, 1);
+                break;
+            default:
+                if (pos < s.size()) s[pos] = alphabet[next() % alphabet.size()];
+            }
+        }
+        TDateTime v = 0;
+        if (TryStrToDateTime(s, v)) {
+            uint16_t y, mo, d;
+            DecodeDate(v, y, mo, d);
+            EXPECT_TRUE(mo >= 1 && mo <= 12 && d >= 1 && d <= 31) << s;
+        }
+        std::string out = FormatDateTime(s, sample);
+        EXPECT_LT(out.size(), 64 * (s.size() + 1)) << s;
+    }
+}
