@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "rtl/Hooks.h"
+#include "rtl/Threads.h"
 #include "win/Internal.h"
 
 namespace win {
@@ -122,11 +123,15 @@ static bool NextTimerDue(TQueue& q, uint64_t& due) {
     return any;
 }
 
+// The run-time library's synchronize queue runs here, on the interface thread, each time
+// WakeMainThread fired. A queued call that raises leaves the rest queued: look again next time.
 static void ServiceSynchronize() {
-    // The run-time library's synchronize queue is serviced here, on the interface thread, each
-    // time WakeMainThread fired. CheckSynchronize() belongs to the thread unit of the run-time
-    // library; until it is part of the build this call site stays empty.
-    // CALL SITE: CheckSynchronize();
+    try {
+        CheckSynchronize(0);
+    } catch (...) {
+        State().SyncPending = true;
+        throw;
+    }
 }
 
 static thread_local int gPumping = 0;
@@ -314,6 +319,7 @@ static void RtlWakeMainThread() {
 TWinBackendKind WinStartup(TWinBackendKind kind) {
     TState& s = State();
     s.MainThread = ThisThreadId();
+    InitMainThread();
     CurrentQueue();
     if (kind == TWinBackendKind::Auto) {
         const char* d = std::getenv("DISPLAY");
@@ -485,31 +491,35 @@ BOOL WaitMessage() {
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const int* fds, BOOL, DWORD milliseconds, DWORD) {
     TQueue& q = CurrentQueue();
-    uint64_t start = WinNowMsInternal();
+    const uint64_t start = WinNowMsInternal();
+    std::vector<pollfd> p;
+    for (DWORD i = 0; i < count; ++i) p.push_back({fds[i], POLLIN, 0});
+    const size_t wakeAt = p.size();
+    p.push_back({q.WakeFd, POLLIN, 0});
+    if (WinIsMainThread() && Backend() && Backend()->EventFd() >= 0) p.push_back({Backend()->EventFd(), POLLIN, 0});
     for (;;) {
-        std::vector<pollfd> p;
-        for (DWORD i = 0; i < count; ++i) p.push_back({fds[i], POLLIN, 0});
-        if (count && poll(p.data(), p.size(), 0) > 0)
+        if (count && poll(p.data(), count, 0) > 0)
             for (DWORD i = 0; i < count; ++i)
                 if (p[i].revents & POLLIN) return WAIT_OBJECT_0 + i;
         if (HasWork(q)) return WAIT_OBJECT_0 + count;
         uint64_t now = WinNowMsInternal();
         if (milliseconds != INFINITE && now - start >= milliseconds) return WAIT_TIMEOUT;
         int left = milliseconds == INFINITE ? -1 : static_cast<int>(milliseconds - (now - start));
-        // Wait on the queue and the given descriptors together.
-        p.push_back({q.WakeFd, POLLIN, 0});
-        if (WinIsMainThread() && Backend() && Backend()->EventFd() >= 0) p.push_back({Backend()->EventFd(), POLLIN, 0});
         uint64_t due;
-        if (NextTimerDue(q, due)) left = left < 0 ? static_cast<int>(due > now ? due - now : 0)
-                                                  : std::min<int>(left, static_cast<int>(due > now ? due - now : 0));
-        if (WinIsMainThread()) FlushSurfaces();
-        if (poll(p.data(), p.size(), left) == 0 && left >= 0 && State().Clock == nullptr &&
-            milliseconds != INFINITE && WinNowMsInternal() - start >= milliseconds)
-            return WAIT_TIMEOUT;
-        uint64_t v;
-        while (read(q.WakeFd, &v, sizeof v) > 0) {
+        if (NextTimerDue(q, due)) {
+            int t = due > now ? static_cast<int>(std::min<uint64_t>(due - now, 1u << 30)) : 0;
+            left = left < 0 ? t : std::min(left, t);
         }
-        if (State().Clock && left >= 0 && milliseconds != INFINITE && !HasWork(q)) return WAIT_TIMEOUT;
+        if (WinIsMainThread()) FlushSurfaces();
+        int n = poll(p.data(), p.size(), left);
+        if (n > 0 && (p[wakeAt].revents & POLLIN)) {
+            uint64_t v;
+            while (read(q.WakeFd, &v, sizeof v) > 0) {
+            }
+            return WAIT_OBJECT_0 + count; // woken: something arrived, or synchronized work ran
+        }
+        // With a manual clock the time-out is the clock's, which does not move while we wait.
+        if (n == 0 && State().Clock && milliseconds != INFINITE && !HasWork(q)) return WAIT_TIMEOUT;
     }
 }
 

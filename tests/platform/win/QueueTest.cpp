@@ -6,6 +6,7 @@
 
 #include "WinTestUtil.h"
 #include "rtl/Hooks.h"
+#include "rtl/Threads.h"
 
 TEST_F(WinTest, PostsFromEightThreadsArriveCompleteAndInOrderPerSender) {
     HWND w = MakeTop(WS_POPUP, 0, 0, 10, 10);
@@ -232,10 +233,14 @@ TEST_F(WinTest, HiddenMessageWindowsCallTheirMethod) {
     EXPECT_FALSE(IsWindow(obj.Handle));
 }
 
-TEST_F(WinTest, WakeMainThreadWakesTheLoop) {
-    ASSERT_TRUE(RtlHooks().WakeMainThread);
-    std::thread t([] { RtlHooks().WakeMainThread(); });
+TEST_F(WinTest, SynchronizedCallsRunInTheMessageLoop) {
+    DWORD ranOn = 0;
+    std::thread t([&] { TThread::Synchronize(nullptr, [&] { ranOn = GetCurrentThreadId(); }); });
+    MSG m;
+    while (!ranOn) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    }
     t.join();
-    // The loop returns from its wait with nothing to do rather than blocking.
-    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    EXPECT_EQ(ranOn, GetCurrentThreadId());
 }
