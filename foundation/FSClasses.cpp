@@ -29,7 +29,14 @@ void TFSThread::DoTerminate() {
     try {
         TThread::DoTerminate();
     } catch (...) {
-        if (ApplicationHandleException()) ApplicationHandleException()(this, std::current_exception());
+        // The application's handler is interface code: it runs on the interface thread.
+        std::exception_ptr e = std::current_exception();
+        TExceptionEvent handler = ApplicationHandleException();
+        if (!handler) return;
+        try {
+            Synchronize(this, [this, handler, e] { handler(this, e); });
+        } catch (...) {
+        }
     }
 }
 

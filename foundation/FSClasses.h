@@ -29,7 +29,8 @@ public:
 
 protected:
     // OnTerminate (on the interface thread) inside a guard: an exception goes to the
-    // application's handler when one is installed and is swallowed otherwise.
+    // application's handler, also on the interface thread, when one is installed and is
+    // swallowed otherwise.
     void DoTerminate() override;
 };
 

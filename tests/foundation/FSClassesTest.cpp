@@ -26,7 +26,11 @@ struct TTerminateRecorder {
         Log.push_back("onterminate");
         if (Raise) throw EConvertError("from OnTerminate");
     }
-    void OnException(TObject*, std::exception_ptr e) { Log.push_back("handled " + ExceptionMessage(e)); }
+    void OnException(TObject*, std::exception_ptr e) {
+        Log.push_back("handled " + ExceptionMessage(e));
+        HandledOn = GetCurrentThreadID();
+    }
+    uint32_t HandledOn = 0;
 };
 
 class TWorker : public TFSThread {
@@ -57,6 +61,7 @@ TEST(FSThreadTest, OnTerminateExceptionGoesToTheApplicationHandler) {
     t->WaitFor(); // services the synchronized OnTerminate
     EXPECT_TRUE(t->Finished());
     EXPECT_EQ(rec.Log, (std::vector<std::string>{"onterminate", "handled from OnTerminate"}));
+    EXPECT_EQ(rec.HandledOn, GetCurrentThreadID()); // the interface thread
     delete t;
 
     // Without a handler the exception is swallowed and the thread still finishes.
