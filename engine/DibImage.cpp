@@ -8,10 +8,14 @@
 namespace engine {
 
 namespace {
-template <typename Fn> Fn DI(TImageProcEntry e) { return ImageProcTable.Entry<Fn>(e); }
+template <typename Fn> Fn DI(TImageProcEntry e) {
+    return ImageProcTable.Entry<Fn>(e);
+}
 } // namespace
 
-TDibImage::TDibImage(uint32_t handle, bool owns) : FHandle(handle), FOwns(owns) { LoadImageProc(); }
+TDibImage::TDibImage(uint32_t handle, bool owns) : FHandle(handle), FOwns(owns) {
+    LoadImageProc();
+}
 
 TDibImage::~TDibImage() {
     if (FHandle && FOwns)
@@ -73,8 +77,8 @@ int32_t TDibImage::GetHeight() const {
     return f ? f(FHandle) : 0;
 }
 
-void FillTextImageRecord(TTextImageRecord& rec, const std::string& text, const std::string& fontName, uint32_t color,
-                         int32_t size, uint32_t style) {
+void FillTextImageRecord(TTextImageRecord& rec, const std::string& text, const std::string& fontName,
+                         uint32_t color, int32_t size, uint32_t style) {
     std::memset(&rec, 0, sizeof rec);
     // The fields hold 1024 and 128 units with the terminator: one character fewer.
     std::u16string t = Utf8ToUtf16(CutToUtf16Units(text, 1023));

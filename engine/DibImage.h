@@ -54,8 +54,8 @@ static_assert(offsetof(TTextImageRecord, Size) == 2308);
 static_assert(offsetof(TTextImageRecord, Style) == 2312);
 
 // Fills a zeroed record; texts are cut so their terminator fits (1023 and 127 characters).
-void FillTextImageRecord(TTextImageRecord& rec, const std::string& text, const std::string& fontName, uint32_t color,
-                         int32_t size, uint32_t style);
+void FillTextImageRecord(TTextImageRecord& rec, const std::string& text, const std::string& fontName,
+                         uint32_t color, int32_t size, uint32_t style);
 
 // A bitmap handle of the text rendered, 0 when the entry is missing or rendering fails.
 uint32_t RenderNormalText(const TTextImageRecord& record);
@@ -65,7 +65,8 @@ enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = uint8_t; // a set: bit n is TFontStyle n
 constexpr TFontStyles FontStyleSet(std::initializer_list<TFontStyle> styles) {
     TFontStyles s = 0;
-    for (TFontStyle f : styles) s |= static_cast<TFontStyles>(1u << f);
+    for (TFontStyle f : styles)
+        s |= static_cast<TFontStyles>(1u << f);
     return s;
 }
 uint32_t FontStylesToTextStyle(TFontStyles styles);

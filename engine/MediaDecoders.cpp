@@ -13,7 +13,8 @@ bool IsFlashFile(const std::string& fileName) {
 
 TVideoDecoder::TVideoDecoder(const std::string& fileName, int32_t streamIndex, const uint32_t* params) {
     FLibrary = IsFlashFile(fileName) ? &SWFDecoderTable : &DecMgrTable;
-    if (EnsureDecoderManager(*FLibrary)) FHandle = DMVideoCreate(*FLibrary, fileName, streamIndex, FInfo.data(), params);
+    if (EnsureDecoderManager(*FLibrary))
+        FHandle = DMVideoCreate(*FLibrary, fileName, streamIndex, FInfo.data(), params);
 }
 
 TVideoDecoder::~TVideoDecoder() {
@@ -27,7 +28,8 @@ const uint32_t* TVideoDecoder::GetInfo() {
 
 TAudioDecoder::TAudioDecoder(const std::string& fileName, int32_t streamIndex, const uint32_t* params) {
     FLibrary = IsFlashFile(fileName) ? &SWFDecoderTable : &DecMgrTable;
-    if (EnsureDecoderManager(*FLibrary)) FHandle = DMAudioCreate(*FLibrary, fileName, streamIndex, FInfo.data(), params);
+    if (EnsureDecoderManager(*FLibrary))
+        FHandle = DMAudioCreate(*FLibrary, fileName, streamIndex, FInfo.data(), params);
 }
 
 TAudioDecoder::~TAudioDecoder() {
@@ -47,7 +49,8 @@ constexpr int32_t DVDParamSubtitle = 1011;
 } // namespace
 
 TDVDDecoder::TDVDDecoder(const std::string& path, const uint32_t* videoParams, const uint32_t* audioParams) {
-    if (EnsureDecoderManager(DecMgrTable)) FHandle = DMCreateDVDDecoder(DecMgrTable, path, videoParams, audioParams, FInfo.data());
+    if (EnsureDecoderManager(DecMgrTable))
+        FHandle = DMCreateDVDDecoder(DecMgrTable, path, videoParams, audioParams, FInfo.data());
 }
 
 TDVDDecoder::~TDVDDecoder() {
@@ -55,11 +58,19 @@ TDVDDecoder::~TDVDDecoder() {
     if (FHandle) DMDVDDecoderDestroy(DecMgrTable, FHandle);
 }
 
-void TDVDDecoder::SetAudioTrack(int32_t id) { DMDVDSetDecoderParam(DecMgrTable, FHandle, DVDParamAudioTrack, id); }
-void TDVDDecoder::SetSubtitle(int32_t id) { DMDVDSetDecoderParam(DecMgrTable, FHandle, DVDParamSubtitle, id); }
+void TDVDDecoder::SetAudioTrack(int32_t id) {
+    DMDVDSetDecoderParam(DecMgrTable, FHandle, DVDParamAudioTrack, id);
+}
+void TDVDDecoder::SetSubtitle(int32_t id) {
+    DMDVDSetDecoderParam(DecMgrTable, FHandle, DVDParamSubtitle, id);
+}
 
-uint32_t TDVDDecoder::GetVideoHandle() { return FHandle ? DMGetDVDVideoDecoder(DecMgrTable, FHandle) : 0; }
-uint32_t TDVDDecoder::GetAudioHandle() { return FHandle ? DMGetDVDAudioDecoder(DecMgrTable, FHandle) : 0; }
+uint32_t TDVDDecoder::GetVideoHandle() {
+    return FHandle ? DMGetDVDVideoDecoder(DecMgrTable, FHandle) : 0;
+}
+uint32_t TDVDDecoder::GetAudioHandle() {
+    return FHandle ? DMGetDVDAudioDecoder(DecMgrTable, FHandle) : 0;
+}
 
 const uint32_t* TDVDDecoder::GetVideoInfo() {
     const uint32_t* info = DMGetVideoInfo(DecMgrTable, GetVideoHandle());
@@ -84,7 +95,8 @@ TVideoSlideDecoderEx::TVideoSlideDecoderEx(const uint8_t* params1088, TVideoSegm
     LoadSlideDecoder();
     if (params1088) std::memcpy(FParams.data(), params1088, FParams.size());
     std::memcpy(FInfo.data(), FParams.data(), 16); // width, height, frame rate until the library answers
-    if (auto create = SlideDecoderTable.Entry<uint32_t (*)(const uint8_t*, void*, TSegmentCallback)>(slVideoCreate))
+    if (auto create =
+            SlideDecoderTable.Entry<uint32_t (*)(const uint8_t*, void*, TSegmentCallback)>(slVideoCreate))
         FHandle = create(FParams.data(), this, &SegmentCallback);
     else if (auto fallback = SlideDecoderTable.Entry<uint32_t (*)()>(slVideoCreateDefault))
         FHandle = fallback();
@@ -108,8 +120,10 @@ int32_t TVideoSlideDecoderEx::OutputHeight() const {
     return v;
 }
 
-bool TVideoSlideDecoderEx::AddVideoSegment(const uint32_t* videoInfo, const TSegmentRange& range, void* task) {
-    auto add = SlideDecoderTable.Entry<int32_t (*)(uint32_t, const uint32_t*, const TSegmentRange*, void*)>(slVideoAddSegment);
+bool TVideoSlideDecoderEx::AddVideoSegment(const uint32_t* videoInfo, const TSegmentRange& range,
+                                           void* task) {
+    auto add = SlideDecoderTable.Entry<int32_t (*)(uint32_t, const uint32_t*, const TSegmentRange*, void*)>(
+        slVideoAddSegment);
     return add && FHandle && add(FHandle, videoInfo, &range, task) != 0;
 }
 
@@ -124,7 +138,8 @@ TAudioSlideDecoderEx::TAudioSlideDecoderEx(const uint32_t* params4, TAudioSegmen
     LoadSlideDecoder();
     if (params4) std::memcpy(FParams.data(), params4, sizeof FParams);
     std::memcpy(FInfo.data(), FParams.data(), 12); // rate, channels, bits until the library answers
-    if (auto create = SlideDecoderTable.Entry<uint32_t (*)(const uint32_t*, void*, TSegmentCallback)>(slAudioCreate))
+    if (auto create =
+            SlideDecoderTable.Entry<uint32_t (*)(const uint32_t*, void*, TSegmentCallback)>(slAudioCreate))
         FHandle = create(FParams.data(), this, &SegmentCallback);
     else if (auto fallback = SlideDecoderTable.Entry<uint32_t (*)()>(slAudioCreateDefault))
         FHandle = fallback();
@@ -136,8 +151,10 @@ TAudioSlideDecoderEx::~TAudioSlideDecoderEx() {
     FHandle = 0;
 }
 
-bool TAudioSlideDecoderEx::AddAudioSegment(const uint32_t* audioInfo, const TSegmentRange& range, void* task) {
-    auto add = SlideDecoderTable.Entry<int32_t (*)(uint32_t, const uint32_t*, const TSegmentRange*, void*)>(slAudioAddSegment);
+bool TAudioSlideDecoderEx::AddAudioSegment(const uint32_t* audioInfo, const TSegmentRange& range,
+                                           void* task) {
+    auto add = SlideDecoderTable.Entry<int32_t (*)(uint32_t, const uint32_t*, const TSegmentRange*, void*)>(
+        slAudioAddSegment);
     return add && FHandle && add(FHandle, audioInfo, &range, task) != 0;
 }
 

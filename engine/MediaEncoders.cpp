@@ -7,11 +7,15 @@
 namespace engine {
 
 namespace {
-template <typename Fn> Fn CE(TConverterEntry e) { return ConverterTable.Entry<Fn>(e); }
+template <typename Fn> Fn CE(TConverterEntry e) {
+    return ConverterTable.Entry<Fn>(e);
+}
 constexpr uint32_t AllBits = 0xFFFFFFFFu;
 } // namespace
 
-TMediaEncoder::TMediaEncoder(IVideoDecoder* video, IAudioDecoder* audio) { CreateHandle(video, audio); }
+TMediaEncoder::TMediaEncoder(IVideoDecoder* video, IAudioDecoder* audio) {
+    CreateHandle(video, audio);
+}
 
 void TMediaEncoder::CreateHandle(IVideoDecoder* video, IAudioDecoder* audio) {
     FVideo = video;
@@ -44,7 +48,8 @@ TMediaProcessEncoder::TMediaProcessEncoder(TVideoMediaProcessor* video, TAudioMe
     CreateHandle(video, audio);
 }
 
-std::unique_ptr<TMediaProcessEncoder> TMediaProcessEncoder::CreateOver(IVideoDecoder* video, IAudioDecoder* audio) {
+std::unique_ptr<TMediaProcessEncoder> TMediaProcessEncoder::CreateOver(IVideoDecoder* video,
+                                                                       IAudioDecoder* audio) {
     TIntf<TVideoMediaProcessor> vp(video ? new TVideoMediaProcessor(video, nullptr, 0.0) : nullptr);
     TIntf<TAudioMediaProcessor> ap(audio ? new TAudioMediaProcessor(audio, 0, 0, 0, false) : nullptr);
     return std::make_unique<TMediaProcessEncoder>(vp.Get(), ap.Get());
@@ -54,9 +59,13 @@ void SetStreamCopyFlag(uint32_t* params, bool copy) {
     if (params) params[4] = copy ? AllBits : 0;
 }
 
-bool IsStreamCopyRecord(const uint32_t* record) { return record && record[27] == StrToFourCC("COPY"); }
+bool IsStreamCopyRecord(const uint32_t* record) {
+    return record && record[27] == StrToFourCC("COPY");
+}
 
-bool KeepsFrameRate(uint32_t format) { return format == StrToFourCC("flv ") || format == StrToFourCC("avm2"); }
+bool KeepsFrameRate(uint32_t format) {
+    return format == StrToFourCC("flv ") || format == StrToFourCC("avm2");
+}
 
 double GetRecordFrameRate(const uint32_t* record) {
     double d;
@@ -64,7 +73,9 @@ double GetRecordFrameRate(const uint32_t* record) {
     return d;
 }
 
-void SetRecordFrameRate(uint32_t* record, double fps) { std::memcpy(record + 4, &fps, 8); }
+void SetRecordFrameRate(uint32_t* record, double fps) {
+    std::memcpy(record + 4, &fps, 8);
+}
 
 TEncodeRecord FixUpEncodeRecord(const uint32_t* record, double sourceFrameRate, int32_t sourceWidth,
                                 int32_t sourceHeight) {
@@ -78,24 +89,28 @@ TEncodeRecord FixUpEncodeRecord(const uint32_t* record, double sourceFrameRate, 
     return r;
 }
 
-std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& source, const TEncoderChainTarget& target) {
+std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& source,
+                                                 const TEncoderChainTarget& target) {
     const uint32_t* rec = target.Record;
     std::unique_ptr<TMediaEncoder> encoder;
     if (IsStreamCopyRecord(rec)) {
         encoder = std::make_unique<TMediaEncoder>(source.Video, source.Audio);
     } else {
-        TVideoSizeRecord size{target.OutputWidth, target.OutputHeight, static_cast<int32_t>(rec[10]), target.CropMode};
+        TVideoSizeRecord size{target.OutputWidth, target.OutputHeight, static_cast<int32_t>(rec[10]),
+                              target.CropMode};
         bool keep = KeepsFrameRate(rec[27]);
         double rate = -1.0;
         if (keep) {
             rate = GetRecordFrameRate(rec);
             if (rate == 0) rate = source.FrameRate;
         }
-        TIntf<TVideoMediaProcessor> vp(source.Video ? new TVideoMediaProcessor(source.Video, &size, rate) : nullptr);
-        TIntf<TAudioMediaProcessor> ap(source.Audio ? new TAudioMediaProcessor(source.Audio, static_cast<int32_t>(rec[19]),
-                                                                               static_cast<int32_t>(rec[20]),
-                                                                               static_cast<int32_t>(rec[24]), keep)
+        TIntf<TVideoMediaProcessor> vp(source.Video ? new TVideoMediaProcessor(source.Video, &size, rate)
                                                     : nullptr);
+        TIntf<TAudioMediaProcessor> ap(
+            source.Audio
+                ? new TAudioMediaProcessor(source.Audio, static_cast<int32_t>(rec[19]),
+                                           static_cast<int32_t>(rec[20]), static_cast<int32_t>(rec[24]), keep)
+                : nullptr);
         if (target.ApplyEdits) target.ApplyEdits(vp.Get(), ap.Get());
         encoder = std::make_unique<TMediaProcessEncoder>(vp.Get(), ap.Get());
     }

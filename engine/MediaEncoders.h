@@ -63,12 +63,12 @@ bool KeepsFrameRate(uint32_t formatFourCC);
 struct TEncoderChainSource {
     IVideoDecoder* Video = nullptr; // opened by the source in the encoding mode
     IAudioDecoder* Audio = nullptr;
-    double FrameRate = 0;           // the source's
-    int32_t Width = 0, Height = 0;  // the source's
+    double FrameRate = 0;          // the source's
+    int32_t Width = 0, Height = 0; // the source's
 };
 
 struct TEncoderChainTarget {
-    const uint32_t* Record = nullptr; // the task's 28 words, codecs completed
+    const uint32_t* Record = nullptr;          // the task's 28 words, codecs completed
     int32_t OutputWidth = 0, OutputHeight = 0; // GetOutputSize
     int32_t CropMode = 1;
     std::string OutputFileName;
@@ -78,7 +78,8 @@ struct TEncoderChainTarget {
 
 // Steps 4 to 8 of building a task's encoder: copy encoder or processors and encoder, the
 // output file, and the record with the source's rate and size put in for zeros.
-std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& source, const TEncoderChainTarget& target);
+std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& source,
+                                                 const TEncoderChainTarget& target);
 // The record the encoder receives: a zero frame rate becomes the source's, a zero width or
 // height makes both the source's.
 TEncodeRecord FixUpEncodeRecord(const uint32_t* record, double sourceFrameRate, int32_t sourceWidth,

@@ -20,7 +20,7 @@ std::string& FolderOverride() {
 
 // Loads by absolute path; errno is the last error afterwards (the loader itself gives text).
 void* OpenModule(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         errno = ENOENT;
         return nullptr;
@@ -46,7 +46,8 @@ bool Load(TMediaLibraryTable& t, const char* fileName, bool raise) {
         if (raise) RaiseDllLoadError(name);
         return false;
     }
-    for (size_t i = 0; i < t.EntryNames.size(); ++i) t.Entries[i] = GetProcAddress(h, t.EntryNames[i]);
+    for (size_t i = 0; i < t.EntryNames.size(); ++i)
+        t.Entries[i] = GetProcAddress(h, t.EntryNames[i]);
     t.Handle.exchange(h);
     return true;
 }
@@ -65,9 +66,13 @@ void SetMediaLibraryFolder(const std::string& folder) {
     FolderOverride() = folder;
 }
 
-bool LoadMediaLibrary(TMediaLibraryTable& table, const char* fileName) { return Load(table, fileName, true); }
+bool LoadMediaLibrary(TMediaLibraryTable& table, const char* fileName) {
+    return Load(table, fileName, true);
+}
 
-bool TryLoadMediaLibrary(TMediaLibraryTable& table, const char* fileName) { return Load(table, fileName, false); }
+bool TryLoadMediaLibrary(TMediaLibraryTable& table, const char* fileName) {
+    return Load(table, fileName, false);
+}
 
 void UnloadMediaLibrary(TMediaLibraryTable& table) {
     std::lock_guard<std::mutex> g(table.Lock);
@@ -85,13 +90,15 @@ void RaiseDllLoadError(const std::string& name) {
 
 uint32_t StrToFourCC(const std::string& text) {
     uint8_t b[4] = {' ', ' ', ' ', ' '};
-    for (size_t i = 0; i < 4 && i < text.size(); ++i) b[i] = static_cast<uint8_t>(text[i]);
+    for (size_t i = 0; i < 4 && i < text.size(); ++i)
+        b[i] = static_cast<uint8_t>(text[i]);
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
 std::string FourCCToStr(uint32_t code) {
     std::string s(4, ' ');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
     return s;
 }
 
@@ -108,7 +115,8 @@ void UnloadAllMediaLibraries() {
         std::lock_guard<std::mutex> g(UnloadLock);
         steps = Unloads();
     }
-    for (auto it = steps.rbegin(); it != steps.rend(); ++it) (*it)();
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it)
+        (*it)();
 }
 
 } // namespace engine

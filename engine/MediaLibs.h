@@ -17,8 +17,8 @@ struct TMediaLibraryTable {
     TMediaLibraryTable(const TMediaLibraryTable&) = delete;
     TMediaLibraryTable& operator=(const TMediaLibraryTable&) = delete;
 
-    std::atomic<void*> Handle{nullptr}; // 0: not loaded
-    const char* FileName;               // the library's file name in the program folder
+    std::atomic<void*> Handle{nullptr};  // 0: not loaded
+    const char* FileName;                // the library's file name in the program folder
     std::vector<const char*> EntryNames; // binding order
     std::vector<void*> Entries;          // null: entry missing
     std::mutex Lock;                     // serialises loading and unloading

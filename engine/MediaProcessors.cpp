@@ -3,10 +3,13 @@
 namespace engine {
 
 namespace {
-template <typename Fn> Fn PC(TDataProcessEntry e) { return DataProcessTable.Entry<Fn>(e); }
+template <typename Fn> Fn PC(TDataProcessEntry e) {
+    return DataProcessTable.Entry<Fn>(e);
+}
 } // namespace
 
-TVideoMediaProcessor::TVideoMediaProcessor(IVideoDecoder* decoder, const TVideoSizeRecord* size, double frameRate)
+TVideoMediaProcessor::TVideoMediaProcessor(IVideoDecoder* decoder, const TVideoSizeRecord* size,
+                                           double frameRate)
     : FDecoder(decoder) {
     if (decoder && LoadDataProcess())
         if (auto create = PC<uint32_t (*)(uint32_t, const TVideoSizeRecord*, double)>(dpCreateVideo))
@@ -38,9 +41,9 @@ void TVideoMediaProcessor::SetCrop(const TIntRect& rect, int32_t mode) {
         plain(FHandle, &rect);
 }
 
-#define VC_PROCESSOR_SETTER(Method, Entry, Type)                                                                       \
-    void TVideoMediaProcessor::Method(Type value) {                                                                    \
-        if (auto f = PC<int32_t (*)(uint32_t, Type)>(Entry)) f(FHandle, value);                                        \
+#define VC_PROCESSOR_SETTER(Method, Entry, Type)                                                             \
+    void TVideoMediaProcessor::Method(Type value) {                                                          \
+        if (auto f = PC<int32_t (*)(uint32_t, Type)>(Entry)) f(FHandle, value);                              \
     }
 VC_PROCESSOR_SETTER(SetBrightness, dpSetBrightness, int32_t)
 VC_PROCESSOR_SETTER(SetContrast, dpSetContrast, int32_t)
@@ -59,7 +62,8 @@ void TVideoMediaProcessor::SetRotation(int32_t degrees, int32_t reserved) {
 }
 
 void TVideoMediaProcessor::SetUserSubPicture(const void* record, int32_t opacity) {
-    if (auto f = PC<int32_t (*)(uint32_t, const void*, int32_t)>(dpSetUserSubPicture)) f(FHandle, record, opacity);
+    if (auto f = PC<int32_t (*)(uint32_t, const void*, int32_t)>(dpSetUserSubPicture))
+        f(FHandle, record, opacity);
 }
 
 bool TVideoMediaProcessor::SetSubPicEx(const void* record, int32_t opacity) {
@@ -71,7 +75,8 @@ bool TVideoMediaProcessor::SetSubPicEx(const void* record, int32_t opacity) {
 
 void TVideoMediaProcessor::SetUserWatermarkImage(const void* bitmapInfo, const void* bits, int32_t opacity,
                                                  const float* rect) {
-    if (auto f = PC<int32_t (*)(uint32_t, const void*, const void*, int32_t, const float*)>(dpSetUserWatermarkImage))
+    if (auto f = PC<int32_t (*)(uint32_t, const void*, const void*, int32_t, const float*)>(
+            dpSetUserWatermarkImage))
         f(FHandle, bitmapInfo, bits, opacity, rect);
 }
 

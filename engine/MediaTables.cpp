@@ -9,9 +9,10 @@ namespace engine {
 // ---- decoder library -----------------------------------------------------------------------------
 
 TDecMgrTable::TDecMgrTable(const char* fileName)
-    : TMediaLibraryTable(fileName, {"#30", "#31", "#1", "#2", "QVDCreate", "QVDDestroy", "QVDGetVideoInfo", "QADCreate",
-                                    "QADDestroy", "QADGetAudioInfo", "QZCreateDVDDecoder", "QZDVDDecoderDestroy",
-                                    "QZDVDSetDecoderParam", "QZGetVideoDecoder", "QZGetAudioDecoder"}) {}
+    : TMediaLibraryTable(fileName,
+                         {"#30", "#31", "#1", "#2", "QVDCreate", "QVDDestroy", "QVDGetVideoInfo", "QADCreate",
+                          "QADDestroy", "QADGetAudioInfo", "QZCreateDVDDecoder", "QZDVDDecoderDestroy",
+                          "QZDVDSetDecoderParam", "QZGetVideoDecoder", "QZGetAudioDecoder"}) {}
 
 TDecMgrTable DecMgrTable(DecMgrFileName);
 TDecMgrTable SWFDecoderTable(SWFDecoderFileName);
@@ -73,7 +74,8 @@ const uint32_t* DMGetAudioInfo(TDecMgrTable& t, uint32_t h) {
 
 uint32_t DMCreateDVDDecoder(TDecMgrTable& t, const std::string& path, const uint32_t* videoParams,
                             const uint32_t* audioParams, uint32_t* info) {
-    auto f = t.Entry<uint32_t (*)(const char*, const uint32_t*, const uint32_t*, uint32_t*)>(deCreateDVDDecoder);
+    auto f =
+        t.Entry<uint32_t (*)(const char*, const uint32_t*, const uint32_t*, uint32_t*)>(deCreateDVDDecoder);
     return f ? f(path.c_str(), videoParams, audioParams, info) : 0;
 }
 
@@ -100,25 +102,57 @@ uint32_t DMGetDVDAudioDecoder(TDecMgrTable& t, uint32_t h) {
 
 TMediaLibraryTable SlideDecoderTable("QZ_SlideDecoderEx.so",
                                      {"#1", "#3", "#4", "#6", "#2", "#5", "#7", "#9", "#8", "#10"});
-bool LoadSlideDecoder() { return LoadMediaLibrary(SlideDecoderTable); }
-void UnloadSlideDecoder() { UnloadMediaLibrary(SlideDecoderTable); }
+bool LoadSlideDecoder() {
+    return LoadMediaLibrary(SlideDecoderTable);
+}
+void UnloadSlideDecoder() {
+    UnloadMediaLibrary(SlideDecoderTable);
+}
 
-TMediaLibraryTable DataProcessTable(
-    "QZ_DataProcess.so",
-    {"#1", "#2", "#3", "#4", "PCGetVideoInfo", "PCGetAudioInfo", "#5", "#23", "PCSetVideoBrightness", "PCSetContrast",
-     "PCSetVideoSaturation", "#9", "#11", "PCSetWatermarkImage", "PCSetWatermarkSrcIDAlign", "PCSetUserWatermarkImage",
-     "PCSetWatermarkImageAlign", "PCSetVolum", "#12", "PCSetExFilterFlag", "PCSetFlipFlag", "PCSetRotation",
-     "PCSetVideoDeintelace", "PCSetUserSubPicture", "PCSetSubPicEx"});
-bool LoadDataProcess() { return LoadMediaLibrary(DataProcessTable); }
-void UnloadDataProcess() { UnloadMediaLibrary(DataProcessTable); }
+TMediaLibraryTable DataProcessTable("QZ_DataProcess.so", {"#1",
+                                                          "#2",
+                                                          "#3",
+                                                          "#4",
+                                                          "PCGetVideoInfo",
+                                                          "PCGetAudioInfo",
+                                                          "#5",
+                                                          "#23",
+                                                          "PCSetVideoBrightness",
+                                                          "PCSetContrast",
+                                                          "PCSetVideoSaturation",
+                                                          "#9",
+                                                          "#11",
+                                                          "PCSetWatermarkImage",
+                                                          "PCSetWatermarkSrcIDAlign",
+                                                          "PCSetUserWatermarkImage",
+                                                          "PCSetWatermarkImageAlign",
+                                                          "PCSetVolum",
+                                                          "#12",
+                                                          "PCSetExFilterFlag",
+                                                          "PCSetFlipFlag",
+                                                          "PCSetRotation",
+                                                          "PCSetVideoDeintelace",
+                                                          "PCSetUserSubPicture",
+                                                          "PCSetSubPicEx"});
+bool LoadDataProcess() {
+    return LoadMediaLibrary(DataProcessTable);
+}
+void UnloadDataProcess() {
+    UnloadMediaLibrary(DataProcessTable);
+}
 
 TMediaLibraryTable ConverterTable("QZ_Converter.so",
-                                  {"#1", "#2", "QESetOutputFile", "QESetEncodeParam", "QEGetEncodeParam", "QEStart",
-                                   "QEPause", "QEResume", "QEStop", "QEAbort", "QEEnablePreview", "QESetThreadPriority",
-                                   "QEGetEstimateDiskSpaceEx", "QESetSplitParam", "QEGetTargetCount",
-                                   "QEGetTargetFileName", "QESetEncodeParamEx", "QEGetEncodeParamEx"});
-bool LoadConverter() { return LoadMediaLibrary(ConverterTable); }
-void UnloadConverter() { UnloadMediaLibrary(ConverterTable); }
+                                  {"#1", "#2", "QESetOutputFile", "QESetEncodeParam", "QEGetEncodeParam",
+                                   "QEStart", "QEPause", "QEResume", "QEStop", "QEAbort", "QEEnablePreview",
+                                   "QESetThreadPriority", "QEGetEstimateDiskSpaceEx", "QESetSplitParam",
+                                   "QEGetTargetCount", "QEGetTargetFileName", "QESetEncodeParamEx",
+                                   "QEGetEncodeParamEx"});
+bool LoadConverter() {
+    return LoadMediaLibrary(ConverterTable);
+}
+void UnloadConverter() {
+    UnloadMediaLibrary(ConverterTable);
+}
 
 uint64_t QEGetEstimateDiskSpaceEx(const uint32_t* record, double seconds) {
     auto f = ConverterTable.Entry<uint64_t (*)(const uint32_t*, double)>(ceGetEstimateDiskSpaceEx);
@@ -127,7 +161,8 @@ uint64_t QEGetEstimateDiskSpaceEx(const uint32_t* record, double seconds) {
 
 // ---- format library --------------------------------------------------------------------------------
 
-TEncMgrTable::TEncMgrTable() : TMediaLibraryTable("QZ_EncMgr.so", {"#5", "#6", "#7", "#1", "#2", "#3", "#4"}) {}
+TEncMgrTable::TEncMgrTable()
+    : TMediaLibraryTable("QZ_EncMgr.so", {"#5", "#6", "#7", "#1", "#2", "#3", "#4"}) {}
 TEncMgrTable EncMgrTable;
 
 uint32_t EnsureEncManager() {
@@ -191,24 +226,64 @@ bool FillMissingCodecs(uint32_t* r) {
 
 // ---- bitmap and text libraries -------------------------------------------------------------------
 
-TMediaLibraryTable ImageProcTable(
-    "QZ_ImageProc.so",
-    {"DICreate", "DICreateIndirect", "DIDestroy", "DILoadImage", "DILoadImageFromResource", "DILoadImage32B", "DISave",
-     "DISaveEx", "DISetContent", "DIGetBitmapInfo", "DIGetBits", "DIGetPitch", "DIGetBitCount", "DIGetWidth",
-     "DIGetHeight", "DIGetBitmapInfoSize", "DIGetDataSize", "DIConvertFormat", "DICopyImage", "DIBltDraw",
-     "DIAlphaBlend", "DIAlphaBlendEx", "DIImageResize", "DIImageResizeEx", "DIRotate", "DIRotateSmooth", "DIBltImage",
-     "DIBltMask", "DIBltMaskEx", "DICreateThumbnail", "DICreateHBitmap", "DIFillColor32", "DIFillColor32Ex",
-     "DIFillPatchColor32", "DIFillPatchColor32Ex", "DIImageAlphaResize", "DIImageAlphaResizeEx", "DIImageStretchMask",
-     "DIImageStretchMaskEx", "DITransform", "DIMaskImage", "DIMergeImage"});
-bool LoadImageProc() { return LoadMediaLibrary(ImageProcTable); }
-void UnloadImageProc() { UnloadMediaLibrary(ImageProcTable); }
+TMediaLibraryTable ImageProcTable("QZ_ImageProc.so", {"DICreate",
+                                                      "DICreateIndirect",
+                                                      "DIDestroy",
+                                                      "DILoadImage",
+                                                      "DILoadImageFromResource",
+                                                      "DILoadImage32B",
+                                                      "DISave",
+                                                      "DISaveEx",
+                                                      "DISetContent",
+                                                      "DIGetBitmapInfo",
+                                                      "DIGetBits",
+                                                      "DIGetPitch",
+                                                      "DIGetBitCount",
+                                                      "DIGetWidth",
+                                                      "DIGetHeight",
+                                                      "DIGetBitmapInfoSize",
+                                                      "DIGetDataSize",
+                                                      "DIConvertFormat",
+                                                      "DICopyImage",
+                                                      "DIBltDraw",
+                                                      "DIAlphaBlend",
+                                                      "DIAlphaBlendEx",
+                                                      "DIImageResize",
+                                                      "DIImageResizeEx",
+                                                      "DIRotate",
+                                                      "DIRotateSmooth",
+                                                      "DIBltImage",
+                                                      "DIBltMask",
+                                                      "DIBltMaskEx",
+                                                      "DICreateThumbnail",
+                                                      "DICreateHBitmap",
+                                                      "DIFillColor32",
+                                                      "DIFillColor32Ex",
+                                                      "DIFillPatchColor32",
+                                                      "DIFillPatchColor32Ex",
+                                                      "DIImageAlphaResize",
+                                                      "DIImageAlphaResizeEx",
+                                                      "DIImageStretchMask",
+                                                      "DIImageStretchMaskEx",
+                                                      "DITransform",
+                                                      "DIMaskImage",
+                                                      "DIMergeImage"});
+bool LoadImageProc() {
+    return LoadMediaLibrary(ImageProcTable);
+}
+void UnloadImageProc() {
+    UnloadMediaLibrary(ImageProcTable);
+}
 
-TMediaLibraryTable TextTable("QZ_Text.so",
-                             {"GetSupportFontCount", "GetSupportFontName", "GenerateNormalText", "GenerateNormalTextEx",
-                              "GetArtTextCount", "GetArtTextInfo", "GetIndexFromID", "GenerateArtText",
-                              "GenerateArtTextEx"});
-bool LoadTextLib() { return LoadMediaLibrary(TextTable); }
-void UnloadTextLib() { UnloadMediaLibrary(TextTable); }
+TMediaLibraryTable TextTable("QZ_Text.so", {"GetSupportFontCount", "GetSupportFontName", "GenerateNormalText",
+                                            "GenerateNormalTextEx", "GetArtTextCount", "GetArtTextInfo",
+                                            "GetIndexFromID", "GenerateArtText", "GenerateArtTextEx"});
+bool LoadTextLib() {
+    return LoadMediaLibrary(TextTable);
+}
+void UnloadTextLib() {
+    UnloadMediaLibrary(TextTable);
+}
 
 void RegisterMediaTableUnloads() {
     // In binding order; UnloadAllMediaLibraries runs them backwards.

@@ -11,9 +11,21 @@ namespace engine {
 
 // ---- decoder library ("QZ_DecMgr.so"; "QZ_SWFDecoder.so" in a second table) -----------------
 enum TDecMgrEntry : size_t {
-    deInit, deUninit, deGetMediaInfo, deFreeMediaInfo, deQVDCreate, deQVDDestroy, deQVDGetVideoInfo, deQADCreate,
-    deQADDestroy, deQADGetAudioInfo, deCreateDVDDecoder, deDVDDecoderDestroy, deDVDSetDecoderParam,
-    deGetVideoDecoder, deGetAudioDecoder
+    deInit,
+    deUninit,
+    deGetMediaInfo,
+    deFreeMediaInfo,
+    deQVDCreate,
+    deQVDDestroy,
+    deQVDGetVideoInfo,
+    deQADCreate,
+    deQADDestroy,
+    deQADGetAudioInfo,
+    deCreateDVDDecoder,
+    deDVDDecoderDestroy,
+    deDVDSetDecoderParam,
+    deGetVideoDecoder,
+    deGetAudioDecoder
 };
 struct TDecMgrTable : TMediaLibraryTable {
     explicit TDecMgrTable(const char* fileName);
@@ -47,8 +59,16 @@ uint32_t DMGetDVDAudioDecoder(TDecMgrTable& t, uint32_t h);
 
 // ---- segment library ("QZ_SlideDecoderEx.so") ----------------------------------------------------
 enum TSlideEntry : size_t {
-    slVideoCreateDefault, slVideoDestroy, slAudioCreateDefault, slAudioDestroy, slReserved2, slReserved5,
-    slVideoCreate, slAudioCreate, slVideoAddSegment, slAudioAddSegment
+    slVideoCreateDefault,
+    slVideoDestroy,
+    slAudioCreateDefault,
+    slAudioDestroy,
+    slReserved2,
+    slReserved5,
+    slVideoCreate,
+    slAudioCreate,
+    slVideoAddSegment,
+    slAudioAddSegment
 };
 // The segment callback: the decoder object given at creation, the user data given with the
 // segment (the task), a mode (1 make a processor, 0 release it).
@@ -59,10 +79,31 @@ void UnloadSlideDecoder();
 
 // ---- processing library ("QZ_DataProcess.so") ----------------------------------------------------
 enum TDataProcessEntry : size_t {
-    dpCreateVideo, dpDestroyVideo, dpCreateAudio, dpDestroyAudio, dpGetVideoInfo, dpGetAudioInfo, dpSetCrop,
-    dpSetCropEx, dpSetBrightness, dpSetContrast, dpSetSaturation, dpReserved9, dpReserved11, dpSetWatermarkImage,
-    dpSetWatermarkSrcIDAlign, dpSetUserWatermarkImage, dpSetWatermarkImageAlign, dpSetVolume, dpSaveSnapshot,
-    dpSetExFilterFlag, dpSetFlipFlag, dpSetRotation, dpSetDeinterlace, dpSetUserSubPicture, dpSetSubPicEx
+    dpCreateVideo,
+    dpDestroyVideo,
+    dpCreateAudio,
+    dpDestroyAudio,
+    dpGetVideoInfo,
+    dpGetAudioInfo,
+    dpSetCrop,
+    dpSetCropEx,
+    dpSetBrightness,
+    dpSetContrast,
+    dpSetSaturation,
+    dpReserved9,
+    dpReserved11,
+    dpSetWatermarkImage,
+    dpSetWatermarkSrcIDAlign,
+    dpSetUserWatermarkImage,
+    dpSetWatermarkImageAlign,
+    dpSetVolume,
+    dpSaveSnapshot,
+    dpSetExFilterFlag,
+    dpSetFlipFlag,
+    dpSetRotation,
+    dpSetDeinterlace,
+    dpSetUserSubPicture,
+    dpSetSubPicEx
 };
 extern TMediaLibraryTable DataProcessTable;
 bool LoadDataProcess();
@@ -70,9 +111,24 @@ void UnloadDataProcess();
 
 // ---- encoder library ("QZ_Converter.so") ---------------------------------------------------------
 enum TConverterEntry : size_t {
-    ceCreate, ceDestroy, ceSetOutputFile, ceSetEncodeParam, ceGetEncodeParam, ceStart, cePause, ceResume, ceStop,
-    ceAbort, ceEnablePreview, ceSetThreadPriority, ceGetEstimateDiskSpaceEx, ceSetSplitParam, ceGetTargetCount,
-    ceGetTargetFileName, ceSetEncodeParamEx, ceGetEncodeParamEx
+    ceCreate,
+    ceDestroy,
+    ceSetOutputFile,
+    ceSetEncodeParam,
+    ceGetEncodeParam,
+    ceStart,
+    cePause,
+    ceResume,
+    ceStop,
+    ceAbort,
+    ceEnablePreview,
+    ceSetThreadPriority,
+    ceGetEstimateDiskSpaceEx,
+    ceSetSplitParam,
+    ceGetTargetCount,
+    ceGetTargetFileName,
+    ceSetEncodeParamEx,
+    ceGetEncodeParamEx
 };
 extern TMediaLibraryTable ConverterTable;
 bool LoadConverter();
@@ -80,7 +136,15 @@ void UnloadConverter();
 uint64_t QEGetEstimateDiskSpaceEx(const uint32_t* record, double seconds);
 
 // ---- format library ("QZ_EncMgr.so") -------------------------------------------------------------
-enum TEncMgrEntry : size_t { emCreate, emDestroy, emGetFormatTable, emReserved1, emReserved2, emReserved3, emReserved4 };
+enum TEncMgrEntry : size_t {
+    emCreate,
+    emDestroy,
+    emGetFormatTable,
+    emReserved1,
+    emReserved2,
+    emReserved3,
+    emReserved4
+};
 struct TEncMgrTable : TMediaLibraryTable {
     TEncMgrTable();
     std::atomic<uint32_t> Manager{0};
@@ -97,13 +161,31 @@ bool FillMissingCodecs(uint32_t* record);
 
 // ---- bitmap and text libraries ("QZ_ImageProc.so", "QZ_Text.so") ---------------------------------
 enum TImageProcEntry : size_t {
-    diCreate, diCreateIndirect, diDestroy, diLoadImage, diLoadImageFromResource, diLoadImage32B, diSave, diSaveEx,
-    diSetContent, diGetBitmapInfo, diGetBits, diGetPitch, diGetBitCount, diGetWidth, diGetHeight
+    diCreate,
+    diCreateIndirect,
+    diDestroy,
+    diLoadImage,
+    diLoadImageFromResource,
+    diLoadImage32B,
+    diSave,
+    diSaveEx,
+    diSetContent,
+    diGetBitmapInfo,
+    diGetBits,
+    diGetPitch,
+    diGetBitCount,
+    diGetWidth,
+    diGetHeight
 };
 extern TMediaLibraryTable ImageProcTable;
 bool LoadImageProc();
 void UnloadImageProc();
-enum TTextEntry : size_t { txGetSupportFontCount, txGetSupportFontName, txGenerateNormalText, txGenerateNormalTextEx };
+enum TTextEntry : size_t {
+    txGetSupportFontCount,
+    txGetSupportFontName,
+    txGenerateNormalText,
+    txGenerateNormalTextEx
+};
 extern TMediaLibraryTable TextTable;
 bool LoadTextLib();
 void UnloadTextLib();

@@ -18,7 +18,8 @@ enum TRunState : int32_t { rsIdle = 0, rsRunning = 1, rsDone = 2, rsFailed = 5 }
 
 class TEncoder : public THandleObject {
 public:
-    TEncoder(std::shared_ptr<TVideoStage> v, std::shared_ptr<TAudioStage> a) : Job(std::move(v), std::move(a)) {}
+    TEncoder(std::shared_ptr<TVideoStage> v, std::shared_ptr<TAudioStage> a)
+        : Job(std::move(v), std::move(a)) {}
     ~TEncoder() override {
         Job.RequestStop();
         Join();
@@ -48,7 +49,9 @@ public:
     std::thread Worker;
 };
 
-std::shared_ptr<TEncoder> Encoder(uint32_t h) { return LookupAs<TEncoder>(h); }
+std::shared_ptr<TEncoder> Encoder(uint32_t h) {
+    return LookupAs<TEncoder>(h);
+}
 
 } // namespace
 
@@ -129,7 +132,9 @@ int32_t QEStop(uint32_t h) {
     return 1;
 }
 
-int32_t QEAbort(uint32_t h) { return QEStop(h); }
+int32_t QEAbort(uint32_t h) {
+    return QEStop(h);
+}
 
 // Waits for the run to end; its final state.
 int32_t QEWait(uint32_t h) {
@@ -147,10 +152,16 @@ int32_t QEGetState(uint32_t h, int32_t* position) {
     return e->State;
 }
 
-int32_t QEEnablePreview(uint32_t, int32_t) { return 0; }
-int32_t QESetThreadPriority(uint32_t, int32_t) { return 0; }
+int32_t QEEnablePreview(uint32_t, int32_t) {
+    return 0;
+}
+int32_t QESetThreadPriority(uint32_t, int32_t) {
+    return 0;
+}
 
-uint64_t QEGetEstimateDiskSpaceEx(const uint32_t* record, double seconds) { return EstimateDiskSpace(record, seconds); }
+uint64_t QEGetEstimateDiskSpaceEx(const uint32_t* record, double seconds) {
+    return EstimateDiskSpace(record, seconds);
+}
 
 } // extern "C"
 

@@ -11,8 +11,12 @@ using namespace media;
 using namespace media::ff;
 
 namespace {
-std::shared_ptr<TVideoProcessor> Video(uint32_t h) { return LookupAs<TVideoProcessor>(h); }
-std::shared_ptr<TAudioProcessor> Audio(uint32_t h) { return LookupAs<TAudioProcessor>(h); }
+std::shared_ptr<TVideoProcessor> Video(uint32_t h) {
+    return LookupAs<TVideoProcessor>(h);
+}
+std::shared_ptr<TAudioProcessor> Audio(uint32_t h) {
+    return LookupAs<TAudioProcessor>(h);
+}
 } // namespace
 
 extern "C" {
@@ -29,7 +33,8 @@ void PCDestroyVideoProcessor(uint32_t h) {
     if (Video(h)) ReleaseHandle(h);
 }
 
-uint32_t PCCreateAudioProcessor(uint32_t source, int32_t sampleRate, int32_t channels, int32_t bits, int32_t keepSync) {
+uint32_t PCCreateAudioProcessor(uint32_t source, int32_t sampleRate, int32_t channels, int32_t bits,
+                                int32_t keepSync) {
     auto in = LookupAs<TAudioStage>(source);
     if (!in || in->CopyMode()) return 0;
     return RegisterHandle(std::make_shared<TAudioProcessor>(in, sampleRate, channels, bits, keepSync != 0));
@@ -64,12 +69,12 @@ int32_t PCSetCropRectEx(uint32_t h, const int32_t* rect, int32_t mode) {
     return 1;
 }
 
-#define VC_PC_SETTER(Entry, Method, Type)                                                                              \
-    int32_t Entry(uint32_t h, Type v) {                                                                                \
-        auto p = Video(h);                                                                                             \
-        if (!p) return 0;                                                                                              \
-        p->Method(v);                                                                                                  \
-        return 1;                                                                                                      \
+#define VC_PC_SETTER(Entry, Method, Type)                                                                    \
+    int32_t Entry(uint32_t h, Type v) {                                                                      \
+        auto p = Video(h);                                                                                   \
+        if (!p) return 0;                                                                                    \
+        p->Method(v);                                                                                        \
+        return 1;                                                                                            \
     }
 VC_PC_SETTER(PCSetVideoBrightness, SetBrightness, int32_t)
 VC_PC_SETTER(PCSetContrast, SetContrast, int32_t)
@@ -141,6 +146,6 @@ int32_t PCSaveSnapshot(uint32_t h, const char* fileName, int32_t format, int32_t
 
 } // extern "C"
 
-VC_EXPORT_ORDINALS({1, "PCCreateVideoProcessor"}, {2, "PCDestroyVideoProcessor"}, {3, "PCCreateAudioProcessor"},
-                   {4, "PCDestroyAudioProcessor"}, {5, "PCSetCropRect"}, {23, "PCSetCropRectEx"},
-                   {12, "PCSaveSnapshot"});
+VC_EXPORT_ORDINALS({1, "PCCreateVideoProcessor"}, {2, "PCDestroyVideoProcessor"},
+                   {3, "PCCreateAudioProcessor"}, {4, "PCDestroyAudioProcessor"}, {5, "PCSetCropRect"},
+                   {23, "PCSetCropRectEx"}, {12, "PCSaveSnapshot"});

@@ -10,8 +10,8 @@ extern "C" {
 }
 #include <cstring>
 extern "C" {
-#include <libswresample/swresample.h>
 #include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 }
 #include <map>
 #include <mutex>
@@ -131,8 +131,8 @@ int32_t QVDGetNextFrame(uint32_t h, int32_t bitCount, TBitmapInfoHeader* header,
     if (!s->NextFrame(f)) return 0;
     TDib dib(f->width, f->height, bitCount);
     AVPixelFormat dst = bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-    SwsContext* sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width, f->height,
-                                     dst, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    SwsContext* sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                     f->height, dst, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!sws) return 0;
     uint8_t* d[4] = {dib.Row(0), nullptr, nullptr, nullptr};
     int ds[4] = {-dib.Pitch(), 0, 0, 0};
@@ -166,7 +166,8 @@ uint32_t QADGetNextSamples(uint32_t h, const uint8_t** data, double* seconds) {
         return 0;
     }
     uint8_t* o[1] = {out.data()};
-    int got = swr_convert(swr, o, f->nb_samples, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    int got =
+        swr_convert(swr, o, f->nb_samples, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
     swr_free(&swr);
     if (got <= 0) return 0;
     out.resize(static_cast<size_t>(got) * ch * 2);
@@ -179,12 +180,21 @@ uint32_t QADGetNextSamples(uint32_t h, const uint8_t** data, double* seconds) {
 }
 
 // DVD decoding arrives with the DVD reader; until then no DVD opens.
-uint32_t QZCreateDVDDecoder(const char*, const uint32_t*, const uint32_t*, uint32_t*) { return 0; }
+uint32_t QZCreateDVDDecoder(const char*, const uint32_t*, const uint32_t*, uint32_t*) {
+    return 0;
+}
 void QZDVDDecoderDestroy(uint32_t) {}
-int32_t QZDVDSetDecoderParam(uint32_t, int32_t, int32_t, int32_t) { return 0; }
-uint32_t QZGetVideoDecoder(uint32_t) { return 0; }
-uint32_t QZGetAudioDecoder(uint32_t) { return 0; }
+int32_t QZDVDSetDecoderParam(uint32_t, int32_t, int32_t, int32_t) {
+    return 0;
+}
+uint32_t QZGetVideoDecoder(uint32_t) {
+    return 0;
+}
+uint32_t QZGetAudioDecoder(uint32_t) {
+    return 0;
+}
 
 } // extern "C"
 
-VC_EXPORT_ORDINALS({30, "QZDecMgrInit"}, {31, "QZDecMgrUninit"}, {1, "QZGetMediaInfo"}, {2, "QZFreeMediaInfo"});
+VC_EXPORT_ORDINALS({30, "QZDecMgrInit"}, {31, "QZDecMgrUninit"}, {1, "QZGetMediaInfo"},
+                   {2, "QZFreeMediaInfo"});

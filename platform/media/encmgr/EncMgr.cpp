@@ -1,11 +1,11 @@
 // The format library: the catalogue of every container this build can write, each with the
 // audio and video codecs it can hold, as an array of 424-byte records ended by a zero FourCC.
-#include "media/ffcommon/FourCCTable.h"
-#include "media/ffcommon/FFCommon.h"
 #include "media/core/HandleRegistry.h"
+#include "media/ffcommon/FFCommon.h"
+#include "media/ffcommon/FourCCTable.h"
 
-#include <cstddef>
 #include "rtl/Ordinals.h"
+#include <cstddef>
 
 #include <cstring>
 #include <mutex>
@@ -18,14 +18,14 @@ namespace {
 
 #pragma pack(push, 1)
 struct TCatalogueRecord {
-    uint32_t FourCC;        // word 0
-    char Name[64];          // words 1-16
-    char Extension[16];     // words 17-20
-    uint32_t Reserved[81];  // words 21-101
-    uint32_t AudioCount;    // word 102
-    uint32_t VideoCount;    // word 103
-    uint32_t AudioCodecs;   // word 104: handle of a block of codec-record handles
-    uint32_t VideoCodecs;   // word 105
+    uint32_t FourCC;       // word 0
+    char Name[64];         // words 1-16
+    char Extension[16];    // words 17-20
+    uint32_t Reserved[81]; // words 21-101
+    uint32_t AudioCount;   // word 102
+    uint32_t VideoCount;   // word 103
+    uint32_t AudioCodecs;  // word 104: handle of a block of codec-record handles
+    uint32_t VideoCodecs;  // word 105
 };
 struct TCodecRecord {
     uint32_t FourCC;
@@ -41,12 +41,14 @@ class TCatalogue : public THandleObject {
 public:
     TCatalogue();
     ~TCatalogue() override {
-        for (QZHandle h : FBlocks) ReleaseHandle(h);
+        for (QZHandle h : FBlocks)
+            ReleaseHandle(h);
     }
     const TCatalogueRecord* Table() const { return FRecords.data(); }
 
 private:
-    QZHandle CodecList(const std::vector<const char*>& codes, TCodecKind kind, const TFormatMap& f, uint32_t& count);
+    QZHandle CodecList(const std::vector<const char*>& codes, TCodecKind kind, const TFormatMap& f,
+                       uint32_t& count);
     std::vector<TCatalogueRecord> FRecords;
     std::vector<QZHandle> FBlocks;
 };

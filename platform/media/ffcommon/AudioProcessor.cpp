@@ -14,11 +14,15 @@ TAudioProcessor::TAudioProcessor(std::shared_ptr<TAudioStage> input, int32_t sam
 
 static const char* SampleFormatFor(int bits) {
     switch (bits) {
-    case 8: return "u8";
-    case 16: return "s16";
+    case 8:
+        return "u8";
+    case 16:
+        return "s16";
     case 24:
-    case 32: return "s32";
-    default: return nullptr;
+    case 32:
+        return "s32";
+    default:
+        return nullptr;
     }
 }
 
@@ -61,9 +65,12 @@ bool TAudioProcessor::Rebuild(const AVFrame* like) {
     }
     const char* fmt = SampleFormatFor(FBits);
     if (fmt || !layout.empty()) {
-        if (fmt && !layout.empty()) chain->Add("aformat", {{"sample_fmts", fmt}, {"channel_layouts", layout}});
-        else if (fmt) chain->Add("aformat", {{"sample_fmts", fmt}});
-        else chain->Add("aformat", {{"channel_layouts", layout}});
+        if (fmt && !layout.empty())
+            chain->Add("aformat", {{"sample_fmts", fmt}, {"channel_layouts", layout}});
+        else if (fmt)
+            chain->Add("aformat", {{"sample_fmts", fmt}});
+        else
+            chain->Add("aformat", {{"channel_layouts", layout}});
     }
     if (FVolume != 100) chain->Add("volume", {{"volume", std::to_string(FVolume / 100.0)}});
     if (!chain->Finish(false)) return false;

@@ -38,7 +38,8 @@ bool TDib::LoadFile(const std::string& fileName, int bitCount) {
     const AVCodec* dec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!dec) return false;
     TCodecContext cc(avcodec_alloc_context3(dec));
-    if (!cc || avcodec_parameters_to_context(cc.get(), st->codecpar) < 0 || avcodec_open2(cc.get(), dec, nullptr) < 0)
+    if (!cc || avcodec_parameters_to_context(cc.get(), st->codecpar) < 0 ||
+        avcodec_open2(cc.get(), dec, nullptr) < 0)
         return false;
     TPacketPtr pkt = NewPacket();
     TFramePtr frame = NewFrame();

@@ -9,12 +9,12 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <thread>
-#include <cerrno>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace media::ff {
@@ -29,8 +29,10 @@ TEncodeJob::TEncodeJob(std::shared_ptr<TVideoStage> video, std::shared_ptr<TAudi
     : FVideo(std::move(video)), FAudio(std::move(audio)) {}
 
 void TEncodeJob::SetRecord(const uint32_t* words) {
-    if (words) std::memcpy(FRecord.data(), words, sizeof FRecord);
-    else FRecord.fill(0);
+    if (words)
+        std::memcpy(FRecord.data(), words, sizeof FRecord);
+    else
+        FRecord.fill(0);
 }
 
 namespace {
@@ -54,8 +56,8 @@ struct TFifoFree {
 
 // The encoder for a codec FourCC inside a format: the named one when the format can hold it,
 // else the format's first codec this build writes.
-const AVCodec* PickEncoder(const TFormatMap* format, uint32_t fourcc, TCodecKind kind, const AVOutputFormat* mux,
-                           const TCodecMap** chosen) {
+const AVCodec* PickEncoder(const TFormatMap* format, uint32_t fourcc, TCodecKind kind,
+                           const AVOutputFormat* mux, const TCodecMap** chosen) {
     *chosen = nullptr;
     const TCodecMap* want = FindCodec(fourcc, kind);
     if (want && (!format || CanWrite(*format, *want))) {
@@ -79,22 +81,23 @@ const AVCodec* PickEncoder(const TFormatMap* format, uint32_t fourcc, TCodecKind
 
 struct TStreamOut {
     AVStream* Stream = nullptr;
-    TCodecContext Codec;        // null for stream copy
+    TCodecContext Codec; // null for stream copy
     const TCopySource* Copy = nullptr;
-    int64_t NextPts = 0;        // next pts in codec time base (video: frame number; audio: samples)
+    int64_t NextPts = 0; // next pts in codec time base (video: frame number; audio: samples)
     int64_t LastPts = -1;
     bool Done = false;
-    double LastTime = 0;        // seconds of output reached
+    double LastTime = 0; // seconds of output reached
 };
 
 class TRunner {
 public:
-    TRunner(TEncodeJob& job, std::shared_ptr<TVideoStage> v, std::shared_ptr<TAudioStage> a, std::string& error,
-            std::atomic<bool>& stop, std::atomic<bool>& paused)
-        : FJob(job), FVideoIn(std::move(v)), FAudioIn(std::move(a)), FError(error), FStop(stop), FPaused(paused) {}
+    TRunner(TEncodeJob& job, std::shared_ptr<TVideoStage> v, std::shared_ptr<TAudioStage> a,
+            std::string& error, std::atomic<bool>& stop, std::atomic<bool>& paused)
+        : FJob(job), FVideoIn(std::move(v)), FAudioIn(std::move(a)), FError(error), FStop(stop),
+          FPaused(paused) {}
 
-    bool Run(const std::string& target, const std::string& temp, const TEncodeRecord& rec, double start, double end,
-             const std::function<void(int)>& progress);
+    bool Run(const std::string& target, const std::string& temp, const TEncodeRecord& rec, double start,
+             double end, const std::function<void(int)>& progress);
 
 private:
     bool OpenVideo(const TEncodeRecord& rec, const TFormatMap* format);
@@ -213,7 +216,8 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     av_dict_free(&opts);
     if (r < 0) return Fail("video encoder refused the settings: " + ErrorText(r));
     FV.Stream = avformat_new_stream(FOut.get(), nullptr);
-    if (!FV.Stream || avcodec_parameters_from_context(FV.Stream->codecpar, c) < 0) return Fail("no video stream");
+    if (!FV.Stream || avcodec_parameters_from_context(FV.Stream->codecpar, c) < 0)
+        return Fail("no video stream");
     FV.Stream->time_base = c->time_base;
     FV.Stream->avg_frame_rate = rate;
     if (map && map->Tag) {
@@ -262,14 +266,16 @@ bool TRunner::OpenAudio(const TEncodeRecord& rec, const TFormatMap* format) {
     c->sample_fmt = enc->sample_fmts ? enc->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     c->time_base = {1, rate};
     int64_t br = rec[ewAudioBitrate];
-    if (br > 0) c->bit_rate = br;
+    if (br > 0)
+        c->bit_rate = br;
     else if (!(enc->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || enc->id != AV_CODEC_ID_PCM_S16LE)
         c->bit_rate = 128000;
     if (FOut->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(c, enc, nullptr);
     if (r < 0) return Fail("audio encoder refused the settings: " + ErrorText(r));
     FA.Stream = avformat_new_stream(FOut.get(), nullptr);
-    if (!FA.Stream || avcodec_parameters_from_context(FA.Stream->codecpar, c) < 0) return Fail("no audio stream");
+    if (!FA.Stream || avcodec_parameters_from_context(FA.Stream->codecpar, c) < 0)
+        return Fail("no audio stream");
     FA.Stream->time_base = c->time_base;
     FFifo.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, 4096));
     return FFifo != nullptr || Fail("out of memory");
@@ -279,10 +285,12 @@ bool TRunner::OpenCopy(TStreamOut& s, TMediaStage* stage) {
     s.Copy = stage->CopyInfo();
     if (!s.Copy || !s.Copy->Params) return Fail("stream copy needs a decoder in copy mode");
     s.Stream = avformat_new_stream(FOut.get(), nullptr);
-    if (!s.Stream || avcodec_parameters_copy(s.Stream->codecpar, s.Copy->Params) < 0) return Fail("no stream");
+    if (!s.Stream || avcodec_parameters_copy(s.Stream->codecpar, s.Copy->Params) < 0)
+        return Fail("no stream");
     uint32_t tag = s.Stream->codecpar->codec_tag;
     const AVCodecTag* const* tags = FOut->oformat->codec_tag;
-    if (!tags || av_codec_get_id(tags, tag) != s.Stream->codecpar->codec_id) s.Stream->codecpar->codec_tag = 0;
+    if (!tags || av_codec_get_id(tags, tag) != s.Stream->codecpar->codec_id)
+        s.Stream->codecpar->codec_tag = 0;
     s.Stream->time_base = s.Copy->TimeBase;
     return true;
 }
@@ -290,8 +298,8 @@ bool TRunner::OpenCopy(TStreamOut& s, TMediaStage* stage) {
 bool TRunner::EncodeVideo(AVFrame* f) {
     AVCodecContext* c = FV.Codec.get();
     if (!FSws || FSwsW != f->width || FSwsH != f->height || FSwsFmt != f->format) {
-        FSws.reset(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), c->width, c->height,
-                                  c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+        FSws.reset(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), c->width,
+                                  c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
         FSwsW = f->width;
         FSwsH = f->height;
         FSwsFmt = f->format;
@@ -318,7 +326,8 @@ bool TRunner::EncodeVideo(AVFrame* f) {
 bool TRunner::EncodeAudio(AVFrame* f) {
     AVCodecContext* c = FA.Codec.get();
     bool first = !FSwr;
-    if (FSwr && (FSwrRate != f->sample_rate || FSwrFormat != f->format || FSwrChannels != f->ch_layout.nb_channels))
+    if (FSwr &&
+        (FSwrRate != f->sample_rate || FSwrFormat != f->format || FSwrChannels != f->ch_layout.nb_channels))
         FSwr.reset(); // joined sources may change their sound format
     if (!FSwr) {
         FSwrRate = f->sample_rate;
@@ -326,8 +335,10 @@ bool TRunner::EncodeAudio(AVFrame* f) {
         FSwrChannels = f->ch_layout.nb_channels;
         SwrContext* swr = nullptr;
         AVChannelLayout in;
-        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) av_channel_layout_default(&in, f->ch_layout.nb_channels);
-        else av_channel_layout_copy(&in, &f->ch_layout);
+        if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&in, f->ch_layout.nb_channels);
+        else
+            av_channel_layout_copy(&in, &f->ch_layout);
         int r = swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &in,
                                     static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&in);
@@ -341,7 +352,8 @@ bool TRunner::EncodeAudio(AVFrame* f) {
         if (first && t > 0.02 && t < 3600) {
             int pad = static_cast<int>(t * c->sample_rate);
             uint8_t** data = nullptr;
-            if (av_samples_alloc_array_and_samples(&data, nullptr, c->ch_layout.nb_channels, pad, c->sample_fmt, 0) >= 0) {
+            if (av_samples_alloc_array_and_samples(&data, nullptr, c->ch_layout.nb_channels, pad,
+                                                   c->sample_fmt, 0) >= 0) {
                 av_samples_set_silence(data, 0, pad, c->ch_layout.nb_channels, c->sample_fmt);
                 av_audio_fifo_write(FFifo.get(), reinterpret_cast<void**>(data), pad);
                 av_freep(&data[0]);
@@ -352,9 +364,11 @@ bool TRunner::EncodeAudio(AVFrame* f) {
     int maxOut = swr_get_out_samples(FSwr.get(), f->nb_samples);
     if (maxOut < 0) return Fail("cannot convert sound");
     uint8_t** data = nullptr;
-    if (av_samples_alloc_array_and_samples(&data, nullptr, c->ch_layout.nb_channels, maxOut + 1, c->sample_fmt, 0) < 0)
+    if (av_samples_alloc_array_and_samples(&data, nullptr, c->ch_layout.nb_channels, maxOut + 1,
+                                           c->sample_fmt, 0) < 0)
         return Fail("out of memory");
-    int got = swr_convert(FSwr.get(), data, maxOut + 1, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    int got = swr_convert(FSwr.get(), data, maxOut + 1, const_cast<const uint8_t**>(f->extended_data),
+                          f->nb_samples);
     if (got > 0) av_audio_fifo_write(FFifo.get(), reinterpret_cast<void**>(data), got);
     av_freep(&data[0]);
     av_freep(&data);
@@ -405,32 +419,42 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
     bool copy = fmtCode == CopyFourCC();
     const TFormatMap* format = copy ? nullptr : FindFormat(fmtCode);
     const AVOutputFormat* mux = nullptr;
-    if (format) mux = av_guess_format(format->Muxer, nullptr, nullptr);
-    else mux = av_guess_format(nullptr, target.c_str(), nullptr); // stream copy or an unknown code: by name
+    if (format)
+        mux = av_guess_format(format->Muxer, nullptr, nullptr);
+    else
+        mux = av_guess_format(nullptr, target.c_str(), nullptr); // stream copy or an unknown code: by name
     if (!mux) return Fail("no container for this output");
     AVFormatContext* oc = nullptr;
-    if (avformat_alloc_output_context2(&oc, mux, nullptr, temp.c_str()) < 0 || !oc) return Fail("no container");
+    if (avformat_alloc_output_context2(&oc, mux, nullptr, temp.c_str()) < 0 || !oc)
+        return Fail("no container");
     FOut.reset(oc);
 
     bool wantVideo = FVideoIn && rec[ewNoVideo] == 0 && (!format || !format->VideoCodecs.empty());
     bool wantAudio = FAudioIn && rec[ewNoAudio] == 0 && (!format || !format->AudioCodecs.empty());
     if (wantVideo) {
-        if (FVideoIn->CopyMode()) FHasV = OpenCopy(FV, FVideoIn.get());
-        else if (copy) return Fail("stream copy needs a decoder in copy mode");
-        else FHasV = OpenVideo(rec, format);
+        if (FVideoIn->CopyMode())
+            FHasV = OpenCopy(FV, FVideoIn.get());
+        else if (copy)
+            return Fail("stream copy needs a decoder in copy mode");
+        else
+            FHasV = OpenVideo(rec, format);
         if (!FHasV) return false;
     }
     if (wantAudio) {
-        if (FAudioIn->CopyMode()) FHasA = OpenCopy(FA, FAudioIn.get());
-        else if (copy) return Fail("stream copy needs a decoder in copy mode");
-        else FHasA = OpenAudio(rec, format);
+        if (FAudioIn->CopyMode())
+            FHasA = OpenCopy(FA, FAudioIn.get());
+        else if (copy)
+            return Fail("stream copy needs a decoder in copy mode");
+        else
+            FHasA = OpenAudio(rec, format);
         if (!FHasA) return false;
     }
     if (!FHasV && !FHasA) return Fail("nothing to encode");
 
     if (!(mux->flags & AVFMT_NOFILE) && avio_open(&FOut->pb, temp.c_str(), AVIO_FLAG_WRITE) < 0)
         return Fail("cannot write " + target);
-    if (int r = avformat_write_header(FOut.get(), nullptr); r < 0) return Fail("container refused: " + ErrorText(r));
+    if (int r = avformat_write_header(FOut.get(), nullptr); r < 0)
+        return Fail("container refused: " + ErrorText(r));
 
     FStartSec = start > 0 ? start : 0;
     if (FStartSec > 0) {
@@ -450,9 +474,13 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
     FA.Done = !FHasA;
     int lastReported = -1;
     auto timeOf = [&](bool video) -> double {
-        if (video) return FV.Copy ? (vp->pts == AV_NOPTS_VALUE ? (vp->dts == AV_NOPTS_VALUE ? 0 : vp->dts) : vp->pts) * av_q2d(FV.Copy->TimeBase)
-                                  : UsToSeconds(vf->pts);
-        return FA.Copy ? (ap->pts == AV_NOPTS_VALUE ? (ap->dts == AV_NOPTS_VALUE ? 0 : ap->dts) : ap->pts) * av_q2d(FA.Copy->TimeBase)
+        if (video)
+            return FV.Copy
+                       ? (vp->pts == AV_NOPTS_VALUE ? (vp->dts == AV_NOPTS_VALUE ? 0 : vp->dts) : vp->pts) *
+                             av_q2d(FV.Copy->TimeBase)
+                       : UsToSeconds(vf->pts);
+        return FA.Copy ? (ap->pts == AV_NOPTS_VALUE ? (ap->dts == AV_NOPTS_VALUE ? 0 : ap->dts) : ap->pts) *
+                             av_q2d(FA.Copy->TimeBase)
                        : UsToSeconds(af->pts);
     };
     auto fetch = [&](bool video) {
@@ -480,7 +508,8 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
     auto writeCopy = [&](bool video) -> bool {
         TStreamOut& s = video ? FV : FA;
         AVPacket* p = video ? vp.get() : ap.get();
-        int64_t offset = s.Copy->StartPts + av_rescale_q(SecondsToUs(FStartSec), AV_TIME_BASE_Q, s.Copy->TimeBase);
+        int64_t offset =
+            s.Copy->StartPts + av_rescale_q(SecondsToUs(FStartSec), AV_TIME_BASE_Q, s.Copy->TimeBase);
         if (p->pts != AV_NOPTS_VALUE) p->pts -= offset;
         if (p->dts != AV_NOPTS_VALUE) p->dts -= offset;
         av_packet_rescale_ts(p, s.Copy->TimeBase, s.Stream->time_base);
@@ -494,7 +523,8 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
     };
 
     while (!FV.Done || !FA.Done || vReady || aReady) {
-        while (FPaused && !FStop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (FPaused && !FStop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (FStop) return Fail("stopped");
         if (!vReady && !FV.Done) vReady = fetch(true);
         if (!aReady && !FA.Done) aReady = fetch(false);
@@ -521,7 +551,8 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
     }
     if (FHasA && !FA.Copy && !FlushAudio()) return false;
     if (FPackets == 0) return Fail("the source gave nothing to write");
-    if (int r = av_write_trailer(FOut.get()); r < 0) return Fail("finishing the file failed: " + ErrorText(r));
+    if (int r = av_write_trailer(FOut.get()); r < 0)
+        return Fail("finishing the file failed: " + ErrorText(r));
     if (FOut->pb && !(FOut->oformat->flags & AVFMT_NOFILE) && avio_closep(&FOut->pb) < 0)
         return Fail("closing the file failed");
     if (progress) progress(10000);

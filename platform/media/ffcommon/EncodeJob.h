@@ -14,9 +14,23 @@ namespace media::ff {
 
 // Words of the 28-word encode record.
 enum TEncodeWord : int {
-    ewVideoCodec = 0, ewWidth = 1, ewHeight = 2, ewFrameRateLo = 4, ewFrameRateHi = 5, ewVideoBitrate = 6,
-    ewCropMode = 9, ewInterpolation = 10, ewPictureFormat = 11, ewPictureBits = 12, ewAudioCodec = 18,
-    ewSampleRate = 19, ewChannels = 20, ewAudioBitrate = 21, ewAudioBits = 24, ewNoVideo = 25, ewNoAudio = 26,
+    ewVideoCodec = 0,
+    ewWidth = 1,
+    ewHeight = 2,
+    ewFrameRateLo = 4,
+    ewFrameRateHi = 5,
+    ewVideoBitrate = 6,
+    ewCropMode = 9,
+    ewInterpolation = 10,
+    ewPictureFormat = 11,
+    ewPictureBits = 12,
+    ewAudioCodec = 18,
+    ewSampleRate = 19,
+    ewChannels = 20,
+    ewAudioBitrate = 21,
+    ewAudioBits = 24,
+    ewNoVideo = 25,
+    ewNoAudio = 26,
     ewFormat = 27
 };
 using TEncodeRecord = std::array<uint32_t, 28>;

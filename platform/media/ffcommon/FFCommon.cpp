@@ -8,8 +8,12 @@
 
 namespace media::ff {
 
-TFramePtr NewFrame() { return TFramePtr(av_frame_alloc()); }
-TPacketPtr NewPacket() { return TPacketPtr(av_packet_alloc()); }
+TFramePtr NewFrame() {
+    return TFramePtr(av_frame_alloc());
+}
+TPacketPtr NewPacket() {
+    return TPacketPtr(av_packet_alloc());
+}
 
 std::string ErrorText(int err) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -20,7 +24,8 @@ std::string ErrorText(int err) {
 void QuietLogs() {
     static std::once_flag once;
     // FFmpeg's own messages only when asked for (they go to standard error).
-    std::call_once(once, [] { av_log_set_level(std::getenv("VC_MEDIA_LOG") ? AV_LOG_WARNING : AV_LOG_FATAL); });
+    std::call_once(once,
+                   [] { av_log_set_level(std::getenv("VC_MEDIA_LOG") ? AV_LOG_WARNING : AV_LOG_FATAL); });
 }
 
 static int InterruptCallback(void* opaque) {
@@ -60,13 +65,15 @@ double StreamFrameRate(const AVStream* st) {
 
 uint32_t MakeFourCC(const char* text) {
     uint8_t b[4] = {' ', ' ', ' ', ' '};
-    for (int i = 0; i < 4 && text && text[i]; ++i) b[i] = static_cast<uint8_t>(text[i]);
+    for (int i = 0; i < 4 && text && text[i]; ++i)
+        b[i] = static_cast<uint8_t>(text[i]);
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
 std::string FourCCText(uint32_t code) {
     std::string s(4, ' ');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
     return s;
 }
 

@@ -47,8 +47,12 @@ struct TInputDeadline {
 TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline);
 
 // Seconds <-> microseconds (AV_TIME_BASE units), the time unit of every frame between stages.
-inline int64_t SecondsToUs(double s) { return static_cast<int64_t>(s * 1e6); }
-inline double UsToSeconds(int64_t us) { return static_cast<double>(us) / 1e6; }
+inline int64_t SecondsToUs(double s) {
+    return static_cast<int64_t>(s * 1e6);
+}
+inline double UsToSeconds(int64_t us) {
+    return static_cast<double>(us) / 1e6;
+}
 
 // A stream's frame rate, 0 when the file gives none.
 double StreamFrameRate(const AVStream* st);

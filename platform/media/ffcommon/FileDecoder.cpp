@@ -29,7 +29,8 @@ bool StreamUsable(const AVStream* st) {
     if (!avcodec_find_decoder(p->codec_id)) return false;
     if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
         if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) return false;
-        if (p->width <= 0 || p->height <= 0 || p->width > MaxPictureEdge || p->height > MaxPictureEdge) return false;
+        if (p->width <= 0 || p->height <= 0 || p->width > MaxPictureEdge || p->height > MaxPictureEdge)
+            return false;
         return StreamFrameRate(st) > 0;
     }
     if (p->codec_type == AVMEDIA_TYPE_AUDIO)
@@ -68,8 +69,10 @@ static uint32_t CodecCode(const AVCodecParameters* p) {
 
 static uint32_t DurationMs(const AVFormatContext* ctx, const AVStream* st) {
     double s = 0;
-    if (ctx->duration > 0) s = UsToSeconds(ctx->duration);
-    else if (st->duration > 0) s = st->duration * av_q2d(st->time_base);
+    if (ctx->duration > 0)
+        s = UsToSeconds(ctx->duration);
+    else if (st->duration > 0)
+        s = st->duration * av_q2d(st->time_base);
     return static_cast<uint32_t>(s * 1000.0);
 }
 
@@ -291,7 +294,8 @@ bool TFileVideoDecoder::NextFrame(TFramePtr& frame) {
     if (!ReadDecoded(frame)) return false;
     // A picture whose size differs from the stream's (a corrupt or changing stream) is still
     // passed on; the next stages scale what they get. Absurd sizes end the stream.
-    if (frame->width <= 0 || frame->height <= 0 || frame->width > MaxPictureEdge || frame->height > MaxPictureEdge) {
+    if (frame->width <= 0 || frame->height <= 0 || frame->width > MaxPictureEdge ||
+        frame->height > MaxPictureEdge) {
         FEnded = true;
         return false;
     }

@@ -11,7 +11,9 @@ namespace media::ff {
 enum TDecoderParamWord : int { dpProgramID = 1, dpAudioTrackID = 2, dpSubtitleID = 3, dpStreamCopy = 4 };
 
 // IDs handed out for tracks, subtitles and streams: the stream's index in the file plus one.
-inline uint32_t StreamIndexToID(int index) { return static_cast<uint32_t>(index + 1); }
+inline uint32_t StreamIndexToID(int index) {
+    return static_cast<uint32_t>(index + 1);
+}
 
 // Picks the stream of the given kind for a program ID (0: any) and a track ID (0: the first).
 // Attached pictures (cover art) are never video. -1 when there is none.

@@ -13,7 +13,9 @@ TFilterChain::TFilterChain() : FGraph(avfilter_graph_alloc()) {
     if (FGraph) FGraph->nb_threads = 1;
 }
 
-TFilterChain::~TFilterChain() { avfilter_graph_free(&FGraph); }
+TFilterChain::~TFilterChain() {
+    avfilter_graph_free(&FGraph);
+}
 
 bool TFilterChain::BeginVideo(const AVFrame* like) {
     if (!FGraph) return false;
@@ -54,7 +56,8 @@ bool TFilterChain::BeginAudio(const AVFrame* like) {
     return true;
 }
 
-bool TFilterChain::Add(const char* filter, std::initializer_list<std::pair<const char*, std::string>> options) {
+bool TFilterChain::Add(const char* filter,
+                       std::initializer_list<std::pair<const char*, std::string>> options) {
     if (!FLast) return false;
     const AVFilter* f = avfilter_get_by_name(filter);
     if (!f) return false;
@@ -74,7 +77,8 @@ bool TFilterChain::Add(const char* filter, std::initializer_list<std::pair<const
 
 bool TFilterChain::Finish(bool video) {
     if (!FLast) return false;
-    FSink = avfilter_graph_alloc_filter(FGraph, avfilter_get_by_name(video ? "buffersink" : "abuffersink"), "out");
+    FSink = avfilter_graph_alloc_filter(FGraph, avfilter_get_by_name(video ? "buffersink" : "abuffersink"),
+                                        "out");
     if (!FSink || avfilter_init_str(FSink, nullptr) < 0) return false;
     if (avfilter_link(FLast, 0, FSink, 0) < 0) return false;
     return avfilter_graph_config(FGraph, nullptr) >= 0;

@@ -50,9 +50,17 @@ const std::vector<TFormatMap>& FormatTable() {
         {"COPY", "", "Stream copy", "", {}, {}},
         {"MMP4", "mp4", "MP4", "mp4", {"H264", "HAVC", "MAVC", "FMP4", "HEVC"}, {"AAC ", "MP3 ", "AC3 "}},
         {"MOV ", "mov", "QuickTime", "mov", {"H264", "HAVC", "FMP4", "MJPG"}, {"AAC ", "PCM ", "AC3 "}},
-        {"MKV ", "matroska", "Matroska", "mkv", {"H264", "HAVC", "HEVC", "FMP4", "VP80", "VP90", "MP2V"},
+        {"MKV ",
+         "matroska",
+         "Matroska",
+         "mkv",
+         {"H264", "HAVC", "HEVC", "FMP4", "VP80", "VP90", "MP2V"},
          {"AAC ", "MP3 ", "AC3 ", "VORB", "OPUS", "FLAC"}},
-        {"AVI ", "avi", "AVI", "avi", {"Xvid", "FMP4", "DIVX", "H264", "MJPG", "MP2V"},
+        {"AVI ",
+         "avi",
+         "AVI",
+         "avi",
+         {"Xvid", "FMP4", "DIVX", "H264", "MJPG", "MP2V"},
          {"MP3 ", "AC3 ", "PCM ", "MP2 "}},
         {"WMV ", "asf", "Windows Media Video", "wmv", {"WMV2", "HVC1", "WMV1"}, {"WMA2", "WMA1"}},
         {"flv ", "flv", "Flash Video", "flv", {"FLV1", "H264"}, {"MP3 ", "AAC ", "NELL"}},
@@ -61,9 +69,17 @@ const std::vector<TFormatMap>& FormatTable() {
         {"MPG2", "mpeg", "MPEG-2 Program Stream", "mpg", {"MP2V", "HMP2", "MP2A"}, {"MP2 ", "AC3 "}},
         {"mpg2", "dvd", "DVD MPEG-2", "mpg", {"MP2V"}, {"AC3 ", "MP2 "}},
         {"MPG1", "mpeg", "MPEG-1", "mpg", {"MP1V", "mpg1"}, {"MP2 "}},
-        {"TS  ", "mpegts", "MPEG Transport Stream", "ts", {"HMP2", "MP2V", "HAVC", "H264"},
+        {"TS  ",
+         "mpegts",
+         "MPEG Transport Stream",
+         "ts",
+         {"HMP2", "MP2V", "HAVC", "H264"},
          {"AC3 ", "MP2 ", "AAC "}},
-        {"TRP ", "mpegts", "MPEG Transport Stream (TRP)", "trp", {"HMP2", "MP2V", "HAVC", "H264"},
+        {"TRP ",
+         "mpegts",
+         "MPEG Transport Stream (TRP)",
+         "trp",
+         {"HMP2", "MP2V", "HAVC", "H264"},
          {"AC3 ", "MP2 ", "AAC "}},
         {"3GP ", "3gp", "3GPP", "3gp", {"H263", "FMP4", "H264"}, {"AAC ", "AMR "}},
         {"3G2 ", "3g2", "3GPP2", "3g2", {"H263", "FMP4", "H264"}, {"AAC ", "AMR "}},
@@ -92,7 +108,9 @@ const TFormatMap* FindFormat(uint32_t fourcc) {
     return nullptr;
 }
 
-uint32_t CopyFourCC() { return MakeFourCC("COPY"); }
+uint32_t CopyFourCC() {
+    return MakeFourCC("COPY");
+}
 
 bool CanWrite(const TFormatMap& format, const TCodecMap& codec) {
     const AVCodec* enc = avcodec_find_encoder_by_name(codec.Encoder);

@@ -7,7 +7,8 @@
 namespace media::ff {
 
 TMediaInfoRecord::~TMediaInfoRecord() {
-    for (QZHandle h : Blocks) ReleaseHandle(h);
+    for (QZHandle h : Blocks)
+        ReleaseHandle(h);
 }
 
 double GetDouble(const uint32_t* words, int at) {
@@ -16,7 +17,9 @@ double GetDouble(const uint32_t* words, int at) {
     return d;
 }
 
-void PutDouble(uint32_t* words, int at, double value) { std::memcpy(words + at, &value, 8); }
+void PutDouble(uint32_t* words, int at, double value) {
+    std::memcpy(words + at, &value, 8);
+}
 
 namespace {
 
@@ -25,7 +28,8 @@ std::string Tag(const AVDictionary* md, const char* key) {
     return e && e->value ? e->value : "";
 }
 
-template <size_t N> QZHandle Register(TMediaInfoRecord& rec, const std::vector<std::array<uint32_t, N>>& items) {
+template <size_t N>
+QZHandle Register(TMediaInfoRecord& rec, const std::vector<std::array<uint32_t, N>>& items) {
     if (items.empty()) return 0;
     QZHandle h = RegisterBlock(items.data(), items.size() * N * 4);
     if (h) rec.Blocks.push_back(h);
@@ -45,7 +49,8 @@ std::unique_ptr<TMediaInfoRecord> ReadMediaInfo(const std::string& fileName, int
     bool any = false;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
-        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             if (!StreamUsable(st)) return nullptr;
             any = true;
         } else if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && StreamUsable(st)) {
@@ -67,12 +72,14 @@ std::unique_ptr<TMediaInfoRecord> ReadMediaInfo(const std::string& fileName, int
     for (unsigned p = 0; p < ctx->nb_programs; ++p) {
         TProgramStreams ps{static_cast<uint32_t>(ctx->programs[p]->id), {}};
         for (unsigned i = 0; i < ctx->programs[p]->nb_stream_indexes; ++i)
-            if (ctx->programs[p]->stream_index[i] < ctx->nb_streams) ps.Streams.push_back(ctx->programs[p]->stream_index[i]);
+            if (ctx->programs[p]->stream_index[i] < ctx->nb_streams)
+                ps.Streams.push_back(ctx->programs[p]->stream_index[i]);
         if (!ps.Streams.empty()) programs.push_back(std::move(ps));
     }
     if (programs.empty()) {
         TProgramStreams all{1, {}};
-        for (unsigned i = 0; i < ctx->nb_streams; ++i) all.Streams.push_back(i);
+        for (unsigned i = 0; i < ctx->nb_streams; ++i)
+            all.Streams.push_back(i);
         programs.push_back(std::move(all));
     }
 
@@ -115,7 +122,8 @@ std::unique_ptr<TMediaInfoRecord> ReadMediaInfo(const std::string& fileName, int
         pr[prIndex] = static_cast<uint32_t>(p);
         pr[prID] = programs[p].ID;
         PutDouble(pr.data(), prDurationLo, duration);
-        pr[prValue] = static_cast<uint32_t>(ctx->bit_rate > 0 && ctx->bit_rate < INT32_MAX ? ctx->bit_rate : 0);
+        pr[prValue] =
+            static_cast<uint32_t>(ctx->bit_rate > 0 && ctx->bit_rate < INT32_MAX ? ctx->bit_rate : 0);
         pr[prVideoCount] = static_cast<uint32_t>(video.size());
         pr[prAudioCount] = static_cast<uint32_t>(audio.size());
         pr[prVideoStreams] = Register(*rec, video);

@@ -22,14 +22,20 @@ std::string Num(double v) {
     return buf;
 }
 
-int NormalAngle(int32_t degrees) { return ((degrees % 360) + 360) % 360; }
+int NormalAngle(int32_t degrees) {
+    return ((degrees % 360) + 360) % 360;
+}
 
 const char* ScaleFlags(int32_t interpolation) {
     switch (interpolation) {
-    case 0: return "bilinear";
-    case 2: return "lanczos";
-    case 3: return "neighbor";
-    default: return "bicubic";
+    case 0:
+        return "bilinear";
+    case 2:
+        return "lanczos";
+    case 3:
+        return "neighbor";
+    default:
+        return "bicubic";
     }
 }
 
@@ -48,7 +54,8 @@ bool CropWithin(const int32_t* c, int w, int h, int& x, int& y, int& cw, int& ch
 
 } // namespace
 
-TVideoProcessor::TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size, double frameRate)
+TVideoProcessor::TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size,
+                                 double frameRate)
     : FInput(std::move(input)) {
     if (size) FSettings.Size = *size;
     FSettings.FrameRate = frameRate;
@@ -97,8 +104,11 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     if (!chain->BeginVideo(like)) return false;
     int x, y, cw, ch;
     if (CropWithin(s.Crop, like->width, like->height, x, y, cw, ch))
-        chain->Add("crop", {{"x", std::to_string(x)}, {"y", std::to_string(y)}, {"w", std::to_string(cw)},
-                            {"h", std::to_string(ch)}, {"exact", "1"}});
+        chain->Add("crop", {{"x", std::to_string(x)},
+                            {"y", std::to_string(y)},
+                            {"w", std::to_string(cw)},
+                            {"h", std::to_string(ch)},
+                            {"exact", "1"}});
     if (s.Deinterlace) chain->Add("yadif", {});
     if (s.ExFilter & 2) chain->Add("hqdn3d", {});
     if (s.ExFilter & 1) chain->Add("unsharp", {});
@@ -106,8 +116,10 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     if (s.Flip & 1) chain->Add("hflip", {});
     if (s.Flip & 2) chain->Add("vflip", {});
     int a = NormalAngle(s.Rotation);
-    if (a == 90) chain->Add("transpose", {{"dir", "clock"}});
-    else if (a == 270) chain->Add("transpose", {{"dir", "cclock"}});
+    if (a == 90)
+        chain->Add("transpose", {{"dir", "clock"}});
+    else if (a == 270)
+        chain->Add("transpose", {{"dir", "cclock"}});
     else if (a == 180) {
         chain->Add("hflip", {});
         chain->Add("vflip", {});
@@ -119,10 +131,12 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
         if (s.Size.CropMode == cmStretch) {
             chain->Add("scale", {{"w", w}, {"h", h}, {"flags", flags}});
         } else if (s.Size.CropMode == cmFill) {
-            chain->Add("scale", {{"w", w}, {"h", h}, {"flags", flags}, {"force_original_aspect_ratio", "increase"}});
+            chain->Add("scale",
+                       {{"w", w}, {"h", h}, {"flags", flags}, {"force_original_aspect_ratio", "increase"}});
             chain->Add("crop", {{"w", w}, {"h", h}});
         } else {
-            chain->Add("scale", {{"w", w}, {"h", h}, {"flags", flags}, {"force_original_aspect_ratio", "decrease"}});
+            chain->Add("scale",
+                       {{"w", w}, {"h", h}, {"flags", flags}, {"force_original_aspect_ratio", "decrease"}});
             chain->Add("pad", {{"w", w}, {"h", h}, {"x", "(ow-iw)/2"}, {"y", "(oh-ih)/2"}});
         }
         chain->Add("setsar", {{"sar", "1"}});
@@ -138,7 +152,8 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
         std::string source = FInput->SourceFileName();
         int ordinal = FInput->SubtitleOrdinal(s.SubtitleStreamID);
         if (!source.empty() && ordinal >= 0)
-            chain->Add("subtitles", {{"filename", source}, {"stream_index", std::to_string(ordinal)},
+            chain->Add("subtitles", {{"filename", source},
+                                     {"stream_index", std::to_string(ordinal)},
                                      {"force_style", s.SubtitleStyle}});
     }
     if (s.FrameRate > 0) chain->Add("fps", {{"fps", Num(s.FrameRate)}});
@@ -196,19 +211,21 @@ bool TVideoProcessor::Seek(double seconds) {
 
 void TVideoProcessor::SetCrop(const int32_t* rect, int32_t mode, bool withMode) {
     std::lock_guard<std::mutex> g(FLock);
-    if (rect) std::memcpy(FSettings.Crop, rect, sizeof FSettings.Crop);
-    else std::memset(FSettings.Crop, 0, sizeof FSettings.Crop);
+    if (rect)
+        std::memcpy(FSettings.Crop, rect, sizeof FSettings.Crop);
+    else
+        std::memset(FSettings.Crop, 0, sizeof FSettings.Crop);
     if (withMode) FSettings.Size.CropMode = mode;
     Changed();
 }
 
-#define VC_SETTER(Name, Field, Type)                                                                                   \
-    void TVideoProcessor::Name(Type v) {                                                                               \
-        std::lock_guard<std::mutex> g(FLock);                                                                          \
-        if (FSettings.Field != v) {                                                                                    \
-            FSettings.Field = v;                                                                                       \
-            Changed();                                                                                                 \
-        }                                                                                                              \
+#define VC_SETTER(Name, Field, Type)                                                                         \
+    void TVideoProcessor::Name(Type v) {                                                                     \
+        std::lock_guard<std::mutex> g(FLock);                                                                \
+        if (FSettings.Field != v) {                                                                          \
+            FSettings.Field = v;                                                                             \
+            Changed();                                                                                       \
+        }                                                                                                    \
     }
 VC_SETTER(SetBrightness, Brightness, int32_t)
 VC_SETTER(SetContrast, Contrast, int32_t)
@@ -219,12 +236,14 @@ VC_SETTER(SetRotation, Rotation, int32_t)
 VC_SETTER(SetDeinterlace, Deinterlace, int32_t)
 #undef VC_SETTER
 
-void TVideoProcessor::SetWatermark(const void* bitmapInfo, const void* bits, int32_t opacity, const float* rect) {
+void TVideoProcessor::SetWatermark(const void* bitmapInfo, const void* bits, int32_t opacity,
+                                   const float* rect) {
     TWatermark w;
     w.Bgra = DibToBgra(static_cast<const TBitmapInfoHeader*>(bitmapInfo), bits, w.Width, w.Height);
     w.Opacity = std::clamp(opacity, 0, 100);
     if (rect)
-        for (int i = 0; i < 4; ++i) w.Rect[i] = std::isfinite(rect[i]) ? std::clamp(rect[i], 0.0f, 1.0f) : 0.0f;
+        for (int i = 0; i < 4; ++i)
+            w.Rect[i] = std::isfinite(rect[i]) ? std::clamp(rect[i], 0.0f, 1.0f) : 0.0f;
     std::lock_guard<std::mutex> g(FLock);
     FWatermark = std::move(w);
     FMarkGeneration = 0; // rescale on next use
@@ -288,8 +307,10 @@ void TVideoProcessor::BlendWatermark(AVFrame* frame) {
     if (w.Bgra.empty() || w.Opacity <= 0 || frame->format != AV_PIX_FMT_BGRA) return;
     int W = frame->width, H = frame->height;
     if (FMarkGeneration == 0 || FMarkOutW != W || FMarkOutH != H) {
-        int x0 = static_cast<int>(std::lround(w.Rect[0] * W)), y0 = static_cast<int>(std::lround(w.Rect[1] * H));
-        int x1 = static_cast<int>(std::lround(w.Rect[2] * W)), y1 = static_cast<int>(std::lround(w.Rect[3] * H));
+        int x0 = static_cast<int>(std::lround(w.Rect[0] * W)),
+            y0 = static_cast<int>(std::lround(w.Rect[1] * H));
+        int x1 = static_cast<int>(std::lround(w.Rect[2] * W)),
+            y1 = static_cast<int>(std::lround(w.Rect[3] * H));
         x0 = std::clamp(x0, 0, W);
         x1 = std::clamp(x1, 0, W);
         y0 = std::clamp(y0, 0, H);
@@ -301,8 +322,8 @@ void TVideoProcessor::BlendWatermark(AVFrame* frame) {
         FScaledMark.clear();
         if (FMarkW > 0 && FMarkH > 0) {
             FScaledMark.resize(static_cast<size_t>(FMarkW) * FMarkH * 4);
-            SwsContext* sws = sws_getContext(w.Width, w.Height, AV_PIX_FMT_BGRA, FMarkW, FMarkH, AV_PIX_FMT_BGRA,
-                                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+            SwsContext* sws = sws_getContext(w.Width, w.Height, AV_PIX_FMT_BGRA, FMarkW, FMarkH,
+                                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (sws) {
                 const uint8_t* src[4] = {w.Bgra.data(), nullptr, nullptr, nullptr};
                 int srcStride[4] = {w.Width * 4, 0, 0, 0};
@@ -325,7 +346,8 @@ void TVideoProcessor::BlendWatermark(AVFrame* frame) {
         for (int x = 0; x < FMarkW; ++x, d += 4, s += 4) {
             int a = s[3] * w.Opacity; // 0..25500
             if (a == 0) continue;
-            for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((d[c] * (25500 - a) + s[c] * a + 12750) / 25500);
+            for (int c = 0; c < 3; ++c)
+                d[c] = static_cast<uint8_t>((d[c] * (25500 - a) + s[c] * a + 12750) / 25500);
         }
     }
 }
@@ -366,7 +388,8 @@ bool WritePicture(const AVFrame* frame, const std::string& fileName, int32_t for
     sws_freeContext(sws);
     pic->pts = 0;
     TPacketPtr pkt = NewPacket();
-    if (avcodec_send_frame(cc.get(), pic.get()) < 0 || avcodec_send_frame(cc.get(), nullptr) < 0) return false;
+    if (avcodec_send_frame(cc.get(), pic.get()) < 0 || avcodec_send_frame(cc.get(), nullptr) < 0)
+        return false;
     if (avcodec_receive_packet(cc.get(), pkt.get()) < 0) return false;
     std::string tmp = fileName + ".part";
     FILE* f = std::fopen(tmp.c_str(), "wb");

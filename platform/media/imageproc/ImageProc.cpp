@@ -5,12 +5,16 @@ using namespace media;
 using namespace media::ff;
 
 namespace {
-std::shared_ptr<TDib> Dib(uint32_t h) { return LookupAs<TDib>(h); }
+std::shared_ptr<TDib> Dib(uint32_t h) {
+    return LookupAs<TDib>(h);
+}
 } // namespace
 
 extern "C" {
 
-uint32_t DICreate() { return RegisterHandle(std::make_shared<TDib>()); }
+uint32_t DICreate() {
+    return RegisterHandle(std::make_shared<TDib>());
+}
 
 void DIDestroy(uint32_t h) {
     if (Dib(h)) ReleaseHandle(h);
@@ -67,7 +71,9 @@ int32_t DIGetHeight(uint32_t h) {
     return d && !d->Empty() ? d->Height() : 0;
 }
 
-int32_t DIGetBitmapInfoSize(uint32_t h) { return Dib(h) ? 40 : 0; }
+int32_t DIGetBitmapInfoSize(uint32_t h) {
+    return Dib(h) ? 40 : 0;
+}
 
 int32_t DIGetDataSize(uint32_t h) {
     auto d = Dib(h);

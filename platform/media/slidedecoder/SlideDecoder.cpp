@@ -33,7 +33,7 @@ template <typename TStage> struct TSegment {
     void* UserData;
     uint32_t Handle; // 0: nothing to read (black pictures or silence)
     std::shared_ptr<TStage> Stage;
-    bool Made;       // the callback was asked (and so must be told when it is given back)
+    bool Made; // the callback was asked (and so must be told when it is given back)
 };
 
 template <typename TStage> class TJoinedBase : public TStage {
@@ -111,7 +111,8 @@ public:
         double fps = InfoFrameRate(FInfo);
         if (!(fps > 0 && fps < 1000)) SetInfoFrameRate(FInfo, 25.0);
         if (static_cast<int32_t>(FInfo[viWidth]) <= 0 || FInfo[viWidth] > MaxPictureEdge) FInfo[viWidth] = 0;
-        if (static_cast<int32_t>(FInfo[viHeight]) <= 0 || FInfo[viHeight] > MaxPictureEdge) FInfo[viHeight] = 0;
+        if (static_cast<int32_t>(FInfo[viHeight]) <= 0 || FInfo[viHeight] > MaxPictureEdge)
+            FInfo[viHeight] = 0;
         FInfo[viAspectNum] = FInfo[viAspectDen] = 1;
     }
     ~TJoinedVideo() override { sws_freeContext(FSws); }
@@ -164,7 +165,8 @@ private:
         if (av_frame_get_buffer(frame.get(), 0) < 0) return false;
         for (int y = 0; y < Height(); ++y) {
             uint8_t* row = frame->data[0] + static_cast<size_t>(y) * frame->linesize[0];
-            for (int x = 0; x < Width(); ++x) row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 0, row[4 * x + 3] = 255;
+            for (int x = 0; x < Width(); ++x)
+                row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = 0, row[4 * x + 3] = 255;
         }
         return true;
     }
@@ -176,8 +178,9 @@ private:
             FInfo[viHeight] = static_cast<uint32_t>(frame->height);
         }
         if (frame->width == Width() && frame->height == Height()) return true;
-        FSws = sws_getCachedContext(FSws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                    Width(), Height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        FSws =
+            sws_getCachedContext(FSws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                 Width(), Height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
         if (!FSws) return false;
         TFramePtr out = NewFrame();
         out->format = AV_PIX_FMT_BGRA;
@@ -275,9 +278,13 @@ uint32_t SDCreateVideoDecoder(const uint8_t* params, void* owner, TSegmentCallba
     return RegisterHandle(std::make_shared<TJoinedVideo>(params, owner, callback));
 }
 
-uint32_t SDCreateVideoDecoderDefault() { return SDCreateVideoDecoder(nullptr, nullptr, nullptr); }
+uint32_t SDCreateVideoDecoderDefault() {
+    return SDCreateVideoDecoder(nullptr, nullptr, nullptr);
+}
 
-void SDDestroyVideoDecoder(uint32_t h) { Destroy<TJoinedVideo>(h); }
+void SDDestroyVideoDecoder(uint32_t h) {
+    Destroy<TJoinedVideo>(h);
+}
 
 int32_t SDAddVideoSegment(uint32_t h, const uint32_t* /*videoInfo*/, const TRange* range, void* userData) {
     auto j = LookupAs<TJoinedVideo>(h);
@@ -289,9 +296,13 @@ uint32_t SDCreateAudioDecoder(const uint32_t* params, void* owner, TSegmentCallb
     return RegisterHandle(std::make_shared<TJoinedAudio>(params, owner, callback));
 }
 
-uint32_t SDCreateAudioDecoderDefault() { return SDCreateAudioDecoder(nullptr, nullptr, nullptr); }
+uint32_t SDCreateAudioDecoderDefault() {
+    return SDCreateAudioDecoder(nullptr, nullptr, nullptr);
+}
 
-void SDDestroyAudioDecoder(uint32_t h) { Destroy<TJoinedAudio>(h); }
+void SDDestroyAudioDecoder(uint32_t h) {
+    Destroy<TJoinedAudio>(h);
+}
 
 int32_t SDAddAudioSegment(uint32_t h, const uint32_t* /*audioInfo*/, const TRange* range, void* userData) {
     auto j = LookupAs<TJoinedAudio>(h);
@@ -300,6 +311,7 @@ int32_t SDAddAudioSegment(uint32_t h, const uint32_t* /*audioInfo*/, const TRang
 
 } // extern "C"
 
-VC_EXPORT_ORDINALS({1, "SDCreateVideoDecoderDefault"}, {3, "SDDestroyVideoDecoder"}, {4, "SDCreateAudioDecoderDefault"},
-                   {6, "SDDestroyAudioDecoder"}, {7, "SDCreateVideoDecoder"}, {9, "SDCreateAudioDecoder"},
-                   {8, "SDAddVideoSegment"}, {10, "SDAddAudioSegment"});
+VC_EXPORT_ORDINALS({1, "SDCreateVideoDecoderDefault"}, {3, "SDDestroyVideoDecoder"},
+                   {4, "SDCreateAudioDecoderDefault"}, {6, "SDDestroyAudioDecoder"},
+                   {7, "SDCreateVideoDecoder"}, {9, "SDCreateAudioDecoder"}, {8, "SDAddVideoSegment"},
+                   {10, "SDAddAudioSegment"});

@@ -5,8 +5,8 @@
 
 #include <pango/pangocairo.h>
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 using namespace media;
@@ -79,7 +79,8 @@ uint32_t GenerateNormalTextEx(const void* record, int32_t, int32_t, int32_t) {
             uint8_t* d = dib->Row(y);
             for (int x = 0; x < w; ++x, s += 4, d += 4) {
                 uint8_t a = s[3]; // cairo keeps premultiplied colour; the DIB has straight colour
-                for (int c = 0; c < 3; ++c) d[c] = a ? static_cast<uint8_t>(std::min(255, s[c] * 255 / a)) : 0;
+                for (int c = 0; c < 3; ++c)
+                    d[c] = a ? static_cast<uint8_t>(std::min(255, s[c] * 255 / a)) : 0;
                 d[3] = a;
             }
         }

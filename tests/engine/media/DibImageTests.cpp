@@ -48,7 +48,8 @@ TEST_F(DibImages, LoadCloneAndOwnership) {
 
 TEST_F(DibImages, RenderedTextBecomesAnImage) {
     TTextImageRecord rec;
-    FillTextImageRecord(rec, "Watermark", "DejaVu Sans", 0xFFFFFF, 36, FontStylesToTextStyle(FontStyleSet({fsBold})));
+    FillTextImageRecord(rec, "Watermark", "DejaVu Sans", 0xFFFFFF, 36,
+                        FontStylesToTextStyle(FontStyleSet({fsBold})));
     uint32_t h = RenderNormalText(rec);
     ASSERT_NE(h, 0u);
     TDibImage image(h, true);
@@ -67,4 +68,6 @@ TEST_F(DibImages, MissingBitmapLibraryRaises) {
 }
 
 // Fontconfig keeps its configuration for the life of the process: not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}

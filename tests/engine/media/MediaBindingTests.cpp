@@ -145,7 +145,7 @@ TEST_F(MediaBindings, DVDDecoderTellsItsSourceBeforeGoing) {
     {
         TIntf<IVideoDecoder> video(raw->Video());
         TIntf<IAudioDecoder> audio(raw->Audio());
-        EXPECT_EQ(raw->RefCount(), 2); // one count for both faces
+        EXPECT_EQ(raw->RefCount(), 2);     // one count for both faces
         EXPECT_EQ(video->GetHandle(), 0u); // no DVD decoding yet
     }
     EXPECT_EQ(source.Seen, raw);
@@ -213,10 +213,10 @@ TEST_F(MediaBindings, FlashFormatsKeepTheirFrameRateOthersTheSources) {
         EXPECT_NE(rec[0], 0u);
         EXPECT_NE(rec[18], 0u);
         int applied = 0;
-        TEncoderChainTarget target{rec.data(), 0, 0, 1, "/tmp/unused.out",
-                                   [&](TVideoMediaProcessor* vp, TAudioMediaProcessor* ap) {
-                                       applied += (vp != nullptr) + (ap != nullptr);
-                                   }};
+        TEncoderChainTarget target{
+            rec.data(), 0, 0, 1, "/tmp/unused.out", [&](TVideoMediaProcessor* vp, TAudioMediaProcessor* ap) {
+                applied += (vp != nullptr) + (ap != nullptr);
+            }};
         auto enc = BuildEncoderChain({v.Get(), a.Get(), 25.0, 320, 240}, target);
         auto* pe = dynamic_cast<TMediaProcessEncoder*>(enc.get());
         ASSERT_NE(pe, nullptr) << c.Format;

@@ -50,8 +50,8 @@ struct TFakeTask {
         if (!t->Audio) {
             TIntf<TAudioDecoder> dec(new TAudioDecoder(t->File, 0, nullptr));
             const uint32_t* p = decoder->Params();
-            t->Audio = new TAudioMediaProcessor(dec.Get(), static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]),
-                                                static_cast<int32_t>(p[2]), true);
+            t->Audio = new TAudioMediaProcessor(dec.Get(), static_cast<int32_t>(p[0]),
+                                                static_cast<int32_t>(p[1]), static_cast<int32_t>(p[2]), true);
         }
         t->Audio->_AddRef();
         return t->Audio->GetHandle();
@@ -63,7 +63,8 @@ struct TFakeTask {
 TEST(SegmentDecoders, JoinSourcesIntoOneOutput) {
     SetMediaLibraryFolder(VC_PROGRAM_DIR);
     std::string dir = MakeTempFolder("join");
-    TFakeTask first{FixturePath(TFixture::Mp4)}, second{FixturePath(TFixture::Avi)}, third{FixturePath(TFixture::VideoOnly)};
+    TFakeTask first{FixturePath(TFixture::Mp4)}, second{FixturePath(TFixture::Avi)},
+        third{FixturePath(TFixture::VideoOnly)};
     std::string out = dir + "/joined.mp4";
     {
         uint8_t params[1088] = {};

@@ -21,7 +21,8 @@ inline void* MediaEntry(const char* library, const char* name) {
     std::lock_guard<std::mutex> g(lock);
     void*& module = modules[library];
 #ifdef VC_PROGRAM_DIR
-    if (!module) module = dlopen((std::string(VC_PROGRAM_DIR) + "/" + library).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        module = dlopen((std::string(VC_PROGRAM_DIR) + "/" + library).c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
     void* entry = module ? dlsym(module, name) : nullptr;
     if (!entry) {
@@ -33,35 +34,43 @@ inline void* MediaEntry(const char* library, const char* name) {
 
 } // namespace media::test
 
-#define VC_MEDIA_ENTRY(Library, Ret, Name, ...)                                                                       \
-    template <typename... A> inline Ret Name(A... args) {                                                             \
-        static auto f = reinterpret_cast<Ret (*)(__VA_ARGS__)>(media::test::MediaEntry(Library, #Name));              \
-        return f(args...);                                                                                            \
+#define VC_MEDIA_ENTRY(Library, Ret, Name, ...)                                                              \
+    template <typename... A> inline Ret Name(A... args) {                                                    \
+        static auto f = reinterpret_cast<Ret (*)(__VA_ARGS__)>(media::test::MediaEntry(Library, #Name));     \
+        return f(args...);                                                                                   \
     }
 
 VC_MEDIA_ENTRY("QZ_DecMgr.so", int32_t, QZDecMgrInit)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", const uint32_t*, QZGetMediaInfo, const char* fileName, int32_t streamIndex)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", void, QZFreeMediaInfo, const uint32_t* record)
-VC_MEDIA_ENTRY("QZ_DecMgr.so", uint32_t, QVDCreate, const char* fileName, int32_t streamIndex, uint32_t* info, const uint32_t* params)
-VC_MEDIA_ENTRY("QZ_DecMgr.so", uint32_t, QADCreate, const char* fileName, int32_t streamIndex, uint32_t* info, const uint32_t* params)
+VC_MEDIA_ENTRY("QZ_DecMgr.so", uint32_t, QVDCreate, const char* fileName, int32_t streamIndex, uint32_t* info,
+               const uint32_t* params)
+VC_MEDIA_ENTRY("QZ_DecMgr.so", uint32_t, QADCreate, const char* fileName, int32_t streamIndex, uint32_t* info,
+               const uint32_t* params)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", void, QVDDestroy, uint32_t h)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", void, QADDestroy, uint32_t h)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", const uint32_t*, QVDGetVideoInfo, uint32_t h)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", const uint32_t*, QADGetAudioInfo, uint32_t h)
-VC_MEDIA_ENTRY("QZ_DecMgr.so", int32_t, QVDGetNextFrame, uint32_t h, int32_t bitCount, media::ff::TBitmapInfoHeader* header, const uint8_t** bits, double* seconds)
+VC_MEDIA_ENTRY("QZ_DecMgr.so", int32_t, QVDGetNextFrame, uint32_t h, int32_t bitCount,
+               media::ff::TBitmapInfoHeader* header, const uint8_t** bits, double* seconds)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", uint32_t, QADGetNextSamples, uint32_t h, const uint8_t** data, double* seconds)
-VC_MEDIA_ENTRY("QZ_DecMgr.so", uint32_t, QZCreateDVDDecoder, const char*, const uint32_t*, const uint32_t*, uint32_t*)
-VC_MEDIA_ENTRY("QZ_DataProcess.so", uint32_t, PCCreateVideoProcessor, uint32_t source, const media::ff::TVideoSizeRecord* size, double frameRate)
+VC_MEDIA_ENTRY("QZ_DecMgr.so", uint32_t, QZCreateDVDDecoder, const char*, const uint32_t*, const uint32_t*,
+               uint32_t*)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", uint32_t, PCCreateVideoProcessor, uint32_t source,
+               const media::ff::TVideoSizeRecord* size, double frameRate)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", void, PCDestroyVideoProcessor, uint32_t h)
-VC_MEDIA_ENTRY("QZ_DataProcess.so", uint32_t, PCCreateAudioProcessor, uint32_t source, int32_t sampleRate, int32_t channels, int32_t bits, int32_t keepSync)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", uint32_t, PCCreateAudioProcessor, uint32_t source, int32_t sampleRate,
+               int32_t channels, int32_t bits, int32_t keepSync)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", void, PCDestroyAudioProcessor, uint32_t h)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetCropRectEx, uint32_t h, const int32_t* rect, int32_t mode)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetVideoBrightness, uint32_t h, int32_t v)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetRotation, uint32_t h, int32_t degrees, int32_t reserved)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetFlipFlag, uint32_t h, uint32_t flags)
-VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetUserWatermarkImage, uint32_t h, const void* bitmapInfo, const void* bits, int32_t opacity, const float* rect)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetUserWatermarkImage, uint32_t h, const void* bitmapInfo,
+               const void* bits, int32_t opacity, const float* rect)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetVolum, uint32_t h, int32_t volume)
-VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSaveSnapshot, uint32_t h, const char* fileName, int32_t format, int32_t flag)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSaveSnapshot, uint32_t h, const char* fileName, int32_t format,
+               int32_t flag)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", const uint32_t*, PCGetVideoInfo, uint32_t h)
 VC_MEDIA_ENTRY("QZ_Converter.so", uint32_t, QECreate, uint32_t video, uint32_t audio)
 VC_MEDIA_ENTRY("QZ_Converter.so", void, QEDestroy, uint32_t h)
@@ -77,7 +86,8 @@ VC_MEDIA_ENTRY("QZ_EncMgr.so", uint32_t, EMCreateManager)
 VC_MEDIA_ENTRY("QZ_EncMgr.so", void, EMDestroyManager, uint32_t h)
 VC_MEDIA_ENTRY("QZ_EncMgr.so", const void*, EMGetFormatTable)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetSubPicEx, uint32_t h, const void* record, int32_t opacity)
-VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetUserSubPicture, uint32_t h, const void* record, int32_t opacity)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetUserSubPicture, uint32_t h, const void* record,
+               int32_t opacity)
 VC_MEDIA_ENTRY("QZ_ImageProc.so", uint32_t, DICreate)
 VC_MEDIA_ENTRY("QZ_ImageProc.so", void, DIDestroy, uint32_t h)
 VC_MEDIA_ENTRY("QZ_ImageProc.so", int32_t, DILoadImage, uint32_t h, const char* fileName)

@@ -14,15 +14,15 @@
 namespace media::test {
 
 enum class TFixture {
-    Mp4,        // 320x240, 25 fps, 2 s, H.264 + AAC 44.1 kHz stereo
-    Avi,        // 320x240, 25 fps, 2 s, MPEG-4 + MP3
-    Mkv,        // 320x240, 25 fps, 2 s, H.264 + Vorbis
-    Wav,        // 2 s, 44.1 kHz stereo, 16 bits
-    Mp3,        // 2 s, 44.1 kHz stereo
-    VideoOnly,  // 320x240, 25 fps, 2 s, H.264, no sound
-    AudioOnly,  // 2 s AAC in an M4A file
-    Long,       // 640x480, 25 fps, 6 s, H.264 + AAC (for size estimates)
-    RedPng,     // 64x32 red picture
+    Mp4,          // 320x240, 25 fps, 2 s, H.264 + AAC 44.1 kHz stereo
+    Avi,          // 320x240, 25 fps, 2 s, MPEG-4 + MP3
+    Mkv,          // 320x240, 25 fps, 2 s, H.264 + Vorbis
+    Wav,          // 2 s, 44.1 kHz stereo, 16 bits
+    Mp3,          // 2 s, 44.1 kHz stereo
+    VideoOnly,    // 320x240, 25 fps, 2 s, H.264, no sound
+    AudioOnly,    // 2 s AAC in an M4A file
+    Long,         // 640x480, 25 fps, 6 s, H.264 + AAC (for size estimates)
+    RedPng,       // 64x32 red picture
     SubtitledMkv, // 320x240, 25 fps, 2 s, H.264, one text subtitle stream "HELLO SUBTITLE WORLD"
 };
 
@@ -34,35 +34,47 @@ struct TFixtureSpec {
 
 inline const std::vector<TFixtureSpec>& FixtureSpecs() {
     static const std::vector<TFixtureSpec> specs = {
-        {TFixture::Mp4, "av.mp4",
+        {TFixture::Mp4,
+         "av.mp4",
          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-          "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
-          "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}},
-        {TFixture::Avi, "av.avi",
+          "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264", "-preset",
+          "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}},
+        {TFixture::Avi,
+         "av.avi",
          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-          "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "mpeg4", "-c:a", "libmp3lame",
-          "-shortest"}},
-        {TFixture::Mkv, "av.mkv",
+          "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "mpeg4", "-c:a",
+          "libmp3lame", "-shortest"}},
+        {TFixture::Mkv,
+         "av.mkv",
          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
-          "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
-          "-pix_fmt", "yuv420p", "-c:a", "libvorbis", "-shortest"}},
-        {TFixture::Wav, "sound.wav",
-         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:a", "pcm_s16le"}},
-        {TFixture::Mp3, "sound.mp3",
-         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:a", "libmp3lame"}},
-        {TFixture::VideoOnly, "video.mp4",
-         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
-          "-pix_fmt", "yuv420p"}},
-        {TFixture::AudioOnly, "sound.m4a",
+          "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264", "-preset",
+          "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "libvorbis", "-shortest"}},
+        {TFixture::Wav,
+         "sound.wav",
+         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:a",
+          "pcm_s16le"}},
+        {TFixture::Mp3,
+         "sound.mp3",
+         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:a",
+          "libmp3lame"}},
+        {TFixture::VideoOnly,
+         "video.mp4",
+         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-c:v", "libx264", "-preset",
+          "ultrafast", "-pix_fmt", "yuv420p"}},
+        {TFixture::AudioOnly,
+         "sound.m4a",
          {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:a", "aac"}},
-        {TFixture::Long, "long.mp4",
+        {TFixture::Long,
+         "long.mp4",
          {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25:duration=6", "-f", "lavfi", "-i",
-          "sine=frequency=440:sample_rate=44100:duration=6", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
-          "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}},
+          "sine=frequency=440:sample_rate=44100:duration=6", "-ac", "2", "-c:v", "libx264", "-preset",
+          "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}},
         {TFixture::RedPng, "red.png", {"-f", "lavfi", "-i", "color=c=red:size=64x32", "-frames:v", "1"}},
-        {TFixture::SubtitledMkv, "subtitled.mkv",
-         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-i", "{dir}/subtitle.srt", "-map", "0:v",
-          "-map", "1:s", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:s", "srt"}},
+        {TFixture::SubtitledMkv,
+         "subtitled.mkv",
+         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-i", "{dir}/subtitle.srt", "-map",
+          "0:v", "-map", "1:s", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:s",
+          "srt"}},
     };
     return specs;
 }
@@ -73,7 +85,8 @@ inline bool RunProgram(const std::vector<std::string>& argv) {
     if (pid < 0) return false;
     if (pid == 0) {
         std::vector<char*> a;
-        for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        for (const auto& s : argv)
+            a.push_back(const_cast<char*>(s.c_str()));
         a.push_back(nullptr);
         if (FILE* devnull = std::fopen("/dev/null", "w")) {
             dup2(fileno(devnull), 1);
@@ -100,7 +113,7 @@ inline std::string FixtureFolder() {
 }
 
 inline bool FileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 

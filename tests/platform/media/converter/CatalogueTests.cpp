@@ -1,5 +1,5 @@
-#include "media/ffcommon/FFCommon.h"
 #include "media/core/HandleRegistry.h"
+#include "media/ffcommon/FFCommon.h"
 #include "tests/platform/media/common/MediaEntries.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,8 @@ TEST(Catalogue, ListsOnlyWhatThisBuildWrites) {
     }
     ASSERT_TRUE(formats.count("COPY"));
     EXPECT_TRUE(formats["COPY"].first.empty());
-    for (const char* f : {"MMP4", "AVI ", "MKV ", "flv ", "avm2", "MPG2", "mpg2", "TS  ", "WMV ", "MP3 ", "WAV "})
+    for (const char* f :
+         {"MMP4", "AVI ", "MKV ", "flv ", "avm2", "MPG2", "mpg2", "TS  ", "WMV ", "MP3 ", "WAV "})
         EXPECT_TRUE(formats.count(f)) << f;
     EXPECT_EQ(formats["MMP4"].first.front(), "H264");
     EXPECT_EQ(formats["MMP4"].second.front(), "AAC ");
@@ -53,7 +54,8 @@ TEST(Catalogue, ListsOnlyWhatThisBuildWrites) {
     EXPECT_EQ(formats["mpg2"].second.front(), "AC3 ");
     EXPECT_TRUE(formats["MP3 "].first.empty());
     // No encoder for AMR in this build: 3GP offers AAC only.
-    for (const auto& a : formats["3GP "].second) EXPECT_NE(a, "AMR ");
+    for (const auto& a : formats["3GP "].second)
+        EXPECT_NE(a, "AMR ");
     EMDestroyManager(m);
     EXPECT_EQ(EMGetFormatTable(), nullptr);
     EMDestroyManager(0);

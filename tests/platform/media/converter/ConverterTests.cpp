@@ -23,7 +23,8 @@ struct TPicture {
     const uint8_t* At(int x, int y) const { return Bgra.data() + (static_cast<size_t>(y) * Width + x) * 4; }
     double Mean() const {
         double s = 0;
-        for (size_t i = 0; i < Bgra.size(); i += 4) s += Bgra[i] + Bgra[i + 1] + Bgra[i + 2];
+        for (size_t i = 0; i < Bgra.size(); i += 4)
+            s += Bgra[i] + Bgra[i + 1] + Bgra[i + 2];
         return s / (Bgra.size() / 4 * 3);
     }
 };
@@ -37,7 +38,8 @@ TPicture DecodePicture(const std::string& path, int index = 0) {
     const uint8_t* bits = nullptr;
     double t;
     bool got = false;
-    for (int i = 0; i <= index; ++i) got = QVDGetNextFrame(v, 32, &h, &bits, &t);
+    for (int i = 0; i <= index; ++i)
+        got = QVDGetNextFrame(v, 32, &h, &bits, &t);
     if (got) {
         p.Width = h.biWidth;
         p.Height = h.biHeight;
@@ -74,7 +76,7 @@ bool Encode(uint32_t video, uint32_t audio, const std::string& out, const TEncod
 }
 
 int64_t FileSize(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
@@ -128,7 +130,8 @@ TEST_F(Converter, CropChangesTheSize) {
     // The picture is the cut-out part of the source: compare a point inside.
     const uint8_t* a = p.At(80, 60);
     const uint8_t* b = Original.At(120, 90);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 40);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(a[c], b[c], 40);
 }
 
 TEST_F(Converter, RotationBy90SwapsTheSize) {
@@ -138,7 +141,8 @@ TEST_F(Converter, RotationBy90SwapsTheSize) {
     // Clockwise: the source's bottom-left corner becomes the top-left one.
     const uint8_t* a = p.At(20, 20);
     const uint8_t* b = Original.At(20, 239 - 20);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 40);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(a[c], b[c], 40);
 }
 
 TEST_F(Converter, BrightnessRaisesTheMean) {
@@ -155,16 +159,19 @@ TEST_F(Converter, WatermarkIsBlendedWithItsOpacity) {
             px[0] = 0, px[1] = 0, px[2] = 255;
         }
     const float rect[4] = {0.5f, 0.5f, 1.0f, 1.0f};
-    TPicture full = Convert([&](uint32_t h) { PCSetUserWatermarkImage(h, red.Header(), red.Bits(), 100, rect); }, "wm");
+    TPicture full =
+        Convert([&](uint32_t h) { PCSetUserWatermarkImage(h, red.Header(), red.Bits(), 100, rect); }, "wm");
     const uint8_t* in = full.At(240, 180);
     EXPECT_GT(in[2], 200);
     EXPECT_LT(in[1], 60);
     EXPECT_LT(in[0], 60);
     const uint8_t* out = full.At(80, 60); // outside the rectangle: the source as it was
     const uint8_t* orig = Original.At(80, 60);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[c], orig[c], 40);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(out[c], orig[c], 40);
 
-    TPicture half = Convert([&](uint32_t h) { PCSetUserWatermarkImage(h, red.Header(), red.Bits(), 50, rect); }, "wm50");
+    TPicture half =
+        Convert([&](uint32_t h) { PCSetUserWatermarkImage(h, red.Header(), red.Bits(), 50, rect); }, "wm50");
     const uint8_t* mix = half.At(240, 180);
     const uint8_t* src = Original.At(240, 180);
     EXPECT_NEAR(mix[2], (src[2] + 255) / 2, 40);
@@ -210,7 +217,8 @@ TEST_F(Converter, AudioProcessorSetsRateChannelsAndVolume) {
     double t;
     int peak = 0;
     while (uint32_t n = QADGetNextSamples(check, &data, &t))
-        for (uint32_t i = 0; i + 1 < n; i += 2) peak = std::max(peak, std::abs(int16_t(data[i] | (data[i + 1] << 8))));
+        for (uint32_t i = 0; i + 1 < n; i += 2)
+            peak = std::max(peak, std::abs(int16_t(data[i] | (data[i + 1] << 8))));
     EXPECT_EQ(peak, 0);
     QADDestroy(check);
 }
@@ -341,7 +349,8 @@ TEST_F(Converter, SubtitleFileIsDrawnIntoThePictures) {
     TBitmapInfoHeader h;
     const uint8_t* bits;
     double t;
-    for (int i = 0; i <= 10; ++i) ASSERT_EQ(QVDGetNextFrame(p, 32, &h, &bits, &t), 1);
+    for (int i = 0; i <= 10; ++i)
+        ASSERT_EQ(QVDGetNextFrame(p, 32, &h, &bits, &t), 1);
     // The lower band (rows are bottom-up) differs from the source where the text is.
     int changed = 0;
     for (int y = 0; y < 60; ++y)
@@ -375,7 +384,8 @@ TEST_F(Converter, TextLayerDrawsTheSourcesSubtitleStream) {
     TBitmapInfoHeader h;
     const uint8_t* bits;
     double t;
-    for (int i = 0; i <= 10; ++i) ASSERT_EQ(QVDGetNextFrame(p, 32, &h, &bits, &t), 1);
+    for (int i = 0; i <= 10; ++i)
+        ASSERT_EQ(QVDGetNextFrame(p, 32, &h, &bits, &t), 1);
     // Changed pixels of the lower band, and among them the ones in the font's colour.
     int changed = 0, inColour = 0;
     for (int y = 0; y < 80; ++y)

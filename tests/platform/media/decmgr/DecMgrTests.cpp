@@ -98,7 +98,8 @@ TEST_P(DecMgr, DecodersGivePicturesAndSound) {
         const uint8_t* bits = nullptr;
         double t = -1;
         int frames = 0;
-        while (QVDGetNextFrame(v, 32, &h, &bits, &t)) ++frames;
+        while (QVDGetNextFrame(v, 32, &h, &bits, &t))
+            ++frames;
         EXPECT_EQ(frames, 50);
         EXPECT_EQ(h.biWidth, 320);
         EXPECT_EQ(h.biHeight, 240);
@@ -110,7 +111,8 @@ TEST_P(DecMgr, DecodersGivePicturesAndSound) {
         const uint8_t* data = nullptr;
         double t = 0;
         uint64_t bytes = 0;
-        while (uint32_t n = QADGetNextSamples(a, &data, &t)) bytes += n;
+        while (uint32_t n = QADGetNextSamples(a, &data, &t))
+            bytes += n;
         EXPECT_NEAR(bytes / 4.0 / 44100.0, 2.0, 0.1);
     }
     QVDDestroy(v);
@@ -184,7 +186,8 @@ TEST(DecMgrBadInput, CorruptContainersNeverCrashOrHang) {
                 bytes[at] = static_cast<uint8_t>(rng());
             }
             if (rng() % 3 == 0) bytes.resize(rng() % bytes.size());
-            std::string path = dir + "/fuzz" + std::to_string(iterations++) + FixturePath(seed).substr(FixturePath(seed).rfind('.'));
+            std::string path = dir + "/fuzz" + std::to_string(iterations++) +
+                               FixturePath(seed).substr(FixturePath(seed).rfind('.'));
             WriteAll(path, bytes);
             if (const uint32_t* rec = QZGetMediaInfo(path.c_str(), 0)) QZFreeMediaInfo(rec);
             uint32_t vi[10], ai[8];

@@ -10,7 +10,6 @@ using namespace media;
 using namespace media::ff;
 using namespace media::test;
 
-
 TEST(ImageProc, LoadsPicturesWithAndWithoutAlpha) {
     std::string png = FixturePath(TFixture::RedPng);
     for (int bits : {24, 32}) {
@@ -24,9 +23,9 @@ TEST(ImageProc, LoadsPicturesWithAndWithoutAlpha) {
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->biHeight, 32); // bottom-up
         auto* px = static_cast<const uint8_t*>(DIGetBits(h));
-        EXPECT_LT(px[0], 10);   // blue
-        EXPECT_LT(px[1], 10);   // green
-        EXPECT_GT(px[2], 245);  // red
+        EXPECT_LT(px[0], 10);  // blue
+        EXPECT_LT(px[1], 10);  // green
+        EXPECT_GT(px[2], 245); // red
         if (bits == 32) EXPECT_EQ(px[3], 255);
         uint32_t copy = DICreate();
         EXPECT_EQ(DICopyImage(copy, h), 1);
@@ -108,4 +107,6 @@ TEST(TextLibrary, RendersTextIntoATransparentBitmap) {
 }
 
 // Fontconfig keeps its configuration for the life of the process: not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
