@@ -210,6 +210,10 @@ bool THTTPClient::Connect(const std::string& Host, const std::string& Port, bool
     FTcp.SetUseSSL(Secure);
     if (FReused) return true;
     ++FConnectCount;
+    // A TLS handshake or record read blocks inside the library: the socket's own time-outs
+    // bound those waits.
+    FTcp.Socket().ReceiveTimeout = Timeout;
+    FTcp.Socket().SendTimeout = Timeout;
     return FTcp.Connect();
 }
 

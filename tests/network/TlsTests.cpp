@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -193,4 +194,14 @@ TEST_F(TlsTest, MissingLibraryFailsClosed) {
     EXPECT_FALSE(ok);
     SSLLibraryDone();
     SetSSLLibraryPath(VC_PROGRAM_DIR "/SSL.so");
+}
+
+TEST_F(TlsTest, SilentServerEndsTheHandshakeAtTheTimeOut) {
+    TTestServer s([](TTestConn& c, int) { c.WaitClosed(3000); });
+    Client.Timeout = 150;
+    bool ok;
+    auto t0 = std::chrono::steady_clock::now();
+    Get("https://localhost:" + s.PortText() + "/", ok);
+    EXPECT_FALSE(ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
 }
