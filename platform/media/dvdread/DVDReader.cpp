@@ -55,10 +55,13 @@ const TSubtitleTrack* SubtitleOf(uint32_t h, int32_t title, int32_t index) {
     return &t->Subtitles[index];
 }
 
+// A path is taken whole or not at all: a cut one could name another file.
 std::string FromUtf16(const char16_t* s) {
+    constexpr size_t MaxUnits = 4096;
     if (!s) return {};
-    std::u16string_view v(s);
-    return Utf16ToUtf8(v.substr(0, 4096));
+    size_t n = 0;
+    while (n <= MaxUnits && s[n]) ++n;
+    return n > MaxUnits ? std::string() : Utf16ToUtf8(std::u16string_view(s, n));
 }
 
 // Texts handed out stay valid until the next text call on the same thread.

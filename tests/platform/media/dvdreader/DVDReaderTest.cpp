@@ -1,4 +1,5 @@
 #include "DVDReader.h"
+#include "DvdStructure.h"
 #include "DvdFixture.h"
 #include "media/ffcommon/FFCommon.h"
 #include "media/ffcommon/MediaInfo.h"
@@ -158,8 +159,9 @@ TEST_F(DVDReaderTest, FileInfoHasOneProgramPerTitle) {
         EXPECT_EQ(audio[srTrackID], static_cast<uint32_t>(IFOGetAudioTrackID(h, static_cast<int>(t), 0)));
         EXPECT_EQ(audio[srAudioProps + 0], 48000u);
     }
+    const uint32_t programsHandle = words[miPrograms];
     IFOClose(h);
-    EXPECT_EQ(media::BlockData(words[miPrograms]), nullptr) << "blocks are released with the handle";
+    EXPECT_EQ(media::BlockData(programsHandle), nullptr) << "blocks are released with the handle";
 }
 
 TEST(DVDReaderBadInput, HandleZeroAndBadIndexesAnswerNothing) {
@@ -305,7 +307,9 @@ TEST_F(DVDReaderTest, DamagedIfoFilesFailCleanly) {
         WriteBytes(vts, bad);
         WriteBytes(vtsBup, bad);
         uint32_t h = IFOOpen(Utf8ToUtf16(vts).c_str());
-        if (d.Refused) EXPECT_EQ(IFOGetTitleCount(h), 0);
+        if (d.Refused) {
+            EXPECT_EQ(IFOGetTitleCount(h), 0);
+        }
         IFOClose(h);
         Exercise(disc);
     }
@@ -337,4 +341,37 @@ TEST_F(DVDReaderTest, MutatedIfoFilesNeverCrash) {
         WriteBytes(ifo, good);
         WriteBytes(bup, good);
     }
+}
+
+TEST_F(DVDReaderTest, OverlongPathsAreRefusedNotCut) {
+    std::string path = DvdFixture().Root + "/" + std::string(5000, 'x');
+    EXPECT_EQ(IFOOpen(U(path).c_str()), 0u);
+    EXPECT_EQ(ISOGetIFOCount(U(path).c_str()), 0);
+}
+
+// The helper's answer is checked like any outside input.
+TEST_F(DVDReaderTest, WireFormRoundTripsAndRefusesDamage) {
+    using namespace media::dvd;
+    TDvdStructure dvd;
+    ASSERT_TRUE(ReadDvdStructureDirect(DvdFixture().Root, dvd));
+    const std::string text = SerializeStructure(dvd);
+    TDvdStructure back;
+    ASSERT_TRUE(ParseStructure(text, back));
+    ASSERT_EQ(back.Titles.size(), dvd.Titles.size());
+    for (size_t t = 0; t < dvd.Titles.size(); ++t) {
+        EXPECT_EQ(back.Titles[t].Chapters.size(), dvd.Titles[t].Chapters.size());
+        EXPECT_NEAR(back.Titles[t].Length, dvd.Titles[t].Length, 1e-6);
+        EXPECT_EQ(back.Titles[t].Audio.size(), dvd.Titles[t].Audio.size());
+        EXPECT_EQ(back.Titles[t].Subtitles.size(), dvd.Titles[t].Subtitles.size());
+    }
+    const std::string damaged[] = {
+        "",
+        text.substr(0, text.size() / 2),
+        "DVD 0 0 1 r\nT 1 1 1000 1 720 576 25000000 4 3 2 100000 0 0 0\nEND\n",
+        "DVD 0 0 1 r\nT 1 1 1000 1 720 576 25000000 4 3 2 0 0 9 0\nEND\n",
+        "DVD 0 0 1 r\nT 1 1 1000 1 720 576 25000000 4 3 2 0 0 1 0\nA 128 0 77 en 2 48000 16\nEND\n",
+        "DVD 0 0 1 r\nT 1 1 1000 1 720 576 25000000 4 3 2 0 0 0 1\nS 32 0 english\nEND\n",
+        "DVD 0 0 999999 r\n",
+    };
+    for (const auto& d : damaged) EXPECT_FALSE(ParseStructure(d, back)) << d;
 }
