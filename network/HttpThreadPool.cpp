@@ -82,6 +82,11 @@ THttpWorkerThread::~THttpWorkerThread() {
 
 void THttpWorkerThread::Stop() {
     Terminate();
+    {
+        // A task ended by the pool's end reports nothing.
+        std::lock_guard lock(FCurrentLock);
+        if (FCurrent) FCurrent->Cancel();
+    }
     FPaused = false;
     FClient.Disconnect();
     FEvent.SetEvent();

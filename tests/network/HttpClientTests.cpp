@@ -450,3 +450,51 @@ TEST_F(HttpTest, ProxyCredentialsGoOnlyToTheProxy) {
     EXPECT_EQ(r[1].rfind("GET /p HTTP/1.1\r\nHost: origin.example\r\n", 0), 0u);
     EXPECT_EQ(r[1].find("Proxy-Authorization"), std::string::npos);
 }
+
+TEST(HttpUrl, SplitURLCases) {
+    struct Case {
+        const char* Url;
+        const char* HostAndPort;
+        const char* Host;
+        const char* Port;
+        const char* Path;
+        const char* Last;
+    } cases[] = {
+        {"http://h.example/a/b.xml", "h.example", "h.example", "", "/a/b.xml", "b.xml"},
+        {"HTTPS://h.example", "h.example", "h.example", "443", "/", ""},
+        {"https://h.example:8443/x", "h.example:8443", "h.example", "8443", "/x", "x"},
+        {"http://h:8080/q?x=1:2/3", "h:8080", "h", "8080", "/q?x=1:2/3", "3"},
+        {"http://h/q?x=a:b", "h", "h", "", "/q?x=a:b", "q?x=a:b"},
+        {"/relative/path", "", "", "", "/relative/path", "path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Url);
+        TSplitURL u;
+        ASSERT_TRUE(SplitURL(c.Url, u));
+        EXPECT_EQ(u.HostAndPort, c.HostAndPort);
+        EXPECT_EQ(u.Host, c.Host);
+        EXPECT_EQ(u.Port, c.Port);
+        EXPECT_EQ(u.Path, c.Path);
+        EXPECT_EQ(u.LastSegment, c.Last);
+    }
+}
+
+TEST_F(HttpTest, HeaderLookupsAndKeepAliveParameters) {
+    TTestServer s = Scripted(
+        {HttpResponse(200, "OK",
+                      {"Content-Length: 0", "Content-Length-Extra: 7", "connection: keep-alive",
+                       "Keep-Alive: timeout=7, max=99", "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"},
+                      "")});
+    bool ok;
+    Get(s.Url("/"), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Client.GetHeaderByIndex(0), "200 OK");
+    EXPECT_EQ(Client.GetHeaderInt(2, -1), 0);
+    EXPECT_EQ(Client.GetHeaderValue("Content-Length-Extra", ':'), "7");
+    int32_t max;
+    EXPECT_EQ(Client.GetKeepAliveParams(max), 7);
+    EXPECT_EQ(max, 99);
+    EXPECT_TRUE(Client.Transport().Connected());
+    EXPECT_GE(Client.GetKeepAliveTimeout(), 6);
+    EXPECT_EQ(Client.GetHeaderByIndex(8), "Sun, 06 Nov 1994 08:49:37 GMT");
+}
