@@ -34,7 +34,7 @@ TPacketPtr NewPacket();
 std::string ErrorText(int err);
 
 // Largest picture edge accepted from a file; bigger ones are treated as corrupt.
-constexpr int MaxPictureEdge = 16384;
+constexpr int MaxPictureEdge = 8192;
 // Time every open or read of one input may take before it is given up.
 constexpr std::chrono::seconds InputTimeLimit{20};
 

@@ -24,6 +24,7 @@ enum class TFixture {
     Long,         // 640x480, 25 fps, 6 s, H.264 + AAC (for size estimates)
     RedPng,       // 64x32 red picture
     SubtitledMkv, // 320x240, 25 fps, 2 s, H.264, one text subtitle stream "HELLO SUBTITLE WORLD"
+    RawH264,      // 320x240, 25 fps, 1 s, a bare H.264 stream: no container, so no known length
 };
 
 struct TFixtureSpec {
@@ -70,6 +71,10 @@ inline const std::vector<TFixtureSpec>& FixtureSpecs() {
           "sine=frequency=440:sample_rate=44100:duration=6", "-ac", "2", "-c:v", "libx264", "-preset",
           "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}},
         {TFixture::RedPng, "red.png", {"-f", "lavfi", "-i", "color=c=red:size=64x32", "-frames:v", "1"}},
+        {TFixture::RawH264,
+         "raw.h264",
+         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-c:v", "libx264", "-preset",
+          "ultrafast", "-pix_fmt", "yuv420p", "-f", "h264"}},
         {TFixture::SubtitledMkv,
          "subtitled.mkv",
          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-i", "{dir}/subtitle.srt", "-map",

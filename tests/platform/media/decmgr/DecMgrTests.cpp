@@ -151,6 +151,18 @@ TEST(DecMgrBadInput, NotMediaTruncatedAbsurdAndRatelessFilesFailCleanly) {
     RemoveFolder(dir);
 }
 
+TEST(DecMgrFlags, UnknownLengthIsFlagged) {
+    for (auto [kind, flags] :
+         {std::pair{TFixture::RawH264, InfoFlagUnknownLength}, std::pair{TFixture::Mp4, 0u}}) {
+        uint32_t info[10] = {};
+        uint32_t v = QVDCreate(FixturePath(kind).c_str(), 0, info, nullptr);
+        ASSERT_NE(v, 0u);
+        EXPECT_EQ(info[viFlags], flags);
+        EXPECT_EQ(info[viWidth], 320u);
+        QVDDestroy(v);
+    }
+}
+
 // FFmpeg's demuxers always guess some rate, so a stream without one is built by hand.
 TEST(DecMgrBadInput, StreamsWithoutFrameRateOrWithAbsurdSizeAreUnusable) {
     AVFormatContext* ctx = avformat_alloc_context();
