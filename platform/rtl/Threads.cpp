@@ -145,7 +145,7 @@ bool CheckSynchronize(uint32_t TimeoutMs) {
         } else {
             {
                 std::lock_guard<std::mutex> g(s.Lock);
-                rec->Error = error;
+                rec->Error = std::move(error); // the worker alone holds it from here
                 rec->Done = true;
             }
             s.DoneCond.notify_all();
