@@ -251,7 +251,7 @@ bool THTTPClient::OpenOne(const std::string& URL, const std::vector<TMultiPartFo
         CloseIfAborted();
         return false;
     }
-    return DoRequest(hostValue, u.Path, Parts, Options, URL);
+    return DoRequest(hostValue, u.Path, Parts, Options);
 }
 
 std::string THTTPClient::BuildRequest(const std::string& HostValue, const std::string& Path,
@@ -259,8 +259,7 @@ std::string THTTPClient::BuildRequest(const std::string& HostValue, const std::s
                                       const THttpRequestOptions& Options,
                                       std::vector<int64_t>& StreamStarts) {
     auto line = [](std::string& r, const std::string& l) { r += l + "\r\n"; };
-    std::string method = Options.Method == THttpMethod::Head ? "HEAD" : Parts.empty() ? "POST" : "POST";
-    if (Options.Method != THttpMethod::Head && Parts.empty()) method = "GET";
+    std::string method = Options.Method == THttpMethod::Head ? "HEAD" : Parts.empty() ? "GET" : "POST";
     std::string r;
     line(r, method + " " + Path + " HTTP/1." + std::to_string(MinorVersion));
     line(r, "Host: " + HostValue);
@@ -396,8 +395,8 @@ void THTTPClient::StoreCookies(const std::string& HostValue, const std::string& 
 }
 
 bool THTTPClient::DoRequest(const std::string& HostValue, const std::string& Path,
-                            const std::vector<TMultiPartFormData>& Parts, const THttpRequestOptions& Options,
-                            const std::string& URL) {
+                            const std::vector<TMultiPartFormData>& Parts,
+                            const THttpRequestOptions& Options) {
     std::string path = URLEncodePath(Path);
     FHeadRequest = Options.Method == THttpMethod::Head;
     bool ok = false;
@@ -456,7 +455,6 @@ bool THTTPClient::DoRequest(const std::string& HostValue, const std::string& Pat
         THttpRequestOptions next = Options;
         next.Method = THttpMethod::Get;
         static const std::vector<TMultiPartFormData> kNone;
-        (void)URL;
         return OpenOne(location, FStatusCode == 303 ? kNone : Parts, next);
     }
     case 304:

@@ -97,8 +97,7 @@ private:
     bool Connect(const std::string& Host, const std::string& Port, bool Secure);
     void ClearResponse();
     bool DoRequest(const std::string& HostValue, const std::string& Path,
-                   const std::vector<TMultiPartFormData>& Parts, const THttpRequestOptions& Options,
-                   const std::string& URL);
+                   const std::vector<TMultiPartFormData>& Parts, const THttpRequestOptions& Options);
     std::string BuildRequest(const std::string& HostValue, const std::string& Path,
                              const std::vector<TMultiPartFormData>& Parts, const THttpRequestOptions& Options,
                              std::vector<int64_t>& StreamStarts);
