@@ -403,3 +403,110 @@ TEST_F(Converter, TextLayerDrawsTheSourcesSubtitleStream) {
     PCDestroyVideoProcessor(p);
     QVDDestroy(v);
 }
+
+namespace {
+struct TProcessorCase {
+    const char* Name;
+    TVideoSizeRecord Size;
+    double FrameRate;
+    uint32_t Flip;
+    int Width, Height, Frames;
+    std::function<void(const TPicture& out, const TPicture& source)> Check;
+};
+
+bool Dark(const uint8_t* p) {
+    return p[0] < 30 && p[1] < 30 && p[2] < 30;
+}
+} // namespace
+
+// Size with each crop mode, frame rate and flips, read straight from a processor.
+TEST_F(Converter, ProcessorSizesRatesAndFlips) {
+    const std::vector<TProcessorCase> cases = {
+        {"letterbox",
+         {160, 160, 1, cmLetterbox},
+         -1.0,
+         0,
+         160,
+         160,
+         50,
+         [](const TPicture& o, const TPicture&) {
+             EXPECT_TRUE(Dark(o.At(80, 5))); // bars above and below the 160x120 picture
+             EXPECT_TRUE(Dark(o.At(80, 154)));
+             EXPECT_FALSE(Dark(o.At(20, 80)));
+         }},
+        {"fill",
+         {160, 160, 1, cmFill},
+         -1.0,
+         0,
+         160,
+         160,
+         50,
+         [](const TPicture& o, const TPicture&) { EXPECT_FALSE(Dark(o.At(80, 5)) && Dark(o.At(80, 154))); }},
+        {"stretch",
+         {160, 160, 0, cmStretch},
+         -1.0,
+         0,
+         160,
+         160,
+         50,
+         [](const TPicture& o, const TPicture& s) {
+             for (int c = 0; c < 3; ++c)
+                 EXPECT_NEAR(o.At(40, 40)[c], s.At(80, 60)[c], 40);
+         }},
+        {"rate", {0, 0, 0, cmLetterbox}, 10.0, 0, 320, 240, 20, nullptr},
+        {"mirror",
+         {0, 0, 0, cmLetterbox},
+         -1.0,
+         1,
+         320,
+         240,
+         50,
+         [](const TPicture& o, const TPicture& s) {
+             for (int c = 0; c < 3; ++c)
+                 EXPECT_NEAR(o.At(10, 100)[c], s.At(309, 100)[c], 40);
+         }},
+        {"upside down",
+         {0, 0, 0, cmLetterbox},
+         -1.0,
+         2,
+         320,
+         240,
+         50,
+         [](const TPicture& o, const TPicture& s) {
+             for (int c = 0; c < 3; ++c)
+                 EXPECT_NEAR(o.At(100, 10)[c], s.At(100, 229)[c], 40);
+         }},
+    };
+    TPicture first = DecodePicture(Source, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, nullptr);
+        uint32_t p = PCCreateVideoProcessor(v, &c.Size, c.FrameRate);
+        PCSetFlipFlag(p, c.Flip);
+        const uint32_t* info = PCGetVideoInfo(p);
+        EXPECT_EQ(static_cast<int>(info[viWidth]), c.Width);
+        EXPECT_EQ(static_cast<int>(info[viHeight]), c.Height);
+        TBitmapInfoHeader h{};
+        const uint8_t* bits = nullptr;
+        double t;
+        int frames = 0;
+        TPicture out;
+        while (QVDGetNextFrame(p, 32, &h, &bits, &t)) {
+            if (frames++ == 0) {
+                out.Width = h.biWidth;
+                out.Height = h.biHeight;
+                out.Bgra.resize(static_cast<size_t>(h.biWidth) * h.biHeight * 4);
+                for (int y = 0; y < h.biHeight; ++y)
+                    std::memcpy(out.Bgra.data() + static_cast<size_t>(y) * h.biWidth * 4,
+                                bits + static_cast<size_t>(h.biHeight - 1 - y) * h.biWidth * 4,
+                                h.biWidth * 4);
+            }
+        }
+        EXPECT_EQ(out.Width, c.Width);
+        EXPECT_EQ(out.Height, c.Height);
+        EXPECT_NEAR(frames, c.Frames, 1);
+        if (c.Check && out.Width == c.Width) c.Check(out, first);
+        PCDestroyVideoProcessor(p);
+        QVDDestroy(v);
+    }
+}
