@@ -149,8 +149,8 @@ TEST_F(ThreadsTest, SynchronizeRunsOnInterfaceThreadThroughCheckSynchronize) {
         done = true;
     };
     t->Start();
-    while (!done)
-        CheckSynchronize(1000);
+    while (ranOn == 0)
+        CheckSynchronize(1000); // wakes as soon as the call arrives
     EXPECT_EQ(ranOn.load(), GetCurrentThreadID());
     EXPECT_GE(GWakeCalls.load(), 1);
     t->WaitFor();
