@@ -71,6 +71,9 @@ bool Encode(uint32_t video, uint32_t audio, const std::string& out, const TEncod
     QESetOutputFile(e, out.c_str());
     QESetEncodeParam(e, rec.data());
     bool ok = QEStart(e) && QEWait(e) == 2;
+    int32_t position = -1;
+    QEGetState(e, &position);
+    if (ok) EXPECT_EQ(position, 10000); // progress ends at the whole
     QEDestroy(e);
     return ok;
 }
