@@ -498,3 +498,28 @@ TEST_F(HttpTest, HeaderLookupsAndKeepAliveParameters) {
     EXPECT_GE(Client.GetKeepAliveTimeout(), 6);
     EXPECT_EQ(Client.GetHeaderByIndex(8), "Sun, 06 Nov 1994 08:49:37 GMT");
 }
+
+TEST_F(HttpTest, CookiesFromAnswersFollowPathsAndRefuseOtherDomains) {
+    TTestServer s([](TTestConn& c, int) {
+        for (;;) {
+            std::string req;
+            if (!c.ReadRequest(req)) return;
+            c.Server->Record(req);
+            c.Send(HttpResponse(200, "OK",
+                                {"Content-Length: 0", "Connection: Keep-Alive", "Keep-Alive: timeout=5",
+                                 "Set-Cookie: docs=1; path=/docs",
+                                 "Set-Cookie: evil=1; domain=other.example; path=/",
+                                 "Set-Cookie: all=1; path=/"},
+                                ""));
+        }
+    });
+    Get(s.Url("/docs/a"));
+    Get(s.Url("/docs/b"));
+    Get(s.Url("/img/c"));
+    auto r = s.Requests();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].find("Cookie:"), std::string::npos);
+    EXPECT_NE(r[1].find("\r\nCookie: docs=1; all=1\r\n"), std::string::npos);
+    EXPECT_NE(r[2].find("\r\nCookie: all=1\r\n"), std::string::npos);
+    EXPECT_EQ(CookieManager().GetCookieHeader("other.example", "/"), "");
+}
