@@ -367,6 +367,11 @@ HBITMAP CopyBitmap(HBITMAP h) {
 }
 } // namespace
 
+TGdiIcon::~TGdiIcon() {
+    if (FMask) DeleteObject(FMask);
+    if (FColor) DeleteObject(FColor);
+}
+
 HICON CreateIconIndirect(const ICONINFO* info) {
     if (!info || !GdiCast<TGdiBitmap>(info->hbmMask, OBJ_BITMAP)) return nullptr;
     auto* icon = new TGdiIcon;
@@ -376,13 +381,14 @@ HICON CreateIconIndirect(const ICONINFO* info) {
     icon->FMask = CopyBitmap(info->hbmMask);
     icon->FColor = info->hbmColor ? CopyBitmap(info->hbmColor) : nullptr;
     if (!icon->FMask || (info->hbmColor && !icon->FColor)) {
-        DestroyIcon(icon);
+        delete icon;
         return nullptr;
     }
-    return icon;
+    return static_cast<TGdiObject*>(GdiRegister(icon));
 }
 
-BOOL GetIconInfo(HICON icon, ICONINFO* info) {
+BOOL GetIconInfo(HICON h, ICONINFO* info) {
+    TGdiIcon* icon = IconOf(h);
     if (!icon || !info) return FALSE;
     info->fIcon = icon->FIcon;
     info->xHotspot = icon->FHotX;
@@ -392,16 +398,10 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
     return TRUE;
 }
 
-BOOL DestroyIcon(HICON icon) {
-    if (!icon) return FALSE;
-    if (icon->FMask) DeleteObject(icon->FMask);
-    if (icon->FColor) DeleteObject(icon->FColor);
-    delete icon;
-    return TRUE;
-}
+BOOL DestroyIcon(HICON h) { return IconOf(h) ? DeleteObject(h) : FALSE; }
 
 HICON CopyIcon(HICON icon) {
-    if (!icon) return nullptr;
+    if (!IconOf(icon)) return nullptr;
     ICONINFO ii;
     GetIconInfo(icon, &ii);
     HICON c = CreateIconIndirect(&ii);

@@ -43,12 +43,15 @@ uint32_t SetDIBColorTable(HDC dc, uint32_t start, uint32_t count, const RGBQUAD*
 // Wraps outside DIB bits without copying them (for SetDIBitsToDevice and StretchDIBits).
 bool WrapDIB(const BITMAPINFO* info, const void* bits, TGdiBitmap& out);
 
-struct TGdiIcon {
+struct TGdiIcon : TGdiObject {
+    TGdiIcon() : TGdiObject(OBJ_ICON) {}
+    ~TGdiIcon() override;
     bool FIcon = true;
     uint32_t FHotX = 0, FHotY = 0;
     HBITMAP FColor = nullptr; // owned
     HBITMAP FMask = nullptr;  // owned
 };
+inline TGdiIcon* IconOf(HICON h) { return GdiCast<TGdiIcon>(h, OBJ_ICON); }
 HICON CreateIconIndirect(const ICONINFO* info);
 BOOL GetIconInfo(HICON icon, ICONINFO* info); // the bitmaps returned belong to the caller
 BOOL DestroyIcon(HICON icon);

@@ -377,7 +377,8 @@ int SetDIBitsToDevice(HDC dc, int x, int y, uint32_t w, uint32_t h, int sx, int 
     return n ? static_cast<int>(lines) : 0;
 }
 
-BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int w, int h, uint32_t, HBRUSH, uint32_t flags) {
+BOOL DrawIconEx(HDC dc, int x, int y, HICON h_, int w, int h, uint32_t, HBRUSH, uint32_t flags) {
+    TGdiIcon* icon = IconOf(h_);
     if (!GdiIsValidDC(dc) || !icon || !icon->FMask) return FALSE;
     TGdiBitmap* mask = icon->FMask;
     TGdiBitmap* color = icon->FColor;

@@ -33,7 +33,7 @@ void Ring(HDC dc, RECT& r, COLORREF tl, COLORREF br, uint32_t flags) {
 }
 
 void FillSys(HDC dc, const RECT& r, int index) {
-    HBRUSH b = CreateSolidBrush(GetSysColor(index));
+    HBRUSH b = CreateSolidBrush(GdiSysColor(index));
     FillRect(dc, &r, b);
     DeleteObject(b);
 }
@@ -59,21 +59,21 @@ BOOL DrawEdge(HDC dc, RECT* rect, uint32_t edge, uint32_t flags) {
     if (!GdiIsValidDC(dc) || !rect) return FALSE;
     RECT r = *rect;
     if (flags & (BF_FLAT | BF_MONO)) {
-        COLORREF c = GetSysColor((flags & BF_MONO) ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW);
+        COLORREF c = GdiSysColor((flags & BF_MONO) ? COLOR_WINDOWFRAME : COLOR_BTNSHADOW);
         if (edge & 3) Ring(dc, r, c, c, flags);
         if (edge & 12) {
-            COLORREF inner = GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
+            COLORREF inner = GdiSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
             Ring(dc, r, inner, inner, flags);
         }
     } else {
         if (edge & BDR_RAISEDOUTER)
-            Ring(dc, r, GetSysColor((flags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW), flags);
+            Ring(dc, r, GdiSysColor((flags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT), GdiSysColor(COLOR_3DDKSHADOW), flags);
         else if (edge & BDR_SUNKENOUTER)
-            Ring(dc, r, GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHILIGHT), flags);
+            Ring(dc, r, GdiSysColor(COLOR_3DSHADOW), GdiSysColor(COLOR_3DHILIGHT), flags);
         if (edge & BDR_RAISEDINNER)
-            Ring(dc, r, GetSysColor((flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT), GetSysColor(COLOR_3DSHADOW), flags);
+            Ring(dc, r, GdiSysColor((flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT), GdiSysColor(COLOR_3DSHADOW), flags);
         else if (edge & BDR_SUNKENINNER)
-            Ring(dc, r, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT), flags);
+            Ring(dc, r, GdiSysColor(COLOR_3DDKSHADOW), GdiSysColor(COLOR_3DLIGHT), flags);
     }
     if ((flags & BF_MIDDLE) && r.Right > r.Left && r.Bottom > r.Top)
         FillSys(dc, r, (flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
@@ -128,12 +128,12 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, uint32_t type, uint32_t state) {
         RECT box{r.Left, r.Top + (r.Bottom - r.Top - size) / 2, r.Left + size, 0};
         box.Bottom = box.Top + size;
         int face = (pushed || inactive) ? COLOR_BTNFACE : COLOR_WINDOW;
-        COLORREF mark = GetSysColor(inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        COLORREF mark = GdiSysColor(inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
         if (kind & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK)) {
             int saved = SaveDC(dc);
             SelectObject(dc, GetStockObject(NULL_PEN));
-            HBRUSH outer = CreateSolidBrush(GetSysColor(COLOR_3DSHADOW));
-            HBRUSH inner = CreateSolidBrush(GetSysColor(face));
+            HBRUSH outer = CreateSolidBrush(GdiSysColor(COLOR_3DSHADOW));
+            HBRUSH inner = CreateSolidBrush(GdiSysColor(face));
             SelectObject(dc, outer);
             Ellipse(dc, box.Left, box.Top, box.Right + 1, box.Bottom + 1);
             SelectObject(dc, inner);
@@ -171,7 +171,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, uint32_t type, uint32_t state) {
             int size = std::min(r.Right - r.Left, r.Bottom - r.Top);
             for (int d = 3; d < size; d += 4) {
                 for (int k = 0; k < 2; ++k) {
-                    COLORREF c = GetSysColor(k == 0 ? COLOR_3DHILIGHT : COLOR_3DSHADOW);
+                    COLORREF c = GdiSysColor(k == 0 ? COLOR_3DHILIGHT : COLOR_3DSHADOW);
                     int off = d + k;
                     for (int i = 0; i < off && i < size; ++i) {
                         RECT px{r.Right - off + i, r.Bottom - 1 - i, r.Right - off + i + 1, r.Bottom - i};
@@ -196,10 +196,10 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, uint32_t type, uint32_t state) {
         if (inactive) {
             RECT sh = in;
             sh.Left++, sh.Right++, sh.Top++, sh.Bottom++;
-            Triangle(dc, sh, dir, GetSysColor(COLOR_3DHILIGHT));
-            Triangle(dc, in, dir, GetSysColor(COLOR_3DSHADOW));
+            Triangle(dc, sh, dir, GdiSysColor(COLOR_3DHILIGHT));
+            Triangle(dc, in, dir, GdiSysColor(COLOR_3DSHADOW));
         } else {
-            Triangle(dc, in, dir, GetSysColor(COLOR_BTNTEXT));
+            Triangle(dc, in, dir, GdiSysColor(COLOR_BTNTEXT));
         }
         return TRUE;
     }

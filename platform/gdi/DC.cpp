@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 
 #include "Bitmap.h"
 
@@ -24,7 +25,7 @@ void ReleaseRefs(TDCState& s) {
 
 void InitState(TDCState& s) {
     s.Pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    s.Brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    s.Brush = BrushOf(GetStockObject(WHITE_BRUSH));
     s.Font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
@@ -115,6 +116,10 @@ void SetSurfaceDCVisible(HDC dc, HRGN visible) {
     pixman_region32_copy(dc->FVisible->Get(), &r->FRgn);
 }
 
+HDC CreateSurfaceDC(TSurface* surface, POINT origin, HRGN visible) {
+    return CreateSurfaceDC(TSurfacePtr(surface, [](TSurface*) {}), origin, visible);
+}
+
 TSurface* GetSurfaceOfDC(HDC dc) { return GdiIsValidDC(dc) ? dc->FSurface.get() : nullptr; }
 
 HDC CreateCompatibleDC(HDC) {
@@ -138,35 +143,31 @@ BOOL DeleteDC(HDC dc) {
     return TRUE;
 }
 
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
-    if (!GdiIsValidDC(dc) || !GdiIsLive(obj)) return nullptr;
-    HGDIOBJ* slot = nullptr;
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ h) {
+    if (!GdiIsValidDC(dc) || !GdiIsLive(h)) return nullptr;
+    TGdiObject* obj = GdiObjectOf(h);
     auto& s = dc->FState;
+    auto swap = [&](auto*& slot) -> HGDIOBJ {
+        using T = std::remove_reference_t<decltype(*slot)>;
+        TGdiObject* old = slot;
+        if (old == obj) return old;
+        GdiSelectRef(obj);
+        slot = static_cast<T*>(obj);
+        // An old object deleted while selected is freed here; its handle is no longer valid.
+        bool gone = old && old->FDeletePending && old->FSelectCount <= 1;
+        GdiSelectRelease(old);
+        return gone ? nullptr : old;
+    };
     switch (obj->FType) {
-    case OBJ_PEN: slot = reinterpret_cast<HGDIOBJ*>(&s.Pen); break;
-    case OBJ_BRUSH: slot = reinterpret_cast<HGDIOBJ*>(&s.Brush); break;
-    case OBJ_FONT: slot = reinterpret_cast<HGDIOBJ*>(&s.Font); break;
+    case OBJ_PEN: return swap(s.Pen);
+    case OBJ_BRUSH: return swap(s.Brush);
+    case OBJ_FONT: return swap(s.Font);
     case OBJ_BITMAP:
         if (dc->FKind != TDCKind::Memory) return nullptr;
-        slot = reinterpret_cast<HGDIOBJ*>(&s.Bitmap);
-        break;
+        return swap(s.Bitmap);
     case OBJ_REGION: return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dc, static_cast<HRGN>(obj))));
     default: return nullptr;
     }
-    HGDIOBJ old = *slot;
-    if (old == obj) return old;
-    GdiSelectRef(obj);
-    *slot = obj;
-    // The old object may be freed here when it was deleted while selected; callers that get it
-    // back select it again before deleting, which keeps it alive.
-    if (old) {
-        if (old->FDeletePending && old->FSelectCount <= 1) {
-            GdiSelectRelease(old);
-            return nullptr;
-        }
-        GdiSelectRelease(old);
-    }
-    return old;
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, uint32_t type) {
@@ -568,7 +569,7 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* log) {
     if (!log || log->lbStyle > BS_HATCHED) return nullptr;
     auto* b = new TGdiBrush;
     b->FLog = *log;
-    return GdiRegister(b);
+    return static_cast<TGdiObject*>(GdiRegister(b));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
@@ -594,7 +595,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     auto* b = new TGdiBrush;
     b->FLog.lbStyle = BS_PATTERN;
     b->FPattern = GdiRegister(copy);
-    return GdiRegister(b);
+    return static_cast<TGdiObject*>(GdiRegister(b));
 }
 
 HFONT CreateFontIndirect(const LOGFONT* log) {
@@ -626,8 +627,9 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
     return CreateFontIndirect(&lf);
 }
 
-int GetObject(HGDIOBJ obj, int size, void* out) {
-    if (!GdiIsLive(obj)) return 0;
+int GetObject(HGDIOBJ h, int size, void* out) {
+    if (!GdiIsLive(h)) return 0;
+    TGdiObject* obj = GdiObjectOf(h);
     auto put = [&](const void* data, int n) {
         if (!out) return n;
         if (size < n) return 0;
@@ -673,23 +675,23 @@ const COLORREF kSysColors[31] = {
 TSysColorProvider gSysColorProvider = nullptr;
 } // namespace
 
-COLORREF GetSysColor(int index) {
+COLORREF GdiSysColor(int index) {
     if (gSysColorProvider) return gSysColorProvider(index);
     return index >= 0 && index < 31 ? kSysColors[index] : 0;
 }
 
 void SetGdiSysColorProvider(TSysColorProvider provider) { gSysColorProvider = provider; }
 
-HBRUSH GetSysColorBrush(int index) {
+HBRUSH GdiSysColorBrush(int index) {
     static std::mutex lock;
-    static HBRUSH brushes[31] = {};
+    static TGdiBrush* brushes[31] = {};
     static COLORREF colors[31] = {};
     if (index < 0 || index >= 31) return nullptr;
     std::lock_guard g(lock);
-    COLORREF c = GetSysColor(index);
+    COLORREF c = GdiSysColor(index);
     if (!brushes[index] || colors[index] != c) {
         // Old brushes stay alive: callers may still hold them, as with the platform's.
-        brushes[index] = CreateSolidBrush(c);
+        brushes[index] = BrushOf(CreateSolidBrush(c));
         brushes[index]->FStock = true;
         colors[index] = c;
     }
@@ -701,7 +703,7 @@ HGDIOBJ GetStockObject(int index) {
     static std::once_flag once;
     std::call_once(once, [] {
         auto stock = [](HGDIOBJ o) {
-            o->FStock = true;
+            GdiObjectOf(o)->FStock = true;
             return o;
         };
         objects[WHITE_BRUSH] = stock(CreateSolidBrush(0xFFFFFF));

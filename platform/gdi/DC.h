@@ -36,7 +36,7 @@ private:
 
 struct TDCState {
     HPEN Pen = nullptr;
-    HBRUSH Brush = nullptr;
+    TGdiBrush* Brush = nullptr;
     HFONT Font = nullptr;
     HBITMAP Bitmap = nullptr;
     COLORREF TextColor = 0;
@@ -54,7 +54,7 @@ struct TDCState {
 
 enum class TDCKind { Memory, Surface };
 
-struct TGdiDC {
+struct HDC__ {
     TDCKind FKind = TDCKind::Memory;
     TDCState FState;
     std::vector<TDCState> FSaved;
@@ -64,10 +64,12 @@ struct TGdiDC {
     std::optional<TRegion> FVisible; // device coordinates
 };
 
-// A context drawing into a window's surface: device (0, 0) sits at origin on the surface, and
+// A context drawing into a window's surface (not owned: the window core keeps it alive while
+// the context lives): device (0, 0) sits at origin on the surface, and
 // drawing is limited to the visible region (device coordinates; null for the whole surface).
 // Freed with DeleteDC. This is what the window core hands out from GetDC and BeginPaint.
 HDC CreateSurfaceDC(TSurfacePtr surface, POINT origin, HRGN visible);
+HDC CreateSurfaceDC(TSurface* surface, POINT origin, HRGN visible);
 // Changes the visible region (device coordinates; null lifts the limit).
 void SetSurfaceDCVisible(HDC dc, HRGN visible);
 TSurface* GetSurfaceOfDC(HDC dc);

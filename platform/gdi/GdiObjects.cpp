@@ -6,7 +6,7 @@
 namespace {
 struct TTable {
     std::mutex Lock;
-    std::unordered_set<const TGdiObject*> Objects;
+    std::unordered_set<const void*> Objects;
     std::unordered_set<const TGdiDC*> DCs;
 };
 TTable& Table() {
@@ -21,7 +21,7 @@ void GdiRegisterObject(TGdiObject* obj) {
     t.Objects.insert(obj);
 }
 
-bool GdiIsLive(const TGdiObject* obj) {
+bool GdiIsLive(const void* obj) {
     if (!obj) return false;
     auto& t = Table();
     std::lock_guard g(t.Lock);
@@ -63,8 +63,9 @@ void GdiSelectRelease(TGdiObject* obj) {
     }
 }
 
-BOOL DeleteObject(HGDIOBJ obj) {
-    if (!obj) return FALSE;
+BOOL DeleteObject(HGDIOBJ h) {
+    if (!h) return FALSE;
+    TGdiObject* obj = GdiObjectOf(h);
     auto& t = Table();
     {
         std::lock_guard g(t.Lock);
@@ -80,4 +81,4 @@ BOOL DeleteObject(HGDIOBJ obj) {
     return TRUE;
 }
 
-uint32_t GetObjectType(HGDIOBJ obj) { return GdiIsLive(obj) ? obj->FType : 0; }
+uint32_t GetObjectType(HGDIOBJ obj) { return GdiIsLive(obj) ? GdiObjectOf(obj)->FType : 0; }

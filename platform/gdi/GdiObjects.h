@@ -5,7 +5,7 @@
 // Adds a new object to the table and returns it.
 template <typename T> T* GdiRegister(T* obj);
 void GdiRegisterObject(TGdiObject* obj);
-bool GdiIsLive(const TGdiObject* obj);
+bool GdiIsLive(const void* obj);
 bool GdiIsLiveDC(const TGdiDC* dc);
 void GdiRegisterDC(TGdiDC* dc);
 void GdiUnregisterDC(TGdiDC* dc);
@@ -18,7 +18,10 @@ template <typename T> T* GdiRegister(T* obj) {
     return obj;
 }
 // A live object of the wanted type, or null.
-template <typename T> T* GdiCast(TGdiObject* obj, uint32_t type) {
+// Handles are the objects' addresses: every object derives from TGdiObject alone, first.
+inline TGdiObject* GdiObjectOf(const void* h) { return static_cast<TGdiObject*>(const_cast<void*>(h)); }
+template <typename T> T* GdiCast(const void* h, uint32_t type) {
+    TGdiObject* obj = GdiObjectOf(h);
     return obj && GdiIsLive(obj) && obj->FType == type ? static_cast<T*>(obj) : nullptr;
 }
 
@@ -50,6 +53,7 @@ HPEN CreatePenIndirect(const LOGPEN* log);
 HPEN ExtCreatePen(uint32_t style, uint32_t width, const LOGBRUSH* brush, uint32_t styleCount,
                   const uint32_t* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
+inline TGdiBrush* BrushOf(HBRUSH h) { return static_cast<TGdiBrush*>(GdiObjectOf(h)); }
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* log);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
@@ -62,8 +66,9 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
 int GetObject(HGDIOBJ obj, int size, void* out);
 inline int GetObjectW(HGDIOBJ obj, int size, void* out) { return GetObject(obj, size, out); }
 
-// System colours for edges and frame controls. The window core may install its own table.
-COLORREF GetSysColor(int index);
-HBRUSH GetSysColorBrush(int index);
+// System colours for edges and frame controls: the window layer's GetSysColor once the start-up
+// installs it, a built-in table before that.
+COLORREF GdiSysColor(int index);
+HBRUSH GdiSysColorBrush(int index);
 using TSysColorProvider = COLORREF (*)(int index);
 void SetGdiSysColorProvider(TSysColorProvider provider);

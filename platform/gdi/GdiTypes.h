@@ -7,28 +7,12 @@
 #include <vector>
 
 #include "rtl/Types.h"
+// The window layer's value types (HDC, HRGN, HBRUSH, HICON, COLORREF $00BBGGRR, RGB, RECT,
+// system colour indexes) are shared, so that both layers' headers go together.
+#include "win/WinConsts.h"
 
-using BOOL = int32_t;
-using UINT = uint32_t;
-using LONG = int32_t;
 using BYTE = uint8_t;
 using WORD = uint16_t;
-using COLORREF = uint32_t; // $00BBGGRR
-
-using RECT = TRect;
-using POINT = TPoint;
-using SIZE = TSize;
-
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
-
-constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
-}
 constexpr uint8_t GetRValue(COLORREF c) { return c & 0xFF; }
 constexpr uint8_t GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }
 constexpr uint8_t GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
@@ -56,21 +40,18 @@ struct TGdiPen;
 struct TGdiBrush;
 struct TGdiFont;
 struct TGdiBitmap;
-struct TGdiRegion;
 struct TGdiPalette;
-struct TGdiDC;
 struct TGdiIcon;
+// Regions and contexts complete the window layer's handle types.
+using TGdiRegion = HRGN__;
+using TGdiDC = HDC__;
 
-using HGDIOBJ = TGdiObject*;
+// Any object handle, brushes and icons included (those are untyped in the shared types).
+using HGDIOBJ = void*;
 using HPEN = TGdiPen*;
-using HBRUSH = TGdiBrush*;
 using HFONT = TGdiFont*;
 using HBITMAP = TGdiBitmap*;
-using HRGN = TGdiRegion*;
 using HPALETTE = TGdiPalette*;
-using HDC = TGdiDC*;
-using HICON = TGdiIcon*;
-using HCURSOR = TGdiIcon*;
 
 // ---- Records --------------------------------------------------------------------------------
 
@@ -207,7 +188,7 @@ struct ICONINFO {
 
 // ---- Constants ------------------------------------------------------------------------------
 
-enum : int { ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3, RGN_ERROR = 0 };
+enum : int { ERROR = 0, RGN_ERROR = 0 };
 enum : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
 
 enum : uint32_t {
@@ -285,15 +266,5 @@ enum : uint32_t {
 };
 enum : uint32_t { DI_MASK = 1, DI_IMAGE = 2, DI_NORMAL = 3 };
 
-// System colour indexes that drawing of edges and frame controls reads.
-enum : int {
-    COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3,
-    COLOR_MENU = 4, COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7, COLOR_WINDOWTEXT = 8,
-    COLOR_CAPTIONTEXT = 9, COLOR_ACTIVEBORDER = 10, COLOR_INACTIVEBORDER = 11, COLOR_APPWORKSPACE = 12,
-    COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15, COLOR_BTNSHADOW = 16,
-    COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18, COLOR_INACTIVECAPTIONTEXT = 19, COLOR_BTNHIGHLIGHT = 20,
-    COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22, COLOR_INFOTEXT = 23, COLOR_INFOBK = 24, COLOR_HOTLIGHT = 26,
-    COLOR_GRADIENTACTIVECAPTION = 27, COLOR_GRADIENTINACTIVECAPTION = 28, COLOR_MENUHILIGHT = 29,
-    COLOR_MENUBAR = 30, COLOR_3DFACE = 15, COLOR_3DSHADOW = 16, COLOR_3DHILIGHT = 20, COLOR_3DHIGHLIGHT = 20,
-    COLOR_BTNHILIGHT = 20
-};
+// Spellings of system colour indexes the shared constants do not carry.
+constexpr int COLOR_3DHIGHLIGHT = COLOR_BTNHIGHLIGHT, COLOR_BTNHILIGHT = COLOR_BTNHIGHLIGHT;

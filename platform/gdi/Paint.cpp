@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-HBRUSH ResolveBrush(HBRUSH b) {
+TGdiBrush* ResolveBrush(HBRUSH b) {
     auto v = reinterpret_cast<uintptr_t>(b);
-    if (v > 0 && v <= 64) return GetSysColorBrush(static_cast<int>(v) - 1);
+    if (v > 0 && v <= 64) return BrushOf(GdiSysColorBrush(static_cast<int>(v) - 1));
     return GdiCast<TGdiBrush>(b, OBJ_BRUSH);
 }
 

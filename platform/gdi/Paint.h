@@ -5,7 +5,7 @@
 #include "DC.h"
 
 // A brush handle, or a system colour index plus one passed where a brush is expected.
-HBRUSH ResolveBrush(HBRUSH b);
+TGdiBrush* ResolveBrush(HBRUSH b);
 
 class TPainter {
 public:

@@ -7,8 +7,8 @@
 
 #include "GdiObjects.h"
 
-TGdiRegion::TGdiRegion() : TGdiObject(OBJ_REGION) { pixman_region32_init(&FRgn); }
-TGdiRegion::~TGdiRegion() { pixman_region32_fini(&FRgn); }
+HRGN__::HRGN__() : TGdiObject(OBJ_REGION) { pixman_region32_init(&FRgn); }
+HRGN__::~HRGN__() { pixman_region32_fini(&FRgn); }
 
 namespace {
 TGdiRegion* Rgn(HRGN h) { return GdiCast<TGdiRegion>(h, OBJ_REGION); }

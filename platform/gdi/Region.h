@@ -5,9 +5,9 @@
 
 #include "GdiTypes.h"
 
-struct TGdiRegion : TGdiObject {
-    TGdiRegion();
-    ~TGdiRegion() override;
+struct HRGN__ : TGdiObject {
+    HRGN__();
+    ~HRGN__() override;
     pixman_region32_t FRgn;
 };
 

@@ -8,7 +8,7 @@
 #include "rtl/MathUtils.h"
 
 COLORREF ColorToRGB(TColor color) {
-    if (color < 0) return GetSysColor(color & 0xFF);
+    if (color < 0) return GdiSysColor(color & 0xFF);
     return static_cast<COLORREF>(color);
 }
 
@@ -604,9 +604,13 @@ HICON TIcon::ReleaseHandle() {
     return h;
 }
 
-int TIcon::GetWidth() { return FHandle ? (FHandle->FColor ? FHandle->FColor->FWidth : FHandle->FMask->FWidth) : 0; }
+int TIcon::GetWidth() {
+    TGdiIcon* i = IconOf(FHandle);
+    return i ? (i->FColor ? i->FColor->FWidth : i->FMask->FWidth) : 0;
+}
 int TIcon::GetHeight() {
-    return FHandle ? (FHandle->FColor ? FHandle->FColor->FHeight : FHandle->FMask->FHeight / 2) : 0;
+    TGdiIcon* i = IconOf(FHandle);
+    return i ? (i->FColor ? i->FColor->FHeight : i->FMask->FHeight / 2) : 0;
 }
 
 void TIcon::Assign(TPersistent* Source) {
@@ -657,22 +661,23 @@ void TIcon::LoadFromStream(TStream& stream) {
 }
 
 void TIcon::SaveToStream(TStream& stream) {
-    if (!FHandle) return;
+    TGdiIcon* icon = IconOf(FHandle);
+    if (!icon) return;
     int w = GetWidth(), h = GetHeight();
     std::unique_ptr<GpImage> img(NewGpImage(w, h, PixelFormat32bppARGB));
     if (!img) return;
     std::vector<uint32_t> c(w), m(w);
     bool anyAlpha = false;
-    if (FHandle->FColor && FHandle->FColor->FBpp == 32)
+    if (icon->FColor && icon->FColor->FBpp == 32)
         for (int y = 0; y < h && !anyAlpha; ++y) {
-            BitmapReadRow(FHandle->FColor, y, c.data());
+            BitmapReadRow(icon->FColor, y, c.data());
             for (uint32_t p : c) anyAlpha |= (p >> 24) != 0;
         }
     for (int y = 0; y < h; ++y) {
-        if (FHandle->FColor) BitmapReadRow(FHandle->FColor, y, c.data());
-        BitmapReadRow(FHandle->FMask, y, m.data());
+        if (icon->FColor) BitmapReadRow(icon->FColor, y, c.data());
+        BitmapReadRow(icon->FMask, y, m.data());
         for (int x = 0; x < w; ++x) {
-            uint32_t p = FHandle->FColor ? c[x] : 0;
+            uint32_t p = icon->FColor ? c[x] : 0;
             if (!anyAlpha) p = (m[x] & 0xFFFFFF) ? 0 : (p | 0xFF000000);
             img->Frames[0].Argb[static_cast<size_t>(y) * w + x] = p;
         }

@@ -218,8 +218,8 @@ TEST(FrameControls, EdgesAndButtonsPaintInsideTheirRectangle) {
     RECT r{2, 2, 12, 12};
     DrawEdge(c.DC, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
     EXPECT_EQ(r, Rect(4, 4, 10, 10));
-    EXPECT_EQ(c.At(2, 2), GetSysColor(COLOR_3DLIGHT));
-    EXPECT_EQ(c.At(11, 11), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(c.At(2, 2), GdiSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(c.At(11, 11), GdiSysColor(COLOR_3DDKSHADOW));
     EXPECT_EQ(c.At(12, 12), RGB(1, 2, 3));
     const uint32_t states[] = {DFCS_BUTTONPUSH, DFCS_BUTTONPUSH | DFCS_PUSHED, DFCS_BUTTONCHECK | DFCS_CHECKED,
                                DFCS_BUTTONCHECK | DFCS_INACTIVE, DFCS_BUTTONRADIO | DFCS_CHECKED};

@@ -1,0 +1,67 @@
+#include "WinGlue.h"
+
+#include "Gdi.h"
+#include "win/WinApi.h"
+#include "win/WinSystem.h"
+
+namespace {
+HRGN ToRegion(const TWinRegion& w) {
+    HRGN r = CreateRectRgn(0, 0, 0, 0);
+    std::vector<pixman_box32_t> boxes;
+    for (const TRect& rc : w.Rects())
+        if (!rc.IsEmpty()) boxes.push_back({rc.Left, rc.Top, rc.Right, rc.Bottom});
+    if (!boxes.empty()) {
+        pixman_region32_fini(&r->FRgn);
+        pixman_region32_init_rects(&r->FRgn, boxes.data(), static_cast<int>(boxes.size()));
+    }
+    return r;
+}
+
+HDC CreatePaintDC(HWND, const TWinPaintTarget& target) {
+    // The window layer's clip is in buffer coordinates; the context's in device coordinates.
+    TWinRegion clip = target.Clip;
+    clip.Offset(-target.Origin.X, -target.Origin.Y);
+    HRGN vis = ToRegion(clip);
+    HDC dc = CreateSurfaceDC(target.Surface, target.Origin, vis);
+    DeleteObject(vis);
+    return dc;
+}
+
+void ReleasePaintDC(HWND, HDC dc) { DeleteDC(dc); }
+
+bool RegionToRects(HRGN rgn, TWinRegion& out) {
+    auto* r = GdiCast<TGdiRegion>(rgn, OBJ_REGION);
+    if (!r) return false;
+    out.Clear();
+    int n = 0;
+    const pixman_box32_t* b = pixman_region32_rectangles(&r->FRgn, &n);
+    for (int i = 0; i < n; ++i) out.Add(TRect{b[i].x1, b[i].y1, b[i].x2, b[i].y2});
+    return true;
+}
+
+bool SetRegionRects(HRGN rgn, const TWinRegion& rects) {
+    if (!GdiCast<TGdiRegion>(rgn, OBJ_REGION)) return false;
+    HRGN tmp = ToRegion(rects);
+    CombineRgn(rgn, tmp, nullptr, RGN_COPY);
+    DeleteObject(tmp);
+    return true;
+}
+
+void FillDCRect(HDC dc, const TRect& rect, COLORREF color) {
+    HBRUSH b = CreateSolidBrush(color);
+    FillRect(dc, &rect, b);
+    DeleteObject(b);
+}
+} // namespace
+
+void InstallGdiWindowHooks() {
+    TWinDCHooks& h = WinDCHooks();
+    h.CreatePaintDC = &CreatePaintDC;
+    h.ReleasePaintDC = &ReleasePaintDC;
+    h.RegionToRects = &RegionToRects;
+    h.RegionFromRects = &ToRegion;
+    h.DeleteRegion = [](HRGN r) { DeleteObject(r); };
+    h.SetRegionRects = &SetRegionRects;
+    h.FillDCRect = &FillDCRect;
+    SetGdiSysColorProvider(&GetSysColor);
+}
