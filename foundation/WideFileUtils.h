@@ -172,7 +172,9 @@ intptr_t WideShellExecute(uintptr_t Window, const std::string& Operation, const 
 // Tests replace the opener program; "" restores xdg-open.
 void SetShellOpenProgram(const std::string& Program);
 // The program's own version (major << 48 | minor << 32 | release << 16 | build), stamped at
-// build time; 0 for every other file.
+// build time from the project's version.
+uint64_t ProgramFileVersion();
+// ProgramFileVersion for the program's own file; 0 for every other file.
 uint64_t WideGetFileVersion(const std::string& Name);
 
 // ---- Small string functions ------------------------------------------------------------------

@@ -360,13 +360,16 @@ intptr_t WideShellExecute(uintptr_t Window, const std::string& Operation, const 
     return Started;
 }
 
+uint64_t ProgramFileVersion() {
+    return static_cast<uint64_t>(VC_VERSION_MAJOR) << 48 | static_cast<uint64_t>(VC_VERSION_MINOR) << 32 |
+           static_cast<uint64_t>(VC_VERSION_PATCH) << 16 | static_cast<uint64_t>(VC_VERSION_TWEAK);
+}
+
 uint64_t WideGetFileVersion(const std::string& Name) {
     struct stat a, b;
     if (Name.empty() || ::stat(WideNormalizePath(Name).c_str(), &a) != 0 || ::stat("/proc/self/exe", &b) != 0)
         return 0;
-    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return 0;
-    return static_cast<uint64_t>(VC_VERSION_MAJOR) << 48 | static_cast<uint64_t>(VC_VERSION_MINOR) << 32 |
-           static_cast<uint64_t>(VC_VERSION_PATCH) << 16 | static_cast<uint64_t>(VC_VERSION_TWEAK);
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? ProgramFileVersion() : 0;
 }
 
 // ---- Small string functions ------------------------------------------------------------------

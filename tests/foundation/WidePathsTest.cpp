@@ -208,6 +208,7 @@ TEST(WidePathsTest, FileVersionOfTheProgramOnly) {
     EXPECT_EQ((v >> 32) & 0xFFFF, static_cast<uint64_t>(VC_PROJECT_VERSION_MINOR));
     EXPECT_EQ((v >> 16) & 0xFFFF, static_cast<uint64_t>(VC_PROJECT_VERSION_PATCH));
     EXPECT_NE(v, 0u);
+    EXPECT_EQ(v, ProgramFileVersion());
     EXPECT_EQ(WideGetFileVersion("/bin/sh"), 0u);
     EXPECT_EQ(WideGetFileVersion(""), 0u);
 }
