@@ -25,7 +25,7 @@ void TSyncEvent::ResetEvent() {
 TWaitResult TSyncEvent::WaitFor(uint32_t Timeout) {
     std::unique_lock<std::mutex> g(FLock);
     auto signaled = [this] { return FSignaled; };
-    if (Timeout == INFINITE) {
+    if (Timeout == InfiniteTimeout) {
         FCond.wait(g, signaled);
     } else if (!FCond.wait_for(g, std::chrono::milliseconds(Timeout), signaled)) {
         return wrTimeout;

@@ -13,7 +13,8 @@
 
 #include "Object.h"
 
-inline constexpr uint32_t INFINITE = 0xFFFFFFFF;
+// A wait without limit (the window core's INFINITE has the same value).
+inline constexpr uint32_t InfiniteTimeout = 0xFFFFFFFF;
 
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError };
 
@@ -45,10 +46,10 @@ public:
                         TEventInitial Initial = TEventInitial::NonSignaled);
     void SetEvent();
     void ResetEvent();
-    // Waits up to Timeout milliseconds (INFINITE: no limit). An auto-reset event is reset by
+    // Waits up to Timeout milliseconds (InfiniteTimeout: no limit). An auto-reset event is reset by
     // the wait it ends, so one SetEvent releases one waiter.
-    TWaitResult WaitFor(uint32_t Timeout = INFINITE);
-    void Acquire() override { WaitFor(INFINITE); }
+    TWaitResult WaitFor(uint32_t Timeout = InfiniteTimeout);
+    void Acquire() override { WaitFor(InfiniteTimeout); }
     void Release() override { SetEvent(); }
 
 private:
