@@ -429,8 +429,11 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
         return Fail("no container");
     FOut.reset(oc);
 
-    bool wantVideo = FVideoIn && rec[ewNoVideo] == 0 && (!format || !format->VideoCodecs.empty());
-    bool wantAudio = FAudioIn && rec[ewNoAudio] == 0 && (!format || !format->AudioCodecs.empty());
+    // A container chosen by name takes only the kinds of streams it can hold.
+    bool wantVideo = FVideoIn && rec[ewNoVideo] == 0 &&
+                     (format ? !format->VideoCodecs.empty() : mux->video_codec != AV_CODEC_ID_NONE);
+    bool wantAudio = FAudioIn && rec[ewNoAudio] == 0 &&
+                     (format ? !format->AudioCodecs.empty() : mux->audio_codec != AV_CODEC_ID_NONE);
     if (wantVideo) {
         if (FVideoIn->CopyMode())
             FHasV = OpenCopy(FV, FVideoIn.get());

@@ -292,6 +292,15 @@ TEST_F(Converter, StreamCopyCopiesPacketsWithoutEncoding) {
         EXPECT_EQ(copied.second, in.second);
         EXPECT_TRUE(copied.first == in.first);
     }
+    // Into a sound-only container: the sound alone.
+    uint32_t v2 = QVDCreate(Source.c_str(), 0, nullptr, params);
+    uint32_t a2 = QADCreate(Source.c_str(), 0, nullptr, params);
+    std::string aac = Dir + "/copy.aac";
+    ASSERT_TRUE(Encode(v2, a2, aac, Record("COPY", nullptr, nullptr)));
+    EXPECT_EQ(PacketBytes(aac, AVMEDIA_TYPE_VIDEO).second, 0);
+    EXPECT_EQ(PacketBytes(aac, AVMEDIA_TYPE_AUDIO).second, PacketBytes(Source, AVMEDIA_TYPE_AUDIO).second);
+    QVDDestroy(v2);
+    QADDestroy(a2);
 }
 
 TEST_F(Converter, FailedOrStoppedRunsLeaveNoFile) {
