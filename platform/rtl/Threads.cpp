@@ -109,9 +109,15 @@ bool IsMainThread() {
     return id != 0 && id == GetCurrentThreadID();
 }
 
-bool CheckSynchronize(uint32_t TimeoutMs) {
+// Without InitMainThread, the first thread that services or waits becomes the interface
+// thread, so that a program or test that never called it does not deadlock.
+static void ClaimMainThread() {
     uint32_t expected = 0;
     GMainThreadID.compare_exchange_strong(expected, GetCurrentThreadID());
+}
+
+bool CheckSynchronize(uint32_t TimeoutMs) {
+    ClaimMainThread();
     // Message loops of other threads may call in: the calls are not theirs to run.
     if (!IsMainThread()) return false;
     TSyncState& s = Sync();
@@ -222,6 +228,7 @@ void TThread::Resume() {
 
 int32_t TThread::WaitFor() {
     if (FThread.get_id() == std::this_thread::get_id()) throw EThread("Thread cannot wait for itself");
+    ClaimMainThread();
     if (IsMainThread()) {
         TSyncState& s = Sync();
         while (!FFinished.load()) {

@@ -2,9 +2,9 @@
 // Worker threads and the synchronize queue of the interface thread.
 //
 // The interface thread is the one that called InitMainThread (or, failing that, the first
-// that called CheckSynchronize). Workers hand it work with Synchronize (waits for the call
-// to run) or Queue (does not wait); the window core's message loop calls CheckSynchronize,
-// and RtlHooks().WakeMainThread is called whenever work is added so that the loop wakes up.
+// that called CheckSynchronize or TThread::WaitFor). Workers hand it work with Synchronize (waits for the
+// call to run) or Queue (does not wait); the window core's message loop calls CheckSynchronize, and
+// RtlHooks().WakeMainThread is called whenever work is added so that the loop wakes up.
 //
 // Starting: C++ cannot run code after the most derived constructor, so a thread created
 // with CreateSuspended = false starts in AfterConstruction(). Create threads with
