@@ -255,3 +255,22 @@ TEST_F(ThreadsTest, CheckSynchronizeOnAnotherThreadRunsNothing) {
     EXPECT_TRUE(CheckSynchronize(0));
     EXPECT_TRUE(ran);
 }
+
+TEST_F(ThreadsTest, ExceptionOfAQueuedCallRaisesInCheckSynchronizeAndTheRestWaits) {
+    std::vector<int> ran;
+    std::thread worker([&] {
+        TThread::Queue(nullptr, [&] { ran.push_back(1); });
+        TThread::Queue(nullptr, [] { throw EConvertError("queued failure"); });
+        TThread::Queue(nullptr, [&] { ran.push_back(3); });
+    });
+    worker.join();
+    try {
+        CheckSynchronize(0);
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message(), "queued failure");
+    }
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    EXPECT_TRUE(CheckSynchronize(0));
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+}
