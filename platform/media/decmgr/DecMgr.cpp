@@ -1,5 +1,6 @@
 // The decoder library: media information of files, video and audio decoders, and the DVD
 // decoder entries (answered with 0 until the DVD reader backs them).
+#include "DvdDecoder.h"
 #include "media/ffcommon/Dib.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/MediaInfo.h"
@@ -179,20 +180,17 @@ uint32_t QADGetNextSamples(uint32_t h, const uint8_t** data, double* seconds) {
     return static_cast<uint32_t>(buf.Bytes.size());
 }
 
-// DVD decoding arrives with the DVD reader; until then no DVD opens.
-uint32_t QZCreateDVDDecoder(const char*, const uint32_t*, const uint32_t*, uint32_t*) {
-    return 0;
+// DVD titles: the video and audio stages of the DVD decoder.
+uint32_t QZCreateDVDDecoder(const char* path, const uint32_t* videoParams, const uint32_t* audioParams,
+                            uint32_t* info) {
+    return media::dvd::CreateDvdDecoder(path, videoParams, audioParams, info);
 }
-void QZDVDDecoderDestroy(uint32_t) {}
-int32_t QZDVDSetDecoderParam(uint32_t, int32_t, int32_t, int32_t) {
-    return 0;
+void QZDVDDecoderDestroy(uint32_t h) { media::dvd::DestroyDvdDecoder(h); }
+int32_t QZDVDSetDecoderParam(uint32_t h, int32_t param, int32_t value, int32_t) {
+    return media::dvd::SetDvdDecoderParam(h, param, value);
 }
-uint32_t QZGetVideoDecoder(uint32_t) {
-    return 0;
-}
-uint32_t QZGetAudioDecoder(uint32_t) {
-    return 0;
-}
+uint32_t QZGetVideoDecoder(uint32_t h) { return media::dvd::DvdVideoDecoder(h); }
+uint32_t QZGetAudioDecoder(uint32_t h) { return media::dvd::DvdAudioDecoder(h); }
 
 } // extern "C"
 
