@@ -489,6 +489,10 @@ std::string FloatToStr(double v) {
 bool TryStrToFloat(std::string_view sv, double& v) {
     std::string s = Trim(sv);
     if (s.empty()) return false;
+    // The special values FloatToStr writes.
+    if (SameText(s, "INF")) return v = HUGE_VAL, true;
+    if (SameText(s, "NEG_INF")) return v = -HUGE_VAL, true;
+    if (SameText(s, "NAN")) return v = NAN, true;
     char sep = DecimalSeparator();
     if (sep != '.') {
         for (auto& c : s)

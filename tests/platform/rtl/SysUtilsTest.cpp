@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -56,6 +58,8 @@ TEST(Numbers, FloatsReadBackExactly) {
         EXPECT_EQ(StrToFloat(FloatToStr(v)), v) << FloatToStr(v);
     }
     EXPECT_EQ(FloatToStr(2.5), "2.5");
+    EXPECT_EQ(StrToFloat(FloatToStr(-HUGE_VAL)), -HUGE_VAL);
+    EXPECT_TRUE(std::isnan(StrToFloat(FloatToStr(NAN))));
     EXPECT_DOUBLE_EQ(StrToFloatDef("x", 1.5), 1.5);
 }
 
