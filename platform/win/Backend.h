@@ -32,6 +32,7 @@ public:
     virtual int EventFd() = 0;
     virtual void PumpEvents() = 0;
     // Clipboard text shared with other programs (UTF-8); false when there is none outside.
+    virtual uintptr_t NativeId(TWnd& w) = 0; // the display's window id, 0 without one
     virtual void ClipboardOwned(const std::string& text) = 0;
     virtual bool ClipboardText(std::string& text) = 0;
 };

@@ -199,6 +199,11 @@ void WinSurfaceChanged(HWND topLevel, const TRect& rect) {
     d = UnionRects(d, rect);
 }
 
+uintptr_t WinNativeWindow(HWND topLevel) {
+    TWnd* w = Find(topLevel);
+    return w && w->Native && Backend() ? Backend()->NativeId(*w) : 0;
+}
+
 TSurface* GetWindowSurface(HWND topLevel) {
     TWnd* w = Find(topLevel);
     return w && w->Surface ? w->Surface.get() : nullptr;

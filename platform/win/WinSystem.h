@@ -43,6 +43,9 @@ void WinSurfaceChanged(HWND topLevel, const TRect& rect);
 // The back buffer of a top-level window (nullptr for children and message windows).
 TSurface* GetWindowSurface(HWND topLevel);
 
+// The display's id of a top-level window (the X window), 0 for none or headless.
+uintptr_t WinNativeWindow(HWND topLevel);
+
 // The drawing layer fills these so that BeginPaint hands out real device contexts; without
 // them BeginPaint returns a token device context that only identifies the window.
 struct TWinDCHooks {

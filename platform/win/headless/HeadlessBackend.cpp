@@ -21,6 +21,7 @@ public:
     void WarpPointer(int, int) override {}
     int EventFd() override { return -1; }
     void PumpEvents() override {}
+    uintptr_t NativeId(TWnd&) override { return 0; }
     void ClipboardOwned(const std::string&) override {}
     bool ClipboardText(std::string&) override { return false; }
 };

@@ -1,4 +1,500 @@
-// Built without Xlib: only the headless backend exists.
-#include "win/Internal.h"
+// The Xlib backend: one undecorated X window per top-level window showing its back buffer
+// (MIT-SHM when the server offers it), XShape for window regions, input turned into the
+// router's calls, the CLIPBOARD selection for text.
+#include "win/x11/X11Backend.h"
 
-std::unique_ptr<win::IWinBackend> win::MakeX11Backend() { return nullptr; }
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+namespace win::x11 {
+
+static int IgnoreErrors(Display*, XErrorEvent*) { return 0; } // a window gone meanwhile is no fault
+
+bool TX11Backend::Open() {
+    XInitThreads();
+    Dpy = XOpenDisplay(nullptr);
+    if (!Dpy) return false;
+    XSetErrorHandler(IgnoreErrors);
+    Screen = DefaultScreen(Dpy);
+    Root = RootWindow(Dpy, Screen);
+    int major, minor;
+    Bool pixmaps;
+    HasShm = XShmQueryVersion(Dpy, &major, &minor, &pixmaps) && DefaultDepth(Dpy, Screen) >= 24;
+    int ev, err;
+    HasShape = XShapeQueryExtension(Dpy, &ev, &err);
+    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "_NET_WM_STATE",
+                           "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE", "_NET_WORKAREA", "_NET_WM_NAME",
+                           "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY", "UTF8_STRING", "CLIPBOARD", "TARGETS",
+                           "VC_CLIP", "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
+                           "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "text/uri-list",
+                           "VC_DROP"};
+    static_assert(sizeof(TAtoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
+    XInternAtoms(Dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False, reinterpret_cast<Atom*>(&A));
+    Helper = XCreateSimpleWindow(Dpy, Root, -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(Dpy, Helper, PropertyChangeMask);
+    XFlush(Dpy);
+    return true;
+}
+
+TX11Backend::~TX11Backend() {
+    if (!Dpy) return;
+    for (auto& [x, n] : ByWindow) {
+        FreeImage(*n);
+        XDestroyWindow(Dpy, n->Win);
+        delete n;
+    }
+    for (auto& [id, c] : FCursors) XFreeCursor(Dpy, c);
+    XDestroyWindow(Dpy, Helper);
+    XCloseDisplay(Dpy);
+}
+
+TRect TX11Backend::ScreenRect() { return {0, 0, DisplayWidth(Dpy, Screen), DisplayHeight(Dpy, Screen)}; }
+
+TRect TX11Backend::WorkArea() {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    TRect r = ScreenRect();
+    if (XGetWindowProperty(Dpy, Root, A.NetWorkArea, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32 && count >= 4) {
+        const long* v = reinterpret_cast<const long*>(data);
+        if (v[2] > 0 && v[3] > 0) r = Bounds(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
+    }
+    if (data) XFree(data);
+    return r;
+}
+
+HWND TX11Backend::HwndOf(Window x) const {
+    auto it = ByWindow.find(x);
+    return it == ByWindow.end() ? nullptr : it->second->Hwnd;
+}
+
+static bool IsPopupLike(const TWnd& w) {
+    // Menus, hints and drop-down lists: placed exactly, never decorated or managed.
+    return (w.Style & WS_POPUP) && (w.Style & WS_CAPTION) != WS_CAPTION &&
+           (w.Owner || (w.ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST)));
+}
+
+void TX11Backend::CreateNative(TWnd& w) {
+    auto* n = new TNative;
+    n->Hwnd = w.Handle;
+    XSetWindowAttributes a{};
+    a.override_redirect = IsPopupLike(w) ? True : False;
+    a.background_pixmap = 0; // keep what is there until the buffer is shown
+    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                   KeyReleaseMask | StructureNotifyMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+    n->Win = XCreateWindow(Dpy, Root, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()), std::max(1, w.Rect.Height()),
+                           0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
+    XSetWMProtocols(Dpy, n->Win, &A.WmDeleteWindow, 1);
+    // No decorations: the frame is ours.
+    long motif[5] = {2, 0, 0, 0, 0};
+    XChangeProperty(Dpy, n->Win, A.MotifHints, A.MotifHints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+    long version = 5;
+    XChangeProperty(Dpy, n->Win, A.XdndAware, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&version), 1);
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = w.Rect.Left, hints.y = w.Rect.Top;
+    XSetWMNormalHints(Dpy, n->Win, &hints);
+    ByWindow[n->Win] = n;
+    w.Native = n;
+    TitleNative(w);
+    if (w.Shape) ShapeNative(w);
+}
+
+void TX11Backend::FreeImage(TNative& n) {
+    if (!n.Image) return;
+    if (n.UsesShm) {
+        XShmDetach(Dpy, &n.Shm);
+        XDestroyImage(n.Image);
+        shmdt(n.Shm.shmaddr);
+    } else {
+        XDestroyImage(n.Image);
+    }
+    n.Image = nullptr;
+}
+
+void TX11Backend::DestroyNative(TWnd& w) {
+    auto* n = static_cast<TNative*>(w.Native);
+    if (!n) return;
+    FreeImage(*n);
+    XDestroyWindow(Dpy, n->Win);
+    ByWindow.erase(n->Win);
+    delete n;
+    w.Native = nullptr;
+    XFlush(Dpy);
+}
+
+void TX11Backend::ShowNative(TWnd& w, bool visible) {
+    auto* n = static_cast<TNative*>(w.Native);
+    if (!n || n->Mapped == visible) return;
+    n->Mapped = visible;
+    if (visible) {
+        XMapRaised(Dpy, n->Win);
+        XMoveWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top);
+    } else {
+        XUnmapWindow(Dpy, n->Win);
+    }
+    XFlush(Dpy);
+}
+
+void TX11Backend::MoveNative(TWnd& w) {
+    auto* n = static_cast<TNative*>(w.Native);
+    if (!n) return;
+    XMoveResizeWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()), std::max(1, w.Rect.Height()));
+    XFlush(Dpy);
+}
+
+void TX11Backend::ShapeNative(TWnd& w) {
+    auto* n = static_cast<TNative*>(w.Native);
+    if (!n || !HasShape) return;
+    if (!w.Shape) {
+        XShapeCombineMask(Dpy, n->Win, ShapeBounding, 0, 0, 0, ShapeSet);
+    } else {
+        std::vector<XRectangle> rs;
+        for (const TRect& r : w.Shape->Rects())
+            rs.push_back({static_cast<short>(r.Left), static_cast<short>(r.Top), static_cast<unsigned short>(r.Width()),
+                          static_cast<unsigned short>(r.Height())});
+        XShapeCombineRectangles(Dpy, n->Win, ShapeBounding, 0, 0, rs.data(), static_cast<int>(rs.size()), ShapeSet,
+                                Unsorted);
+    }
+    XFlush(Dpy);
+}
+
+void TX11Backend::RaiseNative(TWnd& w) {
+    auto* n = static_cast<TNative*>(w.Native);
+    if (!n || !n->Mapped) return;
+    XRaiseWindow(Dpy, n->Win);
+    if (State().Active == w.Handle) {
+        XWindowAttributes wa;
+        if (XGetWindowAttributes(Dpy, n->Win, &wa) && wa.map_state == IsViewable) {
+            FocusSerial = NextRequest(Dpy);
+            XSetInputFocus(Dpy, n->Win, RevertToParent, CurrentTime);
+        }
+    }
+    XFlush(Dpy);
+}
+
+void TX11Backend::TitleNative(TWnd& w) {
+    auto* n = static_cast<TNative*>(w.Native);
+    if (!n) return;
+    XStoreName(Dpy, n->Win, w.Text.c_str());
+    XChangeProperty(Dpy, n->Win, A.NetWmName, A.Utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(w.Text.data()), static_cast<int>(w.Text.size()));
+    TWnd* owner = Find(w.Owner);
+    if (owner && owner->Native) XSetTransientForHint(Dpy, n->Win, static_cast<TNative*>(owner->Native)->Win);
+    else XDeleteProperty(Dpy, n->Win, XA_WM_TRANSIENT_FOR);
+    std::vector<Atom> states;
+    bool skip = (w.ExStyle & WS_EX_TOOLWINDOW) || (w.Owner && !(w.ExStyle & WS_EX_APPWINDOW));
+    if (skip) states.push_back(A.NetWmStateSkipTaskbar);
+    if (w.ExStyle & WS_EX_TOPMOST) states.push_back(A.NetWmStateAbove);
+    XChangeProperty(Dpy, n->Win, A.NetWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+    if (w.ExStyle & WS_EX_TOOLWINDOW)
+        XChangeProperty(Dpy, n->Win, A.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&A.NetWmWindowTypeUtility), 1);
+}
+
+bool TX11Backend::EnsureImage(TNative& n, int width, int height) {
+    if (n.Image && n.Image->width == width && n.Image->height == height) return true;
+    FreeImage(n);
+    Visual* vis = DefaultVisual(Dpy, Screen);
+    int depth = DefaultDepth(Dpy, Screen);
+    if (HasShm) {
+        n.Image = XShmCreateImage(Dpy, vis, depth, ZPixmap, nullptr, &n.Shm, width, height);
+        if (n.Image) {
+            n.Shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(n.Image->bytes_per_line) * height, IPC_CREAT | 0600);
+            n.Shm.shmaddr = n.Image->data = n.Shm.shmid >= 0 ? static_cast<char*>(shmat(n.Shm.shmid, nullptr, 0)) : nullptr;
+            n.Shm.readOnly = False;
+            bool ok = n.Shm.shmaddr && n.Shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(Dpy, &n.Shm);
+            if (n.Shm.shmid >= 0) shmctl(n.Shm.shmid, IPC_RMID, nullptr); // freed when both sides detach
+            if (ok) {
+                XSync(Dpy, False);
+                n.UsesShm = true;
+                return true;
+            }
+            XDestroyImage(n.Image);
+            n.Image = nullptr;
+            HasShm = false; // a remote server: plain images from now on
+        }
+    }
+    char* data = static_cast<char*>(std::malloc(static_cast<size_t>(width) * height * 4));
+    n.Image = XCreateImage(Dpy, vis, depth, ZPixmap, 0, data, width, height, 32, width * 4);
+    n.UsesShm = false;
+    return n.Image != nullptr;
+}
+
+void TX11Backend::Present(TWnd& w, const TRect& rect) {
+    auto* n = static_cast<TNative*>(w.Native);
+    if (!n || !n->Mapped || !w.Surface || w.Surface->Width() <= 0 || w.Surface->Height() <= 0) return;
+    TSurface& s = *w.Surface;
+    if (!EnsureImage(*n, s.Width(), s.Height())) return;
+    TRect r = IntersectRects(rect, {0, 0, s.Width(), s.Height()});
+    if (r.IsEmpty()) return;
+    // 24-bit TrueColor images with 32 bits per pixel take the buffer's BGRA bytes as they are.
+    for (int y = r.Top; y < r.Bottom; ++y)
+        std::memcpy(n->Image->data + static_cast<size_t>(y) * n->Image->bytes_per_line + r.Left * 4,
+                    s.Row(y) + r.Left, static_cast<size_t>(r.Width()) * 4);
+    GC gc = DefaultGC(Dpy, Screen);
+    if (n->UsesShm) XShmPutImage(Dpy, n->Win, gc, n->Image, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height(), False);
+    else XPutImage(Dpy, n->Win, gc, n->Image, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height());
+    XFlush(Dpy);
+}
+
+void TX11Backend::SetCursorShape(HCURSOR cursor) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(cursor);
+    unsigned shape;
+    switch (id) {
+    case IDC_IBEAM: shape = XC_xterm; break;
+    case IDC_WAIT:
+    case IDC_APPSTARTING: shape = XC_watch; break;
+    case IDC_CROSS: shape = XC_crosshair; break;
+    case IDC_UPARROW: shape = XC_sb_up_arrow; break;
+    case IDC_SIZENWSE: shape = XC_bottom_right_corner; break;
+    case IDC_SIZENESW: shape = XC_bottom_left_corner; break;
+    case IDC_SIZEWE: shape = XC_sb_h_double_arrow; break;
+    case IDC_SIZENS: shape = XC_sb_v_double_arrow; break;
+    case IDC_SIZE:
+    case IDC_SIZEALL: shape = XC_fleur; break;
+    case IDC_NO: shape = XC_X_cursor; break;
+    case IDC_HAND: shape = XC_hand2; break;
+    case IDC_HELP: shape = XC_question_arrow; break;
+    default: shape = XC_left_ptr; break;
+    }
+    Cursor& c = FCursors[shape];
+    if (!c) c = XCreateFontCursor(Dpy, shape);
+    for (auto& [x, n] : ByWindow) XDefineCursor(Dpy, x, c);
+    XFlush(Dpy);
+}
+
+void TX11Backend::WarpPointer(int x, int y) {
+    XWarpPointer(Dpy, 0, Root, 0, 0, 0, 0, x, y);
+    XFlush(Dpy);
+}
+
+int TX11Backend::EventFd() { return ConnectionNumber(Dpy); }
+
+uintptr_t TX11Backend::NativeId(TWnd& w) {
+    auto* n = static_cast<TNative*>(w.Native);
+    return n ? n->Win : 0;
+}
+
+void TX11Backend::SendClient(Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.display = Dpy;
+    e.xclient.window = to;
+    e.xclient.message_type = type;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = l0, e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2;
+    e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
+    XSendEvent(Dpy, to, False, NoEventMask, &e);
+    XFlush(Dpy);
+}
+
+// Virtual keys from key symbols.
+static UINT VirtualKey(KeySym k) {
+    if (k >= XK_a && k <= XK_z) return static_cast<UINT>('A' + (k - XK_a));
+    if (k >= XK_A && k <= XK_Z) return static_cast<UINT>('A' + (k - XK_A));
+    if (k >= XK_0 && k <= XK_9) return static_cast<UINT>('0' + (k - XK_0));
+    if (k >= XK_F1 && k <= XK_F24) return VK_F1 + static_cast<UINT>(k - XK_F1);
+    if (k >= XK_KP_0 && k <= XK_KP_9) return VK_NUMPAD0 + static_cast<UINT>(k - XK_KP_0);
+    switch (k) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_Shift_L: return VK_LSHIFT;
+    case XK_Shift_R: return VK_RSHIFT;
+    case XK_Control_L: return VK_LCONTROL;
+    case XK_Control_R: return VK_RCONTROL;
+    case XK_Alt_L: case XK_Meta_L: return VK_LMENU;
+    case XK_Alt_R: case XK_Meta_R: case XK_ISO_Level3_Shift: return VK_RMENU;
+    case XK_Pause: return VK_PAUSE;
+    case XK_Caps_Lock: return VK_CAPITAL;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Prior: case XK_KP_Prior: return VK_PRIOR;
+    case XK_Next: case XK_KP_Next: return VK_NEXT;
+    case XK_End: case XK_KP_End: return VK_END;
+    case XK_Home: case XK_KP_Home: return VK_HOME;
+    case XK_Left: case XK_KP_Left: return VK_LEFT;
+    case XK_Up: case XK_KP_Up: return VK_UP;
+    case XK_Right: case XK_KP_Right: return VK_RIGHT;
+    case XK_Down: case XK_KP_Down: return VK_DOWN;
+    case XK_Insert: case XK_KP_Insert: return VK_INSERT;
+    case XK_Delete: case XK_KP_Delete: return VK_DELETE;
+    case XK_Menu: return VK_APPS;
+    case XK_Super_L: return VK_LWIN;
+    case XK_Super_R: return VK_RWIN;
+    case XK_Num_Lock: return VK_NUMLOCK;
+    case XK_Scroll_Lock: return VK_SCROLL;
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_Decimal: return VK_DECIMAL;
+    case XK_KP_Divide: return VK_DIVIDE;
+    case XK_semicolon: case XK_colon: return VK_OEM_1;
+    case XK_equal: case XK_plus: return VK_OEM_PLUS;
+    case XK_comma: case XK_less: return VK_OEM_COMMA;
+    case XK_minus: case XK_underscore: return VK_OEM_MINUS;
+    case XK_period: case XK_greater: return VK_OEM_PERIOD;
+    case XK_slash: case XK_question: return VK_OEM_2;
+    case XK_grave: case XK_asciitilde: return VK_OEM_3;
+    case XK_bracketleft: case XK_braceleft: return VK_OEM_4;
+    case XK_backslash: case XK_bar: return VK_OEM_5;
+    case XK_bracketright: case XK_braceright: return VK_OEM_6;
+    case XK_apostrophe: case XK_quotedbl: return VK_OEM_7;
+    default: return 0;
+    }
+}
+
+void TX11Backend::AnswerSelection(const XSelectionRequestEvent& r) {
+    XSelectionEvent n{};
+    n.type = SelectionNotify;
+    n.display = Dpy;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.time = r.time;
+    n.property = 0;
+    Atom prop = r.property ? r.property : r.target;
+    if (r.selection == A.Clipboard && OwnsClipboard) {
+        if (r.target == A.Targets) {
+            Atom t[] = {A.Targets, A.Utf8String, XA_STRING};
+            XChangeProperty(Dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(t), 3);
+            n.property = prop;
+        } else if (r.target == A.Utf8String || r.target == XA_STRING) {
+            XChangeProperty(Dpy, r.requestor, prop, r.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(ClipText.data()), static_cast<int>(ClipText.size()));
+            n.property = prop;
+        }
+    }
+    XSendEvent(Dpy, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&n));
+    XFlush(Dpy);
+}
+
+void TX11Backend::Handle(XEvent& e) {
+    switch (e.type) {
+    case Expose: {
+        HWND h = HwndOf(e.xexpose.window);
+        if (TWnd* w = Find(h)) Present(*w, Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
+        break;
+    }
+    case MotionNotify: {
+        while (XCheckTypedWindowEvent(Dpy, e.xmotion.window, MotionNotify, &e)) {
+        }
+        WinInjectMouseMove(e.xmotion.x_root, e.xmotion.y_root);
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+        bool down = e.type == ButtonPress;
+        int x = e.xbutton.x_root, y = e.xbutton.y_root;
+        switch (e.xbutton.button) {
+        case Button1: WinInjectMouseButton(TMouseButton::Left, down, x, y); break;
+        case Button2: WinInjectMouseButton(TMouseButton::Middle, down, x, y); break;
+        case Button3: WinInjectMouseButton(TMouseButton::Right, down, x, y); break;
+        case Button4: if (down) WinInjectMouseWheel(WHEEL_DELTA, x, y); break;
+        case Button5: if (down) WinInjectMouseWheel(-WHEEL_DELTA, x, y); break;
+        default: break;
+        }
+        break;
+    }
+    case KeyPress:
+    case KeyRelease: {
+        char buf[16] = {};
+        KeySym sym = 0;
+        int len = XLookupString(&e.xkey, buf, sizeof buf - 1, &sym, nullptr);
+        UINT vk = VirtualKey(sym);
+        if (!vk) vk = VirtualKey(XLookupKeysym(&e.xkey, 0));
+        if (!vk) break;
+        char32_t ch = 0;
+        if (len == 1) ch = static_cast<unsigned char>(buf[0]); // Latin-1
+        if (vk == VK_RETURN) ch = U'\r';
+        WinInjectKey(vk, e.type == KeyPress, e.type == KeyPress ? ch : 0);
+        break;
+    }
+    case FocusIn: {
+        HWND h = HwndOf(e.xfocus.window);
+        // Focus given by others (the window manager) activates; echoes of our own requests, and
+        // events older than our last request, do not.
+        if (h && State().Active != h && e.xfocus.mode == NotifyNormal && e.xfocus.serial >= FocusSerial &&
+            e.xfocus.detail != NotifyPointer)
+            ActivateWindow(h, WA_ACTIVE);
+        break;
+    }
+    case ClientMessage:
+        if (e.xclient.message_type == A.WmProtocols && static_cast<Atom>(e.xclient.data.l[0]) == A.WmDeleteWindow) {
+            if (HWND h = HwndOf(e.xclient.window)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else {
+            DndClientMessage(*this, e.xclient);
+        }
+        break;
+    case SelectionRequest: AnswerSelection(e.xselectionrequest); break;
+    case SelectionClear:
+        if (e.xselectionclear.selection == A.Clipboard) OwnsClipboard = false;
+        break;
+    case SelectionNotify:
+        if (e.xselection.selection == A.XdndSelection) DndSelectionNotify(*this, e.xselection);
+        break;
+    default: break;
+    }
+}
+
+void TX11Backend::PumpEvents() {
+    while (XPending(Dpy)) {
+        XEvent e;
+        XNextEvent(Dpy, &e);
+        Handle(e);
+    }
+}
+
+void TX11Backend::ClipboardOwned(const std::string& text) {
+    ClipText = text;
+    XSetSelectionOwner(Dpy, A.Clipboard, Helper, CurrentTime);
+    OwnsClipboard = XGetSelectionOwner(Dpy, A.Clipboard) == Helper;
+    XFlush(Dpy);
+}
+
+bool TX11Backend::ClipboardText(std::string& text) {
+    if (OwnsClipboard) return false; // the data is ours and already in the process
+    if (XGetSelectionOwner(Dpy, A.Clipboard) == 0) return false;
+    XConvertSelection(Dpy, A.Clipboard, A.Utf8String, A.VcClip, Helper, CurrentTime);
+    XFlush(Dpy);
+    // Another program answers; give it a bounded time.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    XEvent e;
+    while (!XCheckTypedWindowEvent(Dpy, Helper, SelectionNotify, &e)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        pollfd p{ConnectionNumber(Dpy), POLLIN, 0};
+        poll(&p, 1, 20);
+    }
+    if (e.xselection.property == 0) return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool ok = XGetWindowProperty(Dpy, Helper, A.VcClip, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
+                                 &after, &data) == Success &&
+              data && format == 8;
+    if (ok) text.assign(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+    return ok;
+}
+
+} // namespace win::x11
+
+std::unique_ptr<win::IWinBackend> win::MakeX11Backend() {
+    auto b = std::make_unique<x11::TX11Backend>();
+    if (!b->Open()) return nullptr;
+    return b;
+}

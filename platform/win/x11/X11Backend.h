@@ -1,0 +1,93 @@
+#pragma once
+// The Xlib backend's state, shared by its files. Included only by x11/*.cpp: the Xlib headers
+// define macros (None, Bool, Status) that clash with the rest of the tree.
+#include "win/Internal.h" // before Xlib, whose macros would change our names
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace win::x11 {
+
+struct TNative {
+    Window Win = 0;
+    HWND Hwnd = nullptr;
+    XImage* Image = nullptr;
+    XShmSegmentInfo Shm{};
+    bool UsesShm = false;
+    bool Mapped = false;
+};
+
+struct TAtoms {
+    Atom WmProtocols, WmDeleteWindow, MotifHints, NetWmState, NetWmStateSkipTaskbar, NetWmStateAbove, NetWorkArea,
+        NetWmName, NetWmWindowType, NetWmWindowTypeUtility, Utf8String, Clipboard, Targets, VcClip, XdndAware,
+        XdndEnter, XdndPosition, XdndStatus, XdndLeave, XdndDrop, XdndFinished, XdndSelection, XdndTypeList,
+        XdndActionCopy, UriList, VcDrop;
+};
+
+// The drop being offered by another program (XDND, target side).
+struct TDndState {
+    Window Source = 0;
+    Window Target = 0; // our window under the pointer
+    bool HasUriList = false;
+    bool Accepted = false;
+    int X = 0, Y = 0; // root coordinates
+};
+
+class TX11Backend;
+void DndClientMessage(TX11Backend& b, const XClientMessageEvent& e);
+void DndSelectionNotify(TX11Backend& b, const XSelectionEvent& e);
+std::vector<std::string> ParseUriList(const std::string& data);
+
+class TX11Backend : public IWinBackend {
+public:
+    Display* Dpy = nullptr;
+    int Screen = 0;
+    Window Root = 0;
+    Window Helper = 0; // hidden window owning selections
+    bool HasShm = false, HasShape = false;
+    TAtoms A{};
+    TDndState Dnd;
+    std::map<Window, TNative*> ByWindow;
+    std::string ClipText;
+    bool OwnsClipboard = false;
+    unsigned long FocusSerial = 0; // request number of our last focus change
+
+    bool Open();
+    ~TX11Backend() override;
+    TRect ScreenRect() override;
+    TRect WorkArea() override;
+    void CreateNative(TWnd& w) override;
+    void DestroyNative(TWnd& w) override;
+    void ShowNative(TWnd& w, bool visible) override;
+    void MoveNative(TWnd& w) override;
+    void ShapeNative(TWnd& w) override;
+    void RaiseNative(TWnd& w) override;
+    void TitleNative(TWnd& w) override;
+    void Present(TWnd& w, const TRect& rect) override;
+    void SetCursorShape(HCURSOR cursor) override;
+    void WarpPointer(int x, int y) override;
+    int EventFd() override;
+    void PumpEvents() override;
+    uintptr_t NativeId(TWnd& w) override;
+    void ClipboardOwned(const std::string& text) override;
+    bool ClipboardText(std::string& text) override;
+
+    HWND HwndOf(Window x) const;
+    void SendClient(Window to, Atom type, long l0, long l1, long l2, long l3, long l4);
+
+private:
+    void Handle(XEvent& e);
+    void FreeImage(TNative& n);
+    bool EnsureImage(TNative& n, int width, int height);
+    void AnswerSelection(const XSelectionRequestEvent& r);
+    std::map<uintptr_t, Cursor> FCursors;
+};
+
+} // namespace win::x11

@@ -1,0 +1,217 @@
+// The real display: two top-level windows (one shaped) drawn, clicked and typed into by
+// xdotool, a screenshot of both, and a file dropped by another client through XDND.
+// Skipped without DISPLAY (scripts/xvfb.sh starts a private server).
+#include "WinTestUtil.h" // before Xlib, whose macros (None, Bool) clash with gtest
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+extern char** environ;
+
+namespace {
+
+bool RunProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Pumps our loop (and an optional extra step) until the condition holds or five seconds pass.
+bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& extra = nullptr) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        if (extra) extra();
+    }
+    return true;
+}
+
+void FillClient(HWND w, uint32_t argb) {
+    TWinPaintTarget t;
+    if (!GetWindowPaintTarget(w, TWinArea::Client, t)) return;
+    for (const TRect& r : t.Clip.Rects())
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) t.Surface->SetPixel(x, y, argb);
+}
+
+uint32_t RootPixel(Display* d, int x, int y) {
+    XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return 0;
+    uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(img);
+    return p;
+}
+
+class X11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* d = std::getenv("DISPLAY");
+        if (!d || !*d) GTEST_SKIP() << "no DISPLAY";
+        // A server without clients resets and refuses connections meanwhile: keep one open.
+        static Display* keeper = [] {
+            Display* k = nullptr;
+            for (int i = 0; i < 40 && !(k = XOpenDisplay(nullptr)); ++i) poll(nullptr, 0, 25);
+            return k;
+        }();
+        ASSERT_TRUE(keeper);
+        ASSERT_EQ(WinStartup(TWinBackendKind::X11), TWinBackendKind::X11);
+        TRecorder::Current() = &Rec;
+        WNDCLASS wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = RecorderProc;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+        wc.lpszClassName = "X11Recorder";
+        RegisterClass(&wc);
+        Rec.Hook = [this](HWND w, UINT msg, WPARAM, LPARAM, LRESULT&) {
+            if (msg != WM_PAINT) return false;
+            PAINTSTRUCT ps;
+            BeginPaint(w, &ps);
+            FillClient(w, w == A ? 0xFFFF0000u : 0xFF0000FFu);
+            EndPaint(w, &ps);
+            ++Painted;
+            return true;
+        };
+    }
+    void TearDown() override {
+        if (TRecorder::Current()) WinShutdown();
+        TRecorder::Current() = nullptr;
+    }
+    HWND Make(int x, int y) {
+        return CreateWindowEx(WS_EX_ACCEPTFILES, "X11Recorder", "x11 test", WS_POPUP | WS_BORDER | WS_VISIBLE, x, y, 200,
+                              150, nullptr, nullptr, nullptr, nullptr);
+    }
+    const TLogEntry* Find(HWND w, UINT msg) const {
+        for (const TLogEntry& e : Rec.Log)
+            if (e.Wnd == w && e.Msg == msg) return &e;
+        return nullptr;
+    }
+    TRecorder Rec;
+    HWND A = nullptr, B = nullptr;
+    int Painted = 0;
+};
+
+} // namespace
+
+TEST_F(X11Test, TwoWindowsOneShapedShowClicksKeysAndAScreenshot) {
+    A = Make(100, 100);
+    B = Make(400, 100);
+    ASSERT_TRUE(A && B);
+    TWinRegion shape(Rect(0, 0, 100, 150));
+    shape.Add(Rect(100, 50, 200, 100));
+    SetWindowRegion(B, &shape, TRUE);
+    ASSERT_NE(WinNativeWindow(A), 0u);
+    Display* probe = XOpenDisplay(nullptr);
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(PumpUntil([&] { return RootPixel(probe, 150, 150) == 0xFF0000 && RootPixel(probe, 450, 175) == 0x0000FF; }));
+    EXPECT_NE(RootPixel(probe, 550, 110), 0x0000FFu); // outside B's region
+    EXPECT_EQ(RootPixel(probe, 550, 175), 0x0000FFu);
+    EXPECT_EQ(RootPixel(probe, 100, 100), 0xD4D0C8u); // A's one-pixel border, drawn by the default frame
+
+    ASSERT_TRUE(RunProgram({"xdotool", "mousemove", "160", "170", "click", "1"}));
+    ASSERT_TRUE(PumpUntil([&] { return Find(A, WM_LBUTTONUP) != nullptr; }));
+    const TLogEntry* down = Find(A, WM_LBUTTONDOWN);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(GET_X_LPARAM(down->LParam), 59); // inside the border
+    EXPECT_EQ(GET_Y_LPARAM(down->LParam), 69);
+    EXPECT_EQ(GetActiveWindow(), A);
+    ASSERT_TRUE(RunProgram({"xdotool", "key", "--window", std::to_string(WinNativeWindow(A)), "a"}));
+    ASSERT_TRUE(PumpUntil([&] { return Find(A, WM_CHAR) != nullptr; }));
+    EXPECT_EQ(Find(A, WM_KEYDOWN)->WParam, static_cast<WPARAM>('A'));
+    EXPECT_EQ(Find(A, WM_CHAR)->WParam, static_cast<WPARAM>('a'));
+
+    std::string shot = std::string(VC_PROGRAM_DIR) + "/../win_x11_screenshot.png";
+    ASSERT_TRUE(RunProgram({"import", "-window", "root", shot}));
+    struct stat st{};
+    ASSERT_EQ(stat(shot.c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 0);
+    XCloseDisplay(probe);
+}
+
+TEST_F(X11Test, FileDroppedThroughXdndArrivesAsTheDroppedFileList) {
+    A = Make(700, 400);
+    ASSERT_TRUE(PumpUntil([&] { return Painted > 0; }));
+    Window target = static_cast<Window>(WinNativeWindow(A));
+    // The drag source: another client on its own connection.
+    Display* src = XOpenDisplay(nullptr);
+    ASSERT_TRUE(src);
+    Window srcWin = XCreateSimpleWindow(src, DefaultRootWindow(src), 0, 0, 1, 1, 0, 0, 0);
+    auto atom = [&](const char* n) { return XInternAtom(src, n, False); };
+    Atom selection = atom("XdndSelection"), uriList = atom("text/uri-list");
+    XSetSelectionOwner(src, selection, srcWin, CurrentTime);
+    auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = atom(type);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(srcWin);
+        e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2, e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
+        XSendEvent(src, target, False, NoEventMask, &e);
+        XFlush(src);
+    };
+    const std::string data = "file:///tmp/one%20two.mkv\r\nhttp://example.invalid/x\r\nfile:///tmp/three.avi\r\n";
+    bool status = false, accepted = false, finished = false;
+    auto serveSource = [&] {
+        while (XPending(src)) {
+            XEvent e;
+            XNextEvent(src, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus")) {
+                status = true;
+                accepted = e.xclient.data.l[1] & 1;
+            } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
+                finished = true;
+            } else if (e.type == SelectionRequest) {
+                XSelectionRequestEvent& r = e.xselectionrequest;
+                XSelectionEvent n{};
+                n.type = SelectionNotify;
+                n.requestor = r.requestor, n.selection = r.selection, n.target = r.target, n.time = r.time;
+                if (r.target == uriList) {
+                    XChangeProperty(src, r.requestor, r.property, uriList, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+                    n.property = r.property;
+                }
+                XSendEvent(src, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&n));
+                XFlush(src);
+            }
+        }
+    };
+    send("XdndEnter", 5L << 24, static_cast<long>(uriList), 0, 0);
+    send("XdndPosition", 0, (750L << 16) | 450L, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+    ASSERT_TRUE(PumpUntil([&] { return status; }, serveSource));
+    EXPECT_TRUE(accepted);
+    send("XdndDrop", 0, CurrentTime, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return finished && Find(A, WM_DROPFILES); }, serveSource));
+    HDROP drop = reinterpret_cast<HDROP>(Find(A, WM_DROPFILES)->WParam);
+    ASSERT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    char name[256];
+    DragQueryFile(drop, 0, name, sizeof name);
+    EXPECT_STREQ(name, "/tmp/one two.mkv");
+    DragQueryFile(drop, 1, name, sizeof name);
+    EXPECT_STREQ(name, "/tmp/three.avi");
+    POINT p;
+    DragQueryPoint(drop, &p);
+    EXPECT_EQ(p, Point(49, 49));
+    DragFinish(drop);
+    XDestroyWindow(src, srcWin);
+    XCloseDisplay(src);
+}
