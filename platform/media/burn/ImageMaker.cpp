@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -44,6 +46,40 @@ std::string IsoVolumeLabel(const std::string& label) {
     return r.empty() ? "DVD" : r;
 }
 
+std::string UdfVolumeLabel(const std::string& label) {
+    size_t n = std::min<size_t>(label.size(), 32);
+    // Back up to the start of a UTF-8 character when the cut falls inside one.
+    if (n < label.size())
+        while (n > 0 && (static_cast<unsigned char>(label[n]) & 0xC0) == 0x80)
+            --n;
+    std::string r = label.substr(0, n);
+    return r.empty() ? "DVD" : r;
+}
+
+void PatchIsoVolumeId(uint8_t* bytes, int64_t offset, size_t size, const std::string& isoLabel) {
+    char field[32];
+    std::memset(field, ' ', sizeof field);
+    std::memcpy(field, isoLabel.data(), std::min<size_t>(isoLabel.size(), sizeof field));
+    int64_t from = std::max<int64_t>(offset, IsoVolumeIdOffset);
+    int64_t to = std::min<int64_t>(offset + static_cast<int64_t>(size), IsoVolumeIdOffset + 32);
+    for (int64_t at = from; at < to; ++at)
+        bytes[at - offset] = static_cast<uint8_t>(field[at - IsoVolumeIdOffset]);
+}
+
+bool PatchIsoVolumeIdInFile(const std::string& image, const std::string& isoLabel) {
+    int fd = open(image.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint8_t pvd[2048];
+    bool ok = pread(fd, pvd, sizeof pvd, 16 * 2048) == static_cast<ssize_t>(sizeof pvd) && pvd[0] == 1 &&
+              std::memcmp(pvd + 1, "CD001", 5) == 0;
+    if (ok) {
+        PatchIsoVolumeId(pvd, 16 * 2048, sizeof pvd, isoLabel);
+        ok = pwrite(fd, pvd, sizeof pvd, 16 * 2048) == static_cast<ssize_t>(sizeof pvd);
+    }
+    close(fd);
+    return ok;
+}
+
 std::string FolderPath(const std::string& folder) {
     char buf[PATH_MAX];
     if (folder.empty() || !realpath(folder.c_str(), buf)) return {};
@@ -60,7 +96,7 @@ bool HasVideoTs(const std::string& folder) {
 }
 
 std::vector<std::string> ImageArgs(const std::string& folder, const std::string& label) {
-    std::vector<std::string> a{"genisoimage", "-input-charset", "utf-8", "-V", IsoVolumeLabel(label)};
+    std::vector<std::string> a{"genisoimage", "-input-charset", "utf-8", "-V", UdfVolumeLabel(label)};
     if (HasVideoTs(folder))
         a.push_back("-dvd-video");
     else
@@ -187,6 +223,27 @@ bool TImageProcess::Wait() {
     bool ok = WaitChild(FPid);
     FPid = -1;
     return ok;
+}
+
+bool TImageProcess::WaitFor(int ms) {
+    if (FPid <= 0) return false;
+    for (int waited = 0;; waited += 50) {
+        int status = 0;
+        pid_t r = waitpid(FPid, &status, WNOHANG);
+        if (r == FPid) {
+            FPid = -1;
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        if (r < 0 && errno != EINTR) {
+            FPid = -1;
+            return false;
+        }
+        if (waited >= ms) {
+            Kill();
+            return false;
+        }
+        poll(nullptr, 0, 50);
+    }
 }
 
 void TImageProcess::Kill() {

@@ -27,6 +27,17 @@ private:
 
 // ISO 9660 volume identifiers take upper-case letters, digits and "_", at most 32.
 std::string IsoVolumeLabel(const std::string& label);
+// The label as the UDF file system keeps it: whole, cut only to genisoimage's 32 bytes
+// (at a character boundary).
+std::string UdfVolumeLabel(const std::string& label);
+
+// genisoimage writes one label into both file systems; the ISO 9660 copy (the primary volume
+// descriptor's identifier, 32 bytes at 32808) is then replaced by the valid form. Patches the
+// part of that field inside bytes [offset, offset + size) of the image.
+constexpr int64_t IsoVolumeIdOffset = 16 * 2048 + 40;
+void PatchIsoVolumeId(uint8_t* bytes, int64_t offset, size_t size, const std::string& isoLabel);
+// The same on a written image file; false when it holds no primary volume descriptor.
+bool PatchIsoVolumeIdInFile(const std::string& image, const std::string& isoLabel);
 
 // A running genisoimage; its progress lines are read from a pipe.
 class TImageProcess {
@@ -39,6 +50,8 @@ public:
     double ReadProgress(int timeoutMs);
     // Waits for the end; true when it succeeded.
     bool Wait();
+    // Waits at most ms, then stops the program; true when it ended with success in time.
+    bool WaitFor(int ms);
     void Kill();
     void ReleaseStdout() { FOut = -1; }
     // True once the program closed its messages (it has ended or is about to).

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -26,6 +28,8 @@ namespace {
 constexpr int PollMs = 100;
 // How many times a write is offered to a drive that is still finishing a stopped job.
 constexpr int StartTries = 100;
+// How long genisoimage may take to end once libburn has read the whole image.
+constexpr int GenisoimageExitMs = 30000;
 
 bool InitBurn() {
     static std::once_flag once;
@@ -171,6 +175,56 @@ int32_t WriteTrack(TDrive& drive, burn_source* source, int64_t total, TJobSink& 
     burn_session_free(session);
     burn_disc_free(disc);
     return result;
+}
+
+// The image streaming from genisoimage, with the ISO 9660 label made valid on the way.
+struct TPatchedPipe {
+    int Fd;
+    int64_t Size;
+    int64_t Pos = 0;
+    std::string IsoLabel;
+};
+
+int PatchedRead(burn_source* src, unsigned char* buffer, int size) {
+    auto* p = static_cast<TPatchedPipe*>(src->data);
+    int done = 0;
+    while (done < size) {
+        ssize_t n = read(p->Fd, buffer + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<int>(n);
+    }
+    if (done > 0) {
+        PatchIsoVolumeId(buffer, p->Pos, static_cast<size_t>(done), p->IsoLabel);
+        p->Pos += done;
+    }
+    return done > 0 ? done : (done == 0 ? 0 : -1);
+}
+off_t PatchedSize(burn_source* src) {
+    return static_cast<TPatchedPipe*>(src->data)->Size;
+}
+int PatchedSetSize(burn_source* src, off_t size) {
+    static_cast<TPatchedPipe*>(src->data)->Size = size;
+    return 1;
+}
+void PatchedFree(burn_source* src) {
+    auto* p = static_cast<TPatchedPipe*>(src->data);
+    close(p->Fd);
+    delete p;
+}
+
+// libburn frees the structure itself (with free) when its last reference goes.
+burn_source* NewPatchedPipeSource(int fd, int64_t size, const std::string& isoLabel) {
+    auto* src = static_cast<burn_source*>(calloc(1, sizeof(burn_source)));
+    if (!src) return nullptr;
+    src->refcount = 1;
+    src->get_size = PatchedSize;
+    src->set_size = PatchedSetSize;
+    src->free_data = PatchedFree;
+    src->data = new TPatchedPipe{fd, size, 0, isoLabel};
+    src->version = 1;
+    src->read_xt = PatchedRead;
+    return src;
 }
 
 bool RegularFile(const std::string& p) {
@@ -328,7 +382,7 @@ QZB_EXPORT int32_t QzBurn_FromTreeToImage(const char* folder, const char* image,
             break;
         }
     }
-    if (!ok || rename(part.c_str(), image) != 0) {
+    if (!ok || !PatchIsoVolumeIdInFile(part, IsoVolumeLabel(name)) || rename(part.c_str(), image) != 0) {
         unlink(part.c_str());
         return qbImageFailed;
     }
@@ -350,16 +404,15 @@ QZB_EXPORT int32_t QzBurn_FromTreeToDisc(const char* folder, const char* drive, 
     TImageProcess maker;
     if (!maker.Start(dir, name, {})) return qbImageFailed;
     // The image streams from genisoimage's output straight onto the disc.
-    burn_source* src = burn_fd_source_new(maker.StdoutFd(), -1, total);
+    burn_source* src = NewPatchedPipeSource(maker.StdoutFd(), total, IsoVolumeLabel(name));
     if (!src) return qbImageFailed;
-    int fd = maker.StdoutFd();
-    maker.ReleaseStdout();
+    maker.ReleaseStdout(); // the source closes the pipe when libburn lets it go
     sink.Progress(total, 0);
     int32_t r = WriteTrack(d, src, total, sink, &maker);
     burn_source_free(src);
-    // libburn may or may not have closed the pipe with its source.
-    if (fcntl(fd, F_GETFD) != -1) close(fd);
-    bool made = maker.Wait();
+    // A job that did not take the whole image leaves genisoimage blocked on its pipe.
+    if (r != qbOK) maker.Kill();
+    bool made = maker.WaitFor(GenisoimageExitMs);
     if (r == qbOK && !made) r = qbImageFailed;
     if (r != qbOK) target.Failed();
     return r;

@@ -94,6 +94,22 @@ TEST_F(QzBurnTest, VolumeLabelsAreMadeValidForIso9660) {
     }
 }
 
+// The UDF file system (what players and desktops show) keeps the label as given.
+TEST_F(QzBurnTest, UdfKeepsTheWholeLabel) {
+    std::string dir = NewTempFolder("udf");
+    std::string image = dir + "/u.iso", disc = dir + "/d.img";
+    ASSERT_EQ(
+        QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), "Summer 2026", nullptr, nullptr),
+        qbOK);
+    ASSERT_EQ(QzBurn_FromTreeToDisc(DvdFixture().Root.c_str(), ("stdio:" + disc).c_str(), "Summer 2026",
+                                    nullptr, nullptr),
+              qbOK);
+    for (const auto& file : {image, disc}) {
+        EXPECT_EQ(Utf16ToUtf8(ISOGetISOVolumeName(Utf8ToUtf16(file).c_str())), "Summer 2026") << file;
+        EXPECT_EQ(VolumeOf(file), "SUMMER_2026") << file;
+    }
+}
+
 TEST_F(QzBurnTest, CancelledImageLeavesNothingBehind) {
     std::string image = NewTempFolder("cancel") + "/out.iso";
     TRecorder rec;
