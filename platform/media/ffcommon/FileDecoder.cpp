@@ -276,6 +276,7 @@ bool TFileDecoder::ReadCopyPacket(AVPacket* out) {
 bool TFileVideoDecoder::Open(const std::string& fileName, const uint32_t* params) {
     if (!OpenFile(fileName, AVMEDIA_TYPE_VIDEO, params)) return false;
     FillVideoInfo(FInput.get(), FStream, FInfo);
+    if (params && SubtitleOrdinal(params[dpSubtitleID]) >= 0) FSubtitleID = params[dpSubtitleID];
     return true;
 }
 

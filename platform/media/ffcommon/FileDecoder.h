@@ -58,9 +58,11 @@ public:
     bool NextPacket(AVPacket* p) override { return ReadCopyPacket(p); }
     std::string SourceFileName() override { return FFileName; }
     int SubtitleOrdinal(uint32_t streamID) override;
+    uint32_t SelectedSubtitleID() override { return FSubtitleID; }
 
 private:
     TVideoInfo FInfo{};
+    uint32_t FSubtitleID = 0;
 };
 
 class TFileAudioDecoder : public TAudioStage, private TFileDecoder {

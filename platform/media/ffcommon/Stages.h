@@ -66,6 +66,9 @@ public:
     virtual std::string SourceFileName() { return {}; }
     // The place among the source's subtitle streams of the stream with that ID; -1 if none.
     virtual int SubtitleOrdinal(uint32_t /*streamID*/) { return -1; }
+    // The subtitle stream chosen when the source was opened (0: none); the first processor
+    // after the source draws it.
+    virtual uint32_t SelectedSubtitleID() { return 0; }
 };
 
 class TVideoStage : public TMediaStage {

@@ -148,13 +148,18 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     if (!s.SubtitleFile.empty()) {
         if (!chain->Add("subtitles", {{"filename", s.SubtitleFile}, {"force_style", s.SubtitleStyle}}))
             chain->Add("subtitles", {{"filename", s.SubtitleFile}});
-    } else if (s.SubtitleStreamID > 0) {
+    } else if (uint32_t id = s.SubtitleStreamID ? s.SubtitleStreamID : FInput->SelectedSubtitleID()) {
+        // The text layer's stream with its style, else the subtitle chosen with the source.
         std::string source = FInput->SourceFileName();
-        int ordinal = FInput->SubtitleOrdinal(s.SubtitleStreamID);
-        if (!source.empty() && ordinal >= 0)
-            chain->Add("subtitles", {{"filename", source},
-                                     {"stream_index", std::to_string(ordinal)},
-                                     {"force_style", s.SubtitleStyle}});
+        int ordinal = FInput->SubtitleOrdinal(id);
+        if (!source.empty() && ordinal >= 0) {
+            if (s.SubtitleStreamID)
+                chain->Add("subtitles", {{"filename", source},
+                                         {"stream_index", std::to_string(ordinal)},
+                                         {"force_style", s.SubtitleStyle}});
+            else
+                chain->Add("subtitles", {{"filename", source}, {"stream_index", std::to_string(ordinal)}});
+        }
     }
     if (s.FrameRate > 0) chain->Add("fps", {{"fps", Num(s.FrameRate)}});
     if (!chain->Add("format", {{"pix_fmts", "bgra"}})) return false;

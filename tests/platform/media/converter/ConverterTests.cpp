@@ -522,3 +522,31 @@ TEST_F(Converter, ProcessorSizesRatesAndFlips) {
         QVDDestroy(v);
     }
 }
+
+TEST_F(Converter, SubtitleChosenWithTheSourceIsDrawnByTheProcessor) {
+    std::string src = FixturePath(TFixture::SubtitledMkv);
+    TPicture plain = DecodePicture(src, 10);
+    for (uint32_t chosen : {2u, 0u}) {
+        uint32_t params[9] = {0, 1, 0, chosen, 0, 0, 0, 0, 0};
+        uint32_t v = QVDCreate(src.c_str(), 0, nullptr, params);
+        uint32_t p = PCCreateVideoProcessor(v, nullptr, -1.0);
+        TBitmapInfoHeader h;
+        const uint8_t* bits;
+        double t;
+        for (int i = 0; i <= 10; ++i)
+            ASSERT_EQ(QVDGetNextFrame(p, 32, &h, &bits, &t), 1);
+        int changed = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const uint8_t* a = bits + (static_cast<size_t>(y) * 320 + x) * 4;
+                const uint8_t* b = plain.At(x, 239 - y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90) ++changed;
+            }
+        if (chosen)
+            EXPECT_GT(changed, 200);
+        else
+            EXPECT_LT(changed, 20);
+        PCDestroyVideoProcessor(p);
+        QVDDestroy(v);
+    }
+}
