@@ -272,3 +272,18 @@ int GetClipboardFormatName(UINT format, char* buffer, int size) {
 }
 
 } // extern "C"
+
+namespace {
+thread_local int gComCount = 0;
+}
+
+extern "C" {
+
+HRESULT CoInitialize(void*) { return gComCount++ == 0 ? S_OK : S_FALSE; }
+void CoUninitialize() {
+    if (gComCount > 0) --gComCount;
+}
+HRESULT OleInitialize(void* reserved) { return CoInitialize(reserved); }
+void OleUninitialize() { CoUninitialize(); }
+
+} // extern "C"

@@ -162,6 +162,13 @@ UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
 BOOL DragQueryPoint(HDROP drop, POINT* pt);
 void DragFinish(HDROP drop);
 
+// Component-object and OLE initialization: no such services on Linux, so these only count,
+// per thread, and balance (S_OK first, S_FALSE when already initialized).
+HRESULT OleInitialize(void* reserved);
+void OleUninitialize();
+HRESULT CoInitialize(void* reserved);
+void CoUninitialize();
+
 } // extern "C"
 
 // Hidden message windows for objects (the framework's AllocateHWnd): a message-only window whose

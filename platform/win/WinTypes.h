@@ -32,6 +32,7 @@ using LRESULT = intptr_t;
 using LONG_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
 using COLORREF = uint32_t;
+using HRESULT = int32_t;
 
 using RECT = TRect;
 using POINT = TPoint;
