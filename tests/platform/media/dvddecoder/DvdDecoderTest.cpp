@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
+
 using namespace media;
 using namespace media::dvd;
 using namespace media::ff;
@@ -117,4 +120,34 @@ TEST_F(DvdDecoderTest, BadRequestsOpenNothing) {
     EXPECT_EQ(DvdVideoDecoder(0), 0u);
     EXPECT_EQ(SetDvdDecoderParam(0, DvdParamAudioTrack, 0x80), 0);
     DestroyDvdDecoder(0);
+}
+
+// Damaged video data ends or thins the streams; it never hangs or crashes the decoder.
+TEST_F(DvdDecoderTest, DamagedVideoDataDecodesCleanly) {
+    std::string disc = NewTempFolder("badvob") + "/disc";
+    ASSERT_TRUE(CopyTree(DvdFixture().Root, disc));
+    std::string vob = disc + "/VIDEO_TS/VTS_01_1.VOB";
+    std::fstream f(vob, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(0, std::ios::end);
+    const std::streamoff size = f.tellg();
+    std::mt19937 rng(1212);
+    for (int i = 0; i < 400; ++i) {
+        f.seekp(static_cast<std::streamoff>(rng() % size));
+        char junk[16];
+        for (char& c : junk)
+            c = static_cast<char>(rng());
+        f.write(junk, sizeof junk);
+    }
+    f.close();
+    auto vp = Params(1), ap = Params(1);
+    QZHandle h = CreateDvdDecoder(disc.c_str(), vp.W, ap.W, nullptr);
+    if (!h) return; // refusing the title is a clean answer too
+    int n = 0;
+    int64_t first = 0, last = 0;
+    if (auto video = LookupAs<TVideoStage>(DvdVideoDecoder(h))) {
+        Drain(*video, n, first, last);
+        EXPECT_LE(n, 200);
+    }
+    if (auto audio = LookupAs<TAudioStage>(DvdAudioDecoder(h))) Drain(*audio, n, first, last);
+    DestroyDvdDecoder(h);
 }
