@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <sys/stat.h>
 
 using namespace media;
@@ -549,4 +551,34 @@ TEST_F(Converter, SubtitleChosenWithTheSourceIsDrawnByTheProcessor) {
         PCDestroyVideoProcessor(p);
         QVDDestroy(v);
     }
+}
+
+// Corrupt sources through a whole chain: every run ends, and a failed one leaves no file.
+TEST_F(Converter, CorruptSourcesThroughTheChainEndCleanly) {
+    std::mt19937 rng(99);
+    TDib red(4, 4, 32);
+    const float rect[4] = {0.1f, 0.1f, 0.4f, 0.4f};
+    for (int i = 0; i < 12; ++i) {
+        std::string seed = FixturePath(i % 2 ? TFixture::Avi : TFixture::Mp4);
+        std::ifstream in(seed, std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+        for (int n = 0; n < 30; ++n)
+            bytes[2000 + rng() % (bytes.size() - 2000)] = static_cast<char>(rng());
+        if (i % 3 == 0) bytes.resize(bytes.size() * 2 / 3);
+        std::string src = Dir + "/bad" + std::to_string(i) + seed.substr(seed.rfind('.'));
+        std::ofstream(src, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        uint32_t v = QVDCreate(src.c_str(), 0, nullptr, nullptr);
+        uint32_t a = QADCreate(src.c_str(), 0, nullptr, nullptr);
+        uint32_t p = PCCreateVideoProcessor(v, nullptr, -1.0);
+        PCSetRotation(p, 90, 0);
+        PCSetUserWatermarkImage(p, red.Header(), red.Bits(), 60, rect);
+        std::string out = Dir + "/out" + std::to_string(i) + ".mkv";
+        bool ok = Encode(p ? p : v, a, out, Record("MKV ", "H264", "AAC "));
+        EXPECT_EQ(FileSize(out) > 0, ok) << i;
+        PCDestroyVideoProcessor(p);
+        QVDDestroy(v);
+        QADDestroy(a);
+    }
+    for (const auto& name : FolderEntries(Dir))
+        EXPECT_EQ(name.find(".part"), std::string::npos) << name;
 }
