@@ -44,6 +44,8 @@ bool InitBurn() {
     return ok;
 }
 
+enum class TTray { Leave, Load };
+
 // A grabbed drive, released when it goes out of scope.
 class TDrive {
 public:
@@ -56,7 +58,8 @@ public:
             burn_drive_info_free(FInfo);
         }
     }
-    bool Grab(const char* address) {
+    // Queries leave the tray as it is; jobs that write close it (load).
+    bool Grab(const char* address, TTray tray = TTray::Leave) {
         if (!address || !*address || !InitBurn()) return false;
         std::string adr = address;
         if (adr.compare(0, 6, "stdio:") != 0) {
@@ -65,7 +68,8 @@ public:
             if (adr.size() < sizeof conv && burn_drive_convert_fs_adr(adr.data(), conv) > 0) adr = conv;
         }
         if (adr.size() >= BURN_DRIVE_ADR_LEN) return false;
-        if (burn_drive_scan_and_grab(&FInfo, adr.data(), 1) != 1 || !FInfo) return false;
+        if (burn_drive_scan_and_grab(&FInfo, adr.data(), tray == TTray::Load ? 1 : 0) != 1 || !FInfo)
+            return false;
         FDrive = FInfo[0].drive;
         return FDrive != nullptr;
     }
@@ -341,7 +345,7 @@ QZB_EXPORT int32_t QzBurn_GetDiscSpace(const char* drive, TQzBurnDiscSpace* spac
 
 QZB_EXPORT int32_t QzBurn_Erase(const char* drive) {
     TDrive d;
-    if (!d.Grab(drive)) return qbNoDrive;
+    if (!d.Grab(drive, TTray::Load)) return qbNoDrive;
     burn_disc_status st = d.Status();
     if ((st != BURN_DISC_FULL && st != BURN_DISC_APPENDABLE) || !burn_disc_erasable(d.Get())) return qbNoDisc;
     burn_disc_erase(d.Get(), 1);
@@ -398,7 +402,7 @@ QZB_EXPORT int32_t QzBurn_FromTreeToDisc(const char* folder, const char* drive, 
     TJobSink sink(cb, user);
     TStdioTarget target(drive);
     TDrive d;
-    if (!d.Grab(drive)) return qbNoDrive;
+    if (!d.Grab(drive, TTray::Load)) return qbNoDrive;
     int64_t total = ImageSize(dir, name);
     if (total <= 0) return qbImageFailed;
     TImageProcess maker;
@@ -424,7 +428,7 @@ QZB_EXPORT int32_t QzBurn_FromImageToDisc(const char* image, const char* drive, 
     TJobSink sink(cb, user);
     TStdioTarget target(drive);
     TDrive d;
-    if (!d.Grab(drive)) return qbNoDrive;
+    if (!d.Grab(drive, TTray::Load)) return qbNoDrive;
     burn_source* src = burn_file_source_new(image, nullptr);
     if (!src) return qbBadArgument;
     int64_t total = src->get_size(src);

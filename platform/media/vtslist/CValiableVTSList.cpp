@@ -65,6 +65,7 @@ VTS_EXPORT int32_t SetAnalysisFold(uint32_t h, const char16_t* folder) {
     size_t n = 0;
     while (n < VTSListFolderUnits && folder[n])
         ++n;
+    if (n == VTSListFolderUnits) return 0; // not terminated inside its buffer
     std::string dir = Utf16ToUtf8(std::u16string_view(folder, n));
     std::error_code ec;
     if (fs::is_directory(dir + "/VIDEO_TS", ec)) dir += "/VIDEO_TS";

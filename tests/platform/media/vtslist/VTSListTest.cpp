@@ -69,3 +69,15 @@ TEST(VTSListTest, FoldersWithoutDvdAndHandleZeroGiveNothing) {
     EXPECT_EQ(count, 0);
     DestroyVTSAnalysis(0);
 }
+
+TEST(VTSListTest, UnterminatedFolderBufferIsRefused) {
+    const auto& fx = DvdFixture();
+    ASSERT_TRUE(fx.Ok) << fx.Error;
+    std::u16string buf = Utf8ToUtf16(fx.VideoTs + "/" + std::string(VTSListFolderUnits, 'x'));
+    uint32_t h = CreateVTSAnalysis();
+    EXPECT_EQ(SetAnalysisFold(h, buf.c_str()), 0);
+    int32_t sets[VTSListMaxSets], count = -1;
+    GetValiableVTSList(h, sets, &count);
+    EXPECT_EQ(count, 0);
+    DestroyVTSAnalysis(h);
+}
