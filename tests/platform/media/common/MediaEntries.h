@@ -64,6 +64,10 @@ VC_MEDIA_ENTRY("QZ_DataProcess.so", uint32_t, PCCreateAudioProcessor, uint32_t s
 VC_MEDIA_ENTRY("QZ_DataProcess.so", void, PCDestroyAudioProcessor, uint32_t h)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetCropRectEx, uint32_t h, const int32_t* rect, int32_t mode)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetVideoBrightness, uint32_t h, int32_t v)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetContrast, uint32_t h, int32_t v)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetVideoSaturation, uint32_t h, int32_t v)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetExFilterFlag, uint32_t h, uint32_t flags)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetVideoDeintelace, uint32_t h, int32_t mode)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetRotation, uint32_t h, int32_t degrees, int32_t reserved)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetFlipFlag, uint32_t h, uint32_t flags)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetUserWatermarkImage, uint32_t h, const void* bitmapInfo,

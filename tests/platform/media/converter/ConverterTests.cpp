@@ -426,7 +426,16 @@ struct TProcessorCase {
     uint32_t Flip;
     int Width, Height, Frames;
     std::function<void(const TPicture& out, const TPicture& source)> Check;
+    std::function<void(uint32_t processor)> Setup = nullptr;
 };
+
+// Colour differences of a picture: near 0 for grey.
+int MaxChroma(const TPicture& p) {
+    int m = 0;
+    for (size_t i = 0; i < p.Bgra.size(); i += 4)
+        m = std::max({m, std::abs(p.Bgra[i] - p.Bgra[i + 1]), std::abs(p.Bgra[i + 1] - p.Bgra[i + 2])});
+    return m;
+}
 
 bool Dark(const uint8_t* p) {
     return p[0] < 30 && p[1] < 30 && p[2] < 30;
@@ -490,6 +499,58 @@ TEST_F(Converter, ProcessorSizesRatesAndFlips) {
              for (int c = 0; c < 3; ++c)
                  EXPECT_NEAR(o.At(100, 10)[c], s.At(100, 229)[c], 40);
          }},
+        {"no saturation",
+         {0, 0, 0, cmLetterbox},
+         -1.0,
+         0,
+         320,
+         240,
+         50,
+         [](const TPicture& o, const TPicture&) { EXPECT_LT(MaxChroma(o), 12); },
+         [](uint32_t p) { PCSetVideoSaturation(p, -100); }},
+        {"grey filter",
+         {0, 0, 0, cmLetterbox},
+         -1.0,
+         0,
+         320,
+         240,
+         50,
+         [](const TPicture& o, const TPicture&) { EXPECT_LT(MaxChroma(o), 12); },
+         [](uint32_t p) { PCSetExFilterFlag(p, 4u); }},
+        {"no contrast",
+         {0, 0, 0, cmLetterbox},
+         -1.0,
+         0,
+         320,
+         240,
+         50,
+         [](const TPicture& o, const TPicture& s) { // contrast works on brightness: its spread shrinks
+             auto spread = [](const TPicture& p) {
+                 double lo = 255, hi = 0;
+                 for (int y = 10; y < 230; y += 20)
+                     for (int x = 10; x < 310; x += 20) {
+                         const uint8_t* q = p.At(x, y);
+                         double l = 0.114 * q[0] + 0.587 * q[1] + 0.299 * q[2];
+                         lo = std::min(lo, l);
+                         hi = std::max(hi, l);
+                     }
+                 return hi - lo;
+             };
+             EXPECT_LT(spread(o), spread(s) / 3);
+         },
+         [](uint32_t p) { PCSetContrast(p, -100); }},
+        {"deinterlaced",
+         {0, 0, 0, cmLetterbox},
+         -1.0,
+         0,
+         320,
+         240,
+         50,
+         [](const TPicture& o, const TPicture& s) {
+             for (int c = 0; c < 3; ++c)
+                 EXPECT_NEAR(o.At(160, 120)[c], s.At(160, 120)[c], 40);
+         },
+         [](uint32_t p) { PCSetVideoDeintelace(p, 1); }},
     };
     TPicture first = DecodePicture(Source, 0);
     for (const auto& c : cases) {
@@ -497,6 +558,7 @@ TEST_F(Converter, ProcessorSizesRatesAndFlips) {
         uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, nullptr);
         uint32_t p = PCCreateVideoProcessor(v, &c.Size, c.FrameRate);
         PCSetFlipFlag(p, c.Flip);
+        if (c.Setup) c.Setup(p);
         const uint32_t* info = PCGetVideoInfo(p);
         EXPECT_EQ(static_cast<int>(info[viWidth]), c.Width);
         EXPECT_EQ(static_cast<int>(info[viHeight]), c.Height);
