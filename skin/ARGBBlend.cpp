@@ -8,11 +8,17 @@
 
 namespace {
 // ---- Portable set: each product rounded on its own, background weighted by 255 - w. ----
-inline uint32_t Mul(uint32_t c, uint32_t w) { return (c * w + 128) >> 8; }
+// Four channels in 16-bit lanes of one 64-bit word; no lane overflows with these formulas.
+constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull, kBias = 0x0080008000800080ull;
+inline uint64_t Expand(uint32_t p) {
+    uint64_t v = p;
+    return ((v & 0xFF00FF00ull) << 24 | (v & 0x00FF00FFull)) & kLanes;
+}
+inline uint32_t Pack(uint64_t v) { return static_cast<uint32_t>((v & 0x00FF00FFull) | ((v >> 24) & 0xFF00FF00ull)); }
+// Each product rounded on its own: (c * w + 128) >> 8, then the two summed per channel.
 inline TColor32 Mix4(TColor32 x, TColor32 y, uint32_t w) {
-    TColor32 r = 0;
-    for (int s = 0; s < 32; s += 8) r |= ((Mul((x >> s) & 0xFF, w) + Mul((y >> s) & 0xFF, 255 - w)) & 0xFF) << s;
-    return r;
+    uint64_t a = ((Expand(x) * w + kBias) >> 8) & kLanes, b = ((Expand(y) * (255 - w) + kBias) >> 8) & kLanes;
+    return Pack((a + b) & kLanes);
 }
 inline TColor32 Mix3(TColor32 x, TColor32 y, uint32_t w) { return Mix4(x, y, w) & 0x00FFFFFF; }
 
@@ -58,14 +64,9 @@ void PBlendRowMaster(const TColor32* S, TColor32* D, int n, int M) {
 }
 
 // ---- Packed set: the 16-bit lane formula (b * 256 + (f - b) * w + 128) >> 8, exactly. ----
+// b * 256 + (f - b) * w + 128 equals b * (256 - w) + f * w + 128, which fits a 16-bit lane.
 inline TColor32 Lane4(TColor32 f, TColor32 b, uint32_t w) {
-    TColor32 r = 0;
-    for (int s = 0; s < 32; s += 8) {
-        uint32_t fc = (f >> s) & 0xFF, bc = (b >> s) & 0xFF;
-        uint16_t v = static_cast<uint16_t>(bc * 256 + static_cast<uint32_t>(static_cast<int32_t>(fc - bc) * static_cast<int32_t>(w)) + 128);
-        r |= static_cast<TColor32>((v >> 8) & 0xFF) << s;
-    }
-    return r;
+    return Pack(((Expand(b) * (256 - w) + Expand(f) * w + kBias) >> 8) & kLanes);
 }
 TColor32 MMixPixels(TColor32 X, TColor32 Y, int W) { return Lane4(X, Y, static_cast<uint32_t>(W)); }
 void MMixPixelInto(TColor32 X, TColor32& Y, int W) {

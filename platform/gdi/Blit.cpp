@@ -139,6 +139,52 @@ BOOL Transfer(HDC dst, double x, double y, double w, double h, const TSrcBuf* sr
     bool halftone = dst->FState.StretchMode == HALFTONE && src && DCAxisAligned(dst) &&
                     (sw > std::abs(w) || sh > std::abs(h));
     bool plainCopy = ropIndex == 0xCC && !mask && src;
+    if (DCAxisAligned(dst) && !halftone && ax != 0 && by != 0) {
+        // Without rotation every column and row maps to one source column and row.
+        std::vector<int> col(std::max(0, x1 - x0)), row(std::max(0, y1 - y0));
+        for (int px = x0; px < x1; ++px) {
+            double u = ((px + 0.5 - ox) / ax - x) / w;
+            col[px - x0] = (u < 0 || u >= 1) ? -1 : std::min(sw - 1, static_cast<int>(u * sw));
+        }
+        for (int py = y0; py < y1; ++py) {
+            double v = ((py + 0.5 - oy) / by - y) / h;
+            row[py - y0] = (v < 0 || v >= 1) ? -1 : std::min(sh - 1, static_cast<int>(v * sh));
+        }
+        bool unscaled = src && w > 0 && static_cast<int>(w) == sw && ax == 1;
+        for (int py = y0; py < y1; ++py) {
+            int j = row[py - y0];
+            if (j < 0) continue;
+            const uint32_t* srow = src ? &src->Px[static_cast<size_t>(j) * sw] : nullptr;
+            const uint8_t* vrow = src ? &src->Valid[static_cast<size_t>(j) * sw] : nullptr;
+            p.ForClipped(py, x0, x1, [&](int a, int e) {
+                uint32_t* out = t.Row(py);
+                if (unscaled && plainCopy) { // a straight copy: whole runs of valid source pixels
+                    int i0 = col[a - x0], n = e - a;
+                    if (i0 >= 0 && col[e - 1 - x0] == i0 + n - 1 && !std::memchr(vrow + i0, 0, n)) {
+                        std::memcpy(out + a, srow + i0, static_cast<size_t>(n) * 4);
+                        return;
+                    }
+                }
+                for (int px = a; px < e; ++px) {
+                    int i = col[px - x0];
+                    if (i < 0 || (src && !vrow[i])) continue;
+                    uint32_t sv = src ? srow[i] : 0;
+                    if (plainCopy) {
+                        out[px] = sv;
+                        continue;
+                    }
+                    uint32_t rop = ropIndex;
+                    if (mask) {
+                        size_t mk = static_cast<size_t>(std::min(j, mask->H - 1)) * mask->W + std::min(i, mask->W - 1);
+                        if (!(mask->Valid[mk] && (mask->Px[mk] & 0xFFFFFF))) rop = backIndex;
+                    }
+                    uint32_t pat = RopUsesPattern(rop) ? BrushPixel(brush, dst, px, py, t.Origin(), mono) : 0;
+                    out[px] = ApplyRop3(rop, pat, sv, out[px]);
+                }
+            });
+        }
+        return TRUE;
+    }
     for (int py = y0; py < y1; ++py) {
         p.ForClipped(py, x0, x1, [&](int a, int e) {
             uint32_t* row = t.Row(py);

@@ -104,3 +104,27 @@ TEST(Blend, BlendBitmap32NeedsTwo32BitBitmaps) {
     EXPECT_TRUE(BlendBitmap32(&a, &b, 0, 0, 0, 0, 2, 2, 255));
     EXPECT_NE(reinterpret_cast<uint32_t*>(a.ScanLine(1))[1] & 0xFF00, 0u);
 }
+
+TEST(Blend, MatchesTheChannelFormulasOnRandomPixels) {
+    // Reference formulas per channel, as written: mul(c, w) = (c w + 128) >> 8 and
+    // mmx(f, b, w) = (b (256 - w) + f w + 128) >> 8.
+    auto mul = [](uint32_t c, uint32_t w) { return (c * w + 128) >> 8; };
+    auto mix = [&](uint32_t x, uint32_t y, uint32_t w) {
+        uint32_t r = 0;
+        for (int s = 0; s < 32; s += 8) r |= ((mul((x >> s) & 0xFF, w) + mul((y >> s) & 0xFF, 255 - w)) & 0xFF) << s;
+        return r;
+    };
+    auto mmx = [](uint32_t f, uint32_t b, uint32_t w) {
+        uint32_t r = 0;
+        for (int s = 0; s < 32; s += 8) r |= ((((b >> s) & 0xFF) * (256 - w) + ((f >> s) & 0xFF) * w + 128) >> 8) << s;
+        return r;
+    };
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 100000; ++i) {
+        uint32_t x = next(), y = next(), w = next() % 254 + 1;
+        ASSERT_EQ(P.MixPixels(x, y, static_cast<int>(w)), mix(x, y, w));
+        ASSERT_EQ(K.MixPixels(x, y, static_cast<int>(w)), mmx(x, y, w));
+        ASSERT_EQ(K.BlendPixel(x, y), mmx(x, y, x >> 24));
+    }
+}
