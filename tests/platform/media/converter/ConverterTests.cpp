@@ -644,3 +644,32 @@ TEST_F(Converter, CorruptSourcesThroughTheChainEndCleanly) {
     for (const auto& name : FolderEntries(Dir))
         EXPECT_EQ(name.find(".part"), std::string::npos) << name;
 }
+
+TEST_F(Converter, TextWatermarkKeepsItsTransparentSurroundings) {
+    std::vector<uint8_t> rec(2368, 0);
+    std::u16string text = u"WWWW", font = u"DejaVu Sans";
+    std::memcpy(rec.data(), text.data(), text.size() * 2);
+    std::memcpy(rec.data() + 2048, font.data(), font.size() * 2);
+    uint32_t white = 0xFFFFFF, bold = 1;
+    int32_t size = 40;
+    std::memcpy(rec.data() + 2304, &white, 4);
+    std::memcpy(rec.data() + 2308, &size, 4);
+    std::memcpy(rec.data() + 2312, &bold, 4);
+    uint32_t mark = GenerateNormalTextEx(rec.data(), 0, 0, 0);
+    ASSERT_NE(mark, 0u);
+    const float rect[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    TPicture p = Convert(
+        [&](uint32_t h) { PCSetUserWatermarkImage(h, DIGetBitmapInfo(mark), DIGetBits(mark), 100, rect); },
+        "textmark");
+    int white_ = 0, same = 0;
+    for (int y = 0; y < 240; y += 2)
+        for (int x = 0; x < 320; x += 2) {
+            const uint8_t* a = p.At(x, y);
+            const uint8_t* b = Original.At(x, y);
+            if (a[0] > 235 && a[1] > 235 && a[2] > 235 && !(b[0] > 235 && b[1] > 235 && b[2] > 235)) ++white_;
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 40) ++same;
+        }
+    EXPECT_GT(white_, 500); // the letters
+    EXPECT_GT(same, 5000);  // the picture between them
+    DIDestroy(mark);
+}
