@@ -673,3 +673,6 @@ TEST_F(Converter, TextWatermarkKeepsItsTransparentSurroundings) {
     EXPECT_GT(same, 5000);  // the picture between them
     DIDestroy(mark);
 }
+
+// Fontconfig keeps its configuration for the life of the process: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
