@@ -14,13 +14,17 @@ inline uint64_t Expand(uint32_t p) {
     uint64_t v = p;
     return ((v & 0xFF00FF00ull) << 24 | (v & 0x00FF00FFull)) & kLanes;
 }
-inline uint32_t Pack(uint64_t v) { return static_cast<uint32_t>((v & 0x00FF00FFull) | ((v >> 24) & 0xFF00FF00ull)); }
+inline uint32_t Pack(uint64_t v) {
+    return static_cast<uint32_t>((v & 0x00FF00FFull) | ((v >> 24) & 0xFF00FF00ull));
+}
 // Each product rounded on its own: (c * w + 128) >> 8, then the two summed per channel.
 inline TColor32 Mix4(TColor32 x, TColor32 y, uint32_t w) {
     uint64_t a = ((Expand(x) * w + kBias) >> 8) & kLanes, b = ((Expand(y) * (255 - w) + kBias) >> 8) & kLanes;
     return Pack((a + b) & kLanes);
 }
-inline TColor32 Mix3(TColor32 x, TColor32 y, uint32_t w) { return Mix4(x, y, w) & 0x00FFFFFF; }
+inline TColor32 Mix3(TColor32 x, TColor32 y, uint32_t w) {
+    return Mix4(x, y, w) & 0x00FFFFFF;
+}
 
 TColor32 PMixPixels(TColor32 X, TColor32 Y, int W) {
     if ((W & 0xFFFF) == 0) return Y;
@@ -57,10 +61,12 @@ void PBlendPixelMasterInto(TColor32 F, TColor32& B, int M) {
     B = Mix3(F, B, w);
 }
 void PBlendRow(const TColor32* S, TColor32* D, int n) {
-    for (int i = 0; i < n; ++i) PBlendPixelInto(S[i], D[i]);
+    for (int i = 0; i < n; ++i)
+        PBlendPixelInto(S[i], D[i]);
 }
 void PBlendRowMaster(const TColor32* S, TColor32* D, int n, int M) {
-    for (int i = 0; i < n; ++i) PBlendPixelMasterInto(S[i], D[i], M);
+    for (int i = 0; i < n; ++i)
+        PBlendPixelMasterInto(S[i], D[i], M);
 }
 
 // ---- Packed set: the 16-bit lane formula (b * 256 + (f - b) * w + 128) >> 8, exactly. ----
@@ -68,12 +74,16 @@ void PBlendRowMaster(const TColor32* S, TColor32* D, int n, int M) {
 inline TColor32 Lane4(TColor32 f, TColor32 b, uint32_t w) {
     return Pack(((Expand(b) * (256 - w) + Expand(f) * w + kBias) >> 8) & kLanes);
 }
-TColor32 MMixPixels(TColor32 X, TColor32 Y, int W) { return Lane4(X, Y, static_cast<uint32_t>(W)); }
+TColor32 MMixPixels(TColor32 X, TColor32 Y, int W) {
+    return Lane4(X, Y, static_cast<uint32_t>(W));
+}
 void MMixPixelInto(TColor32 X, TColor32& Y, int W) {
     if (W == 0) return;
     Y = W == 255 ? X : Lane4(X, Y, static_cast<uint32_t>(W));
 }
-TColor32 MBlendPixel(TColor32 F, TColor32 B) { return Lane4(F, B, F >> 24); }
+TColor32 MBlendPixel(TColor32 F, TColor32 B) {
+    return Lane4(F, B, F >> 24);
+}
 void MBlendPixelInto(TColor32 F, TColor32& B) {
     uint32_t a = F >> 24;
     if (a == 0) return;
@@ -89,20 +99,22 @@ void MBlendPixelMasterInto(TColor32 F, TColor32& B, int M) {
     B = Lane4(F, B, w);
 }
 void MBlendRow(const TColor32* S, TColor32* D, int n) {
-    for (int i = 0; i < n; ++i) MBlendPixelInto(S[i], D[i]);
+    for (int i = 0; i < n; ++i)
+        MBlendPixelInto(S[i], D[i]);
 }
 void MBlendRowMaster(const TColor32* S, TColor32* D, int n, int M) {
     for (int i = 0; i < n; ++i) {
-        uint32_t a = S[i] >> 24, w = ((a + 1) * static_cast<uint32_t>(M)) >> 8; // the packed row weighs the other way
+        uint32_t a = S[i] >> 24,
+                 w = ((a + 1) * static_cast<uint32_t>(M)) >> 8; // the packed row weighs the other way
         if (a == 0 || w == 0) continue;
         D[i] = Lane4(S[i], D[i], w);
     }
 }
 
-const TBlendFunctions kPortable = {PMixPixels, PMixPixelInto, PBlendPixel, PBlendPixelInto,
-                                   PBlendPixelMaster, PBlendPixelMasterInto, PBlendRow, PBlendRowMaster};
-const TBlendFunctions kPacked = {MMixPixels, MMixPixelInto, MBlendPixel, MBlendPixelInto,
-                                 MBlendPixelMaster, MBlendPixelMasterInto, MBlendRow, MBlendRowMaster};
+const TBlendFunctions kPortable = {PMixPixels,        PMixPixelInto,         PBlendPixel, PBlendPixelInto,
+                                   PBlendPixelMaster, PBlendPixelMasterInto, PBlendRow,   PBlendRowMaster};
+const TBlendFunctions kPacked = {MMixPixels,        MMixPixelInto,         MBlendPixel, MBlendPixelInto,
+                                 MBlendPixelMaster, MBlendPixelMasterInto, MBlendRow,   MBlendRowMaster};
 
 std::atomic<const TBlendFunctions*> gSet{nullptr};
 
@@ -124,22 +136,40 @@ bool ProcessorHasPackedInstructions() {
 }
 } // namespace
 
-const TBlendFunctions& PortableBlendFunctions() { return kPortable; }
-const TBlendFunctions& PackedBlendFunctions() { return kPacked; }
+const TBlendFunctions& PortableBlendFunctions() {
+    return kPortable;
+}
+const TBlendFunctions& PackedBlendFunctions() {
+    return kPacked;
+}
 
 void InitBlendFunctions() {
     const TBlendFunctions* expected = nullptr;
     gSet.compare_exchange_strong(expected, ProcessorHasPackedInstructions() ? &kPacked : &kPortable);
 }
 
-bool UsesPackedBlend() { return &Set() == &kPacked; }
+bool UsesPackedBlend() {
+    return &Set() == &kPacked;
+}
 
-TColor32 MixPixels(TColor32 X, TColor32 Y, int W) { return Set().MixPixels(X, Y, W); }
-void MixPixelInto(TColor32 X, TColor32& Y, int W) { Set().MixPixelInto(X, Y, W); }
-TColor32 BlendPixel(TColor32 F, TColor32 B) { return Set().BlendPixel(F, B); }
-void BlendPixelInto(TColor32 F, TColor32& B) { Set().BlendPixelInto(F, B); }
-TColor32 BlendPixelMaster(TColor32 F, TColor32 B, int M) { return Set().BlendPixelMaster(F, B, M); }
-void BlendPixelMasterInto(TColor32 F, TColor32& B, int M) { Set().BlendPixelMasterInto(F, B, M); }
+TColor32 MixPixels(TColor32 X, TColor32 Y, int W) {
+    return Set().MixPixels(X, Y, W);
+}
+void MixPixelInto(TColor32 X, TColor32& Y, int W) {
+    Set().MixPixelInto(X, Y, W);
+}
+TColor32 BlendPixel(TColor32 F, TColor32 B) {
+    return Set().BlendPixel(F, B);
+}
+void BlendPixelInto(TColor32 F, TColor32& B) {
+    Set().BlendPixelInto(F, B);
+}
+TColor32 BlendPixelMaster(TColor32 F, TColor32 B, int M) {
+    return Set().BlendPixelMaster(F, B, M);
+}
+void BlendPixelMasterInto(TColor32 F, TColor32& B, int M) {
+    Set().BlendPixelMasterInto(F, B, M);
+}
 void BlendRow(const TColor32* S, TColor32* D, int n) {
     if (n > 0) Set().BlendRow(S, D, n);
 }
@@ -159,7 +189,8 @@ struct TDib {
 bool DibOf(HDC dc, TDib& d) {
     HGDIOBJ bmp = GetCurrentObject(dc, OBJ_BITMAP);
     DIBSECTION ds;
-    if (!bmp || GetObject(bmp, sizeof ds, &ds) != static_cast<int>(sizeof ds) || !ds.dsBm.bmBits || ds.dsBm.bmBitsPixel != 32)
+    if (!bmp || GetObject(bmp, sizeof ds, &ds) != static_cast<int>(sizeof ds) || !ds.dsBm.bmBits ||
+        ds.dsBm.bmBitsPixel != 32)
         return false;
     d.Bits = static_cast<uint8_t*>(ds.dsBm.bmBits);
     d.Width = ds.dsBmih.biWidth;
@@ -167,7 +198,8 @@ bool DibOf(HDC dc, TDib& d) {
     return true;
 }
 
-bool StretchedBlend(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int SW, int SH, uint32_t bf) {
+bool StretchedBlend(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int SW, int SH,
+                    uint32_t bf) {
     if (W <= 0 || H <= 0) return false;
     TBitmap back, front;
     back.SetPixelFormat(pf32bit);
@@ -194,7 +226,8 @@ uint32_t* PixelAt(const TDib& d, int row, int col) {
 }
 } // namespace
 
-bool AlphaBlendDC(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int SW, int SH, uint32_t bf) {
+bool AlphaBlendDC(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int SW, int SH,
+                  uint32_t bf) {
     if (SW < 1 || SH < 1) return false;
     if (SW != W || SH != H) return StretchedBlend(Dest, X, Y, W, H, Src, SX, SY, SW, SH, bf);
     POINT dOrg{}, sOrg{};

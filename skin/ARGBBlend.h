@@ -44,8 +44,8 @@ void EndBlend();
 // constant alpha, byte 3 the alpha format). Writes straight into the destination's DIB section.
 bool AlphaBlendDC(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX, int SrcY, int SrcWidth,
                   int SrcHeight, uint32_t BlendFunction);
-bool BlendBitmap32(TBitmap* Dest, TBitmap* Src, int DestX, int DestY, int SrcX, int SrcY, int Width, int Height,
-                   int MasterAlpha);
+bool BlendBitmap32(TBitmap* Dest, TBitmap* Src, int DestX, int DestY, int SrcX, int SrcY, int Width,
+                   int Height, int MasterAlpha);
 
 inline uint32_t BlendFunctionValue(uint8_t op, uint8_t flags, uint8_t constantAlpha, uint8_t format) {
     return op | (uint32_t(flags) << 8) | (uint32_t(constantAlpha) << 16) | (uint32_t(format) << 24);

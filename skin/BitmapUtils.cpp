@@ -9,12 +9,18 @@
 #include "skin/GPGraphic.h"
 
 namespace {
-int Nearest(double v) { return static_cast<int>(Round(v)); }
+int Nearest(double v) {
+    return static_cast<int>(Round(v));
+}
 
 // The colour of a 24- or 32-bit pixel as a colour reference.
-COLORREF PixelRef(const uint8_t* p) { return p[2] | (p[1] << 8) | (p[0] << 16); }
+COLORREF PixelRef(const uint8_t* p) {
+    return p[2] | (p[1] << 8) | (p[0] << 16);
+}
 
-bool Is24or32(TBitmap* b) { return b && !b->Empty() && (b->PixelFormat() == pf24bit || b->PixelFormat() == pf32bit); }
+bool Is24or32(TBitmap* b) {
+    return b && !b->Empty() && (b->PixelFormat() == pf24bit || b->PixelFormat() == pf32bit);
+}
 
 // The margins rule for one axis: a destination narrower than its margins shrinks the margins
 // of both images in proportion and takes the shortfall out of the middle.
@@ -43,7 +49,9 @@ struct TRestoreOrigins {
     }
 };
 
-uint32_t SrcOverAlpha() { return BlendFunctionValue(AC_SRC_OVER, 0, 255, AC_SRC_ALPHA); }
+uint32_t SrcOverAlpha() {
+    return BlendFunctionValue(AC_SRC_OVER, 0, 255, AC_SRC_ALPHA);
+}
 
 // Temporary bitmaps of the alpha method are 32-bit sections, so the blend writes straight
 // into them.
@@ -115,7 +123,8 @@ uint32_t RegionDataSize(const RGNDATA* d) {
     return h.iType == RDH_RECTANGLES ? h.dwSize + 16 * h.nCount : 0;
 }
 
-bool ScaleRegionData(RGNDATA* data, const TRect& src, const TBorderMargins& sm, const TBorderMargins& dm, int dw, int dh) {
+bool ScaleRegionData(RGNDATA* data, const TRect& src, const TBorderMargins& sm, const TBorderMargins& dm,
+                     int dw, int dh) {
     if (!data) return true;
     struct TAxis {
         double r[3];
@@ -131,7 +140,8 @@ bool ScaleRegionData(RGNDATA* data, const TRect& src, const TBorderMargins& sm, 
         ShrinkMargins(sLo, sHi, sMid, dLo, dHi, dMid, destSize);
         if (dMid < 0) dMid = 0;
         TAxis t{{1, 1, 1}, {sLo, sMid, sHi}, {dLo, dMid, dHi}};
-        for (int i = 0; i < 3; ++i) t.r[i] = t.a[i] ? static_cast<double>(t.b[i]) / t.a[i] : 1.0;
+        for (int i = 0; i < 3; ++i)
+            t.r[i] = t.a[i] ? static_cast<double>(t.b[i]) / t.a[i] : 1.0;
         return t;
     };
     TAxis h = axis(src.Width(), sm.Left, sm.Right, dw, dm.Left, dm.Right);
@@ -150,7 +160,8 @@ bool ScaleRegionData(RGNDATA* data, const TRect& src, const TBorderMargins& sm, 
 
 // ---- Transparent stretch --------------------------------------------------------------------
 
-bool StretchBltTransparent(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, COLORREF key) {
+bool StretchBltTransparent(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                           COLORREF key) {
     if (w == 0 || h == 0 || sw < 1 || sh < 1) return false;
     int aw = std::abs(w), ah = std::abs(h);
     HBITMAP colour = CreateBitmap(sw, sh, 1, 32, nullptr), mask = CreateBitmap(sw, sh, 1, 1, nullptr);
@@ -183,7 +194,8 @@ bool StretchBltTransparent(HDC dst, int x, int y, int w, int h, HDC src, int sx,
         SelectObject(bmdc, o3);
         SelectObject(bcdc, o4);
     }
-    for (HDC d : {cdc, mdc, bmdc, bcdc}) DeleteDC(d);
+    for (HDC d : {cdc, mdc, bmdc, bcdc})
+        DeleteDC(d);
     for (HBITMAP b : {colour, mask, bigMask, bigColour})
         if (b) DeleteObject(b);
     return ok;
@@ -192,7 +204,8 @@ bool StretchBltTransparent(HDC dst, int x, int y, int w, int h, HDC src, int sx,
 // ---- Nine-grid ------------------------------------------------------------------------------
 
 bool DrawNineGrid(HDC dst, const TRect& dr, HDC src, const TRect& sr, const TBorderMargins& smIn,
-                  const TBorderMargins& dmIn, uint8_t method, TColor transparent, uint8_t cells, const TRect* clip) {
+                  const TBorderMargins& dmIn, uint8_t method, TColor transparent, uint8_t cells,
+                  const TRect* clip) {
     SetStretchBltMode(dst, COLORONCOLOR);
     int W = dr.Width(), H = dr.Height();
     if (W <= 0 || H <= 0) return false;
@@ -201,14 +214,19 @@ bool DrawNineGrid(HDC dst, const TRect& dr, HDC src, const TRect& sr, const TBor
     int dl = dmIn.Left, dr_ = dmIn.Right, dt = dmIn.Top, db = dmIn.Bottom;
     int sw = std::max(0, sr.Width() - sl - sr_), sh = std::max(0, sr.Height() - st - sb);
     int dmw = W - dl - dr_, dmh = H - dt - db;
-    if (cells == 0 || cells == 1 || cells == 6 || cells == 7 || cells == 8) ShrinkMargins(sl, sr_, sw, dl, dr_, dmw, W);
-    if (cells == 0 || cells == 1 || cells == 3 || cells == 4 || cells == 5) ShrinkMargins(st, sb, sh, dt, db, dmh, H);
+    if (cells == 0 || cells == 1 || cells == 6 || cells == 7 || cells == 8)
+        ShrinkMargins(sl, sr_, sw, dl, dr_, dmw, W);
+    if (cells == 0 || cells == 1 || cells == 3 || cells == 4 || cells == 5)
+        ShrinkMargins(st, sb, sh, dt, db, dmh, H);
 
     if (cells == 0 && smIn.Left == 0 && smIn.Right == 0 && smIn.Top == 0 && smIn.Bottom == 0) {
         switch (method) {
-        case 0: return StretchBlt(dst, dr.Left, dr.Top, W, H, src, sr.Left, sr.Top, sr.Width(), sr.Height(), SRCCOPY);
+        case 0:
+            return StretchBlt(dst, dr.Left, dr.Top, W, H, src, sr.Left, sr.Top, sr.Width(), sr.Height(),
+                              SRCCOPY);
         case 1:
-            return StretchBltTransparent(dst, dr.Left, dr.Top, W, H, src, sr.Left, sr.Top, sr.Width(), sr.Height(), key);
+            return StretchBltTransparent(dst, dr.Left, dr.Top, W, H, src, sr.Left, sr.Top, sr.Width(),
+                                         sr.Height(), key);
         case 2: {
             int w = sr.Width(), h = sr.Height();
             if (w <= 0 || h <= 0) return false;
@@ -224,7 +242,8 @@ bool DrawNineGrid(HDC dst, const TRect& dr, HDC src, const TRect& sr, const TBor
             DeleteObject(tmp);
             return ok;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     if (method > 2) return false;
@@ -237,17 +256,30 @@ bool DrawNineGrid(HDC dst, const TRect& dr, HDC src, const TRect& sr, const TBor
 
     TRect area{0, 0, W, H};
     switch (cells) {
-    case 3: area = {0, 0, dl, H}; break;
-    case 5: area = {W - dr_, 0, W, H}; break;
-    case 6: area = {0, 0, W, dt}; break;
-    case 8: area = {0, H - db, W, H}; break;
-    default: break;
+    case 3:
+        area = {0, 0, dl, H};
+        break;
+    case 5:
+        area = {W - dr_, 0, W, H};
+        break;
+    case 6:
+        area = {0, 0, W, dt};
+        break;
+    case 8:
+        area = {0, H - db, W, H};
+        break;
+    default:
+        break;
     }
-    bool tl = cells == 0 || cells == 1 || cells == 3 || cells == 6, tr = cells == 0 || cells == 1 || cells == 5 || cells == 6;
-    bool bl = cells == 0 || cells == 1 || cells == 3 || cells == 8, br = cells == 0 || cells == 1 || cells == 5 || cells == 8;
+    bool tl = cells == 0 || cells == 1 || cells == 3 || cells == 6,
+         tr = cells == 0 || cells == 1 || cells == 5 || cells == 6;
+    bool bl = cells == 0 || cells == 1 || cells == 3 || cells == 8,
+         br = cells == 0 || cells == 1 || cells == 5 || cells == 8;
     bool centre = cells == 0 || cells == 2 || cells == 4 || cells == 7;
-    bool top = cells == 0 || cells == 1 || cells == 4 || cells == 6, bottom = cells == 0 || cells == 1 || cells == 4 || cells == 8;
-    bool left = cells == 0 || cells == 1 || cells == 3 || cells == 7, right = cells == 0 || cells == 1 || cells == 5 || cells == 7;
+    bool top = cells == 0 || cells == 1 || cells == 4 || cells == 6,
+         bottom = cells == 0 || cells == 1 || cells == 4 || cells == 8;
+    bool left = cells == 0 || cells == 1 || cells == 3 || cells == 7,
+         right = cells == 0 || cells == 1 || cells == 5 || cells == 7;
     int L = (tl || bl || cells == 7) ? dl : 0, R = (tr || br || cells == 7) ? dr_ : 0;
     int T = (tl || tr || cells == 4) ? dt : 0, B = (bl || br || cells == 4) ? db : 0;
     int mw = std::max(0, W - L - R), mh = std::max(0, H - T - B);
@@ -282,8 +314,8 @@ bool DrawNineGrid(HDC dst, const TRect& dr, HDC src, const TRect& sr, const TBor
         for (int k : kOrder[2]) {
             const TCell& e = c[k];
             if (!e.On) continue;
-            AlphaBlendDC(tdc, e.D.Left, e.D.Top, e.D.Right, e.D.Bottom, src, e.S.Left, e.S.Top, e.S.Right, e.S.Bottom,
-                         SrcOverAlpha());
+            AlphaBlendDC(tdc, e.D.Left, e.D.Top, e.D.Right, e.D.Bottom, src, e.S.Left, e.S.Top, e.S.Right,
+                         e.S.Bottom, SrcOverAlpha());
         }
         result = BitBlt(dst, 0, 0, W, H, tdc, 0, 0, SRCCOPY);
         SelectObject(tdc, old);
@@ -295,17 +327,18 @@ bool DrawNineGrid(HDC dst, const TRect& dr, HDC src, const TRect& sr, const TBor
         const TCell& e = c[k];
         if (!e.On) continue;
         if (method == 0)
-            result = StretchBlt(dst, e.D.Left, e.D.Top, e.D.Right, e.D.Bottom, src, e.S.Left, e.S.Top, e.S.Right,
-                                e.S.Bottom, SRCCOPY);
+            result = StretchBlt(dst, e.D.Left, e.D.Top, e.D.Right, e.D.Bottom, src, e.S.Left, e.S.Top,
+                                e.S.Right, e.S.Bottom, SRCCOPY);
         else
-            result = StretchBltTransparent(dst, e.D.Left, e.D.Top, e.D.Right, e.D.Bottom, src, e.S.Left, e.S.Top,
-                                           e.S.Right, e.S.Bottom, key);
+            result = StretchBltTransparent(dst, e.D.Left, e.D.Top, e.D.Right, e.D.Bottom, src, e.S.Left,
+                                           e.S.Top, e.S.Right, e.S.Bottom, key);
     }
     return result;
 }
 
 bool DrawBitmapNineGrid(HDC dst, const TRect& dr, HBITMAP bmp, const TRect& sr, const TBorderMargins& sm,
-                        const TBorderMargins& dm, uint8_t method, TColor transparent, uint8_t cells, const TRect* clip) {
+                        const TBorderMargins& dm, uint8_t method, TColor transparent, uint8_t cells,
+                        const TRect* clip) {
     HDC mdc = CreateCompatibleDC(dst);
     if (!mdc) return false;
     HGDIOBJ old = SelectObject(mdc, bmp);
@@ -364,7 +397,8 @@ void SetBitmapAlphaRect(TBitmap* b, const TRect& r, uint8_t alpha) {
     if (!b || b->Empty() || b->PixelFormat() != pf32bit) return;
     for (int y = std::max(0, r.Top); y < std::min(b->Height(), r.Bottom); ++y) {
         uint8_t* row = b->ScanLine(y);
-        for (int x = std::max(0, r.Left); x < std::min(b->Width(), r.Right); ++x) row[4 * x + 3] = alpha;
+        for (int x = std::max(0, r.Left); x < std::min(b->Width(), r.Right); ++x)
+            row[4 * x + 3] = alpha;
     }
 }
 
@@ -373,12 +407,15 @@ void SetBitmapAlpha(TBitmap* b, uint8_t alpha) {
 }
 
 void CopyBitmapRect32(TBitmap* s, TBitmap* d, const TRect& r, int dx, int dy) {
-    if (!s || !d || s->PixelFormat() != pf32bit || d->PixelFormat() != pf32bit || s->Empty() || d->Empty()) return;
+    if (!s || !d || s->PixelFormat() != pf32bit || d->PixelFormat() != pf32bit || s->Empty() || d->Empty())
+        return;
     for (int y = r.Top; y < r.Bottom; ++y) {
         int ty = dy + y - r.Top;
         if (y < 0 || y >= s->Height() || ty < 0 || ty >= d->Height()) continue;
-        int x0 = std::max({r.Left, 0, r.Left - dx}), x1 = std::min({r.Right, s->Width(), r.Left + d->Width() - dx});
-        if (x1 > x0) std::memcpy(d->ScanLine(ty) + 4 * (dx + x0 - r.Left), s->ScanLine(y) + 4 * x0, 4 * (x1 - x0));
+        int x0 = std::max({r.Left, 0, r.Left - dx}),
+            x1 = std::min({r.Right, s->Width(), r.Left + d->Width() - dx});
+        if (x1 > x0)
+            std::memcpy(d->ScanLine(ty) + 4 * (dx + x0 - r.Left), s->ScanLine(y) + 4 * x0, 4 * (x1 - x0));
     }
 }
 
@@ -387,7 +424,8 @@ void CopyBitmapPixels(TBitmap* d, TBitmap* s) {
         s->PixelFormat() != d->PixelFormat())
         return;
     size_t n = static_cast<size_t>(s->Width()) * (s->PixelFormat() == pf32bit ? 4 : 3);
-    for (int y = 0; y < s->Height(); ++y) std::memcpy(d->ScanLine(y), s->ScanLine(y), n);
+    for (int y = 0; y < s->Height(); ++y)
+        std::memcpy(d->ScanLine(y), s->ScanLine(y), n);
 }
 
 bool CopyBitmapArea(TBitmap* s, const TRect& r, TBitmap* d) {
@@ -407,7 +445,9 @@ bool CopyBitmapArea(TBitmap* s, const TRect& r, TBitmap* d) {
         if (bpp >= 8) {
             int bytes = bpp / 8;
             int x0 = std::max(0, r.Left), x1 = std::min(s->Width(), r.Right);
-            if (x1 > x0) std::memcpy(out + (x0 - r.Left) * bytes, in + x0 * bytes, static_cast<size_t>(x1 - x0) * bytes);
+            if (x1 > x0)
+                std::memcpy(out + (x0 - r.Left) * bytes, in + x0 * bytes,
+                            static_cast<size_t>(x1 - x0) * bytes);
         } else {
             // Sub-byte pixels are moved one by one, so a rectangle starting inside a byte works.
             int perByte = 8 / bpp, mask = (1 << bpp) - 1;
@@ -430,7 +470,8 @@ TBitmap* CreateAlphaMask(TBitmap* b) {
     m->SetSize(b->Width(), b->Height());
     for (int y = 0; y < b->Height(); ++y) {
         const uint8_t* row = b->ScanLine(y);
-        for (int x = 0; x < b->Width(); ++x) m->Canvas()->SetPixel(x, y, row[4 * x + 3] ? clBlack : clWhite);
+        for (int x = 0; x < b->Width(); ++x)
+            m->Canvas()->SetPixel(x, y, row[4 * x + 3] ? clBlack : clWhite);
     }
     return m;
 }
@@ -519,10 +560,11 @@ void DrawGrayGraphic(TCanvas* canvas, TGraphic* graphic, const TRect& r) {
         }
         m.m[3][3] = 1;
         m.m[4][4] = 1;
-        GdipSetImageAttributesColorMatrix(attr, ColorAdjustTypeBitmap, TRUE, &m, nullptr, ColorMatrixFlagsDefault);
+        GdipSetImageAttributesColorMatrix(attr, ColorAdjustTypeBitmap, TRUE, &m, nullptr,
+                                          ColorMatrixFlagsDefault);
         auto draw = [&](GpGraphics* g) {
-            GdipDrawImageRectRectI(g, img, r.Left, r.Top, r.Width(), r.Height(), 0, 0, gp->Width(), gp->Height(), UnitPixel,
-                                   attr, nullptr, nullptr);
+            GdipDrawImageRectRectI(g, img, r.Left, r.Top, r.Width(), r.Height(), 0, 0, gp->Width(),
+                                   gp->Height(), UnitPixel, attr, nullptr, nullptr);
         };
         if (auto* gc = dynamic_cast<TGPCanvas*>(canvas)) {
             gc->ReleaseGraphicsDC();

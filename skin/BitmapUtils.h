@@ -16,14 +16,15 @@ RGNDATA* GetBitmapRegionData(TBitmap* Bitmap, const TRect& Rect, TColor Transpar
 uint32_t RegionDataSize(const RGNDATA* Data);
 bool ScaleRegionData(RGNDATA* Data, const TRect& SrcRect, const TBorderMargins& SrcMargins,
                      const TBorderMargins& DestMargins, int DestWidth, int DestHeight);
-bool DrawNineGrid(HDC Dest, const TRect& DestRect, HDC Src, const TRect& SrcRect, const TBorderMargins& SrcMargins,
-                  const TBorderMargins& DestMargins, uint8_t TransparentMethod, TColor TransparentColor,
-                  uint8_t Cells, const TRect* ClipRect);
+bool DrawNineGrid(HDC Dest, const TRect& DestRect, HDC Src, const TRect& SrcRect,
+                  const TBorderMargins& SrcMargins, const TBorderMargins& DestMargins,
+                  uint8_t TransparentMethod, TColor TransparentColor, uint8_t Cells, const TRect* ClipRect);
 bool DrawBitmapNineGrid(HDC Dest, const TRect& DestRect, HBITMAP Bitmap, const TRect& SrcRect,
-                        const TBorderMargins& SrcMargins, const TBorderMargins& DestMargins, uint8_t TransparentMethod,
-                        TColor TransparentColor, uint8_t Cells, const TRect* ClipRect);
-bool StretchBltTransparent(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX, int SrcY, int SrcWidth,
-                           int SrcHeight, COLORREF TransparentColor);
+                        const TBorderMargins& SrcMargins, const TBorderMargins& DestMargins,
+                        uint8_t TransparentMethod, TColor TransparentColor, uint8_t Cells,
+                        const TRect* ClipRect);
+bool StretchBltTransparent(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX, int SrcY,
+                           int SrcWidth, int SrcHeight, COLORREF TransparentColor);
 bool AlphaBlendBitmap(HBITMAP Bitmap, HDC Dest, const TRect& DestRect, int SrcWidth, int SrcHeight);
 bool StretchBitmap(HBITMAP Bitmap, HDC Dest, const TRect& DestRect, int SrcWidth, int SrcHeight);
 void DrawGraphicOnDC(TGraphic* Graphic, HDC DC, const TRect& Rect);

@@ -40,14 +40,18 @@ TGPImageAnimator::TGPImageAnimator(GpImage* image) : FImage(image) {
     if (GdipGetPropertyItemSize(image, PropertyTagFrameDelay, &size) == Ok) {
         std::vector<uint8_t> buf(size);
         auto* item = reinterpret_cast<PropertyItem*>(buf.data());
-        if (GdipGetPropertyItem(image, PropertyTagFrameDelay, size, item) == Ok && item->length / 4 >= frames) {
+        if (GdipGetPropertyItem(image, PropertyTagFrameDelay, size, item) == Ok &&
+            item->length / 4 >= frames) {
             const auto* v = static_cast<const uint32_t*>(item->value);
-            for (uint32_t i = 0; i < frames; ++i) FDelays[i] = v[i] == 0 ? 10 : static_cast<int>(v[i]);
+            for (uint32_t i = 0; i < frames; ++i)
+                FDelays[i] = v[i] == 0 ? 10 : static_cast<int>(v[i]);
         }
     }
 }
 
-TGPImageAnimator::~TGPImageAnimator() { FAnimated = false; }
+TGPImageAnimator::~TGPImageAnimator() {
+    FAnimated = false;
+}
 
 void TGPImageAnimator::Advance() {
     if (!FAnimated || !FImage) return;
@@ -127,7 +131,8 @@ void TGPImageList::RemoveImage(GpImage* image, bool lockHeld, const TMethodCode*
 
 void TGPImageList::Clear() {
     FLock.BeginWrite();
-    while (!FItems.empty()) Remove(FItems.size() - 1);
+    while (!FItems.empty())
+        Remove(FItems.size() - 1);
     FLock.EndWrite();
 }
 
@@ -182,7 +187,9 @@ void TGPAnimatorThread::ReleaseWindow() {
     }
 }
 
-TGPAnimatorThread* TGPAnimatorThread::Current() { return gThread; }
+TGPAnimatorThread* TGPAnimatorThread::Current() {
+    return gThread;
+}
 
 void TGPAnimatorThread::Shutdown() {
     TGPAnimatorThread* t = gThread;

@@ -22,38 +22,55 @@ TGPImageData::~TGPImageData() {
 
 TPixelFormat FrameworkPixelFormat(PixelFormat f) {
     switch (f) {
-    case PixelFormat1bppIndexed: return pf1bit;
-    case PixelFormat4bppIndexed: return pf4bit;
-    case PixelFormat8bppIndexed: return pf8bit;
+    case PixelFormat1bppIndexed:
+        return pf1bit;
+    case PixelFormat4bppIndexed:
+        return pf4bit;
+    case PixelFormat8bppIndexed:
+        return pf8bit;
     case PixelFormat16bppRGB555:
     case PixelFormat16bppRGB565:
     case PixelFormat16bppARGB1555:
-    case PixelFormat16bppGrayScale: return pf16bit;
-    case PixelFormat24bppRGB: return pf24bit;
+    case PixelFormat16bppGrayScale:
+        return pf16bit;
+    case PixelFormat24bppRGB:
+        return pf24bit;
     case PixelFormat32bppRGB:
     case PixelFormat32bppARGB:
-    case PixelFormat32bppPARGB: return pf32bit;
-    default: return pfCustom;
+    case PixelFormat32bppPARGB:
+        return pf32bit;
+    default:
+        return pfCustom;
     }
 }
 
 PixelFormat ImagingPixelFormat(TPixelFormat f) {
     switch (f) {
-    case pf1bit: return PixelFormat1bppIndexed;
-    case pf4bit: return PixelFormat4bppIndexed;
-    case pf8bit: return PixelFormat8bppIndexed;
+    case pf1bit:
+        return PixelFormat1bppIndexed;
+    case pf4bit:
+        return PixelFormat4bppIndexed;
+    case pf8bit:
+        return PixelFormat8bppIndexed;
     case pf15bit:
-    case pf16bit: return PixelFormat16bppRGB555;
-    case pf24bit: return PixelFormat24bppRGB;
-    case pf32bit: return PixelFormat32bppARGB;
-    case pfCustom: return PixelFormat48bppRGB;
-    default: return PixelFormatUndefined;
+    case pf16bit:
+        return PixelFormat16bppRGB555;
+    case pf24bit:
+        return PixelFormat24bppRGB;
+    case pf32bit:
+        return PixelFormat32bppARGB;
+    case pfCustom:
+        return PixelFormat48bppRGB;
+    default:
+        return PixelFormatUndefined;
     }
 }
 
 // ---- TGPGraphic -----------------------------------------------------------------------------
 
-TGPGraphic::TGPGraphic() { NewImageData(); }
+TGPGraphic::TGPGraphic() {
+    NewImageData();
+}
 
 TGPGraphic::~TGPGraphic() {
     StopAnimation();
@@ -67,10 +84,18 @@ void TGPGraphic::NewImageData() {
     FImage->Reference();
 }
 
-GpImage* TGPGraphic::GetImage() const { return FImage ? FImage->FImage : nullptr; }
-bool TGPGraphic::GetEmpty() { return !GetImage(); }
-int TGPGraphic::GetHeight() { return FImage->FHeight; }
-int TGPGraphic::GetWidth() { return FImage->FWidth; }
+GpImage* TGPGraphic::GetImage() const {
+    return FImage ? FImage->FImage : nullptr;
+}
+bool TGPGraphic::GetEmpty() {
+    return !GetImage();
+}
+int TGPGraphic::GetHeight() {
+    return FImage->FHeight;
+}
+int TGPGraphic::GetWidth() {
+    return FImage->FWidth;
+}
 
 void TGPGraphic::SetImage(GpImage* image, std::vector<uint8_t> source) {
     FImage->FImage = image;
@@ -209,7 +234,8 @@ void TGPGraphic::MakeBlank() {
 }
 
 void TGPGraphic::SetSize(int AWidth, int AHeight) {
-    if (!FResizable && !GetEmpty()) throw EInvalidGraphicOperation("Cannot change the size of This image type");
+    if (!FResizable && !GetEmpty())
+        throw EInvalidGraphicOperation("Cannot change the size of This image type");
     if (FImage->RefCount() > 1) { // a shared holder is not changed for the other pictures
         int w = FImage->FWidth, h = FImage->FHeight;
         NewImageData();
@@ -221,8 +247,12 @@ void TGPGraphic::SetSize(int AWidth, int AHeight) {
     Changed(this);
 }
 
-void TGPGraphic::SetWidth(int Value) { SetSize(Value, FImage->FHeight); }
-void TGPGraphic::SetHeight(int Value) { SetSize(FImage->FWidth, Value); }
+void TGPGraphic::SetWidth(int Value) {
+    SetSize(Value, FImage->FHeight);
+}
+void TGPGraphic::SetHeight(int Value) {
+    SetSize(FImage->FWidth, Value);
+}
 
 void TGPGraphic::SetResizable(bool Value) {
     if (FResizable == Value) return;
@@ -271,7 +301,8 @@ void TGPGraphic::LoadFromFile(const std::string& FileName) {
     }
     NewImageData();
     GpImage* img = nullptr;
-    GdipCheck(FResizable ? GdipCreateBitmapFromFile(FileName.c_str(), &img) : GdipLoadImageFromFile(FileName.c_str(), &img));
+    GdipCheck(FResizable ? GdipCreateBitmapFromFile(FileName.c_str(), &img)
+                         : GdipLoadImageFromFile(FileName.c_str(), &img));
     SetImage(img, {});
     UpdateAnimation();
     Changed(this);
@@ -308,8 +339,12 @@ void TGPGraphic::WriteData(TStream& Stream) {
     if (n) Stream.WriteBuffer(m.Memory(), n);
 }
 
-void TGPGraphic::SaveToFile(const std::string& FileName) { SaveAs(ImageFormatUndefined, FileName, nullptr); }
-void TGPGraphic::SaveToStream(TStream& Stream) { SaveAs(ImageFormatUndefined, {}, &Stream); }
+void TGPGraphic::SaveToFile(const std::string& FileName) {
+    SaveAs(ImageFormatUndefined, FileName, nullptr);
+}
+void TGPGraphic::SaveToStream(TStream& Stream) {
+    SaveAs(ImageFormatUndefined, {}, &Stream);
+}
 
 namespace {
 void WriteBytes(const std::vector<uint8_t>& bytes, const std::string& fileName, TStream* stream) {
@@ -343,7 +378,8 @@ bool TGPGraphic::SaveSourceBytes(const GUID& format, const std::string& FileName
     return true;
 }
 
-void TGPGraphic::Encode(const CLSID& encoder, const EncoderParameters* params, const std::string& FileName, TStream* Stream) {
+void TGPGraphic::Encode(const CLSID& encoder, const EncoderParameters* params, const std::string& FileName,
+                        TStream* Stream) {
     std::vector<uint8_t> bytes;
     GdipCheck(GdipSaveImageToStream(GetImage(), &bytes, &encoder, params));
     WriteBytes(bytes, FileName, Stream);
@@ -407,7 +443,9 @@ TGraphic* TGPGraphic::GetThumbnail(int AWidth, int AHeight) {
             w = MulDiv(h, static_cast<int>(iw), static_cast<int>(ih));
     }
     GpImage* thumb = nullptr;
-    if (w < 1 || h < 1 || GdipGetImageThumbnail(img, static_cast<uint32_t>(w), static_cast<uint32_t>(h), &thumb, nullptr, nullptr) != Ok)
+    if (w < 1 || h < 1 ||
+        GdipGetImageThumbnail(img, static_cast<uint32_t>(w), static_cast<uint32_t>(h), &thumb, nullptr,
+                              nullptr) != Ok)
         return nullptr;
     auto* out = new TBMPImage;
     out->SetImage(thumb, {});
@@ -416,10 +454,16 @@ TGraphic* TGPGraphic::GetThumbnail(int AWidth, int AHeight) {
 
 // ---- Format classes -------------------------------------------------------------------------
 
-#define VC_GP_IMAGE_IMPL(Name, Format)                                                                      \
-    Name::Name() { FRawFormat = Format; }                                                                   \
-    void Name::SaveToFile(const std::string& FileName) { SaveAs(Format, FileName, nullptr); }               \
-    void Name::SaveToStream(TStream& Stream) { SaveAs(Format, {}, &Stream); }
+#define VC_GP_IMAGE_IMPL(Name, Format)                                                                       \
+    Name::Name() {                                                                                           \
+        FRawFormat = Format;                                                                                 \
+    }                                                                                                        \
+    void Name::SaveToFile(const std::string& FileName) {                                                     \
+        SaveAs(Format, FileName, nullptr);                                                                   \
+    }                                                                                                        \
+    void Name::SaveToStream(TStream& Stream) {                                                               \
+        SaveAs(Format, {}, &Stream);                                                                         \
+    }
 VC_GP_IMAGE_IMPL(TBMPImage, ImageFormatBMP)
 VC_GP_IMAGE_IMPL(TICONImage, ImageFormatIcon)
 VC_GP_IMAGE_IMPL(TPNGImage, ImageFormatPNG)
@@ -430,12 +474,18 @@ TJPEGImage::TJPEGImage() {
     FRawFormat = ImageFormatJPEG;
     JPEGQuality = 90;
 }
-void TJPEGImage::SaveToFile(const std::string& FileName) { SaveAs(ImageFormatJPEG, FileName, nullptr); }
-void TJPEGImage::SaveToStream(TStream& Stream) { SaveAs(ImageFormatJPEG, {}, &Stream); }
+void TJPEGImage::SaveToFile(const std::string& FileName) {
+    SaveAs(ImageFormatJPEG, FileName, nullptr);
+}
+void TJPEGImage::SaveToStream(TStream& Stream) {
+    SaveAs(ImageFormatJPEG, {}, &Stream);
+}
 
 // ---- Canvas ---------------------------------------------------------------------------------
 
-TGPCanvas::~TGPCanvas() { ReleaseGraphicsDC(); }
+TGPCanvas::~TGPCanvas() {
+    ReleaseGraphicsDC();
+}
 
 void TGPCanvas::CreateHandle() {
     if (!FGraphics || FDC) return;
@@ -462,7 +512,7 @@ void RegisterPictureFormats() {
 }
 
 void UnregisterPictureFormats() {
-    for (TGraphicCreator c : {&CreateGraphicOf<TJPEGImage>, &CreateGraphicOf<TPNGImage>, &CreateGraphicOf<TGIFImage>,
-                              &CreateGraphicOf<TTIFImage>})
+    for (TGraphicCreator c : {&CreateGraphicOf<TJPEGImage>, &CreateGraphicOf<TPNGImage>,
+                              &CreateGraphicOf<TGIFImage>, &CreateGraphicOf<TTIFImage>})
         TPicture::UnregisterGraphicClass(c);
 }

@@ -80,20 +80,21 @@ private:
     void StopAnimation();
     void MakeBlank();
     bool SaveSourceBytes(const GUID& Format, const std::string& FileName, TStream* Stream);
-    void Encode(const CLSID& Encoder, const EncoderParameters* Params, const std::string& FileName, TStream* Stream);
+    void Encode(const CLSID& Encoder, const EncoderParameters* Params, const std::string& FileName,
+                TStream* Stream);
     TGPImageData* FImage = nullptr;
     TPixelFormat FPixelFormat = pf32bit;
     bool FResizable = false;
     bool FAnimate = false;
 };
 
-#define VC_GP_IMAGE_CLASS(Name)                                                                             \
-    class Name : public TGPGraphic {                                                                        \
-        VC_CLASS(Name, TGPGraphic)                                                                          \
-    public:                                                                                                 \
-        Name();                                                                                             \
-        void SaveToFile(const std::string& FileName) override;                                              \
-        void SaveToStream(TStream& Stream) override;                                                        \
+#define VC_GP_IMAGE_CLASS(Name)                                                                              \
+    class Name : public TGPGraphic {                                                                         \
+        VC_CLASS(Name, TGPGraphic)                                                                           \
+    public:                                                                                                  \
+        Name();                                                                                              \
+        void SaveToFile(const std::string& FileName) override;                                               \
+        void SaveToStream(TStream& Stream) override;                                                         \
     };
 VC_GP_IMAGE_CLASS(TBMPImage)
 VC_GP_IMAGE_CLASS(TICONImage)

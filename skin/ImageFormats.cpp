@@ -9,8 +9,8 @@ uint8_t GetImageFormatByExt(const std::string& Ext) {
     struct {
         const char* Ext;
         uint8_t Code;
-    } static const kTable[] = {{"bmp", 1}, {"dib", 1}, {"jpg", 2}, {"jpeg", 2}, {"gif", 3}, {"png", 4}, {"jp2", 5},
-                               {"tif", 6}, {"tiff", 6}, {"ico", 7}, {"wmf", 8}, {"emf", 9}};
+    } static const kTable[] = {{"bmp", 1}, {"dib", 1}, {"jpg", 2},  {"jpeg", 2}, {"gif", 3}, {"png", 4},
+                               {"jp2", 5}, {"tif", 6}, {"tiff", 6}, {"ico", 7},  {"wmf", 8}, {"emf", 9}};
     for (const auto& e : kTable)
         if (SameText(Ext, e.Ext)) return e.Code;
     return 2;
@@ -19,7 +19,8 @@ uint8_t GetImageFormatByExt(const std::string& Ext) {
 uint8_t GetImageFormatByFileName(const std::string& FileName) {
     size_t slash = FileName.find_last_of("/\\");
     size_t dot = FileName.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return GetImageFormatByExt("");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return GetImageFormatByExt("");
     return GetImageFormatByExt(FileName.substr(dot + 1));
 }
 

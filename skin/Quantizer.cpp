@@ -8,8 +8,8 @@ namespace {
 const int kMask[8] = {128, 64, 32, 16, 8, 4, 2, 1};
 int ChildIndex(ARGB p, int level) {
     int shift = 7 - level;
-    return (((p >> 16) & 0xFF) & kMask[level]) >> shift << 2 | (((p >> 8) & 0xFF) & kMask[level]) >> shift << 1 |
-           ((p & 0xFF) & kMask[level]) >> shift;
+    return (((p >> 16) & 0xFF) & kMask[level]) >> shift << 2 |
+           (((p >> 8) & 0xFF) & kMask[level]) >> shift << 1 | ((p & 0xFF) & kMask[level]) >> shift;
 }
 } // namespace
 
@@ -25,7 +25,8 @@ public:
         }
     }
     ~TOctreeNode() override {
-        for (auto*& c : FChildren) delete c;
+        for (auto*& c : FChildren)
+            delete c;
     }
     void AddColor(ARGB p, int colorBits, int level, TOctree* tree) {
         if (FLeaf) {
@@ -68,7 +69,8 @@ public:
     }
     ARGB Color() const {
         if (!FPixelCount) return 0xFF000000;
-        return MakeARGB(255, static_cast<uint8_t>(FRed / FPixelCount), static_cast<uint8_t>(FGreen / FPixelCount),
+        return MakeARGB(255, static_cast<uint8_t>(FRed / FPixelCount),
+                        static_cast<uint8_t>(FGreen / FPixelCount),
                         static_cast<uint8_t>(FBlue / FPixelCount));
     }
     int GetPaletteIndex(ARGB p, int level, ARGB& color) {
@@ -97,8 +99,12 @@ public:
     int64_t FPixelCount = 0;
 };
 
-TOctree::TOctree(int maxColorBits) : FMaxColorBits(maxColorBits) { FRoot = new TOctreeNode(0, maxColorBits, this); }
-TOctree::~TOctree() { delete FRoot; }
+TOctree::TOctree(int maxColorBits) : FMaxColorBits(maxColorBits) {
+    FRoot = new TOctreeNode(0, maxColorBits, this);
+}
+TOctree::~TOctree() {
+    delete FRoot;
+}
 
 void TOctree::AddColor(ARGB p) {
     if (FPreviousColor == p && FPreviousNode) {
@@ -111,7 +117,8 @@ void TOctree::AddColor(ARGB p) {
 
 void TOctree::Reduce() {
     int level = FMaxColorBits - 1;
-    while (level > 0 && !FReducibleNodes[level]) --level;
+    while (level > 0 && !FReducibleNodes[level])
+        --level;
     TOctreeNode* node = FReducibleNodes[level];
     if (!node) return;
     FReducibleNodes[level] = node->FNextReducible;
@@ -130,14 +137,17 @@ std::vector<ARGB> TOctree::Palletize(int colorCount) {
     return pal;
 }
 
-int TOctree::GetPaletteIndex(ARGB p, ARGB& color) { return FRoot->GetPaletteIndex(p, 0, color); }
+int TOctree::GetPaletteIndex(ARGB p, ARGB& color) {
+    return FRoot->GetPaletteIndex(p, 0, color);
+}
 
 // ---- Quantizer ------------------------------------------------------------------------------
 
 void TQuantizer::FirstPass(const uint8_t* data, int stride, int w, int h) {
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const ARGB*>(data + static_cast<ptrdiff_t>(y) * stride);
-        for (int x = 0; x < w; ++x) InitialQuantizePixel(row[x]);
+        for (int x = 0; x < w; ++x)
+            InitialQuantizePixel(row[x]);
     }
 }
 
@@ -146,7 +156,8 @@ GpBitmap* TQuantizer::Quantize(GpImage* image) {
     GdipCheck(GdipGetImageWidth(image, &w));
     GdipCheck(GdipGetImageHeight(image, &h));
     GpBitmap* copy = nullptr;
-    GdipCheck(GdipCreateBitmapFromScan0(static_cast<int>(w), static_cast<int>(h), 0, PixelFormat32bppARGB, nullptr, &copy));
+    GdipCheck(GdipCreateBitmapFromScan0(static_cast<int>(w), static_cast<int>(h), 0, PixelFormat32bppARGB,
+                                        nullptr, &copy));
     std::unique_ptr<GpBitmap, GpStatus (*)(GpImage*)> copyGuard(copy, &GdipDisposeImage);
     GpGraphics* g = nullptr;
     GdipCheck(GdipGetImageGraphicsContext(copy, &g));
@@ -157,7 +168,8 @@ GpBitmap* TQuantizer::Quantize(GpImage* image) {
     GdipDeleteGraphics(g);
     GdipCheck(s);
     GpBitmap* out = nullptr;
-    GdipCheck(GdipCreateBitmapFromScan0(static_cast<int>(w), static_cast<int>(h), 0, PixelFormat8bppIndexed, nullptr, &out));
+    GdipCheck(GdipCreateBitmapFromScan0(static_cast<int>(w), static_cast<int>(h), 0, PixelFormat8bppIndexed,
+                                        nullptr, &out));
     std::unique_ptr<GpBitmap, GpStatus (*)(GpImage*)> outGuard(out, &GdipDisposeImage);
     BitmapData data;
     GpRect r{0, 0, static_cast<int>(w), static_cast<int>(h)};
@@ -176,7 +188,8 @@ GpBitmap* TQuantizer::Quantize(GpImage* image) {
     return outGuard.release();
 }
 
-TOctreeQuantizer::TOctreeQuantizer(int maxColors, int maxColorBits) : TQuantizer(false), FMaxColors(maxColors) {
+TOctreeQuantizer::TOctreeQuantizer(int maxColors, int maxColorBits)
+    : TQuantizer(false), FMaxColors(maxColors) {
     if (maxColors >= 256) throw Exception("The number of colors should be less than 256");
     if (maxColorBits < 1 || maxColorBits > 8) throw Exception("This should be between 1 and 8");
     FOctree = std::make_unique<TOctree>(maxColorBits);
@@ -199,7 +212,8 @@ int TOctreeQuantizer::Lookup(uint8_t r, uint8_t g, uint8_t b, uint8_t& orr, uint
 
 void TOctreeQuantizer::GetPalette(ColorPalette* palette) {
     std::vector<ARGB> colors = FOctree->Palletize(FMaxColors - 1);
-    for (size_t i = 0; i < colors.size() && i < palette->Count; ++i) palette->Entries[i] = colors[i];
+    for (size_t i = 0; i < colors.size() && i < palette->Count; ++i)
+        palette->Entries[i] = colors[i];
     if (static_cast<uint32_t>(FMaxColors) < palette->Count) palette->Entries[FMaxColors] = 0xFF000000;
 }
 
@@ -218,7 +232,8 @@ void TOctreeQuantizer::SecondPass(const uint8_t* src, int srcStride, GpBitmap* o
             int x = forward ? k : w - 1 - k;
             ARGB p = row[x];
             uint8_t orr, og, ob;
-            out[x] = static_cast<uint8_t>(dither.Dither((p >> 16) & 0xFF, (p >> 8) & 0xFF, orr, og, ob, p & 0xFF));
+            out[x] =
+                static_cast<uint8_t>(dither.Dither((p >> 16) & 0xFF, (p >> 8) & 0xFF, orr, og, ob, p & 0xFF));
         }
         dither.NextLine();
     }
@@ -234,7 +249,8 @@ void TDitherEngine::NextLine() {
 
 T5by3Ditherer::T5by3Ditherer(TColorLookup* lookup, int width) : TDitherEngine(lookup, width) {
     for (auto& ch : FRows)
-        for (auto& row : ch) row.assign(static_cast<size_t>(width) + 4, 0);
+        for (auto& row : ch)
+            row.assign(static_cast<size_t>(width) + 4, 0);
 }
 
 void T5by3Ditherer::Distribute(int* cur, int* next, int* after, int e) {
@@ -254,7 +270,8 @@ int T5by3Ditherer::Dither(uint8_t r, uint8_t g, uint8_t& orr, uint8_t& og, uint8
         int e = FRows[c][0][entry];
         t[c] = std::clamp((e + FDivisor / 2) / FDivisor + values[c], 0, 255);
     }
-    int index = FLookup->Lookup(static_cast<uint8_t>(t[0]), static_cast<uint8_t>(t[1]), static_cast<uint8_t>(t[2]), orr, og, ob);
+    int index = FLookup->Lookup(static_cast<uint8_t>(t[0]), static_cast<uint8_t>(t[1]),
+                                static_cast<uint8_t>(t[2]), orr, og, ob);
     const int p[3] = {orr, og, ob};
     for (int c = 0; c < 3; ++c)
         Distribute(&FRows[c][0][entry], &FRows[c][1][entry], &FRows[c][2][entry], t[c] - p[c]);

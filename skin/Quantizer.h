@@ -17,7 +17,8 @@ public:
 protected:
     virtual void InitialQuantizePixel(ARGB) {}
     virtual void FirstPass(const uint8_t* Data, int Stride, int Width, int Height);
-    virtual void SecondPass(const uint8_t* Source, int SourceStride, GpBitmap* Output, int Width, int Height) = 0;
+    virtual void SecondPass(const uint8_t* Source, int SourceStride, GpBitmap* Output, int Width,
+                            int Height) = 0;
     virtual int QuantizePixel(ARGB Pixel, ARGB& PaletteColor) = 0;
     virtual void GetPalette(ColorPalette* Palette) = 0;
     bool FSinglePass;
@@ -55,7 +56,8 @@ public:
 
 protected:
     void InitialQuantizePixel(ARGB Pixel) override { FOctree->AddColor(Pixel); }
-    void SecondPass(const uint8_t* Source, int SourceStride, GpBitmap* Output, int Width, int Height) override;
+    void SecondPass(const uint8_t* Source, int SourceStride, GpBitmap* Output, int Width,
+                    int Height) override;
     int QuantizePixel(ARGB Pixel, ARGB& PaletteColor) override;
     void GetPalette(ColorPalette* Palette) override;
 

@@ -49,13 +49,18 @@ void NineGrid(benchmark::State& state, uint8_t method) {
     TSection skin(64, 64, 0xC0808080), frame(kW, kH, 0xFF000000);
     TBorderMargins m{16, 16, 24, 16, false};
     for (auto _ : state) {
-        DrawNineGrid(frame.DC, TRect{0, 0, kW, kH}, skin.DC, TRect{0, 0, 64, 64}, m, m, method, clNone, 0, nullptr);
+        DrawNineGrid(frame.DC, TRect{0, 0, kW, kH}, skin.DC, TRect{0, 0, 64, 64}, m, m, method, clNone, 0,
+                     nullptr);
         benchmark::DoNotOptimize(frame.Bits);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kW) * kH * 4);
 }
-void BM_NineGridOpaque(benchmark::State& s) { NineGrid(s, 0); }
-void BM_NineGridAlpha(benchmark::State& s) { NineGrid(s, 2); }
+void BM_NineGridOpaque(benchmark::State& s) {
+    NineGrid(s, 0);
+}
+void BM_NineGridAlpha(benchmark::State& s) {
+    NineGrid(s, 2);
+}
 BENCHMARK(BM_NineGridOpaque);
 BENCHMARK(BM_NineGridAlpha);
 

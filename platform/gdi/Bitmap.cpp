@@ -8,7 +8,9 @@
 namespace {
 constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
 
-int StrideFor(int width, int bpp) { return static_cast<int>(((static_cast<int64_t>(width) * bpp + 31) / 32) * 4); }
+int StrideFor(int width, int bpp) {
+    return static_cast<int>(((static_cast<int64_t>(width) * bpp + 31) / 32) * 4);
+}
 
 void DefaultColors(TGdiBitmap* b) {
     if (b->FBpp > 8) return;
@@ -24,7 +26,9 @@ void DefaultColors(TGdiBitmap* b) {
     }
 }
 
-uint32_t QuadToRgb(const RGBQUAD& q) { return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue; }
+uint32_t QuadToRgb(const RGBQUAD& q) {
+    return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+}
 
 int MaskShift(uint32_t m) {
     int s = 0;
@@ -37,7 +41,8 @@ int MaskShift(uint32_t m) {
 }
 int MaskBits(uint32_t m) {
     int n = 0;
-    for (; m; m >>= 1) n += m & 1;
+    for (; m; m >>= 1)
+        n += m & 1;
     return n;
 }
 uint32_t Extract(uint32_t v, uint32_t mask) {
@@ -107,19 +112,22 @@ void BitmapReadRow(const TGdiBitmap* b, int y, uint32_t* out) {
             for (int x = 0; x < w; ++x) {
                 uint32_t v;
                 std::memcpy(&v, p + 4 * x, 4);
-                out[x] = (Extract(v, b->FMasks[0]) << 16) | (Extract(v, b->FMasks[1]) << 8) | Extract(v, b->FMasks[2]);
+                out[x] = (Extract(v, b->FMasks[0]) << 16) | (Extract(v, b->FMasks[1]) << 8) |
+                         Extract(v, b->FMasks[2]);
             }
         } else {
             std::memcpy(out, p, static_cast<size_t>(w) * 4);
         }
         break;
     case 24:
-        for (int x = 0; x < w; ++x) out[x] = p[3 * x] | (p[3 * x + 1] << 8) | (p[3 * x + 2] << 16);
+        for (int x = 0; x < w; ++x)
+            out[x] = p[3 * x] | (p[3 * x + 1] << 8) | (p[3 * x + 2] << 16);
         break;
     case 16:
         for (int x = 0; x < w; ++x) {
             uint32_t v = p[2 * x] | (p[2 * x + 1] << 8);
-            out[x] = (Extract(v, b->FMasks[0]) << 16) | (Extract(v, b->FMasks[1]) << 8) | Extract(v, b->FMasks[2]);
+            out[x] =
+                (Extract(v, b->FMasks[0]) << 16) | (Extract(v, b->FMasks[1]) << 8) | Extract(v, b->FMasks[2]);
         }
         break;
     default: {
@@ -186,9 +194,11 @@ namespace {
 bool ReadInfo(const BITMAPINFO* info, int& w, int& h, bool& bottomUp, int& bpp) {
     if (!info) return false;
     const auto& hd = info->bmiHeader;
-    if (hd.biSize < 40 || hd.biWidth <= 0 || hd.biHeight == 0 || hd.biHeight == std::numeric_limits<int32_t>::min())
+    if (hd.biSize < 40 || hd.biWidth <= 0 || hd.biHeight == 0 ||
+        hd.biHeight == std::numeric_limits<int32_t>::min())
         return false;
-    if (hd.biCompression != BI_RGB && !(hd.biCompression == BI_BITFIELDS && (hd.biBitCount == 16 || hd.biBitCount == 32)))
+    if (hd.biCompression != BI_RGB &&
+        !(hd.biCompression == BI_BITFIELDS && (hd.biBitCount == 16 || hd.biBitCount == 32)))
         return false;
     w = hd.biWidth;
     h = hd.biHeight < 0 ? -hd.biHeight : hd.biHeight;
@@ -319,16 +329,19 @@ int GetDIBits(HDC, HBITMAP h, uint32_t start, uint32_t lines, void* bits, BITMAP
     return done;
 }
 
-int SetDIBits(HDC, HBITMAP h, uint32_t start, uint32_t lines, const void* bits, const BITMAPINFO* info, uint32_t) {
+int SetDIBits(HDC, HBITMAP h, uint32_t start, uint32_t lines, const void* bits, const BITMAPINFO* info,
+              uint32_t) {
     auto* b = GdiCast<TGdiBitmap>(h, OBJ_BITMAP);
     TGdiBitmap in;
     if (!b || !WrapDIB(info, bits, in)) return 0;
     std::vector<uint32_t> row(std::max(in.FWidth, b->FWidth));
     int done = 0;
-    for (uint32_t i = start; i < start + lines && i < static_cast<uint32_t>(std::min(in.FHeight, b->FHeight)); ++i) {
+    for (uint32_t i = start; i < start + lines && i < static_cast<uint32_t>(std::min(in.FHeight, b->FHeight));
+         ++i) {
         int yIn = in.FHeight - 1 - static_cast<int>(i), yOut = b->FHeight - 1 - static_cast<int>(i);
         BitmapReadRow(&in, yIn, row.data());
-        for (int x = in.FWidth; x < b->FWidth; ++x) row[x] = 0;
+        for (int x = in.FWidth; x < b->FWidth; ++x)
+            row[x] = 0;
         BitmapWriteRow(b, yOut, row.data());
         ++done;
     }
@@ -339,7 +352,8 @@ uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RGBQUAD* color
     if (!GdiIsValidDC(dc) || !dc->FState.Bitmap || !colors) return 0;
     auto& c = dc->FState.Bitmap->FColors;
     uint32_t n = 0;
-    for (uint32_t i = start; i < c.size() && n < count; ++i) colors[n++] = c[i];
+    for (uint32_t i = start; i < c.size() && n < count; ++i)
+        colors[n++] = c[i];
     return n;
 }
 
@@ -347,7 +361,8 @@ uint32_t SetDIBColorTable(HDC dc, uint32_t start, uint32_t count, const RGBQUAD*
     if (!GdiIsValidDC(dc) || !dc->FState.Bitmap || !colors) return 0;
     auto& c = dc->FState.Bitmap->FColors;
     uint32_t n = 0;
-    for (uint32_t i = start; i < c.size() && n < count; ++i) c[i] = colors[n++];
+    for (uint32_t i = start; i < c.size() && n < count; ++i)
+        c[i] = colors[n++];
     return n;
 }
 
@@ -362,7 +377,8 @@ HBITMAP CopyBitmap(HBITMAP h) {
     c->FColors = b->FColors;
     std::memcpy(c->FMasks, b->FMasks, sizeof c->FMasks);
     c->FCompression = b->FCompression;
-    for (int y = 0; y < b->FHeight; ++y) std::memcpy(c->Row(y), b->Row(y), b->FStride);
+    for (int y = 0; y < b->FHeight; ++y)
+        std::memcpy(c->Row(y), b->Row(y), b->FStride);
     return GdiRegister(c);
 }
 } // namespace
@@ -398,7 +414,9 @@ BOOL GetIconInfo(HICON h, ICONINFO* info) {
     return TRUE;
 }
 
-BOOL DestroyIcon(HICON h) { return IconOf(h) ? DeleteObject(h) : FALSE; }
+BOOL DestroyIcon(HICON h) {
+    return IconOf(h) ? DeleteObject(h) : FALSE;
+}
 
 HICON CopyIcon(HICON icon) {
     if (!IconOf(icon)) return nullptr;

@@ -21,7 +21,9 @@ struct TGdiBitmap : TGdiObject {
     std::vector<uint8_t> FStorage;
     uint8_t* FBits = nullptr; // FStorage, or outside memory for temporary wrappers
     // Address of logical row y (0 = top).
-    uint8_t* Row(int y) const { return FBits + static_cast<ptrdiff_t>(FBottomUp ? FHeight - 1 - y : y) * FStride; }
+    uint8_t* Row(int y) const {
+        return FBits + static_cast<ptrdiff_t>(FBottomUp ? FHeight - 1 - y : y) * FStride;
+    }
 };
 
 // Creates a bitmap; null for sizes or depths that cannot be held.
@@ -35,7 +37,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, uint32_t usage, void** 
                          uint32_t offset);
 HBITMAP CreateBitmap(int width, int height, uint32_t planes, uint32_t bpp, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-int GetDIBits(HDC dc, HBITMAP bmp, uint32_t start, uint32_t lines, void* bits, BITMAPINFO* info, uint32_t usage);
+int GetDIBits(HDC dc, HBITMAP bmp, uint32_t start, uint32_t lines, void* bits, BITMAPINFO* info,
+              uint32_t usage);
 int SetDIBits(HDC dc, HBITMAP bmp, uint32_t start, uint32_t lines, const void* bits, const BITMAPINFO* info,
               uint32_t usage);
 uint32_t GetDIBColorTable(HDC dc, uint32_t start, uint32_t count, RGBQUAD* colors);
@@ -51,11 +54,15 @@ struct TGdiIcon : TGdiObject {
     HBITMAP FColor = nullptr; // owned
     HBITMAP FMask = nullptr;  // owned
 };
-inline TGdiIcon* IconOf(HICON h) { return GdiCast<TGdiIcon>(h, OBJ_ICON); }
+inline TGdiIcon* IconOf(HICON h) {
+    return GdiCast<TGdiIcon>(h, OBJ_ICON);
+}
 HICON CreateIconIndirect(const ICONINFO* info);
 BOOL GetIconInfo(HICON icon, ICONINFO* info); // the bitmaps returned belong to the caller
 BOOL DestroyIcon(HICON icon);
 HICON CopyIcon(HICON icon);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, uint32_t step, HBRUSH flicker,
                 uint32_t flags);
-inline BOOL DrawIcon(HDC dc, int x, int y, HICON icon) { return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL); }
+inline BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
+    return DrawIconEx(dc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL);
+}

@@ -14,7 +14,9 @@ struct TSrcBuf {
     std::vector<uint8_t> Valid;
 };
 
-uint32_t Luma(uint32_t p) { return (((p >> 16) & 0xFF) * 77 + ((p >> 8) & 0xFF) * 150 + (p & 0xFF) * 29) >> 8; }
+uint32_t Luma(uint32_t p) {
+    return (((p >> 16) & 0xFF) * 77 + ((p >> 8) & 0xFF) * 150 + (p & 0xFF) * 29) >> 8;
+}
 
 // Reads rows of a source through a row reader; converts between monochrome and colour.
 template <typename Reader>
@@ -49,8 +51,8 @@ bool SrcFromDC(HDC src, HDC dst, int sx, int sy, int sw, int sh, bool dstMono, T
     if (!t.Valid()) return false;
     double tx, ty;
     DCMap(src, sx, sy, tx, ty);
-    FillSrc(b, static_cast<int>(std::lround(tx)), static_cast<int>(std::lround(ty)), sw, sh, t.Width(), t.Height(),
-            t.IsMono(), src->FState.BkColor, dstMono, dst, [&](int y) { return t.Row(y); });
+    FillSrc(b, static_cast<int>(std::lround(tx)), static_cast<int>(std::lround(ty)), sw, sh, t.Width(),
+            t.Height(), t.IsMono(), src->FState.BkColor, dstMono, dst, [&](int y) { return t.Row(y); });
     // The source's own clip does not limit reading, as on the platform.
     return true;
 }
@@ -70,17 +72,31 @@ uint32_t BrushPixel(TGdiBrush* b, HDC dc, int x, int y, POINT origin, bool mono)
     if (!b) return 0;
     uint32_t c = 0;
     switch (b->FLog.lbStyle) {
-    case BS_SOLID: c = ColorToPixel(b->FLog.lbColor); break;
+    case BS_SOLID:
+        c = ColorToPixel(b->FLog.lbColor);
+        break;
     case BS_HATCHED: {
         int hx = (x - origin.X - dc->FState.BrushOrg.X) & 7, hy = (y - origin.Y - dc->FState.BrushOrg.Y) & 7;
         bool on = false;
         switch (b->FLog.lbHatch) {
-        case HS_HORIZONTAL: on = hy == 4; break;
-        case HS_VERTICAL: on = hx == 4; break;
-        case HS_FDIAGONAL: on = hx == hy; break;
-        case HS_BDIAGONAL: on = hx == 7 - hy; break;
-        case HS_CROSS: on = hx == 4 || hy == 4; break;
-        default: on = hx == hy || hx == 7 - hy; break;
+        case HS_HORIZONTAL:
+            on = hy == 4;
+            break;
+        case HS_VERTICAL:
+            on = hx == 4;
+            break;
+        case HS_FDIAGONAL:
+            on = hx == hy;
+            break;
+        case HS_BDIAGONAL:
+            on = hx == 7 - hy;
+            break;
+        case HS_CROSS:
+            on = hx == 4 || hy == 4;
+            break;
+        default:
+            on = hx == hy || hx == 7 - hy;
+            break;
         }
         c = ColorToPixel(on ? b->FLog.lbColor : dc->FState.BkColor);
         break;
@@ -92,17 +108,23 @@ uint32_t BrushPixel(TGdiBrush* b, HDC dc, int x, int y, POINT origin, bool mono)
         int px = ((x - origin.X - dc->FState.BrushOrg.X) % p->FWidth + p->FWidth) % p->FWidth;
         BitmapReadRow(p, py, row.data());
         c = row[px] & 0xFFFFFF;
-        if (p->FBpp == 1 && !mono) c = c ? ColorToPixel(dc->FState.BkColor) : ColorToPixel(dc->FState.TextColor);
+        if (p->FBpp == 1 && !mono)
+            c = c ? ColorToPixel(dc->FState.BkColor) : ColorToPixel(dc->FState.TextColor);
         break;
     }
-    default: return 0;
+    default:
+        return 0;
     }
     if (mono) c = Luma(c) >= 128 ? 0xFFFFFF : 0;
     return c;
 }
 
-bool RopUsesSource(uint32_t index) { return ((index >> 2) & 0x33) != (index & 0x33); }
-bool RopUsesPattern(uint32_t index) { return ((index >> 4) & 0x0F) != (index & 0x0F); }
+bool RopUsesSource(uint32_t index) {
+    return ((index >> 2) & 0x33) != (index & 0x33);
+}
+bool RopUsesPattern(uint32_t index) {
+    return ((index >> 4) & 0x0F) != (index & 0x0F);
+}
 
 // The core of every block transfer. Source and mask buffers cover exactly the source rectangle.
 // perPixel(x, y, i, j, d) may decide the raster operation per pixel (for masks); -1 keeps rop.
@@ -133,8 +155,10 @@ BOOL Transfer(HDC dst, double x, double y, double w, double h, const TSrcBuf* sr
         minX = std::min(minX, cx[i]), maxX = std::max(maxX, cx[i]);
         minY = std::min(minY, cy[i]), maxY = std::max(maxY, cy[i]);
     }
-    int x0 = std::max(0, static_cast<int>(std::floor(minX))), x1 = std::min(t.Width(), static_cast<int>(std::ceil(maxX)));
-    int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(t.Height(), static_cast<int>(std::ceil(maxY)));
+    int x0 = std::max(0, static_cast<int>(std::floor(minX))),
+        x1 = std::min(t.Width(), static_cast<int>(std::ceil(maxX)));
+    int y0 = std::max(0, static_cast<int>(std::floor(minY))),
+        y1 = std::min(t.Height(), static_cast<int>(std::ceil(maxY)));
     int sw = src ? src->W : (mask ? mask->W : 1), sh = src ? src->H : (mask ? mask->H : 1);
     bool halftone = dst->FState.StretchMode == HALFTONE && src && DCAxisAligned(dst) &&
                     (sw > std::abs(w) || sh > std::abs(h));
@@ -175,7 +199,8 @@ BOOL Transfer(HDC dst, double x, double y, double w, double h, const TSrcBuf* sr
                     }
                     uint32_t rop = ropIndex;
                     if (mask) {
-                        size_t mk = static_cast<size_t>(std::min(j, mask->H - 1)) * mask->W + std::min(i, mask->W - 1);
+                        size_t mk = static_cast<size_t>(std::min(j, mask->H - 1)) * mask->W +
+                                    std::min(i, mask->W - 1);
                         if (!(mask->Valid[mk] && (mask->Px[mk] & 0xFFFFFF))) rop = backIndex;
                     }
                     uint32_t pat = RopUsesPattern(rop) ? BrushPixel(brush, dst, px, py, t.Origin(), mono) : 0;
@@ -193,28 +218,35 @@ BOOL Transfer(HDC dst, double x, double y, double w, double h, const TSrcBuf* sr
                 double lxp = (dx * by - dy * bx) / det, lyp = (dy * ax - dx * ay) / det;
                 double u = (lxp - x) / w, v = (lyp - y) / h;
                 if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
-                int i = std::min(sw - 1, static_cast<int>(u * sw)), j = std::min(sh - 1, static_cast<int>(v * sh));
+                int i = std::min(sw - 1, static_cast<int>(u * sw)),
+                    j = std::min(sh - 1, static_cast<int>(v * sh));
                 uint32_t s = 0;
                 size_t k = static_cast<size_t>(j) * sw + i;
                 if (src) {
                     if (!src->Valid[k]) continue;
                     if (halftone) {
                         double du = 1.0 / std::abs(w), dv = 1.0 / std::abs(h);
-                        int i0 = static_cast<int>((u - du / 2) * sw + 0.5), i1 = static_cast<int>((u + du / 2) * sw + 0.5);
-                        int j0 = static_cast<int>((v - dv / 2) * sh + 0.5), j1 = static_cast<int>((v + dv / 2) * sh + 0.5);
-                        i0 = std::clamp(std::min(i0, i1), 0, sw - 1), i1 = std::clamp(std::max(i1, i0 + 1), 1, sw);
-                        j0 = std::clamp(std::min(j0, j1), 0, sh - 1), j1 = std::clamp(std::max(j1, j0 + 1), 1, sh);
+                        int i0 = static_cast<int>((u - du / 2) * sw + 0.5),
+                            i1 = static_cast<int>((u + du / 2) * sw + 0.5);
+                        int j0 = static_cast<int>((v - dv / 2) * sh + 0.5),
+                            j1 = static_cast<int>((v + dv / 2) * sh + 0.5);
+                        i0 = std::clamp(std::min(i0, i1), 0, sw - 1),
+                        i1 = std::clamp(std::max(i1, i0 + 1), 1, sw);
+                        j0 = std::clamp(std::min(j0, j1), 0, sh - 1),
+                        j1 = std::clamp(std::max(j1, j0 + 1), 1, sh);
                         uint32_t acc[4] = {0, 0, 0, 0}, n = 0;
                         for (int jj = j0; jj < j1; ++jj)
                             for (int ii = i0; ii < i1; ++ii) {
                                 size_t kk = static_cast<size_t>(jj) * sw + ii;
                                 if (!src->Valid[kk]) continue;
                                 uint32_t q = src->Px[kk];
-                                for (int c = 0; c < 4; ++c) acc[c] += (q >> (8 * c)) & 0xFF;
+                                for (int c = 0; c < 4; ++c)
+                                    acc[c] += (q >> (8 * c)) & 0xFF;
                                 ++n;
                             }
                         if (n)
-                            for (int c = 0; c < 4; ++c) s |= ((acc[c] + n / 2) / n) << (8 * c);
+                            for (int c = 0; c < 4; ++c)
+                                s |= ((acc[c] + n / 2) / n) << (8 * c);
                     } else {
                         s = src->Px[k];
                     }
@@ -225,7 +257,8 @@ BOOL Transfer(HDC dst, double x, double y, double w, double h, const TSrcBuf* sr
                 }
                 uint32_t rop = ropIndex;
                 if (mask) {
-                    size_t mk = static_cast<size_t>(std::min(j, mask->H - 1)) * mask->W + std::min(i, mask->W - 1);
+                    size_t mk =
+                        static_cast<size_t>(std::min(j, mask->H - 1)) * mask->W + std::min(i, mask->W - 1);
                     if (!(mask->Valid[mk] && (mask->Px[mk] & 0xFFFFFF))) rop = backIndex;
                 }
                 uint32_t pat = RopUsesPattern(rop) ? BrushPixel(brush, dst, px, py, t.Origin(), mono) : 0;
@@ -272,7 +305,8 @@ BOOL PatBlt(HDC dc, int x, int y, int w, int h, uint32_t rop) {
     return Transfer(dc, x, y, w, h, nullptr, nullptr, index, index);
 }
 
-BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITMAP mask, int mx, int my, uint32_t rop4) {
+BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITMAP mask, int mx, int my,
+             uint32_t rop4) {
     if (!GdiIsValidDC(dst) || w <= 0 || h <= 0) return FALSE;
     uint32_t fore = (rop4 >> 16) & 0xFF, back = (rop4 >> 24) & 0xFF;
     auto* m = GdiCast<TGdiBitmap>(mask, OBJ_BITMAP);
@@ -280,7 +314,8 @@ BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITM
     TDrawTarget probe(dst, false);
     TSrcBuf sbuf, mbuf;
     bool needSrc = RopUsesSource(fore) || RopUsesSource(back);
-    if (needSrc && (!GdiIsValidDC(src) || !SrcFromDC(src, dst, sx, sy, w, h, probe.IsMono(), sbuf))) return FALSE;
+    if (needSrc && (!GdiIsValidDC(src) || !SrcFromDC(src, dst, sx, sy, w, h, probe.IsMono(), sbuf)))
+        return FALSE;
     if (m) {
         mbuf.W = w;
         mbuf.H = h;
@@ -308,7 +343,8 @@ BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITM
     return Transfer(dst, x, y, w, h, &sbuf, m ? &mbuf : nullptr, fore, m ? back : fore);
 }
 
-BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, BLENDFUNCTION bf) {
+BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                BLENDFUNCTION bf) {
     if (!GdiIsValidDC(dst) || !GdiIsValidDC(src) || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return FALSE;
     if (bf.BlendOp != AC_SRC_OVER) return FALSE;
     TDrawTarget st(src, false);
@@ -318,7 +354,8 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     int ix = static_cast<int>(std::lround(tx)), iy = static_cast<int>(std::lround(ty));
     if (ix < 0 || iy < 0 || ix + sw > st.Width() || iy + sh > st.Height()) return FALSE;
     std::vector<uint32_t> s(static_cast<size_t>(sw) * sh);
-    for (int j = 0; j < sh; ++j) std::memcpy(&s[static_cast<size_t>(j) * sw], st.Row(iy + j) + ix, sw * 4);
+    for (int j = 0; j < sh; ++j)
+        std::memcpy(&s[static_cast<size_t>(j) * sw], st.Row(iy + j) + ix, sw * 4);
     TPainter p(dst);
     if (!p.Valid()) return TRUE;
     double ox, oy;
@@ -354,7 +391,8 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
     return TRUE;
 }
 
-BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, uint32_t key) {
+BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
+                    uint32_t key) {
     if (!GdiIsValidDC(dst) || !GdiIsValidDC(src) || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return FALSE;
     TSrcBuf buf;
     if (!SrcFromDC(src, dst, sx, sy, sw, sh, false, buf)) return FALSE;
@@ -365,7 +403,8 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
 }
 
 BOOL GradientFill(HDC dc, const TRIVERTEX* v, uint32_t nv, const void* mesh, uint32_t nm, uint32_t mode) {
-    if (!GdiIsValidDC(dc) || !v || !mesh || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V)) return FALSE;
+    if (!GdiIsValidDC(dc) || !v || !mesh || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V))
+        return FALSE;
     const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
     TPainter p(dc);
     for (uint32_t r = 0; r < nm; ++r) {
@@ -374,8 +413,10 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* v, uint32_t nv, const void* mesh, uin
         double ax, ay, bx, by;
         DCMap(dc, a.x, a.y, ax, ay);
         DCMap(dc, b.x, b.y, bx, by);
-        int l = static_cast<int>(std::lround(std::min(ax, bx))), rr = static_cast<int>(std::lround(std::max(ax, bx)));
-        int t = static_cast<int>(std::lround(std::min(ay, by))), bb = static_cast<int>(std::lround(std::max(ay, by)));
+        int l = static_cast<int>(std::lround(std::min(ax, bx))),
+            rr = static_cast<int>(std::lround(std::max(ax, bx)));
+        int t = static_cast<int>(std::lround(std::min(ay, by))),
+            bb = static_cast<int>(std::lround(std::max(ay, by)));
         if (ax > bx && mode == GRADIENT_FILL_RECT_H) std::swap(a, b);
         if (ay > by && mode == GRADIENT_FILL_RECT_V) std::swap(a, b);
         int len = mode == GRADIENT_FILL_RECT_H ? rr - l : bb - t;
@@ -393,7 +434,8 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* v, uint32_t nv, const void* mesh, uin
             } else {
                 p.ForClipped(y, l, rr, [&](int x0, int x1) {
                     uint32_t* row = p.Target().Row(y);
-                    for (int x = x0; x < x1; ++x) row[x] = at(x - l);
+                    for (int x = x0; x < x1; ++x)
+                        row[x] = at(x - l);
                 });
             }
         }
@@ -434,22 +476,26 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON h_, int w, int h, uint32_t, HBRUSH, 
     TSrcBuf m, c;
     SrcFromBitmap(*mask, dc, 0, 0, iw, ih, false, m);
     // Masks read as black and white: 1 (white) keeps the screen.
-    for (auto& px : m.Px) px = (px & 0xFFFFFF) ? 0xFFFFFF : 0;
+    for (auto& px : m.Px)
+        px = (px & 0xFFFFFF) ? 0xFFFFFF : 0;
     bool alpha = false;
     if (color) {
         SrcFromBitmap(*color, dc, 0, 0, iw, ih, false, c);
         if (color->FBpp == 32)
-            for (auto px : c.Px) alpha |= (px >> 24) != 0;
+            for (auto px : c.Px)
+                alpha |= (px >> 24) != 0;
     } else {
         SrcFromBitmap(*mask, dc, 0, ih, iw, ih, false, c);
-        for (auto& px : c.Px) px = (px & 0xFFFFFF) ? 0xFFFFFF : 0;
+        for (auto& px : c.Px)
+            px = (px & 0xFFFFFF) ? 0xFFFFFF : 0;
     }
     if (alpha && (flags & DI_IMAGE)) {
         // Straight alpha: premultiply into a temporary and use the blend.
         TSrcBuf pm = c;
         for (auto& px : pm.Px) {
             uint32_t a = px >> 24, out = a << 24;
-            for (int s = 0; s < 24; s += 8) out |= ((((px >> s) & 0xFF) * a + 127) / 255) << s;
+            for (int s = 0; s < 24; s += 8)
+                out |= ((((px >> s) & 0xFF) * a + 127) / 255) << s;
             px = out;
         }
         TPainter p(dc);
@@ -462,10 +508,13 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON h_, int w, int h, uint32_t, HBRUSH, 
             p.ForClipped(dy0 + j, dx0, dx0 + w, [&](int a, int e) {
                 uint32_t* row = p.Target().Row(dy0 + j);
                 for (int px = a; px < e; ++px) {
-                    uint32_t sp = pm.Px[static_cast<size_t>(sj) * iw + (px - dx0) * iw / w], dp = row[px], out = 0;
+                    uint32_t sp = pm.Px[static_cast<size_t>(sj) * iw + (px - dx0) * iw / w], dp = row[px],
+                             out = 0;
                     uint32_t sa = sp >> 24;
                     for (int s = 0; s < 32; s += 8)
-                        out |= std::min<uint32_t>(((sp >> s) & 0xFF) + (((dp >> s) & 0xFF) * (255 - sa) + 127) / 255, 255) << s;
+                        out |= std::min<uint32_t>(
+                                   ((sp >> s) & 0xFF) + (((dp >> s) & 0xFF) * (255 - sa) + 127) / 255, 255)
+                               << s;
                     row[px] = out;
                 }
             });

@@ -46,10 +46,18 @@ void Triangle(HDC dc, const RECT& r, int dir, COLORREF c) {
     for (int i = 0; i < size; ++i) {
         int half = i;
         switch (dir) {
-        case 0: HLine(dc, cx - half, cx + half + 1, cy - size / 2 + i, c); break;
-        case 1: HLine(dc, cx - half, cx + half + 1, cy + size / 2 - i, c); break;
-        case 2: VLine(dc, cx - size / 2 + i, cy - half, cy + half + 1, c); break;
-        default: VLine(dc, cx + size / 2 - i, cy - half, cy + half + 1, c); break;
+        case 0:
+            HLine(dc, cx - half, cx + half + 1, cy - size / 2 + i, c);
+            break;
+        case 1:
+            HLine(dc, cx - half, cx + half + 1, cy + size / 2 - i, c);
+            break;
+        case 2:
+            VLine(dc, cx - size / 2 + i, cy - half, cy + half + 1, c);
+            break;
+        default:
+            VLine(dc, cx + size / 2 - i, cy - half, cy + half + 1, c);
+            break;
         }
     }
 }
@@ -67,11 +75,13 @@ BOOL DrawEdge(HDC dc, RECT* rect, uint32_t edge, uint32_t flags) {
         }
     } else {
         if (edge & BDR_RAISEDOUTER)
-            Ring(dc, r, GdiSysColor((flags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT), GdiSysColor(COLOR_3DDKSHADOW), flags);
+            Ring(dc, r, GdiSysColor((flags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT),
+                 GdiSysColor(COLOR_3DDKSHADOW), flags);
         else if (edge & BDR_SUNKENOUTER)
             Ring(dc, r, GdiSysColor(COLOR_3DSHADOW), GdiSysColor(COLOR_3DHILIGHT), flags);
         if (edge & BDR_RAISEDINNER)
-            Ring(dc, r, GdiSysColor((flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT), GdiSysColor(COLOR_3DSHADOW), flags);
+            Ring(dc, r, GdiSysColor((flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT),
+                 GdiSysColor(COLOR_3DSHADOW), flags);
         else if (edge & BDR_SUNKENINNER)
             Ring(dc, r, GdiSysColor(COLOR_3DDKSHADOW), GdiSysColor(COLOR_3DLIGHT), flags);
     }
@@ -118,7 +128,8 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, uint32_t type, uint32_t state) {
             if (pushed || checked) {
                 DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST | (transparent ? 0u : uint32_t(BF_MIDDLE)));
             } else {
-                DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST | BF_SOFT | (transparent ? 0u : uint32_t(BF_MIDDLE)));
+                DrawEdge(dc, &r, EDGE_RAISED,
+                         BF_RECT | BF_ADJUST | BF_SOFT | (transparent ? 0u : uint32_t(BF_MIDDLE)));
             }
             if (state & DFCS_ADJUSTRECT) *rect = r;
             return TRUE;
@@ -159,8 +170,10 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, uint32_t type, uint32_t state) {
             int w = in.Right - in.Left;
             int x0 = in.Left + w / 5, y0 = in.Top + (in.Bottom - in.Top) / 2 - 1;
             int down = std::max(2, w / 4), up = std::max(3, w / 2);
-            for (int i = 0; i < down; ++i) VLine(dc, x0 + i, y0 + i, y0 + i + 3, mark);
-            for (int i = 0; i < up; ++i) VLine(dc, x0 + down + i, y0 + down - 2 - i, y0 + down + 1 - i, mark);
+            for (int i = 0; i < down; ++i)
+                VLine(dc, x0 + i, y0 + i, y0 + i + 3, mark);
+            for (int i = 0; i < up; ++i)
+                VLine(dc, x0 + down + i, y0 + down - 2 - i, y0 + down + 1 - i, mark);
         }
         return TRUE;
     }
@@ -190,8 +203,10 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, uint32_t type, uint32_t state) {
             DrawEdge(dc, &in, BDR_SUNKENOUTER, BF_RECT | BF_FLAT | BF_ADJUST | BF_MIDDLE);
         else
             DrawEdge(dc, &in, EDGE_RAISED, BF_RECT | BF_ADJUST | BF_MIDDLE);
-        int dir = kind == DFCS_SCROLLUP ? 0 : (kind == DFCS_SCROLLDOWN || kind == DFCS_SCROLLCOMBOBOX) ? 1
-                                        : kind == DFCS_SCROLLLEFT ? 2 : 3;
+        int dir = kind == DFCS_SCROLLUP                                      ? 0
+                  : (kind == DFCS_SCROLLDOWN || kind == DFCS_SCROLLCOMBOBOX) ? 1
+                  : kind == DFCS_SCROLLLEFT                                  ? 2
+                                                                             : 3;
         if (pushed) in = {in.Left + 1, in.Top + 1, in.Right + 1, in.Bottom + 1};
         if (inactive) {
             RECT sh = in;

@@ -54,12 +54,15 @@ RECT LogicalToDevice(HDC dc, int l, int t, int r, int b) {
         y0 = std::min(y0, ys[i]);
         y1 = std::max(y1, ys[i]);
     }
-    int ox = dc->FKind == TDCKind::Surface ? dc->FOrigin.X : 0, oy = dc->FKind == TDCKind::Surface ? dc->FOrigin.Y : 0;
+    int ox = dc->FKind == TDCKind::Surface ? dc->FOrigin.X : 0,
+        oy = dc->FKind == TDCKind::Surface ? dc->FOrigin.Y : 0;
     return {static_cast<int>(std::lround(x0)) - ox, static_cast<int>(std::lround(y0)) - oy,
             static_cast<int>(std::lround(x1)) - ox, static_cast<int>(std::lround(y1)) - oy};
 }
 
-TRegion Whole() { return TRegion(RECT{-kHuge, -kHuge, kHuge, kHuge}); }
+TRegion Whole() {
+    return TRegion(RECT{-kHuge, -kHuge, kHuge, kHuge});
+}
 
 int ClipResult(HDC dc) {
     RECT box;
@@ -88,7 +91,9 @@ RECT TRegion::Extents() const {
     return {e->x1, e->y1, e->x2, e->y2};
 }
 
-bool GdiIsValidDC(HDC dc) { return GdiIsLiveDC(dc); }
+bool GdiIsValidDC(HDC dc) {
+    return GdiIsLiveDC(dc);
+}
 
 // ---- Creation -------------------------------------------------------------------------------
 
@@ -120,7 +125,9 @@ HDC CreateSurfaceDC(TSurface* surface, POINT origin, HRGN visible) {
     return CreateSurfaceDC(TSurfacePtr(surface, [](TSurface*) {}), origin, visible);
 }
 
-TSurface* GetSurfaceOfDC(HDC dc) { return GdiIsValidDC(dc) ? dc->FSurface.get() : nullptr; }
+TSurface* GetSurfaceOfDC(HDC dc) {
+    return GdiIsValidDC(dc) ? dc->FSurface.get() : nullptr;
+}
 
 HDC CreateCompatibleDC(HDC) {
     auto* dc = new TGdiDC;
@@ -137,7 +144,8 @@ BOOL DeleteDC(HDC dc) {
     if (!GdiIsValidDC(dc)) return FALSE;
     GdiUnregisterDC(dc);
     ReleaseRefs(dc->FState);
-    for (auto& s : dc->FSaved) ReleaseRefs(s);
+    for (auto& s : dc->FSaved)
+        ReleaseRefs(s);
     if (dc->FDefaultBitmap) DeleteObject(dc->FDefaultBitmap);
     delete dc;
     return TRUE;
@@ -159,25 +167,35 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ h) {
         return gone ? nullptr : old;
     };
     switch (obj->FType) {
-    case OBJ_PEN: return swap(s.Pen);
-    case OBJ_BRUSH: return swap(s.Brush);
-    case OBJ_FONT: return swap(s.Font);
+    case OBJ_PEN:
+        return swap(s.Pen);
+    case OBJ_BRUSH:
+        return swap(s.Brush);
+    case OBJ_FONT:
+        return swap(s.Font);
     case OBJ_BITMAP:
         if (dc->FKind != TDCKind::Memory) return nullptr;
         return swap(s.Bitmap);
-    case OBJ_REGION: return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dc, static_cast<HRGN>(obj))));
-    default: return nullptr;
+    case OBJ_REGION:
+        return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dc, static_cast<HRGN>(obj))));
+    default:
+        return nullptr;
     }
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, uint32_t type) {
     if (!GdiIsValidDC(dc)) return nullptr;
     switch (type) {
-    case OBJ_PEN: return dc->FState.Pen;
-    case OBJ_BRUSH: return dc->FState.Brush;
-    case OBJ_FONT: return dc->FState.Font;
-    case OBJ_BITMAP: return dc->FState.Bitmap;
-    default: return nullptr;
+    case OBJ_PEN:
+        return dc->FState.Pen;
+    case OBJ_BRUSH:
+        return dc->FState.Brush;
+    case OBJ_FONT:
+        return dc->FState.Font;
+    case OBJ_BITMAP:
+        return dc->FState.Bitmap;
+    default:
+        return nullptr;
     }
 }
 
@@ -196,7 +214,8 @@ BOOL RestoreDC(HDC dc, int saved) {
     ReleaseRefs(dc->FState);
     dc->FState = dc->FSaved[index];
     AddRefs(dc->FState);
-    for (int i = n - 1; i >= index; --i) ReleaseRefs(dc->FSaved[i]);
+    for (int i = n - 1; i >= index; --i)
+        ReleaseRefs(dc->FSaved[i]);
     dc->FSaved.resize(index);
     return TRUE;
 }
@@ -205,32 +224,41 @@ int GetDeviceCaps(HDC dc, int index) {
     bool valid = GdiIsValidDC(dc);
     switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case PLANES: return 1;
+    case LOGPIXELSY:
+        return 96;
+    case PLANES:
+        return 1;
     case BITSPIXEL:
-        return valid && dc->FKind == TDCKind::Memory && dc->FState.Bitmap && dc->FState.Bitmap->FBpp == 1 ? 1 : 32;
-    case NUMCOLORS: return -1;
+        return valid && dc->FKind == TDCKind::Memory && dc->FState.Bitmap && dc->FState.Bitmap->FBpp == 1
+                   ? 1
+                   : 32;
+    case NUMCOLORS:
+        return -1;
     case HORZRES:
     case VERTRES: {
         if (!valid) return 0;
         TDrawTarget t(dc, false);
         return index == HORZRES ? t.Width() : t.Height();
     }
-    case RASTERCAPS: return 0x7E99;
-    default: return 0;
+    case RASTERCAPS:
+        return 0x7E99;
+    default:
+        return 0;
     }
 }
 
 // ---- Attributes -----------------------------------------------------------------------------
 
-#define DC_ATTR(SetName, GetName, Type, Field, Bad)                                                             \
-    Type SetName(HDC dc, Type v) {                                                                              \
-        if (!GdiIsValidDC(dc)) return Bad;                                                                      \
-        Type old = dc->FState.Field;                                                                            \
-        dc->FState.Field = v;                                                                                   \
-        return old;                                                                                             \
-    }                                                                                                           \
-    Type GetName(HDC dc) { return GdiIsValidDC(dc) ? dc->FState.Field : Bad; }
+#define DC_ATTR(SetName, GetName, Type, Field, Bad)                                                          \
+    Type SetName(HDC dc, Type v) {                                                                           \
+        if (!GdiIsValidDC(dc)) return Bad;                                                                   \
+        Type old = dc->FState.Field;                                                                         \
+        dc->FState.Field = v;                                                                                \
+        return old;                                                                                          \
+    }                                                                                                        \
+    Type GetName(HDC dc) {                                                                                   \
+        return GdiIsValidDC(dc) ? dc->FState.Field : Bad;                                                    \
+    }
 
 DC_ATTR(SetTextColor, GetTextColor, COLORREF, TextColor, CLR_INVALID)
 DC_ATTR(SetBkColor, GetBkColor, COLORREF, BkColor, CLR_INVALID)
@@ -244,7 +272,9 @@ int SetBkMode(HDC dc, int mode) {
     dc->FState.BkMode = mode;
     return old;
 }
-int GetBkMode(HDC dc) { return GdiIsValidDC(dc) ? dc->FState.BkMode : 0; }
+int GetBkMode(HDC dc) {
+    return GdiIsValidDC(dc) ? dc->FState.BkMode : 0;
+}
 
 int SetStretchBltMode(HDC dc, int mode) {
     if (!GdiIsValidDC(dc) || mode < BLACKONWHITE || mode > HALFTONE) return 0;
@@ -252,7 +282,9 @@ int SetStretchBltMode(HDC dc, int mode) {
     dc->FState.StretchMode = mode;
     return old;
 }
-int GetStretchBltMode(HDC dc) { return GdiIsValidDC(dc) ? dc->FState.StretchMode : 0; }
+int GetStretchBltMode(HDC dc) {
+    return GdiIsValidDC(dc) ? dc->FState.StretchMode : 0;
+}
 
 int SetPolyFillMode(HDC dc, int mode) {
     if (!GdiIsValidDC(dc) || (mode != ALTERNATE && mode != WINDING)) return 0;
@@ -270,24 +302,24 @@ BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old) {
 
 // ---- Coordinates ----------------------------------------------------------------------------
 
-#define DC_POINT(SetName, GetName, OffsetName, Field)                                                           \
-    BOOL SetName(HDC dc, int x, int y, POINT* old) {                                                            \
-        if (!GdiIsValidDC(dc)) return FALSE;                                                                    \
-        if (old) *old = dc->FState.Field;                                                                       \
-        dc->FState.Field = {x, y};                                                                              \
-        return TRUE;                                                                                            \
-    }                                                                                                           \
-    BOOL GetName(HDC dc, POINT* p) {                                                                            \
-        if (!GdiIsValidDC(dc) || !p) return FALSE;                                                              \
-        *p = dc->FState.Field;                                                                                  \
-        return TRUE;                                                                                            \
-    }                                                                                                           \
-    BOOL OffsetName(HDC dc, int dx, int dy, POINT* old) {                                                       \
-        if (!GdiIsValidDC(dc)) return FALSE;                                                                    \
-        if (old) *old = dc->FState.Field;                                                                       \
-        dc->FState.Field.X += dx;                                                                               \
-        dc->FState.Field.Y += dy;                                                                               \
-        return TRUE;                                                                                            \
+#define DC_POINT(SetName, GetName, OffsetName, Field)                                                        \
+    BOOL SetName(HDC dc, int x, int y, POINT* old) {                                                         \
+        if (!GdiIsValidDC(dc)) return FALSE;                                                                 \
+        if (old) *old = dc->FState.Field;                                                                    \
+        dc->FState.Field = {x, y};                                                                           \
+        return TRUE;                                                                                         \
+    }                                                                                                        \
+    BOOL GetName(HDC dc, POINT* p) {                                                                         \
+        if (!GdiIsValidDC(dc) || !p) return FALSE;                                                           \
+        *p = dc->FState.Field;                                                                               \
+        return TRUE;                                                                                         \
+    }                                                                                                        \
+    BOOL OffsetName(HDC dc, int dx, int dy, POINT* old) {                                                    \
+        if (!GdiIsValidDC(dc)) return FALSE;                                                                 \
+        if (old) *old = dc->FState.Field;                                                                    \
+        dc->FState.Field.X += dx;                                                                            \
+        dc->FState.Field.Y += dy;                                                                            \
+        return TRUE;                                                                                         \
     }
 DC_POINT(SetWindowOrgEx, GetWindowOrgEx, OffsetWindowOrgEx, WindowOrg)
 DC_POINT(SetViewportOrgEx, GetViewportOrgEx, OffsetViewportOrgEx, ViewportOrg)
@@ -303,7 +335,9 @@ int SetGraphicsMode(HDC dc, int mode) {
     dc->FState.GraphicsMode = mode;
     return old;
 }
-int GetGraphicsMode(HDC dc) { return GdiIsValidDC(dc) ? dc->FState.GraphicsMode : 0; }
+int GetGraphicsMode(HDC dc) {
+    return GdiIsValidDC(dc) ? dc->FState.GraphicsMode : 0;
+}
 
 BOOL SetWorldTransform(HDC dc, const XFORM* xf) {
     if (!GdiIsValidDC(dc) || !xf || dc->FState.GraphicsMode != GM_ADVANCED) return FALSE;
@@ -321,7 +355,9 @@ BOOL GetWorldTransform(HDC dc, XFORM* xf) {
 BOOL ModifyWorldTransform(HDC dc, const XFORM* xf, uint32_t mode) {
     if (!GdiIsValidDC(dc) || dc->FState.GraphicsMode != GM_ADVANCED) return FALSE;
     switch (mode) {
-    case MWT_IDENTITY: dc->FState.Xform = XFORM{}; return TRUE;
+    case MWT_IDENTITY:
+        dc->FState.Xform = XFORM{};
+        return TRUE;
     case MWT_LEFTMULTIPLY:
         if (!xf) return FALSE;
         dc->FState.Xform = Multiply(*xf, dc->FState.Xform);
@@ -330,7 +366,8 @@ BOOL ModifyWorldTransform(HDC dc, const XFORM* xf, uint32_t mode) {
         if (!xf) return FALSE;
         dc->FState.Xform = Multiply(dc->FState.Xform, *xf);
         return TRUE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -388,7 +425,9 @@ BOOL DPtoLP(HDC dc, POINT* pts, int count) {
 
 // ---- Clipping -------------------------------------------------------------------------------
 
-int SelectClipRgn(HDC dc, HRGN rgn) { return ExtSelectClipRgn(dc, rgn, RGN_COPY); }
+int SelectClipRgn(HDC dc, HRGN rgn) {
+    return ExtSelectClipRgn(dc, rgn, RGN_COPY);
+}
 
 int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
     if (!GdiIsValidDC(dc)) return ERROR;
@@ -403,10 +442,18 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
     pixman_region32_copy(in.Get(), &r->FRgn);
     TRegion cur = clip ? *clip : Whole();
     switch (mode) {
-    case RGN_COPY: cur = in; break;
-    case RGN_AND: cur.Intersect(in); break;
-    case RGN_OR: pixman_region32_union(cur.Get(), cur.Get(), in.Get()); break;
-    case RGN_DIFF: pixman_region32_subtract(cur.Get(), cur.Get(), in.Get()); break;
+    case RGN_COPY:
+        cur = in;
+        break;
+    case RGN_AND:
+        cur.Intersect(in);
+        break;
+    case RGN_OR:
+        pixman_region32_union(cur.Get(), cur.Get(), in.Get());
+        break;
+    case RGN_DIFF:
+        pixman_region32_subtract(cur.Get(), cur.Get(), in.Get());
+        break;
     case RGN_XOR: {
         TRegion a = cur, b = in;
         pixman_region32_subtract(a.Get(), a.Get(), in.Get());
@@ -414,7 +461,8 @@ int ExtSelectClipRgn(HDC dc, HRGN rgn, int mode) {
         pixman_region32_union(cur.Get(), a.Get(), b.Get());
         break;
     }
-    default: return ERROR;
+    default:
+        return ERROR;
     }
     clip = cur;
     return ClipResult(dc);
@@ -463,7 +511,8 @@ int GetClipBox(HDC dc, RECT* rect) {
         *rect = {};
         return NULLREGION;
     }
-    POINT pts[2] = {{e.Left - t.Origin().X, e.Top - t.Origin().Y}, {e.Right - t.Origin().X, e.Bottom - t.Origin().Y}};
+    POINT pts[2] = {{e.Left - t.Origin().X, e.Top - t.Origin().Y},
+                    {e.Right - t.Origin().X, e.Bottom - t.Origin().Y}};
     DPtoLP(dc, pts, 2);
     *rect = {std::min(pts[0].X, pts[1].X), std::min(pts[0].Y, pts[1].Y), std::max(pts[0].X, pts[1].X),
              std::max(pts[0].Y, pts[1].Y)};
@@ -475,8 +524,9 @@ BOOL PtVisible(HDC dc, int x, int y) {
     double tx, ty;
     DCMap(dc, x, y, tx, ty);
     TDrawTarget t(dc, false);
-    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(t.Clip().Get()), static_cast<int>(std::floor(tx)),
-                                          static_cast<int>(std::floor(ty)), nullptr)
+    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(t.Clip().Get()),
+                                          static_cast<int>(std::floor(tx)), static_cast<int>(std::floor(ty)),
+                                          nullptr)
                ? TRUE
                : FALSE;
 }
@@ -485,8 +535,10 @@ BOOL RectVisible(HDC dc, const RECT* r) {
     if (!GdiIsValidDC(dc) || !r) return FALSE;
     RECT d = LogicalToDevice(dc, r->Left, r->Top, r->Right, r->Bottom);
     TDrawTarget t(dc, false);
-    pixman_box32_t box{d.Left + t.Origin().X, d.Top + t.Origin().Y, d.Right + t.Origin().X, d.Bottom + t.Origin().Y};
-    return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(t.Clip().Get()), &box) != PIXMAN_REGION_OUT;
+    pixman_box32_t box{d.Left + t.Origin().X, d.Top + t.Origin().Y, d.Right + t.Origin().X,
+                       d.Bottom + t.Origin().Y};
+    return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(t.Clip().Get()), &box) !=
+           PIXMAN_REGION_OUT;
 }
 
 // ---- Draw target ----------------------------------------------------------------------------
@@ -512,7 +564,8 @@ TDrawTarget::TDrawTarget(HDC dc, bool forWrite) : FDC(dc), FWrite(forWrite) {
         } else {
             FConverted = b;
             FScratch.resize(static_cast<size_t>(FW) * FH);
-            for (int y = 0; y < FH; ++y) BitmapReadRow(b, y, FScratch.data() + static_cast<size_t>(y) * FW);
+            for (int y = 0; y < FH; ++y)
+                BitmapReadRow(b, y, FScratch.data() + static_cast<size_t>(y) * FW);
             FRow0 = reinterpret_cast<uint8_t*>(FScratch.data());
             FStride = static_cast<ptrdiff_t>(FW) * 4;
         }
@@ -536,7 +589,8 @@ TDrawTarget::TDrawTarget(HDC dc, bool forWrite) : FDC(dc), FWrite(forWrite) {
 
 TDrawTarget::~TDrawTarget() {
     if (FConverted && FWrite)
-        for (int y = 0; y < FH; ++y) BitmapWriteRow(FConverted, y, FScratch.data() + static_cast<size_t>(y) * FW);
+        for (int y = 0; y < FH; ++y)
+            BitmapWriteRow(FConverted, y, FScratch.data() + static_cast<size_t>(y) * FW);
 }
 
 // ---- Objects --------------------------------------------------------------------------------
@@ -591,7 +645,8 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     copy->FColors = src->FColors;
     std::memcpy(copy->FMasks, src->FMasks, sizeof copy->FMasks);
     copy->FCompression = src->FCompression;
-    for (int y = 0; y < src->FHeight; ++y) std::memcpy(copy->Row(y), src->Row(y), src->FStride);
+    for (int y = 0; y < src->FHeight; ++y)
+        std::memcpy(copy->Row(y), src->Row(y), src->FStride);
     auto* b = new TGdiBrush;
     b->FLog.lbStyle = BS_PATTERN;
     b->FPattern = GdiRegister(copy);
@@ -637,9 +692,12 @@ int GetObject(HGDIOBJ h, int size, void* out) {
         return n;
     };
     switch (obj->FType) {
-    case OBJ_PEN: return put(&static_cast<TGdiPen*>(obj)->FLog, sizeof(LOGPEN));
-    case OBJ_BRUSH: return put(&static_cast<TGdiBrush*>(obj)->FLog, sizeof(LOGBRUSH));
-    case OBJ_FONT: return put(&static_cast<TGdiFont*>(obj)->FLog, sizeof(LOGFONT));
+    case OBJ_PEN:
+        return put(&static_cast<TGdiPen*>(obj)->FLog, sizeof(LOGPEN));
+    case OBJ_BRUSH:
+        return put(&static_cast<TGdiBrush*>(obj)->FLog, sizeof(LOGBRUSH));
+    case OBJ_FONT:
+        return put(&static_cast<TGdiFont*>(obj)->FLog, sizeof(LOGFONT));
     case OBJ_BITMAP: {
         auto* b = static_cast<TGdiBitmap*>(obj);
         DIBSECTION ds;
@@ -660,18 +718,19 @@ int GetObject(HGDIOBJ h, int size, void* out) {
         }
         return put(&ds.dsBm, sizeof(BITMAP));
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 // ---- Stock objects and system colours -------------------------------------------------------
 
 namespace {
-const COLORREF kSysColors[31] = {
-    0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464, 0x000000, 0x000000, 0x000000,
-    0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xFF9933, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000,
-    0xFFFFFF, 0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF, 0xB5B5B5, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xFF9933,
-    0xF0F0F0};
+const COLORREF kSysColors[31] = {0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464,
+                                 0x000000, 0x000000, 0x000000, 0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xFF9933,
+                                 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF,
+                                 0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF, 0xB5B5B5, 0xCC6600, 0xEAD1B9,
+                                 0xF2E4D7, 0xFF9933, 0xF0F0F0};
 TSysColorProvider gSysColorProvider = nullptr;
 } // namespace
 
@@ -680,7 +739,9 @@ COLORREF GdiSysColor(int index) {
     return index >= 0 && index < 31 ? kSysColors[index] : 0;
 }
 
-void SetGdiSysColorProvider(TSysColorProvider provider) { gSysColorProvider = provider; }
+void SetGdiSysColorProvider(TSysColorProvider provider) {
+    gSysColorProvider = provider;
+}
 
 HBRUSH GdiSysColorBrush(int index) {
     static std::mutex lock;
@@ -722,7 +783,8 @@ HGDIOBJ GetStockObject(int index) {
         HFONT gui = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Sans");
         HFONT mono = CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Monospace");
         objects[DEFAULT_GUI_FONT] = stock(gui);
-        objects[SYSTEM_FONT] = stock(CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Sans"));
+        objects[SYSTEM_FONT] =
+            stock(CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Sans"));
         objects[ANSI_VAR_FONT] = objects[SYSTEM_FONT];
         objects[DEVICE_DEFAULT_FONT] = objects[SYSTEM_FONT];
         objects[OEM_FIXED_FONT] = stock(mono);

@@ -25,7 +25,9 @@ public:
     pixman_region32_t* Get() { return &FR; }
     const pixman_region32_t* Get() const { return &FR; }
     bool Empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&FR)); }
-    void Intersect(const TRegion& o) { pixman_region32_intersect(&FR, &FR, const_cast<pixman_region32_t*>(&o.FR)); }
+    void Intersect(const TRegion& o) {
+        pixman_region32_intersect(&FR, &FR, const_cast<pixman_region32_t*>(&o.FR));
+    }
     void IntersectRect(const RECT& r);
     void Translate(int dx, int dy) { pixman_region32_translate(&FR, dx, dy); }
     RECT Extents() const;
@@ -60,7 +62,7 @@ struct HDC__ {
     std::vector<TDCState> FSaved;
     HBITMAP FDefaultBitmap = nullptr; // 1 x 1 monochrome of a fresh memory context
     TSurfacePtr FSurface;
-    POINT FOrigin; // device (0, 0) on the surface
+    POINT FOrigin;                   // device (0, 0) on the surface
     std::optional<TRegion> FVisible; // device coordinates
 };
 
@@ -132,7 +134,9 @@ public:
     explicit TDrawTarget(HDC dc, bool forWrite = true);
     ~TDrawTarget();
     bool Valid() const { return FRow0 != nullptr; }
-    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(FRow0 + static_cast<ptrdiff_t>(y) * FStride); }
+    uint32_t* Row(int y) const {
+        return reinterpret_cast<uint32_t*>(FRow0 + static_cast<ptrdiff_t>(y) * FStride);
+    }
     int Width() const { return FW; }
     int Height() const { return FH; }
     bool IsMono() const { return FMono; }
@@ -156,5 +160,9 @@ private:
 // Logical point to target coordinates (floating, before rounding).
 void DCMap(HDC dc, double x, double y, double& tx, double& ty);
 bool DCAxisAligned(HDC dc);
-inline uint32_t ColorToPixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-inline COLORREF PixelToColor(uint32_t p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+inline uint32_t ColorToPixel(COLORREF c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline COLORREF PixelToColor(uint32_t p) {
+    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+}

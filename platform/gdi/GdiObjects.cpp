@@ -81,4 +81,6 @@ BOOL DeleteObject(HGDIOBJ h) {
     return TRUE;
 }
 
-uint32_t GetObjectType(HGDIOBJ obj) { return GdiIsLive(obj) ? GdiObjectOf(obj)->FType : 0; }
+uint32_t GetObjectType(HGDIOBJ obj) {
+    return GdiIsLive(obj) ? GdiObjectOf(obj)->FType : 0;
+}

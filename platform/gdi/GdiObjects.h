@@ -19,7 +19,9 @@ template <typename T> T* GdiRegister(T* obj) {
 }
 // A live object of the wanted type, or null.
 // Handles are the objects' addresses: every object derives from TGdiObject alone, first.
-inline TGdiObject* GdiObjectOf(const void* h) { return static_cast<TGdiObject*>(const_cast<void*>(h)); }
+inline TGdiObject* GdiObjectOf(const void* h) {
+    return static_cast<TGdiObject*>(const_cast<void*>(h));
+}
 template <typename T> T* GdiCast(const void* h, uint32_t type) {
     TGdiObject* obj = GdiObjectOf(h);
     return obj && GdiIsLive(obj) && obj->FType == type ? static_cast<T*>(obj) : nullptr;
@@ -53,18 +55,24 @@ HPEN CreatePenIndirect(const LOGPEN* log);
 HPEN ExtCreatePen(uint32_t style, uint32_t width, const LOGBRUSH* brush, uint32_t styleCount,
                   const uint32_t* styles);
 HBRUSH CreateSolidBrush(COLORREF color);
-inline TGdiBrush* BrushOf(HBRUSH h) { return static_cast<TGdiBrush*>(GdiObjectOf(h)); }
+inline TGdiBrush* BrushOf(HBRUSH h) {
+    return static_cast<TGdiBrush*>(GdiObjectOf(h));
+}
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* log);
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HFONT CreateFontIndirect(const LOGFONT* log);
-inline HFONT CreateFontIndirectW(const LOGFONT* log) { return CreateFontIndirect(log); }
+inline HFONT CreateFontIndirectW(const LOGFONT* log) {
+    return CreateFontIndirect(log);
+}
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, uint32_t italic,
                  uint32_t underline, uint32_t strikeOut, uint32_t charSet, uint32_t outPrecision,
                  uint32_t clipPrecision, uint32_t quality, uint32_t pitchAndFamily, const char* face);
 // Bytes written; the size needed when out is null; 0 on failure.
 int GetObject(HGDIOBJ obj, int size, void* out);
-inline int GetObjectW(HGDIOBJ obj, int size, void* out) { return GetObject(obj, size, out); }
+inline int GetObjectW(HGDIOBJ obj, int size, void* out) {
+    return GetObject(obj, size, out);
+}
 
 // System colours for edges and frame controls: the window layer's GetSysColor once the start-up
 // installs it, a built-in table before that.

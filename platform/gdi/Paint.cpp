@@ -21,21 +21,36 @@ uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
 
 uint32_t ApplyRop3(uint32_t index, uint32_t p, uint32_t s, uint32_t d) {
     switch (index) {
-    case 0x00: return 0;
-    case 0xFF: return 0xFFFFFFFF;
-    case 0xCC: return s;
-    case 0xAA: return d;
-    case 0xF0: return p;
-    case 0x88: return s & d;
-    case 0xEE: return s | d;
-    case 0x66: return s ^ d;
-    case 0x33: return ~s;
-    case 0x55: return ~d;
-    case 0x5A: return p ^ d;
-    case 0x44: return s & ~d;
-    case 0xBB: return ~s | d;
-    case 0xC0: return p & s;
-    default: break;
+    case 0x00:
+        return 0;
+    case 0xFF:
+        return 0xFFFFFFFF;
+    case 0xCC:
+        return s;
+    case 0xAA:
+        return d;
+    case 0xF0:
+        return p;
+    case 0x88:
+        return s & d;
+    case 0xEE:
+        return s | d;
+    case 0x66:
+        return s ^ d;
+    case 0x33:
+        return ~s;
+    case 0x55:
+        return ~d;
+    case 0x5A:
+        return p ^ d;
+    case 0x44:
+        return s & ~d;
+    case 0xBB:
+        return ~s | d;
+    case 0xC0:
+        return p & s;
+    default:
+        break;
     }
     uint32_t r = 0;
     for (int i = 0; i < 8; ++i)
@@ -44,7 +59,8 @@ uint32_t ApplyRop3(uint32_t index, uint32_t p, uint32_t s, uint32_t d) {
 }
 
 TPainter::TPainter(HDC dc) : FDC(dc), FTarget(dc), FRop2(GdiIsValidDC(dc) ? dc->FState.Rop2 : R2_COPYPEN) {
-    if (FTarget.Valid()) FBoxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(FTarget.Clip().Get()), &FBoxCount);
+    if (FTarget.Valid())
+        FBoxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(FTarget.Clip().Get()), &FBoxCount);
 }
 
 void TPainter::Span(int y, int x0, int x1, uint32_t pixel, bool useRop) {
@@ -56,7 +72,8 @@ void TPainter::Span(int y, int x0, int x1, uint32_t pixel, bool useRop) {
         if (rop == R2_COPYPEN) {
             std::fill(row + a, row + e, pixel);
         } else {
-            for (int x = a; x < e; ++x) row[x] = ApplyRop2(rop, pixel, row[x]);
+            for (int x = a; x < e; ++x)
+                row[x] = ApplyRop2(rop, pixel, row[x]);
         }
     });
 }
@@ -66,13 +83,20 @@ bool HatchBit(int hatch, int x, int y) {
     x &= 7;
     y &= 7;
     switch (hatch) {
-    case HS_HORIZONTAL: return y == 4;
-    case HS_VERTICAL: return x == 4;
-    case HS_FDIAGONAL: return x == y;
-    case HS_BDIAGONAL: return x == 7 - y;
-    case HS_CROSS: return x == 4 || y == 4;
-    case HS_DIAGCROSS: return x == y || x == 7 - y;
-    default: return false;
+    case HS_HORIZONTAL:
+        return y == 4;
+    case HS_VERTICAL:
+        return x == 4;
+    case HS_FDIAGONAL:
+        return x == y;
+    case HS_BDIAGONAL:
+        return x == 7 - y;
+    case HS_CROSS:
+        return x == 4 || y == 4;
+    case HS_DIAGCROSS:
+        return x == y || x == 7 - y;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -82,14 +106,17 @@ void TPainter::BrushSpan(int y, int x0, int x1, HBRUSH h, bool useRop) {
     if (!b || !Valid()) return;
     const auto& st = FDC->FState;
     switch (b->FLog.lbStyle) {
-    case BS_SOLID: Span(y, x0, x1, ColorToPixel(b->FLog.lbColor), useRop); break;
+    case BS_SOLID:
+        Span(y, x0, x1, ColorToPixel(b->FLog.lbColor), useRop);
+        break;
     case BS_HATCHED: {
         // The pattern is anchored at the brush origin in device space.
         POINT o = FTarget.Origin();
         uint32_t fg = ColorToPixel(b->FLog.lbColor), bg = ColorToPixel(st.BkColor);
         bool opaque = st.BkMode == OPAQUE;
         for (int x = x0; x < x1; ++x) {
-            bool on = HatchBit(static_cast<int>(b->FLog.lbHatch), x - o.X - st.BrushOrg.X, y - o.Y - st.BrushOrg.Y);
+            bool on =
+                HatchBit(static_cast<int>(b->FLog.lbHatch), x - o.X - st.BrushOrg.X, y - o.Y - st.BrushOrg.Y);
             if (on)
                 Pixel(x, y, fg, useRop);
             else if (opaque)
@@ -113,7 +140,8 @@ void TPainter::BrushSpan(int y, int x0, int x1, HBRUSH h, bool useRop) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -143,26 +171,40 @@ void TPainter::PenDot(int x, int y, bool on) {
         return;
     }
     int a = x - (w - 1) / 2, t = y - (w - 1) / 2;
-    for (int yy = t; yy < t + w; ++yy) Span(yy, a, a + w, c);
+    for (int yy = t; yy < t + w; ++yy)
+        Span(yy, a, a + w, c);
 }
 
 void TPainter::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
     if (PenIsNull() || !Valid()) return;
-    static const int kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6}, kDashDotDot[] = {9, 3, 3, 3, 3, 3},
-                     kAlt[] = {1, 1};
+    static const int kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6},
+                     kDashDotDot[] = {9, 3, 3, 3, 3, 3}, kAlt[] = {1, 1};
     const int* pattern = nullptr;
     int n = 0;
     switch (FDC->FState.Pen->FLog.lopnStyle & PS_STYLE_MASK) {
-    case PS_DASH: pattern = kDash, n = 2; break;
-    case PS_DOT: pattern = kDot, n = 2; break;
-    case PS_DASHDOT: pattern = kDashDot, n = 4; break;
-    case PS_DASHDOTDOT: pattern = kDashDotDot, n = 6; break;
-    case PS_ALTERNATE: pattern = kAlt, n = 2; break;
-    default: break;
+    case PS_DASH:
+        pattern = kDash, n = 2;
+        break;
+    case PS_DOT:
+        pattern = kDot, n = 2;
+        break;
+    case PS_DASHDOT:
+        pattern = kDashDot, n = 4;
+        break;
+    case PS_DASHDOTDOT:
+        pattern = kDashDotDot, n = 6;
+        break;
+    case PS_ALTERNATE:
+        pattern = kAlt, n = 2;
+        break;
+    default:
+        break;
     }
-    if (PenWidth() > 1 && (FDC->FState.Pen->FLog.lopnStyle & PS_STYLE_MASK) != PS_ALTERNATE) pattern = nullptr;
+    if (PenWidth() > 1 && (FDC->FState.Pen->FLog.lopnStyle & PS_STYLE_MASK) != PS_ALTERNATE)
+        pattern = nullptr;
     int total = 0;
-    for (int i = 0; i < n; ++i) total += pattern[i];
+    for (int i = 0; i < n; ++i)
+        total += pattern[i];
     auto on = [&]() {
         if (!pattern) return true;
         int pos = FDashPos % total;
@@ -199,7 +241,7 @@ void TPainter::PenPolyline(const std::vector<POINT>& pts, bool closed) {
         if (pts.size() == 1 && closed) PenLine(pts[0].X, pts[0].Y, pts[0].X, pts[0].Y, true);
         return;
     }
-    for (size_t i = 0; i + 1 < pts.size(); ++i) PenLine(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, false);
-    if (closed)
-        PenLine(pts.back().X, pts.back().Y, pts[0].X, pts[0].Y, false);
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+        PenLine(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, false);
+    if (closed) PenLine(pts.back().X, pts.back().Y, pts[0].X, pts[0].Y, false);
 }

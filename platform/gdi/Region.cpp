@@ -7,11 +7,17 @@
 
 #include "GdiObjects.h"
 
-HRGN__::HRGN__() : TGdiObject(OBJ_REGION) { pixman_region32_init(&FRgn); }
-HRGN__::~HRGN__() { pixman_region32_fini(&FRgn); }
+HRGN__::HRGN__() : TGdiObject(OBJ_REGION) {
+    pixman_region32_init(&FRgn);
+}
+HRGN__::~HRGN__() {
+    pixman_region32_fini(&FRgn);
+}
 
 namespace {
-TGdiRegion* Rgn(HRGN h) { return GdiCast<TGdiRegion>(h, OBJ_REGION); }
+TGdiRegion* Rgn(HRGN h) {
+    return GdiCast<TGdiRegion>(h, OBJ_REGION);
+}
 
 void Normalize(int& a, int& b) {
     if (a > b) std::swap(a, b);
@@ -64,13 +70,15 @@ void RoundRectSpans(int left, int top, int right, int bottom, int ew, int eh, st
     ew = std::clamp(std::abs(ew), 0, w);
     eh = std::clamp(std::abs(eh), 0, h);
     if (ew < 2 || eh < 2) {
-        for (int y = top; y < bottom; ++y) spans.push_back({y, left, right});
+        for (int y = top; y < bottom; ++y)
+            spans.push_back({y, left, right});
         return;
     }
     std::vector<TSpan> corner;
     EllipseSpans(0, 0, ew, eh, corner);
     std::vector<int> inset(eh, ew / 2);
-    for (const auto& s : corner) inset[s.Y] = s.X0;
+    for (const auto& s : corner)
+        inset[s.Y] = s.X0;
     int halfRows = eh / 2;
     for (int y = top; y < bottom; ++y) {
         int i = y - top, j = bottom - 1 - y, in = 0;
@@ -127,7 +135,8 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     Normalize(left, right);
     Normalize(top, bottom);
     auto* r = new TGdiRegion;
-    if (right > left && bottom > top) pixman_region32_init_rect(&r->FRgn, left, top, right - left, bottom - top);
+    if (right > left && bottom > top)
+        pixman_region32_init_rect(&r->FRgn, left, top, right - left, bottom - top);
     return GdiRegister(r);
 }
 
@@ -189,21 +198,30 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     pixman_region32_init(&tmp);
     bool ok = true;
     switch (mode) {
-    case RGN_AND: ok = pixman_region32_intersect(&tmp, &a->FRgn, &b->FRgn); break;
-    case RGN_OR: ok = pixman_region32_union(&tmp, &a->FRgn, &b->FRgn); break;
-    case RGN_DIFF: ok = pixman_region32_subtract(&tmp, &a->FRgn, &b->FRgn); break;
-    case RGN_COPY: ok = pixman_region32_copy(&tmp, &a->FRgn); break;
+    case RGN_AND:
+        ok = pixman_region32_intersect(&tmp, &a->FRgn, &b->FRgn);
+        break;
+    case RGN_OR:
+        ok = pixman_region32_union(&tmp, &a->FRgn, &b->FRgn);
+        break;
+    case RGN_DIFF:
+        ok = pixman_region32_subtract(&tmp, &a->FRgn, &b->FRgn);
+        break;
+    case RGN_COPY:
+        ok = pixman_region32_copy(&tmp, &a->FRgn);
+        break;
     case RGN_XOR: {
         pixman_region32_t ab, ba;
         pixman_region32_init(&ab);
         pixman_region32_init(&ba);
-        ok = pixman_region32_subtract(&ab, &a->FRgn, &b->FRgn) && pixman_region32_subtract(&ba, &b->FRgn, &a->FRgn) &&
-             pixman_region32_union(&tmp, &ab, &ba);
+        ok = pixman_region32_subtract(&ab, &a->FRgn, &b->FRgn) &&
+             pixman_region32_subtract(&ba, &b->FRgn, &a->FRgn) && pixman_region32_union(&tmp, &ab, &ba);
         pixman_region32_fini(&ab);
         pixman_region32_fini(&ba);
         break;
     }
-    default: ok = false;
+    default:
+        ok = false;
     }
     if (!ok) {
         pixman_region32_fini(&tmp);

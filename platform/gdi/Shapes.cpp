@@ -17,7 +17,8 @@ RECT MapRect(HDC dc, int l, int t, int r, int b) {
 }
 
 void FillSpans(TPainter& p, const std::vector<TSpan>& spans, HBRUSH brush) {
-    for (const auto& s : spans) p.BrushSpan(s.Y, s.X0, s.X1, brush);
+    for (const auto& s : spans)
+        p.BrushSpan(s.Y, s.X0, s.X1, brush);
 }
 
 // The corners of a logical polygon in target coordinates.
@@ -66,10 +67,12 @@ BOOL TransformedShape(HDC dc, const std::vector<std::pair<double, double>>& poly
 }
 
 // Outline of a span shape: the outer spans minus the inner ones.
-void OutlineSpans(TPainter& p, const std::vector<TSpan>& outer, const std::vector<TSpan>& inner, uint32_t color) {
+void OutlineSpans(TPainter& p, const std::vector<TSpan>& outer, const std::vector<TSpan>& inner,
+                  uint32_t color) {
     size_t j = 0;
     for (const auto& o : outer) {
-        while (j < inner.size() && inner[j].Y < o.Y) ++j;
+        while (j < inner.size() && inner[j].Y < o.Y)
+            ++j;
         if (j < inner.size() && inner[j].Y == o.Y && inner[j].X1 > inner[j].X0) {
             p.Span(o.Y, o.X0, std::min(o.X1, inner[j].X0), color);
             p.Span(o.Y, std::max(o.X0, inner[j].X1), o.X1, color);
@@ -109,12 +112,14 @@ int FillRect(HDC dc, const RECT* rc, HBRUSH brush) {
         auto xy = MapPoly(dc, RectPoly(rc->Left, rc->Top, rc->Right, rc->Bottom));
         std::vector<TSpan> spans;
         PolygonSpans(xy.data(), 4, ALTERNATE, spans);
-        for (const auto& s : spans) p.BrushSpan(s.Y, s.X0, s.X1, brush, false);
+        for (const auto& s : spans)
+            p.BrushSpan(s.Y, s.X0, s.X1, brush, false);
         return TRUE;
     }
     TPainter p(dc);
     RECT d = MapRect(dc, rc->Left, rc->Top, rc->Right, rc->Bottom);
-    for (int y = d.Top; y < d.Bottom; ++y) p.BrushSpan(y, d.Left, d.Right, brush, false);
+    for (int y = d.Top; y < d.Bottom; ++y)
+        p.BrushSpan(y, d.Left, d.Right, brush, false);
     return TRUE;
 }
 
@@ -125,7 +130,8 @@ int FrameRect(HDC dc, const RECT* rc, HBRUSH brush) {
                      {rc->Left, rc->Bottom - 1, rc->Right, rc->Bottom},
                      {rc->Left, rc->Top, rc->Left + 1, rc->Bottom},
                      {rc->Right - 1, rc->Top, rc->Right, rc->Bottom}};
-    for (auto& s : sides) FillRect(dc, &s, brush);
+    for (auto& s : sides)
+        FillRect(dc, &s, brush);
     return TRUE;
 }
 
@@ -136,7 +142,8 @@ BOOL InvertRect(HDC dc, const RECT* rc) {
     for (int y = d.Top; y < d.Bottom; ++y)
         p.ForClipped(y, d.Left, d.Right, [&](int a, int e) {
             uint32_t* row = p.Target().Row(y);
-            for (int x = a; x < e; ++x) row[x] ^= 0x00FFFFFF;
+            for (int x = a; x < e; ++x)
+                row[x] ^= 0x00FFFFFF;
         });
     return TRUE;
 }
@@ -150,13 +157,15 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
     if (!p.Valid()) return TRUE;
     RECT d = MapRect(dc, l, t, r, b);
     if (p.PenIsNull()) {
-        for (int y = d.Top; y < d.Bottom - 1; ++y) p.BrushSpan(y, d.Left, d.Right - 1, dc->FState.Brush);
+        for (int y = d.Top; y < d.Bottom - 1; ++y)
+            p.BrushSpan(y, d.Left, d.Right - 1, dc->FState.Brush);
         return TRUE;
     }
     int w = p.PenWidth();
     bool inside = (dc->FState.Pen->FLog.lopnStyle & PS_STYLE_MASK) == PS_INSIDEFRAME;
     int in = inside ? w / 2 : 0;
-    for (int y = d.Top + 1; y < d.Bottom - 1; ++y) p.BrushSpan(y, d.Left + 1, d.Right - 1, dc->FState.Brush);
+    for (int y = d.Top + 1; y < d.Bottom - 1; ++y)
+        p.BrushSpan(y, d.Left + 1, d.Right - 1, dc->FState.Brush);
     if (d.Right - d.Left < 1 || d.Bottom - d.Top < 1) return TRUE;
     std::vector<POINT> path = {{d.Left + in, d.Top + in},
                                {d.Right - 1 - in, d.Top + in},
@@ -181,13 +190,15 @@ BOOL Ellipse(HDC dc, int l, int t, int r, int b) {
     if (!GdiIsValidDC(dc)) return FALSE;
     if (!DCAxisAligned(dc)) return TransformedShape(dc, EllipsePoly(l, t, r, b));
     return SpanShape(
-        dc, l, t, r, b, [](int a, int c, int e, int f, int, std::vector<TSpan>& s) { EllipseSpans(a, c, e, f, s); }, 0);
+        dc, l, t, r, b,
+        [](int a, int c, int e, int f, int, std::vector<TSpan>& s) { EllipseSpans(a, c, e, f, s); }, 0);
 }
 
 BOOL Polygon(HDC dc, const POINT* pts, int count) {
     if (!GdiIsValidDC(dc) || !pts || count < 2) return FALSE;
     std::vector<std::pair<double, double>> poly;
-    for (int i = 0; i < count; ++i) poly.push_back({double(pts[i].X), double(pts[i].Y)});
+    for (int i = 0; i < count; ++i)
+        poly.push_back({double(pts[i].X), double(pts[i].Y)});
     TPainter p(dc);
     if (!p.Valid()) return TRUE;
     auto xy = MapPoly(dc, poly);
@@ -202,7 +213,8 @@ BOOL Polyline(HDC dc, const POINT* pts, int count) {
     if (!GdiIsValidDC(dc) || !pts || count < 2) return FALSE;
     TPainter p(dc);
     std::vector<POINT> mapped;
-    for (int i = 0; i < count; ++i) mapped.push_back(MapPt(dc, pts[i].X, pts[i].Y));
+    for (int i = 0; i < count; ++i)
+        mapped.push_back(MapPt(dc, pts[i].X, pts[i].Y));
     p.PenPolyline(mapped, false);
     return TRUE;
 }
@@ -262,7 +274,8 @@ template <typename F> BOOL ForRegion(HDC dc, HRGN rgn, F fn) {
     const pixman_box32_t* boxes = pixman_region32_rectangles(&r->FRgn, &n);
     for (int i = 0; i < n; ++i)
         for (int y = boxes[i].y1; y < boxes[i].y2; ++y)
-            fn(p, y + static_cast<int>(oy), boxes[i].x1 + static_cast<int>(ox), boxes[i].x2 + static_cast<int>(ox));
+            fn(p, y + static_cast<int>(oy), boxes[i].x1 + static_cast<int>(ox),
+               boxes[i].x2 + static_cast<int>(ox));
     return TRUE;
 }
 } // namespace
@@ -281,7 +294,8 @@ BOOL InvertRgn(HDC dc, HRGN rgn) {
     return ForRegion(dc, rgn, [&](TPainter& p, int y, int a, int e) {
         p.ForClipped(y, a, e, [&](int x0, int x1) {
             uint32_t* row = p.Target().Row(y);
-            for (int x = x0; x < x1; ++x) row[x] ^= 0x00FFFFFF;
+            for (int x = x0; x < x1; ++x)
+                row[x] ^= 0x00FFFFFF;
         });
     });
 }

@@ -22,7 +22,9 @@ public:
     int Stride() const { return FStride; }
     uint8_t* Bits() { return FPixels.data(); }
     const uint8_t* Bits() const { return FPixels.data(); }
-    uint32_t* Row(int y) { return reinterpret_cast<uint32_t*>(FPixels.data() + static_cast<size_t>(y) * FStride); }
+    uint32_t* Row(int y) {
+        return reinterpret_cast<uint32_t*>(FPixels.data() + static_cast<size_t>(y) * FStride);
+    }
     const uint32_t* Row(int y) const {
         return reinterpret_cast<const uint32_t*>(FPixels.data() + static_cast<size_t>(y) * FStride);
     }

@@ -38,7 +38,8 @@ TFontInfo* Info(HFONT f) {
     const LOGFONT& lf = f->FLog;
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, lf.lfFaceName[0] ? lf.lfFaceName : "Sans");
-    pango_font_description_set_weight(d, static_cast<PangoWeight>(lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 100, 1000) : 400));
+    pango_font_description_set_weight(
+        d, static_cast<PangoWeight>(lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 100, 1000) : 400));
     pango_font_description_set_style(d, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     double em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight > 0 ? lf.lfHeight : 12;
     pango_font_description_set_absolute_size(d, em * PANGO_SCALE);
@@ -60,7 +61,9 @@ TFontInfo* Info(HFONT f) {
     tm.tmDescent = static_cast<int>(std::ceil(desc));
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmInternalLeading = std::max(0, tm.tmHeight - static_cast<int>(std::lround(em)));
-    tm.tmAveCharWidth = std::max(1, static_cast<int>(std::lround(pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE))));
+    tm.tmAveCharWidth =
+        std::max(1, static_cast<int>(
+                        std::lround(pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE))));
     tm.tmMaxCharWidth = tm.tmAveCharWidth * 2;
     tm.tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
     tm.tmItalic = lf.lfItalic;
@@ -135,9 +138,12 @@ void Composite(HDC dc, TLayout& lay, TFontInfo* fi, double tx, double ty, int w,
         // Target extent of the (possibly rotated) mask.
         int tw = (esc == 900 || esc == 2700) ? h : w, th = (esc == 900 || esc == 2700) ? w : h;
         int bx = x0, by = y0;
-        if (esc == 900) by = y0 - w;
-        else if (esc == 1800) bx = x0 - w, by = y0 - h;
-        else if (esc == 2700) bx = x0 - h;
+        if (esc == 900)
+            by = y0 - w;
+        else if (esc == 1800)
+            bx = x0 - w, by = y0 - h;
+        else if (esc == 2700)
+            bx = x0 - h;
         for (int j = 0; j < th; ++j) {
             int py = by + j;
             int a0 = bx, a1 = bx + tw;
@@ -151,10 +157,18 @@ void Composite(HDC dc, TLayout& lay, TFontInfo* fi, double tx, double ty, int w,
                 for (int px = a; px < e; ++px) {
                     int i = px - bx, mx, my;
                     switch (esc) {
-                    case 900: mx = w - 1 - j, my = i; break;
-                    case 1800: mx = w - 1 - i, my = h - 1 - j; break;
-                    case 2700: mx = j, my = h - 1 - i; break;
-                    default: mx = i, my = j; break;
+                    case 900:
+                        mx = w - 1 - j, my = i;
+                        break;
+                    case 1800:
+                        mx = w - 1 - i, my = h - 1 - j;
+                        break;
+                    case 2700:
+                        mx = j, my = h - 1 - i;
+                        break;
+                    default:
+                        mx = i, my = j;
+                        break;
                     }
                     uint32_t cov = mask[my * mstride + mx];
                     if (!cov) continue;
@@ -165,7 +179,8 @@ void Composite(HDC dc, TLayout& lay, TFontInfo* fi, double tx, double ty, int w,
                     }
                     uint32_t out = d & 0xFF000000;
                     for (int c = 0; c < 24; c += 8)
-                        out |= ((((color >> c) & 0xFF) * cov + ((d >> c) & 0xFF) * (255 - cov) + 127) / 255) << c;
+                        out |= ((((color >> c) & 0xFF) * cov + ((d >> c) & 0xFF) * (255 - cov) + 127) / 255)
+                               << c;
                     row[px] = out;
                 }
             });
@@ -205,9 +220,12 @@ std::string StripPrefix(const std::string& s, int& underlineByte, int& underline
                 underlineByte = static_cast<int>(out.size());
                 size_t n = 1;
                 unsigned char c = static_cast<unsigned char>(s[i]);
-                if (c >= 0xF0) n = 4;
-                else if (c >= 0xE0) n = 3;
-                else if (c >= 0xC0) n = 2;
+                if (c >= 0xF0)
+                    n = 4;
+                else if (c >= 0xE0)
+                    n = 3;
+                else if (c >= 0xC0)
+                    n = 2;
                 underlineLen = static_cast<int>(std::min(n, s.size() - i));
             }
         } else if (s[i] == '&') {
@@ -290,7 +308,8 @@ BOOL GetTextExtentExPoint(HDC dc, const char* text, int len, int maxExtent, int*
     return TRUE;
 }
 
-BOOL ExtTextOut(HDC dc, int x, int y, uint32_t options, const RECT* rect, const char* text, int len, const int*) {
+BOOL ExtTextOut(HDC dc, int x, int y, uint32_t options, const RECT* rect, const char* text, int len,
+                const int*) {
     if (!GdiIsValidDC(dc)) return FALSE;
     std::lock_guard g(gTextLock);
     TFontInfo* fi = Info(dc->FState.Font);
@@ -299,12 +318,13 @@ BOOL ExtTextOut(HDC dc, int x, int y, uint32_t options, const RECT* rect, const 
         double l, t, r, b;
         DCMap(dc, rect->Left, rect->Top, l, t);
         DCMap(dc, rect->Right, rect->Bottom, r, b);
-        clip = {static_cast<int>(std::lround(l)), static_cast<int>(std::lround(t)), static_cast<int>(std::lround(r)),
-                static_cast<int>(std::lround(b))};
+        clip = {static_cast<int>(std::lround(l)), static_cast<int>(std::lround(t)),
+                static_cast<int>(std::lround(r)), static_cast<int>(std::lround(b))};
         if (options & ETO_OPAQUE) {
             TPainter p(dc);
             uint32_t bk = ColorToPixel(dc->FState.BkColor);
-            for (int yy = clip.Top; yy < clip.Bottom; ++yy) p.Span(yy, clip.Left, clip.Right, bk, false);
+            for (int yy = clip.Top; yy < clip.Bottom; ++yy)
+                p.Span(yy, clip.Left, clip.Right, bk, false);
         }
         if (options & ETO_CLIPPED) pclip = &clip;
     }
@@ -331,7 +351,9 @@ BOOL ExtTextOut(HDC dc, int x, int y, uint32_t options, const RECT* rect, const 
     return TRUE;
 }
 
-BOOL TextOut(HDC dc, int x, int y, const char* text, int len) { return ExtTextOut(dc, x, y, 0, nullptr, text, len, nullptr); }
+BOOL TextOut(HDC dc, int x, int y, const char* text, int len) {
+    return ExtTextOut(dc, x, y, 0, nullptr, text, len, nullptr);
+}
 
 int DrawText(HDC dc, const char* text, int len, RECT* rect, uint32_t fmt) {
     if (!GdiIsValidDC(dc) || !rect) return 0;
@@ -360,7 +382,8 @@ int DrawText(HDC dc, const char* text, int len, RECT* rect, uint32_t fmt) {
     lay.SetText(s, fi, ub, ul);
     int rw = rect->Right - rect->Left, rh = rect->Bottom - rect->Top;
     if (fmt & DT_EXPANDTABS) {
-        PangoTabArray* tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, fi->Tm.tmAveCharWidth * 8);
+        PangoTabArray* tabs =
+            pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, fi->Tm.tmAveCharWidth * 8);
         pango_layout_set_tabs(lay.L, tabs);
         pango_tab_array_free(tabs);
     }
@@ -378,7 +401,9 @@ int DrawText(HDC dc, const char* text, int len, RECT* rect, uint32_t fmt) {
         pango_layout_set_ellipsize(lay.L, PANGO_ELLIPSIZE_END);
         if (!(fmt & DT_WORDBREAK)) pango_layout_set_height(lay.L, -1);
     }
-    PangoAlignment al = (fmt & DT_CENTER) ? PANGO_ALIGN_CENTER : (fmt & DT_RIGHT) ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+    PangoAlignment al = (fmt & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                        : (fmt & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                           : PANGO_ALIGN_LEFT;
     pango_layout_set_alignment(lay.L, al);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(lay.L, nullptr, &logical);
@@ -395,12 +420,16 @@ int DrawText(HDC dc, const char* text, int len, RECT* rect, uint32_t fmt) {
     int layoutW = pango_layout_get_width(lay.L) > 0 ? rw : tw;
     double x = rect->Left, y = rect->Top;
     if (layoutW != rw) {
-        if (fmt & DT_CENTER) x += (rw - layoutW) / 2;
-        else if (fmt & DT_RIGHT) x += rw - layoutW;
+        if (fmt & DT_CENTER)
+            x += (rw - layoutW) / 2;
+        else if (fmt & DT_RIGHT)
+            x += rw - layoutW;
     }
     if (fmt & DT_SINGLELINE) {
-        if (fmt & DT_VCENTER) y = (rect->Top + rect->Bottom - th) / 2;
-        else if (fmt & DT_BOTTOM) y = rect->Bottom - th;
+        if (fmt & DT_VCENTER)
+            y = (rect->Top + rect->Bottom - th) / 2;
+        else if (fmt & DT_BOTTOM)
+            y = rect->Bottom - th;
     }
     double tx, ty;
     DCMap(dc, x, y, tx, ty);
@@ -409,8 +438,8 @@ int DrawText(HDC dc, const char* text, int len, RECT* rect, uint32_t fmt) {
         double l, t, r, b;
         DCMap(dc, rect->Left, rect->Top, l, t);
         DCMap(dc, rect->Right, rect->Bottom, r, b);
-        clip = {static_cast<int>(std::lround(l)), static_cast<int>(std::lround(t)), static_cast<int>(std::lround(r)),
-                static_cast<int>(std::lround(b))};
+        clip = {static_cast<int>(std::lround(l)), static_cast<int>(std::lround(t)),
+                static_cast<int>(std::lround(r)), static_cast<int>(std::lround(b))};
         pclip = &clip;
     }
     int mw = std::max(layoutW, tw), mh = std::max(th, logical.height);

@@ -27,7 +27,9 @@ HDC CreatePaintDC(HWND, const TWinPaintTarget& target) {
     return dc;
 }
 
-void ReleasePaintDC(HWND, HDC dc) { DeleteDC(dc); }
+void ReleasePaintDC(HWND, HDC dc) {
+    DeleteDC(dc);
+}
 
 bool RegionToRects(HRGN rgn, TWinRegion& out) {
     auto* r = GdiCast<TGdiRegion>(rgn, OBJ_REGION);
@@ -35,7 +37,8 @@ bool RegionToRects(HRGN rgn, TWinRegion& out) {
     out.Clear();
     int n = 0;
     const pixman_box32_t* b = pixman_region32_rectangles(&r->FRgn, &n);
-    for (int i = 0; i < n; ++i) out.Add(TRect{b[i].x1, b[i].y1, b[i].x2, b[i].y2});
+    for (int i = 0; i < n; ++i)
+        out.Add(TRect{b[i].x1, b[i].y1, b[i].x2, b[i].y2});
     return true;
 }
 

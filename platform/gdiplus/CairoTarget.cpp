@@ -35,13 +35,15 @@ void WorldBox(const GpGraphics* g, double x, double y, double w, double h, doubl
 }
 
 void SetColor(cairo_t* cr, ARGB c) {
-    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0);
+    cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                          (c >> 24) / 255.0);
 }
 
 void SetAntialias(cairo_t* cr, const GpGraphics* g) {
     SmoothingMode s = g->State.Smoothing;
-    cairo_set_antialias(cr, s == SmoothingModeAntiAlias || s == SmoothingModeHighQuality ? CAIRO_ANTIALIAS_GRAY
-                                                                                            : CAIRO_ANTIALIAS_NONE);
+    cairo_set_antialias(cr, s == SmoothingModeAntiAlias || s == SmoothingModeHighQuality
+                                ? CAIRO_ANTIALIAS_GRAY
+                                : CAIRO_ANTIALIAS_NONE);
 }
 
 TCairoTarget::TCairoTarget(GpGraphics* g, double x0, double y0, double x1, double y1) : FG(g) {
@@ -58,7 +60,8 @@ TCairoTarget::TCairoTarget(GpGraphics* g, double x0, double y0, double x1, doubl
         th = t.Height();
         DCMap(g->DC, 0, 0, FOx, FOy);
         int n = 0;
-        const pixman_box32_t* b = pixman_region32_rectangles(const_cast<pixman_region32_t*>(t.Clip().Get()), &n);
+        const pixman_box32_t* b =
+            pixman_region32_rectangles(const_cast<pixman_region32_t*>(t.Clip().Get()), &n);
         dcClip.assign(b, b + n);
     }
     double bx0 = x0 + FOx, by0 = y0 + FOy, bx1 = x1 + FOx, by1 = y1 + FOy;
@@ -69,7 +72,8 @@ TCairoTarget::TCairoTarget(GpGraphics* g, double x0, double y0, double x1, doubl
     }
     FX = std::max(0, static_cast<int>(std::floor(bx0)));
     FY = std::max(0, static_cast<int>(std::floor(by0)));
-    int ex = std::min(tw, static_cast<int>(std::ceil(bx1))), ey = std::min(th, static_cast<int>(std::ceil(by1)));
+    int ex = std::min(tw, static_cast<int>(std::ceil(bx1))),
+        ey = std::min(th, static_cast<int>(std::ceil(by1)));
     FW = ex - FX;
     FH = ey - FY;
     if (FW <= 0 || FH <= 0) return;
@@ -88,18 +92,20 @@ TCairoTarget::TCairoTarget(GpGraphics* g, double x0, double y0, double x1, doubl
             for (int x = 0; x < FW; ++x) {
                 ARGB c = f.Argb[static_cast<size_t>(FY + y) * f.W + FX + x];
                 uint32_t a = c >> 24;
-                row[x] = (a << 24) | ((((c >> 16) & 0xFF) * a + 127) / 255 << 16) | ((((c >> 8) & 0xFF) * a + 127) / 255 << 8) |
-                         (((c & 0xFF) * a + 127) / 255);
+                row[x] = (a << 24) | ((((c >> 16) & 0xFF) * a + 127) / 255 << 16) |
+                         ((((c >> 8) & 0xFF) * a + 127) / 255 << 8) | (((c & 0xFF) * a + 127) / 255);
             }
         }
     } else {
         TDrawTarget t(g->DC, false);
-        for (int y = 0; y < FH; ++y) std::memcpy(data + static_cast<size_t>(y) * stride, t.Row(FY + y) + FX, FW * 4);
+        for (int y = 0; y < FH; ++y)
+            std::memcpy(data + static_cast<size_t>(y) * stride, t.Row(FY + y) + FX, FW * 4);
     }
     cairo_surface_mark_dirty(FSurface);
     FCr = cairo_create(FSurface);
     if (!g->Image) {
-        for (const auto& b : dcClip) cairo_rectangle(FCr, b.x1 - FX, b.y1 - FY, b.x2 - b.x1, b.y2 - b.y1);
+        for (const auto& b : dcClip)
+            cairo_rectangle(FCr, b.x1 - FX, b.y1 - FY, b.x2 - b.x1, b.y2 - b.y1);
         cairo_clip(FCr);
     }
     if (g->State.Clip) {
@@ -115,8 +121,12 @@ void TCairoTarget::ApplyWorld() {
     cairo_matrix_t cm;
     cairo_matrix_init(&cm, m.M11, m.M12, m.M21, m.M22, m.Dx, m.Dy);
     cairo_matrix_t dev;
-    double shift = (FG->State.PixelOffset == PixelOffsetModeHalf || FG->State.PixelOffset == PixelOffsetModeHighQuality) ? 0 : -0.5;
-    if (FG->State.Smoothing != SmoothingModeAntiAlias && FG->State.Smoothing != SmoothingModeHighQuality) shift = 0;
+    double shift =
+        (FG->State.PixelOffset == PixelOffsetModeHalf || FG->State.PixelOffset == PixelOffsetModeHighQuality)
+            ? 0
+            : -0.5;
+    if (FG->State.Smoothing != SmoothingModeAntiAlias && FG->State.Smoothing != SmoothingModeHighQuality)
+        shift = 0;
     cairo_matrix_init_translate(&dev, FOx - FX + shift, FOy - FY + shift);
     cairo_matrix_t r;
     cairo_matrix_multiply(&r, &cm, &dev);
@@ -136,8 +146,10 @@ TCairoTarget::~TCairoTarget() {
             for (int x = 0; x < FW; ++x) {
                 uint32_t p = row[x], a = p >> 24;
                 ARGB c = 0;
-                if (a) c = (a << 24) | (std::min(255u, (((p >> 16) & 0xFF) * 255 + a / 2) / a) << 16) |
-                           (std::min(255u, (((p >> 8) & 0xFF) * 255 + a / 2) / a) << 8) | std::min(255u, ((p & 0xFF) * 255 + a / 2) / a);
+                if (a)
+                    c = (a << 24) | (std::min(255u, (((p >> 16) & 0xFF) * 255 + a / 2) / a) << 16) |
+                        (std::min(255u, (((p >> 8) & 0xFF) * 255 + a / 2) / a) << 8) |
+                        std::min(255u, ((p & 0xFF) * 255 + a / 2) / a);
                 if (!(FG->Image->Format & PixelFormatAlpha)) c |= 0xFF000000;
                 f.Argb[static_cast<size_t>(FY + y) * f.W + FX + x] = c;
             }
@@ -147,7 +159,8 @@ TCairoTarget::~TCairoTarget() {
         for (int y = 0; y < FH; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
             uint32_t* dst = t.Row(FY + y) + FX;
-            for (int x = 0; x < FW; ++x) dst[x] = (dst[x] & 0xFF000000) | (row[x] & 0xFFFFFF);
+            for (int x = 0; x < FW; ++x)
+                dst[x] = (dst[x] & 0xFF000000) | (row[x] & 0xFFFFFF);
         }
     }
     cairo_surface_destroy(FSurface);

@@ -6,9 +6,15 @@
 #include "Codecs.h"
 
 namespace {
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t U32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+int32_t I32(const uint8_t* p) {
+    return static_cast<int32_t>(U32(p));
+}
 void Put16(std::vector<uint8_t>& v, uint32_t x) {
     v.push_back(x & 0xFF);
     v.push_back((x >> 8) & 0xFF);
@@ -21,12 +27,14 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 int Shift(uint32_t m) {
     if (!m) return 0;
     int s = 0;
-    while (!(m & 1)) m >>= 1, ++s;
+    while (!(m & 1))
+        m >>= 1, ++s;
     return s;
 }
 int Bits(uint32_t m) {
     int n = 0;
-    for (; m; m >>= 1) n += m & 1;
+    for (; m; m >>= 1)
+        n += m & 1;
     return n;
 }
 uint32_t Channel(uint32_t v, uint32_t mask) {
@@ -76,7 +84,8 @@ GpImage* DecodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool ic
         if (hdr == 40) {
             int n = compression == 6 ? 4 : 3;
             if (size < pos + 4 * n) return nullptr;
-            for (int i = 0; i < n; ++i) masks[i] = U32(data + pos + 4 * i);
+            for (int i = 0; i < n; ++i)
+                masks[i] = U32(data + pos + 4 * i);
             pos += 4 * n;
         }
         if (bpp != 16 && bpp != 32) return nullptr;
@@ -101,9 +110,12 @@ GpImage* DecodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool ic
     if (pixelOffset == 0) pixelOffset = pos;
     int64_t stride = ((w * bpp + 31) / 32) * 4;
     if (pixelOffset > size || static_cast<int64_t>(size - pixelOffset) < stride * rows) return nullptr;
-    PixelFormat fmt = bpp == 1 ? PixelFormat1bppIndexed : bpp == 4 ? PixelFormat4bppIndexed : bpp == 8 ? PixelFormat8bppIndexed
-                    : bpp == 16 ? (masks[1] == 0x07E0 ? PixelFormat16bppRGB565 : PixelFormat16bppRGB555)
-                    : bpp == 24 ? PixelFormat24bppRGB : (masks[3] ? PixelFormat32bppARGB : PixelFormat32bppRGB);
+    PixelFormat fmt = bpp == 1    ? PixelFormat1bppIndexed
+                      : bpp == 4  ? PixelFormat4bppIndexed
+                      : bpp == 8  ? PixelFormat8bppIndexed
+                      : bpp == 16 ? (masks[1] == 0x07E0 ? PixelFormat16bppRGB565 : PixelFormat16bppRGB555)
+                      : bpp == 24 ? PixelFormat24bppRGB
+                                  : (masks[3] ? PixelFormat32bppARGB : PixelFormat32bppRGB);
     GpImage* img = NewGpImage(static_cast<int>(w), static_cast<int>(rows), fmt);
     if (!img) return nullptr;
     TGpFrame& f = img->Frames[0];
@@ -130,7 +142,8 @@ GpImage* DecodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool ic
                 uint32_t a = masks[3] ? Channel(v, masks[3]) : 255;
                 anyAlpha |= masks[3] && a != 0;
                 c = MakeARGB(static_cast<uint8_t>(a), static_cast<uint8_t>(Channel(v, masks[0])),
-                             static_cast<uint8_t>(Channel(v, masks[1])), static_cast<uint8_t>(Channel(v, masks[2])));
+                             static_cast<uint8_t>(Channel(v, masks[1])),
+                             static_cast<uint8_t>(Channel(v, masks[2])));
             }
             dst[x] = c;
         }
@@ -144,7 +157,9 @@ GpImage* DecodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool ic
             for (int64_t x = 0; x < w; ++x) {
                 ARGB& c = f.Argb[static_cast<size_t>(y) * f.W + x];
                 if (bpp == 32 && anyAlpha) continue;
-                bool clear = haveMask && ((data[maskOffset + (bottomUp ? rows - 1 - y : y) * mstride + x / 8] >> (7 - x % 8)) & 1);
+                bool clear =
+                    haveMask &&
+                    ((data[maskOffset + (bottomUp ? rows - 1 - y : y) * mstride + x / 8] >> (7 - x % 8)) & 1);
                 c = clear ? 0 : (c | 0xFF000000);
             }
         img->Format = PixelFormat32bppARGB;
@@ -153,7 +168,8 @@ GpImage* DecodeDib(const uint8_t* data, size_t size, size_t pixelOffset, bool ic
     } else if (fmt == PixelFormat32bppARGB) {
         if (!anyAlpha) img->Format = PixelFormat32bppRGB; // an all-zero alpha channel means none
         if (!anyAlpha)
-            for (auto& c : f.Argb) c |= 0xFF000000;
+            for (auto& c : f.Argb)
+                c |= 0xFF000000;
         else
             img->Flags |= ImageFlagsHasAlpha;
     }
@@ -208,7 +224,8 @@ GpImage* DecodeIco(const uint8_t* data, size_t size) {
 }
 
 namespace {
-void DibHeader(std::vector<uint8_t>& v, int w, int h, int bpp, uint32_t imageSize, double dpiX, double dpiY, int colors) {
+void DibHeader(std::vector<uint8_t>& v, int w, int h, int bpp, uint32_t imageSize, double dpiX, double dpiY,
+               int colors) {
     Put32(v, 40);
     Put32(v, static_cast<uint32_t>(w));
     Put32(v, static_cast<uint32_t>(h));
@@ -225,8 +242,8 @@ void DibHeader(std::vector<uint8_t>& v, int w, int h, int bpp, uint32_t imageSiz
 
 bool EncodeBmp(const GpImage* img, std::vector<uint8_t>& out) {
     const TGpFrame& f = img->Cur();
-    bool indexed = img->Format == PixelFormat8bppIndexed && f.Index.size() == f.Argb.size() && !img->Palette.empty() &&
-                   img->Palette.size() <= 256;
+    bool indexed = img->Format == PixelFormat8bppIndexed && f.Index.size() == f.Argb.size() &&
+                   !img->Palette.empty() && img->Palette.size() <= 256;
     int bpp = indexed ? 8 : (img->Format & PixelFormatAlpha) ? 32 : 24;
     int colors = indexed ? static_cast<int>(img->Palette.size()) : 0;
     uint32_t stride = ((static_cast<uint32_t>(f.W) * bpp + 31) / 32) * 4;
@@ -239,7 +256,8 @@ bool EncodeBmp(const GpImage* img, std::vector<uint8_t>& out) {
     Put32(out, 0);
     Put32(out, off);
     DibHeader(out, f.W, f.H, bpp, imageSize, img->DpiX, img->DpiY, colors);
-    for (int i = 0; i < colors; ++i) Put32(out, img->Palette[i] & 0xFFFFFF);
+    for (int i = 0; i < colors; ++i)
+        Put32(out, img->Palette[i] & 0xFFFFFF);
     for (int y = f.H - 1; y >= 0; --y) {
         size_t start = out.size();
         for (int x = 0; x < f.W; ++x) {
@@ -254,7 +272,8 @@ bool EncodeBmp(const GpImage* img, std::vector<uint8_t>& out) {
                 if (bpp == 32) out.push_back(c >> 24);
             }
         }
-        while (out.size() - start < stride) out.push_back(0);
+        while (out.size() - start < stride)
+            out.push_back(0);
     }
     return true;
 }
@@ -265,10 +284,12 @@ bool EncodeIco(const GpImage* img, std::vector<uint8_t>& out) {
     if (f.W > 256 || f.H > 256) {
         if (!EncodePng(img, body)) return false;
     } else {
-        uint32_t stride = static_cast<uint32_t>(f.W) * 4, mstride = ((static_cast<uint32_t>(f.W) + 31) / 32) * 4;
+        uint32_t stride = static_cast<uint32_t>(f.W) * 4,
+                 mstride = ((static_cast<uint32_t>(f.W) + 31) / 32) * 4;
         DibHeader(body, f.W, f.H * 2, 32, (stride + mstride) * f.H, 96, 96, 0);
         for (int y = f.H - 1; y >= 0; --y)
-            for (int x = 0; x < f.W; ++x) Put32(body, f.Argb[static_cast<size_t>(y) * f.W + x]);
+            for (int x = 0; x < f.W; ++x)
+                Put32(body, f.Argb[static_cast<size_t>(y) * f.W + x]);
         for (int y = f.H - 1; y >= 0; --y) {
             std::vector<uint8_t> row(mstride, 0);
             for (int x = 0; x < f.W; ++x)

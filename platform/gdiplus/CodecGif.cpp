@@ -90,7 +90,8 @@ GpImage* DecodeGif(const uint8_t* data, size_t size) {
             static_cast<int64_t>(img->Frames.size() + 1) * cw * ch > kMaxTotalPixels)
             return fail(); // an absurd number of frames
         GifImageDesc& d = gif->Image;
-        if (d.Width <= 0 || d.Height <= 0 || d.Width > kMaxImageSide || d.Height > kMaxImageSide) return fail();
+        if (d.Width <= 0 || d.Height <= 0 || d.Width > kMaxImageSide || d.Height > kMaxImageSide)
+            return fail();
         ColorMapObject* cmap = d.ColorMap ? d.ColorMap : gif->SColorMap;
         // Dispose of the previous frame.
         if (lastDisposal == 2) {
@@ -107,9 +108,11 @@ GpImage* DecodeGif(const uint8_t* data, size_t size) {
         std::vector<int> order;
         if (d.Interlace) {
             for (int pass = 0; pass < 4; ++pass)
-                for (int y = kStart[pass]; y < d.Height; y += kStep[pass]) order.push_back(y);
+                for (int y = kStart[pass]; y < d.Height; y += kStep[pass])
+                    order.push_back(y);
         } else {
-            for (int y = 0; y < d.Height; ++y) order.push_back(y);
+            for (int y = 0; y < d.Height; ++y)
+                order.push_back(y);
         }
         bool broken = false;
         for (int y : order) {
@@ -213,7 +216,8 @@ bool EncodeGif(const GpImage* img, std::vector<uint8_t>& out) {
         } else {
             for (int r = 0; r < 6; ++r)
                 for (int g = 0; g < 7; ++g)
-                    for (int b = 0; b < 6; ++b) palette.push_back(MakeARGB(255, r * 51, g * 255 / 6, b * 51));
+                    for (int b = 0; b < 6; ++b)
+                        palette.push_back(MakeARGB(255, r * 51, g * 255 / 6, b * 51));
             palette.push_back(0);
             transparent = static_cast<int>(palette.size()) - 1;
             for (size_t i = 0; i < f.Argb.size(); ++i) {
@@ -222,16 +226,19 @@ bool EncodeGif(const GpImage* img, std::vector<uint8_t>& out) {
                     indexes[i] = static_cast<uint8_t>(transparent);
                     continue;
                 }
-                int r = (((c >> 16) & 0xFF) + 25) / 51, g = (((c >> 8) & 0xFF) * 6 + 127) / 255, b = ((c & 0xFF) + 25) / 51;
+                int r = (((c >> 16) & 0xFF) + 25) / 51, g = (((c >> 8) & 0xFF) * 6 + 127) / 255,
+                    b = ((c & 0xFF) + 25) / 51;
                 indexes[i] = static_cast<uint8_t>((r * 7 + g) * 6 + b);
             }
         }
     }
     int bits = 1;
-    while ((1 << bits) < static_cast<int>(palette.size())) ++bits;
+    while ((1 << bits) < static_cast<int>(palette.size()))
+        ++bits;
     std::vector<GifColorType> colors(1u << bits);
     for (size_t i = 0; i < palette.size(); ++i)
-        colors[i] = {static_cast<GifByteType>((palette[i] >> 16) & 0xFF), static_cast<GifByteType>((palette[i] >> 8) & 0xFF),
+        colors[i] = {static_cast<GifByteType>((palette[i] >> 16) & 0xFF),
+                     static_cast<GifByteType>((palette[i] >> 8) & 0xFF),
                      static_cast<GifByteType>(palette[i] & 0xFF)};
     out.clear();
     int error = 0;
@@ -249,7 +256,8 @@ bool EncodeGif(const GpImage* img, std::vector<uint8_t>& out) {
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext) != GIF_ERROR;
     }
     ok = ok && EGifPutImageDesc(gif, 0, 0, f.W, f.H, false, nullptr) != GIF_ERROR;
-    for (int y = 0; ok && y < f.H; ++y) ok = EGifPutLine(gif, &indexes[static_cast<size_t>(y) * f.W], f.W) != GIF_ERROR;
+    for (int y = 0; ok && y < f.H; ++y)
+        ok = EGifPutLine(gif, &indexes[static_cast<size_t>(y) * f.W], f.W) != GIF_ERROR;
     if (cmap) GifFreeMapObject(cmap);
     int closeErr = 0;
     ok = EGifCloseFile(gif, &closeErr) != GIF_ERROR && ok;

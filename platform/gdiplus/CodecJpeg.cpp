@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <csetjmp>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include <jpeglib.h>
 
@@ -12,7 +12,9 @@ struct TJpegError {
     jpeg_error_mgr Mgr;
     jmp_buf Jump;
 };
-void OnError(j_common_ptr cinfo) { longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->Jump, 1); }
+void OnError(j_common_ptr cinfo) {
+    longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->Jump, 1);
+}
 void OnMessage(j_common_ptr, int) {}
 } // namespace
 
@@ -39,7 +41,8 @@ GpImage* DecodeJpeg(const uint8_t* data, size_t size) {
     bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
-    out = NewGpImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height), PixelFormat24bppRGB);
+    out = NewGpImage(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
+                     PixelFormat24bppRGB);
     if (!out) longjmp(err.Jump, 1);
     TGpFrame& f = out->Frames[0];
     row.resize(static_cast<size_t>(f.W) * 4);
@@ -60,7 +63,9 @@ GpImage* DecodeJpeg(const uint8_t* data, size_t size) {
     }
     jpeg_finish_decompress(&cinfo);
     out->RawFormat = ImageFormatJPEG;
-    out->Flags = (grey ? ImageFlagsColorSpaceGRAY : cmyk ? ImageFlagsColorSpaceCMYK : ImageFlagsColorSpaceYCBCR) |
+    out->Flags = (grey   ? ImageFlagsColorSpaceGRAY
+                  : cmyk ? ImageFlagsColorSpaceCMYK
+                         : ImageFlagsColorSpaceYCBCR) |
                  ImageFlagsHasRealPixelSize | ImageFlagsReadOnly;
     if (cinfo.density_unit == 1 || cinfo.density_unit == 2) {
         double k = cinfo.density_unit == 2 ? 2.54 : 1.0;
@@ -101,7 +106,8 @@ bool EncodeJpeg(const GpImage* img, int quality, std::vector<uint8_t>& out) {
     cinfo.Y_density = static_cast<UINT16>(img->DpiY + 0.5);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(const_cast<ARGB*>(&f.Argb[static_cast<size_t>(cinfo.next_scanline) * f.W]))};
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(
+            const_cast<ARGB*>(&f.Argb[static_cast<size_t>(cinfo.next_scanline) * f.W]))};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);

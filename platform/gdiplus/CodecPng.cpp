@@ -19,7 +19,8 @@ GpImage* DecodePng(const uint8_t* data, size_t size) {
         png_image_free(&img);
         return nullptr;
     }
-    if (!png_image_finish_read(&img, nullptr, out->Frames[0].Argb.data(), static_cast<int>(img.width) * 4, nullptr)) {
+    if (!png_image_finish_read(&img, nullptr, out->Frames[0].Argb.data(), static_cast<int>(img.width) * 4,
+                               nullptr)) {
         png_image_free(&img);
         GdipDisposeImage(out);
         return nullptr;

@@ -33,18 +33,24 @@ tsize_t WriteProc(thandle_t h, tdata_t buf, tsize_t n) {
 toff_t SeekProc(thandle_t h, toff_t off, int whence) {
     auto* m = static_cast<TMem*>(h);
     size_t size = m->Out ? m->Out->size() : m->Size;
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(m->Pos) : static_cast<int64_t>(size);
+    int64_t base = whence == SEEK_SET   ? 0
+                   : whence == SEEK_CUR ? static_cast<int64_t>(m->Pos)
+                                        : static_cast<int64_t>(size);
     int64_t p = base + static_cast<int64_t>(off);
     if (p < 0) return static_cast<toff_t>(-1);
     m->Pos = static_cast<size_t>(p);
     return static_cast<toff_t>(p);
 }
-int CloseProc(thandle_t) { return 0; }
+int CloseProc(thandle_t) {
+    return 0;
+}
 toff_t SizeProc(thandle_t h) {
     auto* m = static_cast<TMem*>(h);
     return m->Out ? m->Out->size() : m->Size;
 }
-int MapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
+int MapProc(thandle_t, tdata_t*, toff_t*) {
+    return 0;
+}
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 
 void Quiet() {
@@ -61,7 +67,8 @@ GpImage* DecodeTiff(const uint8_t* data, size_t size) {
     TMem mem;
     mem.Data = data;
     mem.Size = size;
-    TIFF* tif = TIFFClientOpen("memory", "rm", &mem, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
+    TIFF* tif = TIFFClientOpen("memory", "rm", &mem, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                               MapProc, UnmapProc);
     if (!tif) return nullptr;
     GpImage* img = new GpImage;
     img->RawFormat = ImageFormatTIFF;
@@ -74,7 +81,8 @@ GpImage* DecodeTiff(const uint8_t* data, size_t size) {
         TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
         total += static_cast<int64_t>(w) * h;
-        if (!SizeOk(w, h) || total > (int64_t(1) << 28) || static_cast<int>(img->Frames.size()) >= kMaxFrames) break;
+        if (!SizeOk(w, h) || total > (int64_t(1) << 28) || static_cast<int>(img->Frames.size()) >= kMaxFrames)
+            break;
         TGpFrame f;
         f.W = static_cast<int>(w);
         f.H = static_cast<int>(h);
@@ -92,8 +100,8 @@ GpImage* DecodeTiff(const uint8_t* data, size_t size) {
             float xr = 0, yr = 0;
             uint16_t unit = RESUNIT_INCH;
             TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-            if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr) && xr > 0 &&
-                yr > 0 && unit != RESUNIT_NONE) {
+            if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr) &&
+                xr > 0 && yr > 0 && unit != RESUNIT_NONE) {
                 double k = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
                 img->DpiX = xr * k;
                 img->DpiY = yr * k;
@@ -118,7 +126,8 @@ bool EncodeTiff(const GpImage* img, std::vector<uint8_t>& out) {
     out.clear();
     TMem mem;
     mem.Out = &out;
-    TIFF* tif = TIFFClientOpen("memory", "w", &mem, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
+    TIFF* tif = TIFFClientOpen("memory", "w", &mem, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                               MapProc, UnmapProc);
     if (!tif) return false;
     bool alpha = img->Format & PixelFormatAlpha;
     int spp = alpha ? 4 : 3;

@@ -8,7 +8,9 @@
 constexpr int64_t kMaxImagePixels = int64_t(1) << 28; // per frame
 constexpr int kMaxImageSide = 1 << 16;
 constexpr int kMaxFrames = 4096;
-inline bool SizeOk(int64_t w, int64_t h) { return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels; }
+inline bool SizeOk(int64_t w, int64_t h) {
+    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+}
 
 GpImage* DecodePng(const uint8_t* data, size_t size);
 GpImage* DecodeJpeg(const uint8_t* data, size_t size);

@@ -24,7 +24,9 @@ inline void GdipCheck(GpStatus status) {
 // Owning wrappers of the binding, raising GDIPlusException on a failed status.
 class TGPFontFamily {
 public:
-    explicit TGPFontFamily(const std::string& name) { GdipCheck(GdipCreateFontFamilyFromName(name.c_str(), nullptr, &FFamily)); }
+    explicit TGPFontFamily(const std::string& name) {
+        GdipCheck(GdipCreateFontFamilyFromName(name.c_str(), nullptr, &FFamily));
+    }
     static TGPFontFamily* GenericSansSerif() {
         GpFontFamily* f = nullptr;
         GdipCheck(GdipGetGenericFontFamilySansSerif(&f));

@@ -21,18 +21,24 @@ bool FamilyInstalled(const std::string& name) {
     int n = 0;
     pango_font_map_list_families(FontMap(), &families, &n);
     bool found = false;
-    for (int i = 0; i < n && !found; ++i) found = SameText(pango_font_family_get_name(families[i]), name);
+    for (int i = 0; i < n && !found; ++i)
+        found = SameText(pango_font_family_get_name(families[i]), name);
     g_free(families);
     return found;
 }
 
 double EmPixels(const GpFont* f) {
     switch (f->Unit) {
-    case UnitPoint: return f->EmSize * 96.0 / 72.0;
-    case UnitInch: return f->EmSize * 96.0;
-    case UnitMillimeter: return f->EmSize * 96.0 / 25.4;
-    case UnitDocument: return f->EmSize * 96.0 / 300.0;
-    default: return f->EmSize;
+    case UnitPoint:
+        return f->EmSize * 96.0 / 72.0;
+    case UnitInch:
+        return f->EmSize * 96.0;
+    case UnitMillimeter:
+        return f->EmSize * 96.0 / 25.4;
+    case UnitDocument:
+        return f->EmSize * 96.0 / 300.0;
+    default:
+        return f->EmSize;
     }
 }
 
@@ -45,11 +51,13 @@ PangoFontDescription* Describe(const std::string& family, int style, double px) 
     return d;
 }
 
-std::string Slice(const char* text, int len) { return !text ? std::string() : len < 0 ? std::string(text) : std::string(text, len); }
+std::string Slice(const char* text, int len) {
+    return !text ? std::string() : len < 0 ? std::string(text) : std::string(text, len);
+}
 
 // A layout of the text for a layout rectangle and format; prefix "&" handled per format.
-PangoLayout* MakeLayout(PangoContext* ctx, const std::string& text, const std::string& family, int style, double px,
-                        const GpRectF* rect, const GpStringFormat* fmt) {
+PangoLayout* MakeLayout(PangoContext* ctx, const std::string& text, const std::string& family, int style,
+                        double px, const GpRectF* rect, const GpStringFormat* fmt) {
     PangoLayout* l = pango_layout_new(ctx);
     PangoFontDescription* d = Describe(family, style, px);
     pango_layout_set_font_description(l, d);
@@ -69,7 +77,8 @@ PangoLayout* MakeLayout(PangoContext* ctx, const std::string& text, const std::s
     }
     pango_layout_set_text(l, s.data(), static_cast<int>(s.size()));
     PangoAttrList* attrs = pango_attr_list_new();
-    if (style & FontStyleUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (style & FontStyleUnderline)
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (style & FontStyleStrikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     if (ub >= 0) {
         PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
@@ -84,12 +93,15 @@ PangoLayout* MakeLayout(PangoContext* ctx, const std::string& text, const std::s
         pango_layout_set_width(l, static_cast<int>(rect->Width * PANGO_SCALE));
         pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
         if (noWrap) pango_layout_set_height(l, 0);
-        if (fmt && fmt->Trimming >= StringTrimmingEllipsisCharacter) pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
-        if (noWrap && !(fmt && fmt->Trimming >= StringTrimmingEllipsisCharacter)) pango_layout_set_width(l, -1);
+        if (fmt && fmt->Trimming >= StringTrimmingEllipsisCharacter)
+            pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+        if (noWrap && !(fmt && fmt->Trimming >= StringTrimmingEllipsisCharacter))
+            pango_layout_set_width(l, -1);
     }
     StringAlignment al = fmt ? fmt->Align : StringAlignmentNear;
-    pango_layout_set_alignment(l, al == StringAlignmentCenter ? PANGO_ALIGN_CENTER : al == StringAlignmentFar ? PANGO_ALIGN_RIGHT
-                                                                                                            : PANGO_ALIGN_LEFT);
+    pango_layout_set_alignment(l, al == StringAlignmentCenter ? PANGO_ALIGN_CENTER
+                                  : al == StringAlignmentFar  ? PANGO_ALIGN_RIGHT
+                                                              : PANGO_ALIGN_LEFT);
     if (fmt && (fmt->Flags & StringFormatFlagsDirectionRightToLeft)) pango_layout_set_auto_dir(l, FALSE);
     return l;
 }
@@ -103,13 +115,17 @@ void Place(PangoLayout* l, const GpRectF* rect, const GpStringFormat* fmt, doubl
     if (!rect) return;
     if (pango_layout_get_width(l) < 0 && rect->Width > 0) {
         StringAlignment al = fmt ? fmt->Align : StringAlignmentNear;
-        if (al == StringAlignmentCenter) x += (rect->Width - logical.width) / 2;
-        else if (al == StringAlignmentFar) x += rect->Width - logical.width;
+        if (al == StringAlignmentCenter)
+            x += (rect->Width - logical.width) / 2;
+        else if (al == StringAlignmentFar)
+            x += rect->Width - logical.width;
     }
     StringAlignment la = fmt ? fmt->LineAlign : StringAlignmentNear;
     if (rect->Height > 0) {
-        if (la == StringAlignmentCenter) y += (rect->Height - logical.height) / 2;
-        else if (la == StringAlignmentFar) y += rect->Height - logical.height;
+        if (la == StringAlignmentCenter)
+            y += (rect->Height - logical.height) / 2;
+        else if (la == StringAlignmentFar)
+            y += rect->Height - logical.height;
     }
 }
 
@@ -190,7 +206,9 @@ GpStatus GdipCreateStringFormat(int32_t flags, uint16_t, GpStringFormat** f) {
     (*f)->Flags = flags;
     return Ok;
 }
-GpStatus GdipStringFormatGetGenericDefault(GpStringFormat** f) { return GdipCreateStringFormat(0, 0, f); }
+GpStatus GdipStringFormatGetGenericDefault(GpStringFormat** f) {
+    return GdipCreateStringFormat(0, 0, f);
+}
 GpStatus GdipStringFormatGetGenericTypographic(GpStringFormat** f) {
     GpStatus s = GdipCreateStringFormat(StringFormatFlagsNoClip | StringFormatFlagsLineLimit, 0, f);
     if (s == Ok) (*f)->Trimming = StringTrimmingNone;
@@ -227,12 +245,14 @@ GpStatus GdipSetStringFormatHotkeyPrefix(GpStringFormat* f, int p) {
     return Ok;
 }
 
-GpStatus GdipMeasureString(GpGraphics* g, const char* text, int len, const GpFont* font, const GpRectF* layout,
-                           const GpStringFormat* format, GpRectF* bounds, int* fitted, int* lines) {
+GpStatus GdipMeasureString(GpGraphics* g, const char* text, int len, const GpFont* font,
+                           const GpRectF* layout, const GpStringFormat* format, GpRectF* bounds, int* fitted,
+                           int* lines) {
     if (!g || !font || !bounds) return InvalidParameter;
     std::lock_guard lk(gLock);
     std::string s = Slice(text, len);
-    PangoLayout* l = MakeLayout(MeasureContext(), s, font->Family, font->Style, EmPixels(font), layout, format);
+    PangoLayout* l =
+        MakeLayout(MeasureContext(), s, font->Family, font->Style, EmPixels(font), layout, format);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(l, nullptr, &logical);
     double x, y;
@@ -251,7 +271,8 @@ GpStatus GdipDrawString(GpGraphics* g, const char* text, int len, const GpFont* 
     std::lock_guard lk(gLock);
     std::string s = Slice(text, len);
     if (s.empty()) return Ok;
-    PangoLayout* probe = MakeLayout(MeasureContext(), s, font->Family, font->Style, EmPixels(font), layout, format);
+    PangoLayout* probe =
+        MakeLayout(MeasureContext(), s, font->Family, font->Style, EmPixels(font), layout, format);
     PangoRectangle logical;
     pango_layout_get_pixel_extents(probe, nullptr, &logical);
     double x, y;
@@ -260,18 +281,21 @@ GpStatus GdipDrawString(GpGraphics* g, const char* text, int len, const GpFont* 
     double bw = std::max<double>(logical.x + logical.width, layout ? layout->Width : 0);
     double bh = std::max<double>(logical.height, layout ? layout->Height : 0);
     double box[4];
-    WorldBox(g, std::min<double>(x, layout ? layout->X : x), std::min<double>(y, layout ? layout->Y : y), bw + 4, bh + 4, 2, box);
+    WorldBox(g, std::min<double>(x, layout ? layout->X : x), std::min<double>(y, layout ? layout->Y : y),
+             bw + 4, bh + 4, 2, box);
     TCairoTarget t(g, box[0], box[1], box[2], box[3]);
     if (!t.Valid()) return Ok;
     cairo_t* cr = t.Cr();
     t.ApplyWorld();
-    if (layout && layout->Width > 0 && layout->Height > 0 && !(format && (format->Flags & StringFormatFlagsNoClip))) {
+    if (layout && layout->Width > 0 && layout->Height > 0 &&
+        !(format && (format->Flags & StringFormatFlagsNoClip))) {
         cairo_rectangle(cr, layout->X, layout->Y, layout->Width, layout->Height);
         cairo_clip(cr);
     }
     cairo_font_options_t* fo = cairo_font_options_create();
     TextRenderingHint hint = g->State.TextHint;
-    cairo_font_options_set_antialias(fo, hint == TextRenderingHintSingleBitPerPixel || hint == TextRenderingHintSingleBitPerPixelGridFit
+    cairo_font_options_set_antialias(fo, hint == TextRenderingHintSingleBitPerPixel ||
+                                                 hint == TextRenderingHintSingleBitPerPixelGridFit
                                              ? CAIRO_ANTIALIAS_NONE
                                              : CAIRO_ANTIALIAS_GRAY);
     PangoContext* ctx = pango_cairo_create_context(cr);
@@ -286,8 +310,8 @@ GpStatus GdipDrawString(GpGraphics* g, const char* text, int len, const GpFont* 
     return Ok;
 }
 
-GpStatus GdipAddPathString(GpPath* path, const char* text, int len, const GpFontFamily* family, int style, float emSize,
-                           const GpRectF* layout, const GpStringFormat* format) {
+GpStatus GdipAddPathString(GpPath* path, const char* text, int len, const GpFontFamily* family, int style,
+                           float emSize, const GpRectF* layout, const GpStringFormat* format) {
     if (!path || !family || !(emSize > 0)) return InvalidParameter;
     std::lock_guard lk(gLock);
     std::string s = Slice(text, len);
@@ -303,12 +327,20 @@ GpStatus GdipAddPathString(GpPath* path, const char* text, int len, const GpFont
     for (int i = 0; i < p->num_data; i += p->data[i].header.length) {
         const cairo_path_data_t* d = &p->data[i];
         switch (d->header.type) {
-        case CAIRO_PATH_MOVE_TO: path->Ops.push_back({TPathOp::Move, {d[1].point.x, d[1].point.y}}); break;
-        case CAIRO_PATH_LINE_TO: path->Ops.push_back({TPathOp::Line, {d[1].point.x, d[1].point.y}}); break;
-        case CAIRO_PATH_CURVE_TO:
-            path->Ops.push_back({TPathOp::Curve, {d[1].point.x, d[1].point.y, d[2].point.x, d[2].point.y, d[3].point.x, d[3].point.y}});
+        case CAIRO_PATH_MOVE_TO:
+            path->Ops.push_back({TPathOp::Move, {d[1].point.x, d[1].point.y}});
             break;
-        case CAIRO_PATH_CLOSE_PATH: path->Ops.push_back({TPathOp::Close, {}}); break;
+        case CAIRO_PATH_LINE_TO:
+            path->Ops.push_back({TPathOp::Line, {d[1].point.x, d[1].point.y}});
+            break;
+        case CAIRO_PATH_CURVE_TO:
+            path->Ops.push_back(
+                {TPathOp::Curve,
+                 {d[1].point.x, d[1].point.y, d[2].point.x, d[2].point.y, d[3].point.x, d[3].point.y}});
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            path->Ops.push_back({TPathOp::Close, {}});
+            break;
         }
     }
     path->Fill = FillModeWinding;

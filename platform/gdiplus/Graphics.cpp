@@ -84,13 +84,15 @@ GpStatus GdipGraphicsClear(GpGraphics* g, ARGB color) {
     return Ok;
 }
 
-GpStatus GdipFlush(GpGraphics* g, int) { return g ? Ok : InvalidParameter; }
+GpStatus GdipFlush(GpGraphics* g, int) {
+    return g ? Ok : InvalidParameter;
+}
 
-#define G_SET(Name, Type, Field)                                                                               \
-    GpStatus Name(GpGraphics* g, Type v) {                                                                     \
-        if (!g) return InvalidParameter;                                                                       \
-        g->State.Field = v;                                                                                    \
-        return Ok;                                                                                             \
+#define G_SET(Name, Type, Field)                                                                             \
+    GpStatus Name(GpGraphics* g, Type v) {                                                                   \
+        if (!g) return InvalidParameter;                                                                     \
+        g->State.Field = v;                                                                                  \
+        return Ok;                                                                                           \
     }
 G_SET(GdipSetInterpolationMode, InterpolationMode, Interpolation)
 G_SET(GdipSetSmoothingMode, SmoothingMode, Smoothing)
@@ -111,7 +113,9 @@ GpStatus GdipGetSmoothingMode(GpGraphics* g, SmoothingMode* m) {
     *m = g->State.Smoothing;
     return Ok;
 }
-GpStatus GdipSetCompositingQuality(GpGraphics* g, int) { return g ? Ok : InvalidParameter; }
+GpStatus GdipSetCompositingQuality(GpGraphics* g, int) {
+    return g ? Ok : InvalidParameter;
+}
 
 // ---- Transforms -----------------------------------------------------------------------------
 
@@ -172,12 +176,14 @@ GpStatus GdipTransformPoints(GpGraphics* g, int destSpace, int srcSpace, GpPoint
     for (int i = 0; i < count; ++i) {
         double x = pts[i].X, y = pts[i].Y;
         if (srcSpace == 0 && destSpace != 0) { // world to device
-            pts[i] = {static_cast<float>(x * m.M11 + y * m.M21 + m.Dx), static_cast<float>(x * m.M12 + y * m.M22 + m.Dy)};
+            pts[i] = {static_cast<float>(x * m.M11 + y * m.M21 + m.Dx),
+                      static_cast<float>(x * m.M12 + y * m.M22 + m.Dy)};
         } else if (srcSpace != 0 && destSpace == 0) {
             double det = m.M11 * m.M22 - m.M12 * m.M21;
             if (det == 0) return InvalidParameter;
             double ux = x - m.Dx, uy = y - m.Dy;
-            pts[i] = {static_cast<float>((ux * m.M22 - uy * m.M21) / det), static_cast<float>((uy * m.M11 - ux * m.M12) / det)};
+            pts[i] = {static_cast<float>((ux * m.M22 - uy * m.M21) / det),
+                      static_cast<float>((uy * m.M11 - ux * m.M12) / det)};
         }
     }
     return Ok;
@@ -211,7 +217,9 @@ GpStatus GdipBeginContainer2(GpGraphics* g, GraphicsContainer* state) {
     return Ok;
 }
 
-GpStatus GdipEndContainer(GpGraphics* g, GraphicsContainer state) { return GdipRestoreGraphics(g, state); }
+GpStatus GdipEndContainer(GpGraphics* g, GraphicsContainer state) {
+    return GdipRestoreGraphics(g, state);
+}
 
 // ---- Clipping -------------------------------------------------------------------------------
 
@@ -223,24 +231,29 @@ GpStatus GdipSetClipRect(GpGraphics* g, float x, float y, float w, float h, Comb
               static_cast<float>(b[3] - b[1] - 4)};
     auto& clip = g->State.Clip;
     switch (mode) {
-    case CombineModeReplace: clip = r; break;
+    case CombineModeReplace:
+        clip = r;
+        break;
     case CombineModeIntersect:
         if (!clip) {
             clip = r;
         } else {
             float x0 = std::max(clip->X, r.X), y0 = std::max(clip->Y, r.Y);
-            float x1 = std::min(clip->X + clip->Width, r.X + r.Width), y1 = std::min(clip->Y + clip->Height, r.Y + r.Height);
+            float x1 = std::min(clip->X + clip->Width, r.X + r.Width),
+                  y1 = std::min(clip->Y + clip->Height, r.Y + r.Height);
             clip = GpRectF{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
         }
         break;
     case CombineModeUnion:
         if (clip) {
             float x0 = std::min(clip->X, r.X), y0 = std::min(clip->Y, r.Y);
-            float x1 = std::max(clip->X + clip->Width, r.X + r.Width), y1 = std::max(clip->Y + clip->Height, r.Y + r.Height);
+            float x1 = std::max(clip->X + clip->Width, r.X + r.Width),
+                  y1 = std::max(clip->Y + clip->Height, r.Y + r.Height);
             clip = GpRectF{x0, y0, x1 - x0, y1 - y0};
         }
         break;
-    default: return NotImplemented;
+    default:
+        return NotImplemented;
     }
     return Ok;
 }
@@ -275,7 +288,8 @@ GpStatus GdipIsVisibleRect(GpGraphics* g, float x, float y, float w, float h, BO
     double b[4];
     WorldBox(g, x, y, w, h, 0, b);
     const auto& c = g->State.Clip;
-    *result = !c || (b[2] - 2 > c->X && b[0] + 2 < c->X + c->Width && b[3] - 2 > c->Y && b[1] + 2 < c->Y + c->Height);
+    *result = !c || (b[2] - 2 > c->X && b[0] + 2 < c->X + c->Width && b[3] - 2 > c->Y &&
+                     b[1] + 2 < c->Y + c->Height);
     return Ok;
 }
 
@@ -339,19 +353,30 @@ namespace {
 void StrokeWith(cairo_t* cr, const GpPen* pen) {
     double w = pen->Width <= 0 ? 1 : pen->Width;
     cairo_set_line_width(cr, w);
-    static const double kDash[] = {3, 1}, kDot[] = {1, 1}, kDashDot[] = {3, 1, 1, 1}, kDashDotDot[] = {3, 1, 1, 1, 1, 1};
+    static const double kDash[] = {3, 1}, kDot[] = {1, 1}, kDashDot[] = {3, 1, 1, 1},
+                        kDashDotDot[] = {3, 1, 1, 1, 1, 1};
     const double* d = nullptr;
     int n = 0;
     switch (pen->Dash) {
-    case DashStyleDash: d = kDash, n = 2; break;
-    case DashStyleDot: d = kDot, n = 2; break;
-    case DashStyleDashDot: d = kDashDot, n = 4; break;
-    case DashStyleDashDotDot: d = kDashDotDot, n = 6; break;
-    default: break;
+    case DashStyleDash:
+        d = kDash, n = 2;
+        break;
+    case DashStyleDot:
+        d = kDot, n = 2;
+        break;
+    case DashStyleDashDot:
+        d = kDashDot, n = 4;
+        break;
+    case DashStyleDashDotDot:
+        d = kDashDotDot, n = 6;
+        break;
+    default:
+        break;
     }
     if (d) {
         double scaled[6];
-        for (int i = 0; i < n; ++i) scaled[i] = d[i] * w;
+        for (int i = 0; i < n; ++i)
+            scaled[i] = d[i] * w;
         cairo_set_dash(cr, scaled, n, 0);
     }
     SetColor(cr, pen->Color);
@@ -368,16 +393,26 @@ void EllipsePath(cairo_t* cr, double x, double y, double w, double h) {
 }
 
 void PathOps(cairo_t* cr, const GpPath* p) {
-    for (const auto& op : p->Ops) switch (op.Op) {
-        case TPathOp::Move: cairo_move_to(cr, op.P[0], op.P[1]); break;
-        case TPathOp::Line: cairo_line_to(cr, op.P[0], op.P[1]); break;
-        case TPathOp::Curve: cairo_curve_to(cr, op.P[0], op.P[1], op.P[2], op.P[3], op.P[4], op.P[5]); break;
-        case TPathOp::Close: cairo_close_path(cr); break;
+    for (const auto& op : p->Ops)
+        switch (op.Op) {
+        case TPathOp::Move:
+            cairo_move_to(cr, op.P[0], op.P[1]);
+            break;
+        case TPathOp::Line:
+            cairo_line_to(cr, op.P[0], op.P[1]);
+            break;
+        case TPathOp::Curve:
+            cairo_curve_to(cr, op.P[0], op.P[1], op.P[2], op.P[3], op.P[4], op.P[5]);
+            break;
+        case TPathOp::Close:
+            cairo_close_path(cr);
+            break;
         }
     cairo_set_fill_rule(cr, p->Fill == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
 }
 
-template <typename F> GpStatus Shape(GpGraphics* g, double x, double y, double w, double h, double pad, F draw) {
+template <typename F>
+GpStatus Shape(GpGraphics* g, double x, double y, double w, double h, double pad, F draw) {
     if (!g) return InvalidParameter;
     double b[4];
     WorldBox(g, std::min(x, x + w), std::min(y, y + h), std::abs(w), std::abs(h), pad, b);
@@ -405,11 +440,12 @@ bool PathBounds(const GpPath* p, double& x0, double& y0, double& x1, double& y1)
 
 GpStatus GdipDrawLine(GpGraphics* g, GpPen* pen, float x1, float y1, float x2, float y2) {
     if (!pen) return InvalidParameter;
-    return Shape(g, std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1), pen->Width, [&](cairo_t* cr) {
-        cairo_move_to(cr, x1, y1);
-        cairo_line_to(cr, x2, y2);
-        StrokeWith(cr, pen);
-    });
+    return Shape(g, std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1), pen->Width,
+                 [&](cairo_t* cr) {
+                     cairo_move_to(cr, x1, y1);
+                     cairo_line_to(cr, x2, y2);
+                     StrokeWith(cr, pen);
+                 });
 }
 GpStatus GdipDrawLineI(GpGraphics* g, GpPen* p, int x1, int y1, int x2, int y2) {
     return GdipDrawLine(g, p, float(x1), float(y1), float(x2), float(y2));
@@ -512,7 +548,8 @@ GpStatus GdipAddPathEllipse(GpPath* p, float x, float y, float w, float h) {
 }
 GpStatus GdipAddPathLine(GpPath* p, float x1, float y1, float x2, float y2) {
     if (!p) return InvalidParameter;
-    p->Ops.push_back({p->Ops.empty() || p->Ops.back().Op == TPathOp::Close ? TPathOp::Move : TPathOp::Line, {x1, y1}});
+    p->Ops.push_back(
+        {p->Ops.empty() || p->Ops.back().Op == TPathOp::Close ? TPathOp::Move : TPathOp::Line, {x1, y1}});
     p->Ops.push_back({TPathOp::Line, {x2, y2}});
     return Ok;
 }
@@ -534,7 +571,8 @@ GpStatus GdipGetPathWorldBounds(GpPath* p, GpRectF* r, const GpMatrix*, const Gp
 GpStatus GdipGetPointCount(GpPath* p, int* count) {
     if (!p || !count) return InvalidParameter;
     int n = 0;
-    for (const auto& op : p->Ops) n += op.Op == TPathOp::Curve ? 3 : op.Op == TPathOp::Close ? 0 : 1;
+    for (const auto& op : p->Ops)
+        n += op.Op == TPathOp::Curve ? 3 : op.Op == TPathOp::Close ? 0 : 1;
     *count = n;
     return Ok;
 }
@@ -551,14 +589,15 @@ GpStatus GdipDisposeImageAttributes(GpImageAttributes* a) {
     delete a;
     return Ok;
 }
-GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* a, ColorAdjustType, BOOL enable, const ColorMatrix* m,
-                                           const ColorMatrix*, ColorMatrixFlags) {
+GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* a, ColorAdjustType, BOOL enable,
+                                           const ColorMatrix* m, const ColorMatrix*, ColorMatrixFlags) {
     if (!a || (enable && !m)) return InvalidParameter;
     a->HasMatrix = enable;
     if (enable) a->Matrix = *m;
     return Ok;
 }
-GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes* a, ColorAdjustType, BOOL enable, ARGB low, ARGB high) {
+GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes* a, ColorAdjustType, BOOL enable, ARGB low,
+                                         ARGB high) {
     if (!a) return InvalidParameter;
     a->HasKey = enable;
     a->KeyLow = low;
@@ -566,8 +605,9 @@ GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes* a, ColorAdjustType, 
     return Ok;
 }
 
-GpStatus GdipDrawImageRectRect(GpGraphics* g, GpImage* image, float dx, float dy, float dw, float dh, float sx, float sy,
-                               float sw, float sh, GpUnit, const GpImageAttributes* attr, DrawImageAbort, void*) {
+GpStatus GdipDrawImageRectRect(GpGraphics* g, GpImage* image, float dx, float dy, float dw, float dh,
+                               float sx, float sy, float sw, float sh, GpUnit, const GpImageAttributes* attr,
+                               DrawImageAbort, void*) {
     if (!g || !image || image->Frames.empty()) return InvalidParameter;
     if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return Ok;
     const TGpFrame& f = image->Cur();
@@ -589,7 +629,8 @@ GpStatus GdipDrawImageRectRect(GpGraphics* g, GpImage* image, float dx, float dy
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
         for (int x = 0; x < w; ++x) {
             ARGB c = f.Argb[static_cast<size_t>(iy + y) * f.W + ix + x];
-            double ch[4] = {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0};
+            double ch[4] = {((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
+                            (c >> 24) / 255.0};
             if (attr && attr->HasKey) {
                 bool in = true;
                 for (int s = 0; s < 32; s += 8) {
@@ -603,14 +644,16 @@ GpStatus GdipDrawImageRectRect(GpGraphics* g, GpImage* image, float dx, float dy
                 double out[4];
                 for (int j = 0; j < 4; ++j) {
                     double v = attr->Matrix.m[4][j];
-                    for (int i = 0; i < 4; ++i) v += ch[i] * attr->Matrix.m[i][j];
+                    for (int i = 0; i < 4; ++i)
+                        v += ch[i] * attr->Matrix.m[i][j];
                     out[j] = std::clamp(v, 0.0, 1.0);
                 }
                 std::copy(out, out + 4, ch);
             }
             uint32_t a = static_cast<uint32_t>(std::lround(ch[3] * 255));
             row[x] = (a << 24) | (static_cast<uint32_t>(std::lround(ch[0] * a)) << 16) |
-                     (static_cast<uint32_t>(std::lround(ch[1] * a)) << 8) | static_cast<uint32_t>(std::lround(ch[2] * a));
+                     (static_cast<uint32_t>(std::lround(ch[1] * a)) << 8) |
+                     static_cast<uint32_t>(std::lround(ch[2] * a));
         }
     }
     cairo_surface_mark_dirty(src);
@@ -631,12 +674,20 @@ GpStatus GdipDrawImageRectRect(GpGraphics* g, GpImage* image, float dx, float dy
             cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
             cairo_filter_t filter;
             switch (g->State.Interpolation) {
-            case InterpolationModeNearestNeighbor: filter = CAIRO_FILTER_NEAREST; break;
+            case InterpolationModeNearestNeighbor:
+                filter = CAIRO_FILTER_NEAREST;
+                break;
             case InterpolationModeBicubic:
             case InterpolationModeHighQualityBicubic:
-            case InterpolationModeHighQuality: filter = CAIRO_FILTER_BEST; break;
-            case InterpolationModeLowQuality: filter = CAIRO_FILTER_FAST; break;
-            default: filter = CAIRO_FILTER_GOOD; break;
+            case InterpolationModeHighQuality:
+                filter = CAIRO_FILTER_BEST;
+                break;
+            case InterpolationModeLowQuality:
+                filter = CAIRO_FILTER_FAST;
+                break;
+            default:
+                filter = CAIRO_FILTER_GOOD;
+                break;
             }
             cairo_pattern_set_filter(pat, filter);
             cairo_paint(cr);
@@ -646,15 +697,16 @@ GpStatus GdipDrawImageRectRect(GpGraphics* g, GpImage* image, float dx, float dy
     return Ok;
 }
 
-GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
-                                int sh, GpUnit unit, const GpImageAttributes* attr, DrawImageAbort cb, void* data) {
-    return GdipDrawImageRectRect(g, image, float(dx), float(dy), float(dw), float(dh), float(sx), float(sy), float(sw),
-                                 float(sh), unit, attr, cb, data);
+GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, int dw, int dh, int sx, int sy,
+                                int sw, int sh, GpUnit unit, const GpImageAttributes* attr, DrawImageAbort cb,
+                                void* data) {
+    return GdipDrawImageRectRect(g, image, float(dx), float(dy), float(dw), float(dh), float(sx), float(sy),
+                                 float(sw), float(sh), unit, attr, cb, data);
 }
 GpStatus GdipDrawImageRect(GpGraphics* g, GpImage* image, float x, float y, float w, float h) {
     if (!image) return InvalidParameter;
-    return GdipDrawImageRectRect(g, image, x, y, w, h, 0, 0, float(image->Width()), float(image->Height()), UnitPixel,
-                                 nullptr, nullptr, nullptr);
+    return GdipDrawImageRectRect(g, image, x, y, w, h, 0, 0, float(image->Width()), float(image->Height()),
+                                 UnitPixel, nullptr, nullptr, nullptr);
 }
 GpStatus GdipDrawImageRectI(GpGraphics* g, GpImage* image, int x, int y, int w, int h) {
     return GdipDrawImageRect(g, image, float(x), float(y), float(w), float(h));
@@ -663,4 +715,6 @@ GpStatus GdipDrawImage(GpGraphics* g, GpImage* image, float x, float y) {
     if (!image) return InvalidParameter;
     return GdipDrawImageRect(g, image, x, y, float(image->Width()), float(image->Height()));
 }
-GpStatus GdipDrawImageI(GpGraphics* g, GpImage* image, int x, int y) { return GdipDrawImage(g, image, float(x), float(y)); }
+GpStatus GdipDrawImageI(GpGraphics* g, GpImage* image, int x, int y) {
+    return GdipDrawImage(g, image, float(x), float(y));
+}

@@ -148,16 +148,20 @@ GpStatus GdipFillPath(GpGraphics* g, GpBrush* brush, GpPath* path);
 GpStatus GdipCreateImageAttributes(GpImageAttributes** attr);
 GpStatus GdipDisposeImageAttributes(GpImageAttributes* attr);
 GpStatus GdipSetImageAttributesColorMatrix(GpImageAttributes* attr, ColorAdjustType type, BOOL enable,
-                                           const ColorMatrix* matrix, const ColorMatrix* grey, ColorMatrixFlags flags);
-GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes* attr, ColorAdjustType type, BOOL enable, ARGB low, ARGB high);
+                                           const ColorMatrix* matrix, const ColorMatrix* grey,
+                                           ColorMatrixFlags flags);
+GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes* attr, ColorAdjustType type, BOOL enable, ARGB low,
+                                         ARGB high);
 GpStatus GdipDrawImage(GpGraphics* g, GpImage* image, float x, float y);
 GpStatus GdipDrawImageI(GpGraphics* g, GpImage* image, int x, int y);
 GpStatus GdipDrawImageRect(GpGraphics* g, GpImage* image, float x, float y, float w, float h);
 GpStatus GdipDrawImageRectI(GpGraphics* g, GpImage* image, int x, int y, int w, int h);
-GpStatus GdipDrawImageRectRect(GpGraphics* g, GpImage* image, float dx, float dy, float dw, float dh, float sx, float sy,
-                               float sw, float sh, GpUnit unit, const GpImageAttributes* attr, DrawImageAbort cb, void* data);
-GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
-                                int sh, GpUnit unit, const GpImageAttributes* attr, DrawImageAbort cb, void* data);
+GpStatus GdipDrawImageRectRect(GpGraphics* g, GpImage* image, float dx, float dy, float dw, float dh,
+                               float sx, float sy, float sw, float sh, GpUnit unit,
+                               const GpImageAttributes* attr, DrawImageAbort cb, void* data);
+GpStatus GdipDrawImageRectRectI(GpGraphics* g, GpImage* image, int dx, int dy, int dw, int dh, int sx, int sy,
+                                int sw, int sh, GpUnit unit, const GpImageAttributes* attr, DrawImageAbort cb,
+                                void* data);
 
 // Paths.
 GpStatus GdipCreatePath(FillMode mode, GpPath** path);
@@ -190,9 +194,10 @@ GpStatus GdipSetStringFormatLineAlign(GpStringFormat* format, StringAlignment al
 GpStatus GdipSetStringFormatFlags(GpStringFormat* format, int32_t flags);
 GpStatus GdipSetStringFormatTrimming(GpStringFormat* format, StringTrimming trimming);
 GpStatus GdipSetStringFormatHotkeyPrefix(GpStringFormat* format, int prefix);
-GpStatus GdipMeasureString(GpGraphics* g, const char* text, int len, const GpFont* font, const GpRectF* layout,
-                           const GpStringFormat* format, GpRectF* bounds, int* fitted, int* lines);
+GpStatus GdipMeasureString(GpGraphics* g, const char* text, int len, const GpFont* font,
+                           const GpRectF* layout, const GpStringFormat* format, GpRectF* bounds, int* fitted,
+                           int* lines);
 GpStatus GdipDrawString(GpGraphics* g, const char* text, int len, const GpFont* font, const GpRectF* layout,
                         const GpStringFormat* format, const GpBrush* brush);
-GpStatus GdipAddPathString(GpPath* path, const char* text, int len, const GpFontFamily* family, int style, float emSize,
-                           const GpRectF* layout, const GpStringFormat* format);
+GpStatus GdipAddPathString(GpPath* path, const char* text, int len, const GpFontFamily* family, int style,
+                           float emSize, const GpRectF* layout, const GpStringFormat* format);

@@ -10,7 +10,9 @@
 #include "Codecs.h"
 #include "gdi/Bitmap.h"
 
-bool IsIndexed(PixelFormat f) { return (f & PixelFormatIndexed) != 0; }
+bool IsIndexed(PixelFormat f) {
+    return (f & PixelFormatIndexed) != 0;
+}
 
 GpImage* NewGpImage(int w, int h, PixelFormat format) {
     if (!SizeOk(w, h)) return nullptr;
@@ -61,7 +63,8 @@ GpStatus GdipLoadImageFromStream(const void* data, size_t size, GpImage** image)
         img = DecodeJpeg(p, size);
     else if (size >= 6 && (std::equal(p, p + 6, "GIF87a") || std::equal(p, p + 6, "GIF89a")))
         img = DecodeGif(p, size);
-    else if (size >= 4 && ((p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0) || (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42)))
+    else if (size >= 4 && ((p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0) ||
+                           (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42)))
         img = DecodeTiff(p, size);
     else if (size >= 2 && p[0] == 'B' && p[1] == 'M')
         img = DecodeBmp(p, size);
@@ -96,7 +99,8 @@ GpStatus GdipCreateBitmapFromStream(const void* d, size_t n, GpBitmap** b) {
     return s;
 }
 
-GpStatus GdipCreateBitmapFromScan0(int w, int h, int stride, PixelFormat format, uint8_t* scan0, GpBitmap** bitmap) {
+GpStatus GdipCreateBitmapFromScan0(int w, int h, int stride, PixelFormat format, uint8_t* scan0,
+                                   GpBitmap** bitmap) {
     if (!bitmap) return InvalidParameter;
     *bitmap = nullptr;
     if (!SizeOk(w, h)) return InvalidParameter;
@@ -111,20 +115,30 @@ GpStatus GdipCreateBitmapFromScan0(int w, int h, int stride, PixelFormat format,
             for (int x = 0; x < w; ++x) {
                 ARGB& c = f.Argb[static_cast<size_t>(y) * w + x];
                 switch (format) {
-                case PixelFormat32bppARGB: std::memcpy(&c, row + 4 * x, 4); break;
+                case PixelFormat32bppARGB:
+                    std::memcpy(&c, row + 4 * x, 4);
+                    break;
                 case PixelFormat32bppPARGB: {
                     ARGB v;
                     std::memcpy(&v, row + 4 * x, 4);
                     uint32_t a = v >> 24;
-                    c = a ? MakeARGB(a, std::min(255u, ((v >> 16) & 0xFF) * 255 / a), std::min(255u, ((v >> 8) & 0xFF) * 255 / a),
+                    c = a ? MakeARGB(a, std::min(255u, ((v >> 16) & 0xFF) * 255 / a),
+                                     std::min(255u, ((v >> 8) & 0xFF) * 255 / a),
                                      std::min(255u, (v & 0xFF) * 255 / a))
                           : 0;
                     break;
                 }
-                case PixelFormat32bppRGB: std::memcpy(&c, row + 4 * x, 4), c |= 0xFF000000; break;
-                case PixelFormat24bppRGB: c = MakeARGB(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-                case PixelFormat8bppIndexed: f.Index[static_cast<size_t>(y) * w + x] = row[x]; break;
-                default: break;
+                case PixelFormat32bppRGB:
+                    std::memcpy(&c, row + 4 * x, 4), c |= 0xFF000000;
+                    break;
+                case PixelFormat24bppRGB:
+                    c = MakeARGB(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                    break;
+                case PixelFormat8bppIndexed:
+                    f.Index[static_cast<size_t>(y) * w + x] = row[x];
+                    break;
+                default:
+                    break;
                 }
             }
         }
@@ -139,20 +153,25 @@ GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE, GpBitmap** bitmap) {
     *bitmap = nullptr;
     auto* b = GdiCast<TGdiBitmap>(hbm, OBJ_BITMAP);
     if (!b) return InvalidParameter;
-    PixelFormat fmt = b->FBpp == 1 ? PixelFormat1bppIndexed : b->FBpp == 4 ? PixelFormat4bppIndexed
-                    : b->FBpp == 8 ? PixelFormat8bppIndexed : b->FBpp == 16 ? PixelFormat16bppRGB555
-                    : b->FBpp == 24 ? PixelFormat24bppRGB : PixelFormat32bppRGB;
+    PixelFormat fmt = b->FBpp == 1    ? PixelFormat1bppIndexed
+                      : b->FBpp == 4  ? PixelFormat4bppIndexed
+                      : b->FBpp == 8  ? PixelFormat8bppIndexed
+                      : b->FBpp == 16 ? PixelFormat16bppRGB555
+                      : b->FBpp == 24 ? PixelFormat24bppRGB
+                                      : PixelFormat32bppRGB;
     GpImage* img = NewGpImage(b->FWidth, b->FHeight, fmt);
     if (!img) return OutOfMemory;
     TGpFrame& f = img->Frames[0];
     std::vector<uint32_t> row(b->FWidth);
     for (int y = 0; y < b->FHeight; ++y) {
         BitmapReadRow(b, y, row.data());
-        for (int x = 0; x < b->FWidth; ++x) f.Argb[static_cast<size_t>(y) * b->FWidth + x] = row[x] | 0xFF000000;
+        for (int x = 0; x < b->FWidth; ++x)
+            f.Argb[static_cast<size_t>(y) * b->FWidth + x] = row[x] | 0xFF000000;
     }
     if (IsIndexed(fmt)) {
         img->Palette.clear();
-        for (auto& q : b->FColors) img->Palette.push_back(MakeARGB(255, q.rgbRed, q.rgbGreen, q.rgbBlue));
+        for (auto& q : b->FColors)
+            img->Palette.push_back(MakeARGB(255, q.rgbRed, q.rgbGreen, q.rgbBlue));
         for (size_t i = 0; i < f.Argb.size(); ++i) {
             std::vector<RGBQUAD> pal = b->FColors;
             f.Index[i] = static_cast<uint8_t>(NearestColorIndex(pal, f.Argb[i] & 0xFFFFFF));
@@ -177,7 +196,8 @@ GpStatus GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbm, ARGB backgr
         ARGB c = bitmap->Cur().Argb[i];
         uint32_t a = c >> 24;
         if (ba == 0) { // a transparent background keeps the alpha, premultiplied as the platform hands it out
-            out[i] = (a << 24) | ((((c >> 16) & 0xFF) * a / 255) << 16) | ((((c >> 8) & 0xFF) * a / 255) << 8) | ((c & 0xFF) * a / 255);
+            out[i] = (a << 24) | ((((c >> 16) & 0xFF) * a / 255) << 16) |
+                     ((((c >> 8) & 0xFF) * a / 255) << 8) | ((c & 0xFF) * a / 255);
         } else {
             uint32_t v = 0xFF000000;
             for (int s = 0; s < 24; s += 8)
@@ -203,14 +223,16 @@ GpStatus GdipCloneBitmapAreaI(int x, int y, int w, int h, PixelFormat format, Gp
     GpImage* img = NewGpImage(w, h, format ? format : src->Format);
     if (!img) return OutOfMemory;
     for (int j = 0; j < h; ++j)
-        std::copy_n(&src->Cur().Argb[static_cast<size_t>(y + j) * src->Width() + x], w, &img->Frames[0].Argb[static_cast<size_t>(j) * w]);
+        std::copy_n(&src->Cur().Argb[static_cast<size_t>(y + j) * src->Width() + x], w,
+                    &img->Frames[0].Argb[static_cast<size_t>(j) * w]);
     img->Frames[0].Index.clear();
     if (IsIndexed(img->Format)) {
         img->Palette = src->Palette;
         img->Frames[0].Index.assign(static_cast<size_t>(w) * h, 0);
         if (src->Cur().Index.size() == src->Cur().Argb.size())
             for (int j = 0; j < h; ++j)
-                std::copy_n(&src->Cur().Index[static_cast<size_t>(y + j) * src->Width() + x], w, &img->Frames[0].Index[static_cast<size_t>(j) * w]);
+                std::copy_n(&src->Cur().Index[static_cast<size_t>(y + j) * src->Width() + x], w,
+                            &img->Frames[0].Index[static_cast<size_t>(j) * w]);
     }
     img->DpiX = src->DpiX;
     img->DpiY = src->DpiY;
@@ -226,11 +248,11 @@ GpStatus GdipDisposeImage(GpImage* image) {
 
 // ---- Properties -----------------------------------------------------------------------------
 
-#define IMG_GET(Name, Type, Expr)                                                                              \
-    GpStatus Name(GpImage* image, Type* out) {                                                                 \
-        if (!image || !out) return InvalidParameter;                                                           \
-        *out = Expr;                                                                                           \
-        return Ok;                                                                                             \
+#define IMG_GET(Name, Type, Expr)                                                                            \
+    GpStatus Name(GpImage* image, Type* out) {                                                               \
+        if (!image || !out) return InvalidParameter;                                                         \
+        *out = Expr;                                                                                         \
+        return Ok;                                                                                           \
     }
 IMG_GET(GdipGetImageWidth, uint32_t, static_cast<uint32_t>(image->Width()))
 IMG_GET(GdipGetImageHeight, uint32_t, static_cast<uint32_t>(image->Height()))
@@ -275,7 +297,8 @@ GpStatus GdipImageGetFrameCount(GpImage* image, const GUID* dim, uint32_t* count
 }
 
 GpStatus GdipImageSelectActiveFrame(GpImage* image, const GUID* dim, uint32_t index) {
-    if (!image || !dim || *dim != image->FrameDimension || index >= image->Frames.size()) return InvalidParameter;
+    if (!image || !dim || *dim != image->FrameDimension || index >= image->Frames.size())
+        return InvalidParameter;
     if (image->Locked) return WrongState;
     image->Active = static_cast<int>(index);
     return Ok;
@@ -297,12 +320,14 @@ GpStatus GdipGetPropertyItem(GpImage* image, uint32_t id, uint32_t size, Propert
     item->type = PropertyTagTypeLong;
     item->length = static_cast<uint32_t>(4 * image->Frames.size());
     auto* values = reinterpret_cast<uint32_t*>(item + 1);
-    for (size_t i = 0; i < image->Frames.size(); ++i) values[i] = image->Frames[i].DelayCs;
+    for (size_t i = 0; i < image->Frames.size(); ++i)
+        values[i] = image->Frames[i].DelayCs;
     item->value = values;
     return Ok;
 }
 
-GpStatus GdipGetImageThumbnail(GpImage* image, uint32_t w, uint32_t h, GpImage** thumb, GetThumbnailImageAbort, void*) {
+GpStatus GdipGetImageThumbnail(GpImage* image, uint32_t w, uint32_t h, GpImage** thumb,
+                               GetThumbnailImageAbort, void*) {
     if (!image || !thumb || image->Frames.empty()) return InvalidParameter;
     if (w == 0) w = 120;
     if (h == 0) h = 120;
@@ -312,23 +337,27 @@ GpStatus GdipGetImageThumbnail(GpImage* image, uint32_t w, uint32_t h, GpImage**
     const TGpFrame& s = image->Cur();
     TGpFrame& d = t->Frames[0];
     for (uint32_t y = 0; y < h; ++y) {
-        int y0 = static_cast<int>(static_cast<int64_t>(y) * s.H / h), y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * s.H / h));
+        int y0 = static_cast<int>(static_cast<int64_t>(y) * s.H / h),
+            y1 = std::max(y0 + 1, static_cast<int>(static_cast<int64_t>(y + 1) * s.H / h));
         for (uint32_t x = 0; x < w; ++x) {
-            int x0 = static_cast<int>(static_cast<int64_t>(x) * s.W / w), x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * s.W / w));
+            int x0 = static_cast<int>(static_cast<int64_t>(x) * s.W / w),
+                x1 = std::max(x0 + 1, static_cast<int>(static_cast<int64_t>(x + 1) * s.W / w));
             uint64_t acc[4] = {0, 0, 0, 0}, n = 0;
             for (int yy = y0; yy < y1; ++yy)
                 for (int xx = x0; xx < x1; ++xx) {
                     ARGB c = s.Argb[static_cast<size_t>(yy) * s.W + xx];
                     uint32_t a = c >> 24;
                     acc[3] += a;
-                    for (int k = 0; k < 3; ++k) acc[k] += ((c >> (8 * k)) & 0xFF) * a;
+                    for (int k = 0; k < 3; ++k)
+                        acc[k] += ((c >> (8 * k)) & 0xFF) * a;
                     ++n;
                 }
             ARGB out = 0;
             uint64_t a = acc[3];
             if (a) {
                 out = static_cast<ARGB>((a + n / 2) / n) << 24;
-                for (int k = 0; k < 3; ++k) out |= static_cast<ARGB>(std::min<uint64_t>(255, (acc[k] + a / 2) / a)) << (8 * k);
+                for (int k = 0; k < 3; ++k)
+                    out |= static_cast<ARGB>(std::min<uint64_t>(255, (acc[k] + a / 2) / a)) << (8 * k);
             }
             d.Argb[static_cast<size_t>(y) * w + x] = out;
         }
@@ -339,18 +368,29 @@ GpStatus GdipGetImageThumbnail(GpImage* image, uint32_t w, uint32_t h, GpImage**
 
 // ---- Bits and palettes ----------------------------------------------------------------------
 
-GpStatus GdipBitmapLockBits(GpBitmap* b, const GpRect* rect, uint32_t flags, PixelFormat format, BitmapData* data) {
+GpStatus GdipBitmapLockBits(GpBitmap* b, const GpRect* rect, uint32_t flags, PixelFormat format,
+                            BitmapData* data) {
     if (!b || !data || b->Frames.empty()) return InvalidParameter;
     if (b->Locked) return WrongState;
     GpRect r = rect ? *rect : GpRect{0, 0, b->Width(), b->Height()};
-    if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || r.X + r.Width > b->Width() || r.Y + r.Height > b->Height())
+    if (r.X < 0 || r.Y < 0 || r.Width <= 0 || r.Height <= 0 || r.X + r.Width > b->Width() ||
+        r.Y + r.Height > b->Height())
         return InvalidParameter;
     int bpp;
     switch (format) {
-    case PixelFormat32bppARGB: case PixelFormat32bppPARGB: case PixelFormat32bppRGB: bpp = 32; break;
-    case PixelFormat24bppRGB: bpp = 24; break;
-    case PixelFormat8bppIndexed: bpp = 8; break;
-    default: return NotImplemented;
+    case PixelFormat32bppARGB:
+    case PixelFormat32bppPARGB:
+    case PixelFormat32bppRGB:
+        bpp = 32;
+        break;
+    case PixelFormat24bppRGB:
+        bpp = 24;
+        break;
+    case PixelFormat8bppIndexed:
+        bpp = 8;
+        break;
+    default:
+        return NotImplemented;
     }
     int stride = ((r.Width * bpp + 31) / 32) * 4;
     b->LockBuffer.assign(static_cast<size_t>(stride) * r.Height, 0);
@@ -364,17 +404,21 @@ GpStatus GdipBitmapLockBits(GpBitmap* b, const GpRect* rect, uint32_t flags, Pix
                 if (bpp == 32) {
                     if (format == PixelFormat32bppPARGB) {
                         uint32_t a = c >> 24;
-                        c = (a << 24) | ((((c >> 16) & 0xFF) * a / 255) << 16) | ((((c >> 8) & 0xFF) * a / 255) << 8) | ((c & 0xFF) * a / 255);
+                        c = (a << 24) | ((((c >> 16) & 0xFF) * a / 255) << 16) |
+                            ((((c >> 8) & 0xFF) * a / 255) << 8) | ((c & 0xFF) * a / 255);
                     }
                     std::memcpy(row + 4 * x, &c, 4);
                 } else if (bpp == 24) {
-                    row[3 * x] = c & 0xFF, row[3 * x + 1] = (c >> 8) & 0xFF, row[3 * x + 2] = (c >> 16) & 0xFF;
+                    row[3 * x] = c & 0xFF, row[3 * x + 1] = (c >> 8) & 0xFF,
+                            row[3 * x + 2] = (c >> 16) & 0xFF;
                 } else {
                     if (f.Index.size() == f.Argb.size()) {
                         row[x] = f.Index[k];
                     } else {
                         std::vector<RGBQUAD> pal;
-                        for (ARGB p : b->Palette) pal.push_back({uint8_t(p & 0xFF), uint8_t((p >> 8) & 0xFF), uint8_t((p >> 16) & 0xFF), 0});
+                        for (ARGB p : b->Palette)
+                            pal.push_back(
+                                {uint8_t(p & 0xFF), uint8_t((p >> 8) & 0xFF), uint8_t((p >> 16) & 0xFF), 0});
                         row[x] = static_cast<uint8_t>(NearestColorIndex(pal, c & 0xFFFFFF));
                     }
                 }
@@ -407,19 +451,28 @@ GpStatus GdipBitmapUnlockBits(GpBitmap* b, BitmapData* data) {
             for (int x = 0; x < r.Width; ++x) {
                 size_t k = static_cast<size_t>(r.Y + y) * f.W + r.X + x;
                 switch (b->LockFormat) {
-                case PixelFormat8bppIndexed: f.Index[k] = row[x]; break;
-                case PixelFormat24bppRGB: f.Argb[k] = MakeARGB(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
-                case PixelFormat32bppRGB: std::memcpy(&f.Argb[k], row + 4 * x, 4), f.Argb[k] |= 0xFF000000; break;
+                case PixelFormat8bppIndexed:
+                    f.Index[k] = row[x];
+                    break;
+                case PixelFormat24bppRGB:
+                    f.Argb[k] = MakeARGB(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                    break;
+                case PixelFormat32bppRGB:
+                    std::memcpy(&f.Argb[k], row + 4 * x, 4), f.Argb[k] |= 0xFF000000;
+                    break;
                 case PixelFormat32bppPARGB: {
                     ARGB v;
                     std::memcpy(&v, row + 4 * x, 4);
                     uint32_t a = v >> 24;
-                    f.Argb[k] = a ? MakeARGB(a, std::min(255u, ((v >> 16) & 0xFF) * 255 / a), std::min(255u, ((v >> 8) & 0xFF) * 255 / a),
+                    f.Argb[k] = a ? MakeARGB(a, std::min(255u, ((v >> 16) & 0xFF) * 255 / a),
+                                             std::min(255u, ((v >> 8) & 0xFF) * 255 / a),
                                              std::min(255u, (v & 0xFF) * 255 / a))
                                   : 0;
                     break;
                 }
-                default: std::memcpy(&f.Argb[k], row + 4 * x, 4); break;
+                default:
+                    std::memcpy(&f.Argb[k], row + 4 * x, 4);
+                    break;
                 }
             }
         }
@@ -445,7 +498,8 @@ GpStatus GdipBitmapSetPixel(GpBitmap* b, int x, int y, ARGB c) {
 
 GpStatus GdipGetImagePaletteSize(GpImage* image, int* size) {
     if (!image || !size) return InvalidParameter;
-    *size = static_cast<int>(sizeof(ColorPalette) + sizeof(ARGB) * (std::max<size_t>(image->Palette.size(), 1) - 1));
+    *size = static_cast<int>(sizeof(ColorPalette) +
+                             sizeof(ARGB) * (std::max<size_t>(image->Palette.size(), 1) - 1));
     return Ok;
 }
 
@@ -454,7 +508,8 @@ GpStatus GdipGetImagePalette(GpImage* image, ColorPalette* pal, int size) {
     if (GdipGetImagePaletteSize(image, &need) != Ok || !pal || size < need) return InvalidParameter;
     pal->Flags = image->PaletteFlags;
     pal->Count = static_cast<uint32_t>(image->Palette.size());
-    for (size_t i = 0; i < image->Palette.size(); ++i) pal->Entries[i] = image->Palette[i];
+    for (size_t i = 0; i < image->Palette.size(); ++i)
+        pal->Entries[i] = image->Palette[i];
     return Ok;
 }
 
@@ -462,7 +517,8 @@ GpStatus GdipSetImagePalette(GpImage* image, const ColorPalette* pal) {
     if (!image || !pal || pal->Count > 256) return InvalidParameter;
     image->Palette.assign(pal->Entries, pal->Entries + pal->Count);
     image->PaletteFlags = pal->Flags;
-    for (auto& f : image->Frames) ExpandIndexed(image, f);
+    for (auto& f : image->Frames)
+        ExpandIndexed(image, f);
     return Ok;
 }
 
@@ -470,8 +526,10 @@ GpStatus GdipImageRotateFlip(GpImage* image, int type) {
     if (!image || type < 0 || type > 7) return InvalidParameter;
     for (auto& f : image->Frames) {
         bool swap = type & 1;
-        bool flipX = type == 2 || type == 3 || type == 4 || type == 5, flipY = type == 2 || type == 1 || type == 6 || type == 5;
-        // Types: 1 rotate 90, 2 rotate 180, 3 rotate 270, 4 flip x, 5 = 90 + flip x, 6 = 180 + flip x (flip y), 7 = 270 + flip x.
+        bool flipX = type == 2 || type == 3 || type == 4 || type == 5,
+             flipY = type == 2 || type == 1 || type == 6 || type == 5;
+        // Types: 1 rotate 90, 2 rotate 180, 3 rotate 270, 4 flip x, 5 = 90 + flip x, 6 = 180 + flip x (flip
+        // y), 7 = 270 + flip x.
         int W = f.W, H = f.H, nw = swap ? H : W, nh = swap ? W : H;
         std::vector<ARGB> out(f.Argb.size());
         std::vector<uint8_t> outIdx(f.Index.size());
@@ -479,17 +537,34 @@ GpStatus GdipImageRotateFlip(GpImage* image, int type) {
             for (int x = 0; x < nw; ++x) {
                 int sx, sy;
                 switch (type) {
-                case 1: sx = y, sy = H - 1 - x; break;
-                case 2: sx = W - 1 - x, sy = H - 1 - y; break;
-                case 3: sx = W - 1 - y, sy = x; break;
-                case 4: sx = W - 1 - x, sy = y; break;
-                case 5: sx = W - 1 - y, sy = H - 1 - x; break;
-                case 6: sx = x, sy = H - 1 - y; break;
-                case 7: sx = y, sy = x; break;
-                default: sx = x, sy = y; break;
+                case 1:
+                    sx = y, sy = H - 1 - x;
+                    break;
+                case 2:
+                    sx = W - 1 - x, sy = H - 1 - y;
+                    break;
+                case 3:
+                    sx = W - 1 - y, sy = x;
+                    break;
+                case 4:
+                    sx = W - 1 - x, sy = y;
+                    break;
+                case 5:
+                    sx = W - 1 - y, sy = H - 1 - x;
+                    break;
+                case 6:
+                    sx = x, sy = H - 1 - y;
+                    break;
+                case 7:
+                    sx = y, sy = x;
+                    break;
+                default:
+                    sx = x, sy = y;
+                    break;
                 }
                 out[static_cast<size_t>(y) * nw + x] = f.Argb[static_cast<size_t>(sy) * W + sx];
-                if (!outIdx.empty()) outIdx[static_cast<size_t>(y) * nw + x] = f.Index[static_cast<size_t>(sy) * W + sx];
+                if (!outIdx.empty())
+                    outIdx[static_cast<size_t>(y) * nw + x] = f.Index[static_cast<size_t>(sy) * W + sx];
             }
         (void)flipX, (void)flipY;
         f.Argb = std::move(out);
@@ -505,12 +580,14 @@ GpStatus GdipImageRotateFlip(GpImage* image, int type) {
 namespace {
 const ImageCodecInfo kCodecs[] = {
     {EncoderClsidBMP, ImageFormatBMP, "Built-in BMP Codec", "BMP", "*.BMP;*.DIB;*.RLE", "image/bmp"},
-    {EncoderClsidJPEG, ImageFormatJPEG, "Built-in JPEG Codec", "JPEG", "*.JPG;*.JPEG;*.JPE;*.JFIF", "image/jpeg"},
+    {EncoderClsidJPEG, ImageFormatJPEG, "Built-in JPEG Codec", "JPEG", "*.JPG;*.JPEG;*.JPE;*.JFIF",
+     "image/jpeg"},
     {EncoderClsidGIF, ImageFormatGIF, "Built-in GIF Codec", "GIF", "*.GIF", "image/gif"},
     {EncoderClsidTIFF, ImageFormatTIFF, "Built-in TIFF Codec", "TIFF", "*.TIF;*.TIFF", "image/tiff"},
     {EncoderClsidPNG, ImageFormatPNG, "Built-in PNG Codec", "PNG", "*.PNG", "image/png"},
 };
-const ImageCodecInfo kIco = {EncoderClsidICO, ImageFormatIcon, "Built-in ICO Codec", "ICO", "*.ICO", "image/x-icon"};
+const ImageCodecInfo kIco = {EncoderClsidICO, ImageFormatIcon, "Built-in ICO Codec",
+                             "ICO",           "*.ICO",         "image/x-icon"};
 } // namespace
 
 GpStatus GdipGetImageEncodersSize(uint32_t* count, uint32_t* size) {
@@ -555,9 +632,12 @@ GpStatus GdipSaveImageToStream(GpImage* image, std::vector<uint8_t>* stream, con
     GpImage* src = image;
     GpImage* turned = nullptr;
     if (transform && *encoder == EncoderClsidJPEG) {
-        int type = transform == EncoderValueTransformRotate90 ? 1 : transform == EncoderValueTransformRotate180 ? 2
-                 : transform == EncoderValueTransformRotate270 ? 3 : transform == EncoderValueTransformFlipHorizontal ? 4
-                 : transform == EncoderValueTransformFlipVertical ? 6 : 0;
+        int type = transform == EncoderValueTransformRotate90         ? 1
+                   : transform == EncoderValueTransformRotate180      ? 2
+                   : transform == EncoderValueTransformRotate270      ? 3
+                   : transform == EncoderValueTransformFlipHorizontal ? 4
+                   : transform == EncoderValueTransformFlipVertical   ? 6
+                                                                      : 0;
         if (!type) return InvalidParameter;
         GdipCloneImage(image, &turned);
         GdipImageRotateFlip(turned, type);
@@ -565,12 +645,18 @@ GpStatus GdipSaveImageToStream(GpImage* image, std::vector<uint8_t>* stream, con
     }
     std::vector<uint8_t> out;
     bool ok;
-    if (*encoder == EncoderClsidPNG) ok = EncodePng(src, out);
-    else if (*encoder == EncoderClsidJPEG) ok = EncodeJpeg(src, quality, out);
-    else if (*encoder == EncoderClsidGIF) ok = EncodeGif(src, out);
-    else if (*encoder == EncoderClsidTIFF) ok = EncodeTiff(src, out);
-    else if (*encoder == EncoderClsidBMP) ok = EncodeBmp(src, out);
-    else if (*encoder == EncoderClsidICO) ok = EncodeIco(src, out);
+    if (*encoder == EncoderClsidPNG)
+        ok = EncodePng(src, out);
+    else if (*encoder == EncoderClsidJPEG)
+        ok = EncodeJpeg(src, quality, out);
+    else if (*encoder == EncoderClsidGIF)
+        ok = EncodeGif(src, out);
+    else if (*encoder == EncoderClsidTIFF)
+        ok = EncodeTiff(src, out);
+    else if (*encoder == EncoderClsidBMP)
+        ok = EncodeBmp(src, out);
+    else if (*encoder == EncoderClsidICO)
+        ok = EncodeIco(src, out);
     else {
         delete turned;
         return FileNotFound; // no such encoder
@@ -581,7 +667,8 @@ GpStatus GdipSaveImageToStream(GpImage* image, std::vector<uint8_t>* stream, con
     return Ok;
 }
 
-GpStatus GdipSaveImageToFile(GpImage* image, const char* fileName, const CLSID* encoder, const EncoderParameters* params) {
+GpStatus GdipSaveImageToFile(GpImage* image, const char* fileName, const CLSID* encoder,
+                             const EncoderParameters* params) {
     if (!fileName) return InvalidParameter;
     std::vector<uint8_t> bytes;
     GpStatus s = GdipSaveImageToStream(image, &bytes, encoder, params);
@@ -625,7 +712,8 @@ void GdiplusShutdown(uintptr_t) {
         std::lock_guard g(gHookLock);
         hooks.swap(Hooks());
     }
-    for (auto h : hooks) h();
+    for (auto h : hooks)
+        h();
 }
 
 void GdiplusAddShutdownHook(void (*hook)()) {

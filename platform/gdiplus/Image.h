@@ -44,13 +44,18 @@ void ExpandIndexed(GpImage* img, TGpFrame& f);
 bool IsIndexed(PixelFormat f);
 
 GpStatus GdipLoadImageFromFile(const char* fileName, GpImage** image);
-inline GpStatus GdipLoadImageFromFileICM(const char* f, GpImage** i) { return GdipLoadImageFromFile(f, i); }
+inline GpStatus GdipLoadImageFromFileICM(const char* f, GpImage** i) {
+    return GdipLoadImageFromFile(f, i);
+}
 // The stream is a memory buffer; the image keeps no reference to it.
 GpStatus GdipLoadImageFromStream(const void* data, size_t size, GpImage** image);
-inline GpStatus GdipLoadImageFromStreamICM(const void* d, size_t n, GpImage** i) { return GdipLoadImageFromStream(d, n, i); }
+inline GpStatus GdipLoadImageFromStreamICM(const void* d, size_t n, GpImage** i) {
+    return GdipLoadImageFromStream(d, n, i);
+}
 GpStatus GdipCreateBitmapFromFile(const char* fileName, GpBitmap** bitmap);
 GpStatus GdipCreateBitmapFromStream(const void* data, size_t size, GpBitmap** bitmap);
-GpStatus GdipCreateBitmapFromScan0(int w, int h, int stride, PixelFormat format, uint8_t* scan0, GpBitmap** bitmap);
+GpStatus GdipCreateBitmapFromScan0(int w, int h, int stride, PixelFormat format, uint8_t* scan0,
+                                   GpBitmap** bitmap);
 GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE pal, GpBitmap** bitmap);
 GpStatus GdipCreateHBITMAPFromBitmap(GpBitmap* bitmap, HBITMAP* hbm, ARGB background);
 GpStatus GdipCloneImage(GpImage* image, GpImage** clone);
@@ -73,9 +78,10 @@ GpStatus GdipImageSelectActiveFrame(GpImage* image, const GUID* dimension, uint3
 GpStatus GdipGetPropertyItemSize(GpImage* image, uint32_t id, uint32_t* size);
 // The item and its value in one block of the size given by GdipGetPropertyItemSize.
 GpStatus GdipGetPropertyItem(GpImage* image, uint32_t id, uint32_t size, PropertyItem* item);
-GpStatus GdipGetImageThumbnail(GpImage* image, uint32_t w, uint32_t h, GpImage** thumb, GetThumbnailImageAbort cb,
-                               void* data);
-GpStatus GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, uint32_t flags, PixelFormat format, BitmapData* data);
+GpStatus GdipGetImageThumbnail(GpImage* image, uint32_t w, uint32_t h, GpImage** thumb,
+                               GetThumbnailImageAbort cb, void* data);
+GpStatus GdipBitmapLockBits(GpBitmap* bitmap, const GpRect* rect, uint32_t flags, PixelFormat format,
+                            BitmapData* data);
 GpStatus GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data);
 GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, int x, int y, ARGB* color);
 GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, int x, int y, ARGB color);
@@ -89,7 +95,8 @@ GpStatus GdipGetImageEncoders(uint32_t count, uint32_t size, ImageCodecInfo* enc
 GpStatus GdipGetImageDecodersSize(uint32_t* count, uint32_t* size);
 GpStatus GdipGetImageDecoders(uint32_t count, uint32_t size, ImageCodecInfo* decoders);
 // Writes the file only when encoding succeeded, through a temporary beside it.
-GpStatus GdipSaveImageToFile(GpImage* image, const char* fileName, const CLSID* encoder, const EncoderParameters* params);
+GpStatus GdipSaveImageToFile(GpImage* image, const char* fileName, const CLSID* encoder,
+                             const EncoderParameters* params);
 GpStatus GdipSaveImageToStream(GpImage* image, std::vector<uint8_t>* stream, const CLSID* encoder,
                                const EncoderParameters* params);
 

@@ -14,25 +14,38 @@ COLORREF ColorToRGB(TColor color) {
 
 int PixelFormatBits(TPixelFormat f) {
     switch (f) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
+    case pf1bit:
+        return 1;
+    case pf4bit:
+        return 4;
+    case pf8bit:
+        return 8;
     case pf15bit:
-    case pf16bit: return 16;
-    case pf24bit: return 24;
-    default: return 32;
+    case pf16bit:
+        return 16;
+    case pf24bit:
+        return 24;
+    default:
+        return 32;
     }
 }
 
 TPixelFormat PixelFormatFromBits(int bpp) {
     switch (bpp) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
-    case 16: return pf16bit;
-    case 24: return pf24bit;
-    case 32: return pf32bit;
-    default: return pfCustom;
+    case 1:
+        return pf1bit;
+    case 4:
+        return pf4bit;
+    case 8:
+        return pf8bit;
+    case 16:
+        return pf16bit;
+    case 24:
+        return pf24bit;
+    case 32:
+        return pf32bit;
+    default:
+        return pfCustom;
     }
 }
 
@@ -52,14 +65,17 @@ void TGraphicsObject::Changed() {
     if (OnChange) OnChange(this);
 }
 
-TFont::~TFont() { Reset(); }
+TFont::~TFont() {
+    Reset();
+}
 void TFont::Reset() {
     if (FHandle) DeleteObject(FHandle);
     FHandle = nullptr;
 }
 void TFont::Assign(TPersistent* Source) {
     if (auto* f = dynamic_cast<TFont*>(Source)) {
-        FName = f->FName, FHeight = f->FHeight, FStyle = f->FStyle, FColor = f->FColor, FOrientation = f->FOrientation;
+        FName = f->FName, FHeight = f->FHeight, FStyle = f->FStyle, FColor = f->FColor,
+        FOrientation = f->FOrientation;
         Reset();
         Changed();
         return;
@@ -68,17 +84,18 @@ void TFont::Assign(TPersistent* Source) {
 }
 HFONT TFont::GetHandle() {
     if (!FHandle)
-        FHandle = CreateFont(FHeight, 0, FOrientation, FOrientation, FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL,
-                             FStyle.Contains(fsItalic), FStyle.Contains(fsUnderline), FStyle.Contains(fsStrikeOut),
-                             DEFAULT_CHARSET, 0, 0, 0, 0, FName.c_str());
+        FHandle =
+            CreateFont(FHeight, 0, FOrientation, FOrientation, FStyle.Contains(fsBold) ? FW_BOLD : FW_NORMAL,
+                       FStyle.Contains(fsItalic), FStyle.Contains(fsUnderline), FStyle.Contains(fsStrikeOut),
+                       DEFAULT_CHARSET, 0, 0, 0, 0, FName.c_str());
     return FHandle;
 }
-#define FONT_SET(Name, Type, Field)                                                                            \
-    void TFont::Name(Type v) {                                                                                 \
-        if (Field == v) return;                                                                                \
-        Field = v;                                                                                             \
-        Reset();                                                                                               \
-        Changed();                                                                                             \
+#define FONT_SET(Name, Type, Field)                                                                          \
+    void TFont::Name(Type v) {                                                                               \
+        if (Field == v) return;                                                                              \
+        Field = v;                                                                                           \
+        Reset();                                                                                             \
+        Changed();                                                                                           \
     }
 FONT_SET(SetName, const std::string&, FName)
 FONT_SET(SetHeight, int, FHeight)
@@ -91,7 +108,9 @@ void TFont::SetColor(TColor v) {
     Changed();
 }
 
-TPen::~TPen() { Reset(); }
+TPen::~TPen() {
+    Reset();
+}
 void TPen::Reset() {
     if (FHandle) DeleteObject(FHandle);
     FHandle = nullptr;
@@ -106,7 +125,8 @@ void TPen::Assign(TPersistent* Source) {
     TGraphicsObject::Assign(Source);
 }
 HPEN TPen::GetHandle() {
-    static const int kStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+    static const int kStyles[] = {PS_SOLID,      PS_DASH, PS_DOT,        PS_DASHDOT,
+                                  PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
     if (!FHandle) FHandle = CreatePen(kStyles[FStyle], FWidth, ColorToRGB(FColor));
     return FHandle;
 }
@@ -129,7 +149,9 @@ void TPen::SetStyle(TPenStyle v) {
     Changed();
 }
 
-TBrush::~TBrush() { Reset(); }
+TBrush::~TBrush() {
+    Reset();
+}
 void TBrush::Reset() {
     if (FHandle) DeleteObject(FHandle);
     FHandle = nullptr;
@@ -171,7 +193,9 @@ void TBrush::SetStyle(TBrushStyle v) {
 // ---- Canvas ---------------------------------------------------------------------------------
 
 TCanvas::TCanvas() = default;
-TCanvas::~TCanvas() { DeselectHandles(); }
+TCanvas::~TCanvas() {
+    DeselectHandles();
+}
 
 HDC TCanvas::GetHandle() {
     if (!FHandle) CreateHandle();
@@ -258,7 +282,8 @@ void TCanvas::StretchDraw(const TRect& r, TGraphic* g) {
 void TCanvas::CopyRect(const TRect& d, TCanvas* src, const TRect& s) {
     RequiredState();
     src->RequiredState();
-    StretchBlt(FHandle, d.Left, d.Top, d.Width(), d.Height(), src->FHandle, s.Left, s.Top, s.Width(), s.Height(), CopyMode);
+    StretchBlt(FHandle, d.Left, d.Top, d.Width(), d.Height(), src->FHandle, s.Left, s.Top, s.Width(),
+               s.Height(), CopyMode);
 }
 TColor TCanvas::GetPixel(int x, int y) {
     RequiredState();
@@ -327,7 +352,9 @@ void TGraphic::Changed(TObject*) {
 
 // ---- Bitmap ---------------------------------------------------------------------------------
 
-TBitmapCanvas::~TBitmapCanvas() { FreeContext(); }
+TBitmapCanvas::~TBitmapCanvas() {
+    FreeContext();
+}
 
 void TBitmapCanvas::CreateHandle() {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -368,15 +395,18 @@ void FillPalette(BITMAPINFO& bi, int bpp) {
     if (bpp == 1) {
         bi.bmiColors[1] = {255, 255, 255, 0};
     } else if (bpp == 4) {
-        static const uint32_t kVga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                          0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+        static const uint32_t kVga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                          0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                          0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
         for (int i = 0; i < 16; ++i)
-            bi.bmiColors[i] = {uint8_t(kVga[i] & 0xFF), uint8_t((kVga[i] >> 8) & 0xFF), uint8_t(kVga[i] >> 16), 0};
+            bi.bmiColors[i] = {uint8_t(kVga[i] & 0xFF), uint8_t((kVga[i] >> 8) & 0xFF),
+                               uint8_t(kVga[i] >> 16), 0};
     } else if (bpp == 8) { // a colour cube and a grey ramp
         int i = 0;
         for (int r = 0; r < 6; ++r)
             for (int g = 0; g < 6; ++g)
-                for (int b = 0; b < 6; ++b) bi.bmiColors[i++] = {uint8_t(b * 51), uint8_t(g * 51), uint8_t(r * 51), 0};
+                for (int b = 0; b < 6; ++b)
+                    bi.bmiColors[i++] = {uint8_t(b * 51), uint8_t(g * 51), uint8_t(r * 51), 0};
         for (; i < 256; ++i) {
             uint8_t v = static_cast<uint8_t>((i - 216) * 255 / 39);
             bi.bmiColors[i] = {v, v, v, 0};
@@ -503,7 +533,8 @@ void TBitmap::Assign(TPersistent* Source) {
         } else {
             Rebuild(b->FWidth, b->FHeight, b->FPixelFormat, false);
             FHandle->FColors = b->FHandle->FColors;
-            for (int y = 0; y < FHeight; ++y) std::memcpy(FHandle->Row(y), b->FHandle->Row(y), FHandle->FStride);
+            for (int y = 0; y < FHeight; ++y)
+                std::memcpy(FHandle->Row(y), b->FHandle->Row(y), FHandle->FStride);
         }
         Changed(this);
         return;
@@ -516,7 +547,8 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
     HDC dst = canvas->GetHandle();
     HDC src = Canvas()->GetHandle();
     if (FTransparent)
-        TransparentBlt(dst, r.Left, r.Top, r.Width(), r.Height(), src, 0, 0, FWidth, FHeight, ColorToRGB(TransparentColor()));
+        TransparentBlt(dst, r.Left, r.Top, r.Width(), r.Height(), src, 0, 0, FWidth, FHeight,
+                       ColorToRGB(TransparentColor()));
     else
         StretchBlt(dst, r.Left, r.Top, r.Width(), r.Height(), src, 0, 0, FWidth, FHeight, canvas->CopyMode);
 }
@@ -525,7 +557,9 @@ void TBitmap::LoadFromStream(TStream& stream) {
     int64_t n = stream.Size() - stream.Position();
     std::vector<uint8_t> bytes(n > 0 ? static_cast<size_t>(n) : 0);
     if (n > 0) stream.ReadBuffer(bytes.data(), static_cast<int32_t>(n));
-    GpImage* img = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M' ? DecodeBmp(bytes.data(), bytes.size()) : nullptr;
+    GpImage* img = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'
+                       ? DecodeBmp(bytes.data(), bytes.size())
+                       : nullptr;
     if (!img) throw EInvalidGraphic("Bitmap image is not valid");
     std::unique_ptr<GpImage> guard(img);
     TGpFrame& f = img->Frames[0];
@@ -534,17 +568,21 @@ void TBitmap::LoadFromStream(TStream& stream) {
     Rebuild(f.W, f.H, pf, false);
     if (bpp <= 8 && f.Index.size() == f.Argb.size()) {
         FHandle->FColors.clear();
-        for (ARGB c : img->Palette) FHandle->FColors.push_back({uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), 0});
+        for (ARGB c : img->Palette)
+            FHandle->FColors.push_back(
+                {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), 0});
         FHandle->FColors.resize(static_cast<size_t>(1) << bpp);
         int perByte = 8 / bpp;
         for (int y = 0; y < f.H; ++y) {
             uint8_t* row = FHandle->Row(y);
             std::memset(row, 0, FHandle->FStride);
             for (int x = 0; x < f.W; ++x)
-                row[x / perByte] |= static_cast<uint8_t>(f.Index[static_cast<size_t>(y) * f.W + x] << (8 - bpp * (x % perByte + 1)));
+                row[x / perByte] |= static_cast<uint8_t>(f.Index[static_cast<size_t>(y) * f.W + x]
+                                                         << (8 - bpp * (x % perByte + 1)));
         }
     } else {
-        for (int y = 0; y < f.H; ++y) BitmapWriteRow(FHandle, y, &f.Argb[static_cast<size_t>(y) * f.W]);
+        for (int y = 0; y < f.H; ++y)
+            BitmapWriteRow(FHandle, y, &f.Argb[static_cast<size_t>(y) * f.W]);
     }
     Changed(this);
 }
@@ -558,7 +596,8 @@ void TBitmap::SaveToStream(TStream& stream) {
     uint32_t image = static_cast<uint32_t>(b->FStride) * b->FHeight;
     std::vector<uint8_t> out;
     auto put = [&](uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) out.push_back((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < n; ++i)
+            out.push_back((v >> (8 * i)) & 0xFF);
     };
     out.push_back('B');
     out.push_back('M');
@@ -577,12 +616,14 @@ void TBitmap::SaveToStream(TStream& stream) {
     put(colors, 4);
     put(0, 4);
     if (fields)
-        for (uint32_t m : b->FMasks) put(m, 4);
+        for (uint32_t m : b->FMasks)
+            put(m, 4);
     for (uint32_t i = 0; i < colors; ++i) {
         const RGBQUAD& q = b->FColors[i];
         put(q.rgbBlue | (q.rgbGreen << 8) | (q.rgbRed << 16), 4);
     }
-    for (int y = b->FHeight - 1; y >= 0; --y) out.insert(out.end(), b->Row(y), b->Row(y) + b->FStride);
+    for (int y = b->FHeight - 1; y >= 0; --y)
+        out.insert(out.end(), b->Row(y), b->Row(y) + b->FStride);
     stream.WriteBuffer(out.data(), static_cast<int32_t>(out.size()));
 }
 
@@ -622,7 +663,8 @@ void TIcon::Assign(TPersistent* Source) {
 }
 
 void TIcon::Draw(TCanvas* canvas, const TRect& r) {
-    if (FHandle) DrawIconEx(canvas->GetHandle(), r.Left, r.Top, FHandle, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
+    if (FHandle)
+        DrawIconEx(canvas->GetHandle(), r.Left, r.Top, FHandle, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
 }
 
 void TIcon::LoadFromStream(TStream& stream) {
@@ -647,7 +689,8 @@ void TIcon::LoadFromStream(TStream& stream) {
     std::memcpy(bits, f.Argb.data(), f.Argb.size() * 4);
     std::vector<uint32_t> row(f.W);
     for (int y = 0; y < f.H; ++y) {
-        for (int x = 0; x < f.W; ++x) row[x] = (f.Argb[static_cast<size_t>(y) * f.W + x] >> 24) == 0 ? 0xFFFFFF : 0;
+        for (int x = 0; x < f.W; ++x)
+            row[x] = (f.Argb[static_cast<size_t>(y) * f.W + x] >> 24) == 0 ? 0xFFFFFF : 0;
         BitmapWriteRow(mask, y, row.data());
     }
     ICONINFO ii;
@@ -671,7 +714,8 @@ void TIcon::SaveToStream(TStream& stream) {
     if (icon->FColor && icon->FColor->FBpp == 32)
         for (int y = 0; y < h && !anyAlpha; ++y) {
             BitmapReadRow(icon->FColor, y, c.data());
-            for (uint32_t p : c) anyAlpha |= (p >> 24) != 0;
+            for (uint32_t p : c)
+                anyAlpha |= (p >> 24) != 0;
         }
     for (int y = 0; y < h; ++y) {
         if (icon->FColor) BitmapReadRow(icon->FColor, y, c.data());
@@ -706,14 +750,16 @@ std::string ExtOf(const std::string& name) {
 }
 } // namespace
 
-void TPicture::RegisterFileFormat(const std::string& ext, const std::string& description, TGraphicCreator creator) {
+void TPicture::RegisterFileFormat(const std::string& ext, const std::string& description,
+                                  TGraphicCreator creator) {
     auto& f = Formats();
     f.insert(f.begin(), {ext, description, creator}); // a later registration wins
 }
 
 void TPicture::UnregisterGraphicClass(TGraphicCreator creator) {
     auto& f = Formats();
-    f.erase(std::remove_if(f.begin(), f.end(), [&](const TFileFormat& x) { return x.Creator == creator; }), f.end());
+    f.erase(std::remove_if(f.begin(), f.end(), [&](const TFileFormat& x) { return x.Creator == creator; }),
+            f.end());
 }
 
 TGraphicCreator TPicture::FileFormatFor(const std::string& ext) {
@@ -722,7 +768,9 @@ TGraphicCreator TPicture::FileFormatFor(const std::string& ext) {
     return nullptr;
 }
 
-TPicture::~TPicture() { delete FGraphic; }
+TPicture::~TPicture() {
+    delete FGraphic;
+}
 
 void TPicture::NewGraphic(TGraphic* g) {
     delete FGraphic;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "gdi/Gdi.h"
-#include "rtl/MathUtils.h"
 #include "rtl/Events.h"
+#include "rtl/MathUtils.h"
 #include "rtl/Persistent.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -19,14 +19,17 @@ VC_DECLARE_EXCEPTION(EInvalidGraphicOperation, Exception)
 using TColor = int32_t;
 constexpr TColor clNone = 0x1FFFFFFF;
 constexpr TColor clDefault = 0x20000000;
-constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clLime = 0x00FF00, clBlue = 0xFF0000,
-                 clFuchsia = 0xFF00FF, clGray = 0x808080, clSilver = 0xC0C0C0;
+constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clLime = 0x00FF00,
+                 clBlue = 0xFF0000, clFuchsia = 0xFF00FF, clGray = 0x808080, clSilver = 0xC0C0C0;
 constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
 constexpr TColor clBtnFace = clSystemColor | COLOR_BTNFACE, clBtnShadow = clSystemColor | COLOR_BTNSHADOW,
-                 clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT, clBtnText = clSystemColor | COLOR_BTNTEXT,
-                 clWindow = clSystemColor | COLOR_WINDOW, clWindowText = clSystemColor | COLOR_WINDOWTEXT,
-                 clWindowFrame = clSystemColor | COLOR_WINDOWFRAME, clHighlight = clSystemColor | COLOR_HIGHLIGHT,
-                 clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT, clGrayText = clSystemColor | COLOR_GRAYTEXT;
+                 clBtnHighlight = clSystemColor | COLOR_BTNHIGHLIGHT,
+                 clBtnText = clSystemColor | COLOR_BTNTEXT, clWindow = clSystemColor | COLOR_WINDOW,
+                 clWindowText = clSystemColor | COLOR_WINDOWTEXT,
+                 clWindowFrame = clSystemColor | COLOR_WINDOWFRAME,
+                 clHighlight = clSystemColor | COLOR_HIGHLIGHT,
+                 clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT,
+                 clGrayText = clSystemColor | COLOR_GRAYTEXT;
 // A framework colour as a colour reference: system colours are looked up.
 COLORREF ColorToRGB(TColor color);
 
@@ -35,7 +38,16 @@ enum TTransparentMode { tmAuto, tmFixed };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TSet<TFontStyle>;
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 class TGraphicsObject : public TPersistent {
     VC_CLASS(TGraphicsObject, TPersistent)
@@ -206,7 +218,9 @@ protected:
 };
 
 using TGraphicCreator = TGraphic* (*)();
-template <class T> TGraphic* CreateGraphicOf() { return new T(); }
+template <class T> TGraphic* CreateGraphicOf() {
+    return new T();
+}
 
 // A reference-counted holder of a picture's data shared by copies.
 class TSharedImage {
@@ -329,7 +343,8 @@ public:
     void Changed(TObject* sender);
     TNotifyEvent OnChange;
 
-    static void RegisterFileFormat(const std::string& ext, const std::string& description, TGraphicCreator creator);
+    static void RegisterFileFormat(const std::string& ext, const std::string& description,
+                                   TGraphicCreator creator);
     static void UnregisterGraphicClass(TGraphicCreator creator);
     // The creator registered for an extension (without the dot), or null.
     static TGraphicCreator FileFormatFor(const std::string& ext);

@@ -13,10 +13,13 @@ TBitmap* Bmp32(int w, int h, uint32_t fill) {
     b->SetPixelFormat(pf32bit);
     b->SetSize(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) reinterpret_cast<uint32_t*>(b->ScanLine(y))[x] = fill;
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<uint32_t*>(b->ScanLine(y))[x] = fill;
     return b;
 }
-uint32_t& Px(TBitmap* b, int x, int y) { return reinterpret_cast<uint32_t*>(b->ScanLine(y))[x]; }
+uint32_t& Px(TBitmap* b, int x, int y) {
+    return reinterpret_cast<uint32_t*>(b->ScanLine(y))[x];
+}
 std::vector<RECT> RectsOf(const RGNDATA* d) {
     RGNDATAHEADER h;
     std::memcpy(&h, static_cast<const void*>(d), 32);
@@ -152,7 +155,8 @@ TEST(BitmapIcons, FromBitmaps) {
 TEST(BitmapLoaders, FilesAndFailures) {
     GpBitmap* img = nullptr;
     GdipCreateBitmapFromScan0(4, 4, 0, PixelFormat32bppARGB, nullptr, &img);
-    for (auto& c : img->Cur().Argb) c = 0x80FF0000;
+    for (auto& c : img->Cur().Argb)
+        c = 0x80FF0000;
     std::string png = testing::TempDir() + "/alpha.png", jpg = testing::TempDir() + "/plain.jpg",
                 bmp = testing::TempDir() + "/plain.bmp";
     GdipSaveImageToFile(img, png.c_str(), &EncoderClsidPNG, nullptr);

@@ -20,7 +20,8 @@ struct TDib {
         void* bits = nullptr;
         Bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
         Bits = static_cast<uint32_t*>(bits);
-        for (int i = 0; i < w * std::abs(h); ++i) Bits[i] = fill;
+        for (int i = 0; i < w * std::abs(h); ++i)
+            Bits[i] = fill;
         DC = CreateCompatibleDC(nullptr);
         Old = SelectObject(DC, Bmp);
     }
@@ -36,7 +37,8 @@ TEST(Blend, WorkedValuesOfBothSets) {
     // 255 over 0 with weight 255: exact in the portable set, one less in the packed set.
     EXPECT_EQ(P.MixPixels(0xFFFFFFFF, 0, 255), 0xFFFFFFFFu);
     EXPECT_EQ(K.MixPixels(0xFFFFFFFF, 0, 255), 0xFEFEFEFEu);
-    EXPECT_EQ(P.MixPixels(0x12345678, 0x9ABCDEF0, 0x10000), 0x9ABCDEF0u) << "weight 0 read from the low 16 bits";
+    EXPECT_EQ(P.MixPixels(0x12345678, 0x9ABCDEF0, 0x10000), 0x9ABCDEF0u)
+        << "weight 0 read from the low 16 bits";
     // Half-transparent red over opaque blue.
     EXPECT_EQ(P.BlendPixel(0x80FF0000, 0xFF0000FF), 0xBF80007Fu);
     EXPECT_EQ(K.BlendPixel(0x80FF0000, 0xFF0000FF), 0xC0800080u);
@@ -111,12 +113,14 @@ TEST(Blend, MatchesTheChannelFormulasOnRandomPixels) {
     auto mul = [](uint32_t c, uint32_t w) { return (c * w + 128) >> 8; };
     auto mix = [&](uint32_t x, uint32_t y, uint32_t w) {
         uint32_t r = 0;
-        for (int s = 0; s < 32; s += 8) r |= ((mul((x >> s) & 0xFF, w) + mul((y >> s) & 0xFF, 255 - w)) & 0xFF) << s;
+        for (int s = 0; s < 32; s += 8)
+            r |= ((mul((x >> s) & 0xFF, w) + mul((y >> s) & 0xFF, 255 - w)) & 0xFF) << s;
         return r;
     };
     auto mmx = [](uint32_t f, uint32_t b, uint32_t w) {
         uint32_t r = 0;
-        for (int s = 0; s < 32; s += 8) r |= ((((b >> s) & 0xFF) * (256 - w) + ((f >> s) & 0xFF) * w + 128) >> 8) << s;
+        for (int s = 0; s < 32; s += 8)
+            r |= ((((b >> s) & 0xFF) * (256 - w) + ((f >> s) & 0xFF) * w + 128) >> 8) << s;
         return r;
     };
     uint32_t seed = 12345;

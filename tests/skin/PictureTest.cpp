@@ -14,7 +14,8 @@ std::vector<uint8_t> Encoded(int w, int h, const CLSID& enc, bool alpha = false)
     GdipCreateBitmapFromScan0(w, h, 0, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB, nullptr, &b);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b->Cur().Argb[y * w + x] = MakeARGB(alpha ? 128 : 255, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 90);
+            b->Cur().Argb[y * w + x] =
+                MakeARGB(alpha ? 128 : 255, static_cast<uint8_t>(x), static_cast<uint8_t>(y), 90);
     std::vector<uint8_t> out;
     GdipSaveImageToStream(b, &out, &enc, nullptr);
     GdipDisposeImage(b);
@@ -56,7 +57,8 @@ TEST(Pictures, SavingKeepsOrConvertsTheFormat) {
     j.Assign(&g);
     TMemoryStream ms;
     j.SaveToStream(ms);
-    std::vector<uint8_t> jb(static_cast<uint8_t*>(ms.Memory()), static_cast<uint8_t*>(ms.Memory()) + ms.Size());
+    std::vector<uint8_t> jb(static_cast<uint8_t*>(ms.Memory()),
+                            static_cast<uint8_t*>(ms.Memory()) + ms.Size());
     EXPECT_EQ(FormatOf(jb), ImageFormatJPEG);
     TTIFImage t;
     t.Assign(&g);
@@ -68,7 +70,8 @@ TEST(Pictures, SavingKeepsOrConvertsTheFormat) {
     gif.Assign(&g);
     TMemoryStream gs;
     gif.SaveToStream(gs);
-    std::vector<uint8_t> gb(static_cast<uint8_t*>(gs.Memory()), static_cast<uint8_t*>(gs.Memory()) + gs.Size());
+    std::vector<uint8_t> gb(static_cast<uint8_t*>(gs.Memory()),
+                            static_cast<uint8_t*>(gs.Memory()) + gs.Size());
     GpImage* back = nullptr;
     ASSERT_EQ(GdipLoadImageFromStream(gb.data(), gb.size(), &back), Ok);
     std::set<ARGB> colours(back->Cur().Argb.begin(), back->Cur().Argb.end());
@@ -148,7 +151,8 @@ TEST(Pictures, BitmapsInAndOutAndRegistration) {
     std::string path = WriteFile("pic.jpg", Encoded(8, 8, EncoderClsidJPEG));
     p.LoadFromFile(path);
     EXPECT_NE(dynamic_cast<TJPEGImage*>(p.Graphic()), nullptr);
-    for (const char* ext : {"jfif", "jpeg", "png", "gif", "tif", "tiff"}) EXPECT_NE(TPicture::FileFormatFor(ext), nullptr);
+    for (const char* ext : {"jfif", "jpeg", "png", "gif", "tif", "tiff"})
+        EXPECT_NE(TPicture::FileFormatFor(ext), nullptr);
     UnregisterPictureFormats();
     EXPECT_EQ(TPicture::FileFormatFor("png"), nullptr);
     TGPGraphic bad;

@@ -9,7 +9,8 @@ GpBitmap* Make(int w, int h, ARGB (*fn)(int, int)) {
     GpBitmap* b = nullptr;
     GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppARGB, nullptr, &b);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) b->Cur().Argb[y * w + x] = fn(x, y);
+        for (int x = 0; x < w; ++x)
+            b->Cur().Argb[y * w + x] = fn(x, y);
     return b;
 }
 std::vector<ARGB> Palette(GpImage* img) {
@@ -36,14 +37,16 @@ TEST(Quantizer, FewColoursStayExactAndIndex255IsReserved) {
     ASSERT_EQ(pal.size(), 256u);
     EXPECT_EQ(pal[255], 0xFF000000u);
     EXPECT_EQ(out->Cur().Argb, src->Cur().Argb) << "no folding and no dither error";
-    for (uint8_t i : out->Cur().Index) EXPECT_NE(i, 255);
+    for (uint8_t i : out->Cur().Index)
+        EXPECT_NE(i, 255);
     GdipDisposeImage(out);
     GdipDisposeImage(src);
 }
 
 TEST(Quantizer, ManyColoursFoldToAtMost254AndTransparentPixelsUseTheirColour) {
     GpBitmap* src = Make(64, 64, [](int x, int y) -> ARGB {
-        return MakeARGB(x == 0 ? 0 : 255, static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), static_cast<uint8_t>((x + y) * 2));
+        return MakeARGB(x == 0 ? 0 : 255, static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4),
+                        static_cast<uint8_t>((x + y) * 2));
     });
     TOctreeQuantizer q(255, 8);
     GpBitmap* out = q.Quantize(src);
@@ -62,7 +65,8 @@ TEST(Quantizer, ManyColoursFoldToAtMost254AndTransparentPixelsUseTheirColour) {
 }
 
 TEST(Quantizer, WidthOneAndConstructionErrors) {
-    GpBitmap* src = Make(1, 50, [](int, int y) -> ARGB { return MakeARGB(255, static_cast<uint8_t>(y * 5), 0, 0); });
+    GpBitmap* src =
+        Make(1, 50, [](int, int y) -> ARGB { return MakeARGB(255, static_cast<uint8_t>(y * 5), 0, 0); });
     TOctreeQuantizer q(8, 3);
     GpBitmap* out = q.Quantize(src);
     ASSERT_NE(out, nullptr);

@@ -38,7 +38,7 @@ TEST(Bitmaps, DibSectionReportsBitsWidthAndSignedHeight) {
 TEST(Bitmaps, MalformedHeadersAreRefused) {
     struct {
         int w, h, bpp;
-    } cases[] = {{0, 5, 32}, {5, 0, 32}, {-1, 5, 32}, {5, std::numeric_limits<int32_t>::min(), 32},
+    } cases[] = {{0, 5, 32}, {5, 0, 32},          {-1, 5, 32}, {5, std::numeric_limits<int32_t>::min(), 32},
                  {5, 5, 7},  {100000, 100000, 32}};
     for (auto& c : cases) {
         BITMAPINFO bi{};
@@ -77,9 +77,9 @@ TEST(Blits, RasterOperationsPerPixel) {
     struct {
         uint32_t rop, want;
     } cases[] = {
-        {SRCCOPY, S},          {SRCAND, S & D},     {SRCPAINT, S | D},  {SRCINVERT, S ^ D},
-        {SRCERASE, S & ~D},    {NOTSRCCOPY, ~S},    {DSTINVERT, ~D},    {BLACKNESS, 0},
-        {WHITENESS, ~0u},      {PATCOPY, P},        {PATINVERT, P ^ D}, {MERGECOPY, P & S},
+        {SRCCOPY, S},       {SRCAND, S & D},  {SRCPAINT, S | D},  {SRCINVERT, S ^ D},
+        {SRCERASE, S & ~D}, {NOTSRCCOPY, ~S}, {DSTINVERT, ~D},    {BLACKNESS, 0},
+        {WHITENESS, ~0u},   {PATCOPY, P},     {PATINVERT, P ^ D}, {MERGECOPY, P & S},
     };
     for (auto& c : cases) {
         TTestCanvas src(2, 1), dst(2, 1);
@@ -221,8 +221,9 @@ TEST(FrameControls, EdgesAndButtonsPaintInsideTheirRectangle) {
     EXPECT_EQ(c.At(2, 2), GdiSysColor(COLOR_3DLIGHT));
     EXPECT_EQ(c.At(11, 11), GdiSysColor(COLOR_3DDKSHADOW));
     EXPECT_EQ(c.At(12, 12), RGB(1, 2, 3));
-    const uint32_t states[] = {DFCS_BUTTONPUSH, DFCS_BUTTONPUSH | DFCS_PUSHED, DFCS_BUTTONCHECK | DFCS_CHECKED,
-                               DFCS_BUTTONCHECK | DFCS_INACTIVE, DFCS_BUTTONRADIO | DFCS_CHECKED};
+    const uint32_t states[] = {DFCS_BUTTONPUSH, DFCS_BUTTONPUSH | DFCS_PUSHED,
+                               DFCS_BUTTONCHECK | DFCS_CHECKED, DFCS_BUTTONCHECK | DFCS_INACTIVE,
+                               DFCS_BUTTONRADIO | DFCS_CHECKED};
     for (uint32_t s : states) {
         TTestCanvas d(20, 20, RGB(1, 2, 3));
         RECT b{3, 3, 16, 16};
@@ -236,8 +237,9 @@ TEST(FrameControls, EdgesAndButtonsPaintInsideTheirRectangle) {
                 }
         EXPECT_GT(changed, 20) << s;
     }
-    for (uint32_t s : {uint32_t(DFCS_SCROLLUP), DFCS_SCROLLDOWN | DFCS_PUSHED, DFCS_SCROLLLEFT | DFCS_INACTIVE,
-                       uint32_t(DFCS_SCROLLRIGHT), uint32_t(DFCS_SCROLLSIZEGRIP)}) {
+    for (uint32_t s :
+         {uint32_t(DFCS_SCROLLUP), DFCS_SCROLLDOWN | DFCS_PUSHED, DFCS_SCROLLLEFT | DFCS_INACTIVE,
+          uint32_t(DFCS_SCROLLRIGHT), uint32_t(DFCS_SCROLLSIZEGRIP)}) {
         TTestCanvas d(16, 16, RGB(1, 2, 3));
         RECT b{0, 0, 16, 16};
         EXPECT_TRUE(DrawFrameControl(d.DC, &b, DFC_SCROLL, s));

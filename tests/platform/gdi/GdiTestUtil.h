@@ -42,7 +42,8 @@ struct TTestCanvas {
     std::string Map(COLORREF c) const {
         std::string s;
         for (int y = 0; y < H; ++y) {
-            for (int x = 0; x < W; ++x) s += At(x, y) == c ? '#' : '.';
+            for (int x = 0; x < W; ++x)
+                s += At(x, y) == c ? '#' : '.';
             s += '\n';
         }
         return s;

@@ -33,7 +33,8 @@ TEST(Region, RectangleIsRightAndBottomExclusive) {
     EXPECT_TRUE(EqualRgn(r, s));
     HRGN e = CreateRectRgn(4, 4, 4, 9);
     EXPECT_EQ(GetRgnBox(e, &box), NULLREGION);
-    for (HRGN h : {r, s, e}) EXPECT_TRUE(DeleteObject(h));
+    for (HRGN h : {r, s, e})
+        EXPECT_TRUE(DeleteObject(h));
     EXPECT_FALSE(DeleteObject(r)); // already gone: refused, not a crash
 }
 
@@ -43,8 +44,8 @@ TEST(Region, CombineModes) {
         int mode, type;
         POINT in, out;
     } cases[] = {
-        {RGN_AND, SIMPLEREGION, {7, 7}, {2, 2}},  {RGN_OR, COMPLEXREGION, {12, 12}, {12, 2}},
-        {RGN_XOR, COMPLEXREGION, {2, 2}, {7, 7}}, {RGN_DIFF, COMPLEXREGION, {2, 8}, {7, 7}},
+        {RGN_AND, SIMPLEREGION, {7, 7}, {2, 2}},    {RGN_OR, COMPLEXREGION, {12, 12}, {12, 2}},
+        {RGN_XOR, COMPLEXREGION, {2, 2}, {7, 7}},   {RGN_DIFF, COMPLEXREGION, {2, 8}, {7, 7}},
         {RGN_COPY, SIMPLEREGION, {7, 7}, {12, 12}},
     };
     for (auto& c : cases) {
@@ -64,7 +65,8 @@ TEST(Region, CombineModes) {
     RECT in{9, 9, 20, 20}, out{10, 10, 20, 20};
     EXPECT_TRUE(RectInRegion(b, &in));
     EXPECT_FALSE(RectInRegion(b, &out));
-    for (HRGN h : {a, b, d}) DeleteObject(h);
+    for (HRGN h : {a, b, d})
+        DeleteObject(h);
 }
 
 TEST(Region, DataRoundTripKeepsHeaderAndBands) {
@@ -106,7 +108,8 @@ TEST(Region, DataRoundTripKeepsHeaderAndBands) {
     std::memcpy(buf.data(), &bad, 32);
     EXPECT_EQ(ExtCreateRegion(nullptr, need, reinterpret_cast<RGNDATA*>(buf.data())), nullptr);
     EXPECT_EQ(ExtCreateRegion(nullptr, 16, reinterpret_cast<RGNDATA*>(buf.data())), nullptr);
-    for (HRGN r : {a, hole, b, c}) DeleteObject(r);
+    for (HRGN r : {a, hole, b, c})
+        DeleteObject(r);
 }
 
 TEST(Region, EllipseAndRoundRectAreSymmetricAndInsideTheBox) {

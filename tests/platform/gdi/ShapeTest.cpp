@@ -54,7 +54,8 @@ TEST(Shapes, RectangleWithAndWithoutPen) {
 TEST(Shapes, EllipseAndRoundRectStayInsideTheirBox) {
     for (bool nullPen : {false, true}) {
         TTestCanvas c(12, 10);
-        TPenBrush pb(c.DC, nullPen ? CreatePen(PS_NULL, 0, 0) : CreatePen(PS_SOLID, 1, kBlue), CreateSolidBrush(kRed));
+        TPenBrush pb(c.DC, nullPen ? CreatePen(PS_NULL, 0, 0) : CreatePen(PS_SOLID, 1, kBlue),
+                     CreateSolidBrush(kRed));
         Ellipse(c.DC, 1, 1, 11, 9);
         int minX = 99, maxX = -1, minY = 99, maxY = -1;
         for (int y = 0; y < 10; ++y)
@@ -129,7 +130,8 @@ TEST(Shapes, HatchBrushUsesBackgroundWhenOpaque) {
     FillRect(c.DC, &r, h);
     int red = 0, blue = 0;
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) (c.At(x, y) == kRed ? red : blue) += c.At(x, y) == kRed || c.At(x, y) == kBlue;
+        for (int x = 0; x < 8; ++x)
+            (c.At(x, y) == kRed ? red : blue) += c.At(x, y) == kRed || c.At(x, y) == kBlue;
     EXPECT_EQ(red, 8);
     EXPECT_EQ(blue, 56);
     DeleteObject(h);
@@ -154,7 +156,8 @@ TEST(DC, ClippingOriginsAndSavedStates) {
     EXPECT_EQ(IntersectClipRect(c.DC, 2, 2, 6, 6), SIMPLEREGION);
     EXPECT_EQ(ExcludeClipRect(c.DC, 3, 3, 5, 5), COMPLEXREGION);
     FillRect(c.DC, &all, b);
-    EXPECT_EQ(c.Map(kRed), "........\n........\n..####..\n..#..#..\n..#..#..\n..####..\n........\n........\n");
+    EXPECT_EQ(c.Map(kRed),
+              "........\n........\n..####..\n..#..#..\n..#..#..\n..####..\n........\n........\n");
     HRGN r = CreateRectRgn(0, 0, 0, 0);
     EXPECT_EQ(GetClipRgn(c.DC, r), 1);
     RECT box;
@@ -179,7 +182,8 @@ TEST(DC, ClippingOriginsAndSavedStates) {
     EXPECT_FALSE(PtVisible(c.DC, 0, 0));
     SelectClipRgn(c.DC, nullptr);
     EXPECT_TRUE(PtVisible(c.DC, 0, 0));
-    for (HGDIOBJ o : {(HGDIOBJ)b, (HGDIOBJ)blue, (HGDIOBJ)r, (HGDIOBJ)cr}) DeleteObject(o);
+    for (HGDIOBJ o : {(HGDIOBJ)b, (HGDIOBJ)blue, (HGDIOBJ)r, (HGDIOBJ)cr})
+        DeleteObject(o);
 }
 
 TEST(DC, WorldTransformRotatesAndScales) {

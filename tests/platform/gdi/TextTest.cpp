@@ -6,7 +6,8 @@ namespace {
 int CountInk(const TTestCanvas& c, COLORREF bg) {
     int n = 0;
     for (int y = 0; y < c.H; ++y)
-        for (int x = 0; x < c.W; ++x) n += c.At(x, y) != bg;
+        for (int x = 0; x < c.W; ++x)
+            n += c.At(x, y) != bg;
     return n;
 }
 
@@ -70,7 +71,8 @@ TEST(Text, DrawTextAlignsAndMeasures) {
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 120; ++x)
                 if (d.At(x, y) != RGB(255, 255, 255)) {
-                    lo = std::min(lo, x), hi = std::max(hi, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                    lo = std::min(lo, x), hi = std::max(hi, x), top = std::min(top, y),
+                    bottom = std::max(bottom, y);
                 }
         EXPECT_GE(lo, cs.minX) << cs.flags;
         EXPECT_LE(hi, cs.maxX) << cs.flags;
@@ -95,7 +97,8 @@ TEST(Text, DrawTextAlignsAndMeasures) {
     RECT er{0, 0, 30, 20};
     DrawText(e.DC, "A very long caption indeed", &er, DT_SINGLELINE | DT_END_ELLIPSIS);
     for (int y = 0; y < 20; ++y)
-        for (int x = 30; x < 40; ++x) EXPECT_EQ(e.At(x, y), RGB(255, 255, 255));
+        for (int x = 30; x < 40; ++x)
+            EXPECT_EQ(e.At(x, y), RGB(255, 255, 255));
     SelectObject(c.DC, GetStockObject(SYSTEM_FONT));
     SelectObject(e.DC, GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
@@ -129,7 +132,8 @@ TEST(Text, OpaqueBackgroundAndRotation) {
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 60; ++x)
             if (c.At(x, y) == RGB(0, 255, 0)) {
-                lo = std::min(lo, x), hi = std::max(hi, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                lo = std::min(lo, x), hi = std::max(hi, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
             }
     EXPECT_GE(lo, 10);
     EXPECT_LE(bottom, 49);

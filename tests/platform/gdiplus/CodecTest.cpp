@@ -12,11 +12,14 @@
 namespace {
 GpImage* Gradient(int w, int h, bool alpha) {
     GpBitmap* b = nullptr;
-    EXPECT_EQ(GdipCreateBitmapFromScan0(w, h, 0, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB, nullptr, &b), Ok);
+    EXPECT_EQ(
+        GdipCreateBitmapFromScan0(w, h, 0, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB, nullptr, &b),
+        Ok);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            b->Cur().Argb[y * w + x] = MakeARGB(alpha ? static_cast<uint8_t>(x * 255 / (w - 1)) : 255, static_cast<uint8_t>(x * 8),
-                                                static_cast<uint8_t>(y * 8), 100);
+            b->Cur().Argb[y * w + x] =
+                MakeARGB(alpha ? static_cast<uint8_t>(x * 255 / (w - 1)) : 255, static_cast<uint8_t>(x * 8),
+                         static_cast<uint8_t>(y * 8), 100);
     return b;
 }
 
@@ -57,7 +60,8 @@ std::vector<uint8_t> MakeGif(int frames, const std::vector<int>& delays, int w =
         }
         EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
         std::vector<GifPixelType> line(w, static_cast<GifPixelType>(f % 2));
-        for (int y = 0; y < h; ++y) EGifPutLine(gif, line.data(), w);
+        for (int y = 0; y < h; ++y)
+            EGifPutLine(gif, line.data(), w);
     }
     GifFreeMapObject(map);
     EGifCloseFile(gif, &err);
@@ -155,7 +159,8 @@ TEST(Codecs, GifFramesDelaysAndActiveFrame) {
     // A GIF without delays has no delay property.
     GpImage* still = Load(MakeGif(2, {}));
     EXPECT_EQ(GdipGetPropertyItemSize(still, PropertyTagFrameDelay, &size), PropertyNotFound);
-    for (GpImage* i : {img, again, still}) GdipDisposeImage(i);
+    for (GpImage* i : {img, again, still})
+        GdipDisposeImage(i);
 }
 
 TEST(Codecs, GifWithAbsurdFrameCountFailsCleanly) {
@@ -190,7 +195,8 @@ TEST(Codecs, TiffPagesAndRoundTrip) {
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         uint8_t row[6] = {uint8_t(page * 200), 0, 0, uint8_t(page * 200), 0, 0};
-        for (int y = 0; y < 2; ++y) TIFFWriteScanline(t, row, y, 0);
+        for (int y = 0; y < 2; ++y)
+            TIFFWriteScanline(t, row, y, 0);
         TIFFWriteDirectory(t);
     }
     TIFFClose(t);
@@ -203,7 +209,8 @@ TEST(Codecs, TiffPagesAndRoundTrip) {
     ARGB c;
     GdipBitmapGetPixel(pages, 0, 0, &c);
     EXPECT_EQ(c, 0xFFC80000u);
-    for (GpImage* i : {img, back, pages}) GdipDisposeImage(i);
+    for (GpImage* i : {img, back, pages})
+        GdipDisposeImage(i);
 }
 
 TEST(Codecs, BmpAndIconRoundTrips) {
@@ -221,7 +228,8 @@ TEST(Codecs, BmpAndIconRoundTrips) {
     GdipGetImageRawFormat(icon, &raw);
     EXPECT_EQ(raw, ImageFormatIcon);
     EXPECT_EQ(icon->Cur().Argb, alpha->Cur().Argb);
-    for (GpImage* i : {opaque, back, alpha, icon}) GdipDisposeImage(i);
+    for (GpImage* i : {opaque, back, alpha, icon})
+        GdipDisposeImage(i);
 }
 
 TEST(Codecs, BmpWithHugeNegativeHeightFails) {
@@ -237,8 +245,8 @@ TEST(Codecs, BmpWithHugeNegativeHeightFails) {
 
 TEST(Codecs, TruncatedFilesFailWithoutCrashing) {
     GpImage* img = Gradient(24, 24, true);
-    const CLSID encoders[] = {EncoderClsidPNG, EncoderClsidJPEG, EncoderClsidGIF, EncoderClsidTIFF, EncoderClsidBMP,
-                              EncoderClsidICO};
+    const CLSID encoders[] = {EncoderClsidPNG,  EncoderClsidJPEG, EncoderClsidGIF,
+                              EncoderClsidTIFF, EncoderClsidBMP,  EncoderClsidICO};
     for (const CLSID& enc : encoders) {
         auto bytes = Save(img, enc);
         for (size_t cut : {size_t(1), size_t(8), bytes.size() / 4, bytes.size() / 2}) {
@@ -264,7 +272,8 @@ TEST(Codecs, TruncatedFilesFailWithoutCrashing) {
 TEST(Codecs, FuzzedInputsNeverCrash) {
     GpImage* img = Gradient(12, 10, true);
     std::vector<std::vector<uint8_t>> seeds;
-    for (const CLSID& enc : {EncoderClsidPNG, EncoderClsidJPEG, EncoderClsidGIF, EncoderClsidTIFF, EncoderClsidBMP, EncoderClsidICO})
+    for (const CLSID& enc : {EncoderClsidPNG, EncoderClsidJPEG, EncoderClsidGIF, EncoderClsidTIFF,
+                             EncoderClsidBMP, EncoderClsidICO})
         seeds.push_back(Save(img, enc));
     seeds.push_back(MakeGif(3, {5, 5, 5}));
     std::mt19937 rng(12345);
@@ -275,9 +284,15 @@ TEST(Codecs, FuzzedInputsNeverCrash) {
         for (int e = 0; e < edits; ++e) {
             size_t pos = rng() % b.size();
             switch (rng() % 3) {
-            case 0: b[pos] = static_cast<uint8_t>(rng()); break;
-            case 1: b[pos] ^= static_cast<uint8_t>(1u << (rng() % 8)); break;
-            default: b.resize(std::max<size_t>(1, pos)); break;
+            case 0:
+                b[pos] = static_cast<uint8_t>(rng());
+                break;
+            case 1:
+                b[pos] ^= static_cast<uint8_t>(1u << (rng() % 8));
+                break;
+            default:
+                b.resize(std::max<size_t>(1, pos));
+                break;
             }
         }
         GpImage* out = nullptr;

@@ -7,7 +7,8 @@ namespace {
 GpBitmap* Blank(int w, int h, ARGB fill = 0xFFFFFFFF) {
     GpBitmap* b = nullptr;
     EXPECT_EQ(GdipCreateBitmapFromScan0(w, h, 0, PixelFormat32bppARGB, nullptr, &b), Ok);
-    for (auto& c : b->Cur().Argb) c = fill;
+    for (auto& c : b->Cur().Argb)
+        c = fill;
     return b;
 }
 ARGB Px(GpBitmap* b, int x, int y) {
@@ -74,7 +75,8 @@ TEST(GdiplusGraphics, DrawImageWithGreyColourMatrix) {
     }
     cm.m[3][3] = 1;
     cm.m[4][4] = 1;
-    GdipSetImageAttributesColorMatrix(attr, ColorAdjustTypeBitmap, TRUE, &cm, nullptr, ColorMatrixFlagsDefault);
+    GdipSetImageAttributesColorMatrix(attr, ColorAdjustTypeBitmap, TRUE, &cm, nullptr,
+                                      ColorMatrixFlagsDefault);
     GdipSetInterpolationMode(g, InterpolationModeNearestNeighbor);
     GdipSetPixelOffsetMode(g, PixelOffsetModeHalf);
     EXPECT_EQ(GdipDrawImageRectRectI(g, src, 0, 0, 8, 8, 0, 0, 4, 4, UnitPixel, attr, nullptr, nullptr), Ok);
@@ -168,7 +170,8 @@ TEST(GdiplusImages, ThumbnailAndHBitmapConversions) {
     GdipGetImagePixelFormat(back, &pf);
     EXPECT_EQ(pf, PixelFormat32bppRGB);
     DeleteObject(h);
-    for (GpImage* i : {b, t, back}) GdipDisposeImage(i);
+    for (GpImage* i : {b, t, back})
+        GdipDisposeImage(i);
 }
 
 TEST(GdiplusText, FamiliesMeasureDrawAndPaths) {
@@ -193,7 +196,8 @@ TEST(GdiplusText, FamiliesMeasureDrawAndPaths) {
     GdipSetTextRenderingHint(g, TextRenderingHintAntiAlias);
     ASSERT_EQ(GdipDrawString(g, "Hello \xE4\xB8\xAD", -1, font, &box, fmt, black), Ok);
     int ink = 0;
-    for (ARGB c : b->Cur().Argb) ink += c != 0xFFFFFFFF;
+    for (ARGB c : b->Cur().Argb)
+        ink += c != 0xFFFFFFFF;
     EXPECT_GT(ink, 30);
     GpPath* path = nullptr;
     GdipCreatePath(FillModeAlternate, &path);
