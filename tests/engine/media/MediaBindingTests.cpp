@@ -133,6 +133,10 @@ TEST_F(MediaBindings, FlashFilesUseTheSecondTable) {
     EXPECT_NE(SWFDecoderTable.Handle.load(), nullptr);
     TIntf<TVideoDecoder> plain(new TVideoDecoder("/nowhere/clip.swf.avi", 0, nullptr));
     EXPECT_EQ(&plain->Library(), &DecMgrTable);
+    TIntf<TVideoDecoder> movie(new TVideoDecoder(FixturePath(TFixture::Swf), 0, nullptr));
+    EXPECT_EQ(&movie->Library(), &SWFDecoderTable);
+    ASSERT_NE(movie->GetHandle(), 0u);
+    EXPECT_EQ(movie->GetInfo()[0], 320u);
 }
 
 TEST_F(MediaBindings, DVDDecoderTellsItsSourceBeforeGoing) {

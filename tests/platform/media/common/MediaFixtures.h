@@ -25,6 +25,7 @@ enum class TFixture {
     RedPng,       // 64x32 red picture
     SubtitledMkv, // 320x240, 25 fps, 2 s, H.264, one text subtitle stream "HELLO SUBTITLE WORLD"
     RawH264,      // 320x240, 25 fps, 1 s, a bare H.264 stream: no container, so no known length
+    Swf,          // 320x240, 25 fps, 1 s, Flash video + MP3 in a Flash movie
 };
 
 struct TFixtureSpec {
@@ -75,6 +76,11 @@ inline const std::vector<TFixtureSpec>& FixtureSpecs() {
          "raw.h264",
          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-c:v", "libx264", "-preset",
           "ultrafast", "-pix_fmt", "yuv420p", "-f", "h264"}},
+        {TFixture::Swf,
+         "av.swf",
+         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
+          "sine=frequency=440:sample_rate=44100:duration=1", "-c:v", "flv1", "-c:a", "libmp3lame",
+          "-shortest"}},
         {TFixture::SubtitledMkv,
          "subtitled.mkv",
          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-i", "{dir}/subtitle.srt", "-map",
