@@ -109,6 +109,9 @@ int DefHitTest(TWnd* w, POINT screen) {
     return HTBORDER;
 }
 
+// While the default WM_NCPAINT runs with a region: the part it may paint, buffer coordinates.
+static thread_local const TWinRegion* gNcClip = nullptr;
+
 void NcFill(HWND wnd, HDC printDC, const TRect& rect, COLORREF color) {
     TWnd* w = Find(wnd);
     if (!w) return;
@@ -122,6 +125,7 @@ void NcFill(HWND wnd, HDC printDC, const TRect& rect, COLORREF color) {
     TWinRegion r(OffsetRectBy(rect, o.X, o.Y));
     r.Intersect(VisibleRegion(wnd, TWinArea::Window));
     r.Subtract(OffsetRectBy(w->Client, o.X, o.Y));
+    if (gNcClip) r.Intersect(*gNcClip);
     FillSurfaceRegion(top->Surface.get(), r, color);
     WinSurfaceChanged(top->Handle, r.Bounds());
 }
@@ -239,9 +243,21 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         else if (lParam) DefNcCalcSize(w, reinterpret_cast<RECT*>(lParam));
         return 0;
     case WM_NCHITTEST: return DefHitTest(w, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_NCPAINT:
-        if (w->Style & WS_VISIBLE) PaintDefaultFrame(wnd, nullptr);
+    case WM_NCPAINT: {
+        if (!(w->Style & WS_VISIBLE)) return 0;
+        // wParam 1 is the whole frame; otherwise a region in screen coordinates limits it.
+        TWinRegion clip;
+        HRGN rgn = reinterpret_cast<HRGN>(wParam);
+        bool limited = wParam > 1 && WinDCHooks().RegionToRects && WinDCHooks().RegionToRects(rgn, clip);
+        if (limited) {
+            TPoint top = ScreenOrigin(TopLevelOf(wnd));
+            clip.Offset(-top.X, -top.Y);
+            gNcClip = &clip;
+        }
+        PaintDefaultFrame(wnd, nullptr);
+        gNcClip = nullptr;
         return 0;
+    }
     case WM_NCACTIVATE:
         w->NcActive = wParam != 0;
         RedrawFrame(wnd);

@@ -9,6 +9,7 @@ namespace win {
 
 TWinDCHooks gDCHooks;
 static std::map<HWND, TRect> gDirty; // top-level -> changed pixels, interface thread
+static std::map<HDC, std::pair<HWND, TRect>> gOpenDCs; // from GetDC: top-level and reachable pixels
 
 TPoint OriginInTop(HWND wnd) {
     TPoint a = ScreenOrigin(wnd), b = ScreenOrigin(TopLevelOf(wnd));
@@ -430,5 +431,36 @@ BOOL ScrollWindow(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* clip
 }
 
 BOOL LockWindowUpdate(HWND) { return TRUE; }
+
+HDC GetDCEx(HWND wnd, HRGN clip, DWORD flags) {
+    TWinPaintTarget t;
+    if (!gDCHooks.CreatePaintDC || !GetWindowPaintTarget(wnd, (flags & DCX_WINDOW) ? TWinArea::Window : TWinArea::Client, t))
+        return nullptr;
+    // Outside painting the whole visible part is open, not only the part being painted.
+    t.Clip = VisibleRegion(wnd, (flags & DCX_WINDOW) ? TWinArea::Window : TWinArea::Client);
+    TWinRegion r;
+    if (clip && clip != reinterpret_cast<HRGN>(uintptr_t{1}) && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)) &&
+        gDCHooks.RegionToRects && gDCHooks.RegionToRects(clip, r)) {
+        TPoint top = ScreenOrigin(TopLevelOf(wnd));
+        r.Offset(-top.X, -top.Y);
+        if (flags & DCX_INTERSECTRGN) t.Clip.Intersect(r);
+        else t.Clip.Subtract(r);
+    }
+    HDC dc = gDCHooks.CreatePaintDC(wnd, t);
+    if (dc) gOpenDCs[dc] = {TopLevelOf(wnd), t.Clip.Bounds()};
+    return dc;
+}
+
+HDC GetDC(HWND wnd) { return wnd ? GetDCEx(wnd, nullptr, 0) : nullptr; }
+HDC GetWindowDC(HWND wnd) { return wnd ? GetDCEx(wnd, nullptr, DCX_WINDOW) : nullptr; }
+
+int ReleaseDC(HWND wnd, HDC dc) {
+    auto it = gOpenDCs.find(dc);
+    if (it == gOpenDCs.end()) return 0;
+    WinSurfaceChanged(it->second.first, it->second.second);
+    gOpenDCs.erase(it);
+    if (gDCHooks.ReleasePaintDC) gDCHooks.ReleasePaintDC(wnd, dc);
+    return 1;
+}
 
 } // extern "C"

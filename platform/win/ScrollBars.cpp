@@ -111,7 +111,16 @@ LRESULT DefScrollBarClick(HWND wnd, int hit, POINT screen) {
     if (code != SB_THUMBTRACK) SendMessage(wnd, scrollMsg, MAKEWPARAM(code, 0), 0);
     int startAlong = along, startThumb = g.ThumbPos, lastPos = si.nPos;
     MSG msg;
-    while (GetCapture() == wnd && GetMessage(&msg, nullptr, 0, 0)) {
+    for (;;) {
+        // A release that happened elsewhere ends the drag too.
+        if (GetCapture() != wnd || (GetKeyState(VK_LBUTTON) >= 0 &&
+                                    !PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) &&
+                                    !PeekMessage(&msg, nullptr, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, PM_NOREMOVE)))
+            break;
+        if (!GetMessage(&msg, nullptr, 0, 0)) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
         if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP) break;
         if (msg.message == WM_MOUSEMOVE && code == SB_THUMBTRACK) {
             POINT cur;

@@ -101,6 +101,12 @@ int ScrollWindowEx(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* cli
                    RECT* update, UINT flags);
 BOOL ScrollWindow(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* clip);
 BOOL LockWindowUpdate(HWND wnd);
+// Device contexts on a window's part of its back buffer (made by the drawing layer's hooks;
+// nullptr without them, and for the desktop). A region given to GetDCEx is in screen coordinates.
+HDC GetDC(HWND wnd);
+HDC GetWindowDC(HWND wnd);
+HDC GetDCEx(HWND wnd, HRGN clip, DWORD flags);
+int ReleaseDC(HWND wnd, HDC dc);
 
 // Input.
 HWND SetCapture(HWND wnd);

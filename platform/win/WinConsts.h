@@ -174,3 +174,8 @@ constexpr UINT GMEM_FIXED = 0, GMEM_MOVEABLE = 0x2, GMEM_ZEROINIT = 0x40, GHND =
 // Results of the component-object calls.
 constexpr HRESULT S_OK = 0, S_FALSE = 1;
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+
+// GetDCEx flags.
+constexpr DWORD DCX_WINDOW = 0x1, DCX_CACHE = 0x2, DCX_CLIPCHILDREN = 0x8, DCX_CLIPSIBLINGS = 0x10,
+                DCX_PARENTCLIP = 0x20, DCX_EXCLUDERGN = 0x40, DCX_INTERSECTRGN = 0x80, DCX_USESTYLE = 0x10000,
+                DCX_KEEPCLIPRGN = 0x40000;

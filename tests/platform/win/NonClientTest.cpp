@@ -150,6 +150,58 @@ TEST_F(WinTest, ClickOnTheScrollBarSendsScrollCodes) {
     EXPECT_EQ(codes, (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL}));
 }
 
+TEST_F(WinTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
+    HWND w = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 200, 116); // a bar of 116: arrows 16, track 84
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMin = 0, si.nMax = 99, si.nPage = 10;
+    SetScrollInfo(w, SB_VERT, &si, TRUE);
+    Pump();
+    Rec.Log.clear();
+    Rec.Hook = [&](HWND h, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+        if (h == w && msg == WM_VSCROLL && LOWORD(wp) == SB_THUMBTRACK && HIWORD(wp) == 90) {
+            SCROLLINFO t;
+            t.fMask = SIF_TRACKPOS;
+            GetScrollInfo(w, SB_VERT, &t);
+            EXPECT_EQ(t.nTrackPos, 90);
+        }
+        return false;
+    };
+    Rec.Hook = [&, first = true](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) mutable {
+        if (h == w && msg == WM_NCLBUTTONDOWN && first) {
+            first = false;
+            SetCapture(w); // as the drag loop is about to
+            WinInjectMouseMove(195, 60);
+            WinInjectMouseMove(195, 200); // past the end
+            WinInjectMouseButton(TMouseButton::Left, false, 195, 200);
+        }
+        return false;
+    };
+    WinInjectMouseButton(TMouseButton::Left, true, 195, 20); // on the thumb at the top of the track
+    Pump();
+    std::vector<std::pair<WPARAM, WPARAM>> codes;
+    for (const TLogEntry& e : Rec.Log)
+        if (e.Msg == WM_VSCROLL) codes.push_back({LOWORD(e.WParam), HIWORD(e.WParam)});
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes[codes.size() - 3], (std::pair<WPARAM, WPARAM>{SB_THUMBTRACK, 90}));
+    EXPECT_EQ(codes[codes.size() - 2], (std::pair<WPARAM, WPARAM>{SB_THUMBPOSITION, 90}));
+    EXPECT_EQ(codes.back().first, static_cast<WPARAM>(SB_ENDSCROLL));
+}
+
+TEST_F(WinTest, WheelGoesToTheFocusAndUpToItsParent) {
+    HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    HWND child = MakeChild(top, 0, 0, 50, 50);
+    SetFocus(child);
+    WinInjectMouseWheel(-WHEEL_DELTA, 10, 10);
+    Pump();
+    const TLogEntry* e = nullptr;
+    for (const TLogEntry& x : Rec.Log)
+        if (x.Msg == WM_MOUSEWHEEL && x.Wnd == top) e = &x;
+    ASSERT_TRUE(e);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(e->WParam), -WHEEL_DELTA);
+    EXPECT_EQ(Rec.Count(child, WM_MOUSEWHEEL), 1u);
+}
+
 TEST_F(WinTest, StyleChangesAreAnnouncedAndMayBeAltered) {
     HWND w = MakeTop(WS_POPUP, 0, 0, 10, 10);
     Rec.Hook = [&](HWND, UINT msg, WPARAM wp, LPARAM lp, LRESULT&) {
