@@ -248,3 +248,6 @@ TEST(Animation, ThreadLifecycle) {
     TGPAnimatorThread::Shutdown();
     EXPECT_EQ(TGPAnimatorThread::Current(), nullptr);
 }
+
+// Fontconfig keeps its configuration for the life of the process: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

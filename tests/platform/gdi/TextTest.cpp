@@ -141,3 +141,6 @@ TEST(Text, OpaqueBackgroundAndRotation) {
     SelectObject(c.DC, GetStockObject(SYSTEM_FONT));
     DeleteObject(up);
 }
+
+// Fontconfig keeps its configuration for the life of the process: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }

@@ -278,7 +278,7 @@ TEST(Codecs, FuzzedInputsNeverCrash) {
     seeds.push_back(MakeGif(3, {5, 5, 5}));
     std::mt19937 rng(12345);
     int decoded = 0;
-    for (int iter = 0; iter < 3000; ++iter) {
+    for (int iter = 0; iter < 30000; ++iter) {
         std::vector<uint8_t> b = seeds[iter % seeds.size()];
         int edits = 1 + static_cast<int>(rng() % 8);
         for (int e = 0; e < edits; ++e) {

@@ -209,6 +209,7 @@ TEST(GdiplusText, FamiliesMeasureDrawAndPaths) {
     GdipGetGenericFontFamilySansSerif(&sans);
     GpFont* small = nullptr;
     EXPECT_EQ(GdipCreateFont(sans, 8, 0, UnitPixel, &small), Ok);
+    GdipDeleteFont(small);
     EXPECT_EQ(GdipCreateFont(sans, 0, 0, UnitPixel, &small), InvalidParameter);
     GdipDeletePath(path);
     GdipDeleteBrush(black);
@@ -230,3 +231,6 @@ TEST(GdiplusErrors, ExceptionNamesFollowTheStatus) {
     }
     EXPECT_NO_THROW(GdipCheck(Ok));
 }
+
+// Fontconfig keeps its configuration for the life of the process: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
