@@ -215,6 +215,22 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 
 HANDLE GetClipboardData(UINT format) {
     TClipboard& c = Clip();
+    bool isText = format == CF_TEXT || format == CF_UNICODETEXT;
+    std::string outside;
+    if (isText && c.Open && Backend() && Backend()->ClipboardText(outside)) {
+        // Another program owns the clipboard now: its text replaces what we held.
+        std::lock_guard lock(State().Lock);
+        for (auto& [f, h] : c.Data) GlobalFree(h);
+        c.Data.clear();
+        HGLOBAL h;
+        if (format == CF_TEXT) h = TextBlock(outside.c_str(), outside.size() + 1);
+        else {
+            std::u16string u = Utf8ToUtf16(outside);
+            h = TextBlock(u.c_str(), (u.size() + 1) * 2);
+        }
+        c.Data[format] = h;
+        return h;
+    }
     {
         std::lock_guard lock(State().Lock);
         if (!c.Open) return nullptr;
@@ -233,18 +249,6 @@ HANDLE GetClipboardData(UINT format) {
             c.Data[format] = h;
             return h;
         }
-    }
-    std::string text;
-    if ((format == CF_TEXT || format == CF_UNICODETEXT) && Backend() && Backend()->ClipboardText(text)) {
-        std::lock_guard lock(State().Lock);
-        HGLOBAL h;
-        if (format == CF_TEXT) h = TextBlock(text.c_str(), text.size() + 1);
-        else {
-            std::u16string u = Utf8ToUtf16(text);
-            h = TextBlock(u.c_str(), (u.size() + 1) * 2);
-        }
-        c.Data[format] = h;
-        return h;
     }
     return nullptr;
 }

@@ -466,8 +466,9 @@ void TX11Backend::ClipboardOwned(const std::string& text) {
 }
 
 bool TX11Backend::ClipboardText(std::string& text) {
-    if (OwnsClipboard) return false; // the data is ours and already in the process
-    if (XGetSelectionOwner(Dpy, A.Clipboard) == 0) return false;
+    Window owner = XGetSelectionOwner(Dpy, A.Clipboard);
+    OwnsClipboard = owner == Helper;
+    if (owner == 0 || OwnsClipboard) return false; // none, or ours and already in the process
     XConvertSelection(Dpy, A.Clipboard, A.Utf8String, A.VcClip, Helper, CurrentTime);
     XFlush(Dpy);
     // Another program answers; give it a bounded time.

@@ -13,7 +13,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 extern char** environ;
 
@@ -214,4 +217,71 @@ TEST_F(X11Test, FileDroppedThroughXdndArrivesAsTheDroppedFileList) {
     DragFinish(drop);
     XDestroyWindow(src, srcWin);
     XCloseDisplay(src);
+}
+
+TEST_F(X11Test, ClipboardTextGoesBothWays) {
+    A = Make(700, 100);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_TRUE(other);
+    Window ow = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    Atom clip = XInternAtom(other, "CLIPBOARD", False), utf8 = XInternAtom(other, "UTF8_STRING", False),
+         prop = XInternAtom(other, "PROBE", False);
+    // Ours to the other program.
+    ASSERT_TRUE(OpenClipboard(A));
+    EmptyClipboard();
+    const char text[] = "from us";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+    std::memcpy(GlobalLock(h), text, sizeof text);
+    SetClipboardData(CF_TEXT, h);
+    CloseClipboard();
+    XConvertSelection(other, clip, utf8, prop, ow, CurrentTime);
+    XFlush(other);
+    XEvent e;
+    ASSERT_TRUE(PumpUntil([&] { return XCheckTypedWindowEvent(other, ow, SelectionNotify, &e) == True; }));
+    ASSERT_EQ(e.xselection.property, prop);
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(other, ow, prop, 0, 1024, True, AnyPropertyType, &type, &format, &count, &after, &data);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "from us");
+    XFree(data);
+
+    // The other program's to us: it answers on its own thread while we wait for the text.
+    XSetSelectionOwner(other, clip, ow, CurrentTime);
+    XSync(other, False);
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        while (!stop) {
+            while (XPending(other)) {
+                XEvent r;
+                XNextEvent(other, &r);
+                if (r.type != SelectionRequest) continue;
+                XSelectionRequestEvent& q = r.xselectionrequest;
+                XSelectionEvent n{};
+                n.type = SelectionNotify;
+                n.requestor = q.requestor, n.selection = q.selection, n.target = q.target, n.time = q.time;
+                if (q.target == utf8) {
+                    const char reply[] = "from them \xE2\x82\xAC";
+                    XChangeProperty(other, q.requestor, q.property, utf8, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(reply), sizeof reply - 1);
+                    n.property = q.property;
+                }
+                XSendEvent(other, q.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&n));
+                XFlush(other);
+            }
+            pollfd p{ConnectionNumber(other), POLLIN, 0};
+            poll(&p, 1, 10);
+        }
+    });
+    ASSERT_TRUE(OpenClipboard(A));
+    HANDLE got = GetClipboardData(CF_UNICODETEXT);
+    CloseClipboard();
+    stop = true;
+    server.join();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(got))), u"from them \u20AC");
+    XDestroyWindow(other, ow);
+    XCloseDisplay(other);
 }
