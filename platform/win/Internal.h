@@ -57,6 +57,8 @@ struct TWnd {
     TWndMethod Method;                 // hidden message windows
     bool InPaint = false;
     bool NcActive = false;
+    Byte Alpha = 255; // layered-window opacity
+    DWORD AlphaFlags = 0;
     int NcPressed = 0; // caption button pressed
     TWinRegion PaintClip; // surface coordinates, while painting
 };

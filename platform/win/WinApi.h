@@ -142,6 +142,18 @@ BOOL GetScrollRange(HWND wnd, int bar, int* minPos, int* maxPos);
 BOOL ShowScrollBar(HWND wnd, int bar, BOOL show);
 BOOL EnableScrollBar(HWND wnd, UINT bar, UINT arrows);
 
+// Showing with an effect: shown or hidden at once here (the forms cope with no animation).
+BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags);
+// Whole-window opacity of a WS_EX_LAYERED top-level window (the colour key is not kept).
+BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF key, Byte alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, Byte* alpha, DWORD* flags);
+
+// One monitor: the screen, with the work area.
+HMONITOR MonitorFromWindow(HWND wnd, DWORD flags);
+HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
+
 // System.
 int GetSystemMetrics(int index);
 COLORREF GetSysColor(int index);

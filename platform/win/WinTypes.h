@@ -21,6 +21,7 @@ using HINSTANCE = void*;
 using HMENU = void*;
 using HICON = void*;
 using HBRUSH = void*;
+using HMONITOR = void*;
 
 using UINT = uint32_t;
 using BOOL = int32_t;
@@ -148,4 +149,11 @@ struct WNDCLASS {
 struct ANIMATIONINFO {
     UINT cbSize = sizeof(ANIMATIONINFO);
     int iMinAnimate = 0;
+};
+
+struct MONITORINFO {
+    DWORD cbSize = sizeof(MONITORINFO);
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags = 0;
 };

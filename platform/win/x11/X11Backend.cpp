@@ -30,7 +30,7 @@ bool TX11Backend::Open() {
     int ev, err;
     HasShape = XShapeQueryExtension(Dpy, &ev, &err);
     const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "_NET_WM_STATE",
-                           "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE", "_NET_WORKAREA", "_NET_WM_NAME",
+                           "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE", "_NET_WORKAREA", "_NET_WM_NAME", "_NET_WM_WINDOW_OPACITY",
                            "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY", "UTF8_STRING", "CLIPBOARD", "TARGETS",
                            "VC_CLIP", "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
                            "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "text/uri-list",
@@ -199,6 +199,13 @@ void TX11Backend::TitleNative(TWnd& w) {
     if (w.ExStyle & WS_EX_TOPMOST) states.push_back(A.NetWmStateAbove);
     XChangeProperty(Dpy, n->Win, A.NetWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+    if ((w.ExStyle & WS_EX_LAYERED) && w.Alpha < 255) {
+        unsigned long opacity = static_cast<unsigned long>(w.Alpha) * 0x01010101ul;
+        XChangeProperty(Dpy, n->Win, A.NetWmWindowOpacity, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&opacity), 1);
+    } else {
+        XDeleteProperty(Dpy, n->Win, A.NetWmWindowOpacity);
+    }
     if (w.ExStyle & WS_EX_TOOLWINDOW)
         XChangeProperty(Dpy, n->Win, A.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&A.NetWmWindowTypeUtility), 1);

@@ -26,7 +26,7 @@ struct TNative {
 
 struct TAtoms {
     Atom WmProtocols, WmDeleteWindow, MotifHints, NetWmState, NetWmStateSkipTaskbar, NetWmStateAbove, NetWorkArea,
-        NetWmName, NetWmWindowType, NetWmWindowTypeUtility, Utf8String, Clipboard, Targets, VcClip, XdndAware,
+        NetWmName, NetWmWindowOpacity, NetWmWindowType, NetWmWindowTypeUtility, Utf8String, Clipboard, Targets, VcClip, XdndAware,
         XdndEnter, XdndPosition, XdndStatus, XdndLeave, XdndDrop, XdndFinished, XdndSelection, XdndTypeList,
         XdndActionCopy, UriList, VcDrop;
 };

@@ -92,3 +92,20 @@ TEST_F(WinTest, CursorsFollowTheHitCode) {
     EXPECT_EQ(p, Point(398, 298));
     (void)w;
 }
+
+TEST_F(WinTest, OneMonitorLayeredOpacityAndAnimationWithoutEffect) {
+    MONITORINFO mi;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromPoint({5, 5}, MONITOR_DEFAULTTONEAREST), &mi));
+    EXPECT_EQ(mi.rcMonitor, Rect(0, 0, 1024, 768));
+    EXPECT_EQ(mi.rcWork, Rect(0, 0, 1024, 740));
+    HWND w = MakeTop(WS_POPUP, 0, 0, 10, 10, "Recorder", WS_EX_LAYERED);
+    ASSERT_TRUE(SetLayeredWindowAttributes(w, 0, 128, LWA_ALPHA));
+    Byte alpha = 0;
+    GetLayeredWindowAttributes(w, nullptr, &alpha, nullptr);
+    EXPECT_EQ(alpha, 128);
+    EXPECT_TRUE(AnimateWindow(w, 200, AW_BLEND | AW_ACTIVATE));
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(GetActiveWindow(), w);
+    AnimateWindow(w, 200, AW_BLEND | AW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(w));
+}
