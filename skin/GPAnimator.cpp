@@ -167,10 +167,13 @@ TGPAnimatorThread::TGPAnimatorThread() : TThread(true) {
 }
 
 TGPAnimatorThread::~TGPAnimatorThread() {
-    SetFreeOnTerminate(false);
-    Terminate();
-    FEvent.SetEvent();
-    TerminateAndWait();
+    // A thread that ended by itself is freed by its own routine and has nothing to wait for.
+    if (!Finished()) {
+        SetFreeOnTerminate(false);
+        Terminate();
+        FEvent.SetEvent();
+        TerminateAndWait();
+    }
     ReleaseWindow();
     FList.Clear();
 }

@@ -8,6 +8,8 @@
 #include "skin/GPGraphic.h"
 #include "skin/ImageFormats.h"
 
+#include <gif_lib.h>
+
 namespace {
 std::vector<uint8_t> Encoded(int w, int h, const CLSID& enc, bool alpha = false) {
     GpBitmap* b = nullptr;
@@ -251,3 +253,82 @@ TEST(Animation, ThreadLifecycle) {
 
 // Fontconfig keeps its configuration for the life of the process: not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace {
+int WriteGif(GifFileType* gif, const GifByteType* buf, int n) {
+    auto* v = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    v->insert(v->end(), buf, buf + n);
+    return n;
+}
+std::vector<uint8_t> TwoFrameGif() {
+    std::vector<uint8_t> out;
+    int err = 0;
+    GifFileType* gif = EGifOpen(&out, WriteGif, &err);
+    GifColorType colors[2] = {{255, 0, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(2, colors);
+    EGifPutScreenDesc(gif, 2, 2, 1, 0, map);
+    for (int f = 0; f < 2; ++f) {
+        GraphicsControlBlock gcb{};
+        gcb.DelayTime = 1;
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        EGifPutImageDesc(gif, 0, 0, 2, 2, false, nullptr);
+        GifPixelType line[2] = {static_cast<GifPixelType>(f), static_cast<GifPixelType>(f)};
+        EGifPutLine(gif, line, 2);
+        EGifPutLine(gif, line, 2);
+    }
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &err);
+    return out;
+}
+struct TCounter : TObject {
+    int Frames = 0;
+    void OnFrame(TObject*) { ++Frames; }
+};
+// Services the interface thread's queue and the hidden windows until done() or a bound.
+template <typename F> bool PumpUntil(F done) {
+    for (int i = 0; i < 4000 && !done(); ++i) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        CheckSynchronize(1);
+    }
+    return done();
+}
+} // namespace
+
+TEST(Animation, PicturesChangeFramesOnTheInterfaceThreadAndTheIdleThreadEnds) {
+    InitMainThread();
+    uint32_t tick = TGPAnimatorThread::TickMs, idle = TGPAnimatorThread::IdleMs;
+    TGPAnimatorThread::TickMs = 1;
+    TGPAnimatorThread::IdleMs = 20;
+    auto bytes = TwoFrameGif();
+    TMemoryStream s;
+    s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    s.SetPosition(0);
+    TCounter counter;
+    {
+        TGIFImage gif;
+        gif.LoadFromStream(s);
+        gif.OnFrameChanged = MakeEvent<&TCounter::OnFrame>(&counter);
+        gif.SetAnimate(true);
+        ASSERT_NE(TGPAnimatorThread::Current(), nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return counter.Frames >= 2; }));
+        gif.SetAnimate(false);
+        EXPECT_EQ(TGPAnimatorThread::Current(), nullptr);
+        EXPECT_EQ(gif.GetImage()->Active, 0) << "frame 0 selected again";
+    }
+    // A thread left without animators ends by itself after its idle time.
+    GpImage anim;
+    TGpFrame f;
+    f.W = f.H = 1;
+    f.Argb = {0};
+    anim.Frames = {f, f};
+    anim.FrameDimension = FrameDimensionTime;
+    ASSERT_NE(TGPImageAnimator::Animate(&anim, MakeEvent<&TCounter::OnFrame>(&counter)), nullptr);
+    TGPAnimatorThread::Current()->List()->RemoveImage(&anim, false, nullptr); // emptied behind its back
+    EXPECT_TRUE(PumpUntil([] { return TGPAnimatorThread::Current() == nullptr; }));
+    TGPAnimatorThread::TickMs = tick;
+    TGPAnimatorThread::IdleMs = idle;
+}
