@@ -35,6 +35,14 @@ struct TQueueHolder {
     ~TQueueHolder() {
         if (!Q) return;
         TState& s = State();
+        // Windows die with the thread that made them; their queue goes next.
+        std::vector<HWND> mine;
+        {
+            std::lock_guard lock(s.Lock);
+            for (auto& [k, w] : s.Windows)
+                if (w->Queue == Q.get() && !w->Parent) mine.push_back(w->Handle);
+        }
+        for (HWND h : mine) DestroyWindow(h);
         {
             std::lock_guard lock(s.Lock);
             s.Queues.erase(Q->ThreadId);

@@ -244,3 +244,12 @@ TEST_F(WinTest, SynchronizedCallsRunInTheMessageLoop) {
     t.join();
     EXPECT_EQ(ranOn, GetCurrentThreadId());
 }
+
+TEST_F(WinTest, WindowsOfAThreadDieWithIt) {
+    HWND made = nullptr;
+    std::thread t([&] { made = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr); });
+    t.join();
+    ASSERT_TRUE(made);
+    EXPECT_FALSE(IsWindow(made));
+    EXPECT_FALSE(PostMessage(made, WM_USER, 0, 0));
+}
