@@ -252,7 +252,9 @@ TEST(Animation, ThreadLifecycle) {
 }
 
 // Fontconfig keeps its configuration for the life of the process: not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
 
 namespace {
 int WriteGif(GifFileType* gif, const GifByteType* buf, int n) {
@@ -291,7 +293,8 @@ struct TCounter : TObject {
 template <typename F> bool PumpUntil(F done) {
     for (int i = 0; i < 4000 && !done(); ++i) {
         MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
         CheckSynchronize(1);
     }
     return done();

@@ -241,3 +241,25 @@ TEST(Objects, StockSelectionAndDeferredDelete) {
     EXPECT_EQ(GetObjectType(GetStockObject(NULL_BRUSH)), static_cast<uint32_t>(OBJ_BRUSH));
     EXPECT_EQ(GetDeviceCaps(c.DC, LOGPIXELSY), 96);
 }
+
+TEST(DC, ExtSelectClipRgnModes) {
+    TTestCanvas c(6, 1);
+    HRGN a = CreateRectRgn(0, 0, 4, 1), b = CreateRectRgn(2, 0, 6, 1);
+    SelectClipRgn(c.DC, a);
+    EXPECT_EQ(ExtSelectClipRgn(c.DC, b, RGN_AND), SIMPLEREGION);
+    HBRUSH red = CreateSolidBrush(kRed);
+    RECT all{0, 0, 6, 1};
+    FillRect(c.DC, &all, red);
+    EXPECT_EQ(c.Map(kRed), "..##..\n");
+    SelectClipRgn(c.DC, a);
+    ExtSelectClipRgn(c.DC, b, RGN_XOR);
+    TTestCanvas d(6, 1);
+    SelectClipRgn(d.DC, a);
+    ExtSelectClipRgn(d.DC, b, RGN_XOR);
+    FillRect(d.DC, &all, red);
+    EXPECT_EQ(d.Map(kRed), "##..##\n");
+    EXPECT_EQ(ExtSelectClipRgn(d.DC, nullptr, RGN_AND), ERROR);
+    EXPECT_NE(ExtSelectClipRgn(d.DC, nullptr, RGN_COPY), ERROR);
+    for (HGDIOBJ o : {(HGDIOBJ)a, (HGDIOBJ)b, (HGDIOBJ)red})
+        DeleteObject(o);
+}

@@ -104,6 +104,39 @@ TEST(Text, DrawTextAlignsAndMeasures) {
     DeleteObject(f);
 }
 
+TEST(Text, TabsHiddenPrefixesAndRightToLeft) {
+    TTestCanvas c(200, 40);
+    HFONT f = MakeFont(-14);
+    SelectObject(c.DC, f);
+    RECT tab{0, 0, 0, 0}, plain{0, 0, 0, 0}, hidden{0, 0, 0, 0}, bare{0, 0, 0, 0};
+    DrawText(c.DC, "a\tb", &tab, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    DrawText(c.DC, "a b", &plain, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_GT(tab.Right, plain.Right) << "a tab reaches the next stop";
+    DrawText(c.DC, "&Open", &hidden, DT_CALCRECT | DT_SINGLELINE | DT_HIDEPREFIX);
+    DrawText(c.DC, "Open", &bare, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(hidden.Right, bare.Right);
+    // The prefix underline shows as extra ink below the letter unless hidden.
+    TTestCanvas u(60, 30), h(60, 30);
+    for (auto* t : {&u, &h}) {
+        SelectObject(t->DC, f);
+        SetBkMode(t->DC, TRANSPARENT);
+    }
+    RECT r{0, 0, 60, 30};
+    DrawText(u.DC, "&Open", &r, DT_SINGLELINE);
+    DrawText(h.DC, "&Open", &r, DT_SINGLELINE | DT_HIDEPREFIX);
+    EXPECT_GT(CountInk(u, RGB(255, 255, 255)), CountInk(h, RGB(255, 255, 255)));
+    // Right-to-left reading draws a Hebrew text without trouble.
+    SetBkMode(c.DC, TRANSPARENT);
+    RECT rt{0, 0, 200, 40};
+    EXPECT_GT(
+        DrawText(c.DC, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc", &rt, DT_SINGLELINE | DT_RTLREADING | DT_RIGHT),
+        0);
+    EXPECT_GT(CountInk(c, RGB(255, 255, 255)), 10);
+    for (auto* t : {&c, &u, &h})
+        SelectObject(t->DC, GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
+
 TEST(Text, CjkMeasuresAndDrawsThroughFallback) {
     TTestCanvas c(100, 30);
     HFONT f = MakeFont(-16, 0, "NoSuchFaceAnywhere");
@@ -143,4 +176,6 @@ TEST(Text, OpaqueBackgroundAndRotation) {
 }
 
 // Fontconfig keeps its configuration for the life of the process: not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
