@@ -3,6 +3,7 @@
 #include "media/ffcommon/EncodeJob.h"
 #include "rtl/Ordinals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -150,6 +151,35 @@ int32_t QEGetState(uint32_t h, int32_t* position) {
     if (!e) return rsIdle;
     if (position) *position = e->Position;
     return e->State;
+}
+
+// Splits the next run's output: mode 1 every value milliseconds, mode 2 every value KiB, 0 not.
+int32_t QESetSplitParam(uint32_t h, int32_t mode, int32_t value) {
+    auto e = Encoder(h);
+    if (!e || e->State == rsRunning) return 0;
+    e->Job.SetSplit(mode, value);
+    return 1;
+}
+
+// The files of the last finished run.
+int32_t QEGetTargetCount(uint32_t h) {
+    auto e = Encoder(h);
+    return e && e->State == rsDone ? static_cast<int32_t>(e->Job.Targets().size()) : 0;
+}
+
+// Copies file index (from 0) of the last finished run, cut to fit and terminated; its length,
+// 0 when there is none.
+int32_t QEGetTargetFileName(uint32_t h, int32_t index, char* buffer, int32_t size) {
+    auto e = Encoder(h);
+    if (!e || e->State != rsDone || index < 0 || static_cast<size_t>(index) >= e->Job.Targets().size())
+        return 0;
+    const std::string& name = e->Job.Targets()[index];
+    if (buffer && size > 0) {
+        size_t n = std::min(name.size(), static_cast<size_t>(size) - 1);
+        std::memcpy(buffer, name.data(), n);
+        buffer[n] = 0;
+    }
+    return static_cast<int32_t>(name.size());
 }
 
 int32_t QEEnablePreview(uint32_t, int32_t) {

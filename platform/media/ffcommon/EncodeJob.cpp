@@ -96,10 +96,14 @@ public:
         : FJob(job), FVideoIn(std::move(v)), FAudioIn(std::move(a)), FError(error), FStop(stop),
           FPaused(paused) {}
 
-    bool Run(const std::string& target, const std::string& temp, const TEncodeRecord& rec, double start,
-             double end, const std::function<void(int)>& progress);
+    // newTemp makes the temporary file of the next part (empty on failure).
+    bool Run(const std::string& target, const std::function<std::string()>& newTemp, const TEncodeRecord& rec,
+             double start, double end, int32_t splitMode, int64_t splitValue,
+             const std::function<void(int)>& progress);
 
 private:
+    bool OpenPart(const std::string& temp);
+    bool ClosePart(bool last);
     bool OpenVideo(const TEncodeRecord& rec, const TFormatMap* format);
     bool OpenAudio(const TEncodeRecord& rec, const TFormatMap* format);
     bool OpenCopy(TStreamOut& s, TMediaStage* stage);
@@ -128,8 +132,14 @@ private:
     int FSwrRate = 0, FSwrFormat = -1, FSwrChannels = 0;
     std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
     TFramePtr FScaled;
-    double FStartSec = 0;
+    double FStartSec = 0; // source time of the current part's start
     int64_t FPackets = 0;
+    // What every part is made of.
+    const TEncodeRecord* FRec = nullptr;
+    const TFormatMap* FFormat = nullptr;
+    const AVOutputFormat* FMux = nullptr;
+    bool FCopy = false, FWantVideo = false, FWantAudio = false;
+    std::string FTarget;
 };
 
 bool TRunner::WritePackets(TStreamOut& s) {
@@ -277,7 +287,8 @@ bool TRunner::OpenAudio(const TEncodeRecord& rec, const TFormatMap* format) {
     if (!FA.Stream || avcodec_parameters_from_context(FA.Stream->codecpar, c) < 0)
         return Fail("no audio stream");
     FA.Stream->time_base = c->time_base;
-    FFifo.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, 4096));
+    // Samples left over at a part's end open the next part.
+    if (!FFifo) FFifo.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, 4096));
     return FFifo != nullptr || Fail("out of memory");
 }
 
@@ -413,53 +424,91 @@ bool TRunner::FlushAudio() {
     return WritePackets(FA);
 }
 
-bool TRunner::Run(const std::string& target, const std::string& temp, const TEncodeRecord& rec, double start,
-                  double end, const std::function<void(int)>& progress) {
-    uint32_t fmtCode = rec[ewFormat];
-    bool copy = fmtCode == CopyFourCC();
-    const TFormatMap* format = copy ? nullptr : FindFormat(fmtCode);
-    const AVOutputFormat* mux = nullptr;
-    if (format)
-        mux = av_guess_format(format->Muxer, nullptr, nullptr);
-    else
-        mux = av_guess_format(nullptr, target.c_str(), nullptr); // stream copy or an unknown code: by name
-    if (!mux) return Fail("no container for this output");
+bool TRunner::OpenPart(const std::string& temp) {
+    if (temp.empty()) return Fail("cannot write beside " + FTarget);
     AVFormatContext* oc = nullptr;
-    if (avformat_alloc_output_context2(&oc, mux, nullptr, temp.c_str()) < 0 || !oc)
+    if (avformat_alloc_output_context2(&oc, FMux, nullptr, temp.c_str()) < 0 || !oc)
         return Fail("no container");
     FOut.reset(oc);
-
-    // A container chosen by name takes only the kinds of streams it can hold.
-    bool wantVideo = FVideoIn && rec[ewNoVideo] == 0 &&
-                     (format ? !format->VideoCodecs.empty() : mux->video_codec != AV_CODEC_ID_NONE);
-    bool wantAudio = FAudioIn && rec[ewNoAudio] == 0 &&
-                     (format ? !format->AudioCodecs.empty() : mux->audio_codec != AV_CODEC_ID_NONE);
-    if (wantVideo) {
+    FV.Codec.reset();
+    FA.Codec.reset();
+    FV.LastPts = -1;
+    FA.NextPts = 0;
+    FSws.reset();
+    FHasV = FHasA = false;
+    if (FWantVideo) {
         if (FVideoIn->CopyMode())
             FHasV = OpenCopy(FV, FVideoIn.get());
-        else if (copy)
+        else if (FCopy)
             return Fail("stream copy needs a decoder in copy mode");
         else
-            FHasV = OpenVideo(rec, format);
+            FHasV = OpenVideo(*FRec, FFormat);
         if (!FHasV) return false;
     }
-    if (wantAudio) {
+    if (FWantAudio) {
         if (FAudioIn->CopyMode())
             FHasA = OpenCopy(FA, FAudioIn.get());
-        else if (copy)
+        else if (FCopy)
             return Fail("stream copy needs a decoder in copy mode");
         else
-            FHasA = OpenAudio(rec, format);
+            FHasA = OpenAudio(*FRec, FFormat);
         if (!FHasA) return false;
     }
     if (!FHasV && !FHasA) return Fail("nothing to encode");
-
-    if (!(mux->flags & AVFMT_NOFILE) && avio_open(&FOut->pb, temp.c_str(), AVIO_FLAG_WRITE) < 0)
-        return Fail("cannot write " + target);
+    if (!(FMux->flags & AVFMT_NOFILE) && avio_open(&FOut->pb, temp.c_str(), AVIO_FLAG_WRITE) < 0)
+        return Fail("cannot write " + FTarget);
     if (int r = avformat_write_header(FOut.get(), nullptr); r < 0)
         return Fail("container refused: " + ErrorText(r));
+    return true;
+}
+
+// Drains the encoders and finishes the file. Sound samples short of a frame stay for the next
+// part unless this is the last.
+bool TRunner::ClosePart(bool last) {
+    if (FHasV && !FV.Copy) {
+        avcodec_send_frame(FV.Codec.get(), nullptr);
+        if (!WritePackets(FV)) return false;
+    }
+    if (FHasA && !FA.Copy) {
+        if (last) {
+            if (!FlushAudio()) return false;
+        } else {
+            avcodec_send_frame(FA.Codec.get(), nullptr);
+            if (!WritePackets(FA)) return false;
+        }
+    }
+    if (FPackets == 0) return Fail("the source gave nothing to write");
+    if (int r = av_write_trailer(FOut.get()); r < 0)
+        return Fail("finishing the file failed: " + ErrorText(r));
+    if (FOut->pb && !(FOut->oformat->flags & AVFMT_NOFILE) && avio_closep(&FOut->pb) < 0)
+        return Fail("closing the file failed");
+    return true;
+}
+
+bool TRunner::Run(const std::string& target, const std::function<std::string()>& newTemp,
+                  const TEncodeRecord& rec, double start, double end, int32_t splitMode, int64_t splitValue,
+                  const std::function<void(int)>& progress) {
+    FTarget = target;
+    FRec = &rec;
+    uint32_t fmtCode = rec[ewFormat];
+    FCopy = fmtCode == CopyFourCC();
+    FFormat = FCopy ? nullptr : FindFormat(fmtCode);
+    if (FFormat)
+        FMux = av_guess_format(FFormat->Muxer, nullptr, nullptr);
+    else
+        FMux = av_guess_format(nullptr, target.c_str(), nullptr); // stream copy or an unknown code: by name
+    if (!FMux) return Fail("no container for this output");
+    // A container chosen by name takes only the kinds of streams it can hold.
+    FWantVideo = FVideoIn && rec[ewNoVideo] == 0 &&
+                 (FFormat ? !FFormat->VideoCodecs.empty() : FMux->video_codec != AV_CODEC_ID_NONE);
+    FWantAudio = FAudioIn && rec[ewNoAudio] == 0 &&
+                 (FFormat ? !FFormat->AudioCodecs.empty() : FMux->audio_codec != AV_CODEC_ID_NONE);
+    if (!OpenPart(newTemp())) return false;
+    // Packets cannot be cut anywhere: stream copy makes one file.
+    bool splitting = !FV.Copy && !FA.Copy && splitValue > 0 && (splitMode == 1 || splitMode == 2);
 
     FStartSec = start > 0 ? start : 0;
+    const double rangeStart = FStartSec;
     if (FStartSec > 0) {
         if (FHasV) FVideoIn->Seek(FStartSec);
         if (FHasA) FAudioIn->Seek(FStartSec);
@@ -468,7 +517,7 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
     if (FHasV) sourceLen = FVideoIn->Duration();
     if (FHasA) sourceLen = std::max(sourceLen, FAudioIn->Duration());
     double stopAt = end > 0 ? end : 0;
-    double length = (stopAt > 0 ? stopAt : sourceLen) - FStartSec;
+    double length = (stopAt > 0 ? stopAt : sourceLen) - rangeStart;
 
     TFramePtr vf = NewFrame(), af = NewFrame();
     TPacketPtr vp = NewPacket(), ap = NewPacket();
@@ -533,6 +582,17 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
         if (!aReady && !FA.Done) aReady = fetch(false);
         if (!vReady && !aReady) break;
         bool takeVideo = vReady && (!aReady || timeOf(true) <= timeOf(false));
+        // A new part begins with a picture when there are pictures, so it opens on a key frame.
+        if (splitting && (takeVideo || !FHasV)) {
+            double at = timeOf(takeVideo);
+            bool full = splitMode == 1 ? at - FStartSec >= splitValue / 1000.0
+                                       : FOut->pb && avio_tell(FOut->pb) >= splitValue * 1024;
+            if (full && at > FStartSec) {
+                if (!ClosePart(false)) return false;
+                FStartSec = at;
+                if (!OpenPart(newTemp())) return false;
+            }
+        }
         double t;
         if (takeVideo) {
             t = timeOf(true);
@@ -544,59 +604,76 @@ bool TRunner::Run(const std::string& target, const std::string& temp, const TEnc
             aReady = false;
         }
         if (progress && length > 0) {
-            int pos = static_cast<int>(std::clamp((t - FStartSec) / length, 0.0, 1.0) * 10000);
+            int pos = static_cast<int>(std::clamp((t - rangeStart) / length, 0.0, 1.0) * 10000);
             if (pos != lastReported) progress(lastReported = pos);
         }
     }
-    if (FHasV && !FV.Copy) {
-        avcodec_send_frame(FV.Codec.get(), nullptr);
-        if (!WritePackets(FV)) return false;
-    }
-    if (FHasA && !FA.Copy && !FlushAudio()) return false;
-    if (FPackets == 0) return Fail("the source gave nothing to write");
-    if (int r = av_write_trailer(FOut.get()); r < 0)
-        return Fail("finishing the file failed: " + ErrorText(r));
-    if (FOut->pb && !(FOut->oformat->flags & AVFMT_NOFILE) && avio_closep(&FOut->pb) < 0)
-        return Fail("closing the file failed");
+    if (!ClosePart(true)) return false;
     if (progress) progress(10000);
     return true;
 }
 
 } // namespace
 
+namespace {
+// "<stem>_<n><ext>": the name of part n of a split output.
+std::string PartName(const std::string& output, size_t n) {
+    size_t slash = output.rfind('/');
+    size_t dot = output.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = output.size();
+    return output.substr(0, dot) + "_" + std::to_string(n) + output.substr(dot);
+}
+} // namespace
+
 bool TEncodeJob::Run(const std::function<void(int)>& progress) {
     FError.clear();
+    FTargets.clear();
     QuietLogs();
     if (FOutput.empty()) {
         FError = "no output file";
         return false;
     }
-    // A temporary name beside the output, created exclusively: the rename at the end is then
+    // Temporary names beside the output, created exclusively: the renames at the end are then
     // atomic, and the usual permissions apply.
     static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = FOutput + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        FError = "cannot write beside " + FOutput;
-        return false;
-    }
-    close(fd);
+    std::vector<std::string> temps;
+    auto newTemp = [&]() -> std::string {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temp =
+                FOutput + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
+            int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                close(fd);
+                temps.push_back(temp);
+                return temp;
+            }
+            if (errno != EEXIST) break;
+        }
+        return {};
+    };
     bool ok;
     {
         TRunner runner(*this, FVideo, FAudio, FError, FStop, FPaused);
-        ok = runner.Run(FOutput, temp, FRecord, FStart, FEnd, progress);
-    } // the runner closes the file here
-    if (ok && std::rename(temp.c_str(), FOutput.c_str()) != 0) {
-        FError = "cannot rename the finished file";
-        ok = false;
+        ok = runner.Run(FOutput, newTemp, FRecord, FStart, FEnd, FSplitMode, FSplitValue, progress);
+    } // the runner closes the files here
+    std::vector<std::string> targets;
+    for (size_t i = 0; i < temps.size(); ++i)
+        targets.push_back(temps.size() == 1 ? FOutput : PartName(FOutput, i + 1));
+    for (size_t i = 0; ok && i < temps.size(); ++i) {
+        if (std::rename(temps[i].c_str(), targets[i].c_str()) != 0) {
+            FError = "cannot rename the finished file";
+            ok = false;
+            for (size_t j = 0; j < i; ++j)
+                std::remove(targets[j].c_str()); // all parts or none
+        }
     }
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    if (!ok) {
+        for (const auto& t : temps)
+            std::remove(t.c_str());
+        return false;
+    }
+    FTargets = targets;
+    return true;
 }
 
 uint64_t EstimateDiskSpace(const uint32_t* r, double seconds) {

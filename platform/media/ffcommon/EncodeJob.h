@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace media::ff {
 
@@ -47,6 +48,14 @@ public:
         FStart = start;
         FEnd = end;
     }
+    // Splits the output: mode 1 every value milliseconds, mode 2 every value KiB; 0 does not.
+    // Parts are named "<name>_<n><ext>" when there is more than one. Stream copy is not split.
+    void SetSplit(int32_t mode, int64_t value) {
+        FSplitMode = mode;
+        FSplitValue = value;
+    }
+    // The files the last successful run wrote.
+    const std::vector<std::string>& Targets() const { return FTargets; }
     // Encodes to the end. progress gets positions out of 10000. True when the file is complete.
     bool Run(const std::function<void(int)>& progress = {});
     // Ends a run early; the run then fails and removes its temporary file. A stop asked for
@@ -64,6 +73,9 @@ private:
     TEncodeRecord FRecord{};
     double FStart = 0, FEnd = 0;
     std::atomic<bool> FStop{false}, FPaused{false};
+    int32_t FSplitMode = 0;
+    int64_t FSplitValue = 0;
+    std::vector<std::string> FTargets;
     std::string FError;
 };
 

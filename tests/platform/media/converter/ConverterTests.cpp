@@ -675,4 +675,53 @@ TEST_F(Converter, TextWatermarkKeepsItsTransparentSurroundings) {
 }
 
 // Fontconfig keeps its configuration for the life of the process: not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+TEST_F(Converter, SplitOutputsAreNamedInTurn) {
+    struct TCase {
+        int32_t Mode, Value;
+        std::vector<std::string> Files;
+    };
+    std::string longSource = FixturePath(TFixture::Long);
+    for (const TCase& c : {TCase{1, 2000, {"split_1.mp4", "split_2.mp4", "split_3.mp4"}},
+                           TCase{2, 200, {"split_1.mp4", "split_2.mp4"}}, TCase{1, 60000, {"split.mp4"}}}) {
+        SCOPED_TRACE(c.Mode * 100000 + c.Value);
+        uint32_t v = QVDCreate(longSource.c_str(), 0, nullptr, nullptr);
+        uint32_t a = QADCreate(longSource.c_str(), 0, nullptr, nullptr);
+        uint32_t e = QECreate(v, a);
+        QESetOutputFile(e, (Dir + "/split.mp4").c_str());
+        TEncodeRecord rec = Record("MMP4", "H264", "AAC ", 400000, 128000);
+        QESetEncodeParam(e, rec.data());
+        QESetSplitParam(e, c.Mode, c.Value);
+        ASSERT_EQ(QEStart(e), 1);
+        ASSERT_EQ(QEWait(e), 2);
+        ASSERT_EQ(QEGetTargetCount(e), static_cast<int32_t>(c.Files.size()));
+        auto entries = FolderEntries(Dir);
+        EXPECT_EQ(entries.size(), c.Files.size());
+        double total = 0;
+        for (size_t i = 0; i < c.Files.size(); ++i) {
+            char name[512];
+            ASSERT_GT(QEGetTargetFileName(e, static_cast<int32_t>(i), name, sizeof name), 0);
+            EXPECT_EQ(std::string(name), Dir + "/" + c.Files[i]);
+            uint32_t info[10];
+            uint32_t check = QVDCreate(name, 0, info, nullptr);
+            ASSERT_NE(check, 0u) << name;
+            total += info[viDurationMs] / 1000.0;
+            if (c.Mode == 1 && i + 1 < c.Files.size())
+                EXPECT_NEAR(info[viDurationMs] / 1000.0, c.Value / 1000.0, 0.2);
+            QVDDestroy(check);
+            std::remove(name);
+        }
+        EXPECT_NEAR(total, 6.0, 0.3);
+        char tiny[4];
+        EXPECT_EQ(QEGetTargetFileName(e, 0, tiny, sizeof tiny),
+                  static_cast<int32_t>((Dir + "/" + c.Files[0]).size()));
+        EXPECT_EQ(tiny[3], 0);
+        EXPECT_EQ(QEGetTargetFileName(e, 99, tiny, sizeof tiny), 0);
+        QEDestroy(e);
+        QVDDestroy(v);
+        QADDestroy(a);
+    }
+}
