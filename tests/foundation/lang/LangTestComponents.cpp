@@ -49,6 +49,11 @@ void TLtControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
         if (c->Owner() == Root) Proc(c);
 }
 
+void TLtControl::ReadState(TReader* Reader) {
+    if (HasParent() && Reader->Parent() && Reader->Parent() != this) SetParentComponent(Reader->Parent());
+    TComponent::ReadState(Reader);
+}
+
 intptr_t TLtControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t) {
     LtMessages().push_back({Name(), Msg});
     if (Msg == WM_TRANSLATECONTROL && FSkipTranslation && reinterpret_cast<TObject*>(WParam) == FSkipTranslation)
@@ -63,6 +68,8 @@ VC_PUBLISH(TLtControl) {
     P.Prop("Caption", &TLtControl::FCaption, &TLtControl::FCaption);
     P.Prop("Hint", &TLtControl::FHint, &TLtControl::FHint);
     P.Prop("Big", &TLtControl::FBig, &TLtControl::FBig).Default(0);
+    P.Prop("Ratio", &TLtControl::FRatio, &TLtControl::FRatio);
+    P.Prop("Scale", &TLtControl::FScale, &TLtControl::FScale);
     P.Prop("Visible", &TLtControl::FVisible, &TLtControl::FVisible).Default(1);
     P.Prop("Font", &TLtControl::FFont, &TLtControl::SetFont);
     P.Prop("Items", &TLtControl::FItems, &TLtControl::SetItems);

@@ -42,6 +42,7 @@ public:
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
     void SetFont(TLtFont* V) { FFont->Assign(V); }
     void SetItems(TStringList* V) { FItems->Assign(V); }
+    void ReadState(TReader* Reader) override;
 
     // What the control answers.
     virtual intptr_t Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
@@ -51,6 +52,8 @@ public:
     std::string FCaption;
     std::string FHint;
     int64_t FBig = 0;
+    double FRatio = 0;
+    float FScale = 0;
     bool FVisible = true;
     TLtFont* FFont;
     TStringList* FItems;
