@@ -75,7 +75,9 @@ bool Encode(uint32_t video, uint32_t audio, const std::string& out, const TEncod
     bool ok = QEStart(e) && QEWait(e) == 2;
     int32_t position = -1;
     QEGetState(e, &position);
-    if (ok) EXPECT_EQ(position, 10000); // progress ends at the whole
+    if (ok) {
+        EXPECT_EQ(position, 10000); // progress ends at the whole
+    }
     QEDestroy(e);
     return ok;
 }
@@ -606,10 +608,11 @@ TEST_F(Converter, SubtitleChosenWithTheSourceIsDrawnByTheProcessor) {
                 const uint8_t* b = plain.At(x, 239 - y);
                 if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90) ++changed;
             }
-        if (chosen)
+        if (chosen) {
             EXPECT_GT(changed, 200);
-        else
+        } else {
             EXPECT_LT(changed, 20);
+        }
         PCDestroyVideoProcessor(p);
         QVDDestroy(v);
     }
@@ -709,8 +712,9 @@ TEST_F(Converter, SplitOutputsAreNamedInTurn) {
             uint32_t check = QVDCreate(name, 0, info, nullptr);
             ASSERT_NE(check, 0u) << name;
             total += info[viDurationMs] / 1000.0;
-            if (c.Mode == 1 && i + 1 < c.Files.size())
+            if (c.Mode == 1 && i + 1 < c.Files.size()) {
                 EXPECT_NEAR(info[viDurationMs] / 1000.0, c.Value / 1000.0, 0.2);
+            }
             QVDDestroy(check);
             std::remove(name);
         }

@@ -72,8 +72,10 @@ TEST_P(DecMgr, InformationMatchesTheDemuxer) {
         ASSERT_NE(as, nullptr);
         const AVStream* st = ctx->streams[as[srIndex]];
         EXPECT_EQ(st->codecpar->codec_type, AVMEDIA_TYPE_AUDIO);
-        EXPECT_EQ(as[srAudioProps + aiSampleRate], static_cast<uint32_t>(st->codecpar->sample_rate));
-        EXPECT_EQ(as[srAudioProps + aiChannels], static_cast<uint32_t>(st->codecpar->ch_layout.nb_channels));
+        EXPECT_EQ(as[int(srAudioProps) + int(aiSampleRate)],
+                  static_cast<uint32_t>(st->codecpar->sample_rate));
+        EXPECT_EQ(as[int(srAudioProps) + int(aiChannels)],
+                  static_cast<uint32_t>(st->codecpar->ch_layout.nb_channels));
         EXPECT_EQ(as[srTrackID], as[srIndex] + 1);
     }
     avformat_close_input(&ctx);

@@ -26,7 +26,9 @@ TEST(ImageProc, LoadsPicturesWithAndWithoutAlpha) {
         EXPECT_LT(px[0], 10);  // blue
         EXPECT_LT(px[1], 10);  // green
         EXPECT_GT(px[2], 245); // red
-        if (bits == 32) EXPECT_EQ(px[3], 255);
+        if (bits == 32) {
+            EXPECT_EQ(px[3], 255);
+        }
         uint32_t copy = DICreate();
         EXPECT_EQ(DICopyImage(copy, h), 1);
         EXPECT_EQ(DIGetWidth(copy), 64);
