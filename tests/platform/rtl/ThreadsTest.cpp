@@ -152,8 +152,9 @@ TEST_F(ThreadsTest, SynchronizeRunsOnInterfaceThreadThroughCheckSynchronize) {
     while (ranOn == 0)
         CheckSynchronize(1000); // wakes as soon as the call arrives
     EXPECT_EQ(ranOn.load(), GetCurrentThreadID());
-    EXPECT_GE(GWakeCalls.load(), 1);
     t->WaitFor();
+    // The worker calls the wake hook after queueing, so the call may already have run.
+    EXPECT_GE(GWakeCalls.load(), 1);
     delete t;
 }
 
