@@ -396,6 +396,17 @@ void TX11Backend::Handle(XEvent& e) {
         if (TWnd* w = Find(h)) Present(*w, Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
         break;
     }
+    case ConfigureNotify: {
+        // A window manager that placed or moved a window tells its root position with a
+        // synthetic event; our own requests echo as real ones and change nothing here.
+        HWND h = HwndOf(e.xconfigure.window);
+        TWnd* w = Find(h);
+        if (!w || !e.xconfigure.send_event) break;
+        TRect r = Bounds(e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height);
+        if (r != w->Rect)
+            SetWindowPos(h, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+    }
     case MotionNotify: {
         while (XCheckTypedWindowEvent(Dpy, e.xmotion.window, MotionNotify, &e)) {
         }

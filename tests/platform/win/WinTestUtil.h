@@ -78,6 +78,7 @@ protected:
         }
     }
     void TearDown() override {
+        Rec.Hook = nullptr; // it may hold the test's locals
         WinShutdown();
         TRecorder::Current() = nullptr;
         SetWinClock(nullptr);

@@ -96,6 +96,7 @@ protected:
         };
     }
     void TearDown() override {
+        Rec.Hook = nullptr;
         if (TRecorder::Current()) WinShutdown();
         TRecorder::Current() = nullptr;
     }
