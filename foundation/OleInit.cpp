@@ -5,11 +5,12 @@
 #include "rtl/SysUtils.h"
 #include "win/WinApi.h"
 
-UINT CFScreenPictureEMF, CFRichText, CFRichTextNoObjects, CFRichTextAndObjects, CFCSV, CFURL, CFURLs, CFBookmark,
-    CFFileNameA, CFFileName, CFFileNameW, CFPrinterFriendlyName, CFFileNameMapA, CFFileNameMap, CFObjectDescriptor,
-    CFEmbeddedObject, CFLinkSrcDescriptor, CFLinkSource, CFShellScrap, CFPreferredDropEffect, CFPerformedDropEffect,
-    CFPasteSucceeded, CFShellIDList, CFShellObjectOffsets, CFFileContents, CFFileGroupDescriptor,
-    CFFileGroupDescriptorW, CFUntrustedDragDrop, CFInShellDragLoop, CFPicture, CFComponent, CFObject, CFIcon, CFHTML;
+UINT CFScreenPictureEMF, CFRichText, CFRichTextNoObjects, CFRichTextAndObjects, CFCSV, CFURL, CFURLs,
+    CFBookmark, CFFileNameA, CFFileName, CFFileNameW, CFPrinterFriendlyName, CFFileNameMapA, CFFileNameMap,
+    CFObjectDescriptor, CFEmbeddedObject, CFLinkSrcDescriptor, CFLinkSource, CFShellScrap,
+    CFPreferredDropEffect, CFPerformedDropEffect, CFPasteSucceeded, CFShellIDList, CFShellObjectOffsets,
+    CFFileContents, CFFileGroupDescriptor, CFFileGroupDescriptorW, CFUntrustedDragDrop, CFInShellDragLoop,
+    CFPicture, CFComponent, CFObject, CFIcon, CFHTML;
 UINT OleUIMsgHelp, OleUIMsgEndDialog, OleUIMsgBrowse, OleUIMsgChangeIcon;
 
 namespace {
@@ -17,22 +18,42 @@ namespace {
 std::unique_ptr<TStringList> GFormats;
 
 // The identifier rides in the entry's object slot, as the table has always kept it.
-TObject* AsObject(UINT id) { return reinterpret_cast<TObject*>(static_cast<uintptr_t>(id)); }
+TObject* AsObject(UINT id) {
+    return reinterpret_cast<TObject*>(static_cast<uintptr_t>(id));
+}
 
 struct TFixedFormat {
     const char* Name;
     UINT Id;
 };
-const TFixedFormat kFixed[] = {
-    {"Text", 1},          {"Bitmap", 2},       {"MetafilePict", 3},     {"Sylk", 4},         {"Dif", 5},
-    {"Tiff", 6},          {"OemText", 7},      {"DIB", 8},              {"Palette", 9},      {"PenData", 10},
-    {"Riff", 11},         {"Wave", 12},        {"UnicodeText", 13},     {"EnhMetafile", 14}, {"HDrop", 15},
-    {"Locale", 16},       {"Max", 17},         {"OwnerDisplay", 128},   {"DSPText", 129},    {"DSPBitmap", 130},
-    {"DSPMetafilePict", 131}, {"DSPEnhMetafile", 142}};
+const TFixedFormat kFixed[] = {{"Text", 1},
+                               {"Bitmap", 2},
+                               {"MetafilePict", 3},
+                               {"Sylk", 4},
+                               {"Dif", 5},
+                               {"Tiff", 6},
+                               {"OemText", 7},
+                               {"DIB", 8},
+                               {"Palette", 9},
+                               {"PenData", 10},
+                               {"Riff", 11},
+                               {"Wave", 12},
+                               {"UnicodeText", 13},
+                               {"EnhMetafile", 14},
+                               {"HDrop", 15},
+                               {"Locale", 16},
+                               {"Max", 17},
+                               {"OwnerDisplay", 128},
+                               {"DSPText", 129},
+                               {"DSPBitmap", 130},
+                               {"DSPMetafilePict", 131},
+                               {"DSPEnhMetafile", 142}};
 
 } // namespace
 
-TStringList* ClipboardFormats() { return GFormats.get(); }
+TStringList* ClipboardFormats() {
+    return GFormats.get();
+}
 
 UINT ClipboardFormatOf(const TStringList& table, int32_t index) {
     return static_cast<UINT>(reinterpret_cast<uintptr_t>(table.GetObject(index)));
@@ -49,7 +70,8 @@ void InitializeOle() {
     if (r != S_OK && r != S_FALSE)
         throw Exception(Format("OleInitialize failed ($%x)", {static_cast<int>(r)}));
     GFormats = std::make_unique<TStringList>();
-    for (const TFixedFormat& f : kFixed) GFormats->AddObject(f.Name, AsObject(f.Id));
+    for (const TFixedFormat& f : kFixed)
+        GFormats->AddObject(f.Name, AsObject(f.Id));
     CFScreenPictureEMF = RegisterClipFormat("Screen Picture EMF");
     CFRichText = RegisterClipFormat("Rich Text Format");
     CFRichTextNoObjects = RegisterClipFormat("Rich Text Format Without Objects");

@@ -9,10 +9,10 @@
 // Registered clipboard formats (0 when a registration failed).
 extern UINT CFScreenPictureEMF, CFRichText, CFRichTextNoObjects, CFRichTextAndObjects, CFCSV, CFURL, CFURLs,
     CFBookmark, CFFileNameA, CFFileName, CFFileNameW, CFPrinterFriendlyName, CFFileNameMapA, CFFileNameMap,
-    CFObjectDescriptor, CFEmbeddedObject, CFLinkSrcDescriptor, CFLinkSource, CFShellScrap, CFPreferredDropEffect,
-    CFPerformedDropEffect, CFPasteSucceeded, CFShellIDList, CFShellObjectOffsets, CFFileContents,
-    CFFileGroupDescriptor, CFFileGroupDescriptorW, CFUntrustedDragDrop, CFInShellDragLoop, CFPicture, CFComponent,
-    CFObject, CFIcon, CFHTML;
+    CFObjectDescriptor, CFEmbeddedObject, CFLinkSrcDescriptor, CFLinkSource, CFShellScrap,
+    CFPreferredDropEffect, CFPerformedDropEffect, CFPasteSucceeded, CFShellIDList, CFShellObjectOffsets,
+    CFFileContents, CFFileGroupDescriptor, CFFileGroupDescriptorW, CFUntrustedDragDrop, CFInShellDragLoop,
+    CFPicture, CFComponent, CFObject, CFIcon, CFHTML;
 // Registered OLE dialog messages.
 extern UINT OleUIMsgHelp, OleUIMsgEndDialog, OleUIMsgBrowse, OleUIMsgChangeIcon;
 

@@ -20,10 +20,10 @@ public:
     virtual void CreateNative(TWnd& w) = 0;
     virtual void DestroyNative(TWnd& w) = 0;
     virtual void ShowNative(TWnd& w, bool visible) = 0;
-    virtual void MoveNative(TWnd& w) = 0; // w.Rect changed
+    virtual void MoveNative(TWnd& w) = 0;  // w.Rect changed
     virtual void ShapeNative(TWnd& w) = 0; // w.Shape changed
     virtual void RaiseNative(TWnd& w) = 0;
-    virtual void TitleNative(TWnd& w) = 0; // title, owner, taskbar and opacity hints
+    virtual void TitleNative(TWnd& w) = 0;                // title, owner, taskbar and opacity hints
     virtual void Present(TWnd& w, const TRect& rect) = 0; // back buffer coordinates
     virtual void SetCursorShape(HCURSOR cursor) = 0;
     virtual void WarpPointer(int x, int y) = 0;

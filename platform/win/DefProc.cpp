@@ -9,13 +9,15 @@ namespace win {
 
 static int FrameX(const TWnd* w) {
     if (w->Style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
-    if ((w->Style & WS_DLGFRAME) || (w->ExStyle & WS_EX_DLGMODALFRAME)) return GetSystemMetrics(SM_CXDLGFRAME);
+    if ((w->Style & WS_DLGFRAME) || (w->ExStyle & WS_EX_DLGMODALFRAME))
+        return GetSystemMetrics(SM_CXDLGFRAME);
     if (w->Style & WS_BORDER) return GetSystemMetrics(SM_CXBORDER);
     return 0;
 }
 static int FrameY(const TWnd* w) {
     if (w->Style & WS_THICKFRAME) return GetSystemMetrics(SM_CYFRAME);
-    if ((w->Style & WS_DLGFRAME) || (w->ExStyle & WS_EX_DLGMODALFRAME)) return GetSystemMetrics(SM_CYDLGFRAME);
+    if ((w->Style & WS_DLGFRAME) || (w->ExStyle & WS_EX_DLGMODALFRAME))
+        return GetSystemMetrics(SM_CYDLGFRAME);
     if (w->Style & WS_BORDER) return GetSystemMetrics(SM_CYBORDER);
     return 0;
 }
@@ -39,8 +41,10 @@ void DefNcCalcSize(TWnd* w, RECT* r) {
     }
     int sx = GetSystemMetrics(SM_CXVSCROLL), sy = GetSystemMetrics(SM_CYHSCROLL);
     if ((w->Style & WS_VSCROLL) && r->Right - r->Left >= sx) {
-        if (w->ExStyle & WS_EX_LEFTSCROLLBAR) r->Left += sx;
-        else r->Right -= sx;
+        if (w->ExStyle & WS_EX_LEFTSCROLLBAR)
+            r->Left += sx;
+        else
+            r->Right -= sx;
     }
     if ((w->Style & WS_HSCROLL) && r->Bottom - r->Top >= sy) r->Bottom -= sy;
     if (r->Right < r->Left) r->Right = r->Left;
@@ -64,7 +68,8 @@ static TCaptionLayout CaptionLayout(const TWnd* w) {
         x -= bw + 2;
         if (!(w->ExStyle & WS_EX_TOOLWINDOW)) l.SysMenu = Bounds(fx + 2, fy + 1, ch - 2, ch - 2);
     }
-    if (w->Style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX) && (w->Style & WS_SYSMENU) && !(w->ExStyle & WS_EX_TOOLWINDOW)) {
+    if (w->Style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX) && (w->Style & WS_SYSMENU) &&
+        !(w->ExStyle & WS_EX_TOOLWINDOW)) {
         l.Max = Bounds(x, fy + 2, bw, bh);
         l.Min = Bounds(x - bw, fy + 2, bw, bh);
     }
@@ -82,7 +87,10 @@ int DefHitTest(TWnd* w, POINT screen) {
     if (ScrollBarRects(w, h, v, c)) {
         if (v.Contains(p)) return HTVSCROLL;
         if (h.Contains(p)) return HTHSCROLL;
-        if (c.Contains(p)) return (w->Style & WS_THICKFRAME) ? ((w->ExStyle & WS_EX_LEFTSCROLLBAR) ? HTBOTTOMLEFT : HTBOTTOMRIGHT) : HTGROWBOX;
+        if (c.Contains(p))
+            return (w->Style & WS_THICKFRAME)
+                       ? ((w->ExStyle & WS_EX_LEFTSCROLLBAR) ? HTBOTTOMLEFT : HTBOTTOMRIGHT)
+                       : HTGROWBOX;
     }
     int width = w->Rect.Width(), height = w->Rect.Height();
     if ((w->Style & WS_THICKFRAME) && !(w->Style & WS_MAXIMIZE)) {
@@ -90,7 +98,8 @@ int DefHitTest(TWnd* w, POINT screen) {
         int cx = GetSystemMetrics(SM_CYCAPTION) + fx, cy = GetSystemMetrics(SM_CYCAPTION) + fy;
         bool left = p.X < fx, right = p.X >= width - fx, top = p.Y < fy, bottom = p.Y >= height - fy;
         if (top || bottom || left || right) {
-            bool nearLeft = p.X < cx, nearRight = p.X >= width - cx, nearTop = p.Y < cy, nearBottom = p.Y >= height - cy;
+            bool nearLeft = p.X < cx, nearRight = p.X >= width - cx, nearTop = p.Y < cy,
+                 nearBottom = p.Y >= height - cy;
             if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
             if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
             if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
@@ -161,7 +170,8 @@ void PaintDefaultFrame(HWND wnd, HDC dc) {
 }
 
 static void RedrawFrame(HWND wnd) {
-    if (TWnd* w = Find(wnd); w && (w->Style & WS_VISIBLE) && IsReallyVisible(wnd)) PaintDefaultFrame(wnd, nullptr);
+    if (TWnd* w = Find(wnd); w && (w->Style & WS_VISIBLE) && IsReallyVisible(wnd))
+        PaintDefaultFrame(wnd, nullptr);
 }
 
 void RunSizeMoveLoop(HWND wnd, UINT cmd, POINT) {
@@ -198,7 +208,8 @@ void RunSizeMoveLoop(HWND wnd, UINT cmd, POINT) {
                 if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) r.Left += dx;
                 if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT) r.Right += dx;
                 if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) r.Top += dy;
-                if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT) r.Bottom += dy;
+                if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
+                    r.Bottom += dy;
                 SendMessage(wnd, WM_SIZING, edge, reinterpret_cast<LPARAM>(&r));
             }
             if (!Find(wnd)) return;
@@ -239,10 +250,13 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         return TRUE;
     }
     case WM_NCCALCSIZE:
-        if (wParam) DefNcCalcSize(w, &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]);
-        else if (lParam) DefNcCalcSize(w, reinterpret_cast<RECT*>(lParam));
+        if (wParam)
+            DefNcCalcSize(w, &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]);
+        else if (lParam)
+            DefNcCalcSize(w, reinterpret_cast<RECT*>(lParam));
         return 0;
-    case WM_NCHITTEST: return DefHitTest(w, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCHITTEST:
+        return DefHitTest(w, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT: {
         if (!(w->Style & WS_VISIBLE)) return 0;
         // wParam 1 is the whole frame; otherwise a region in screen coordinates limits it.
@@ -287,14 +301,23 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (HIWORD(lParam) >= WM_LBUTTONDOWN && HIWORD(lParam) <= WM_MBUTTONDBLCLK) MessageBeep(0);
             return FALSE;
         case HTLEFT:
-        case HTRIGHT: id = IDC_SIZEWE; break;
+        case HTRIGHT:
+            id = IDC_SIZEWE;
+            break;
         case HTTOP:
-        case HTBOTTOM: id = IDC_SIZENS; break;
+        case HTBOTTOM:
+            id = IDC_SIZENS;
+            break;
         case HTTOPLEFT:
-        case HTBOTTOMRIGHT: id = IDC_SIZENWSE; break;
+        case HTBOTTOMRIGHT:
+            id = IDC_SIZENWSE;
+            break;
         case HTTOPRIGHT:
-        case HTBOTTOMLEFT: id = IDC_SIZENESW; break;
-        default: break;
+        case HTBOTTOMLEFT:
+            id = IDC_SIZENESW;
+            break;
+        default:
+            break;
         }
         SetCursor(reinterpret_cast<HCURSOR>(id));
         return TRUE;
@@ -304,7 +327,8 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (br == 0 || br > static_cast<uintptr_t>(COLOR_COUNT)) return 0;
         HDC dc = reinterpret_cast<HDC>(wParam);
         if (dc != reinterpret_cast<HDC>(wnd) && WinDCHooks().FillDCRect) {
-            WinDCHooks().FillDCRect(dc, {0, 0, w->Client.Width(), w->Client.Height()}, GetSysColor(static_cast<int>(br - 1)));
+            WinDCHooks().FillDCRect(dc, {0, 0, w->Client.Width(), w->Client.Height()},
+                                    GetSysColor(static_cast<int>(br - 1)));
             return TRUE;
         }
         FillWindowRect(wnd, TWinArea::Client, {0, 0, w->Client.Width(), w->Client.Height()},
@@ -351,25 +375,33 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         reinterpret_cast<char*>(lParam)[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->Text.size());
-    case WM_CLOSE: DestroyWindow(wnd); return 0;
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->Text.size());
+    case WM_CLOSE:
+        DestroyWindow(wnd);
+        return 0;
     case WM_WINDOWPOSCHANGING: {
         auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (!w->Parent && !(wp->flags & SWP_NOSIZE) && (w->Style & WS_THICKFRAME) && !(w->Style & WS_MINIMIZE)) {
+        if (!w->Parent && !(wp->flags & SWP_NOSIZE) && (w->Style & WS_THICKFRAME) &&
+            !(w->Style & WS_MINIMIZE)) {
             MINMAXINFO mmi{};
             mmi.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
             mmi.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
             SendMessage(wnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-            wp->cx = std::clamp(wp->cx, mmi.ptMinTrackSize.X, std::max(mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X));
-            wp->cy = std::clamp(wp->cy, mmi.ptMinTrackSize.Y, std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
+            wp->cx = std::clamp(wp->cx, mmi.ptMinTrackSize.X,
+                                std::max(mmi.ptMinTrackSize.X, mmi.ptMaxTrackSize.X));
+            wp->cy = std::clamp(wp->cy, mmi.ptMinTrackSize.Y,
+                                std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
         }
         return 0;
     }
     case WM_WINDOWPOSCHANGED: {
         auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
         if (!(wp->flags & SWP_NOMOVE))
-            SendMessage(wnd, WM_MOVE, 0, MAKELPARAM(w->Rect.Left + w->Client.Left, w->Rect.Top + w->Client.Top));
-        if ((w = Find(wnd)) && (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) && !(w->Style & WS_MINIMIZE))
+            SendMessage(wnd, WM_MOVE, 0,
+                        MAKELPARAM(w->Rect.Left + w->Client.Left, w->Rect.Top + w->Client.Top));
+        if ((w = Find(wnd)) && (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) &&
+            !(w->Style & WS_MINIMIZE))
             SendMessage(wnd, WM_SIZE, (w->Style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED,
                         MAKELPARAM(w->Client.Width(), w->Client.Height()));
         return 0;
@@ -382,18 +414,29 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
             RunSizeMoveLoop(wnd, static_cast<UINT>(wParam), p);
             return 0;
         }
-        case SC_MINIMIZE: ShowWindow(wnd, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(wnd, SW_MAXIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(wnd, SW_RESTORE); return 0;
-        case SC_CLOSE: SendMessage(wnd, WM_CLOSE, 0, 0); return 0;
-        default: return 0;
+        case SC_MINIMIZE:
+            ShowWindow(wnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(wnd, SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(wnd, SW_RESTORE);
+            return 0;
+        case SC_CLOSE:
+            SendMessage(wnd, WM_CLOSE, 0, 0);
+            return 0;
+        default:
+            return 0;
         }
     case WM_NCLBUTTONDOWN: {
         int hit = static_cast<int>(wParam);
         if (hit == HTCAPTION) return SendMessage(wnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
         if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
-            return SendMessage(wnd, WM_SYSCOMMAND, SC_SIZE | static_cast<UINT>(hit - HTLEFT + WMSZ_LEFT), lParam);
-        if (hit == HTVSCROLL || hit == HTHSCROLL) return DefScrollBarClick(wnd, hit, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return SendMessage(wnd, WM_SYSCOMMAND, SC_SIZE | static_cast<UINT>(hit - HTLEFT + WMSZ_LEFT),
+                               lParam);
+        if (hit == HTVSCROLL || hit == HTHSCROLL)
+            return DefScrollBarClick(wnd, hit, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON) w->NcPressed = hit;
         return 0;
     }
@@ -401,9 +444,12 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         int hit = static_cast<int>(wParam), pressed = w->NcPressed;
         w->NcPressed = 0;
         if (hit != pressed) return 0;
-        if (hit == HTCLOSE) SendMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
-        else if (hit == HTMINBUTTON) SendMessage(wnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
-        else if (hit == HTMAXBUTTON) SendMessage(wnd, WM_SYSCOMMAND, IsZoomed(wnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
+        if (hit == HTCLOSE)
+            SendMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        else if (hit == HTMINBUTTON)
+            SendMessage(wnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+        else if (hit == HTMAXBUTTON)
+            SendMessage(wnd, WM_SYSCOMMAND, IsZoomed(wnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -428,6 +474,7 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_SHOWWINDOW:
     case WM_GETMINMAXINFO:
-    default: return 0;
+    default:
+        return 0;
     }
 }

@@ -128,7 +128,8 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     TRect oldRect = w->Rect;
     TRect newRect = Bounds(wp.x, wp.y, wp.cx, wp.cy);
     if (wp.flags & SWP_NOMOVE) newRect = Bounds(oldRect.Left, oldRect.Top, newRect.Width(), newRect.Height());
-    if (wp.flags & SWP_NOSIZE) newRect.Right = newRect.Left + oldRect.Width(), newRect.Bottom = newRect.Top + oldRect.Height();
+    if (wp.flags & SWP_NOSIZE)
+        newRect.Right = newRect.Left + oldRect.Width(), newRect.Bottom = newRect.Top + oldRect.Height();
     bool moved = newRect.TopLeft() != oldRect.TopLeft();
     bool sized = newRect.Width() != oldRect.Width() || newRect.Height() != oldRect.Height();
     if (!moved) wp.flags |= SWP_NOMOVE;
@@ -152,8 +153,8 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     bool nowVisible = IsReallyVisible(wnd);
     if (!(wp.flags & SWP_NOREDRAW)) {
         bool clientMoved = oldClient != w->Client;
-        if (nowVisible && (!wasVisible || sized || (wp.flags & SWP_FRAMECHANGED) || clientMoved ||
-                           (moved && w->Parent)))
+        if (nowVisible &&
+            (!wasVisible || sized || (wp.flags & SWP_FRAMECHANGED) || clientMoved || (moved && w->Parent)))
             RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         if (wasVisible && (!nowVisible || moved || sized) && w->Parent) InvalidateParentArea(wnd, oldScreen);
     }
@@ -161,8 +162,10 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     SendMessage(wnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (wasVisible && !nowVisible && isTop) {
         HWND f = State().Focus;
-        if (State().Active == wnd) ActivateWindow(NextToActivate(wnd), WA_ACTIVE);
-        else if (f && IsChild(wnd, f)) SetFocus(nullptr);
+        if (State().Active == wnd)
+            ActivateWindow(NextToActivate(wnd), WA_ACTIVE);
+        else if (f && IsChild(wnd, f))
+            SetFocus(nullptr);
     }
     if (!(w = Find(wnd))) return TRUE;
     if (!w->Parent && nowVisible && !(wp.flags & SWP_NOACTIVATE) && !(w->ExStyle & WS_EX_NOACTIVATE) &&
@@ -180,7 +183,8 @@ BOOL ShowWindow(HWND wnd, int cmd) {
     case SW_HIDE:
         if (!wasVisible) return FALSE;
         SendMessage(wnd, WM_SHOWWINDOW, FALSE, 0);
-        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return wasVisible;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -192,7 +196,8 @@ BOOL ShowWindow(HWND wnd, int cmd) {
         }
         if (!wasVisible) SendMessage(wnd, WM_SHOWWINDOW, TRUE, 0);
         SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
-                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE |
+                         SWP_FRAMECHANGED);
         if ((w = Find(wnd))) {
             SendMessage(wnd, WM_SIZE, SIZE_MINIMIZED, 0);
             if (State().Active == wnd) ActivateWindow(NextToActivate(wnd), WA_ACTIVE);
@@ -207,7 +212,8 @@ BOOL ShowWindow(HWND wnd, int cmd) {
         TRect r;
         WinMaximizedRect(w, r);
         if (!wasVisible) SendMessage(wnd, WM_SHOWWINDOW, TRUE, 0);
-        SetWindowPos(wnd, HWND_TOP, r.Left, r.Top, r.Width(), r.Height(), SWP_SHOWWINDOW | SWP_FRAMECHANGED | noActivate);
+        SetWindowPos(wnd, HWND_TOP, r.Left, r.Top, r.Width(), r.Height(),
+                     SWP_SHOWWINDOW | SWP_FRAMECHANGED | noActivate);
         return wasVisible;
     }
     case SW_RESTORE:
@@ -241,7 +247,8 @@ BOOL ShowWindow(HWND wnd, int cmd) {
         SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, f);
         return FALSE;
     }
-    default: return wasVisible;
+    default:
+        return wasVisible;
     }
 }
 
@@ -250,7 +257,9 @@ BOOL MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint) {
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND wnd) { return SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL BringWindowToTop(HWND wnd) {
+    return SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 BOOL GetWindowRect(HWND wnd, RECT* rect) {
     if (!Find(wnd) || !rect) return FALSE;
@@ -290,8 +299,10 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
     TPoint a = from ? ClientOrigin(from) : TPoint{};
     TPoint b = to ? ClientOrigin(to) : TPoint{};
     int dx = a.X - b.X, dy = a.Y - b.Y;
-    for (UINT i = 0; points && i < count; ++i) points[i].X += dx, points[i].Y += dy;
-    return static_cast<int>((static_cast<uint32_t>(dx) & 0xFFFF) | ((static_cast<uint32_t>(dy) & 0xFFFF) << 16));
+    for (UINT i = 0; points && i < count; ++i)
+        points[i].X += dx, points[i].Y += dy;
+    return static_cast<int>((static_cast<uint32_t>(dx) & 0xFFFF) |
+                            ((static_cast<uint32_t>(dy) & 0xFFFF) << 16));
 }
 
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD exStyle) {
@@ -320,7 +331,8 @@ static HWND ChildAt(HWND parent, TPoint screen) {
     for (HWND c : kids) {
         TWnd* cw = Find(c);
         if (!cw || !(cw->Style & WS_VISIBLE) || !cw->Rect.Contains(inClient)) continue;
-        if (cw->Shape && !cw->Shape->Contains({inClient.X - cw->Rect.Left, inClient.Y - cw->Rect.Top})) continue;
+        if (cw->Shape && !cw->Shape->Contains({inClient.X - cw->Rect.Left, inClient.Y - cw->Rect.Top}))
+            continue;
         if (cw->ExStyle & WS_EX_TRANSPARENT) continue;
         if (cw->Style & WS_DISABLED) return parent;
         return ChildAt(c, screen);
@@ -350,7 +362,9 @@ HWND WindowAt(TPoint screen) {
 
 } // namespace win
 
-extern "C" HWND WindowFromPoint(POINT pt) { return win::WindowAt(pt); }
+extern "C" HWND WindowFromPoint(POINT pt) {
+    return win::WindowAt(pt);
+}
 
 extern "C" HWND ChildWindowFromPoint(HWND parent, POINT pt) {
     TWnd* p = Find(parent);
@@ -359,7 +373,8 @@ extern "C" HWND ChildWindowFromPoint(HWND parent, POINT pt) {
     ClientToScreen(parent, &scr);
     for (HWND c : p->Children) {
         TWnd* cw = Find(c);
-        if (cw && cw->Rect.Contains(pt) && (!cw->Shape || cw->Shape->Contains({pt.X - cw->Rect.Left, pt.Y - cw->Rect.Top})))
+        if (cw && cw->Rect.Contains(pt) &&
+            (!cw->Shape || cw->Shape->Contains({pt.X - cw->Rect.Left, pt.Y - cw->Rect.Top})))
             return c;
     }
     TRect cr;

@@ -17,7 +17,8 @@ static void RaiseTop(HWND top) {
         t.erase(std::remove(t.begin(), t.end(), top), t.end());
         auto pos = t.begin();
         if (!(w->ExStyle & WS_EX_TOPMOST))
-            while (pos != t.end() && Find(*pos) && (Find(*pos)->ExStyle & WS_EX_TOPMOST)) ++pos;
+            while (pos != t.end() && Find(*pos) && (Find(*pos)->ExStyle & WS_EX_TOPMOST))
+                ++pos;
         t.insert(pos, top);
     }
     if (w->Native && Backend()) Backend()->RaiseNative(*w);
@@ -30,7 +31,8 @@ void ActivateWindow(HWND wnd, UINT how) {
     if (old == wnd) return;
     if (old && Find(old)) {
         SendMessage(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(wnd));
-        SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(wnd));
+        SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0),
+                    reinterpret_cast<LPARAM>(wnd));
     }
     std::vector<HWND> tops;
     {
@@ -41,7 +43,8 @@ void ActivateWindow(HWND wnd, UINT how) {
         s.Active = nullptr;
         if (s.AppActive) {
             s.AppActive = false;
-            for (HWND t : tops) SendMessage(t, WM_ACTIVATEAPP, FALSE, 0);
+            for (HWND t : tops)
+                SendMessage(t, WM_ACTIVATEAPP, FALSE, 0);
         }
         if (s.Focus) SetFocus(nullptr);
         return;
@@ -49,7 +52,8 @@ void ActivateWindow(HWND wnd, UINT how) {
     s.Active = wnd;
     if (!s.AppActive) {
         s.AppActive = true;
-        for (HWND t : tops) SendMessage(t, WM_ACTIVATEAPP, TRUE, 0);
+        for (HWND t : tops)
+            SendMessage(t, WM_ACTIVATEAPP, TRUE, 0);
     }
     if (s.Active != wnd) return;
     RaiseTop(wnd);
@@ -109,7 +113,9 @@ static void CheckLeave(HWND under, int hit) {
 enum class TMouseKind { Move, Down, Up };
 
 static UINT ButtonMessage(TMouseButton b, TMouseKind k, bool client) {
-    UINT base = b == TMouseButton::Left ? WM_LBUTTONDOWN : b == TMouseButton::Right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+    UINT base = b == TMouseButton::Left    ? WM_LBUTTONDOWN
+                : b == TMouseButton::Right ? WM_RBUTTONDOWN
+                                           : WM_MBUTTONDOWN;
     if (k == TMouseKind::Up) base += 1;
     if (!client) base -= WM_LBUTTONDOWN - WM_NCLBUTTONDOWN;
     return base;
@@ -118,7 +124,9 @@ static UINT ButtonMessage(TMouseButton b, TMouseKind k, bool client) {
 static void RouteMouse(TMouseKind kind, TMouseButton button, TPoint screen) {
     TState& s = State();
     s.Cursor = screen;
-    UINT vk = button == TMouseButton::Left ? VK_LBUTTON : button == TMouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
+    UINT vk = button == TMouseButton::Left    ? VK_LBUTTON
+              : button == TMouseButton::Right ? VK_RBUTTON
+                                              : VK_MBUTTON;
     if (kind == TMouseKind::Down) s.Keys[vk] = static_cast<Byte>((s.Keys[vk] ^ 1) | 0x80);
     if (kind == TMouseKind::Up) s.Keys[vk] &= 0x7F;
     int hit;
@@ -139,7 +147,8 @@ static void RouteMouse(TMouseKind kind, TMouseButton button, TPoint screen) {
         HWND top = TopLevelOf(target);
         TWnd* tw = Find(top);
         if (tw && s.Active != top && !(tw->ExStyle & WS_EX_NOACTIVATE)) {
-            LRESULT r = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, msgId));
+            LRESULT r =
+                SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, msgId));
             if (r == MA_ACTIVATE || r == MA_ACTIVATEANDEAT) ActivateWindow(top, WA_CLICKACTIVE);
             if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT) return;
         }
@@ -147,11 +156,13 @@ static void RouteMouse(TMouseKind kind, TMouseButton button, TPoint screen) {
     TWnd* w = Find(target);
     if (!w) return;
     bool client = hit == HTCLIENT;
-    UINT m = kind == TMouseKind::Move ? (client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE) : ButtonMessage(button, kind, client);
+    UINT m = kind == TMouseKind::Move ? (client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE)
+                                      : ButtonMessage(button, kind, client);
     if (kind == TMouseKind::Down) {
         uint64_t now = WinNowMsInternal();
         int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-        bool dbl = s.LastClickWnd == target && s.LastClickMsg == m && now - s.LastClickTime <= GetDoubleClickTime() &&
+        bool dbl = s.LastClickWnd == target && s.LastClickMsg == m &&
+                   now - s.LastClickTime <= GetDoubleClickTime() &&
                    std::abs(screen.X - s.LastClickPt.X) <= cx && std::abs(screen.Y - s.LastClickPt.Y) <= cy;
         if (dbl && (!client || (w->Class->Info.style & CS_DBLCLKS))) {
             m += 2; // the button's double-click message
@@ -190,7 +201,9 @@ void FreeDropsOf(HWND wnd) {
 
 using namespace win;
 
-void WinInjectMouseMove(int x, int y) { RouteMouse(TMouseKind::Move, TMouseButton::Left, {x, y}); }
+void WinInjectMouseMove(int x, int y) {
+    RouteMouse(TMouseKind::Move, TMouseButton::Left, {x, y});
+}
 
 void WinInjectMouseButton(TMouseButton button, bool down, int x, int y) {
     if (State().Cursor != TPoint{x, y}) RouteMouse(TMouseKind::Move, button, {x, y});
@@ -202,7 +215,8 @@ void WinInjectMouseWheel(int delta, int x, int y) {
     s.Cursor = {x, y};
     HWND target = s.Focus ? s.Focus : s.Active;
     if (target)
-        PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeys()), delta), MAKELPARAM(x, y));
+        PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeys()), delta),
+                    MAKELPARAM(x, y));
 }
 
 void WinInjectKey(UINT vk, bool down, char32_t ch) {
@@ -210,8 +224,10 @@ void WinInjectKey(UINT vk, bool down, char32_t ch) {
     vk &= 0xFF;
     bool wasDown = s.Keys[vk] & 0x80;
     auto set = [&](UINT k) {
-        if (down) s.Keys[k] = static_cast<Byte>((wasDown ? s.Keys[k] : (s.Keys[k] ^ 1)) | 0x80);
-        else s.Keys[k] &= 0x7F;
+        if (down)
+            s.Keys[k] = static_cast<Byte>((wasDown ? s.Keys[k] : (s.Keys[k] ^ 1)) | 0x80);
+        else
+            s.Keys[k] &= 0x7F;
     };
     set(vk);
     if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT);
@@ -232,7 +248,8 @@ void WinInjectKey(UINT vk, bool down, char32_t ch) {
 
 void WinInjectDrop(int x, int y, const std::vector<std::string>& files) {
     HWND t = WindowAt({x, y});
-    while (t && !(GetWindowLongPtr(t, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) t = GetAncestor(t, GA_PARENT);
+    while (t && !(GetWindowLongPtr(t, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+        t = GetAncestor(t, GA_PARENT);
     if (!t) return;
     TPoint p{x, y};
     ScreenToClient(t, &p);
@@ -264,7 +281,9 @@ BOOL ReleaseCapture() {
     return TRUE;
 }
 
-HWND GetCapture() { return State().Capture; }
+HWND GetCapture() {
+    return State().Capture;
+}
 
 HWND SetFocus(HWND wnd) {
     TState& s = State();
@@ -289,7 +308,9 @@ HWND SetFocus(HWND wnd) {
     return old;
 }
 
-HWND GetFocus() { return State().Focus; }
+HWND GetFocus() {
+    return State().Focus;
+}
 
 HWND SetActiveWindow(HWND wnd) {
     HWND old = State().Active;
@@ -298,9 +319,15 @@ HWND SetActiveWindow(HWND wnd) {
     return old;
 }
 
-HWND GetActiveWindow() { return State().Active; }
-BOOL SetForegroundWindow(HWND wnd) { return SetActiveWindow(wnd) || State().Active == TopLevelOf(wnd); }
-HWND GetForegroundWindow() { return State().Active; }
+HWND GetActiveWindow() {
+    return State().Active;
+}
+BOOL SetForegroundWindow(HWND wnd) {
+    return SetActiveWindow(wnd) || State().Active == TopLevelOf(wnd);
+}
+HWND GetForegroundWindow() {
+    return State().Active;
+}
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
     if (!tme) return FALSE;
@@ -365,7 +392,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-HCURSOR GetCursor() { return State().CurrentCursor; }
+HCURSOR GetCursor() {
+    return State().CurrentCursor;
+}
 
 HCURSOR LoadCursor(HINSTANCE, const char* name) {
     uintptr_t id = reinterpret_cast<uintptr_t>(name);
@@ -378,13 +407,20 @@ int ShowCursor(BOOL show) {
     return show ? ++count : --count;
 }
 
-UINT GetDoubleClickTime() { return 500; }
-UINT GetCaretBlinkTime() { return 530; }
-BOOL MessageBeep(UINT) { return TRUE; }
+UINT GetDoubleClickTime() {
+    return 500;
+}
+UINT GetCaretBlinkTime() {
+    return 530;
+}
+BOOL MessageBeep(UINT) {
+    return TRUE;
+}
 
 void DragAcceptFiles(HWND wnd, BOOL accept) {
     LONG_PTR ex = GetWindowLongPtr(wnd, GWL_EXSTYLE);
-    SetWindowLongPtr(wnd, GWL_EXSTYLE, accept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~static_cast<LONG_PTR>(WS_EX_ACCEPTFILES)));
+    SetWindowLongPtr(wnd, GWL_EXSTYLE,
+                     accept ? (ex | WS_EX_ACCEPTFILES) : (ex & ~static_cast<LONG_PTR>(WS_EX_ACCEPTFILES)));
 }
 
 UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size) {

@@ -40,9 +40,9 @@ struct TWnd {
     HWND Parent = nullptr; // nullptr for top-level and message windows
     HWND Owner = nullptr;
     bool MessageOnly = false;
-    std::vector<HWND> Children; // z-order, topmost first
-    TRect Rect;                 // in the parent's client coordinates (screen for top-level)
-    TRect Client;               // in window coordinates (0,0 = window's top-left)
+    std::vector<HWND> Children;        // z-order, topmost first
+    TRect Rect;                        // in the parent's client coordinates (screen for top-level)
+    TRect Client;                      // in window coordinates (0,0 = window's top-left)
     std::unique_ptr<TWinRegion> Shape; // window region, window coordinates
     TWinRegion Update;                 // window coordinates
     bool UpdateErase = false, UpdateFrame = false, InternalPaint = false;
@@ -59,7 +59,7 @@ struct TWnd {
     bool NcActive = false;
     Byte Alpha = 255; // layered-window opacity
     DWORD AlphaFlags = 0;
-    int NcPressed = 0; // caption button pressed
+    int NcPressed = 0;    // caption button pressed
     TWinRegion PaintClip; // surface coordinates, while painting
 };
 
@@ -107,7 +107,7 @@ struct TState {
     std::recursive_mutex Lock;
     std::unordered_map<uintptr_t, std::unique_ptr<TWnd>> Windows;
     uintptr_t NextHandle = 0x10010;
-    std::vector<HWND> TopLevels; // z-order, topmost first
+    std::vector<HWND> TopLevels;                                               // z-order, topmost first
     std::map<std::string, std::shared_ptr<TWndClassRec>, std::less<>> Classes; // lower-case names
     std::unordered_map<DWORD, TQueue*> Queues;
     std::unique_ptr<IWinBackend> Backend;
@@ -134,21 +134,23 @@ struct TState {
 };
 TState& State();
 
-TWnd* Find(HWND wnd);      // nullptr for dead or unknown handles
-TQueue& CurrentQueue();    // created on first use
+TWnd* Find(HWND wnd);   // nullptr for dead or unknown handles
+TQueue& CurrentQueue(); // created on first use
 TQueue* QueueOf(DWORD threadId);
 DWORD ThisThreadId();
-inline IWinBackend* Backend() { return State().Backend.get(); }
+inline IWinBackend* Backend() {
+    return State().Backend.get();
+}
 
 // Helpers across files.
 LRESULT CallProc(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND TopLevelOf(HWND wnd);
-TPoint ScreenOrigin(HWND wnd);       // screen position of the window's top-left
-TRect ScreenRectOf(HWND wnd);        // window rectangle in screen coordinates
-bool IsReallyVisible(HWND wnd);      // visible with every ancestor
+TPoint ScreenOrigin(HWND wnd);  // screen position of the window's top-left
+TRect ScreenRectOf(HWND wnd);   // window rectangle in screen coordinates
+bool IsReallyVisible(HWND wnd); // visible with every ancestor
 void RecalcClient(TWnd* w, WINDOWPOS* pos);
 void InvalidateArea(HWND wnd, const TWinRegion& rgn, UINT flags); // window coordinates, RDW_ flags
-void InvalidateParentArea(HWND wnd, const TRect& screenRect);    // uncovered pixels
+void InvalidateParentArea(HWND wnd, const TRect& screenRect);     // uncovered pixels
 void DropPaint(HWND wnd);
 void RemoveWindowMessages(TQueue* q, HWND wnd);
 void KillWindowTimers(HWND wnd);

@@ -8,7 +8,7 @@
 namespace win {
 
 TWinDCHooks gDCHooks;
-static std::map<HWND, TRect> gDirty; // top-level -> changed pixels, interface thread
+static std::map<HWND, TRect> gDirty;                   // top-level -> changed pixels, interface thread
 static std::map<HDC, std::pair<HWND, TRect>> gOpenDCs; // from GetDC: top-level and reachable pixels
 
 TPoint OriginInTop(HWND wnd) {
@@ -150,7 +150,8 @@ void FillSurfaceRegion(TSurface* s, const TWinRegion& rgn, COLORREF c) {
     TRect bounds{0, 0, s->Width(), s->Height()};
     for (const TRect& r0 : rgn.Rects()) {
         TRect r = IntersectRects(r0, bounds);
-        for (int y = r.Top; y < r.Bottom; ++y) std::fill(s->Row(y) + r.Left, s->Row(y) + r.Right, argb);
+        for (int y = r.Top; y < r.Bottom; ++y)
+            std::fill(s->Row(y) + r.Left, s->Row(y) + r.Right, argb);
     }
 }
 
@@ -179,7 +180,9 @@ void FlushSurfaces() {
 
 using namespace win;
 
-TWinDCHooks& WinDCHooks() { return gDCHooks; }
+TWinDCHooks& WinDCHooks() {
+    return gDCHooks;
+}
 
 bool GetWindowPaintTarget(HWND wnd, TWinArea area, TWinPaintTarget& target) {
     TWnd* w = Find(wnd);
@@ -215,8 +218,10 @@ int SetWindowRegion(HWND wnd, const TWinRegion* rgn, BOOL redraw) {
     if (!w) return 0;
     bool visible = IsReallyVisible(wnd);
     TRect oldScreen = ScreenRectOf(wnd);
-    if (rgn) w->Shape = std::make_unique<TWinRegion>(*rgn);
-    else w->Shape.reset();
+    if (rgn)
+        w->Shape = std::make_unique<TWinRegion>(*rgn);
+    else
+        w->Shape.reset();
     if (w->Native && Backend()) Backend()->ShapeNative(*w);
     if (redraw && visible) {
         if (w->Parent) InvalidateParentArea(wnd, oldScreen);
@@ -253,7 +258,8 @@ BOOL RedrawWindow(HWND wnd, const RECT* update, HRGN updateRgn, UINT flags) {
         for (size_t i = 0; i < order.size(); ++i)
             if (TWnd* x = Find(order[i]); x && !(flags & RDW_NOCHILDREN))
                 order.insert(order.end(), x->Children.begin(), x->Children.end());
-        for (HWND h : order) UpdateWindow(h);
+        for (HWND h : order)
+            UpdateWindow(h);
     }
     return TRUE;
 }
@@ -364,8 +370,8 @@ int GetWindowRgn(HWND wnd, HRGN rgn) {
     return r.IsEmpty() ? NULLREGION : r.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-int ScrollWindowEx(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRgn, RECT* update,
-                   UINT flags) {
+int ScrollWindowEx(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRgn,
+                   RECT* update, UINT flags) {
     TWnd* w = Find(wnd);
     if (!w) return ERROR_REGION;
     TRect client{0, 0, w->Client.Width(), w->Client.Height()};
@@ -419,8 +425,9 @@ int ScrollWindowEx(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* cli
     if (flags & SW_INVALIDATE) {
         TWinRegion inv = exposed;
         inv.Offset(w->Client.Left, w->Client.Top);
-        InvalidateArea(wnd, inv, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) |
-                                     ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
+        InvalidateArea(wnd, inv,
+                       RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) |
+                           ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
     }
     return exposed.IsEmpty() ? NULLREGION : exposed.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -430,29 +437,39 @@ BOOL ScrollWindow(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* clip
                           SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN)) != ERROR_REGION;
 }
 
-BOOL LockWindowUpdate(HWND) { return TRUE; }
+BOOL LockWindowUpdate(HWND) {
+    return TRUE;
+}
 
 HDC GetDCEx(HWND wnd, HRGN clip, DWORD flags) {
     TWinPaintTarget t;
-    if (!gDCHooks.CreatePaintDC || !GetWindowPaintTarget(wnd, (flags & DCX_WINDOW) ? TWinArea::Window : TWinArea::Client, t))
+    if (!gDCHooks.CreatePaintDC ||
+        !GetWindowPaintTarget(wnd, (flags & DCX_WINDOW) ? TWinArea::Window : TWinArea::Client, t))
         return nullptr;
     // Outside painting the whole visible part is open, not only the part being painted.
     t.Clip = VisibleRegion(wnd, (flags & DCX_WINDOW) ? TWinArea::Window : TWinArea::Client);
     TWinRegion r;
-    if (clip && clip != reinterpret_cast<HRGN>(uintptr_t{1}) && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)) &&
-        gDCHooks.RegionToRects && gDCHooks.RegionToRects(clip, r)) {
+    if (clip && clip != reinterpret_cast<HRGN>(uintptr_t{1}) &&
+        (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)) && gDCHooks.RegionToRects &&
+        gDCHooks.RegionToRects(clip, r)) {
         TPoint top = ScreenOrigin(TopLevelOf(wnd));
         r.Offset(-top.X, -top.Y);
-        if (flags & DCX_INTERSECTRGN) t.Clip.Intersect(r);
-        else t.Clip.Subtract(r);
+        if (flags & DCX_INTERSECTRGN)
+            t.Clip.Intersect(r);
+        else
+            t.Clip.Subtract(r);
     }
     HDC dc = gDCHooks.CreatePaintDC(wnd, t);
     if (dc) gOpenDCs[dc] = {TopLevelOf(wnd), t.Clip.Bounds()};
     return dc;
 }
 
-HDC GetDC(HWND wnd) { return wnd ? GetDCEx(wnd, nullptr, 0) : nullptr; }
-HDC GetWindowDC(HWND wnd) { return wnd ? GetDCEx(wnd, nullptr, DCX_WINDOW) : nullptr; }
+HDC GetDC(HWND wnd) {
+    return wnd ? GetDCEx(wnd, nullptr, 0) : nullptr;
+}
+HDC GetWindowDC(HWND wnd) {
+    return wnd ? GetDCEx(wnd, nullptr, DCX_WINDOW) : nullptr;
+}
 
 int ReleaseDC(HWND wnd, HDC dc) {
     auto it = gOpenDCs.find(dc);

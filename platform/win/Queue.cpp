@@ -14,7 +14,9 @@
 
 namespace win {
 
-TQueue::TQueue() { WakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+TQueue::TQueue() {
+    WakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 TQueue::~TQueue() {
     if (WakeFd >= 0) close(WakeFd);
 }
@@ -42,7 +44,8 @@ struct TQueueHolder {
             for (auto& [k, w] : s.Windows)
                 if (w->Queue == Q.get() && !w->Parent) mine.push_back(w->Handle);
         }
-        for (HWND h : mine) DestroyWindow(h);
+        for (HWND h : mine)
+            DestroyWindow(h);
         {
             std::lock_guard lock(s.Lock);
             s.Queues.erase(Q->ThreadId);
@@ -76,7 +79,9 @@ TQueue* QueueOf(DWORD threadId) {
     return it == State().Queues.end() ? nullptr : it->second;
 }
 
-static bool Matches(UINT m, UINT fmin, UINT fmax) { return (fmin == 0 && fmax == 0) || (m >= fmin && m <= fmax); }
+static bool Matches(UINT m, UINT fmin, UINT fmax) {
+    return (fmin == 0 && fmax == 0) || (m >= fmin && m <= fmax);
+}
 
 static bool WndMatches(HWND msgWnd, HWND filter) {
     if (!filter) return true;
@@ -112,8 +117,9 @@ static bool ProcessSent(TQueue& q) {
 void RemoveWindowMessages(TQueue* q, HWND wnd) {
     if (!q) return;
     std::lock_guard lock(q->Lock);
-    q->Posted.erase(std::remove_if(q->Posted.begin(), q->Posted.end(), [&](const MSG& m) { return m.hwnd == wnd; }),
-                    q->Posted.end());
+    q->Posted.erase(
+        std::remove_if(q->Posted.begin(), q->Posted.end(), [&](const MSG& m) { return m.hwnd == wnd; }),
+        q->Posted.end());
 }
 
 static uint64_t SteadyMs() {
@@ -122,7 +128,9 @@ static uint64_t SteadyMs() {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
 }
 
-uint64_t WinNowMsInternal() { return State().Clock ? State().Clock->NowMs() : SteadyMs(); }
+uint64_t WinNowMsInternal() {
+    return State().Clock ? State().Clock->NowMs() : SteadyMs();
+}
 
 static bool NextTimerDue(TQueue& q, uint64_t& due) {
     bool any = false;
@@ -166,7 +174,8 @@ bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
             q.LastMsg = *out;
             return true;
         }
-        if (q.QuitPosted && Matches(WM_QUIT, fmin, fmax) && (!wnd || wnd == HwndFromValue(static_cast<uintptr_t>(-1)))) {
+        if (q.QuitPosted && Matches(WM_QUIT, fmin, fmax) &&
+            (!wnd || wnd == HwndFromValue(static_cast<uintptr_t>(-1)))) {
             *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.QuitCode), 0, GetTickCount(), State().Cursor};
             if (remove) q.QuitPosted = false;
             return true;
@@ -180,10 +189,12 @@ bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
         }
         for (HWND h : pending) {
             TWnd* w = Find(h);
-            bool needs = w && IsReallyVisible(h) && (!w->Update.IsEmpty() || w->UpdateFrame || w->InternalPaint);
+            bool needs =
+                w && IsReallyVisible(h) && (!w->Update.IsEmpty() || w->UpdateFrame || w->InternalPaint);
             if (!needs) {
                 std::lock_guard lock(q.Lock);
-                q.PaintPending.erase(std::remove(q.PaintPending.begin(), q.PaintPending.end(), h), q.PaintPending.end());
+                q.PaintPending.erase(std::remove(q.PaintPending.begin(), q.PaintPending.end(), h),
+                                     q.PaintPending.end());
                 continue;
             }
             if (!WndMatches(h, wnd)) continue;
@@ -195,7 +206,9 @@ bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
         uint64_t now = WinNowMsInternal();
         for (TTimer& t : q.Timers) {
             if (t.Due > now || !WndMatches(t.Wnd, wnd)) continue;
-            *out = MSG{t.Wnd, WM_TIMER, t.Id, reinterpret_cast<LPARAM>(t.Proc), static_cast<DWORD>(now), State().Cursor};
+            *out =
+                MSG{t.Wnd,         WM_TIMER, t.Id, reinterpret_cast<LPARAM>(t.Proc), static_cast<DWORD>(now),
+                    State().Cursor};
             if (remove) t.Due = now + t.Interval;
             return true;
         }
@@ -276,7 +289,8 @@ static UINT_PTR ArmTimer(HWND wnd, UINT_PTR id, UINT ms, TIMERPROC proc, TTimerP
         q = w->Queue;
     }
     ms = std::max<UINT>(ms, 10);
-    auto it = std::find_if(q->Timers.begin(), q->Timers.end(), [&](const TTimer& t) { return t.Wnd == wnd && t.Id == id; });
+    auto it = std::find_if(q->Timers.begin(), q->Timers.end(),
+                           [&](const TTimer& t) { return t.Wnd == wnd && t.Id == id; });
     if (!wnd && (id == 0 || it == q->Timers.end())) {
         std::lock_guard lock(TimerIds().Lock);
         id = TimerIds().Next++;
@@ -285,8 +299,10 @@ static UINT_PTR ArmTimer(HWND wnd, UINT_PTR id, UINT ms, TIMERPROC proc, TTimerP
     TTimer t;
     t.Wnd = wnd, t.Id = id, t.Interval = ms, t.Due = WinNowMsInternal() + ms;
     t.Proc = proc, t.RtlProc = rtlProc, t.RtlData = rtlData;
-    if (it != q->Timers.end()) *it = t;
-    else q->Timers.push_back(t);
+    if (it != q->Timers.end())
+        *it = t;
+    else
+        q->Timers.push_back(t);
     return wnd && id == 0 ? 1 : id;
 }
 
@@ -309,15 +325,25 @@ TDispatchProc SetDispatchProc(TDispatchProc proc) {
     return old;
 }
 
-uint64_t WinNowMs() { return WinNowMsInternal(); }
-void SetWinClock(IWinClock* clock) { State().Clock = clock; }
-bool WinIsMainThread() { return State().MainThread == ThisThreadId(); }
-TWinBackendKind WinBackendKind() { return State().Kind; }
+uint64_t WinNowMs() {
+    return WinNowMsInternal();
+}
+void SetWinClock(IWinClock* clock) {
+    State().Clock = clock;
+}
+bool WinIsMainThread() {
+    return State().MainThread == ThisThreadId();
+}
+TWinBackendKind WinBackendKind() {
+    return State().Kind;
+}
 
 static uint32_t RtlSetTimer(uint32_t intervalMs, TTimerProc proc, void* data) {
     return static_cast<uint32_t>(ArmTimer(nullptr, 0, intervalMs, nullptr, proc, data));
 }
-static void RtlKillTimer(uint32_t id) { KillTimer(nullptr, id); }
+static void RtlKillTimer(uint32_t id) {
+    KillTimer(nullptr, id);
+}
 static void RtlWakeMainThread() {
     TState& s = State();
     s.SyncPending = true;
@@ -356,7 +382,8 @@ void WinShutdown() {
         for (auto& [k, w] : s.Windows)
             if (!w->Parent && w->ThreadId == ThisThreadId()) all.push_back(w->Handle);
     }
-    for (HWND h : all) DestroyWindow(h);
+    for (HWND h : all)
+        DestroyWindow(h);
     TQueue& q = CurrentQueue();
     {
         std::lock_guard lock(q.Lock);
@@ -376,7 +403,9 @@ void WinShutdown() {
 
 extern "C" {
 
-DWORD GetCurrentThreadId() { return ThisThreadId(); }
+DWORD GetCurrentThreadId() {
+    return ThisThreadId();
+}
 
 LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     TWnd* w = Find(wnd);
@@ -423,7 +452,8 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             TQueue* target = QueueOf(w->ThreadId);
             if (target) {
                 std::lock_guard ql(target->Lock);
-                target->Sent.erase(std::remove(target->Sent.begin(), target->Sent.end(), &item), target->Sent.end());
+                target->Sent.erase(std::remove(target->Sent.begin(), target->Sent.end(), &item),
+                                   target->Sent.end());
             }
             return 0;
         }
@@ -472,7 +502,8 @@ BOOL PeekMessage(MSG* msg, HWND wnd, UINT fmin, UINT fmax, UINT removeFlags) {
 BOOL GetMessage(MSG* msg, HWND wnd, UINT fmin, UINT fmax) {
     TQueue& q = CurrentQueue();
     MSG m;
-    while (!PumpOnce(&m, wnd, fmin, fmax, PM_REMOVE)) WaitForInput(q, -1);
+    while (!PumpOnce(&m, wnd, fmin, fmax, PM_REMOVE))
+        WaitForInput(q, -1);
     if (msg) *msg = m;
     return m.message == WM_QUIT ? FALSE : TRUE;
 }
@@ -485,11 +516,14 @@ BOOL TranslateMessage(const MSG* msg) {
     UINT charMsg = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     std::lock_guard lock(q.Lock);
     // The character goes in front of what came after the key, as the key's own follower.
-    q.Posted.push_front(MSG{msg->hwnd, charMsg, static_cast<WPARAM>(it->second), msg->lParam, msg->time, msg->pt});
+    q.Posted.push_front(
+        MSG{msg->hwnd, charMsg, static_cast<WPARAM>(it->second), msg->lParam, msg->time, msg->pt});
     return TRUE;
 }
 
-LRESULT DispatchMessage(const MSG* msg) { return gDispatch(msg); }
+LRESULT DispatchMessage(const MSG* msg) {
+    return gDispatch(msg);
+}
 
 BOOL WaitMessage() {
     TQueue& q = CurrentQueue();
@@ -501,10 +535,12 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const int* fds, BOOL, DWORD millise
     TQueue& q = CurrentQueue();
     const uint64_t start = WinNowMsInternal();
     std::vector<pollfd> p;
-    for (DWORD i = 0; i < count; ++i) p.push_back({fds[i], POLLIN, 0});
+    for (DWORD i = 0; i < count; ++i)
+        p.push_back({fds[i], POLLIN, 0});
     const size_t wakeAt = p.size();
     p.push_back({q.WakeFd, POLLIN, 0});
-    if (WinIsMainThread() && Backend() && Backend()->EventFd() >= 0) p.push_back({Backend()->EventFd(), POLLIN, 0});
+    if (WinIsMainThread() && Backend() && Backend()->EventFd() >= 0)
+        p.push_back({Backend()->EventFd(), POLLIN, 0});
     for (;;) {
         if (count && poll(p.data(), count, 0) > 0)
             for (DWORD i = 0; i < count; ++i)
@@ -531,8 +567,12 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const int* fds, BOOL, DWORD millise
     }
 }
 
-BOOL InSendMessage() { return CurrentQueue().SendDepth > 0 ? TRUE : FALSE; }
-DWORD GetMessageTime() { return CurrentQueue().LastMsg.time; }
+BOOL InSendMessage() {
+    return CurrentQueue().SendDepth > 0 ? TRUE : FALSE;
+}
+DWORD GetMessageTime() {
+    return CurrentQueue().LastMsg.time;
+}
 DWORD GetMessagePos() {
     const POINT& p = CurrentQueue().LastMsg.pt;
     return static_cast<DWORD>(MAKELPARAM(p.X, p.Y));
@@ -566,6 +606,8 @@ BOOL KillTimer(HWND wnd, UINT_PTR id) {
     return TRUE;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(WinNowMsInternal()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(WinNowMsInternal());
+}
 
 } // extern "C"

@@ -16,11 +16,14 @@ TRect UnionRects(const TRect& a, const TRect& b) {
             std::max(a.Bottom, b.Bottom)};
 }
 
-TRect OffsetRectBy(const TRect& r, int dx, int dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+TRect OffsetRectBy(const TRect& r, int dx, int dy) {
+    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
 
 TRect TWinRegion::Bounds() const {
     TRect b;
-    for (const TRect& r : FRects) b = UnionRects(b, r);
+    for (const TRect& r : FRects)
+        b = UnionRects(b, r);
     return b;
 }
 
@@ -29,7 +32,8 @@ bool TWinRegion::Contains(const TPoint& p) const {
 }
 
 bool TWinRegion::Intersects(const TRect& r) const {
-    return std::any_of(FRects.begin(), FRects.end(), [&](const TRect& x) { return !IntersectRects(x, r).IsEmpty(); });
+    return std::any_of(FRects.begin(), FRects.end(),
+                       [&](const TRect& x) { return !IntersectRects(x, r).IsEmpty(); });
 }
 
 // Pieces of a that lie outside b (at most four).
@@ -52,19 +56,22 @@ void TWinRegion::Add(const TRect& r) {
 }
 
 void TWinRegion::Add(const TWinRegion& r) {
-    for (const TRect& x : r.FRects) Add(x);
+    for (const TRect& x : r.FRects)
+        Add(x);
 }
 
 void TWinRegion::Subtract(const TRect& r) {
     if (r.IsEmpty() || FRects.empty()) return;
     std::vector<TRect> out;
     out.reserve(FRects.size() + 4);
-    for (const TRect& x : FRects) SubtractInto(x, r, out);
+    for (const TRect& x : FRects)
+        SubtractInto(x, r, out);
     FRects.swap(out);
 }
 
 void TWinRegion::Subtract(const TWinRegion& r) {
-    for (const TRect& x : r.FRects) Subtract(x);
+    for (const TRect& x : r.FRects)
+        Subtract(x);
 }
 
 void TWinRegion::Intersect(const TRect& r) {
@@ -88,12 +95,14 @@ void TWinRegion::Intersect(const TWinRegion& r) {
 }
 
 void TWinRegion::Offset(int dx, int dy) {
-    for (TRect& x : FRects) x = OffsetRectBy(x, dx, dy);
+    for (TRect& x : FRects)
+        x = OffsetRectBy(x, dx, dy);
 }
 
 static long long AreaOf(const std::vector<TRect>& rs) {
     long long a = 0;
-    for (const TRect& r : rs) a += static_cast<long long>(r.Width()) * r.Height();
+    for (const TRect& r : rs)
+        a += static_cast<long long>(r.Width()) * r.Height();
     return a;
 }
 

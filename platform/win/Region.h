@@ -17,8 +17,8 @@ public:
     bool Intersects(const TRect& r) const;
 
     void Clear() { FRects.clear(); }
-    void Add(const TRect& r);                // union with a rectangle
-    void Add(const TWinRegion& r);           // union
+    void Add(const TRect& r);      // union with a rectangle
+    void Add(const TWinRegion& r); // union
     void Subtract(const TRect& r);
     void Subtract(const TWinRegion& r);
     void Intersect(const TRect& r);

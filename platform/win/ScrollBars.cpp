@@ -102,20 +102,26 @@ LRESULT DefScrollBarClick(HWND wnd, int hit, POINT screen) {
     TBarGeometry g = Geometry(si, length, false);
     UINT scrollMsg = which == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     int code;
-    if (along < g.Arrow) code = SB_LINEUP;
-    else if (along < g.Arrow + g.ThumbPos) code = SB_PAGEUP;
-    else if (along < g.Arrow + g.ThumbPos + g.Thumb) code = SB_THUMBTRACK;
-    else if (along < g.Arrow + g.Track) code = SB_PAGEDOWN;
-    else code = SB_LINEDOWN;
+    if (along < g.Arrow)
+        code = SB_LINEUP;
+    else if (along < g.Arrow + g.ThumbPos)
+        code = SB_PAGEUP;
+    else if (along < g.Arrow + g.ThumbPos + g.Thumb)
+        code = SB_THUMBTRACK;
+    else if (along < g.Arrow + g.Track)
+        code = SB_PAGEDOWN;
+    else
+        code = SB_LINEDOWN;
     SetCapture(wnd);
     if (code != SB_THUMBTRACK) SendMessage(wnd, scrollMsg, MAKEWPARAM(code, 0), 0);
     int startAlong = along, startThumb = g.ThumbPos, lastPos = si.nPos;
     MSG msg;
     for (;;) {
         // A release that happened elsewhere ends the drag too.
-        if (GetCapture() != wnd || (GetKeyState(VK_LBUTTON) >= 0 &&
-                                    !PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) &&
-                                    !PeekMessage(&msg, nullptr, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, PM_NOREMOVE)))
+        if (GetCapture() != wnd ||
+            (GetKeyState(VK_LBUTTON) >= 0 &&
+             !PeekMessage(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) &&
+             !PeekMessage(&msg, nullptr, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, PM_NOREMOVE)))
             break;
         if (!GetMessage(&msg, nullptr, 0, 0)) {
             PostQuitMessage(static_cast<int>(msg.wParam));
@@ -158,12 +164,16 @@ extern "C" {
 BOOL ShowScrollBar(HWND wnd, int bar, BOOL show) {
     TWnd* w = Find(wnd);
     if (!w) return FALSE;
-    DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL) : 0;
+    DWORD bits = bar == SB_HORZ   ? WS_HSCROLL
+                 : bar == SB_VERT ? WS_VSCROLL
+                 : bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL)
+                                  : 0;
     if (!bits) return FALSE;
     DWORD style = show ? (w->Style | bits) : (w->Style & ~bits);
     if (style != w->Style) {
         w->Style = style;
-        SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
     return TRUE;
 }
@@ -182,8 +192,10 @@ int SetScrollInfo(HWND wnd, int bar, const SCROLLINFO* in, BOOL redraw) {
     int pos = si->nPos;
     if (in->fMask & (SIF_RANGE | SIF_PAGE)) {
         bool need = Scrollable(*si);
-        if (need || !(in->fMask & SIF_DISABLENOSCROLL)) ShowScrollBar(wnd, bar, need);
-        else if (TWnd* w = Find(wnd)) w->ScrollArrows[bar] = ESB_DISABLE_BOTH;
+        if (need || !(in->fMask & SIF_DISABLENOSCROLL))
+            ShowScrollBar(wnd, bar, need);
+        else if (TWnd* w = Find(wnd))
+            w->ScrollArrows[bar] = ESB_DISABLE_BOTH;
         if (need) {
             if (TWnd* w = Find(wnd)) w->ScrollArrows[bar] = ESB_ENABLE_BOTH;
         }

@@ -12,38 +12,87 @@ namespace win {
 // Classic metrics at 96 pixels per inch; screen-dependent ones are computed.
 static int FixedMetric(int index) {
     switch (index) {
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB: case SM_CYVSCROLL: case SM_CXHSCROLL:
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
         return 16;
-    case SM_CYCAPTION: return 19;
-    case SM_CXBORDER: case SM_CYBORDER: case SM_CXFOCUSBORDER: case SM_CYFOCUSBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 19;
-    case SM_MOUSEPRESENT: case SM_MOUSEWHEELPRESENT: case SM_CMONITORS: return 1;
-    case SM_SWAPBUTTON: return 0;
-    case SM_CXMIN: case SM_CXMINTRACK: return 112;
-    case SM_CYMIN: case SM_CYMINTRACK: return 27;
-    case SM_CXSIZE: case SM_CYSIZE: case SM_CXMENUSIZE: case SM_CYMENUSIZE: return 18;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: case SM_CXDRAG: case SM_CYDRAG: return 4;
-    case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
-    case SM_CMOUSEBUTTONS: return 3;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CYSMCAPTION: return 15;
-    case SM_CXSMSIZE: return 12;
-    case SM_CYSMSIZE: return 14;
-    case SM_CXMINIMIZED: return 160;
-    case SM_CYMINIMIZED: return 24;
-    default: return 0;
+    case SM_CYCAPTION:
+        return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+    case SM_CXFOCUSBORDER:
+    case SM_CYFOCUSBORDER:
+        return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+        return 3;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CYMENU:
+        return 19;
+    case SM_MOUSEPRESENT:
+    case SM_MOUSEWHEELPRESENT:
+    case SM_CMONITORS:
+        return 1;
+    case SM_SWAPBUTTON:
+        return 0;
+    case SM_CXMIN:
+    case SM_CXMINTRACK:
+        return 112;
+    case SM_CYMIN:
+    case SM_CYMINTRACK:
+        return 27;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+    case SM_CXMENUSIZE:
+    case SM_CYMENUSIZE:
+        return 18;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return 4;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return 4;
+    case SM_CXICONSPACING:
+    case SM_CYICONSPACING:
+        return 75;
+    case SM_CMOUSEBUTTONS:
+        return 3;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        return 2;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    case SM_CYSMCAPTION:
+        return 15;
+    case SM_CXSMSIZE:
+        return 12;
+    case SM_CYSMSIZE:
+        return 14;
+    case SM_CXMINIMIZED:
+        return 160;
+    case SM_CYMINIMIZED:
+        return 24;
+    default:
+        return 0;
     }
 }
 
 // Classic colours as 0x00BBGGRR.
 static const COLORREF kSysColors[COLOR_COUNT] = {
-    0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0xFFFFFF, 0xC8D0D4,
-    0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4, 0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040,
-    0xC8D0D4, 0x000000, 0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0x6A240A, 0xC8D0D4};
+    0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0x000000, 0x000000,
+    0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0x6A240A, 0xFFFFFF, 0xC8D0D4,
+    0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
+    0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0x6A240A, 0xC8D0D4};
 
 struct TClipboard {
     HWND Owner = nullptr;
@@ -81,21 +130,36 @@ extern "C" {
 int GetSystemMetrics(int index) {
     TState& s = State();
     switch (index) {
-    case SM_CXSCREEN: case SM_CXVIRTUALSCREEN: return s.Screen.Width();
-    case SM_CYSCREEN: case SM_CYVIRTUALSCREEN: return s.Screen.Height();
-    case SM_XVIRTUALSCREEN: return s.Screen.Left;
-    case SM_YVIRTUALSCREEN: return s.Screen.Top;
-    case SM_CXFULLSCREEN: return s.WorkArea.Width();
-    case SM_CYFULLSCREEN: return s.WorkArea.Height() - FixedMetric(SM_CYCAPTION);
-    case SM_CXMAXTRACK: return s.Screen.Width() + 12;
-    case SM_CYMAXTRACK: return s.Screen.Height() + 12;
-    case SM_CXMAXIMIZED: return s.WorkArea.Width() + 8;
-    case SM_CYMAXIMIZED: return s.WorkArea.Height() + 8;
-    default: return FixedMetric(index);
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN:
+        return s.Screen.Width();
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
+        return s.Screen.Height();
+    case SM_XVIRTUALSCREEN:
+        return s.Screen.Left;
+    case SM_YVIRTUALSCREEN:
+        return s.Screen.Top;
+    case SM_CXFULLSCREEN:
+        return s.WorkArea.Width();
+    case SM_CYFULLSCREEN:
+        return s.WorkArea.Height() - FixedMetric(SM_CYCAPTION);
+    case SM_CXMAXTRACK:
+        return s.Screen.Width() + 12;
+    case SM_CYMAXTRACK:
+        return s.Screen.Height() + 12;
+    case SM_CXMAXIMIZED:
+        return s.WorkArea.Width() + 8;
+    case SM_CYMAXIMIZED:
+        return s.WorkArea.Height() + 8;
+    default:
+        return FixedMetric(index);
     }
 }
 
-COLORREF GetSysColor(int index) { return index >= 0 && index < COLOR_COUNT ? kSysColors[index] : 0; }
+COLORREF GetSysColor(int index) {
+    return index >= 0 && index < COLOR_COUNT ? kSysColors[index] : 0;
+}
 
 BOOL SystemParametersInfo(UINT action, UINT, void* pv, UINT) {
     static int animation = 1;
@@ -132,7 +196,8 @@ BOOL SystemParametersInfo(UINT action, UINT, void* pv, UINT) {
     case SPI_GETTOOLTIPFADE:
         if (pv) *static_cast<BOOL*>(pv) = TRUE;
         return pv != nullptr;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -150,7 +215,9 @@ void* GlobalLock(HGLOBAL mem) {
     return b ? static_cast<void*>(b + 1) : nullptr;
 }
 
-BOOL GlobalUnlock(HGLOBAL) { return FALSE; }
+BOOL GlobalUnlock(HGLOBAL) {
+    return FALSE;
+}
 
 size_t GlobalSize(HGLOBAL mem) {
     TGlobalBlock* b = Block(mem);
@@ -187,7 +254,8 @@ BOOL EmptyClipboard() {
     TClipboard& c = Clip();
     std::lock_guard lock(State().Lock);
     if (!c.Open) return FALSE;
-    for (auto& [f, h] : c.Data) GlobalFree(h);
+    for (auto& [f, h] : c.Data)
+        GlobalFree(h);
     c.Data.clear();
     return TRUE;
 }
@@ -220,10 +288,12 @@ HANDLE GetClipboardData(UINT format) {
     if (isText && c.Open && Backend() && Backend()->ClipboardText(outside)) {
         // Another program owns the clipboard now: its text replaces what we held.
         std::lock_guard lock(State().Lock);
-        for (auto& [f, h] : c.Data) GlobalFree(h);
+        for (auto& [f, h] : c.Data)
+            GlobalFree(h);
         c.Data.clear();
         HGLOBAL h;
-        if (format == CF_TEXT) h = TextBlock(outside.c_str(), outside.size() + 1);
+        if (format == CF_TEXT)
+            h = TextBlock(outside.c_str(), outside.size() + 1);
         else {
             std::u16string u = Utf8ToUtf16(outside);
             h = TextBlock(u.c_str(), (u.size() + 1) * 2);
@@ -238,10 +308,12 @@ HANDLE GetClipboardData(UINT format) {
         // One text form answers for the other.
         UINT other = format == CF_TEXT ? CF_UNICODETEXT : format == CF_UNICODETEXT ? CF_TEXT : 0;
         if (auto it = c.Data.find(other); other && it != c.Data.end()) {
-            std::string t = other == CF_TEXT ? std::string(static_cast<const char*>(GlobalLock(it->second)))
-                                             : Utf16ToUtf8(static_cast<const char16_t*>(GlobalLock(it->second)));
+            std::string t = other == CF_TEXT
+                                ? std::string(static_cast<const char*>(GlobalLock(it->second)))
+                                : Utf16ToUtf8(static_cast<const char16_t*>(GlobalLock(it->second)));
             HGLOBAL h;
-            if (format == CF_TEXT) h = TextBlock(t.c_str(), t.size() + 1);
+            if (format == CF_TEXT)
+                h = TextBlock(t.c_str(), t.size() + 1);
             else {
                 std::u16string u = Utf8ToUtf16(t);
                 h = TextBlock(u.c_str(), (u.size() + 1) * 2);
@@ -283,12 +355,18 @@ thread_local int gComCount = 0;
 
 extern "C" {
 
-HRESULT CoInitialize(void*) { return gComCount++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitialize(void*) {
+    return gComCount++ == 0 ? S_OK : S_FALSE;
+}
 void CoUninitialize() {
     if (gComCount > 0) --gComCount;
 }
-HRESULT OleInitialize(void* reserved) { return CoInitialize(reserved); }
-void OleUninitialize() { CoUninitialize(); }
+HRESULT OleInitialize(void* reserved) {
+    return CoInitialize(reserved);
+}
+void OleUninitialize() {
+    CoUninitialize();
+}
 
 } // extern "C"
 
@@ -323,9 +401,15 @@ BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, Byte* alpha, DWORD* fla
     return TRUE;
 }
 
-HMONITOR MonitorFromWindow(HWND, DWORD) { return kPrimary; }
-HMONITOR MonitorFromPoint(POINT, DWORD) { return kPrimary; }
-HMONITOR MonitorFromRect(const RECT*, DWORD) { return kPrimary; }
+HMONITOR MonitorFromWindow(HWND, DWORD) {
+    return kPrimary;
+}
+HMONITOR MonitorFromPoint(POINT, DWORD) {
+    return kPrimary;
+}
+HMONITOR MonitorFromRect(const RECT*, DWORD) {
+    return kPrimary;
+}
 
 BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
     if (monitor != kPrimary || !info) return FALSE;

@@ -50,10 +50,18 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define TRUE (!FALSE)
 #endif
 
-constexpr Word LOWORD(uintptr_t v) { return static_cast<Word>(v & 0xFFFF); }
-constexpr Word HIWORD(uintptr_t v) { return static_cast<Word>((v >> 16) & 0xFFFF); }
-constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<int16_t>(l & 0xFFFF); }
-constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
+constexpr Word LOWORD(uintptr_t v) {
+    return static_cast<Word>(v & 0xFFFF);
+}
+constexpr Word HIWORD(uintptr_t v) {
+    return static_cast<Word>((v >> 16) & 0xFFFF);
+}
+constexpr int GET_X_LPARAM(LPARAM l) {
+    return static_cast<int16_t>(l & 0xFFFF);
+}
+constexpr int GET_Y_LPARAM(LPARAM l) {
+    return static_cast<int16_t>((l >> 16) & 0xFFFF);
+}
 constexpr LPARAM MAKELPARAM(int lo, int hi) {
     return static_cast<LPARAM>(static_cast<int32_t>((static_cast<uint32_t>(lo) & 0xFFFF) |
                                                     ((static_cast<uint32_t>(hi) & 0xFFFF) << 16)));
@@ -61,13 +69,21 @@ constexpr LPARAM MAKELPARAM(int lo, int hi) {
 constexpr WPARAM MAKEWPARAM(int lo, int hi) {
     return (static_cast<uint32_t>(lo) & 0xFFFF) | ((static_cast<uint32_t>(hi) & 0xFFFF) << 16);
 }
-constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<int16_t>(HIWORD(w)); }
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) {
+    return static_cast<int16_t>(HIWORD(w));
+}
 constexpr COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-inline const char* MAKEINTATOM(ATOM a) { return reinterpret_cast<const char*>(static_cast<uintptr_t>(a)); }
-inline bool IS_INTATOM(const char* s) { return reinterpret_cast<uintptr_t>(s) < 0x10000; }
-inline HWND HwndFromValue(uintptr_t v) { return reinterpret_cast<HWND>(v); }
+inline const char* MAKEINTATOM(ATOM a) {
+    return reinterpret_cast<const char*>(static_cast<uintptr_t>(a));
+}
+inline bool IS_INTATOM(const char* s) {
+    return reinterpret_cast<uintptr_t>(s) < 0x10000;
+}
+inline HWND HwndFromValue(uintptr_t v) {
+    return reinterpret_cast<HWND>(v);
+}
 
 struct MSG {
     HWND hwnd = nullptr;

@@ -24,7 +24,8 @@ TWnd* Find(HWND wnd) {
 
 static std::string Lower(std::string_view s) {
     std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : r)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return r;
 }
 
@@ -35,7 +36,8 @@ LRESULT CallProc(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HWND TopLevelOf(HWND wnd) {
     TWnd* w = Find(wnd);
-    while (w && w->Parent) w = Find(w->Parent);
+    while (w && w->Parent)
+        w = Find(w->Parent);
     return w ? w->Handle : nullptr;
 }
 
@@ -194,7 +196,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (width == kUseDefault) width = 480, height = 360;
     w->Rect = Bounds(x, y, std::max(width, 0), std::max(height, 0));
     w->Client = {0, 0, w->Rect.Width(), w->Rect.Height()};
-    for (SCROLLINFO& si : w->Scroll) si = SCROLLINFO{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0};
+    for (SCROLLINFO& si : w->Scroll)
+        si = SCROLLINFO{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0};
     HWND h;
     {
         std::lock_guard lock(s.Lock);
@@ -271,7 +274,8 @@ static void FreeRecord(HWND h) {
     TState& s = State();
     TWnd* w = Find(h);
     if (!w) return;
-    for (HWND c : std::vector<HWND>(w->Children)) FreeRecord(c);
+    for (HWND c : std::vector<HWND>(w->Children))
+        FreeRecord(c);
     KillWindowTimers(h);
     DropPaint(h);
     RemoveWindowMessages(w->Queue, h);
@@ -310,7 +314,8 @@ BOOL DestroyWindow(HWND wnd) {
         for (auto& [k, other] : State().Windows)
             if (other->Owner == wnd) owned.push_back(other->Handle);
     }
-    for (HWND o : owned) DestroyWindow(o);
+    for (HWND o : owned)
+        DestroyWindow(o);
     if (w->Parent && !(w->ExStyle & WS_EX_NOPARENTNOTIFY))
         SendMessage(w->Parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, static_cast<int>(w->Id)),
                     reinterpret_cast<LPARAM>(wnd));
@@ -333,9 +338,13 @@ BOOL DestroyWindow(HWND wnd) {
     return TRUE;
 }
 
-BOOL IsWindow(HWND wnd) { return Find(wnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND wnd) {
+    return Find(wnd) ? TRUE : FALSE;
+}
 
-BOOL IsWindowVisible(HWND wnd) { return IsReallyVisible(wnd) ? TRUE : FALSE; }
+BOOL IsWindowVisible(HWND wnd) {
+    return IsReallyVisible(wnd) ? TRUE : FALSE;
+}
 
 BOOL IsWindowEnabled(HWND wnd) {
     TWnd* w = Find(wnd);
@@ -385,14 +394,22 @@ LONG_PTR GetWindowLongPtr(HWND wnd, int index) {
     TWnd* w = Find(wnd);
     if (!w) return 0;
     switch (index) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->Proc);
-    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->Instance);
-    case GWL_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->Parent ? w->Parent : w->Owner);
-    case GWL_ID: return w->Id;
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->Style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->ExStyle));
-    case GWL_USERDATA: return w->UserData;
-    default: return 0;
+    case GWL_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->Proc);
+    case GWL_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(w->Instance);
+    case GWL_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>(w->Parent ? w->Parent : w->Owner);
+    case GWL_ID:
+        return w->Id;
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(w->Style));
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(w->ExStyle));
+    case GWL_USERDATA:
+        return w->UserData;
+    default:
+        return 0;
     }
 }
 
@@ -417,12 +434,21 @@ LONG_PTR SetWindowLongPtr(HWND wnd, int index, LONG_PTR value) {
     if (!w) return 0;
     LONG_PTR old = GetWindowLongPtr(wnd, index);
     switch (index) {
-    case GWL_WNDPROC: w->Proc = reinterpret_cast<WNDPROC>(value); break;
-    case GWL_HINSTANCE: w->Instance = reinterpret_cast<HINSTANCE>(value); break;
-    case GWL_ID: w->Id = value; break;
-    case GWL_USERDATA: w->UserData = value; break;
+    case GWL_WNDPROC:
+        w->Proc = reinterpret_cast<WNDPROC>(value);
+        break;
+    case GWL_HINSTANCE:
+        w->Instance = reinterpret_cast<HINSTANCE>(value);
+        break;
+    case GWL_ID:
+        w->Id = value;
+        break;
+    case GWL_USERDATA:
+        w->UserData = value;
+        break;
     case GWL_STYLE:
-    case GWL_EXSTYLE: return ChangeStyle(w, index, static_cast<DWORD>(value));
+    case GWL_EXSTYLE:
+        return ChangeStyle(w, index, static_cast<DWORD>(value));
     case GWL_HWNDPARENT:
         if (!w->Parent) {
             HWND owner = reinterpret_cast<HWND>(value);
@@ -431,12 +457,15 @@ LONG_PTR SetWindowLongPtr(HWND wnd, int index, LONG_PTR value) {
             if (w->Native && Backend()) Backend()->TitleNative(*w);
         }
         break;
-    default: return 0;
+    default:
+        return 0;
     }
     return old;
 }
 
-LONG GetWindowLong(HWND wnd, int index) { return static_cast<LONG>(GetWindowLongPtr(wnd, index)); }
+LONG GetWindowLong(HWND wnd, int index) {
+    return static_cast<LONG>(GetWindowLongPtr(wnd, index));
+}
 LONG SetWindowLong(HWND wnd, int index, LONG value) {
     return static_cast<LONG>(SetWindowLongPtr(wnd, index, value));
 }
@@ -451,10 +480,13 @@ BOOL SetWindowText(HWND wnd, const char* text) {
 
 int GetWindowText(HWND wnd, char* buffer, int size) {
     if (!buffer || size <= 0) return 0;
-    return static_cast<int>(SendMessage(wnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessage(wnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLength(HWND wnd) { return static_cast<int>(SendMessage(wnd, WM_GETTEXTLENGTH, 0, 0)); }
+int GetWindowTextLength(HWND wnd) {
+    return static_cast<int>(SendMessage(wnd, WM_GETTEXTLENGTH, 0, 0));
+}
 
 HWND GetParent(HWND wnd) {
     TWnd* w = Find(wnd);
@@ -467,8 +499,10 @@ HWND GetAncestor(HWND wnd, UINT flags) {
     TWnd* w = Find(wnd);
     if (!w) return nullptr;
     switch (flags) {
-    case GA_PARENT: return w->Parent;
-    case GA_ROOT: return TopLevelOf(wnd);
+    case GA_PARENT:
+        return w->Parent;
+    case GA_ROOT:
+        return TopLevelOf(wnd);
     case GA_ROOTOWNER: {
         HWND r = TopLevelOf(wnd);
         while (TWnd* rw = Find(r)) {
@@ -477,7 +511,8 @@ HWND GetAncestor(HWND wnd, UINT flags) {
         }
         return r;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -525,11 +560,16 @@ HWND GetWindow(HWND wnd, UINT cmd) {
     const std::vector<HWND>& sib = SiblingsOf(w);
     auto it = std::find(sib.begin(), sib.end(), wnd);
     switch (cmd) {
-    case GW_HWNDFIRST: return sib.front();
-    case GW_HWNDLAST: return sib.back();
-    case GW_HWNDNEXT: return it + 1 < sib.end() ? *(it + 1) : nullptr;
-    case GW_HWNDPREV: return it > sib.begin() ? *(it - 1) : nullptr;
-    default: return nullptr;
+    case GW_HWNDFIRST:
+        return sib.front();
+    case GW_HWNDLAST:
+        return sib.back();
+    case GW_HWNDNEXT:
+        return it + 1 < sib.end() ? *(it + 1) : nullptr;
+    case GW_HWNDPREV:
+        return it > sib.begin() ? *(it - 1) : nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -541,7 +581,9 @@ HWND GetTopWindow(HWND wnd) {
     return GetWindow(wnd, GW_CHILD);
 }
 
-HWND GetDesktopWindow() { return nullptr; }
+HWND GetDesktopWindow() {
+    return nullptr;
+}
 
 DWORD GetWindowThreadProcessId(HWND wnd, DWORD* processId) {
     TWnd* w = Find(wnd);
@@ -606,8 +648,8 @@ HWND AllocateHWnd(TWndMethod method) {
         wc.lpszClassName = kClass;
         RegisterClass(&wc);
     }
-    HWND h = CreateWindowEx(WS_EX_TOOLWINDOW, kClass, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                            nullptr);
+    HWND h = CreateWindowEx(WS_EX_TOOLWINDOW, kClass, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            nullptr, nullptr);
     if (TWnd* w = Find(h)) w->Method = method;
     return h;
 }

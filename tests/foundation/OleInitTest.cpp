@@ -27,8 +27,8 @@ TEST_F(OleInitTest, TableHoldsTheStandardFormatsThenTheRegisteredOnes) {
         const char* Name;
         UINT Id;
     };
-    for (TCase c : {TCase{0, "Text", 1}, TCase{12, "UnicodeText", 13}, TCase{14, "HDrop", 15}, TCase{16, "Max", 17},
-                    TCase{17, "OwnerDisplay", 128}, TCase{21, "DSPEnhMetafile", 142}}) {
+    for (TCase c : {TCase{0, "Text", 1}, TCase{12, "UnicodeText", 13}, TCase{14, "HDrop", 15},
+                    TCase{16, "Max", 17}, TCase{17, "OwnerDisplay", 128}, TCase{21, "DSPEnhMetafile", 142}}) {
         EXPECT_EQ(t->Get(c.Index), c.Name);
         EXPECT_EQ(ClipboardFormatOf(*t, c.Index), c.Id);
     }
@@ -74,13 +74,15 @@ TEST_F(OleInitTest, DroppedFilesComeInOrderAtFullLengthAndTheDropIsReleased) {
     wc.lpfnWndProc = DropProc;
     wc.lpszClassName = "DropTarget";
     RegisterClass(&wc);
-    HWND w = CreateWindowEx(WS_EX_ACCEPTFILES, "DropTarget", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
-                            nullptr, nullptr, nullptr);
-    const std::string longName = "/media/" + std::string(600, 'n') + "/clip.mp4"; // longer than 520 characters
+    HWND w = CreateWindowEx(WS_EX_ACCEPTFILES, "DropTarget", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                            nullptr, nullptr, nullptr, nullptr);
+    const std::string longName =
+        "/media/" + std::string(600, 'n') + "/clip.mp4"; // longer than 520 characters
     gDrop = nullptr;
     WinInjectDrop(10, 10, {"/a/1.avi", longName, "/c/3.mkv"});
     MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&m);
     ASSERT_TRUE(gDrop);
     TStringList list;
     list.Add("already there");

@@ -28,7 +28,9 @@ public:
 
 } // namespace
 
-std::unique_ptr<IWinBackend> MakeHeadlessBackend() { return std::make_unique<THeadlessBackend>(); }
+std::unique_ptr<IWinBackend> MakeHeadlessBackend() {
+    return std::make_unique<THeadlessBackend>();
+}
 
 } // namespace win
 

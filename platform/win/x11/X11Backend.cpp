@@ -15,7 +15,9 @@
 
 namespace win::x11 {
 
-static int IgnoreErrors(Display*, XErrorEvent*) { return 0; } // a window gone meanwhile is no fault
+static int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+} // a window gone meanwhile is no fault
 
 bool TX11Backend::Open() {
     XInitThreads();
@@ -29,14 +31,36 @@ bool TX11Backend::Open() {
     HasShm = XShmQueryVersion(Dpy, &major, &minor, &pixmaps) && DefaultDepth(Dpy, Screen) >= 24;
     int ev, err;
     HasShape = XShapeQueryExtension(Dpy, &ev, &err);
-    const char* names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_MOTIF_WM_HINTS", "_NET_WM_STATE",
-                           "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_ABOVE", "_NET_WORKAREA", "_NET_WM_NAME", "_NET_WM_WINDOW_OPACITY",
-                           "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY", "UTF8_STRING", "CLIPBOARD", "TARGETS",
-                           "VC_CLIP", "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
-                           "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "text/uri-list",
+    const char* names[] = {"WM_PROTOCOLS",
+                           "WM_DELETE_WINDOW",
+                           "_MOTIF_WM_HINTS",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_SKIP_TASKBAR",
+                           "_NET_WM_STATE_ABOVE",
+                           "_NET_WORKAREA",
+                           "_NET_WM_NAME",
+                           "_NET_WM_WINDOW_OPACITY",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_UTILITY",
+                           "UTF8_STRING",
+                           "CLIPBOARD",
+                           "TARGETS",
+                           "VC_CLIP",
+                           "XdndAware",
+                           "XdndEnter",
+                           "XdndPosition",
+                           "XdndStatus",
+                           "XdndLeave",
+                           "XdndDrop",
+                           "XdndFinished",
+                           "XdndSelection",
+                           "XdndTypeList",
+                           "XdndActionCopy",
+                           "text/uri-list",
                            "VC_DROP"};
     static_assert(sizeof(TAtoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
-    XInternAtoms(Dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False, reinterpret_cast<Atom*>(&A));
+    XInternAtoms(Dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False,
+                 reinterpret_cast<Atom*>(&A));
     Helper = XCreateSimpleWindow(Dpy, Root, -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(Dpy, Helper, PropertyChangeMask);
     XFlush(Dpy);
@@ -50,12 +74,15 @@ TX11Backend::~TX11Backend() {
         XDestroyWindow(Dpy, n->Win);
         delete n;
     }
-    for (auto& [id, c] : FCursors) XFreeCursor(Dpy, c);
+    for (auto& [id, c] : FCursors)
+        XFreeCursor(Dpy, c);
     XDestroyWindow(Dpy, Helper);
     XCloseDisplay(Dpy);
 }
 
-TRect TX11Backend::ScreenRect() { return {0, 0, DisplayWidth(Dpy, Screen), DisplayHeight(Dpy, Screen)}; }
+TRect TX11Backend::ScreenRect() {
+    return {0, 0, DisplayWidth(Dpy, Screen), DisplayHeight(Dpy, Screen)};
+}
 
 TRect TX11Backend::WorkArea() {
     Atom type;
@@ -63,11 +90,13 @@ TRect TX11Backend::WorkArea() {
     unsigned long count, after;
     unsigned char* data = nullptr;
     TRect r = ScreenRect();
-    if (XGetWindowProperty(Dpy, Root, A.NetWorkArea, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(Dpy, Root, A.NetWorkArea, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
         data && format == 32 && count >= 4) {
         const long* v = reinterpret_cast<const long*>(data);
-        if (v[2] > 0 && v[3] > 0) r = Bounds(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
+        if (v[2] > 0 && v[3] > 0)
+            r = Bounds(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                       static_cast<int>(v[3]));
     }
     if (data) XFree(data);
     return r;
@@ -92,15 +121,17 @@ void TX11Backend::CreateNative(TWnd& w) {
     a.background_pixmap = 0; // keep what is there until the buffer is shown
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                    KeyReleaseMask | StructureNotifyMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask;
-    n->Win = XCreateWindow(Dpy, Root, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()), std::max(1, w.Rect.Height()),
-                           0, CopyFromParent, InputOutput, CopyFromParent,
+    n->Win = XCreateWindow(Dpy, Root, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()),
+                           std::max(1, w.Rect.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
     XSetWMProtocols(Dpy, n->Win, &A.WmDeleteWindow, 1);
     // No decorations: the frame is ours.
     long motif[5] = {2, 0, 0, 0, 0};
-    XChangeProperty(Dpy, n->Win, A.MotifHints, A.MotifHints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+    XChangeProperty(Dpy, n->Win, A.MotifHints, A.MotifHints, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
     long version = 5;
-    XChangeProperty(Dpy, n->Win, A.XdndAware, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&version), 1);
+    XChangeProperty(Dpy, n->Win, A.XdndAware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&version), 1);
     XSizeHints hints{};
     hints.flags = USPosition | PPosition;
     hints.x = w.Rect.Left, hints.y = w.Rect.Top;
@@ -150,7 +181,8 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
 void TX11Backend::MoveNative(TWnd& w) {
     auto* n = static_cast<TNative*>(w.Native);
     if (!n) return;
-    XMoveResizeWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()), std::max(1, w.Rect.Height()));
+    XMoveResizeWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()),
+                      std::max(1, w.Rect.Height()));
     XFlush(Dpy);
 }
 
@@ -162,10 +194,10 @@ void TX11Backend::ShapeNative(TWnd& w) {
     } else {
         std::vector<XRectangle> rs;
         for (const TRect& r : w.Shape->Rects())
-            rs.push_back({static_cast<short>(r.Left), static_cast<short>(r.Top), static_cast<unsigned short>(r.Width()),
-                          static_cast<unsigned short>(r.Height())});
-        XShapeCombineRectangles(Dpy, n->Win, ShapeBounding, 0, 0, rs.data(), static_cast<int>(rs.size()), ShapeSet,
-                                Unsorted);
+            rs.push_back({static_cast<short>(r.Left), static_cast<short>(r.Top),
+                          static_cast<unsigned short>(r.Width()), static_cast<unsigned short>(r.Height())});
+        XShapeCombineRectangles(Dpy, n->Win, ShapeBounding, 0, 0, rs.data(), static_cast<int>(rs.size()),
+                                ShapeSet, Unsorted);
     }
     XFlush(Dpy);
 }
@@ -191,8 +223,10 @@ void TX11Backend::TitleNative(TWnd& w) {
     XChangeProperty(Dpy, n->Win, A.NetWmName, A.Utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(w.Text.data()), static_cast<int>(w.Text.size()));
     TWnd* owner = Find(w.Owner);
-    if (owner && owner->Native) XSetTransientForHint(Dpy, n->Win, static_cast<TNative*>(owner->Native)->Win);
-    else XDeleteProperty(Dpy, n->Win, XA_WM_TRANSIENT_FOR);
+    if (owner && owner->Native)
+        XSetTransientForHint(Dpy, n->Win, static_cast<TNative*>(owner->Native)->Win);
+    else
+        XDeleteProperty(Dpy, n->Win, XA_WM_TRANSIENT_FOR);
     std::vector<Atom> states;
     bool skip = (w.ExStyle & WS_EX_TOOLWINDOW) || (w.Owner && !(w.ExStyle & WS_EX_APPWINDOW));
     if (skip) states.push_back(A.NetWmStateSkipTaskbar);
@@ -219,10 +253,13 @@ bool TX11Backend::EnsureImage(TNative& n, int width, int height) {
     if (HasShm) {
         n.Image = XShmCreateImage(Dpy, vis, depth, ZPixmap, nullptr, &n.Shm, width, height);
         if (n.Image) {
-            n.Shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(n.Image->bytes_per_line) * height, IPC_CREAT | 0600);
-            n.Shm.shmaddr = n.Image->data = n.Shm.shmid >= 0 ? static_cast<char*>(shmat(n.Shm.shmid, nullptr, 0)) : nullptr;
+            n.Shm.shmid =
+                shmget(IPC_PRIVATE, static_cast<size_t>(n.Image->bytes_per_line) * height, IPC_CREAT | 0600);
+            n.Shm.shmaddr = n.Image->data =
+                n.Shm.shmid >= 0 ? static_cast<char*>(shmat(n.Shm.shmid, nullptr, 0)) : nullptr;
             n.Shm.readOnly = False;
-            bool ok = n.Shm.shmaddr && n.Shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(Dpy, &n.Shm);
+            bool ok =
+                n.Shm.shmaddr && n.Shm.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(Dpy, &n.Shm);
             if (n.Shm.shmid >= 0) shmctl(n.Shm.shmid, IPC_RMID, nullptr); // freed when both sides detach
             if (ok) {
                 XSync(Dpy, False);
@@ -252,8 +289,10 @@ void TX11Backend::Present(TWnd& w, const TRect& rect) {
         std::memcpy(n->Image->data + static_cast<size_t>(y) * n->Image->bytes_per_line + r.Left * 4,
                     s.Row(y) + r.Left, static_cast<size_t>(r.Width()) * 4);
     GC gc = DefaultGC(Dpy, Screen);
-    if (n->UsesShm) XShmPutImage(Dpy, n->Win, gc, n->Image, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height(), False);
-    else XPutImage(Dpy, n->Win, gc, n->Image, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height());
+    if (n->UsesShm)
+        XShmPutImage(Dpy, n->Win, gc, n->Image, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height(), False);
+    else
+        XPutImage(Dpy, n->Win, gc, n->Image, r.Left, r.Top, r.Left, r.Top, r.Width(), r.Height());
     XFlush(Dpy);
 }
 
@@ -261,25 +300,52 @@ void TX11Backend::SetCursorShape(HCURSOR cursor) {
     uintptr_t id = reinterpret_cast<uintptr_t>(cursor);
     unsigned shape;
     switch (id) {
-    case IDC_IBEAM: shape = XC_xterm; break;
+    case IDC_IBEAM:
+        shape = XC_xterm;
+        break;
     case IDC_WAIT:
-    case IDC_APPSTARTING: shape = XC_watch; break;
-    case IDC_CROSS: shape = XC_crosshair; break;
-    case IDC_UPARROW: shape = XC_sb_up_arrow; break;
-    case IDC_SIZENWSE: shape = XC_bottom_right_corner; break;
-    case IDC_SIZENESW: shape = XC_bottom_left_corner; break;
-    case IDC_SIZEWE: shape = XC_sb_h_double_arrow; break;
-    case IDC_SIZENS: shape = XC_sb_v_double_arrow; break;
+    case IDC_APPSTARTING:
+        shape = XC_watch;
+        break;
+    case IDC_CROSS:
+        shape = XC_crosshair;
+        break;
+    case IDC_UPARROW:
+        shape = XC_sb_up_arrow;
+        break;
+    case IDC_SIZENWSE:
+        shape = XC_bottom_right_corner;
+        break;
+    case IDC_SIZENESW:
+        shape = XC_bottom_left_corner;
+        break;
+    case IDC_SIZEWE:
+        shape = XC_sb_h_double_arrow;
+        break;
+    case IDC_SIZENS:
+        shape = XC_sb_v_double_arrow;
+        break;
     case IDC_SIZE:
-    case IDC_SIZEALL: shape = XC_fleur; break;
-    case IDC_NO: shape = XC_X_cursor; break;
-    case IDC_HAND: shape = XC_hand2; break;
-    case IDC_HELP: shape = XC_question_arrow; break;
-    default: shape = XC_left_ptr; break;
+    case IDC_SIZEALL:
+        shape = XC_fleur;
+        break;
+    case IDC_NO:
+        shape = XC_X_cursor;
+        break;
+    case IDC_HAND:
+        shape = XC_hand2;
+        break;
+    case IDC_HELP:
+        shape = XC_question_arrow;
+        break;
+    default:
+        shape = XC_left_ptr;
+        break;
     }
     Cursor& c = FCursors[shape];
     if (!c) c = XCreateFontCursor(Dpy, shape);
-    for (auto& [x, n] : ByWindow) XDefineCursor(Dpy, x, c);
+    for (auto& [x, n] : ByWindow)
+        XDefineCursor(Dpy, x, c);
     XFlush(Dpy);
 }
 
@@ -288,7 +354,9 @@ void TX11Backend::WarpPointer(int x, int y) {
     XFlush(Dpy);
 }
 
-int TX11Backend::EventFd() { return ConnectionNumber(Dpy); }
+int TX11Backend::EventFd() {
+    return ConnectionNumber(Dpy);
+}
 
 uintptr_t TX11Backend::NativeId(TWnd& w) {
     auto* n = static_cast<TNative*>(w.Native);
@@ -316,51 +384,122 @@ static UINT VirtualKey(KeySym k) {
     if (k >= XK_F1 && k <= XK_F24) return VK_F1 + static_cast<UINT>(k - XK_F1);
     if (k >= XK_KP_0 && k <= XK_KP_9) return VK_NUMPAD0 + static_cast<UINT>(k - XK_KP_0);
     switch (k) {
-    case XK_BackSpace: return VK_BACK;
-    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
-    case XK_Return: case XK_KP_Enter: return VK_RETURN;
-    case XK_Shift_L: return VK_LSHIFT;
-    case XK_Shift_R: return VK_RSHIFT;
-    case XK_Control_L: return VK_LCONTROL;
-    case XK_Control_R: return VK_RCONTROL;
-    case XK_Alt_L: case XK_Meta_L: return VK_LMENU;
-    case XK_Alt_R: case XK_Meta_R: case XK_ISO_Level3_Shift: return VK_RMENU;
-    case XK_Pause: return VK_PAUSE;
-    case XK_Caps_Lock: return VK_CAPITAL;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_space: return VK_SPACE;
-    case XK_Prior: case XK_KP_Prior: return VK_PRIOR;
-    case XK_Next: case XK_KP_Next: return VK_NEXT;
-    case XK_End: case XK_KP_End: return VK_END;
-    case XK_Home: case XK_KP_Home: return VK_HOME;
-    case XK_Left: case XK_KP_Left: return VK_LEFT;
-    case XK_Up: case XK_KP_Up: return VK_UP;
-    case XK_Right: case XK_KP_Right: return VK_RIGHT;
-    case XK_Down: case XK_KP_Down: return VK_DOWN;
-    case XK_Insert: case XK_KP_Insert: return VK_INSERT;
-    case XK_Delete: case XK_KP_Delete: return VK_DELETE;
-    case XK_Menu: return VK_APPS;
-    case XK_Super_L: return VK_LWIN;
-    case XK_Super_R: return VK_RWIN;
-    case XK_Num_Lock: return VK_NUMLOCK;
-    case XK_Scroll_Lock: return VK_SCROLL;
-    case XK_KP_Multiply: return VK_MULTIPLY;
-    case XK_KP_Add: return VK_ADD;
-    case XK_KP_Subtract: return VK_SUBTRACT;
-    case XK_KP_Decimal: return VK_DECIMAL;
-    case XK_KP_Divide: return VK_DIVIDE;
-    case XK_semicolon: case XK_colon: return VK_OEM_1;
-    case XK_equal: case XK_plus: return VK_OEM_PLUS;
-    case XK_comma: case XK_less: return VK_OEM_COMMA;
-    case XK_minus: case XK_underscore: return VK_OEM_MINUS;
-    case XK_period: case XK_greater: return VK_OEM_PERIOD;
-    case XK_slash: case XK_question: return VK_OEM_2;
-    case XK_grave: case XK_asciitilde: return VK_OEM_3;
-    case XK_bracketleft: case XK_braceleft: return VK_OEM_4;
-    case XK_backslash: case XK_bar: return VK_OEM_5;
-    case XK_bracketright: case XK_braceright: return VK_OEM_6;
-    case XK_apostrophe: case XK_quotedbl: return VK_OEM_7;
-    default: return 0;
+    case XK_BackSpace:
+        return VK_BACK;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+        return VK_TAB;
+    case XK_Return:
+    case XK_KP_Enter:
+        return VK_RETURN;
+    case XK_Shift_L:
+        return VK_LSHIFT;
+    case XK_Shift_R:
+        return VK_RSHIFT;
+    case XK_Control_L:
+        return VK_LCONTROL;
+    case XK_Control_R:
+        return VK_RCONTROL;
+    case XK_Alt_L:
+    case XK_Meta_L:
+        return VK_LMENU;
+    case XK_Alt_R:
+    case XK_Meta_R:
+    case XK_ISO_Level3_Shift:
+        return VK_RMENU;
+    case XK_Pause:
+        return VK_PAUSE;
+    case XK_Caps_Lock:
+        return VK_CAPITAL;
+    case XK_Escape:
+        return VK_ESCAPE;
+    case XK_space:
+        return VK_SPACE;
+    case XK_Prior:
+    case XK_KP_Prior:
+        return VK_PRIOR;
+    case XK_Next:
+    case XK_KP_Next:
+        return VK_NEXT;
+    case XK_End:
+    case XK_KP_End:
+        return VK_END;
+    case XK_Home:
+    case XK_KP_Home:
+        return VK_HOME;
+    case XK_Left:
+    case XK_KP_Left:
+        return VK_LEFT;
+    case XK_Up:
+    case XK_KP_Up:
+        return VK_UP;
+    case XK_Right:
+    case XK_KP_Right:
+        return VK_RIGHT;
+    case XK_Down:
+    case XK_KP_Down:
+        return VK_DOWN;
+    case XK_Insert:
+    case XK_KP_Insert:
+        return VK_INSERT;
+    case XK_Delete:
+    case XK_KP_Delete:
+        return VK_DELETE;
+    case XK_Menu:
+        return VK_APPS;
+    case XK_Super_L:
+        return VK_LWIN;
+    case XK_Super_R:
+        return VK_RWIN;
+    case XK_Num_Lock:
+        return VK_NUMLOCK;
+    case XK_Scroll_Lock:
+        return VK_SCROLL;
+    case XK_KP_Multiply:
+        return VK_MULTIPLY;
+    case XK_KP_Add:
+        return VK_ADD;
+    case XK_KP_Subtract:
+        return VK_SUBTRACT;
+    case XK_KP_Decimal:
+        return VK_DECIMAL;
+    case XK_KP_Divide:
+        return VK_DIVIDE;
+    case XK_semicolon:
+    case XK_colon:
+        return VK_OEM_1;
+    case XK_equal:
+    case XK_plus:
+        return VK_OEM_PLUS;
+    case XK_comma:
+    case XK_less:
+        return VK_OEM_COMMA;
+    case XK_minus:
+    case XK_underscore:
+        return VK_OEM_MINUS;
+    case XK_period:
+    case XK_greater:
+        return VK_OEM_PERIOD;
+    case XK_slash:
+    case XK_question:
+        return VK_OEM_2;
+    case XK_grave:
+    case XK_asciitilde:
+        return VK_OEM_3;
+    case XK_bracketleft:
+    case XK_braceleft:
+        return VK_OEM_4;
+    case XK_backslash:
+    case XK_bar:
+        return VK_OEM_5;
+    case XK_bracketright:
+    case XK_braceright:
+        return VK_OEM_6;
+    case XK_apostrophe:
+    case XK_quotedbl:
+        return VK_OEM_7;
+    default:
+        return 0;
     }
 }
 
@@ -377,11 +516,13 @@ void TX11Backend::AnswerSelection(const XSelectionRequestEvent& r) {
     if (r.selection == A.Clipboard && OwnsClipboard) {
         if (r.target == A.Targets) {
             Atom t[] = {A.Targets, A.Utf8String, XA_STRING};
-            XChangeProperty(Dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(t), 3);
+            XChangeProperty(Dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(t), 3);
             n.property = prop;
         } else if (r.target == A.Utf8String || r.target == XA_STRING) {
             XChangeProperty(Dpy, r.requestor, prop, r.target, 8, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(ClipText.data()), static_cast<int>(ClipText.size()));
+                            reinterpret_cast<const unsigned char*>(ClipText.data()),
+                            static_cast<int>(ClipText.size()));
             n.property = prop;
         }
     }
@@ -393,7 +534,8 @@ void TX11Backend::Handle(XEvent& e) {
     switch (e.type) {
     case Expose: {
         HWND h = HwndOf(e.xexpose.window);
-        if (TWnd* w = Find(h)) Present(*w, Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
+        if (TWnd* w = Find(h))
+            Present(*w, Bounds(e.xexpose.x, e.xexpose.y, e.xexpose.width, e.xexpose.height));
         break;
     }
     case ConfigureNotify: {
@@ -418,12 +560,23 @@ void TX11Backend::Handle(XEvent& e) {
         bool down = e.type == ButtonPress;
         int x = e.xbutton.x_root, y = e.xbutton.y_root;
         switch (e.xbutton.button) {
-        case Button1: WinInjectMouseButton(TMouseButton::Left, down, x, y); break;
-        case Button2: WinInjectMouseButton(TMouseButton::Middle, down, x, y); break;
-        case Button3: WinInjectMouseButton(TMouseButton::Right, down, x, y); break;
-        case Button4: if (down) WinInjectMouseWheel(WHEEL_DELTA, x, y); break;
-        case Button5: if (down) WinInjectMouseWheel(-WHEEL_DELTA, x, y); break;
-        default: break;
+        case Button1:
+            WinInjectMouseButton(TMouseButton::Left, down, x, y);
+            break;
+        case Button2:
+            WinInjectMouseButton(TMouseButton::Middle, down, x, y);
+            break;
+        case Button3:
+            WinInjectMouseButton(TMouseButton::Right, down, x, y);
+            break;
+        case Button4:
+            if (down) WinInjectMouseWheel(WHEEL_DELTA, x, y);
+            break;
+        case Button5:
+            if (down) WinInjectMouseWheel(-WHEEL_DELTA, x, y);
+            break;
+        default:
+            break;
         }
         break;
     }
@@ -436,7 +589,10 @@ void TX11Backend::Handle(XEvent& e) {
         if (!vk) vk = VirtualKey(XLookupKeysym(&e.xkey, 0));
         if (!vk) break;
         char32_t ch = 0;
-        if (len == 1) ch = static_cast<unsigned char>(buf[0]); // Latin-1
+        if (len == 1)
+            ch = static_cast<unsigned char>(buf[0]); // Latin-1, control characters included
+        else if ((sym & 0xFF000000) == 0x01000000)
+            ch = static_cast<char32_t>(sym & 0xFFFFFF); // Unicode key symbols
         if (vk == VK_RETURN) ch = U'\r';
         WinInjectKey(vk, e.type == KeyPress, e.type == KeyPress ? ch : 0);
         break;
@@ -451,20 +607,24 @@ void TX11Backend::Handle(XEvent& e) {
         break;
     }
     case ClientMessage:
-        if (e.xclient.message_type == A.WmProtocols && static_cast<Atom>(e.xclient.data.l[0]) == A.WmDeleteWindow) {
+        if (e.xclient.message_type == A.WmProtocols &&
+            static_cast<Atom>(e.xclient.data.l[0]) == A.WmDeleteWindow) {
             if (HWND h = HwndOf(e.xclient.window)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         } else {
             DndClientMessage(*this, e.xclient);
         }
         break;
-    case SelectionRequest: AnswerSelection(e.xselectionrequest); break;
+    case SelectionRequest:
+        AnswerSelection(e.xselectionrequest);
+        break;
     case SelectionClear:
         if (e.xselectionclear.selection == A.Clipboard) OwnsClipboard = false;
         break;
     case SelectionNotify:
         if (e.xselection.selection == A.XdndSelection) DndSelectionNotify(*this, e.xselection);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -502,8 +662,8 @@ bool TX11Backend::ClipboardText(std::string& text) {
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    bool ok = XGetWindowProperty(Dpy, Helper, A.VcClip, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
-                                 &after, &data) == Success &&
+    bool ok = XGetWindowProperty(Dpy, Helper, A.VcClip, 0, 1 << 24, True, AnyPropertyType, &type, &format,
+                                 &count, &after, &data) == Success &&
               data && format == 8;
     if (ok) text.assign(reinterpret_cast<char*>(data), count);
     if (data) XFree(data);

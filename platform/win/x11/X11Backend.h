@@ -25,10 +25,10 @@ struct TNative {
 };
 
 struct TAtoms {
-    Atom WmProtocols, WmDeleteWindow, MotifHints, NetWmState, NetWmStateSkipTaskbar, NetWmStateAbove, NetWorkArea,
-        NetWmName, NetWmWindowOpacity, NetWmWindowType, NetWmWindowTypeUtility, Utf8String, Clipboard, Targets, VcClip, XdndAware,
-        XdndEnter, XdndPosition, XdndStatus, XdndLeave, XdndDrop, XdndFinished, XdndSelection, XdndTypeList,
-        XdndActionCopy, UriList, VcDrop;
+    Atom WmProtocols, WmDeleteWindow, MotifHints, NetWmState, NetWmStateSkipTaskbar, NetWmStateAbove,
+        NetWorkArea, NetWmName, NetWmWindowOpacity, NetWmWindowType, NetWmWindowTypeUtility, Utf8String,
+        Clipboard, Targets, VcClip, XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave, XdndDrop,
+        XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, UriList, VcDrop;
 };
 
 // The drop being offered by another program (XDND, target side).

@@ -19,7 +19,8 @@ std::vector<std::string> ParseUriList(const std::string& data) {
         if (end == std::string::npos) end = data.size();
         std::string line = data.substr(pos, end - pos);
         pos = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\0'))
+            line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         constexpr std::string_view kScheme = "file://";
         if (line.compare(0, kScheme.size(), kScheme) != 0) continue;
@@ -57,7 +58,8 @@ std::vector<std::string> ParseUriList(const std::string& data) {
 // The window of ours that takes files at a root point, if any.
 static HWND DropTarget(int x, int y) {
     HWND t = WindowAt({x, y});
-    while (t && !(GetWindowLongPtr(t, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) t = GetAncestor(t, GA_PARENT);
+    while (t && !(GetWindowLongPtr(t, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
+        t = GetAncestor(t, GA_PARENT);
     return t;
 }
 
@@ -73,11 +75,12 @@ static bool OffersUriList(TX11Backend& b, const XClientMessageEvent& e) {
     unsigned long count, after;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(b.Dpy, source, b.A.XdndTypeList, 0, 1024, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(b.Dpy, source, b.A.XdndTypeList, 0, 1024, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
         data) {
         const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) found = found || atoms[i] == b.A.UriList;
+        for (unsigned long i = 0; i < count; ++i)
+            found = found || atoms[i] == b.A.UriList;
     }
     if (data) XFree(data);
     return found;
@@ -123,8 +126,8 @@ void DndSelectionNotify(TX11Backend& b, const XSelectionEvent& e) {
         int format;
         unsigned long count, after;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(b.Dpy, e.requestor, e.property, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
-                               &after, &data) == Success &&
+        if (XGetWindowProperty(b.Dpy, e.requestor, e.property, 0, 1 << 24, True, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success &&
             data && format == 8)
             files = ParseUriList(std::string(reinterpret_cast<char*>(data), count));
         if (data) XFree(data);

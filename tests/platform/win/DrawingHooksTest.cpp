@@ -10,7 +10,9 @@ struct TFakeDC {
 };
 std::vector<TFakeDC*> gLiveDCs;
 int gDeletedRegions = 0;
-HRGN MakeRgn(const TWinRegion& r) { return reinterpret_cast<HRGN>(new TWinRegion(r)); }
+HRGN MakeRgn(const TWinRegion& r) {
+    return reinterpret_cast<HRGN>(new TWinRegion(r));
+}
 
 class DrawingHooksTest : public WinTest {
 protected:
@@ -28,12 +30,16 @@ protected:
             gLiveDCs.erase(std::find(gLiveDCs.begin(), gLiveDCs.end(), f));
             delete f;
         };
-        h.RegionToRects = [](HRGN r, TWinRegion& out) { return out = *reinterpret_cast<TWinRegion*>(r), true; };
+        h.RegionToRects = [](HRGN r, TWinRegion& out) {
+            return out = *reinterpret_cast<TWinRegion*>(r), true;
+        };
         h.DeleteRegion = [](HRGN r) {
             delete reinterpret_cast<TWinRegion*>(r);
             ++gDeletedRegions;
         };
-        h.SetRegionRects = [](HRGN r, const TWinRegion& in) { return *reinterpret_cast<TWinRegion*>(r) = in, true; };
+        h.SetRegionRects = [](HRGN r, const TWinRegion& in) {
+            return *reinterpret_cast<TWinRegion*>(r) = in, true;
+        };
         gDeletedRegions = 0;
     }
     void TearDown() override {
@@ -81,7 +87,8 @@ TEST_F(DrawingHooksTest, WindowContextsClipToAGivenScreenRegion) {
     delete reinterpret_cast<TWinRegion*>(rgn);
     HDC client = GetDC(top);
     ASSERT_TRUE(client);
-    EXPECT_EQ(reinterpret_cast<TFakeDC*>(client)->Target.Origin, Point(4, 4 + GetSystemMetrics(SM_CYCAPTION)));
+    EXPECT_EQ(reinterpret_cast<TFakeDC*>(client)->Target.Origin,
+              Point(4, 4 + GetSystemMetrics(SM_CYCAPTION)));
     ReleaseDC(top, client);
     EXPECT_EQ(GetDC(nullptr), nullptr);
 }
@@ -91,7 +98,8 @@ TEST_F(DrawingHooksTest, NonClientPaintWithARegionPaintsOnlyThere) {
     Pump();
     TSurface* s = GetWindowSurface(top);
     for (int y = 0; y < s->Height(); ++y)
-        for (int x = 0; x < s->Width(); ++x) s->SetPixel(x, y, 0xFF123456u);
+        for (int x = 0; x < s->Width(); ++x)
+            s->SetPixel(x, y, 0xFF123456u);
     HRGN rgn = MakeRgn(TWinRegion(Rect(100, 100, 150, 200))); // the left quarter, screen coordinates
     SendMessage(top, WM_NCPAINT, reinterpret_cast<WPARAM>(rgn), 0);
     EXPECT_NE(s->Pixel(10, 5), 0xFF123456u);

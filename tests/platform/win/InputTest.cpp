@@ -1,7 +1,6 @@
 // Mouse, keyboard, capture, focus, activation, leave tracking and dropped files.
 #include "WinTestUtil.h"
 
-
 class InputTest : public WinTest {
 protected:
     void SetUp() override {

@@ -2,10 +2,11 @@
 #include "WinTestUtil.h"
 
 namespace {
-const std::vector<UINT> kLifecycle = {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATEAPP,
-                                      WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS, WM_GETMINMAXINFO,
-                                      WM_NCCALCSIZE, WM_SIZE, WM_MOVE, WM_PAINT, WM_NCPAINT, WM_ERASEBKGND,
-                                      WM_CLOSE, WM_DESTROY, WM_NCDESTROY, WM_CREATE, WM_NCCREATE};
+const std::vector<UINT> kLifecycle = {
+    WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
+    WM_SETFOCUS,   WM_KILLFOCUS,         WM_GETMINMAXINFO,    WM_NCCALCSIZE,  WM_SIZE,       WM_MOVE,
+    WM_PAINT,      WM_NCPAINT,           WM_ERASEBKGND,       WM_CLOSE,       WM_DESTROY,    WM_NCDESTROY,
+    WM_CREATE,     WM_NCCREATE};
 }
 
 TEST_F(WinTest, CreateSendsCreationMessagesInOrder) {
@@ -30,8 +31,9 @@ TEST_F(WinTest, ShowResizeAndCloseKeepTheirOrder) {
 
     Rec.Log.clear();
     SetWindowPos(w, nullptr, 0, 0, 400, 250, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_EQ(Rec.MessagesOf(w, kLifecycle), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_NCCALCSIZE,
-                                                                WM_WINDOWPOSCHANGED, WM_SIZE}));
+    EXPECT_EQ(Rec.MessagesOf(w, kLifecycle),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED,
+                                 WM_SIZE}));
     RECT cr;
     GetClientRect(w, &cr);
     EXPECT_EQ(cr.Width(), 400 - 2 * GetSystemMetrics(SM_CXFRAME));
@@ -43,8 +45,8 @@ TEST_F(WinTest, ShowResizeAndCloseKeepTheirOrder) {
     Rec.Log.clear();
     SendMessage(w, WM_CLOSE, 0, 0);
     EXPECT_EQ(Rec.MessagesOf(w, kLifecycle),
-              (std::vector<UINT>{WM_CLOSE, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE, WM_ACTIVATE,
-                                 WM_ACTIVATEAPP, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY}));
+              (std::vector<UINT>{WM_CLOSE, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE,
+                                 WM_ACTIVATE, WM_ACTIVATEAPP, WM_KILLFOCUS, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }

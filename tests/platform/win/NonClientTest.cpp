@@ -7,10 +7,11 @@ TEST_F(WinTest, HitCodesOfTheDefaultFrame) {
         int X, Y, Hit;
     };
     const int cap = GetSystemMetrics(SM_CYCAPTION);
-    for (TCase c : {TCase{150, 150, HTCLIENT}, TCase{150, 100 + 4 + cap / 2, HTCAPTION}, TCase{101, 150, HTLEFT},
-                    TCase{398, 150, HTRIGHT}, TCase{200, 101, HTTOP}, TCase{200, 298, HTBOTTOM},
-                    TCase{101, 101, HTTOPLEFT}, TCase{398, 298, HTBOTTOMRIGHT}, TCase{101, 298, HTBOTTOMLEFT},
-                    TCase{398 - 6, 100 + 4 + cap / 2, HTCLOSE}, TCase{50, 50, HTNOWHERE}})
+    for (TCase c :
+         {TCase{150, 150, HTCLIENT}, TCase{150, 100 + 4 + cap / 2, HTCAPTION}, TCase{101, 150, HTLEFT},
+          TCase{398, 150, HTRIGHT}, TCase{200, 101, HTTOP}, TCase{200, 298, HTBOTTOM},
+          TCase{101, 101, HTTOPLEFT}, TCase{398, 298, HTBOTTOMRIGHT}, TCase{101, 298, HTBOTTOMLEFT},
+          TCase{398 - 6, 100 + 4 + cap / 2, HTCLOSE}, TCase{50, 50, HTNOWHERE}})
         EXPECT_EQ(SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(c.X, c.Y)), c.Hit) << c.X << "," << c.Y;
     RECT r = Rect(0, 0, 100, 50);
     AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
@@ -36,12 +37,12 @@ TEST_F(WinTest, MoveLoopFromTheCaptionHonoursPositionChanges) {
     };
     WinInjectMouseButton(TMouseButton::Left, true, 150, 110);
     Pump();
-    auto order = Rec.MessagesOf(w, {WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_MOVING, WM_WINDOWPOSCHANGING,
-                                    WM_WINDOWPOSCHANGED, WM_MOVE, WM_EXITSIZEMOVE});
+    auto order = Rec.MessagesOf(w, {WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_MOVING,
+                                    WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_EXITSIZEMOVE});
     ASSERT_GE(order.size(), 8u);
     EXPECT_EQ(std::vector<UINT>(order.begin(), order.begin() + 8),
-              (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_MOVING, WM_WINDOWPOSCHANGING,
-                                 WM_WINDOWPOSCHANGED, WM_MOVE, WM_MOVING}));
+              (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_MOVING,
+                                 WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_MOVING}));
     EXPECT_EQ(order.back(), WM_EXITSIZEMOVE);
     const TLogEntry* sys = nullptr;
     for (const TLogEntry& e : Rec.Log)
@@ -231,8 +232,11 @@ LRESULT SubclassProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 TEST_F(WinTest, SubclassingChainsProcedures) {
     gSubclassed = 0;
     HWND w = MakeTop(WS_POPUP, 0, 0, 10, 10);
-    Rec.Hook = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT& r) { return msg == WM_USER + 3 ? (r = 1, true) : false; };
-    gOldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+    Rec.Hook = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        return msg == WM_USER + 3 ? (r = 1, true) : false;
+    };
+    gOldProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(w, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
     EXPECT_EQ(gOldProc, &RecorderProc);
     EXPECT_EQ(SendMessage(w, WM_USER + 3, 0, 0), 6);
     EXPECT_EQ(gSubclassed, 1);

@@ -2,7 +2,9 @@
 #include "WinTestUtil.h"
 
 namespace {
-uint32_t Argb(COLORREF c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+uint32_t Argb(COLORREF c) {
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 } // namespace
 
 TEST_F(WinTest, ChildRegionClipsPaintingAndHitTesting) {
@@ -109,7 +111,8 @@ TEST_F(WinTest, PrintAsksForBackgroundClientAndChildren) {
     HDC dc = reinterpret_cast<HDC>(uintptr_t{0x1234});
     SendMessage(top, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_ERASEBKGND | PRF_CLIENT | PRF_CHILDREN);
     EXPECT_EQ(Rec.MessagesOf(nullptr, {WM_ERASEBKGND, WM_PRINTCLIENT, WM_PRINT}),
-              (std::vector<UINT>{WM_PRINT, WM_ERASEBKGND, WM_PRINTCLIENT, WM_PRINT, WM_ERASEBKGND, WM_PRINTCLIENT}));
+              (std::vector<UINT>{WM_PRINT, WM_ERASEBKGND, WM_PRINTCLIENT, WM_PRINT, WM_ERASEBKGND,
+                                 WM_PRINTCLIENT}));
     EXPECT_EQ(Rec.Log.back().Wnd, child);
 }
 
@@ -118,7 +121,8 @@ TEST_F(WinTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
     Pump();
     TSurface* s = GetWindowSurface(top);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) s->SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(y));
+        for (int x = 0; x < 40; ++x)
+            s->SetPixel(x, y, 0xFF000000u | static_cast<uint32_t>(y));
     ScrollWindowEx(top, 0, -10, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
     EXPECT_EQ(s->Pixel(5, 0), 0xFF00000Au);
     EXPECT_EQ(s->Pixel(5, 29), 0xFF000027u);

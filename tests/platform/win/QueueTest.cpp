@@ -24,14 +24,18 @@ TEST_F(WinTest, PostsFromEightThreadsArriveCompleteAndInOrderPerSender) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([w, t] {
-            for (int i = 0; i < kEach; ++i) ASSERT_TRUE(PostMessage(w, WM_USER + 7, t, i));
+            for (int i = 0; i < kEach; ++i)
+                ASSERT_TRUE(PostMessage(w, WM_USER + 7, t, i));
         });
     MSG m;
-    while (got < kThreads * kEach && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
-    for (auto& t : threads) t.join();
+    while (got < kThreads * kEach && GetMessage(&m, nullptr, 0, 0))
+        DispatchMessage(&m);
+    for (auto& t : threads)
+        t.join();
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(got, kThreads * kEach);
-    for (int n : next) EXPECT_EQ(n, kEach);
+    for (int n : next)
+        EXPECT_EQ(n, kEach);
 }
 
 TEST_F(WinTest, SendFromAnotherThreadRunsOnTheWindowThreadAndReturnsTheResult) {
@@ -52,7 +56,8 @@ TEST_F(WinTest, SendFromAnotherThreadRunsOnTheWindowThreadAndReturnsTheResult) {
         PostMessage(w, WM_NULL, 0, 0);
     });
     MSG m;
-    while (!done && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+    while (!done && GetMessage(&m, nullptr, 0, 0))
+        DispatchMessage(&m);
     t.join();
     EXPECT_EQ(result, 42);
     EXPECT_EQ(ran, GetCurrentThreadId());
@@ -91,10 +96,12 @@ TEST_F(WinTest, WindowlessTimerFiresOnTheArmingThread) {
         ASSERT_NE(id, 0u);
         shared.Armed = GetCurrentThreadId();
         MSG m;
-        while (!shared.Stop && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+        while (!shared.Stop && GetMessage(&m, nullptr, 0, 0))
+            DispatchMessage(&m);
         RtlHooks().KillTimer(id);
     });
-    while (!shared.Armed) std::this_thread::yield();
+    while (!shared.Armed)
+        std::this_thread::yield();
     Clock.Advance(500);
     while (!shared.Fired) {
         PostThreadMessage(shared.Armed, WM_NULL, 0, 0);
@@ -113,19 +120,29 @@ TEST_F(WinTest, NestedModalLoopsEndInsideOut) {
     std::vector<std::string> trail;
     auto loop = [&](bool& flag, const char* name) {
         MSG m;
-        while (!flag && GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+        while (!flag && GetMessage(&m, nullptr, 0, 0))
+            DispatchMessage(&m);
         trail.push_back(std::string("end ") + name);
     };
     Rec.Hook = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT&) {
         switch (msg) {
-        case WM_USER + 1: PostMessage(h, WM_USER + 2, 0, 0); loop(endOuter, "outer"); return true;
-        case WM_USER + 2: PostMessage(h, WM_USER + 3, 0, 0); loop(endInner, "inner"); return true;
+        case WM_USER + 1:
+            PostMessage(h, WM_USER + 2, 0, 0);
+            loop(endOuter, "outer");
+            return true;
+        case WM_USER + 2:
+            PostMessage(h, WM_USER + 3, 0, 0);
+            loop(endInner, "inner");
+            return true;
         case WM_USER + 3: // the outer loop is told to end while the inner one still runs
             endOuter = true;
             PostMessage(h, WM_USER + 4, 0, 0);
             return true;
-        case WM_USER + 4: endInner = true; return true;
-        default: return false;
+        case WM_USER + 4:
+            endInner = true;
+            return true;
+        default:
+            return false;
         }
     };
     PostMessage(w, WM_USER + 1, 0, 0);
@@ -165,7 +182,8 @@ TEST_F(WinTest, PeekFiltersByWindowAndRangeAndCanLeaveMessages) {
 TEST_F(WinTest, DestroyDropsQueuedMessagesAndTheHandleNeverComesBack) {
     HWND w = MakeTop(WS_POPUP, 0, 0, 10, 10);
     HWND other = MakeTop(WS_POPUP, 0, 0, 10, 10);
-    for (int i = 0; i < 3; ++i) PostMessage(w, WM_USER, i, 0);
+    for (int i = 0; i < 3; ++i)
+        PostMessage(w, WM_USER, i, 0);
     PostMessage(other, WM_USER, 9, 0);
     SetTimer(w, 1, 10, nullptr);
     DestroyWindow(w);
@@ -204,7 +222,8 @@ TEST_F(WinTest, DispatchGoesThroughTheReplaceableFunctionAndIsExported) {
     EXPECT_EQ(through, 1);
     EXPECT_EQ(Rec.Count(w, WM_USER), 0u);
     SetDispatchProc(old);
-    for (const char* name : {"DispatchMessage", "SetScrollInfo", "GetScrollInfo", "SetScrollPos", "SetScrollRange"})
+    for (const char* name :
+         {"DispatchMessage", "SetScrollInfo", "GetScrollInfo", "SetScrollPos", "SetScrollRange"})
         EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
 }
 
@@ -239,7 +258,8 @@ TEST_F(WinTest, SynchronizedCallsRunInTheMessageLoop) {
     MSG m;
     while (!ranOn) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
     }
     t.join();
     EXPECT_EQ(ranOn, GetCurrentThreadId());
@@ -247,7 +267,9 @@ TEST_F(WinTest, SynchronizedCallsRunInTheMessageLoop) {
 
 TEST_F(WinTest, WindowsOfAThreadDieWithIt) {
     HWND made = nullptr;
-    std::thread t([&] { made = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr); });
+    std::thread t([&] {
+        made = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 5, 5, nullptr, nullptr, nullptr, nullptr);
+    });
     t.join();
     ASSERT_TRUE(made);
     EXPECT_FALSE(IsWindow(made));

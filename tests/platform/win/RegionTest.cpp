@@ -4,7 +4,8 @@
 
 static long long Area(const TWinRegion& r) {
     long long a = 0;
-    for (const TRect& x : r.Rects()) a += static_cast<long long>(x.Width()) * x.Height();
+    for (const TRect& x : r.Rects())
+        a += static_cast<long long>(x.Width()) * x.Height();
     return a;
 }
 

@@ -7,9 +7,10 @@ TEST_F(WinTest, ClassicMetricsAndColours) {
     struct TCase {
         int Index, Value;
     };
-    for (TCase c : {TCase{SM_CXSCREEN, 1024}, TCase{SM_CYSCREEN, 768}, TCase{SM_CXVSCROLL, 16}, TCase{SM_CYHSCROLL, 16},
-                    TCase{SM_CYCAPTION, 19}, TCase{SM_CYSMCAPTION, 15}, TCase{SM_CXFRAME, 4}, TCase{SM_CXDLGFRAME, 3},
-                    TCase{SM_CXEDGE, 2}, TCase{SM_CYMENU, 19}, TCase{SM_CXHTHUMB, 16}, TCase{SM_CXCURSOR, 32}})
+    for (TCase c :
+         {TCase{SM_CXSCREEN, 1024}, TCase{SM_CYSCREEN, 768}, TCase{SM_CXVSCROLL, 16}, TCase{SM_CYHSCROLL, 16},
+          TCase{SM_CYCAPTION, 19}, TCase{SM_CYSMCAPTION, 15}, TCase{SM_CXFRAME, 4}, TCase{SM_CXDLGFRAME, 3},
+          TCase{SM_CXEDGE, 2}, TCase{SM_CYMENU, 19}, TCase{SM_CXHTHUMB, 16}, TCase{SM_CXCURSOR, 32}})
         EXPECT_EQ(GetSystemMetrics(c.Index), c.Value) << c.Index;
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));

@@ -39,13 +39,15 @@ struct TRecorder {
     std::vector<UINT> MessagesOf(HWND w, const std::vector<UINT>& only) const {
         std::vector<UINT> out;
         for (const TLogEntry& e : Log)
-            if ((!w || e.Wnd == w) && (only.empty() || std::find(only.begin(), only.end(), e.Msg) != only.end()))
+            if ((!w || e.Wnd == w) &&
+                (only.empty() || std::find(only.begin(), only.end(), e.Msg) != only.end()))
                 out.push_back(e.Msg);
         return out;
     }
     size_t Count(HWND w, UINT msg) const {
         size_t n = 0;
-        for (const TLogEntry& e : Log) n += (e.Wnd == w && e.Msg == msg);
+        for (const TLogEntry& e : Log)
+            n += (e.Wnd == w && e.Msg == msg);
         return n;
     }
 };
@@ -97,8 +99,10 @@ protected:
     static HWND MakeTop(DWORD style, int x, int y, int w, int h, const char* cls = "Recorder", DWORD ex = 0) {
         return CreateWindowEx(ex, cls, "top", style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
     }
-    static HWND MakeChild(HWND parent, int x, int y, int w, int h, const char* cls = "Recorder", DWORD style = 0) {
-        return CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, nullptr, nullptr, nullptr);
+    static HWND MakeChild(HWND parent, int x, int y, int w, int h, const char* cls = "Recorder",
+                          DWORD style = 0) {
+        return CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, nullptr, nullptr,
+                              nullptr);
     }
     TManualClock Clock;
     TRecorder Rec;

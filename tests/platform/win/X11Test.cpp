@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <atomic>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -24,7 +24,8 @@ namespace {
 
 bool RunProgram(std::vector<std::string> args) {
     std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
+    for (std::string& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
@@ -54,7 +55,8 @@ void FillClient(HWND w, uint32_t argb) {
     if (!GetWindowPaintTarget(w, TWinArea::Client, t)) return;
     for (const TRect& r : t.Clip.Rects())
         for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x) t.Surface->SetPixel(x, y, argb);
+            for (int x = r.Left; x < r.Right; ++x)
+                t.Surface->SetPixel(x, y, argb);
 }
 
 uint32_t RootPixel(Display* d, int x, int y) {
@@ -73,7 +75,8 @@ protected:
         // A server without clients resets and refuses connections meanwhile: keep one open.
         static Display* keeper = [] {
             Display* k = nullptr;
-            for (int i = 0; i < 40 && !(k = XOpenDisplay(nullptr)); ++i) poll(nullptr, 0, 25);
+            for (int i = 0; i < 40 && !(k = XOpenDisplay(nullptr)); ++i)
+                poll(nullptr, 0, 25);
             return k;
         }();
         ASSERT_TRUE(keeper);
@@ -101,8 +104,8 @@ protected:
         TRecorder::Current() = nullptr;
     }
     HWND Make(int x, int y) {
-        return CreateWindowEx(WS_EX_ACCEPTFILES, "X11Recorder", "x11 test", WS_POPUP | WS_BORDER | WS_VISIBLE, x, y, 200,
-                              150, nullptr, nullptr, nullptr, nullptr);
+        return CreateWindowEx(WS_EX_ACCEPTFILES, "X11Recorder", "x11 test", WS_POPUP | WS_BORDER | WS_VISIBLE,
+                              x, y, 200, 150, nullptr, nullptr, nullptr, nullptr);
     }
     const TLogEntry* Find(HWND w, UINT msg) const {
         for (const TLogEntry& e : Rec.Log)
@@ -126,7 +129,8 @@ TEST_F(X11Test, TwoWindowsOneShapedShowClicksKeysAndAScreenshot) {
     ASSERT_NE(WinNativeWindow(A), 0u);
     Display* probe = XOpenDisplay(nullptr);
     ASSERT_TRUE(probe);
-    ASSERT_TRUE(PumpUntil([&] { return RootPixel(probe, 150, 150) == 0xFF0000 && RootPixel(probe, 450, 175) == 0x0000FF; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return RootPixel(probe, 150, 150) == 0xFF0000 && RootPixel(probe, 450, 175) == 0x0000FF; }));
     EXPECT_NE(RootPixel(probe, 550, 110), 0x0000FFu); // outside B's region
     EXPECT_EQ(RootPixel(probe, 550, 175), 0x0000FFu);
     EXPECT_EQ(RootPixel(probe, 100, 100), 0xD4D0C8u); // A's one-pixel border, drawn by the default frame
@@ -145,7 +149,7 @@ TEST_F(X11Test, TwoWindowsOneShapedShowClicksKeysAndAScreenshot) {
 
     std::string shot = std::string(VC_PROGRAM_DIR) + "/../win_x11_screenshot.png";
     ASSERT_TRUE(RunProgram({"import", "-window", "root", shot}));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(shot.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 0);
     XCloseDisplay(probe);
@@ -169,11 +173,13 @@ TEST_F(X11Test, FileDroppedThroughXdndArrivesAsTheDroppedFileList) {
         e.xclient.message_type = atom(type);
         e.xclient.format = 32;
         e.xclient.data.l[0] = static_cast<long>(srcWin);
-        e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2, e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
+        e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2, e.xclient.data.l[3] = l3,
+        e.xclient.data.l[4] = l4;
         XSendEvent(src, target, False, NoEventMask, &e);
         XFlush(src);
     };
-    const std::string data = "file:///tmp/one%20two.mkv\r\nhttp://example.invalid/x\r\nfile:///tmp/three.avi\r\n";
+    const std::string data =
+        "file:///tmp/one%20two.mkv\r\nhttp://example.invalid/x\r\nfile:///tmp/three.avi\r\n";
     bool status = false, accepted = false, finished = false;
     auto serveSource = [&] {
         while (XPending(src)) {
@@ -191,7 +197,8 @@ TEST_F(X11Test, FileDroppedThroughXdndArrivesAsTheDroppedFileList) {
                 n.requestor = r.requestor, n.selection = r.selection, n.target = r.target, n.time = r.time;
                 if (r.target == uriList) {
                     XChangeProperty(src, r.requestor, r.property, uriList, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+                                    reinterpret_cast<const unsigned char*>(data.data()),
+                                    static_cast<int>(data.size()));
                     n.property = r.property;
                 }
                 XSendEvent(src, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&n));
@@ -244,7 +251,8 @@ TEST_F(X11Test, ClipboardTextGoesBothWays) {
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    XGetWindowProperty(other, ow, prop, 0, 1024, True, AnyPropertyType, &type, &format, &count, &after, &data);
+    XGetWindowProperty(other, ow, prop, 0, 1024, True, AnyPropertyType, &type, &format, &count, &after,
+                       &data);
     ASSERT_TRUE(data);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "from us");
     XFree(data);
