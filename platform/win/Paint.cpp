@@ -258,8 +258,39 @@ BOOL RedrawWindow(HWND wnd, const RECT* update, HRGN updateRgn, UINT flags) {
         for (size_t i = 0; i < order.size(); ++i)
             if (TWnd* x = Find(order[i]); x && !(flags & RDW_NOCHILDREN))
                 order.insert(order.end(), x->Children.begin(), x->Children.end());
-        for (HWND h : order)
-            UpdateWindow(h);
+        for (HWND h : order) {
+            if (flags & RDW_UPDATENOW) {
+                UpdateWindow(h);
+                continue;
+            }
+            // Frame and background now; WM_PAINT stays queued.
+            TWnd* x = Find(h);
+            if (!x || !IsReallyVisible(h)) continue;
+            if (x->UpdateFrame) {
+                x->UpdateFrame = false;
+                SendMessage(h, WM_NCPAINT, 1, 0);
+            }
+            if ((x = Find(h)) && x->UpdateErase) {
+                x->UpdateErase = false;
+                TWinRegion u = x->Update;
+                u.Intersect(x->Client);
+                TPoint o = OriginInTop(h);
+                u.Offset(o.X, o.Y);
+                x->PaintClip = u;
+                x->InPaint = true;
+                HDC dc = reinterpret_cast<HDC>(h);
+                TWinPaintTarget t;
+                if (gDCHooks.CreatePaintDC && GetWindowPaintTarget(h, TWinArea::Client, t))
+                    dc = gDCHooks.CreatePaintDC(h, t);
+                SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+                if (dc != reinterpret_cast<HDC>(h) && gDCHooks.ReleasePaintDC) gDCHooks.ReleasePaintDC(h, dc);
+                if ((x = Find(h))) {
+                    x->InPaint = false;
+                    WinSurfaceChanged(TopLevelOf(h), x->PaintClip.Bounds());
+                    x->PaintClip.Clear();
+                }
+            }
+        }
     }
     return TRUE;
 }

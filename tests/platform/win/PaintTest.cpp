@@ -145,3 +145,14 @@ TEST_F(WinTest, HidingAChildRepaintsWhatItCovered) {
     Pump();
     EXPECT_EQ(s->Pixel(55, 55), Argb(GetSysColor(COLOR_3DDKSHADOW)));
 }
+
+TEST_F(WinTest, EraseNowErasesAtOnceAndLeavesThePaintQueued) {
+    HWND top = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+    Pump();
+    Rec.Log.clear();
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ERASENOW);
+    EXPECT_EQ(Rec.MessagesOf(top, {WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}), (std::vector<UINT>{WM_NCPAINT, WM_ERASEBKGND}));
+    Pump();
+    EXPECT_EQ(Rec.MessagesOf(top, {WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}),
+              (std::vector<UINT>{WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}));
+}
