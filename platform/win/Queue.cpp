@@ -89,6 +89,13 @@ static bool WndMatches(HWND msgWnd, HWND filter) {
     return msgWnd == filter;
 }
 
+// Counts nested sends for InSendMessage, also when a procedure raises.
+struct TDepth {
+    TQueue& Q;
+    explicit TDepth(TQueue& q) : Q(q) { Q.SendDepth++; }
+    ~TDepth() { Q.SendDepth--; }
+};
+
 // Runs the messages other threads sent to this one.
 static bool ProcessSent(TQueue& q) {
     bool any = false;
@@ -101,16 +108,22 @@ static bool ProcessSent(TQueue& q) {
             q.Sent.pop_front();
         }
         any = true;
-        LRESULT r = 0;
+        // The sender is answered even when the procedure raises (with 0); the exception then
+        // goes on through this thread's loop.
+        struct TAnswer {
+            TSentItem* Item;
+            LRESULT Result = 0;
+            ~TAnswer() {
+                std::lock_guard sl(Item->Sender->Lock);
+                Item->Result = Result;
+                Item->Done = true;
+                Item->Sender->Wake();
+            }
+        } answer{item};
         if (TWnd* w = Find(item->Wnd)) {
-            q.SendDepth++;
-            r = CallProc(w, item->Msg, item->WParam, item->LParam);
-            q.SendDepth--;
+            TDepth depth(q);
+            answer.Result = CallProc(w, item->Msg, item->WParam, item->LParam);
         }
-        std::lock_guard sl(item->Sender->Lock);
-        item->Result = r;
-        item->Done = true;
-        item->Sender->Wake();
     }
 }
 
@@ -154,9 +167,11 @@ static thread_local int gPumping = 0;
 
 void PumpBackend() {
     if (!WinIsMainThread() || gPumping || !Backend()) return;
-    gPumping++;
+    struct TGuard {
+        TGuard() { gPumping++; }
+        ~TGuard() { gPumping--; }
+    } guard;
     Backend()->PumpEvents();
-    gPumping--;
 }
 
 bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
@@ -412,10 +427,8 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!w) return 0;
     TQueue& me = CurrentQueue();
     if (w->ThreadId == me.ThreadId) {
-        me.SendDepth++;
-        LRESULT r = CallProc(w, msg, wParam, lParam);
-        me.SendDepth--;
-        return r;
+        TDepth depth(me);
+        return CallProc(w, msg, wParam, lParam);
     }
     TSentItem item{wnd, msg, wParam, lParam};
     item.Sender = &me;

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "WinTestUtil.h"
@@ -274,4 +275,30 @@ TEST_F(WinTest, WindowsOfAThreadDieWithIt) {
     ASSERT_TRUE(made);
     EXPECT_FALSE(IsWindow(made));
     EXPECT_FALSE(PostMessage(made, WM_USER, 0, 0));
+}
+
+TEST_F(WinTest, ASenderIsAnsweredWhenTheProcedureRaises) {
+    HWND w = MakeTop(WS_POPUP, 0, 0, 10, 10);
+    Rec.Hook = [](HWND, UINT msg, WPARAM, LPARAM, LRESULT&) -> bool {
+        if (msg == WM_USER + 9) throw std::runtime_error("from the procedure");
+        return false;
+    };
+    std::atomic<bool> answered{false};
+    std::thread t([&] {
+        EXPECT_EQ(SendMessage(w, WM_USER + 9, 0, 0), 0);
+        answered = true;
+    });
+    bool raised = false;
+    MSG m;
+    while (!answered) {
+        try {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+        } catch (const std::runtime_error&) {
+            raised = true;
+        }
+    }
+    t.join();
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(InSendMessage());
 }
