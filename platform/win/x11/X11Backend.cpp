@@ -167,6 +167,8 @@ void TX11Backend::DestroyNative(TWnd& w) {
 
 void TX11Backend::ShowNative(TWnd& w, bool visible) {
     auto* n = static_cast<TNative*>(w.Native);
+    // A window without area (the application's hidden window) is never put on screen.
+    visible = visible && !w.Rect.IsEmpty();
     if (!n || n->Mapped == visible) return;
     n->Mapped = visible;
     if (visible) {
@@ -183,6 +185,7 @@ void TX11Backend::MoveNative(TWnd& w) {
     if (!n) return;
     XMoveResizeWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()),
                       std::max(1, w.Rect.Height()));
+    if (n->Mapped == w.Rect.IsEmpty()) ShowNative(w, (w.Style & WS_VISIBLE) && !(w.Style & WS_MINIMIZE));
     XFlush(Dpy);
 }
 
@@ -582,6 +585,14 @@ void TX11Backend::Handle(XEvent& e) {
     }
     case KeyPress:
     case KeyRelease: {
+        // Auto-repeat arrives as release and press at the same time: only the press counts,
+        // so a held key gives repeated key-downs without key-ups in between.
+        if (e.type == KeyRelease && XEventsQueued(Dpy, QueuedAfterReading)) {
+            XEvent next;
+            XPeekEvent(Dpy, &next);
+            if (next.type == KeyPress && next.xkey.keycode == e.xkey.keycode && next.xkey.time == e.xkey.time)
+                break;
+        }
         char buf[16] = {};
         KeySym sym = 0;
         int len = XLookupString(&e.xkey, buf, sizeof buf - 1, &sym, nullptr);

@@ -151,7 +151,8 @@ TEST_F(WinTest, EraseNowErasesAtOnceAndLeavesThePaintQueued) {
     Pump();
     Rec.Log.clear();
     RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ERASENOW);
-    EXPECT_EQ(Rec.MessagesOf(top, {WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}), (std::vector<UINT>{WM_NCPAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(Rec.MessagesOf(top, {WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}),
+              (std::vector<UINT>{WM_NCPAINT, WM_ERASEBKGND}));
     Pump();
     EXPECT_EQ(Rec.MessagesOf(top, {WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}),
               (std::vector<UINT>{WM_NCPAINT, WM_ERASEBKGND, WM_PAINT}));

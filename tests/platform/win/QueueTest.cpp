@@ -293,7 +293,8 @@ TEST_F(WinTest, ASenderIsAnsweredWhenTheProcedureRaises) {
     while (!answered) {
         try {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+            while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&m);
         } catch (const std::runtime_error&) {
             raised = true;
         }
