@@ -20,6 +20,18 @@ static TRect AreaRect(TWnd* w, TWinArea area) {
     return area == TWinArea::Client ? w->Client : TRect{0, 0, w->Rect.Width(), w->Rect.Height()};
 }
 
+// The pixels a window takes from what lies under it: its rectangle cut to its region.
+static TWinRegion CoveredBy(HWND h, TWnd* w) {
+    TPoint o = OriginInTop(h);
+    TWinRegion r(Bounds(o.X, o.Y, w->Rect.Width(), w->Rect.Height()));
+    if (w->Shape) {
+        TWinRegion s = *w->Shape;
+        s.Offset(o.X, o.Y);
+        r.Intersect(s);
+    }
+    return r;
+}
+
 // The part of a window that shows, in its top-level window's buffer coordinates.
 TWinRegion VisibleRegion(HWND wnd, TWinArea area) {
     TWnd* w = Find(wnd);
@@ -35,14 +47,7 @@ TWinRegion VisibleRegion(HWND wnd, TWinArea area) {
     for (HWND c : w->Children) {
         TWnd* cw = Find(c);
         if (!cw || !(cw->Style & WS_VISIBLE)) continue;
-        TPoint co = OriginInTop(c);
-        TWinRegion cr(Bounds(co.X, co.Y, cw->Rect.Width(), cw->Rect.Height()));
-        if (cw->Shape) {
-            TWinRegion s = *cw->Shape;
-            s.Offset(co.X, co.Y);
-            cr.Intersect(s);
-        }
-        r.Subtract(cr);
+        r.Subtract(CoveredBy(c, cw));
     }
     // Ancestors clip to their client areas and shapes; siblings above cover.
     for (HWND h = wnd; TWnd* hw = Find(h);) {
@@ -59,14 +64,7 @@ TWinRegion VisibleRegion(HWND wnd, TWinArea area) {
             if (sib == h) break;
             TWnd* sw = Find(sib);
             if (!sw || !(sw->Style & WS_VISIBLE)) continue;
-            TPoint so = OriginInTop(sib);
-            TWinRegion sr(Bounds(so.X, so.Y, sw->Rect.Width(), sw->Rect.Height()));
-            if (sw->Shape) {
-                TWinRegion s = *sw->Shape;
-                s.Offset(so.X, so.Y);
-                sr.Intersect(s);
-            }
-            r.Subtract(sr);
+            r.Subtract(CoveredBy(sib, sw));
         }
         h = hw->Parent;
     }

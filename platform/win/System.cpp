@@ -121,6 +121,13 @@ static HGLOBAL TextBlock(const void* data, size_t bytes) {
     return h;
 }
 
+// A block holding text in the form the format names: UTF-8 for CF_TEXT, UTF-16 for CF_UNICODETEXT.
+static HGLOBAL TextBlockFor(UINT format, const std::string& text) {
+    if (format == CF_TEXT) return TextBlock(text.c_str(), text.size() + 1);
+    std::u16string u = Utf8ToUtf16(text);
+    return TextBlock(u.c_str(), (u.size() + 1) * 2);
+}
+
 } // namespace win
 
 using namespace win;
@@ -291,15 +298,7 @@ HANDLE GetClipboardData(UINT format) {
         for (auto& [f, h] : c.Data)
             GlobalFree(h);
         c.Data.clear();
-        HGLOBAL h;
-        if (format == CF_TEXT)
-            h = TextBlock(outside.c_str(), outside.size() + 1);
-        else {
-            std::u16string u = Utf8ToUtf16(outside);
-            h = TextBlock(u.c_str(), (u.size() + 1) * 2);
-        }
-        c.Data[format] = h;
-        return h;
+        return c.Data[format] = TextBlockFor(format, outside);
     }
     {
         std::lock_guard lock(State().Lock);
@@ -311,15 +310,7 @@ HANDLE GetClipboardData(UINT format) {
             std::string t = other == CF_TEXT
                                 ? std::string(static_cast<const char*>(GlobalLock(it->second)))
                                 : Utf16ToUtf8(static_cast<const char16_t*>(GlobalLock(it->second)));
-            HGLOBAL h;
-            if (format == CF_TEXT)
-                h = TextBlock(t.c_str(), t.size() + 1);
-            else {
-                std::u16string u = Utf8ToUtf16(t);
-                h = TextBlock(u.c_str(), (u.size() + 1) * 2);
-            }
-            c.Data[format] = h;
-            return h;
+            return c.Data[format] = TextBlockFor(format, t);
         }
     }
     return nullptr;
