@@ -6,5 +6,6 @@ list(APPEND FOUNDATION_SOURCES
   LangMgr.cpp
   LangResource.cpp
   LangTranslate.cpp
+  XFormReader.cpp
   XmlDoc.cpp)
 list(APPEND FOUNDATION_LIBS PkgConfig::LIBXML2)

@@ -10,5 +10,15 @@ vc_add_test(foundation_lang_tests LABEL foundation
     ${CMAKE_CURRENT_LIST_DIR}/lang/LangMgrTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lang/LangTranslateTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lang/FormXMLTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lang/LangResourceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lang/XFormReaderTest.cpp
   LIBS foundation)
 target_include_directories(foundation_lang_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/lang)
+
+# Starts like the program with respect to languages, for the command-line switches.
+add_executable(foundation_lang_driver ${CMAKE_CURRENT_LIST_DIR}/lang/LangDriver.cpp
+  ${CMAKE_CURRENT_BINARY_DIR}/LangTestForms.cpp)
+target_link_libraries(foundation_lang_driver PRIVATE foundation)
+set_target_properties(foundation_lang_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(foundation_lang_tests foundation_lang_driver)
+target_compile_definitions(foundation_lang_tests PRIVATE LANG_DRIVER="$<TARGET_FILE:foundation_lang_driver>")

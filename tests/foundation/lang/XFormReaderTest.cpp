@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "LangTestComponents.h"
+#include "LangTestUtil.h"
+#include "foundation/BuiltInForms.h"
+#include "foundation/FSClasses.h"
+#include "foundation/FormXML.h"
+#include "foundation/XFormReader.h"
+
+void RegisterLangTestForms();
+
+namespace {
+class XFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterLtClasses();
+        RegisterLangTestForms();
+    }
+    std::string Xfm(const std::string& Body) { return "<?xml version=\"1.0\"?>\n<xform>" + Body + "</xform>"; }
+    std::string ErrorOf(const std::string& Body) {
+        Folder.Write("TLtForm.xfm", Xfm(Body));
+        TLtForm f(nullptr);
+        try {
+            ReadXFormFile(Folder.Path("TLtForm.xfm"), &f);
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return "";
+    }
+    TTempProgramFolder Folder;
+};
+
+TLtControl* Ctl(TComponent* Form, const char* Name) {
+    return dynamic_cast<TLtControl*>(Form->FindComponent(Name));
+}
+} // namespace
+
+// Built-in form → binary stream → XML (form mode) → ".xfm" → the same components and values.
+TEST_F(XFormTest, RoundTripFromTheBuiltInForm) {
+    const TBuiltInForm* bf = FindBuiltInForm("TLTFORM");
+    ASSERT_NE(nullptr, bf);
+    TLtForm direct(nullptr);
+    {
+        TTempMemoryStream s(bf->Data, static_cast<int64_t>(bf->Size));
+        TReader r(&s);
+        r.ReadRootComponent(&direct);
+    }
+    TTempMemoryStream s(bf->Data, static_cast<int64_t>(bf->Size));
+    std::string xml = FormStreamToXMLText(s, TFormXMLMode::Form);
+    Folder.Write("TLtForm.xfm", Xfm(xml));
+    direct.SetName("");
+    TLtForm f(nullptr);
+    std::string file;
+    ASSERT_TRUE(LoadXFormComponent(&f, nullptr, "", file));
+    EXPECT_EQ(Folder.Path("TLtForm.xfm"), file);
+    EXPECT_EQ("MainForm", f.Name());
+    // The conversion writes every line break as one "&#10;".
+    EXPECT_EQ("Video & \"Converter\"\nit's", f.FCaption);
+    EXPECT_EQ("Video & \"Converter\"\r\nit's", direct.FCaption);
+    EXPECT_EQ(8, f.FLeft);
+    EXPECT_EQ(0.5, f.FRatio);
+    EXPECT_EQ(1.5f, f.FScale); // the letter mark of a single value is read back
+    EXPECT_EQ(12345678901LL, f.FBig);
+    EXPECT_FALSE(f.FVisible);
+    EXPECT_EQ(ltclRed, f.FColor);
+    ASSERT_EQ(direct.ComponentCount(), f.ComponentCount());
+    for (int32_t i = 0; i < f.ComponentCount(); ++i) {
+        auto* a = dynamic_cast<TLtControl*>(direct.Components(i));
+        auto* b = dynamic_cast<TLtControl*>(f.Components(i));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->Name(), b->Name());
+        EXPECT_EQ(a->FCaption, b->FCaption);
+        EXPECT_EQ(a->FHint, b->FHint);
+        EXPECT_EQ(a->FLeft, b->FLeft);
+        EXPECT_EQ(a->FFont->FSize, b->FFont->FSize);
+        auto parent = [](TLtControl* c, TComponent* root) {
+            return c->FParent == root ? std::string("<root>") : c->FParent ? c->FParent->Name() : "";
+        };
+        EXPECT_EQ(parent(a, &direct), parent(b, &f));
+    }
+    EXPECT_EQ(f.btnOK, f.FindComponent("btnOK"));
+    TLtControl* lv = Ctl(&f, "lvTasks");
+    EXPECT_EQ(f.btnOK, lv->FBuddy);
+    EXPECT_TRUE(f.btnOK->FOnClick.Assigned());
+    // The conversion's list and collection elements are not read.
+    EXPECT_EQ(0, lv->FItems->Count());
+    EXPECT_EQ(0, lv->FColumns->Count());
+}
+
+TEST_F(XFormTest, SubObjectsCollectionsStringsAndReferences) {
+    Folder.Write("TLtForm.xfm",
+                 Xfm("<TLtForm Name=\"MainForm\" Caption=\"x\">"
+                     "<TLtControl Name=\"lvTasks\" Buddy=\"btnLater\" Font.Size=\"12\">"
+                     "<Items ClassName=\"TStringList\"><Strings>one\ntwo</Strings></Items>"
+                     "<Columns ClassName=\"TOwnedCollection\"><item Caption=\"A\"/><item Caption=\"B\" Width=\"$10\"/>"
+                     "<item/></Columns>"
+                     "<Hint ValueType=\"String\">from an element</Hint>"
+                     "<Left>99</Left><Stray/>"
+                     "</TLtControl>"
+                     "<TLtControl Name=\"btnLater\"/>"
+                     "</TLtForm>"));
+    TLtForm f(nullptr);
+    static_cast<TLtColumn*>(f.FColumns->Add());
+    ASSERT_TRUE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &f));
+    TLtControl* lv = Ctl(&f, "lvTasks");
+    ASSERT_NE(nullptr, lv);
+    EXPECT_EQ(2, lv->FItems->Count());
+    EXPECT_EQ(3, lv->FColumns->Count());
+    EXPECT_EQ(16, static_cast<TLtColumn*>(lv->FColumns->Items(1))->FWidth);
+    EXPECT_EQ("from an element", lv->FHint);
+    EXPECT_EQ(0, lv->FLeft); // a property element without ValueType is ignored
+    EXPECT_EQ(12, lv->FFont->FSize);
+    EXPECT_EQ(Ctl(&f, "btnLater"), lv->FBuddy);
+    EXPECT_EQ(&f, lv->FParent);
+}
+
+TEST_F(XFormTest, RootsAndFolders) {
+    Folder.Write("TLtForm.xfm", "<XFORM><TLtForm Name=\"MainForm\" Caption=\"upper\"/></XFORM>");
+    TLtForm f(nullptr);
+    EXPECT_TRUE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &f));
+    EXPECT_EQ("upper", f.FCaption);
+    Folder.Write("TLtForm.xfm", "<form><TLtForm Name=\"MainForm\" Caption=\"no\"/></form>");
+    EXPECT_FALSE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &f));
+    Folder.Write("TLtForm.xfm", "<xform><TLtForm");
+    EXPECT_FALSE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &f));
+    EXPECT_FALSE(ReadXFormFile(Folder.Path("missing.xfm"), &f));
+    EXPECT_EQ("upper", f.FCaption);
+
+    // Only the program folder and its "xforms" folder are read.
+    Folder.Write("xforms/TLtForm.xfm", Xfm("<TLtForm Name=\"MainForm\" Caption=\"sub\"/>"));
+    Folder.Write("elsewhere/TLtForm.xfm", Xfm("<TLtForm Name=\"MainForm\" Caption=\"evil\"/>"));
+    std::string file;
+    TLtForm g(nullptr);
+    EXPECT_FALSE(LoadXFormComponent(&g, nullptr, Folder.Path("elsewhere"), file));
+    EXPECT_FALSE(LoadXFormComponent(&g, nullptr, Folder.Path("xforms/../elsewhere"), file));
+    EXPECT_TRUE(LoadXFormComponent(&g, nullptr, Folder.Path("xforms"), file));
+    EXPECT_EQ("sub", g.FCaption);
+}
+
+TEST_F(XFormTest, SecondInstanceGetsAUniqueName) {
+    static TComponent* first = nullptr;
+    RegisterFindGlobalComponentProc([](std::string_view n) -> TComponent* {
+        return first && SameText(first->Name(), n) ? first : nullptr;
+    });
+    Folder.Write("TLtForm.xfm", Xfm("<TLtForm Name=\"MainForm\"/>"));
+    TLtForm a(nullptr), b(nullptr);
+    ASSERT_TRUE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &a));
+    first = &a;
+    ASSERT_TRUE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &b));
+    EXPECT_EQ("MainForm", a.Name());
+    EXPECT_EQ("MainForm_1", b.Name());
+    first = nullptr;
+}
+
+TEST_F(XFormTest, ErrorsCarryTheReadersMessages) {
+    struct TCase {
+        const char* Body;
+        const char* Message;
+    };
+    const TCase cases[] = {
+        {"<TLtForm Name=\"F\"><TLtControl Name=\"btnOK\" OnClick=\"NoSuchMethod\"/></TLtForm>",
+         "Error reading btnOK.OnClick: Invalid property value"},
+        {"<TLtForm Name=\"F\"><TLtControl Name=\"c\" Nope.Size=\"1\"/></TLtForm>",
+         "Error reading c.Nope.Size: Property Nope does not exist"},
+        {"<TLtForm Name=\"F\"><TLtControl Name=\"c\" Caption.Size=\"1\"/></TLtForm>",
+         "Error reading c.Caption.Size: Invalid property path"},
+        {"<TLtForm Name=\"F\"><TLtControl Name=\"c\" Visible=\"Maybe\"/></TLtForm>",
+         "Error reading c.Visible: Invalid property value"},
+        {"<TLtForm Name=\"F\"><TLtControl Name=\"c\" Columns=\"x\"/></TLtForm>",
+         "Error reading c.Columns: Property is read-only"},
+        {"<TLtForm Name=\"F\"><TNoSuchClass Name=\"c\"/></TLtForm>", "Class TNoSuchClass not found"},
+        {"<TLtForm Name=\"F\"><TLtControl Name=\"c\" FilerFlags=\"inline\" ChildPos=\"2\"/></TLtForm>", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Message, ErrorOf(c.Body)) << c.Body;
+}
