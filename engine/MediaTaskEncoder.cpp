@@ -1,0 +1,187 @@
+// Encoder chains of tasks, and the per-task callbacks through which a merge's segment
+// decoders ask the member tasks for their processors.
+#include "engine/MediaTaskPro.h"
+
+#include "engine/MediaTables.h"
+
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+uint32_t VideoSegmentCallback(void* task, TVideoSlideDecoderEx* decoder, int32_t mode) {
+    return task ? static_cast<TMediaBaseTask*>(task)->CreateVideoProcessor(decoder, mode) : 0;
+}
+
+uint32_t AudioSegmentCallback(void* task, TAudioSlideDecoderEx* decoder, int32_t mode) {
+    return task ? static_cast<TMediaBaseTask*>(task)->CreateAudioProcessor(decoder, mode) : 0;
+}
+
+} // namespace
+
+std::unique_ptr<TMediaEncoder> TMediaTask::CreateEncoder() {
+    TMediaTaskEncodeParams* params = GetEncodeParams();
+    TMediaTaskMediaSource* source = GetSource();
+    TMediaTaskEditParams* edit = GetEditParams();
+    if (!source) return nullptr;
+    bool copy = params->IsStreamCopy();
+    SetStreamCopyFlag(source->VideoDecoderParams.data(), copy);
+    SetStreamCopyFlag(source->AudioDecoderParams.data(), copy);
+    TIntf<IAudioDecoder> audio;
+    TIntf<IVideoDecoder> video;
+    source->OpenDecoders(nullptr, dmEncode, audio, video);
+
+    TEncoderChainSource from;
+    from.Video = video.Get();
+    from.Audio = audio.Get();
+    from.FrameRate = source->VideoFrameRate();
+    from.Width = source->VideoWidth();
+    from.Height = source->VideoHeight();
+    TEncoderChainTarget to;
+    to.Record = params->GetParams();
+    GetOutputSize(to.OutputWidth, to.OutputHeight);
+    to.CropMode = edit ? edit->CropMode : 1;
+    to.OutputFileName = GetOutputFileName();
+    if (edit)
+        to.ApplyEdits = [edit](TVideoMediaProcessor* v, TAudioMediaProcessor* a) {
+            edit->ApplyToVideoProcessor(v);
+            edit->ApplyVolume(a);
+        };
+    return BuildEncoderChain(from, to);
+}
+
+std::unique_ptr<TMediaEncoder> TMediaMergeTask::CreateEncoder() {
+    TMediaTaskEncodeParams* params = GetEncodeParams();
+    TMediaTaskMediaSource* source = GetSource();
+    TIntf<IAudioDecoder> audio;
+    TIntf<IVideoDecoder> video;
+    source->OpenDecoders(nullptr, dmEncode, audio, video);
+    std::unique_ptr<TMediaEncoder> encoder = TMediaProcessEncoder::CreateOver(video.Get(), audio.Get());
+    encoder->SetOutputFile(GetOutputFileName());
+    if (encoder->Created()) {
+        EnsureEncManager();
+        TEncodeRecord fixed = FixUpEncodeRecord(params->GetParams(), source->VideoFrameRate(),
+                                                source->VideoWidth(), source->VideoHeight());
+        encoder->SetEncodeParam(fixed.data());
+    }
+    return encoder;
+}
+
+bool TMediaTaskMergeSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAudioDecoder>& audio,
+                                         TIntf<IVideoDecoder>& video) {
+    audio.Reset();
+    video.Reset();
+    if (!FMergeTask) return false;
+    Owner = FMergeTask;
+    const uint32_t* rec = FMergeTask->GetEncodeParams()->GetParams();
+    if (rec[ewNoAudio] == 0 && (rec[ewAudioCodec] != 0 || mode != dmEncode)) {
+        const uint32_t params[4] = {rec[ewSampleRate], rec[ewChannels], rec[ewBitsPerSample], 0};
+        auto* decoder = new TAudioSlideDecoderEx(params, &AudioSegmentCallback);
+        audio = decoder;
+        decoder->Mode = mode;
+        double offset = 0;
+        for (TMediaTask* member : *FMembers) {
+            if (auto* base = dynamic_cast<TMediaBaseTask*>(member)) base->AddAudioSegment(decoder, offset);
+            offset += member->GetDuration();
+        }
+    }
+    if (rec[ewNoVideo] == 0 && !(rec[ewVideoCodec] == 0 && mode == dmEncode)) {
+        uint8_t params[1088] = {};
+        uint32_t size[2] = {rec[ewWidth], rec[ewHeight]};
+        if (size[0] == 0 && size[1] == 0) {
+            size[0] = VideoProps[0];
+            size[1] = VideoProps[1];
+        }
+        double rate;
+        std::memcpy(&rate, rec + ewFrameRate, 8);
+        if (rate == 0) rate = VideoFrameRate();
+        std::memcpy(params, size, 8);
+        std::memcpy(params + 8, &rate, 8);
+        std::memcpy(params + 16, rec + ewPictureFormat, 8); // picture FourCC, bits per pixel
+        auto* decoder = new TVideoSlideDecoderEx(params, &VideoSegmentCallback);
+        video = decoder;
+        decoder->Mode = mode;
+        double offset = 0;
+        for (TMediaTask* member : *FMembers) {
+            if (auto* base = dynamic_cast<TMediaBaseTask*>(member)) base->AddVideoSegment(decoder, offset);
+            offset += member->GetDuration();
+        }
+    }
+    return video || audio;
+}
+
+bool TMediaBaseTask::AddVideoSegment(TVideoSlideDecoderEx* decoder, double offset) {
+    TMediaTaskMediaSource* source = GetSource();
+    if (!decoder || !source) return false;
+    double d = GetDuration();
+    TSegmentRange range{offset, offset + d, source->StartTime, source->StartTime + d};
+    return decoder->AddVideoSegment(source->VideoProps.data(), range, this);
+}
+
+bool TMediaBaseTask::AddAudioSegment(TAudioSlideDecoderEx* decoder, double offset) {
+    TMediaTaskMediaSource* source = GetSource();
+    if (!decoder || !source) return false;
+    double d = GetDuration();
+    TSegmentRange range{offset, offset + d, source->StartTime, source->StartTime + d};
+    return decoder->AddAudioSegment(source->AudioProps.data(), range, this);
+}
+
+uint32_t TMediaBaseTask::CreateVideoProcessor(TVideoSlideDecoderEx* decoder, int32_t mode) {
+    if (mode == 0) {
+        if (TVideoMediaProcessor* p = FVideoProcessor) {
+            if (p->RefCount() == 1) {
+                FVideoProcessor = nullptr;
+                FDVDDecoder = nullptr;
+            }
+            p->_Release();
+        }
+        return 0;
+    }
+    if (!FVideoProcessor) {
+        TMediaTaskMediaSource* source = GetSource();
+        if (!source || !decoder) return 0;
+        TIntf<IAudioDecoder> audio;
+        TIntf<IVideoDecoder> video;
+        source->OpenDecoders(&FDVDDecoder, decoder->Mode, audio, video);
+        if (!video) return 0;
+        TMediaTaskEditParams* edit = GetEditParams();
+        TVideoSizeRecord size{decoder->OutputWidth(), decoder->OutputHeight(),
+                              static_cast<int32_t>(FEncodeParams->GetParams()[ewInterpolation]),
+                              edit ? edit->CropMode : 1};
+        FVideoProcessor = new TVideoMediaProcessor(video.Get(), &size, 0.0);
+        if ((decoder->Mode == 1 || decoder->Mode == 2) && edit) edit->ApplyToVideoProcessor(FVideoProcessor);
+    }
+    FVideoProcessor->_AddRef();
+    return FVideoProcessor->GetHandle();
+}
+
+uint32_t TMediaBaseTask::CreateAudioProcessor(TAudioSlideDecoderEx* decoder, int32_t mode) {
+    if (mode == 0) {
+        if (TAudioMediaProcessor* p = FAudioProcessor) {
+            if (p->RefCount() == 1) {
+                FAudioProcessor = nullptr;
+                FDVDDecoder = nullptr;
+            }
+            p->_Release();
+        }
+        return 0;
+    }
+    if (!FAudioProcessor) {
+        TMediaTaskMediaSource* source = GetSource();
+        if (!source || !decoder) return 0;
+        TIntf<IAudioDecoder> audio;
+        TIntf<IVideoDecoder> video;
+        source->OpenDecoders(&FDVDDecoder, decoder->Mode, audio, video);
+        if (!audio) return 0;
+        const uint32_t* p = decoder->Params();
+        FAudioProcessor =
+            new TAudioMediaProcessor(audio.Get(), static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]),
+                                     static_cast<int32_t>(p[2]), true);
+        if (TMediaTaskEditParams* edit = GetEditParams()) edit->ApplyVolume(FAudioProcessor);
+    }
+    FAudioProcessor->_AddRef();
+    return FAudioProcessor->GetHandle();
+}
+
+} // namespace engine

@@ -1,0 +1,381 @@
+#include "engine/MediaTaskSource.h"
+
+#include "engine/DVDIFOInfo.h"
+#include "engine/MediaTaskPro.h"
+#include "foundation/WideFileUtils.h"
+#include "media/core/HandleRegistry.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+// Layout of the decoder library's media-information record, in 32-bit words. Pointer slots
+// carry registry handles of data blocks.
+constexpr int InfoDuration = 98, InfoProgramCount = 101, InfoPrograms = 102;
+constexpr int ProgramWords = 12, StreamWords = 128, SubtitleWords = 99;
+enum : int {
+    pwID = 1,
+    pwDuration = 2,
+    pwValue = 4,
+    pwVideoCount = 5,
+    pwAudioCount = 6,
+    pwVideoStreams = 7,
+    pwAudioStreams = 8,
+    pwSubtitleCount = 10,
+    pwSubtitles = 11
+};
+enum : int {
+    swTrackID = 1,
+    swName = 4,
+    swName2 = 36,
+    swStreamID = 102,
+    swVideoProps = 104,
+    swAudioProps = 114
+};
+constexpr int swNameUnits = (swName2 - swName) * 2, swName2Units = (swStreamID - swName2) * 2;
+constexpr int suID = 1, suName = 35, suNameUnits = (SubtitleWords - suName) * 2;
+
+double WordsToDouble(const uint32_t* w) {
+    double d;
+    std::memcpy(&d, w, 8);
+    return d;
+}
+
+// Records of a block, at most `count` and no more than the block holds.
+const uint32_t* Records(uint32_t handle, uint32_t count, int recordWords, uint32_t& available) {
+    size_t size = 0;
+    auto* p = static_cast<const uint32_t*>(media::BlockData(handle, &size));
+    available = p ? std::min<uint32_t>(count, static_cast<uint32_t>(size / (recordWords * 4u))) : 0;
+    return p;
+}
+
+// A terminated UTF-16 text of at most `units` units stored in words.
+std::string WordsText(const uint32_t* words, int units) {
+    std::u16string s;
+    const auto* p = reinterpret_cast<const uint8_t*>(words);
+    for (int i = 0; i < units; ++i) {
+        char16_t c;
+        std::memcpy(&c, p + i * 2, 2);
+        if (!c) break;
+        s.push_back(c);
+    }
+    return Utf16ToUtf8(s);
+}
+
+int32_t ItemID(const TStringList& list, int32_t index) {
+    return index >= 0 && index < list.Count() ? ObjectToID(list.Objects(index)) : 0;
+}
+
+} // namespace
+
+// ---- TMediaTaskMediaSource -----------------------------------------------------------------------
+
+TMediaTaskMediaSource::~TMediaTaskMediaSource() {
+    if (OpenDVDDecoder) OpenDVDDecoder->OnRelease = nullptr;
+}
+
+void TMediaTaskMediaSource::Assign(const TMediaTaskMediaSource* s) {
+    if (!s || s == this) return;
+    Loaded = s->Loaded;
+    Kind = s->Kind;
+    FileName = s->FileName;
+    TotalTime = s->TotalTime;
+    StartTime = s->StartTime;
+    EndTime = s->EndTime;
+    ProgramValue = s->ProgramValue;
+    VideoStreamID = s->VideoStreamID;
+    AudioStreamID = s->AudioStreamID;
+    VideoProps = s->VideoProps;
+    AudioProps = s->AudioProps;
+    HasVideo = s->HasVideo;
+    HasAudio = s->HasAudio;
+    HasSubtitles = s->HasSubtitles;
+    Subtitles.Assign(const_cast<TStringList*>(&s->Subtitles));
+    AudioTracks.Assign(const_cast<TStringList*>(&s->AudioTracks));
+    StreamIndex = s->StreamIndex;
+    VideoDecoderParams = s->VideoDecoderParams;
+    AudioDecoderParams = s->AudioDecoderParams;
+}
+
+double TMediaTaskMediaSource::GetDuration() const {
+    return GetEndTime() - StartTime;
+}
+
+double TMediaTaskMediaSource::VideoFrameRate() const {
+    return WordsToDouble(&VideoProps[2]);
+}
+
+void TMediaTaskMediaSource::SetAudioTrackID(int32_t id) {
+    if (static_cast<uint32_t>(id) == AudioDecoderParams[dpwAudioTrack]) return;
+    AudioDecoderParams[dpwAudioTrack] = static_cast<uint32_t>(id);
+    if (OpenDVDDecoder) OpenDVDDecoder->SetAudioTrack(id);
+}
+
+void TMediaTaskMediaSource::SelectAudioTrack(int32_t index) {
+    SetAudioTrackID(ItemID(AudioTracks, index));
+}
+
+int32_t TMediaTaskMediaSource::GetAudioTrackIndex() const {
+    return AudioTracks.IndexOfObject(IDToObject(GetAudioTrackID()));
+}
+
+void TMediaTaskMediaSource::SetSubtitleID(int32_t id) {
+    if (static_cast<uint32_t>(id) == VideoDecoderParams[dpwSubtitle]) return;
+    VideoDecoderParams[dpwSubtitle] = static_cast<uint32_t>(id);
+    if (OpenDVDDecoder) OpenDVDDecoder->SetSubtitle(id);
+}
+
+void TMediaTaskMediaSource::SelectSubtitle(int32_t index) {
+    SetSubtitleID(ItemID(Subtitles, index));
+}
+
+int32_t TMediaTaskMediaSource::GetSubtitleIndex() const {
+    return Subtitles.IndexOfObject(IDToObject(GetSubtitleID()));
+}
+
+bool TMediaTaskMediaSource::HasStreamFlag1() const {
+    return (HasVideo && (VideoProps[9] & 1)) || (HasAudio && (AudioProps[6] & 1));
+}
+
+bool TMediaTaskMediaSource::HasStreamFlag2() const {
+    return (HasVideo && (VideoProps[9] & 2)) || (HasAudio && (AudioProps[6] & 2));
+}
+
+void TMediaTaskMediaSource::DVDDecoderReleased(TDVDDecoder* decoder) {
+    if (OpenDVDDecoder == decoder) OpenDVDDecoder = nullptr;
+}
+
+bool TMediaTaskMediaSource::ReadProgram(const uint32_t* info, int32_t program) {
+    if (!info || program < 0 || static_cast<uint32_t>(program) >= info[InfoProgramCount]) return false;
+    uint32_t programs = 0;
+    const uint32_t* pr = Records(info[InfoPrograms], info[InfoProgramCount], ProgramWords, programs);
+    if (!pr || static_cast<uint32_t>(program) >= programs) return false;
+    pr += static_cast<size_t>(program) * ProgramWords;
+
+    ProgramValue = pr[pwValue];
+    TotalTime = WordsToDouble(pr + pwDuration);
+
+    uint32_t n = 0;
+    const uint32_t* video = Records(pr[pwVideoStreams], pr[pwVideoCount], StreamWords, n);
+    HasVideo = n > 0;
+    VideoStreamID = HasVideo ? video[swStreamID] : 0;
+    VideoProps.fill(0);
+    if (HasVideo) std::memcpy(VideoProps.data(), video + swVideoProps, sizeof VideoProps);
+
+    uint32_t audioCount = 0;
+    const uint32_t* audio = Records(pr[pwAudioStreams], pr[pwAudioCount], StreamWords, audioCount);
+    HasAudio = audioCount > 0;
+    AudioStreamID = HasAudio ? audio[swStreamID] : 0;
+    AudioProps.fill(0);
+    if (HasAudio) std::memcpy(AudioProps.data(), audio + swAudioProps, sizeof AudioProps);
+
+    VideoDecoderParams[dpwProgramID] = pr[pwID];
+    AudioDecoderParams[dpwProgramID] = pr[pwID];
+
+    Subtitles.Clear();
+    const uint32_t* subs = Records(pr[pwSubtitles], pr[pwSubtitleCount], SubtitleWords, n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t* s = subs + static_cast<size_t>(i) * SubtitleWords;
+        if (s[suID] != 0)
+            Subtitles.AddObject(WordsText(s + suName, suNameUnits),
+                                IDToObject(static_cast<int32_t>(s[suID])));
+    }
+    HasSubtitles = Subtitles.Count() > 0;
+
+    AudioTracks.Clear();
+    for (uint32_t i = 0; i < audioCount; ++i) {
+        const uint32_t* a = audio + static_cast<size_t>(i) * StreamWords;
+        std::string name = WordsText(a + swName2, swName2Units);
+        if (name.empty()) name = WordsText(a + swName, swNameUnits);
+        if (!name.empty()) name += Format(" [x%d]", {static_cast<int32_t>(a[swTrackID])});
+        AudioTracks.AddObject(name, IDToObject(static_cast<int32_t>(a[swTrackID])));
+    }
+
+    Loaded = true;
+    if (!(TotalTime > 0)) TotalTime = WordsToDouble(info + InfoDuration);
+    EndTime = TotalTime;
+    return true;
+}
+
+bool TMediaTaskMediaSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAudioDecoder>& audio,
+                                         TIntf<IVideoDecoder>& video) {
+    audio.Reset();
+    video.Reset();
+    auto* v = new TVideoDecoder(FileName, StreamIndex, VideoDecoderParams.data());
+    video = v;
+    v->Mode = mode;
+    auto* a = new TAudioDecoder(FileName, StreamIndex, AudioDecoderParams.data());
+    audio = a;
+    a->Mode = mode;
+    return video && audio;
+}
+
+// ---- TMediaTaskVideoSource -----------------------------------------------------------------------
+
+TMediaTaskVideoSource::TMediaTaskVideoSource(const std::string& fileName, int32_t streamIndex) {
+    Kind = skFile;
+    FileName = fileName;
+    StreamIndex = streamIndex;
+    Load();
+}
+
+bool TMediaTaskVideoSource::Load() {
+    if (Loaded) return true;
+    TDecMgrTable& lib = IsFlashFile(FileName) ? SWFDecoderTable : DecMgrTable;
+    if (!TryLoadMediaLibrary(lib) || !EnsureDecoderManager(lib)) return false;
+    const uint32_t* info = DMGetMediaInfo(lib, FileName, StreamIndex);
+    if (!info) return false;
+    ReadProgram(info, 0);
+    DMFreeMediaInfo(lib, info);
+    return Loaded;
+}
+
+// ---- TMediaTaskDVDSource -------------------------------------------------------------------------
+
+TMediaTaskDVDSource::TMediaTaskDVDSource(const std::string& path, TDVDIFOInfo* info, int32_t chapter,
+                                         int32_t title, int32_t streamIndex) {
+    Kind = skDVD;
+    FileName = path;
+    StreamIndex = streamIndex;
+    Title = title;
+    Chapter = chapter;
+    Load(info);
+}
+
+bool TMediaTaskDVDSource::IsIFOFile(const std::string& path) {
+    return WideSameText(WideExtractFileExt(path), ".ifo");
+}
+
+bool TMediaTaskDVDSource::IsISOFile(const std::string& path) {
+    return WideSameText(WideExtractFileExt(path), ".iso");
+}
+
+void TMediaTaskDVDSource::Load(TDVDIFOInfo* given) {
+    std::unique_ptr<TDVDIFOInfo> own;
+    TDVDIFOInfo* info = given;
+    if (!info) {
+        own = std::make_unique<TDVDIFOInfo>(FileName);
+        info = own.get();
+    }
+    const auto* record = static_cast<const uint32_t*>(info->GetFileInfo());
+    // A negative title is refused like one past the end.
+    if (Title < 0 || !ReadProgram(record, Title))
+        throw TVideoDecodeException(Format("Fail to load file %s", {FileName}));
+    Loaded = false;
+    info->GetAudioTrackList(Title, &AudioTracks);
+    info->GetSubtitleList(Title, &Subtitles);
+    if (Chapter < 0) {
+        StartTime = info->GetTitleBeginTime(Title);
+        TotalTime = info->GetTitleLength(Title);
+        ChapterCount = info->GetChapterCount(Title);
+    } else {
+        StartTime = info->GetChapterBeginTime(Title, Chapter);
+        TotalTime = info->GetChapterLength(Title, Chapter);
+        ChapterCount = 0;
+    }
+    uint32_t programID = TDVDIFOInfo::GetTitleProgramID(record, Title);
+    VideoDecoderParams[dpwProgramID] = programID;
+    AudioDecoderParams[dpwProgramID] = programID;
+    uint32_t firstSubtitle = static_cast<uint32_t>(ItemID(Subtitles, 0));
+    VideoDecoderParams[dpwSubtitle] = firstSubtitle;
+    AudioDecoderParams[dpwSubtitle] = firstSubtitle;
+    AudioDecoderParams[dpwAudioTrack] = static_cast<uint32_t>(ItemID(AudioTracks, 0));
+    EndTime = StartTime + TotalTime;
+    Loaded = true;
+}
+
+void TMediaTaskDVDSource::Assign(const TMediaTaskMediaSource* source) {
+    TMediaTaskMediaSource::Assign(source);
+    if (auto* dvd = dynamic_cast<const TMediaTaskDVDSource*>(source)) {
+        Title = dvd->Title;
+        Chapter = dvd->Chapter;
+        ChapterCount = dvd->ChapterCount;
+    }
+}
+
+bool TMediaTaskDVDSource::OpenDecoders(TDVDDecoder** shared, int32_t mode, TIntf<IAudioDecoder>& audio,
+                                       TIntf<IVideoDecoder>& video) {
+    audio.Reset();
+    video.Reset();
+    TIntf<TDVDDecoder> decoder(shared ? *shared : nullptr);
+    if (!decoder) {
+        decoder = new TDVDDecoder(FileName, VideoDecoderParams.data(), AudioDecoderParams.data());
+        if (shared) *shared = decoder.Get();
+    }
+    decoder->Mode = mode;
+    if (decoder->Handle() != 0) {
+        video = decoder->Video();
+        audio = decoder->Audio();
+        return true;
+    }
+    if (shared && *shared == decoder.Get()) *shared = nullptr;
+    decoder.Reset();
+    return TMediaTaskMediaSource::OpenDecoders(nullptr, mode, audio, video);
+}
+
+// ---- TMediaTaskMergeSource -----------------------------------------------------------------------
+
+TMediaTaskMergeSource::TMediaTaskMergeSource(TMediaTask* mergeTask) : FMergeTask(mergeTask) {
+    Kind = skMerge;
+    Owner = mergeTask;
+    TMediaTaskMgr* mgr = mergeTask ? mergeTask->Manager() : nullptr;
+    FMembers = new TMediaTaskList(mgr, tloNotOwning);
+    if (mgr) {
+        mgr->AddListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
+        FListening = mgr;
+    }
+}
+
+TMediaTaskMergeSource::~TMediaTaskMergeSource() {
+    if (FListening) FListening->RemoveListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
+    delete FMembers;
+}
+
+void TMediaTaskMergeSource::TaskDeleting(TMediaTask* task) {
+    RemoveTask(task);
+}
+
+void TMediaTaskMergeSource::AddTask(TMediaTask* task) {
+    if (!task) return;
+    FMembers->Add(task);
+    TotalTime += task->GetDuration();
+}
+
+void TMediaTaskMergeSource::RemoveTask(TMediaTask* task) {
+    if (FMembers->Remove(task) >= 0) TotalTime -= task->GetDuration();
+}
+
+void TMediaTaskMergeSource::Assign(const TMediaTaskMediaSource* source) {
+    TMediaTaskMediaSource::Assign(source);
+    if (auto* merge = dynamic_cast<const TMediaTaskMergeSource*>(source))
+        FMembers->Assign(merge->FMembers, lamReplace);
+}
+
+bool TMediaTaskMergeSource::Refresh() {
+    TotalTime = 0;
+    ProgramValue = 0;
+    for (TMediaTask* member : *FMembers) {
+        TMediaTaskMediaSource* s = member->GetSource();
+        if (s) {
+            ProgramValue = std::max(ProgramValue, s->ProgramValue);
+            if (s->HasVideo) {
+                HasVideo = true;
+                VideoProps = s->VideoProps;
+                VideoStreamID = s->VideoStreamID;
+            }
+            if (s->HasAudio) {
+                HasAudio = true;
+                AudioProps = s->AudioProps;
+                AudioStreamID = s->AudioStreamID;
+            }
+        }
+        TotalTime += member->GetDuration();
+    }
+    return FMembers->GetCount() > 0;
+}
+
+} // namespace engine
