@@ -43,6 +43,13 @@ TEST(MakeLanguageResource, SwitchesWriteTheFilesAndEnd) {
     ASSERT_NE(nullptr, form);
     EXPECT_EQ("OK", XmlAttr(XmlChild(XmlChild(form, "Panel1"), "btnOK"), "Caption"));
 
+    // Only real forms: one element below "Forms".
+    EXPECT_EQ(1u, XmlChildElements(XmlChild(XmlRoot(doc.get()), "Forms")).size());
+
+    TRun abs = RunDriver(dir.Dir(), "'-MakeLangRes:" + dir.Path("de.dat") + "'");
+    EXPECT_EQ(0, abs.Status);
+    EXPECT_TRUE(WideFileExists(dir.Path("de.dat")));
+
     TRun forms = RunDriver(dir.Dir(), "/makeformres");
     EXPECT_EQ(0, forms.Status);
     EXPECT_NE(std::string::npos, forms.Out.find("MakeForms.xml"));

@@ -12,7 +12,10 @@ const TTypeInfo* LtColorType() {
     return &t;
 }
 
+VC_DEFINE_ENUM(TLtFontStyle, "fsBold", "fsItalic", "fsUnderline")
+
 VC_PUBLISH(TLtFont) {
+    P.Prop("Style", &TLtFont::FStyle, &TLtFont::FStyle);
     P.Prop("Charset", &TLtFont::FCharset, &TLtFont::FCharset).Default(1);
     P.Prop("Name", &TLtFont::FName, &TLtFont::FName);
     P.Prop("Size", &TLtFont::FSize, &TLtFont::FSize).Default(8);
@@ -52,6 +55,21 @@ void TLtControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 void TLtControl::ReadState(TReader* Reader) {
     if (HasParent() && Reader->Parent() && Reader->Parent() != this) SetParentComponent(Reader->Parent());
     TComponent::ReadState(Reader);
+}
+
+void TLtControl::DefineProperties(TFiler* Filer) {
+    TComponent::DefineProperties(Filer);
+    Filer->DefineBinaryProperty("Blob", MakeEvent<&TLtControl::ReadBlob>(this), MakeEvent<&TLtControl::WriteBlob>(this),
+                                !FBlob.empty());
+}
+
+void TLtControl::ReadBlob(TStream* S) {
+    FBlob.resize(static_cast<size_t>(S->Size()));
+    if (!FBlob.empty()) S->ReadBuffer(FBlob.data(), static_cast<int32_t>(FBlob.size()));
+}
+
+void TLtControl::WriteBlob(TStream* S) {
+    S->WriteBuffer(FBlob.data(), static_cast<int32_t>(FBlob.size()));
 }
 
 intptr_t TLtControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t) {

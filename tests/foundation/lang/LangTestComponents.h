@@ -10,12 +10,17 @@ const TTypeInfo* LtColorType();
 inline constexpr int32_t ltclRed = 0x0000FF;
 inline constexpr int32_t ltclBtnFace = static_cast<int32_t>(0xFF00000F);
 
+enum TLtFontStyle { ltfsBold, ltfsItalic, ltfsUnderline };
+VC_DECLARE_ENUM(TLtFontStyle)
+using TLtFontStyles = TSet<TLtFontStyle>;
+
 class TLtFont : public TPersistent {
     VC_CLASS(TLtFont, TPersistent)
 public:
     std::string FName = "Sans";
     int32_t FSize = 8;
     int32_t FCharset = 1;
+    TLtFontStyles FStyle;
 };
 
 class TLtColumn : public TCollectionItem {
@@ -43,6 +48,10 @@ public:
     void SetFont(TLtFont* V) { FFont->Assign(V); }
     void SetItems(TStringList* V) { FItems->Assign(V); }
     void ReadState(TReader* Reader) override;
+    void DefineProperties(TFiler* Filer) override;
+    void ReadBlob(TStream* S);
+    void WriteBlob(TStream* S);
+    std::string FBlob; // stored as raw bytes of its own
 
     // What the control answers.
     virtual intptr_t Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam);

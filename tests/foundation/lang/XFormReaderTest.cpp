@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "LangTestComponents.h"
 #include "LangTestUtil.h"
 #include "foundation/BuiltInForms.h"
@@ -173,4 +175,40 @@ TEST_F(XFormTest, ErrorsCarryTheReadersMessages) {
     };
     for (const TCase& c : cases)
         EXPECT_EQ(c.Message, ErrorOf(c.Body)) << c.Body;
+}
+
+TEST_F(XFormTest, SetsAndRawBytes) {
+    Folder.Write("TLtForm.xfm",
+                 Xfm("<TLtForm Name=\"F\" Font.Style=\"[fsBold]\">"
+                     "<TLtControl Name=\"a\" Font.Style=\"fsBold, fsItalic\">"
+                     "<Blob>  0A 0b\n      FF\u0100 7\n0 zz 11</Blob></TLtControl>"
+                     "</TLtForm>"));
+    TLtForm f(nullptr);
+    ASSERT_TRUE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &f));
+    EXPECT_EQ(TLtFontStyles({ltfsBold}), f.FFont->FStyle);
+    TLtControl* a = Ctl(&f, "a");
+    EXPECT_EQ(TLtFontStyles({ltfsBold, ltfsItalic}), a->FFont->FStyle);
+    EXPECT_EQ(std::string("\x0a\x0b\xff\x70", 4), a->FBlob);
+    EXPECT_EQ("Error reading a.Font.Style: Invalid property value",
+              ErrorOf("<TLtForm Name=\"F\"><TLtControl Name=\"a\" Font.Style=\"[fsHeavy]\"/></TLtForm>"));
+}
+
+// Random damage to a form file: read, refused or an error raised, never a crash.
+TEST_F(XFormTest, DamagedFilesFailCleanly) {
+    std::string seed = Xfm("<TLtForm Name=\"F\" Caption=\"c\" Left=\"3\"><TLtControl Name=\"a\" Buddy=\"b\" "
+                           "Font.Style=\"[fsBold]\"><Columns ClassName=\"x\"><item Caption=\"1\"/></Columns>"
+                           "<Blob>0A0B</Blob><Hint ValueType=\"String\">h</Hint></TLtControl>"
+                           "<TLtControl Name=\"b\"/></TLtForm>");
+    std::mt19937 rng(11);
+    for (int i = 0; i < 400; ++i) {
+        std::string s = seed;
+        for (int k = 0; k < 3; ++k)
+            s[rng() % s.size()] = "<>\"=/ aZ.[]0"[rng() % 13];
+        Folder.Write("TLtForm.xfm", s);
+        TLtForm f(nullptr);
+        try {
+            ReadXFormFile(Folder.Path("TLtForm.xfm"), &f);
+        } catch (const Exception&) {
+        }
+    }
 }
