@@ -1,0 +1,466 @@
+// The application object (message loop, key routing, hints, exceptions) and the screen.
+#include <algorithm>
+#include <cstdio>
+
+#include "rtl/FormLoading.h"
+#include "rtl/Threads.h"
+#include "vcl/Forms.h"
+
+bool VclWinLayerStart(int Kind, bool RequireDisplay);
+void VclWinLayerStop();
+void SetHoverControl(TControl* Control);
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+constexpr UINT_PTR HintShowTimer = 1, HintHideTimer = 2;
+
+TComponent* FindGlobalForm(std::string_view Name) {
+    if (!Screen) return nullptr;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        if (SameText(Screen->Forms(i)->Name(), std::string(Name))) return Screen->Forms(i);
+    return nullptr;
+}
+
+void AppExceptionHandler(TObject* Sender, std::exception_ptr E);
+struct TAppHandlerHolder {
+    void Call(TObject* Sender, std::exception_ptr E) { AppExceptionHandler(Sender, E); }
+};
+TAppHandlerHolder GHolder;
+
+void AppExceptionHandler(TObject* Sender, std::exception_ptr E) {
+    if (Application) Application->HandleException(Sender, E);
+}
+
+std::string GetShortHint(const std::string& Hint) {
+    size_t p = Hint.find('|');
+    return p == std::string::npos ? Hint : Hint.substr(0, p);
+}
+} // namespace
+
+// ---- Start and stop -------------------------------------------------------------------------
+
+bool AppStartup(TAppDisplay Display, bool RequireDisplay) {
+    int kind = Display == TAppDisplay::Headless ? 1 : Display == TAppDisplay::X11 ? 2 : 0;
+    if (!VclWinLayerStart(kind, RequireDisplay)) return false;
+    ColorTypeInfo();
+    CursorTypeInfo();
+    RegisterClasses({TForm::StaticClassInfo()});
+    Screen = new TScreen(nullptr);
+    Application = new TApplication(nullptr);
+    RegisterFindGlobalComponentProc(&FindGlobalForm);
+    ApplicationHandleException() = MakeEvent<&TAppHandlerHolder::Call>(&GHolder);
+    return true;
+}
+
+void AppShutdown() {
+    ApplicationHandleException() = TExceptionEvent();
+    UnRegisterFindGlobalComponentProc(&FindGlobalForm);
+    delete Application;
+    Application = nullptr;
+    while (Screen && Screen->FormCount() > 0)
+        delete Screen->Forms(Screen->FormCount() - 1);
+    delete Screen;
+    Screen = nullptr;
+    UnRegisterClass(TForm::StaticClassInfo());
+    VclWinLayerStop();
+}
+
+// ---- TApplication ---------------------------------------------------------------------------
+
+VC_PUBLISH(TApplication) {}
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+    Title = "";
+    Initialize();
+}
+
+TApplication::~TApplication() {
+    CancelHint();
+    DestroyComponents();
+    if (FHandle) DeallocateHWnd(FHandle);
+}
+
+void TApplication::Initialize() {
+    if (!FHandle) FHandle = AllocateHWnd(MakeEvent<&TApplication::WndProc>(this));
+}
+
+void TApplication::WndProc(TMessage& M) {
+    try {
+        for (auto it = FWindowHooks.rbegin(); it != FWindowHooks.rend(); ++it)
+            if ((*it)(M)) return;
+        switch (M.Msg) {
+        case WM_TIMER:
+            if (M.WParam == HintShowTimer) {
+                KillTimer(FHandle, HintShowTimer);
+                FHintTimerOn = false;
+                TPoint p;
+                GetCursorPos(&p);
+                ActivateHint(p);
+            } else if (M.WParam == HintHideTimer) {
+                CancelHint();
+            }
+            return;
+        case WM_QUERYENDSESSION:
+            M.Result = 1;
+            return;
+        case WM_ACTIVATEAPP:
+            if (M.WParam ? static_cast<bool>(OnActivate) : static_cast<bool>(OnDeactivate))
+                (M.WParam ? OnActivate : OnDeactivate)(this);
+            break;
+        default:
+            break;
+        }
+        M.Result = DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+    } catch (...) {
+        HandleException(this, std::current_exception());
+    }
+}
+
+void TApplication::HookMainWindow(TWindowHook Hook) {
+    if (std::find(FWindowHooks.begin(), FWindowHooks.end(), Hook) == FWindowHooks.end())
+        FWindowHooks.push_back(Hook);
+}
+
+void TApplication::UnhookMainWindow(TWindowHook Hook) {
+    FWindowHooks.erase(std::remove(FWindowHooks.begin(), FWindowHooks.end(), Hook), FWindowHooks.end());
+}
+
+bool TApplication::IsKeyMsg(MSG& Msg) {
+    if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return false;
+    HWND wnd = GetCapture();
+    if (!wnd) wnd = Msg.hwnd;
+    while (wnd && !FindControl(wnd))
+        wnd = GetParent(wnd);
+    if (!wnd) return false;
+    return SendMessage(wnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
+}
+
+bool TApplication::IsDragMsg(MSG& Msg) {
+    if (!DragControl()) return false;
+    switch (Msg.message) {
+    case WM_MOUSEMOVE:
+        DragTo(Msg.pt);
+        return true;
+    case WM_LBUTTONUP:
+        DragDone(true);
+        return true;
+    case WM_RBUTTONDOWN:
+        DragDone(false);
+        return true;
+    case WM_KEYDOWN:
+        if (Msg.wParam == VK_ESCAPE) {
+            DragDone(false);
+            return true;
+        }
+        return false;
+    case WM_CANCELMODE:
+        DragDone(false);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TApplication::ProcessMessage(MSG& Msg) {
+    if (!PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (Msg.message == WM_QUIT) {
+        FTerminated = true;
+        return true;
+    }
+    try {
+        bool handled = false;
+        if (OnMessage) OnMessage(Msg, handled);
+        if (handled) return true;
+        if (Msg.message == WM_MOUSEMOVE || (Msg.message >= WM_LBUTTONDOWN && Msg.message <= WM_MOUSELAST))
+            HintMouseMessage(FindDragTarget(Msg.pt, true), Msg.pt);
+        else if (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN)
+            CancelHint();
+        if (IsDragMsg(Msg) || IsKeyMsg(Msg)) return true;
+        TranslateMessage(&Msg);
+        DispatchMessage(&Msg);
+    } catch (...) {
+        HandleException(this, std::current_exception());
+    }
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG m;
+    while (ProcessMessage(m)) {
+    }
+}
+
+void TApplication::Idle(const MSG&) {
+    bool done = true;
+    try {
+        if (OnIdle) OnIdle(this, done);
+    } catch (...) {
+        HandleException(this, std::current_exception());
+    }
+    if (done && !FTerminated) WaitMessage();
+}
+
+void TApplication::HandleMessage() {
+    MSG m;
+    if (!ProcessMessage(m)) Idle(m);
+}
+
+void TApplication::Run() {
+    if (FMainForm && ShowMainForm) {
+        try {
+            FMainForm->Show();
+        } catch (...) {
+            HandleException(FMainForm, std::current_exception());
+        }
+    }
+    while (!FTerminated)
+        HandleMessage();
+}
+
+void TApplication::Terminate() {
+    PostQuitMessage(0);
+}
+
+void TApplication::HandleException(TObject* Sender, std::exception_ptr E) {
+    if (!E) return;
+    if (GetCapture()) ReleaseCapture();
+    try {
+        std::rethrow_exception(E);
+    } catch (const EAbort&) {
+    } catch (const Exception& x) {
+        if (OnException)
+            OnException(Sender, x);
+        else
+            ShowException(x);
+    } catch (const std::exception& x) {
+        Exception wrapped(x.what());
+        if (OnException)
+            OnException(Sender, wrapped);
+        else
+            ShowException(wrapped);
+    } catch (...) {
+        Exception wrapped("Unknown exception");
+        if (OnException)
+            OnException(Sender, wrapped);
+        else
+            ShowException(wrapped);
+    }
+}
+
+void TApplication::ShowException(const Exception& E) {
+    std::string msg = E.Message();
+    if (!msg.empty() && msg.back() != '.') msg += '.';
+    std::fprintf(stderr, "%s%s%s\n", Title.c_str(), Title.empty() ? "" : ": ", msg.c_str());
+}
+
+void TApplication::ModalStarted() {
+    ++FModalLevel;
+    if (FModalLevel == 1 && OnModalBegin) OnModalBegin(this);
+}
+
+void TApplication::ModalFinished() {
+    --FModalLevel;
+    if (FModalLevel == 0 && OnModalEnd) OnModalEnd(this);
+}
+
+// ---- Hints ----------------------------------------------------------------------------------
+
+void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos) {
+    if (FHintActive && Control == FHintControl && ScreenPos.X >= FHintCursorRect.Left &&
+        ScreenPos.Y >= FHintCursorRect.Top && ScreenPos.X < FHintCursorRect.Right &&
+        ScreenPos.Y < FHintCursorRect.Bottom)
+        return;
+    if (Control == FHintControl && (FHintTimerOn || FHintActive)) return;
+    bool wasActive = FHintActive;
+    CancelHint();
+    FHintControl = Control;
+    if (!Control || !ShowHint || !Control->ShowHint() || GetShortHint(Control->Hint()).empty()) {
+        if (Hint != (Control ? Control->Hint() : std::string())) {
+            Hint = Control ? Control->Hint() : std::string();
+            if (OnHint) OnHint(this);
+        }
+        return;
+    }
+    Hint = Control->Hint();
+    if (OnHint) OnHint(this);
+    FHintTimerOn =
+        SetTimer(FHandle, HintShowTimer, static_cast<UINT>(wasActive ? HintShortPause : HintPause), nullptr);
+}
+
+void TApplication::ActivateHint(const TPoint& CursorPos) {
+    TControl* c = FHintControl;
+    if (!c) return;
+    THintInfo info;
+    info.HintControl = c;
+    info.HintPos = TPoint(CursorPos.X, CursorPos.Y + 20);
+    info.HintMaxWidth = Screen ? Screen->Width() : 800;
+    info.HintColor = HintColor;
+    info.CursorRect = c->ClientRect();
+    info.CursorPos = c->ScreenToClient(CursorPos);
+    info.HideTimeout = HintHidePause;
+    info.HintStr = GetShortHint(c->Hint());
+    bool canShow = c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
+    if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
+    if (!canShow || info.HintStr.empty()) return;
+    if (!FHintWindow) {
+        FHintWindow = HintWindowClass(this);
+        FHintWindow->FreeNotification(this);
+    }
+    if (info.HintColor != clDefault) FHintWindow->SetColor(info.HintColor);
+    TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr);
+    r = TRect(info.HintPos.X, info.HintPos.Y, info.HintPos.X + r.Right - r.Left,
+              info.HintPos.Y + r.Bottom - r.Top);
+    FHintWindow->ActivateHint(r, info.HintStr);
+    TPoint tl = c->ClientToScreen(TPoint(info.CursorRect.Left, info.CursorRect.Top));
+    FHintCursorRect = TRect(tl.X, tl.Y, tl.X + info.CursorRect.Right - info.CursorRect.Left,
+                            tl.Y + info.CursorRect.Bottom - info.CursorRect.Top);
+    FHintActive = true;
+    if (info.HideTimeout > 0) SetTimer(FHandle, HintHideTimer, static_cast<UINT>(info.HideTimeout), nullptr);
+}
+
+void TApplication::HideHint() {
+    if (FHintWindow && FHintWindow->HandleAllocated()) ShowWindow(FHintWindow->Handle(), SW_HIDE);
+    FHintActive = false;
+}
+
+void TApplication::CancelHint() {
+    if (FHandle) {
+        KillTimer(FHandle, HintShowTimer);
+        KillTimer(FHandle, HintHideTimer);
+    }
+    FHintTimerOn = false;
+    HideHint();
+    FHintControl = nullptr;
+}
+
+// ---- TScreen --------------------------------------------------------------------------------
+
+VC_PUBLISH(TScreen) {}
+
+TRect TMonitor::BoundsRect() const {
+    return TRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+}
+
+TRect TMonitor::WorkareaRect() const {
+    TRect r;
+    if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0)) r = BoundsRect();
+    return r;
+}
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {
+    FHintFont.SetColor(clSystemColor | COLOR_INFOTEXT);
+}
+
+TScreen::~TScreen() = default;
+
+HCURSOR TScreen::Cursors(int Index) const {
+    auto it = FCursors.find(Index);
+    if (it != FCursors.end()) return it->second;
+    uintptr_t id = IDC_ARROW;
+    switch (Index) {
+    case crNone:
+        return nullptr;
+    case crCross:
+        id = IDC_CROSS;
+        break;
+    case crIBeam:
+        id = IDC_IBEAM;
+        break;
+    case crSizeNESW:
+        id = IDC_SIZENESW;
+        break;
+    case crSizeNS:
+    case crVSplit:
+        id = IDC_SIZENS;
+        break;
+    case crSizeNWSE:
+        id = IDC_SIZENWSE;
+        break;
+    case crSizeWE:
+    case crHSplit:
+        id = IDC_SIZEWE;
+        break;
+    case crUpArrow:
+        id = IDC_UPARROW;
+        break;
+    case crHourGlass:
+    case crSQLWait:
+        id = IDC_WAIT;
+        break;
+    case crNoDrop:
+    case crNo:
+        id = IDC_NO;
+        break;
+    case crAppStart:
+        id = IDC_APPSTARTING;
+        break;
+    case crHelp:
+        id = IDC_HELP;
+        break;
+    case crHandPoint:
+        id = IDC_HAND;
+        break;
+    case crSizeAll:
+        id = IDC_SIZEALL;
+        break;
+    default:
+        break;
+    }
+    HCURSOR c = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(id)));
+    FCursors[Index] = c;
+    return c;
+}
+
+void TScreen::SetCursors(int Index, HCURSOR Handle) {
+    if (Handle)
+        FCursors[Index] = Handle;
+    else
+        FCursors.erase(Index);
+}
+
+void TScreen::SetCursor(TCursor v) {
+    if (FCursor == v) return;
+    FCursor = v;
+    ::SetCursor(Cursors(v == crDefault ? crArrow : v));
+}
+
+int TScreen::Width() const {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int TScreen::Height() const {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+TRect TScreen::DesktopRect() const {
+    return FMonitor.BoundsRect();
+}
+TRect TScreen::WorkAreaRect() const {
+    return FMonitor.WorkareaRect();
+}
+
+void TScreen::AddForm(TCustomForm* Form) {
+    FForms.push_back(Form);
+}
+
+void TScreen::RemoveForm(TCustomForm* Form) {
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+    if (FActiveForm == Form) SetActiveForm(nullptr);
+}
+
+void TScreen::SetActiveForm(TCustomForm* Form) {
+    if (FActiveForm == Form) return;
+    FActiveForm = Form;
+    if (Form) {
+        // the active form goes to the front of the list
+        FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+        FForms.insert(FForms.begin(), Form);
+    }
+    if (OnActiveFormChange) OnActiveFormChange(this);
+}
+
+void TScreen::SetActiveControl(TWinControl* Control) {
+    if (FActiveControl == Control) return;
+    FActiveControl = Control;
+    if (OnActiveControlChange) OnActiveControlChange(this);
+}

@@ -1,0 +1,504 @@
+#pragma once
+// Controls: the windowless base (TControl), windowed controls with a handle from the window
+// core (TWinControl), controls painted on their parent (TGraphicControl) and windowed controls
+// with a canvas (TCustomControl). Every message a control gets goes through WindowProc, which
+// may be replaced; an exception a handler raises is caught where the message arrived and handed
+// to the application, never unwound through the window core.
+#include <string>
+#include <vector>
+
+#include "rtl/Classes.h"
+#include "vcl/ControlMessages.h"
+#include "vcl/Graphics.h"
+#include "win/WinApi.h"
+
+class TWinControl;
+class TCustomForm;
+class TControlCanvas;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+VC_DECLARE_ENUM(TAlign)
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+VC_DECLARE_ENUM(TAnchorKind)
+using TAnchors = TSet<TAnchorKind>;
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+VC_DECLARE_ENUM(TMouseButton)
+enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+VC_DECLARE_ENUM(TShiftStateFlag)
+using TShiftState = TSet<TShiftStateFlag>;
+enum TDragMode { dmManual, dmAutomatic };
+VC_DECLARE_ENUM(TDragMode)
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+enum TControlStyleFlag {
+    csAcceptsControls,
+    csCaptureMouse,
+    csDesignInteractive,
+    csClickEvents,
+    csFramed,
+    csSetCaption,
+    csOpaque,
+    csDoubleClicks,
+    csFixedWidth,
+    csFixedHeight,
+    csNoDesignVisible,
+    csReplicatable,
+    csNoStdEvents,
+    csDisplayDragImage,
+    csReflector,
+    csActionClient,
+    csMenuEvents,
+    csNeedsBorderPaint,
+    csParentBackground
+};
+using TControlStyle = TSet<TControlStyleFlag>;
+enum TControlStateFlag {
+    csLButtonDown,
+    csClicked,
+    csPalette,
+    csReadingState,
+    csAlignmentNeeded,
+    csFocusing,
+    csCreating,
+    csPaintCopy,
+    csCustomPaint,
+    csDestroyingHandle,
+    csDocking
+};
+using TControlState = TSet<TControlStateFlag>;
+
+using TCursor = int16_t;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSize = -22,
+                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
+                  crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
+                  crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
+                  crHandPoint = -21, crSizeAll = -22;
+
+// Named integer types for streaming, with their identifier maps registered (clBtnFace, crArrow).
+const TTypeInfo* ColorTypeInfo();
+const TTypeInfo* CursorTypeInfo();
+
+using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+using TKeyEvent = TEvent<void(TObject* Sender, Word& Key, TShiftState Shift)>;
+using TKeyPressEvent = TEvent<void(TObject* Sender, char& Key)>;
+using TDragOverEvent =
+    TEvent<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
+using TContextPopupEvent = TEvent<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+
+// The shift state of a mouse message's key flags, and of the keyboard now.
+TShiftState KeysToShiftState(Word Keys);
+TShiftState KeyDataToShiftState(LPARAM KeyData);
+TShiftState GetShiftState();
+// Whether Key is the character after the first single "&" of Caption ("&&" is a plain "&").
+bool IsAccel(Word Key, const std::string& Caption);
+
+class TControl;
+// What CM_DRAG carries: the drag in progress, the point on screen and the target found.
+struct TDragRec {
+    TPoint Pos;
+    TObject* Source = nullptr; // the control being dragged
+    TControl* Target = nullptr;
+    bool Docking = false;
+};
+
+class TSizeConstraints : public TPersistent {
+    VC_CLASS(TSizeConstraints, TPersistent)
+public:
+    explicit TSizeConstraints(TControl* Control = nullptr) : FControl(Control) {}
+    int MaxHeight() const { return FMaxHeight; }
+    int MaxWidth() const { return FMaxWidth; }
+    int MinHeight() const { return FMinHeight; }
+    int MinWidth() const { return FMinWidth; }
+    void SetMaxHeight(int v);
+    void SetMaxWidth(int v);
+    void SetMinHeight(int v);
+    void SetMinWidth(int v);
+    void Assign(TPersistent* Source) override;
+    TNotifyEvent OnChange;
+
+private:
+    void Change();
+    TControl* FControl;
+    int FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
+};
+
+class TPadding : public TPersistent {
+    VC_CLASS(TPadding, TPersistent)
+public:
+    explicit TPadding(TWinControl* Control = nullptr) : FControl(Control) {}
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Right() const { return FRight; }
+    int Bottom() const { return FBottom; }
+    void SetLeft(int v) { Set(FLeft, v); }
+    void SetTop(int v) { Set(FTop, v); }
+    void SetRight(int v) { Set(FRight, v); }
+    void SetBottom(int v) { Set(FBottom, v); }
+
+private:
+    void Set(int& Field, int Value);
+    TWinControl* FControl;
+    int FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
+};
+
+class TControl : public TComponent {
+    VC_CLASS(TControl, TComponent)
+public:
+    explicit TControl(TComponent* AOwner);
+    ~TControl() override;
+
+    // Messages: WindowProc starts as WndProc and may be replaced (subclassing a control).
+    TWndMethod WindowProc;
+    virtual void WndProc(TMessage& Message);
+    virtual void DefaultHandler(TMessage& Message);
+    LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+
+    // Place.
+    TWinControl* Parent() const { return FParent; }
+    virtual void SetParent(TWinControl* AParent);
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+    void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+    void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+    void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+    virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    TRect BoundsRect() const { return TRect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
+    void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
+    virtual TRect ClientRect();
+    int ClientWidth() { return ClientRect().Right; }
+    int ClientHeight() { return ClientRect().Bottom; }
+    void SetClientSize(int W, int H);
+    void SetClientWidth(int v) { SetClientSize(v, ClientHeight()); }
+    void SetClientHeight(int v) { SetClientSize(ClientWidth(), v); }
+    virtual TPoint ClientOrigin();
+    TPoint ClientToScreen(const TPoint& P);
+    TPoint ScreenToClient(const TPoint& P);
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign v);
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors v);
+    TSizeConstraints* Constraints() { return &FConstraints; }
+    TSizeConstraints* GetConstraints() const { return const_cast<TSizeConstraints*>(&FConstraints); }
+    bool AutoSize() const { return FAutoSize; }
+    virtual void SetAutoSize(bool v);
+    void BringToFront();
+    void SendToBack();
+
+    // State.
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible with every parent up to a form that is showing.
+    bool Showing() const;
+    virtual bool Enabled() const { return FEnabled; }
+    virtual void SetEnabled(bool v);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor v);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool v);
+    TFont* Font() { return &FFont; }
+    TFont* GetFont() const { return const_cast<TFont*>(&FFont); }
+    void SetFont(TFont* v) { FFont.Assign(v); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool v);
+    const std::string& Caption() const { return FText; }
+    void SetCaption(const std::string& v) { SetText(v); }
+    virtual std::string GetText() const { return FText; }
+    virtual void SetText(const std::string& v);
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& v) { FHint = v; }
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool v);
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool v);
+    TComponent* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TComponent* v);
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor v);
+    TControlStyle ControlStyle;
+    TControlState ControlState;
+    TDragMode DragMode = dmManual;
+    TCursor DragCursor = crDrag;
+    bool MouseCapture() const;
+    void SetMouseCapture(bool v);
+    TCustomForm* GetParentForm() const;
+
+    // Painting.
+    virtual void Invalidate();
+    virtual void Repaint();
+    virtual void Update();
+    void Refresh() { Repaint(); }
+
+    // The framework's drag and drop: a control dragged with the mouse; targets answer DragOver.
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    void EndDrag(bool Drop);
+    bool Dragging() const;
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void DragDrop(TObject* Source, int X, int Y);
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
+
+    // Streaming: the parent is set from the reading owner.
+    bool HasParent() const override { return true; }
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* Value) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Loaded() override;
+    // Scales bounds and font by M/D (a form read at another pixel density).
+    virtual void ChangeScale(int M, int D);
+
+    virtual void Click();
+    virtual void DblClick();
+
+    TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    TContextPopupEvent OnContextPopup;
+
+    // Internal to the framework: the anchors' distances kept from the parent's edges.
+    void UpdateAnchorRules();
+    void AnchorTo(int ParentWidth, int ParentHeight);
+
+protected:
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void Resize();
+    virtual void VisibleChanging() {}
+    virtual bool CanResize(int& NewWidth, int& NewHeight);
+    void ConstrainSize(int& W, int& H);
+    virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
+    void AdjustSize();
+    void RequestAlign();
+    void Changed();
+    void InvalidateControl(bool IsVisible, bool IsOpaque);
+    void SendCancelMode(TControl* Sender);
+    virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
+    TControlCanvas* ControlCanvas();
+
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    TWinControl* FParent = nullptr;
+    std::string FText;
+    TColor FColor = clWindow;
+
+private:
+    void FontChanged(TObject* Sender);
+    void HandleMouseDown(TMessage& M, TMouseButton Button, TShiftState Extra);
+    void HandleMouseUp(TMessage& M, TMouseButton Button);
+
+    TAlign FAlign = alNone;
+    TAnchors FAnchors{akLeft, akTop};
+    TRect FAnchorRules; // left, top, distance to the right edge, distance to the bottom edge
+    bool FAnchorRulesSet = false;
+    TSizeConstraints FConstraints{this};
+    bool FAutoSize = false;
+    bool FVisible = true;
+    bool FEnabled = true;
+    bool FParentColor = true;
+    TFont FFont;
+    bool FParentFont = true;
+    std::string FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    TComponent* FPopupMenu = nullptr;
+    TCursor FCursor = crDefault;
+    bool FMouseInControl = false;
+    friend class TWinControl;
+};
+
+struct TCreateParams {
+    std::string Caption;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    HWND WndParent = nullptr;
+    UINT WindowClassStyle = CS_DBLCLKS;
+    std::string WinClassName;
+};
+
+enum TSelectDirection { sdForward, sdBackward };
+
+class TWinControl : public TControl {
+    VC_CLASS(TWinControl, TControl)
+public:
+    explicit TWinControl(TComponent* AOwner);
+    ~TWinControl() override;
+
+    HWND Handle();
+    bool HandleAllocated() const { return FHandle != nullptr; }
+    void HandleNeeded();
+    // Destroys the window and makes a new one with the same state (after a style change).
+    void RecreateWnd();
+    // The window of a control without a parent control (a form hosted elsewhere).
+    HWND ParentWindow() const { return FParentWindow; }
+    void SetParentWindow(HWND v) { FParentWindow = v; }
+
+    void WndProc(TMessage& Message) override;
+    void DefaultHandler(TMessage& Message) override;
+
+    // Children: windowless controls first, then windowed ones, each list in z-order.
+    int ControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
+    TControl* Controls(int Index) const;
+    void InsertControl(TControl* AControl);
+    void RemoveControl(TControl* AControl);
+    bool ContainsControl(TControl* Control) const;
+    // The visible, enabled windowless child at a client point (AllowDisabled: enabled or not).
+    TControl* ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllowWinControls = false);
+    // Sends the message to every child; stops at the first that sets a Result.
+    void Broadcast(TMessage& Message);
+    void NotifyControls(UINT Msg);
+
+    // Alignment.
+    void DisableAlign() { ++FAlignLevel; }
+    void EnableAlign();
+    void Realign();
+    virtual void AlignControls(TControl* AControl, TRect& Rect);
+    virtual void AdjustClientRect(TRect& Rect);
+    TRect ClientRect() override;
+    TPoint ClientOrigin() override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int v);
+    TPadding* Padding() { return &FPadding; }
+    TPadding* GetPadding() const { return const_cast<TPadding*>(&FPadding); }
+    bool DoubleBuffered = false;
+    TBrush* Brush() { return &FBrush; }
+
+    // Focus and tab order.
+    virtual bool CanFocus() const;
+    bool Focused() const;
+    virtual void SetFocus();
+    bool TabStop() const { return FTabStop; }
+    void SetTabStop(bool v);
+    int TabOrder() const;
+    void SetTabOrder(int v);
+    void GetTabOrderList(std::vector<TWinControl*>& List);
+    TWinControl* FindNextControl(TWinControl* CurControl, TSelectDirection Direction, bool CheckTabStop,
+                                 bool CheckParent);
+    void SelectNext(TWinControl* CurControl, TSelectDirection Direction, bool CheckTabStop);
+
+    void Invalidate() override;
+    void Repaint() override;
+    void Update() override;
+    void SetParent(TWinControl* AParent) override;
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    void ChangeScale(int M, int D) override;
+    // Paints the windowless children on a device context of this control's client area.
+    void PaintControls(HDC DC, TControl* First);
+
+    TNotifyEvent OnEnter, OnExit;
+    TKeyEvent OnKeyDown, OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+
+    // Key handling as the application routes it; true when handled.
+    bool DoKeyDown(Word& Key, LPARAM KeyData);
+    bool DoKeyUp(Word& Key, LPARAM KeyData);
+    bool DoKeyPress(char& Key);
+
+protected:
+    virtual void CreateParams(TCreateParams& Params);
+    virtual void CreateWnd();
+    virtual void CreateWindowHandle(const TCreateParams& Params);
+    virtual void DestroyWnd();
+    virtual void DestroyWindowHandle();
+    virtual void CreateHandle();
+    void DestroyHandle();
+    void UpdateBounds();
+    virtual void PaintWindow(HDC DC);
+    void PaintHandler(TMessage& Message);
+    virtual void KeyDown(Word& Key, TShiftState Shift);
+    virtual void KeyUp(Word& Key, TShiftState Shift);
+    virtual void KeyPress(char& Key);
+    virtual void DoEnter();
+    virtual void DoExit();
+    void ShowControl(TControl* AControl);
+    void UpdateShowing();
+    virtual void SetZOrder(TControl* Child, bool TopMost);
+
+    HWND FHandle = nullptr;
+    TBrush FBrush;
+
+private:
+    void AlignControl(TControl* AControl);
+    void Insert(TControl* AControl);
+    void Remove(TControl* AControl);
+    void MouseToChild(TMessage& Message);
+    void UpdateTabOrder(int Value);
+
+    std::vector<TControl*> FControls;
+    std::vector<TWinControl*> FWinControls;
+    std::vector<TWinControl*> FTabList;
+    HWND FParentWindow = nullptr;
+    int FAlignLevel = 0;
+    int FBorderWidth = 0;
+    TPadding FPadding{this};
+    bool FTabStop = false;
+    int FPendingTabOrder = -1;
+    bool FShowing = false;
+    TControl* FMouseControl = nullptr; // the windowless child that has the mouse captured
+    TControl* FHoverControl = nullptr;
+    std::string FSavedText;
+    friend class TControl;
+    friend LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
+};
+
+// A canvas on a control's client area, usable while the control paints.
+class TControlCanvas : public TCanvas {
+public:
+    explicit TControlCanvas(TControl* Control) : FControl(Control) {}
+    TControl* Control() const { return FControl; }
+
+private:
+    TControl* FControl;
+};
+
+class TGraphicControl : public TControl {
+    VC_CLASS(TGraphicControl, TControl)
+public:
+    explicit TGraphicControl(TComponent* AOwner);
+    TCanvas* Canvas() { return &FCanvas; }
+    void WndProc(TMessage& Message) override;
+
+protected:
+    virtual void Paint() {}
+
+private:
+    TControlCanvas FCanvas{this};
+};
+
+class TCustomControl : public TWinControl {
+    VC_CLASS(TCustomControl, TWinControl)
+public:
+    explicit TCustomControl(TComponent* AOwner);
+    TCanvas* Canvas() { return &FCanvas; }
+
+protected:
+    virtual void Paint() {}
+    void PaintWindow(HDC DC) override;
+
+private:
+    TControlCanvas FCanvas{this};
+};
+
+// The control under a screen point (windowless children included), nullptr when none.
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
+TWinControl* FindControl(HWND Handle);
+// The control under the mouse, kept for enter and leave notifications.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+// The control being dragged, nullptr when no drag is in progress.
+TControl* DragControl();
+// Moves or ends the drag in progress (the application routes mouse and Escape here).
+void DragTo(const TPoint& Pos);
+void DragDone(bool Drop);
+// Calls the application's exception handler; the window procedure uses it on every message.
+void HandleControlException(TObject* Sender);

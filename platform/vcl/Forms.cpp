@@ -1,0 +1,650 @@
+// Forms: window styles from the border settings, showing and placing, the focused control,
+// dialog keys, closing, the modal loop, scaling and reading the form's streams.
+#include "vcl/Forms.h"
+
+#include <algorithm>
+
+#include "rtl/Reader.h"
+
+VC_DEFINE_ENUM(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
+               "bsSizeToolWin")
+VC_DEFINE_ENUM(TBorderIcon, "biSystemMenu", "biMinimize", "biMaximize", "biHelp")
+VC_DEFINE_ENUM(TWindowState, "wsNormal", "wsMinimized", "wsMaximized")
+VC_DEFINE_ENUM(TFormStyle, "fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop")
+VC_DEFINE_ENUM(TPosition, "poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+               "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter")
+VC_DEFINE_ENUM(TPopupMode, "pmNone", "pmAuto", "pmExplicit")
+
+namespace {
+std::vector<TFormStreamLoader>& Loaders() {
+    static std::vector<TFormStreamLoader> l;
+    return l;
+}
+
+void FrameStyles(TFormBorderStyle Border, TBorderIcons Icons, TFormStyle Style, DWORD& S, DWORD& Ex) {
+    S = WS_CLIPCHILDREN;
+    Ex = 0;
+    switch (Border) {
+    case bsNone:
+        S |= WS_POPUP;
+        break;
+    case bsSingle:
+        S |= WS_CAPTION | WS_BORDER;
+        break;
+    case bsSizeable:
+        S |= WS_CAPTION | WS_THICKFRAME;
+        break;
+    case bsDialog:
+        S |= WS_POPUP | WS_CAPTION;
+        Ex |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+        break;
+    case bsToolWindow:
+        S |= WS_CAPTION;
+        Ex |= WS_EX_TOOLWINDOW;
+        break;
+    case bsSizeToolWin:
+        S |= WS_CAPTION | WS_THICKFRAME;
+        Ex |= WS_EX_TOOLWINDOW;
+        break;
+    }
+    if (Border != bsNone && Icons.Contains(biSystemMenu)) {
+        S |= WS_SYSMENU;
+        if (Border == bsSingle || Border == bsSizeable) {
+            if (Icons.Contains(biMinimize)) S |= WS_MINIMIZEBOX;
+            if (Icons.Contains(biMaximize)) S |= WS_MAXIMIZEBOX;
+        }
+    }
+    if (Style == fsStayOnTop) Ex |= WS_EX_TOPMOST;
+}
+} // namespace
+
+void RegisterFormLoader(TFormStreamLoader Loader) {
+    auto& l = Loaders();
+    if (std::find(l.begin(), l.end(), Loader) == l.end()) l.push_back(Loader);
+}
+
+void UnregisterFormLoader(TFormStreamLoader Loader) {
+    auto& l = Loaders();
+    l.erase(std::remove(l.begin(), l.end(), Loader), l.end());
+}
+
+void ReadFormStream(TStream& Stream, TComponent* Instance) {
+    GlobalNameSpace().BeginWrite();
+    try {
+        TReader reader(&Stream);
+        reader.ReadRootComponent(Instance);
+    } catch (...) {
+        GlobalNameSpace().EndWrite();
+        throw;
+    }
+    GlobalNameSpace().EndWrite();
+}
+
+VC_PUBLISH(TCustomForm) {
+    P.Prop("BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle).Default(bsSizeable);
+    P.Prop("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
+        .Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}.Bits());
+    P.Prop("WindowState", &TCustomForm::WindowState, &TCustomForm::SetWindowState).Default(wsNormal);
+    P.Prop("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(fsNormal);
+    P.Prop("Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
+    P.Prop("Icon", &TCustomForm::GetIcon);
+    P.Prop("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::KeyPreview).Default(0);
+    P.Prop("AlphaBlend", &TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend).Default(0);
+    P.Prop("AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue).Default(255);
+    P.Prop("TransparentColor", &TCustomForm::TransparentColor, &TCustomForm::SetTransparentColor).Default(0);
+    P.Prop("TransparentColorValue", &TCustomForm::TransparentColorValue,
+           &TCustomForm::SetTransparentColorValue)
+        .Type(ColorTypeInfo())
+        .Default(clBlack);
+    P.Prop("PopupMode", &TCustomForm::PopupMode, &TCustomForm::SetPopupMode).Default(pmNone);
+    P.Prop("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch).NoDefault();
+    P.Prop("Scaled", &TCustomForm::Scaled, &TCustomForm::Scaled).Default(1);
+    P.Prop("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+    P.Prop("ClientWidth", &TCustomForm::ClientWidthProp, &TCustomForm::SetClientWidth).Stored(false);
+    P.Prop("ClientHeight", &TCustomForm::ClientHeightProp, &TCustomForm::SetClientHeight).Stored(false);
+    P.Prop("OnCreate", &TCustomForm::OnCreate, &TCustomForm::OnCreate);
+    P.Prop("OnDestroy", &TCustomForm::OnDestroy, &TCustomForm::OnDestroy);
+    P.Prop("OnShow", &TCustomForm::OnShow, &TCustomForm::OnShow);
+    P.Prop("OnHide", &TCustomForm::OnHide, &TCustomForm::OnHide);
+    P.Prop("OnActivate", &TCustomForm::OnActivate, &TCustomForm::OnActivate);
+    P.Prop("OnDeactivate", &TCustomForm::OnDeactivate, &TCustomForm::OnDeactivate);
+    P.Prop("OnClose", &TCustomForm::OnClose, &TCustomForm::OnClose);
+    P.Prop("OnCloseQuery", &TCustomForm::OnCloseQuery, &TCustomForm::OnCloseQuery);
+}
+
+VC_PUBLISH(TForm) {}
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    ControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+    SetVisible(false);
+    FLeft = 0;
+    FTop = 0;
+    FWidth = 320;
+    FHeight = 240;
+    if (Screen) {
+        Screen->AddForm(this);
+        FPixelsPerInch = Screen->PixelsPerInch();
+    }
+}
+
+TCustomForm::~TCustomForm() {
+    if (OnDestroy && FCreated) {
+        try {
+            OnDestroy(this);
+        } catch (...) {
+            HandleControlException(this);
+        }
+    }
+    // Owned components go first, last created first, while the form is whole.
+    Destroying();
+    DestroyComponents();
+    if (Screen) Screen->RemoveForm(this);
+    if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
+}
+
+void TCustomForm::InitInheritedComponent() {
+    std::vector<const TClassInfo*> chain;
+    for (const TClassInfo* c = ClassInfo();
+         c && c != TForm::StaticClassInfo() && c != TCustomForm::StaticClassInfo(); c = c->Parent)
+        chain.push_back(c);
+    bool any = false;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (TFormStreamLoader l : Loaders())
+            if (l(this, *it)) {
+                any = true;
+                break;
+            }
+    if (!chain.empty() && !any) throw EResNotFound(Format("Resource %s not found", {chain.front()->Name}));
+}
+
+void TCustomForm::DoCreate() {
+    FCreated = true;
+    if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::CreateParams(TCreateParams& P) {
+    P.Caption = FText;
+    FrameStyles(FBorderStyle, FBorderIcons, FFormStyle, P.Style, P.ExStyle);
+    if (!Enabled()) P.Style |= WS_DISABLED;
+    if (FAlphaBlend || FTransparentColor) P.ExStyle |= WS_EX_LAYERED;
+    P.X = FLeft;
+    P.Y = FTop;
+    P.Width = FWidth;
+    P.Height = FHeight;
+    P.WndParent = ParentWindow();
+    if (FPopupMode == pmExplicit && FPopupParent)
+        P.WndParent = FPopupParent->Handle();
+    else if (FPopupMode == pmAuto && Screen && Screen->ActiveForm() && Screen->ActiveForm() != this)
+        P.WndParent = Screen->ActiveForm()->Handle();
+    P.WinClassName = ClassName();
+}
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    ApplyLayered();
+    if (HWND h = FHandle; h && !FIcon.Empty())
+        SendMessage(h, WM_SETICON, 1, reinterpret_cast<LPARAM>(FIcon.Handle()));
+}
+
+void TCustomForm::ApplyLayered() {
+    if (!FHandle || !(FAlphaBlend || FTransparentColor)) return;
+    DWORD flags = (FAlphaBlend ? LWA_ALPHA : 0) | (FTransparentColor ? LWA_COLORKEY : 0);
+    SetLayeredWindowAttributes(FHandle, ColorToRGB(FTransparentColorValue),
+                               static_cast<Byte>(FAlphaBlend ? FAlphaBlendValue : 255), flags);
+}
+
+TRect TCustomForm::ClientRect() {
+    if (FHandle) return TWinControl::ClientRect();
+    DWORD s, ex;
+    FrameStyles(FBorderStyle, FBorderIcons, FFormStyle, s, ex);
+    TRect frame(0, 0, 0, 0);
+    AdjustWindowRectEx(&frame, s, FALSE, ex);
+    return TRect(0, 0, std::max(0, FWidth - (frame.Right - frame.Left)),
+                 std::max(0, FHeight - (frame.Bottom - frame.Top)));
+}
+
+TPoint TCustomForm::ClientOrigin() {
+    if (FHandle) return TWinControl::ClientOrigin();
+    DWORD s, ex;
+    FrameStyles(FBorderStyle, FBorderIcons, FFormStyle, s, ex);
+    TRect frame(0, 0, 0, 0);
+    AdjustWindowRectEx(&frame, s, FALSE, ex);
+    return TPoint(FLeft - frame.Left, FTop - frame.Top);
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
+    if (FBorderStyle == v) return;
+    FBorderStyle = v;
+    RecreateWnd();
+}
+void TCustomForm::SetBorderIcons(TBorderIcons v) {
+    if (FBorderIcons == v) return;
+    FBorderIcons = v;
+    RecreateWnd();
+}
+void TCustomForm::SetFormStyle(TFormStyle v) {
+    if (FFormStyle == v) return;
+    FFormStyle = v;
+    if (FHandle)
+        SetWindowPos(FHandle, v == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+void TCustomForm::SetWindowState(TWindowState v) {
+    if (FWindowState == v) return;
+    FWindowState = v;
+    if (FHandle && Visible())
+        ShowWindow(FHandle, v == wsMaximized   ? SW_SHOWMAXIMIZED
+                            : v == wsMinimized ? SW_MINIMIZE
+                                               : SW_RESTORE);
+}
+void TCustomForm::SetAlphaBlend(bool v) {
+    if (FAlphaBlend == v) return;
+    FAlphaBlend = v;
+    RecreateWnd();
+}
+void TCustomForm::SetAlphaBlendValue(int v) {
+    FAlphaBlendValue = std::clamp(v, 0, 255);
+    ApplyLayered();
+}
+void TCustomForm::SetTransparentColor(bool v) {
+    if (FTransparentColor == v) return;
+    FTransparentColor = v;
+    RecreateWnd();
+}
+void TCustomForm::SetTransparentColorValue(TColor v) {
+    FTransparentColorValue = v;
+    ApplyLayered();
+}
+void TCustomForm::SetPopupMode(TPopupMode v) {
+    if (FPopupMode == v) return;
+    FPopupMode = v;
+    RecreateWnd();
+}
+void TCustomForm::SetPopupParent(TCustomForm* v) {
+    if (FPopupParent) FPopupParent->RemoveFreeNotification(this);
+    FPopupParent = v;
+    if (v) {
+        v->FreeNotification(this);
+        FPopupMode = pmExplicit;
+    }
+    RecreateWnd();
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FPopupParent) FPopupParent = nullptr;
+    if (AComponent == FActiveControl) FActiveControl = nullptr;
+    if (AComponent == FFocusedControl) FFocusedControl = nullptr;
+}
+
+void TCustomForm::Loaded() {
+    TWinControl::Loaded();
+    if (Scaled && Screen && FPixelsPerInch > 0 && FPixelsPerInch != Screen->PixelsPerInch()) {
+        ScaleBy(Screen->PixelsPerInch(), FPixelsPerInch);
+        FPixelsPerInch = Screen->PixelsPerInch();
+    }
+}
+
+void TCustomForm::ScaleBy(int M, int D) {
+    if (M == D || D == 0) return;
+    TRect cr = ClientRect();
+    DisableAlign();
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->ChangeScale(M, D);
+    if (!ParentFont()) {
+        Font()->SetHeight(MulDiv(Font()->Height(), M, D));
+        SetParentFont(false);
+    }
+    SetClientSize(MulDiv(cr.Right, M, D), MulDiv(cr.Bottom, M, D));
+    EnableAlign();
+}
+
+// ---- Showing --------------------------------------------------------------------------------
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    if (FHandle) BringWindowToTop(FHandle);
+}
+
+void TCustomForm::PlaceOnShow() {
+    TRect area = Screen ? Screen->WorkAreaRect() : TRect(0, 0, 800, 600);
+    TCustomForm* around = nullptr;
+    switch (FPosition) {
+    case poScreenCenter:
+    case poDesktopCenter:
+        break;
+    case poMainFormCenter:
+        around = Application ? Application->MainForm() : nullptr;
+        break;
+    case poOwnerFormCenter:
+        around = dynamic_cast<TCustomForm*>(Owner());
+        if (!around && Application) around = Application->MainForm();
+        break;
+    default:
+        return;
+    }
+    if (around == this) around = nullptr;
+    TRect r = around ? around->BoundsRect() : area;
+    int x = r.Left + (r.Right - r.Left - FWidth) / 2, y = r.Top + (r.Bottom - r.Top - FHeight) / 2;
+    x = std::max(area.Left, std::min(x, area.Right - FWidth));
+    y = std::max(area.Top, std::min(y, area.Bottom - FHeight));
+    SetBounds(x, y, FWidth, FHeight);
+    FPosition = poDesigned; // placed once
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+void TCustomForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+void TCustomForm::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+void TCustomForm::Deactivate() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+
+void TCustomForm::SetWindowFocus() {
+    TWinControl* c = FActiveControl;
+    if (!c || !c->CanFocus()) c = FindNextControl(nullptr, sdForward, true, false);
+    if (c && c->CanFocus())
+        ::SetFocus(c->Handle());
+    else if (FHandle)
+        ::SetFocus(FHandle);
+}
+
+void TCustomForm::WndProc(TMessage& M) {
+    switch (M.Msg) {
+    case CM_VISIBLECHANGED:
+        if (Visible()) {
+            FormState.Include(fsShowing);
+            try {
+                HandleNeeded();
+                PlaceOnShow();
+                DoShow();
+            } catch (...) {
+                FormState.Exclude(fsShowing);
+                throw;
+            }
+            FormState.Exclude(fsShowing);
+            int cmd = FWindowState == wsMaximized   ? SW_SHOWMAXIMIZED
+                      : FWindowState == wsMinimized ? SW_SHOWMINIMIZED
+                                                    : SW_SHOWNORMAL;
+            ShowWindow(FHandle, cmd);
+            SetActiveWindow(FHandle);
+            SetWindowFocus();
+        } else {
+            DoHide();
+            if (FHandle) ShowWindow(FHandle, SW_HIDE);
+        }
+        return;
+    case WM_ACTIVATE:
+        if (LOWORD(M.WParam) != WA_INACTIVE) {
+            FActive = true;
+            if (Screen) Screen->SetActiveForm(this);
+            Activate();
+            if (FFocusedControl && FFocusedControl != this && FFocusedControl->HandleAllocated() &&
+                FFocusedControl->CanFocus())
+                ::SetFocus(FFocusedControl->Handle());
+            else if (FActiveControl && FActiveControl->CanFocus())
+                ::SetFocus(FActiveControl->Handle());
+        } else {
+            FActive = false;
+            Deactivate();
+        }
+        M.Result = 0;
+        return;
+    case WM_CLOSE:
+        Close();
+        return;
+    case WM_QUERYENDSESSION:
+        M.Result = CloseQuery() ? 1 : 0;
+        return;
+    case CM_RELEASE:
+        delete this;
+        return;
+    case CM_FOCUSCHANGED:
+        Broadcast(M);
+        return;
+    case CM_DIALOGKEY:
+        if (GetKeyState(VK_MENU) >= 0) {
+            switch (M.WParam) {
+            case VK_TAB:
+                if (GetKeyState(VK_CONTROL) >= 0) {
+                    SelectNext(FActiveControl, GetKeyState(VK_SHIFT) < 0 ? sdBackward : sdForward, true);
+                    M.Result = 1;
+                    return;
+                }
+                break;
+            case VK_LEFT:
+            case VK_RIGHT:
+            case VK_UP:
+            case VK_DOWN:
+                if (FActiveControl && FActiveControl->Parent()) {
+                    FActiveControl->Parent()->SelectNext(
+                        FActiveControl, M.WParam == VK_RIGHT || M.WParam == VK_DOWN ? sdForward : sdBackward,
+                        false);
+                    M.Result = 1;
+                }
+                return;
+            default:
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    TWinControl::WndProc(M);
+}
+
+// ---- Focus ----------------------------------------------------------------------------------
+
+void TCustomForm::SetActiveControl(TWinControl* v) {
+    if (FActiveControl == v) return;
+    if (v && (v == this || v->GetParentForm() != this))
+        throw EInvalidOperation("Invalid control for the active control");
+    FActiveControl = v;
+    if (v) v->FreeNotification(this);
+    if (v && FActive && FHandle && v->CanFocus()) ::SetFocus(v->Handle());
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+    if (!Control) return;
+    if (FHandle && Visible() && Control->CanFocus()) {
+        ::SetFocus(Control->Handle());
+        return;
+    }
+    FActiveControl = Control;
+    Control->FreeNotification(this);
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    if (FFocusedControl == Control && Control != this) return true;
+    TWinControl* old = FFocusedControl;
+    FFocusedControl = Control;
+    if (Control && Control != this) {
+        FActiveControl = Control;
+        Control->FreeNotification(this);
+    }
+    if (Screen) Screen->SetActiveControl(Control);
+    for (TWinControl* c = old; c && c != this && !c->ContainsControl(Control); c = c->Parent())
+        c->Perform(CM_EXIT);
+    std::vector<TWinControl*> path;
+    for (TWinControl* c = Control; c && c != this && !(old && c->ContainsControl(old)); c = c->Parent())
+        path.push_back(c);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        (*it)->Perform(CM_ENTER);
+    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+    return true;
+}
+
+void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
+    if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = nullptr;
+    if (Control->ContainsControl(FActiveControl)) FActiveControl = nullptr;
+}
+
+// ---- Closing and the modal loop -------------------------------------------------------------
+
+bool TCustomForm::CloseQuery() {
+    bool can = true;
+    if (OnCloseQuery) OnCloseQuery(this, can);
+    return can;
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+    if (OnClose) OnClose(this, Action);
+}
+
+void TCustomForm::Close() {
+    if (FormState.Contains(fsModal)) {
+        FModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone) return;
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case caHide:
+        Hide();
+        break;
+    case caMinimize:
+        SetWindowState(wsMinimized);
+        break;
+    case caFree:
+        Release();
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomForm::Release() {
+    if (FHandle)
+        PostMessage(FHandle, CM_RELEASE, 0, 0);
+    else
+        delete this;
+}
+
+void TCustomForm::CloseModal() {
+    TCloseAction action = caHide;
+    if (CloseQuery()) {
+        DoClose(action);
+        if (action == caNone)
+            FModalResult = mrNone;
+        else if (action == caFree)
+            Release();
+    } else {
+        FModalResult = mrNone;
+    }
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (Visible() || !Enabled() || FormState.Contains(fsModal))
+        throw EInvalidOperation("Cannot make a visible window modal");
+    if (HWND cap = GetCapture()) {
+        SendMessage(cap, WM_CANCELMODE, 0, 0);
+        ReleaseCapture();
+    }
+    HWND previous = GetActiveWindow();
+    FormState.Include(fsModal);
+    if (Application) Application->ModalStarted();
+    std::vector<HWND> disabled;
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            TCustomForm* f = Screen->Forms(i);
+            if (f != this && f->HandleAllocated() && IsWindowVisible(f->FHandle) &&
+                IsWindowEnabled(f->FHandle)) {
+                EnableWindow(f->FHandle, FALSE);
+                disabled.push_back(f->FHandle);
+            }
+        }
+    auto finish = [&] {
+        for (HWND h : disabled)
+            if (IsWindow(h)) EnableWindow(h, TRUE);
+        if (FHandle) {
+            SetVisible(false);
+        }
+        FormState.Exclude(fsModal);
+        if (Application) Application->ModalFinished();
+        if (previous && IsWindow(previous)) SetActiveWindow(previous);
+    };
+    try {
+        FModalResult = mrNone;
+        Show();
+        do {
+            Application->HandleMessage();
+            if (Application->Terminated())
+                FModalResult = mrCancel;
+            else if (FModalResult != mrNone)
+                CloseModal();
+        } while (FModalResult == mrNone);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return FModalResult;
+}
+
+// ---- Hint window ----------------------------------------------------------------------------
+
+VC_PUBLISH(THintWindow) {}
+
+THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetVisible(false);
+    SetColor(Application ? Application->HintColor : clSystemColor | COLOR_INFOBK);
+    if (Screen) Font()->Assign(Screen->HintFont());
+}
+
+void THintWindow::CreateParams(TCreateParams& P) {
+    TWinControl::CreateParams(P);
+    P.Style = WS_POPUP | WS_BORDER;
+    P.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    P.WndParent = nullptr;
+}
+
+TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, Font()->GetHandle());
+    TRect r(0, 0, MaxWidth, 0);
+    DrawText(dc, AHint, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    r.Right += 6;
+    r.Bottom += 2;
+    return r;
+}
+
+void THintWindow::ActivateHint(const TRect& Rect, const std::string& AHint) {
+    SetCaption(AHint);
+    TRect r = Rect;
+    if (Screen) {
+        TRect area = Screen->DesktopRect();
+        if (r.Right > area.Right) r = TRect(area.Right - (r.Right - r.Left), r.Top, area.Right, r.Bottom);
+        if (r.Bottom > area.Bottom) r = TRect(r.Left, area.Bottom - (r.Bottom - r.Top), r.Right, area.Bottom);
+    }
+    SetBoundsRect(r);
+    HWND h = Handle();
+    SetWindowPos(h, HWND_TOPMOST, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    Invalidate();
+}
+
+void THintWindow::Paint() {
+    TRect r = ClientRect();
+    Canvas()->Font()->Assign(Font());
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(r);
+    r.Left += 2;
+    r.Top += 1;
+    Canvas()->Brush()->SetStyle(bsClear);
+    DrawText(Canvas()->GetHandle(), Caption(), &r, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
+}

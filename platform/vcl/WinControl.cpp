@@ -1,0 +1,899 @@
+// Windowed controls: the window made through the window core when first needed, children in
+// z-order, alignment, painting of windowless children, focus, tab order and key routing.
+#include <algorithm>
+#include <set>
+
+#include "vcl/Controls.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+
+void SetHoverControl(TControl* Control);
+TControl* HoverControl();
+
+namespace {
+const char* const ControlProp = "VclControl";
+TWinControl* GCreating = nullptr;
+std::set<std::string> GRegisteredClasses;
+} // namespace
+
+TWinControl* FindControl(HWND Handle) {
+    if (!Handle) return nullptr;
+    return static_cast<TWinControl*>(GetProp(Handle, ControlProp));
+}
+
+// The window procedure of every control window: the message goes to the control's WindowProc;
+// an exception is handed to the application here, so the window core never sees it.
+LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    TWinControl* c = FindControl(Wnd);
+    if (!c && GCreating) {
+        c = GCreating;
+        GCreating = nullptr;
+        c->FHandle = Wnd;
+        SetProp(Wnd, ControlProp, c);
+    }
+    if (!c) return DefWindowProc(Wnd, Msg, WParam, LParam);
+    if (Msg == WM_NCDESTROY) {
+        RemoveProp(Wnd, ControlProp);
+        c->FHandle = nullptr;
+        return DefWindowProc(Wnd, Msg, WParam, LParam);
+    }
+    if (c->ComponentState().Contains(csDestroying)) return DefWindowProc(Wnd, Msg, WParam, LParam);
+    TMessage m{Msg, WParam, LParam, 0};
+    try {
+        c->WindowProc(m);
+    } catch (...) {
+        HandleControlException(c);
+    }
+    return m.Result;
+}
+
+VC_PUBLISH(TWinControl) {
+    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(0);
+    P.Prop("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Default(-1);
+    P.Prop("BorderWidth", &TWinControl::BorderWidth, &TWinControl::SetBorderWidth).Default(0);
+    P.Prop("DoubleBuffered", &TWinControl::DoubleBuffered, &TWinControl::DoubleBuffered).Default(0);
+    P.Prop("Padding", &TWinControl::GetPadding);
+    P.Prop("OnEnter", &TWinControl::OnEnter, &TWinControl::OnEnter);
+    P.Prop("OnExit", &TWinControl::OnExit, &TWinControl::OnExit);
+    P.Prop("OnKeyDown", &TWinControl::OnKeyDown, &TWinControl::OnKeyDown);
+    P.Prop("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
+    P.Prop("OnKeyPress", &TWinControl::OnKeyPress, &TWinControl::OnKeyPress);
+}
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+    FColor = clBtnFace;
+    FBrush.SetColor(FColor);
+}
+
+TWinControl::~TWinControl() {
+    Destroying();
+    if (Screen && Screen->ActiveControl() == this) Screen->SetActiveControl(nullptr);
+    if (FParent) FParent->RemoveControl(this);
+    while (ControlCount() > 0) {
+        TControl* c = Controls(ControlCount() - 1);
+        RemoveControl(c);
+        delete c;
+    }
+    DestroyHandle();
+}
+
+HWND TWinControl::Handle() {
+    HandleNeeded();
+    return FHandle;
+}
+
+void TWinControl::HandleNeeded() {
+    if (FHandle) return;
+    if (FParent) FParent->HandleNeeded();
+    CreateHandle();
+}
+
+void TWinControl::CreateHandle() {
+    if (FHandle) return;
+    CreateWnd();
+    for (TWinControl* w : FWinControls)
+        if (w->Visible()) w->HandleNeeded();
+    Realign();
+}
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+    Params.Caption = FText;
+    Params.Style = WS_CLIPCHILDREN;
+    if (FParent) Params.Style |= WS_CHILD | WS_CLIPSIBLINGS;
+    if (Visible() && FParent) Params.Style |= WS_VISIBLE;
+    if (!Enabled()) Params.Style |= WS_DISABLED;
+    if (FTabStop) Params.Style |= WS_TABSTOP;
+    Params.X = FLeft;
+    Params.Y = FTop;
+    Params.Width = FWidth;
+    Params.Height = FHeight;
+    Params.WndParent = FParent ? FParent->Handle() : FParentWindow;
+    Params.WinClassName = ClassName();
+}
+
+void TWinControl::CreateWnd() {
+    TCreateParams p;
+    CreateParams(p);
+    if (!FParent && !FParentWindow && (p.Style & WS_CHILD))
+        throw EInvalidOperation("Control has no parent window");
+    if (!GRegisteredClasses.count(p.WinClassName)) {
+        WNDCLASS wc;
+        wc.style = p.WindowClassStyle;
+        wc.lpfnWndProc = ControlWindowProc;
+        wc.lpszClassName = p.WinClassName.c_str();
+        RegisterClass(&wc);
+        GRegisteredClasses.insert(p.WinClassName);
+    }
+    ControlState.Include(csCreating);
+    CreateWindowHandle(p);
+    ControlState.Exclude(csCreating);
+    if (!FHandle) throw EOutOfResources("Error creating window");
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& P) {
+    GCreating = this;
+    HWND h = CreateWindowEx(P.ExStyle, P.WinClassName.c_str(), P.Caption.c_str(), P.Style, P.X, P.Y, P.Width,
+                            P.Height, P.WndParent, nullptr, nullptr, nullptr);
+    GCreating = nullptr;
+    if (h && !FHandle) {
+        FHandle = h;
+        SetProp(h, ControlProp, this);
+    }
+}
+
+void TWinControl::DestroyWnd() {
+    if (!FHandle) return;
+    FText = GetText();
+    DestroyWindowHandle();
+}
+
+void TWinControl::DestroyWindowHandle() {
+    ControlState.Include(csDestroyingHandle);
+    // Children's windows go with this one; their text is kept first.
+    std::vector<TWinControl*> stack(FWinControls.begin(), FWinControls.end());
+    while (!stack.empty()) {
+        TWinControl* w = stack.back();
+        stack.pop_back();
+        if (w->FHandle) w->FText = w->GetText();
+        stack.insert(stack.end(), w->FWinControls.begin(), w->FWinControls.end());
+    }
+    if (FHandle) DestroyWindow(FHandle);
+    FHandle = nullptr;
+    ControlState.Exclude(csDestroyingHandle);
+}
+
+void TWinControl::DestroyHandle() {
+    if (FHandle) DestroyWnd();
+}
+
+void TWinControl::RecreateWnd() {
+    if (!FHandle) return;
+    bool focused = Focused();
+    DestroyHandle();
+    HandleNeeded();
+    if (focused && CanFocus()) SetFocus();
+}
+
+// ---- Messages -------------------------------------------------------------------------------
+
+void TWinControl::WndProc(TMessage& M) {
+    switch (M.Msg) {
+    case WM_PAINT:
+        PaintHandler(M);
+        return;
+    case WM_ERASEBKGND: {
+        if (!ControlStyle.Contains(csOpaque)) {
+            TRect r = ClientRect();
+            FBrush.SetColor(FColor);
+            FillRect(reinterpret_cast<HDC>(M.WParam), &r, FBrush.GetHandle());
+        }
+        M.Result = 1;
+        return;
+    }
+    case WM_WINDOWPOSCHANGED:
+        UpdateBounds();
+        DefaultHandler(M);
+        return;
+    case WM_SETFOCUS:
+        if (TCustomForm* f = GetParentForm()) f->SetFocusedControl(this);
+        DefaultHandler(M);
+        return;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+        MouseToChild(M);
+        return;
+    case WM_MOUSELEAVE: {
+        TControl* h = HoverControl();
+        if (h && (h == this || h->Parent() == this)) SetHoverControl(nullptr);
+        DefaultHandler(M);
+        return;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        Word key = static_cast<Word>(M.WParam);
+        if (DoKeyDown(key, M.LParam)) return;
+        break;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        Word key = static_cast<Word>(M.WParam);
+        if (DoKeyUp(key, M.LParam)) return;
+        break;
+    }
+    case WM_CHAR: {
+        char ch = static_cast<char>(M.WParam);
+        if (DoKeyPress(ch)) return;
+        M.WParam = static_cast<unsigned char>(ch);
+        break;
+    }
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN: {
+        M.Result = 1;
+        Word key = static_cast<Word>(M.WParam);
+        if (Perform(CM_CHILDKEY, key, reinterpret_cast<LPARAM>(this)) != 0) return;
+        LRESULT mask = 0;
+        switch (key) {
+        case VK_TAB:
+            mask = DLGC_WANTTAB;
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            mask = DLGC_WANTARROWS;
+            break;
+        case VK_RETURN:
+        case VK_ESCAPE:
+        case VK_CANCEL:
+            mask = DLGC_WANTALLKEYS;
+            break;
+        default:
+            break;
+        }
+        TCustomForm* f = GetParentForm();
+        if (mask && Perform(CM_WANTSPECIALKEY, key) == 0 && (Perform(WM_GETDLGCODE) & mask) == 0 && f &&
+            f->Perform(CM_DIALOGKEY, key, M.LParam) != 0)
+            return;
+        M.Result = 0;
+        return;
+    }
+    case CN_CHAR:
+    case CN_SYSCHAR: {
+        M.Result = 1;
+        TCustomForm* f = GetParentForm();
+        bool wantsChars = M.Msg == CN_CHAR && (Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) != 0;
+        if (!wantsChars && f && f->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0) return;
+        M.Result = 0;
+        return;
+    }
+    case CM_CHILDKEY:
+        if (FParent) M.Result = FParent->Perform(CM_CHILDKEY, M.WParam, M.LParam);
+        return;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+        Broadcast(M);
+        return;
+    case CM_ENABLEDCHANGED:
+        if (FHandle) EnableWindow(FHandle, Enabled());
+        Invalidate();
+        return;
+    case CM_FONTCHANGED:
+        Invalidate();
+        NotifyControls(CM_PARENTFONTCHANGED);
+        return;
+    case CM_COLORCHANGED:
+        FBrush.SetColor(FColor);
+        Invalidate();
+        NotifyControls(CM_PARENTCOLORCHANGED);
+        return;
+    case CM_SHOWHINTCHANGED:
+        NotifyControls(CM_PARENTSHOWHINTCHANGED);
+        return;
+    case WM_SYSCOLORCHANGE:
+        Perform(CM_SYSCOLORCHANGE);
+        break;
+    case CM_SYSCOLORCHANGE:
+        NotifyControls(CM_SYSCOLORCHANGE);
+        Invalidate();
+        return;
+    case CM_VISIBLECHANGED:
+        if (FParent) {
+            if (Visible() && !FHandle && FParent->HandleAllocated()) HandleNeeded();
+            if (FHandle) ShowWindow(FHandle, Visible() ? SW_SHOWNA : SW_HIDE);
+        }
+        return;
+    case CM_FOCUSCHANGED:
+        Broadcast(M);
+        return;
+    case CM_ENTER:
+        DoEnter();
+        return;
+    case CM_EXIT:
+        DoExit();
+        return;
+    case WM_SETCURSOR:
+        if (LOWORD(static_cast<uintptr_t>(M.LParam)) == HTCLIENT && Screen) {
+            TPoint p;
+            GetCursorPos(&p);
+            p = ScreenToClient(p);
+            TControl* c = ControlAtPos(p, false);
+            TCursor cur = c ? c->Cursor() : Cursor();
+            if (cur == crDefault) cur = Cursor();
+            if (Screen->Cursor() != crDefault) cur = Screen->Cursor();
+            if (cur != crDefault) {
+                ::SetCursor(Screen->Cursors(cur));
+                M.Result = 1;
+                return;
+            }
+        }
+        break;
+    case WM_CONTEXTMENU:
+        TControl::WndProc(M);
+        if (!M.Result && PopupMenu()) {
+            if (auto* pm = dynamic_cast<TPopupMenu*>(PopupMenu()); pm && pm->AutoPopup) {
+                TPoint p(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam));
+                if (M.LParam == -1) p = ClientToScreen(TPoint(0, 0));
+                pm->PopupComponent = this;
+                pm->Popup(p.X, p.Y);
+                M.Result = 1;
+            }
+        }
+        return;
+    default:
+        break;
+    }
+    TControl::WndProc(M);
+}
+
+void TWinControl::DefaultHandler(TMessage& M) {
+    if (M.Msg == WM_SETTEXT) {
+        FText = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
+        if (FHandle) DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+        Perform(CM_TEXTCHANGED);
+        M.Result = 1;
+        return;
+    }
+    if (FHandle && (M.Msg < CM_BASE || M.Msg >= 0xC000)) {
+        if (M.Msg == WM_GETTEXT || M.Msg == WM_GETTEXTLENGTH) {
+            TControl::DefaultHandler(M);
+            return;
+        }
+        M.Result = DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+        return;
+    }
+    TControl::DefaultHandler(M);
+}
+
+void TWinControl::MouseToChild(TMessage& M) {
+    TPoint p(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam));
+    TControl* target = nullptr;
+    TControl* cap = GetCaptureControl();
+    if (cap && cap != this && cap->Parent() == this)
+        target = cap;
+    else if (cap != this)
+        target = ControlAtPos(p, false);
+    if (M.Msg == WM_MOUSEMOVE) {
+        SetHoverControl(target ? target : this);
+        TRACKMOUSEEVENT tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = FHandle;
+        TrackMouseEvent(&tme);
+    }
+    if (target) {
+        TMessage m{M.Msg, M.WParam, MAKELPARAM(p.X - target->Left(), p.Y - target->Top()), 0};
+        target->WindowProc(m);
+        M.Result = m.Result;
+        return;
+    }
+    TControl::WndProc(M);
+}
+
+bool TWinControl::DoKeyDown(Word& Key, LPARAM KeyData) {
+    TCustomForm* f = GetParentForm();
+    if (f && f != this && f->KeyPreview && f->DoKeyDown(Key, KeyData)) return true;
+    if (ControlStyle.Contains(csNoStdEvents)) return false;
+    KeyDown(Key, KeyDataToShiftState(KeyData));
+    return Key == 0;
+}
+
+bool TWinControl::DoKeyUp(Word& Key, LPARAM KeyData) {
+    TCustomForm* f = GetParentForm();
+    if (f && f != this && f->KeyPreview && f->DoKeyUp(Key, KeyData)) return true;
+    if (ControlStyle.Contains(csNoStdEvents)) return false;
+    KeyUp(Key, KeyDataToShiftState(KeyData));
+    return Key == 0;
+}
+
+bool TWinControl::DoKeyPress(char& Key) {
+    TCustomForm* f = GetParentForm();
+    if (f && f != this && f->KeyPreview && f->DoKeyPress(Key)) return true;
+    if (ControlStyle.Contains(csNoStdEvents)) return false;
+    KeyPress(Key);
+    return Key == 0;
+}
+
+void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
+    if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+void TWinControl::KeyPress(char& Key) {
+    if (OnKeyPress) OnKeyPress(this, Key);
+}
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+// ---- Children -------------------------------------------------------------------------------
+
+TControl* TWinControl::Controls(int Index) const {
+    if (Index < 0 || Index >= ControlCount())
+        throw EListError(Format("List index out of bounds (%d)", {Index}));
+    if (Index < static_cast<int>(FControls.size())) return FControls[static_cast<size_t>(Index)];
+    return FWinControls[static_cast<size_t>(Index) - FControls.size()];
+}
+
+bool TWinControl::ContainsControl(TControl* Control) const {
+    while (Control && Control != this)
+        Control = Control->Parent();
+    return Control == this;
+}
+
+void TWinControl::InsertControl(TControl* AControl) {
+    AControl->FParent = this;
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+        FWinControls.push_back(w);
+        FTabList.push_back(w);
+        if (w->FPendingTabOrder >= 0) {
+            int t = w->FPendingTabOrder;
+            w->FPendingTabOrder = -1;
+            w->UpdateTabOrder(t);
+        }
+        if (FHandle && w->Visible() && !ComponentState().Contains(csLoading))
+            w->HandleNeeded();
+        else if (FHandle && w->FHandle)
+            ::SetParent(w->FHandle, FHandle);
+    } else {
+        FControls.push_back(AControl);
+        AControl->Invalidate();
+    }
+    if (AControl->Align() != alNone) Realign();
+}
+
+void TWinControl::RemoveControl(TControl* AControl) {
+    if (AControl->FParent != this) return;
+    if (FMouseControl == AControl) FMouseControl = nullptr;
+    if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
+        if (TCustomForm* f = GetParentForm()) f->DefocusControl(w, true);
+        w->DestroyHandle();
+        FWinControls.erase(std::remove(FWinControls.begin(), FWinControls.end(), w), FWinControls.end());
+        FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), w), FTabList.end());
+    } else {
+        AControl->Invalidate();
+        FControls.erase(std::remove(FControls.begin(), FControls.end(), AControl), FControls.end());
+    }
+    AControl->FParent = nullptr;
+    if (AControl->Align() != alNone && !ComponentState().Contains(csDestroying)) Realign();
+}
+
+void TWinControl::SetParent(TWinControl* AParent) {
+    if (FParent == AParent) return;
+    if (AParent && AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    TControl::SetParent(AParent);
+}
+
+void TWinControl::SetZOrder(TControl* Child, bool TopMost) {
+    auto move = [&](auto& v, auto* c) {
+        auto it = std::find(v.begin(), v.end(), c);
+        if (it == v.end()) return;
+        v.erase(it);
+        if (TopMost)
+            v.push_back(c);
+        else
+            v.insert(v.begin(), c);
+    };
+    if (auto* w = dynamic_cast<TWinControl*>(Child)) {
+        move(FWinControls, w);
+        if (w->FHandle)
+            SetWindowPos(w->FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } else {
+        move(FControls, Child);
+        Child->Invalidate();
+    }
+}
+
+TControl* TWinControl::ControlAtPos(const TPoint& Pos, bool AllowDisabled, bool AllowWinControls) {
+    auto hit = [&](TControl* c) {
+        if (!c->Visible() || (!c->Enabled() && !AllowDisabled)) return false;
+        TRect r = c->BoundsRect();
+        if (Pos.X < r.Left || Pos.Y < r.Top || Pos.X >= r.Right || Pos.Y >= r.Bottom) return false;
+        return c->Perform(CM_HITTEST, 0, MAKELPARAM(Pos.X - r.Left, Pos.Y - r.Top)) != 0;
+    };
+    if (AllowWinControls)
+        for (auto it = FWinControls.rbegin(); it != FWinControls.rend(); ++it)
+            if (hit(*it)) return *it;
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it)
+        if (hit(*it)) return *it;
+    return nullptr;
+}
+
+void TWinControl::Broadcast(TMessage& M) {
+    for (int i = 0; i < ControlCount(); ++i) {
+        Controls(i)->WindowProc(M);
+        if (M.Result != 0) return;
+    }
+}
+
+void TWinControl::NotifyControls(UINT Msg) {
+    TMessage m{Msg, 0, 0, 0};
+    Broadcast(m);
+}
+
+void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (c->Owner() == Root) Proc(c);
+    }
+}
+
+void TWinControl::ChangeScale(int M, int D) {
+    if (M == D) return;
+    DisableAlign();
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->ChangeScale(M, D);
+    TControl::ChangeScale(M, D);
+    EnableAlign();
+}
+
+// ---- Bounds and alignment -------------------------------------------------------------------
+
+TRect TWinControl::ClientRect() {
+    if (FHandle) {
+        TRect r;
+        GetClientRect(FHandle, &r);
+        return r;
+    }
+    return TControl::ClientRect();
+}
+
+TPoint TWinControl::ClientOrigin() {
+    if (FHandle) {
+        TPoint p(0, 0);
+        ::ClientToScreen(FHandle, &p);
+        return p;
+    }
+    return TControl::ClientOrigin();
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    ConstrainSize(AWidth, AHeight);
+    if (!CanResize(AWidth, AHeight)) {
+        AWidth = FWidth;
+        AHeight = FHeight;
+    }
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
+    bool sized = AWidth != FWidth || AHeight != FHeight;
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    if (FHandle) SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    UpdateAnchorRules();
+    RequestAlign();
+    if (sized) {
+        Realign();
+        Resize();
+    }
+}
+
+void TWinControl::UpdateBounds() {
+    if (!FHandle) return;
+    TRect r;
+    GetWindowRect(FHandle, &r);
+    if (HWND p = GetParent(FHandle); p && (GetWindowLong(FHandle, GWL_STYLE) & WS_CHILD))
+        MapWindowPoints(nullptr, p, reinterpret_cast<POINT*>(&r), 2);
+    int w = r.Right - r.Left, h = r.Bottom - r.Top;
+    if (r.Left == FLeft && r.Top == FTop && w == FWidth && h == FHeight) return;
+    bool sized = w != FWidth || h != FHeight;
+    FLeft = r.Left;
+    FTop = r.Top;
+    FWidth = w;
+    FHeight = h;
+    UpdateAnchorRules();
+    if (sized) {
+        Realign();
+        Resize();
+    }
+}
+
+void TWinControl::SetBorderWidth(int v) {
+    if (FBorderWidth == v) return;
+    FBorderWidth = v;
+    Realign();
+    Invalidate();
+}
+
+void TWinControl::AdjustClientRect(TRect& R) {
+    R.Left += FBorderWidth + FPadding.Left();
+    R.Top += FBorderWidth + FPadding.Top();
+    R.Right -= FBorderWidth + FPadding.Right();
+    R.Bottom -= FBorderWidth + FPadding.Bottom();
+}
+
+void TWinControl::EnableAlign() {
+    if (--FAlignLevel == 0 && ControlState.Contains(csAlignmentNeeded)) Realign();
+}
+
+void TWinControl::AlignControl(TControl*) {
+    if (FAlignLevel > 0 || ComponentState().Contains(csLoading)) {
+        ControlState.Include(csAlignmentNeeded);
+        return;
+    }
+    Realign();
+}
+
+void TWinControl::Realign() {
+    if (FAlignLevel > 0 || ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) {
+        ControlState.Include(csAlignmentNeeded);
+        return;
+    }
+    ++FAlignLevel;
+    ControlState.Exclude(csAlignmentNeeded);
+    TRect r = ClientRect();
+    AdjustClientRect(r);
+    AlignControls(nullptr, r);
+    --FAlignLevel;
+}
+
+void TWinControl::AlignControls(TControl*, TRect& R) {
+    TRect client = ClientRect();
+    std::vector<TControl*> all;
+    for (int i = 0; i < ControlCount(); ++i)
+        all.push_back(Controls(i));
+    for (TControl* c : all)
+        if (c->Align() == alNone && c->Visible()) c->AnchorTo(client.Right, client.Bottom);
+    for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
+        std::vector<TControl*> list;
+        for (TControl* c : all)
+            if (c->Align() == a && c->Visible()) list.push_back(c);
+        std::stable_sort(list.begin(), list.end(), [a](TControl* x, TControl* y) {
+            switch (a) {
+            case alTop:
+                return x->Top() < y->Top();
+            case alBottom:
+                return x->Top() + x->Height() > y->Top() + y->Height();
+            case alLeft:
+                return x->Left() < y->Left();
+            case alRight:
+                return x->Left() + x->Width() > y->Left() + y->Width();
+            default:
+                return false;
+            }
+        });
+        for (TControl* c : list) {
+            int w = R.Right - R.Left, h = R.Bottom - R.Top;
+            switch (a) {
+            case alTop:
+                c->SetBounds(R.Left, R.Top, w, c->Height());
+                R.Top += c->Height();
+                break;
+            case alBottom:
+                c->SetBounds(R.Left, R.Bottom - c->Height(), w, c->Height());
+                R.Bottom -= c->Height();
+                break;
+            case alLeft:
+                c->SetBounds(R.Left, R.Top, c->Width(), h);
+                R.Left += c->Width();
+                break;
+            case alRight:
+                c->SetBounds(R.Right - c->Width(), R.Top, c->Width(), h);
+                R.Right -= c->Width();
+                break;
+            default:
+                c->SetBounds(R.Left, R.Top, w, h);
+                break;
+            }
+        }
+    }
+}
+
+// ---- Painting -------------------------------------------------------------------------------
+
+void TWinControl::PaintHandler(TMessage& M) {
+    PAINTSTRUCT ps;
+    HDC dc = reinterpret_cast<HDC>(M.WParam);
+    bool own = !dc;
+    if (own) dc = BeginPaint(FHandle, &ps);
+    if (dc) {
+        PaintWindow(dc);
+        PaintControls(dc, nullptr);
+    }
+    if (own) EndPaint(FHandle, &ps);
+}
+
+void TWinControl::PaintWindow(HDC DC) {
+    TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
+    (void)m;
+}
+
+void TWinControl::PaintControls(HDC DC, TControl* First) {
+    auto it = First ? std::find(FControls.begin(), FControls.end(), First) : FControls.begin();
+    for (; it != FControls.end(); ++it) {
+        TControl* c = *it;
+        if (!c->Visible()) continue;
+        int saved = SaveDC(DC);
+        TPoint org;
+        GetViewportOrgEx(DC, &org);
+        SetViewportOrgEx(DC, org.X + c->Left(), org.Y + c->Top(), nullptr);
+        IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
+        c->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+        RestoreDC(DC, saved);
+    }
+}
+
+void TWinControl::Invalidate() {
+    if (FHandle) InvalidateRect(FHandle, nullptr, !ControlStyle.Contains(csOpaque));
+}
+
+void TWinControl::Update() {
+    if (FHandle) UpdateWindow(FHandle);
+}
+
+void TWinControl::Repaint() {
+    Invalidate();
+    Update();
+}
+
+// ---- Focus and tab order --------------------------------------------------------------------
+
+bool TWinControl::CanFocus() const {
+    const TControl* c = this;
+    while (c) {
+        if (!c->Visible() || !c->Enabled()) return false;
+        c = c->Parent();
+    }
+    return GetParentForm() != nullptr;
+}
+
+bool TWinControl::Focused() const {
+    return FHandle && GetFocus() == FHandle;
+}
+
+void TWinControl::SetFocus() {
+    if (TCustomForm* f = GetParentForm()) {
+        f->FocusControl(this);
+        return;
+    }
+    if (FParentWindow || !FParent) ::SetFocus(Handle());
+}
+
+void TWinControl::SetTabStop(bool v) {
+    if (FTabStop == v) return;
+    FTabStop = v;
+    if (FHandle) {
+        LONG s = GetWindowLong(FHandle, GWL_STYLE);
+        SetWindowLong(FHandle, GWL_STYLE, v ? (s | WS_TABSTOP) : (s & ~static_cast<LONG>(WS_TABSTOP)));
+    }
+    Perform(CM_TABSTOPCHANGED);
+}
+
+int TWinControl::TabOrder() const {
+    if (!FParent) return -1;
+    auto& l = FParent->FTabList;
+    auto it = std::find(l.begin(), l.end(), this);
+    return it == l.end() ? -1 : static_cast<int>(it - l.begin());
+}
+
+void TWinControl::SetTabOrder(int v) {
+    if (!FParent || ComponentState().Contains(csReading)) {
+        FPendingTabOrder = v;
+        if (!FParent) return;
+    }
+    UpdateTabOrder(v);
+}
+
+void TWinControl::UpdateTabOrder(int Value) {
+    auto& l = FParent->FTabList;
+    auto it = std::find(l.begin(), l.end(), this);
+    if (it == l.end()) return;
+    l.erase(it);
+    if (Value < 0 || Value > static_cast<int>(l.size())) Value = static_cast<int>(l.size());
+    l.insert(l.begin() + Value, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) {
+    for (TWinControl* w : FTabList) {
+        List.push_back(w);
+        w->GetTabOrderList(List);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, TSelectDirection Direction,
+                                          bool CheckTabStop, bool CheckParent) {
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    if (list.empty()) return nullptr;
+    int n = static_cast<int>(list.size());
+    auto found = std::find(list.begin(), list.end(), CurControl);
+    int start =
+        found == list.end() ? (Direction == sdForward ? n - 1 : 0) : static_cast<int>(found - list.begin());
+    int i = start;
+    for (int step = 0; step < n; ++step) {
+        i = Direction == sdForward ? (i + 1) % n : (i - 1 + n) % n;
+        TWinControl* c = list[static_cast<size_t>(i)];
+        if (c == CurControl && found != list.end()) break;
+        if ((!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this) && c->CanFocus())
+            return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, TSelectDirection Direction, bool CheckTabStop) {
+    if (TWinControl* c = FindNextControl(CurControl, Direction, CheckTabStop, !CheckTabStop)) c->SetFocus();
+}
+
+// ---- Graphic and custom controls ------------------------------------------------------------
+
+VC_PUBLISH(TGraphicControl) {}
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
+
+void TGraphicControl::WndProc(TMessage& M) {
+    if (M.Msg == WM_PAINT && M.WParam) {
+        FCanvas.Lock();
+        FCanvas.SetHandle(reinterpret_cast<HDC>(M.WParam));
+        try {
+            Paint();
+        } catch (...) {
+            FCanvas.SetHandle(nullptr);
+            FCanvas.Unlock();
+            throw;
+        }
+        FCanvas.SetHandle(nullptr);
+        FCanvas.Unlock();
+        return;
+    }
+    TControl::WndProc(M);
+}
+
+VC_PUBLISH(TCustomControl) {}
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
+
+void TCustomControl::PaintWindow(HDC DC) {
+    FCanvas.Lock();
+    FCanvas.SetHandle(DC);
+    try {
+        Paint();
+    } catch (...) {
+        FCanvas.SetHandle(nullptr);
+        FCanvas.Unlock();
+        throw;
+    }
+    FCanvas.SetHandle(nullptr);
+    FCanvas.Unlock();
+}
+
+TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
+    HWND h = WindowFromPoint(Pos);
+    TWinControl* w = nullptr;
+    while (h && !(w = FindControl(h)))
+        h = GetParent(h);
+    if (!w) return nullptr;
+    TPoint p = w->ScreenToClient(Pos);
+    TControl* c = w->ControlAtPos(p, AllowDisabled);
+    return c ? c : w;
+}

@@ -1,0 +1,217 @@
+#include <string>
+#include <vector>
+
+#include "VclFixture.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+// A focusable control that wants no special keys.
+class TFocusBox : public TCustomControl {
+public:
+    explicit TFocusBox(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
+};
+
+struct TDialog {
+    TForm* Form;
+    TButton* Ok;
+    TButton* Cancel;
+    TFocusBox* Box;
+};
+
+TDialog MakeDialog(TComponent* Owner) {
+    TDialog d;
+    d.Form = new TForm(Owner);
+    d.Form->SetBorderStyle(bsDialog);
+    d.Form->SetBounds(100, 100, 300, 200);
+    d.Box = new TFocusBox(d.Form);
+    d.Box->SetBounds(10, 10, 50, 20);
+    d.Box->SetParent(d.Form);
+    d.Ok = new TButton(d.Form);
+    d.Ok->SetCaption("&OK");
+    d.Ok->SetBounds(10, 100, 75, 25);
+    d.Ok->SetParent(d.Form);
+    d.Ok->SetDefault(true);
+    d.Ok->SetModalResult(mrOk);
+    d.Cancel = new TButton(d.Form);
+    d.Cancel->SetCaption("Cancel");
+    d.Cancel->SetBounds(100, 100, 75, 25);
+    d.Cancel->SetParent(d.Form);
+    d.Cancel->SetCancel(true);
+    d.Cancel->SetModalResult(mrCancel);
+    return d;
+}
+
+struct TRecorder {
+    std::vector<std::string> Clicks;
+    void Click(TObject* Sender) { Clicks.push_back(static_cast<TControl*>(Sender)->Caption()); }
+};
+
+void PostKey(HWND Wnd, UINT Vk) {
+    PostMessage(Wnd, WM_KEYDOWN, Vk, 1);
+    PostMessage(Wnd, WM_KEYUP, Vk, static_cast<LPARAM>(0xC0000001));
+}
+} // namespace
+
+TEST_F(VclTest, TabOrderAndDialogKeysReachDefaultAndCancelButtons) {
+    TDialog d = MakeDialog(nullptr);
+    TRecorder rec;
+    d.Ok->OnClick = MakeEvent<&TRecorder::Click>(&rec);
+    d.Cancel->OnClick = MakeEvent<&TRecorder::Click>(&rec);
+    d.Cancel->SetTabOrder(0); // Cancel, Box, OK
+    d.Form->Show();
+    Application->ProcessMessages();
+    EXPECT_TRUE(d.Cancel->Focused()) << "the first in tab order takes the focus";
+    VclTestKey(VK_TAB);
+    Application->ProcessMessages();
+    EXPECT_TRUE(d.Box->Focused());
+    EXPECT_EQ(d.Form->ActiveControl(), d.Box);
+    VclTestKey(VK_TAB);
+    Application->ProcessMessages();
+    EXPECT_TRUE(d.Ok->Focused());
+    VclTestKeyState(VK_SHIFT, true);
+    VclTestKey(VK_TAB);
+    Application->ProcessMessages();
+    VclTestKeyState(VK_SHIFT, false);
+    Application->ProcessMessages();
+    EXPECT_TRUE(d.Box->Focused()) << "Shift+Tab goes back";
+
+    VclTestKey(VK_RETURN, U'\r');
+    Application->ProcessMessages();
+    VclTestKey(VK_ESCAPE, U'\x1b');
+    Application->ProcessMessages();
+    EXPECT_EQ(rec.Clicks, (std::vector<std::string>{"&OK", "Cancel"}));
+    rec.Clicks.clear();
+    // Focus on Cancel: Enter clicks the focused button, not the default one.
+    d.Cancel->SetFocus();
+    Application->ProcessMessages();
+    VclTestKey(VK_RETURN, U'\r');
+    Application->ProcessMessages();
+    // An accelerator with Alt reaches the button whose caption has it.
+    VclTestKeyState(VK_MENU, true);
+    VclTestKey('O', U'o');
+    Application->ProcessMessages();
+    VclTestKeyState(VK_MENU, false);
+    Application->ProcessMessages();
+    EXPECT_EQ(rec.Clicks, (std::vector<std::string>{"Cancel", "&OK"}));
+    delete d.Form;
+}
+
+namespace {
+struct TNested {
+    TDialog Outer;
+    TButton* Open = nullptr;
+    TModalResult InnerResult = -1;
+    int Level = -1;
+    void OpenClick(TObject*) {
+        TDialog inner = MakeDialog(Outer.Form);
+        // Enter reaches the inner default button once its loop runs.
+        PostKey(inner.Box->Handle(), VK_RETURN);
+        InnerResult = inner.Form->ShowModal();
+        Level = Application->ModalLevel();
+        delete inner.Form;
+        // Back in the outer loop: Escape ends it with the cancel button's result.
+        PostKey(Outer.Box->Handle(), VK_ESCAPE);
+    }
+};
+} // namespace
+
+TEST_F(VclTest, ShowModalReturnsTheResultOfANestedModalForm) {
+    TNested n;
+    n.Outer = MakeDialog(nullptr);
+    n.Open = new TButton(n.Outer.Form);
+    n.Open->SetBounds(200, 10, 75, 25);
+    n.Open->SetParent(n.Outer.Form);
+    n.Open->OnClick = MakeEvent<&TNested::OpenClick>(&n);
+    HWND open = n.Open->Handle();
+    PostMessage(open, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessage(open, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    TModalResult r = n.Outer.Form->ShowModal();
+    EXPECT_EQ(n.InnerResult, mrOk);
+    EXPECT_EQ(n.Level, 1) << "the inner loop had finished";
+    EXPECT_EQ(r, mrCancel);
+    EXPECT_FALSE(n.Outer.Form->Visible());
+    EXPECT_EQ(Application->ModalLevel(), 0);
+    delete n.Outer.Form;
+}
+
+namespace {
+struct TMenuSink {
+    std::vector<std::string> Chosen;
+    int Popups = 0;
+    void Click(TObject* Sender) { Chosen.push_back(static_cast<TMenuItem*>(Sender)->Caption()); }
+    void Popup(TObject*) { ++Popups; }
+};
+} // namespace
+
+TEST_F(VclTest, PopupMenuChosenByKeys) {
+    TForm form(nullptr);
+    auto* menu = new TPopupMenu(&form);
+    TMenuSink sink;
+    menu->OnPopup = MakeEvent<&TMenuSink::Popup>(&sink);
+    auto add = [&](TMenuItem* parent, const char* caption) {
+        auto* i = new TMenuItem(&form);
+        i->SetCaption(caption);
+        i->OnClick = MakeEvent<&TMenuSink::Click>(&sink);
+        parent->Add(i);
+        return i;
+    };
+    add(menu->Items(), "&Open");
+    add(menu->Items(), "-");
+    TMenuItem* off = add(menu->Items(), "Disabled");
+    off->SetEnabled(false);
+    TMenuItem* fast = add(menu->Items(), "Fast");
+    fast->SetRadioItem(true);
+    fast->AutoCheck = true;
+    TMenuItem* more = add(menu->Items(), "&More");
+    add(more, "&First");
+    add(more, "&Second");
+    HWND any = Application->Handle();
+
+    struct TCase {
+        std::vector<std::pair<UINT, WPARAM>> Keys; // message, key or character
+        std::string Chosen;
+    };
+    const TCase cases[] = {
+        {{{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_RETURN}}, "&Open"},
+        {{{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_RETURN}},
+         "Fast"}, // separator and disabled skipped
+        {{{WM_KEYDOWN, VK_UP}, {WM_KEYDOWN, VK_RIGHT}, {WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_RETURN}},
+         "&Second"},
+        {{{WM_CHAR, 'm'}, {WM_CHAR, 'f'}}, "&First"},
+        {{{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_ESCAPE}}, ""},
+    };
+    for (const TCase& c : cases) {
+        sink.Chosen.clear();
+        for (auto [msg, key] : c.Keys)
+            PostMessage(any, msg, key, 0);
+        menu->Popup(200, 200);
+        EXPECT_EQ(sink.Chosen,
+                  c.Chosen.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Chosen})
+            << c.Chosen;
+        EXPECT_EQ(menu->LastChosen() ? menu->LastChosen()->Caption() : "", c.Chosen);
+    }
+    EXPECT_EQ(sink.Popups, 5);
+    EXPECT_TRUE(fast->Checked()) << "auto-check radio item";
+    EXPECT_EQ(ShortCutToText(ShortCut('S', {ssCtrl})), "Ctrl+S");
+}
+
+TEST_F(VclTest, ScreenListsFormsAndCursorSlots) {
+    auto* a = new TForm(nullptr);
+    a->SetName("FirstForm");
+    auto* b = new TForm(nullptr);
+    EXPECT_EQ(Screen->FormCount(), 2);
+    EXPECT_EQ(FindGlobalComponent("firstform"), a);
+    a->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(Screen->ActiveForm(), a);
+    EXPECT_NE(Screen->Cursors(crHandPoint), nullptr);
+    HCURSOR own = Screen->Cursors(crIBeam);
+    Screen->SetCursors(1, own);
+    EXPECT_EQ(Screen->Cursors(1), own);
+    EXPECT_EQ(Screen->WorkAreaRect(), TRect(0, 0, 1024, 740));
+    delete b;
+    EXPECT_EQ(Screen->FormCount(), 1);
+    delete a;
+    EXPECT_EQ(Screen->ActiveForm(), nullptr);
+}
