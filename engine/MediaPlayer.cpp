@@ -1,0 +1,358 @@
+#include "engine/MediaPlayer.h"
+
+#include "rtl/SysUtils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <thread>
+
+namespace engine {
+
+TMediaLibraryTable PlayerTable(PlayerFileName, {"VPCreate",
+                                                "VPDestroy",
+                                                "#3",
+                                                "VPSetPlayTime",
+                                                "VPPlay",
+                                                "VPStop",
+                                                "VPPause",
+                                                "VPResume",
+                                                "VPSeek",
+                                                "VPSyncSeek",
+                                                "VPForward",
+                                                "VPSyncForward",
+                                                "VPUpdate",
+                                                "VPSetCallBack",
+                                                "VPGetPlayerHwnd",
+                                                "VPGetPlayedTime",
+                                                "VPSetVolume",
+                                                "VPGetMovieLength",
+                                                "VPCreateView",
+                                                "VPCreateViewEx",
+                                                "VPDestroyView",
+                                                "VPGetDisplayResizeMode",
+                                                "VPSetDisplayResizeMode",
+                                                "VPSetCropEditStyle",
+                                                "VPSetCropMaskMode",
+                                                "VPSetCropRect",
+                                                "VPGetCropRect",
+                                                "VPIsActivate",
+                                                "VPSendCommand",
+                                                "VPGetVideoDataProcessHandle",
+                                                "VPSetResizeParam",
+                                                "EVCreate",
+                                                "EVDestroy",
+                                                "EVShowDib",
+                                                "EVShowImage",
+                                                "EVShowYUVImage",
+                                                "EVGetHwnd"});
+
+bool LoadPlayer(TMediaLibraryTable& table, const char* fileName) {
+    bool fresh = !table.Handle.load();
+    LoadMediaLibrary(table, fileName);
+    if (fresh && &table == &PlayerTable) RegisterMediaLibraryUnload(UnloadPlayer);
+    return table.Handle.load() != nullptr;
+}
+
+void UnloadPlayer() {
+    UnloadMediaLibrary(PlayerTable);
+}
+
+namespace {
+
+// Subclassed host windows and their players (the interface thread only).
+std::map<HWND, TMediaPlayer*>& Subclassed() {
+    static auto* m = new std::map<HWND, TMediaPlayer*>;
+    return *m;
+}
+
+bool HasExtension(const std::string& name, const char* ext) {
+    size_t n = std::strlen(ext);
+    return name.size() >= n && SameText(name.substr(name.size() - n), ext);
+}
+
+template <size_t N> void CopyInfo(std::array<uint32_t, N>& to, const uint32_t* from) {
+    if (from)
+        std::memcpy(to.data(), from, N * 4);
+    else
+        to.fill(0);
+}
+
+} // namespace
+
+TMediaPlayer::TMediaPlayer(TMediaLibraryTable* library, const char* fileName) {
+    if (library) FLibrary = library;
+    LoadPlayer(*FLibrary, fileName);
+    if (auto f = Entry<uint32_t (*)()>(vpCreate)) FHandle = f();
+}
+
+TMediaPlayer::~TMediaPlayer() {
+    if (FHandle) {
+        StopQuietly();
+        FFirstView = 0;
+        if (auto f = Entry<void (*)(uint32_t)>(vpDestroy)) f(FHandle);
+        FHandle = 0;
+    }
+    FVideoDecoder.Reset();
+    FAudioDecoder.Reset();
+    Unsubclass();
+}
+
+void TMediaPlayer::StopQuietly() {
+    if (auto f = Entry<int32_t (*)(uint32_t)>(vpStop)) f(FHandle);
+    PumpMessages(true);
+}
+
+void TMediaPlayer::Unsubclass() {
+    if (!FSubclassed) return;
+    if (IsWindow(FSubclassed) && GetWindowLongPtr(FSubclassed, GWLP_WNDPROC) ==
+                                     reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc))
+        SetWindowLongPtr(FSubclassed, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FPrevProc));
+    Subclassed().erase(FSubclassed);
+    FSubclassed = nullptr;
+    FPrevProc = nullptr;
+}
+
+bool TMediaPlayer::Open(IVideoDecoder* video, IAudioDecoder* audio) {
+    if (!FHandle) return false;
+    bool wasPlaying = FState == psPlaying;
+    FPlayStart = FPlayLength = 0;
+    if (FState == psPlaying || FState == psPaused) StopQuietly();
+    uint32_t vh = video ? video->GetHandle() : 0, ah = audio ? audio->GetHandle() : 0;
+    if (auto f = Entry<int32_t (*)(uint32_t, uint32_t, uint32_t)>(vpOpen)) f(FHandle, vh, ah);
+    FVideoDecoder = video;
+    FAudioDecoder = audio;
+    if (!FOpeningFile) {
+        FFileName.clear();
+        FOpenedByFile = false;
+    }
+    CopyInfo(FVideoInfo, video ? video->GetInfo() : nullptr);
+    CopyInfo(FAudioInfo, audio ? audio->GetInfo() : nullptr);
+    FState = vh || ah ? psOpened : psClosed;
+    if (OnStateChange) OnStateChange(this, FState);
+    if (wasPlaying) Play();
+    return true;
+}
+
+bool TMediaPlayer::OpenFile(const std::string& fileName, int32_t streamIndex, const uint32_t* audioParams,
+                            const uint32_t* videoParams) {
+    FOpeningFile = true;
+    struct TReset {
+        bool& Flag;
+        ~TReset() { Flag = false; }
+    } reset{FOpeningFile};
+    FFileName = fileName;
+    FOpenedByFile = true;
+    if (streamIndex == 3 || HasExtension(fileName, ".ifo") || HasExtension(fileName, ".bup")) {
+        TIntf<TDVDDecoder> dvd(new TDVDDecoder(fileName, videoParams, audioParams));
+        if (dvd->Handle()) return Open(dvd->Video(), dvd->Audio());
+        streamIndex = 0; // not a DVD after all: the ordinary way
+    }
+    TIntf<TVideoDecoder> video(new TVideoDecoder(fileName, streamIndex, videoParams));
+    TIntf<TAudioDecoder> audio(new TAudioDecoder(fileName, streamIndex, audioParams));
+    Open(video.Get(), audio.Get());
+    return video->GetHandle() || audio->GetHandle();
+}
+
+void TMediaPlayer::Close() {
+    Open(nullptr, nullptr);
+    SetState(psClosed);
+}
+
+void TMediaPlayer::Play() {
+    if (!FHandle) return;
+    if (FPlayLength == 0) FPlayLength = GetMovieLength();
+    if (auto f = Entry<int32_t (*)(uint32_t)>(vpPlay)) f(FHandle);
+    SetState(psPlaying);
+}
+
+void TMediaPlayer::Pause() {
+    if (!FHandle) return;
+    if (auto f = Entry<int32_t (*)(uint32_t)>(vpPause)) f(FHandle);
+    SetState(psPaused);
+}
+
+void TMediaPlayer::Resume() {
+    if (!FHandle) return;
+    if (auto f = Entry<int32_t (*)(uint32_t)>(vpResume)) f(FHandle);
+    SetState(psPlaying);
+}
+
+void TMediaPlayer::Stop() {
+    if (!FHandle) return;
+    if (auto f = Entry<int32_t (*)(uint32_t)>(vpStop)) f(FHandle);
+    SetState(psStopped);
+}
+
+void TMediaPlayer::Seek(double seconds, int32_t flags) {
+    if (auto f = Entry<int32_t (*)(uint32_t, double, int32_t)>(vpSeek)) f(FHandle, seconds, flags);
+}
+
+void TMediaPlayer::SyncSeek(double seconds, int32_t flags) {
+    if (auto f = Entry<int32_t (*)(uint32_t, double, int32_t)>(vpSyncSeek)) f(FHandle, seconds, flags);
+}
+
+void TMediaPlayer::StepForward() {
+    if (auto f = Entry<int32_t (*)(uint32_t)>(vpForward)) f(FHandle);
+}
+
+void TMediaPlayer::Update() {
+    if (auto f = Entry<int32_t (*)(uint32_t)>(vpUpdate)) f(FHandle);
+}
+
+void TMediaPlayer::SetVolume(int32_t volume) {
+    if (auto f = Entry<int32_t (*)(uint32_t, int32_t)>(vpSetVolume)) f(FHandle, volume);
+}
+
+void TMediaPlayer::SetPlayRange(double start, double length) {
+    if (auto f = Entry<int32_t (*)(uint32_t, double, double)>(vpSetPlayTime)) f(FHandle, start, length);
+    FPlayStart = start;
+    FPlayLength = length != 0 ? length : GetMovieLength();
+}
+
+double TMediaPlayer::GetPlayedTime() {
+    auto f = Entry<double (*)(uint32_t)>(vpGetPlayedTime);
+    return f ? f(FHandle) : 0.0;
+}
+
+double TMediaPlayer::GetMovieLength() {
+    auto f = Entry<double (*)(uint32_t)>(vpGetMovieLength);
+    return f ? f(FHandle) : 0.0;
+}
+
+uint32_t TMediaPlayer::CreateView(HWND host, const RECT& rect, const TPlayerViewSize* size,
+                                  int32_t resizeMode) {
+    uint32_t view = 0;
+    if (auto ex =
+            Entry<uint32_t (*)(uint32_t, HWND, const RECT*, const TPlayerViewSize*, int32_t)>(vpCreateViewEx))
+        view = ex(FHandle, host, &rect, size, resizeMode);
+    else if (auto f = Entry<uint32_t (*)(uint32_t, HWND, const RECT*, int32_t)>(vpCreateView))
+        view = f(FHandle, host, &rect, resizeMode);
+    if (!FFirstView) FFirstView = view;
+    if (!FSubclassed && host &&
+        GetWindowLongPtr(host, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc)) {
+        FPrevProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc)));
+        FSubclassed = host;
+        Subclassed()[host] = this;
+    }
+    if (FSubclassed)
+        if (auto f = Entry<int32_t (*)(uint32_t, HWND)>(vpSetCallBack)) f(FHandle, FSubclassed);
+    return view;
+}
+
+void TMediaPlayer::DestroyView(uint32_t view) {
+    if (auto f = Entry<int32_t (*)(uint32_t, uint32_t)>(vpDestroyView)) f(FHandle, view);
+    if (view == FFirstView) FFirstView = 0;
+}
+
+HWND TMediaPlayer::GetPlayerHwnd(uint32_t view) {
+    auto f = Entry<HWND (*)(uint32_t, uint32_t)>(vpGetPlayerHwnd);
+    return f ? f(FHandle, view) : nullptr;
+}
+
+bool TMediaPlayer::GetCropRect(uint32_t view, RECT& rect) {
+    auto f = Entry<int32_t (*)(uint32_t, uint32_t, RECT*)>(vpGetCropRect);
+    return f && f(FHandle, view, &rect) != 0;
+}
+
+int32_t TMediaPlayer::GetDisplayResizeMode(uint32_t view) {
+    auto f = Entry<int32_t (*)(uint32_t, uint32_t)>(vpGetDisplayResizeMode);
+    return f ? f(FHandle, view) : 0;
+}
+
+void TMediaPlayer::SetDisplayResizeMode(uint32_t view, int32_t mode) {
+    if (auto f = Entry<int32_t (*)(uint32_t, uint32_t, int32_t)>(vpSetDisplayResizeMode))
+        f(FHandle, view, mode);
+}
+
+TVideoMediaProcessor* TMediaPlayer::CreateVideoProcessor(uint32_t view) {
+    auto f = Entry<uint32_t (*)(uint32_t, uint32_t)>(vpGetVideoDataProcessHandle);
+    return TVideoMediaProcessor::CreateFromHandle(f ? f(FHandle, view) : 0, false);
+}
+
+bool TMediaPlayer::PumpMessages(bool discard) {
+    HWND wnd = FSubclassed ? FSubclassed : NotifyWindow;
+    if (!wnd) return false;
+    bool any = false;
+    MSG m;
+    while (PeekMessage(&m, wnd, WM_PLAYERNOTIFY, WM_PLAYERNOTIFY, PM_REMOVE)) {
+        any = true;
+        if (!discard) DispatchMessage(&m);
+    }
+    return any;
+}
+
+void TMediaPlayer::WaitPumping(uint32_t milliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        PumpMessages(true);
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed > milliseconds) return;
+        DWORD left = milliseconds - elapsed + 1;
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) != WAIT_TIMEOUT &&
+            !PumpMessages(true))
+            // Other messages wait in the queue: they would wake us at once, so rest a little.
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<DWORD>(left, 10)));
+    }
+}
+
+void TMediaPlayer::SetState(int32_t state) {
+    if (state == FState) return;
+    FState = state;
+    if (OnStateChange) OnStateChange(this, state);
+}
+
+BOOL TMediaPlayer::ShowWindowNoAnimation(HWND wnd, int command) {
+    ANIMATIONINFO ai;
+    if (SystemParametersInfo(SPI_GETANIMATION, sizeof ai, &ai, 0) && ai.iMinAnimate) {
+        ANIMATIONINFO off;
+        off.iMinAnimate = 0;
+        SystemParametersInfo(SPI_SETANIMATION, sizeof off, &off, 0);
+        BOOL r = ShowWindow(wnd, command);
+        SystemParametersInfo(SPI_SETANIMATION, sizeof ai, &ai, 0);
+        return r;
+    }
+    return ShowWindow(wnd, command);
+}
+
+LRESULT TMediaPlayer::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto it = Subclassed().find(wnd);
+    if (it == Subclassed().end()) return DefWindowProc(wnd, msg, wParam, lParam);
+    return it->second->WndProc(wnd, msg, wParam, lParam);
+}
+
+LRESULT TMediaPlayer::WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WNDPROC prev = FPrevProc;
+    switch (msg) {
+    case WM_NCDESTROY:
+        if (FState != psClosed) Stop();
+        SetWindowLongPtr(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
+        break;
+    case WM_PLAYERNOTIFY:
+        if (NotifyWindow && NotifyWindow != wnd) SendMessage(NotifyWindow, msg, wParam, lParam);
+        if (wParam == 1) {
+            if (FState == psPlaying && OnPosition) OnPosition(this, GetPlayedTime(), FPlayLength);
+        } else if (wParam == 2) {
+            Stop();
+        }
+        break;
+    case WM_PLAYERCHANGED:
+        if (NotifyWindow && NotifyWindow != wnd) SendMessage(NotifyWindow, msg, wParam, lParam);
+        if (OnPlayerNotify) OnPlayerNotify(this);
+        break;
+    default:
+        break;
+    }
+    LRESULT r =
+        prev ? CallWindowProc(prev, wnd, msg, wParam, lParam) : DefWindowProc(wnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        Subclassed().erase(wnd);
+        FSubclassed = nullptr;
+        FPrevProc = nullptr;
+    }
+    return r;
+}
+
+} // namespace engine

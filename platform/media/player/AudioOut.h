@@ -1,0 +1,35 @@
+#pragma once
+// Sound output through SDL2's audio subsystem: interleaved signed 16-bit samples queued to one
+// device, and the time of the sample being heard, which drives the picture.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace media::player {
+
+class TAudioOut {
+public:
+    // Null when the audio subsystem or no device opens (the player then keeps a silent clock).
+    static std::unique_ptr<TAudioOut> Open(int sampleRate, int channels);
+    ~TAudioOut();
+
+    int SampleRate() const { return FRate; }
+    int Channels() const { return FChannels; }
+    // Queues samples whose first one belongs at startSeconds.
+    void Queue(const void* data, uint32_t bytes, double startSeconds);
+    double QueuedSeconds();
+    // Drops what is queued; the next sound starts at seconds.
+    void Clear(double seconds);
+    void SetPaused(bool paused);
+    // Time of the sample now heard (the end of the queue less what is still queued).
+    double Time();
+
+private:
+    TAudioOut() = default;
+    uint32_t FDevice = 0;
+    int FRate = 0, FChannels = 0;
+    std::mutex FLock;
+    double FQueuedEnd = 0;
+};
+
+} // namespace media::player

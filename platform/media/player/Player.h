@@ -1,0 +1,133 @@
+#pragma once
+// One player: a video and an audio stage played against one clock. A decoding thread keeps a
+// small queue of pictures (through the player's own picture processor, whose handle takes
+// every processing setter live), a sound thread feeds the audio device, and a presenting
+// thread shows each picture when the clock reaches it and reports the position and the end by
+// messages to the callback window. The sound device's clock drives the picture; without a
+// device a silent clock keeps time.
+#include "AudioOut.h"
+#include "PlayerView.h"
+#include "media/core/HandleRegistry.h"
+#include "media/ffcommon/AudioProcessor.h"
+#include "media/ffcommon/VideoProcessor.h"
+#include "win/WinApi.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace media::player {
+
+// Messages to the callback window.
+constexpr UINT WM_PLAYERNOTIFY = 3025; // WParam: NotifyPosition or NotifyEnd
+constexpr UINT WM_PLAYERCROPCHANGED = 5350;
+constexpr WPARAM NotifyPosition = 1;
+constexpr WPARAM NotifyEnd = 2;
+constexpr double TickInterval = 0.1; // seconds of play between position messages
+
+// The clock the player reads, in seconds; tests and measures put their own in place.
+using TClockSource = double (*)(void* user);
+void SetClockSource(TClockSource source, void* user);
+
+class TPlayClock {
+public:
+    double Now();
+    void Set(double media);
+    void Run(bool running);
+    bool Running() const { return FRunning; }
+
+private:
+    static double Wall();
+    bool FRunning = false;
+    double FBase = 0, FBaseWall = 0;
+};
+
+struct TPlayerStats {
+    uint64_t Decoded = 0, Presented = 0, Dropped = 0;
+};
+
+using ff::TFramePtr;
+
+class TPlayer : public THandleObject {
+public:
+    TPlayer();
+    ~TPlayer() override;
+
+    bool Open(uint32_t videoHandle, uint32_t audioHandle);
+    void Play();
+    void Stop();
+    void Pause();
+    void Resume();
+    void Forward();
+    void Update();
+    void Seek(double seconds, bool sync);
+    void SetPlayTime(double start, double length);
+    double PlayedTime();
+    double MovieLength();
+    void SetVolume(int32_t volume);
+    void SetCallback(HWND wnd);
+    HWND Callback();
+    uint32_t VideoProcessHandle() const { return FProcessHandle; }
+
+    uint32_t AddView(HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize);
+    bool RemoveView(uint32_t view);
+    std::shared_ptr<TPlayerView> View(uint32_t view);
+    void RenderCurrent(TPlayerView* view);
+    TPlayerStats Stats();
+
+private:
+    void Close();
+    void StartThreads();
+    void StopThreads();
+    void VideoLoop();
+    void AudioLoop();
+    void PresentLoop();
+    double EndTime() const; // absolute, 0 when unknown
+    double NowLocked();
+    void ResetLocked(double position);
+    bool ApplyVideoSeek(); // under FStageLock
+    void Present(TFramePtr frame, bool now);
+    std::vector<std::shared_ptr<TPlayerView>> Views();
+
+    std::mutex FLock; // everything below but the stages
+    std::condition_variable FCond;
+    std::mutex FStageLock; // reading or seeking the video stage
+    std::mutex FAudioStageLock;
+
+    std::shared_ptr<ff::TVideoStage> FVideoIn;
+    std::shared_ptr<ff::TVideoProcessor> FVideo;
+    uint32_t FProcessHandle = 0;
+    std::shared_ptr<ff::TAudioStage> FAudioIn;
+    std::shared_ptr<ff::TAudioProcessor> FAudio;
+    std::unique_ptr<TAudioOut> FOut;
+
+    TPlayClock FClock;
+    bool FPlaying = false, FEnded = false, FQuit = false, FHold = false;
+    uint64_t FSerial = 1;
+    double FVideoSeek = -1; // pending seek of the video thread (absolute), -1 none
+    double FAudioSeek = -1;
+    bool FVideoEnded = false, FAudioEnded = false;
+    struct TQueued {
+        TFramePtr Frame;
+        double Pts;
+    };
+    std::deque<TQueued> FQueue;
+    static constexpr size_t QueueSize = 4;
+    double FStart = 0, FRangeLength = 0, FLength = 0;
+    double FNextTick = 0, FLastPts = 0;
+    int32_t FVolume = 100;
+    HWND FCallback = nullptr;
+    TPlayerStats FStats;
+
+    std::mutex FViewLock;
+    std::vector<std::pair<uint32_t, std::shared_ptr<TPlayerView>>> FViews;
+    std::mutex FCurrentLock;
+    TFramePtr FCurrent;
+
+    std::thread FVideoThread, FAudioThread, FPresentThread;
+};
+
+} // namespace media::player

@@ -1,0 +1,213 @@
+#include "PlayerView.h"
+
+#include "Player.h"
+#include "win/WinSystem.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+#include <algorithm>
+#include <cstring>
+
+namespace media::player {
+
+namespace {
+
+constexpr const char* ViewClassName = "QZPlayerView";
+constexpr uint32_t Black = 0xFF000000u;
+
+void EnsureViewClass(WNDPROC proc) {
+    WNDCLASS wc;
+    if (GetClassInfo(nullptr, ViewClassName, &wc)) return;
+    wc = WNDCLASS{};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = ViewClassName;
+    RegisterClass(&wc);
+}
+
+TPlayerView* ViewOf(HWND wnd) {
+    return reinterpret_cast<TPlayerView*>(GetWindowLongPtr(wnd, GWLP_USERDATA));
+}
+
+} // namespace
+
+TPlayerView::TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize)
+    : FPlayer(player), FMode(mode) {
+    if (videoSize && videoSize[0] > 0 && videoSize[1] > 0) {
+        FVideoW = videoSize[0];
+        FVideoH = videoSize[1];
+    }
+    EnsureViewClass(&TPlayerView::Proc);
+    int w = std::max(0, rect.Right - rect.Left), h = std::max(0, rect.Bottom - rect.Top);
+    FWnd = CreateWindowEx(0, ViewClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rect.Left, rect.Top,
+                          w, h, host, nullptr, nullptr, nullptr);
+    if (FWnd) {
+        SetWindowLongPtr(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        Resized();
+    }
+}
+
+TPlayerView::~TPlayerView() {
+    DestroyWindowNow();
+    sws_freeContext(FSws);
+}
+
+void TPlayerView::DestroyWindowNow() {
+    HWND w;
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        w = FWnd;
+    }
+    if (w && IsWindow(w)) DestroyWindow(w); // WM_NCDESTROY forgets it
+}
+
+void TPlayerView::Detach() {
+    std::lock_guard<std::mutex> g(FLock);
+    FPlayer = nullptr;
+}
+
+int32_t TPlayerView::Mode() {
+    std::lock_guard<std::mutex> g(FLock);
+    return FMode;
+}
+
+void TPlayerView::SetMode(int32_t mode) {
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        if (FMode == mode) return;
+        FMode = mode;
+    }
+    Resized();
+}
+
+TRect TPlayerView::CropRect() {
+    std::lock_guard<std::mutex> g(FLock);
+    return FCropSet ? FCrop : TRect{0, 0, FVideoW, FVideoH};
+}
+
+void TPlayerView::SetCropRect(const TRect& rect) {
+    std::lock_guard<std::mutex> g(FLock);
+    FCrop = rect;
+    FCropSet = true;
+}
+
+void TPlayerView::SetVideoSize(int w, int h) {
+    std::lock_guard<std::mutex> g(FLock);
+    if (w == FVideoW && h == FVideoH) return;
+    FVideoW = w;
+    FVideoH = h;
+    FCropSet = false; // a crop of another picture means nothing here
+}
+
+void TPlayerView::Render(const AVFrame* f) {
+    if (!f || f->format != AV_PIX_FMT_BGRA || f->width <= 0 || f->height <= 0) return;
+    std::lock_guard<std::mutex> g(FLock);
+    double aspect = static_cast<double>(f->width) / f->height;
+    if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0)
+        aspect *= av_q2d(f->sample_aspect_ratio);
+    TViewLayout l = LayoutPicture(FMode, f->width, f->height, aspect, FClientW, FClientH);
+    int sw = l.Source.Width(), sh = l.Source.Height(), dw = l.Dest.Width(), dh = l.Dest.Height();
+    FHasPicture = false;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+    FSws = sws_getCachedContext(FSws, sw, sh, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                nullptr, nullptr);
+    if (!FSws) return;
+    FPicture.resize(static_cast<size_t>(dw) * dh);
+    const uint8_t* src[4] = {f->data[0] + static_cast<size_t>(l.Source.Top) * f->linesize[0] +
+                                 l.Source.Left * 4,
+                             nullptr, nullptr, nullptr};
+    int srcStride[4] = {f->linesize[0], 0, 0, 0};
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(FPicture.data()), nullptr, nullptr, nullptr};
+    int dstStride[4] = {dw * 4, 0, 0, 0};
+    sws_scale(FSws, src, srcStride, 0, sh, dst, dstStride);
+    FDest = l.Dest;
+    FHasPicture = true;
+}
+
+void TPlayerView::PostFrame() {
+    HWND w;
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        w = FWnd;
+    }
+    if (w && !FPending.exchange(true)) PostMessage(w, WM_VIEWFRAME, 0, 0);
+}
+
+void TPlayerView::PaintNow() {
+    std::lock_guard<std::mutex> g(FLock);
+    FPending = false;
+    TWinPaintTarget t;
+    if (!FWnd || !GetWindowPaintTarget(FWnd, TWinArea::Client, t) || !t.Surface) return;
+    const TRect dest = FHasPicture ? FDest : TRect{};
+    const int dw = dest.Width();
+    for (const TRect& r : t.Clip.Rects()) {
+        for (int y = r.Top; y < r.Bottom; ++y) {
+            uint32_t* row = t.Surface->Row(y);
+            int ly = y - t.Origin.Y;
+            int pictureLeft = r.Right, pictureRight = r.Right; // surface columns of the picture
+            if (FHasPicture && ly >= dest.Top && ly < dest.Bottom) {
+                pictureLeft = std::clamp(dest.Left + t.Origin.X, r.Left, r.Right);
+                pictureRight = std::clamp(dest.Right + t.Origin.X, r.Left, r.Right);
+            }
+            std::fill(row + r.Left, row + pictureLeft, Black);
+            if (pictureRight > pictureLeft) {
+                const uint32_t* src = FPicture.data() + static_cast<size_t>(ly - dest.Top) * dw +
+                                      (pictureLeft - t.Origin.X - dest.Left);
+                for (int x = pictureLeft; x < pictureRight; ++x)
+                    row[x] = *src++ | Black;
+            }
+            std::fill(row + pictureRight, row + r.Right, Black);
+        }
+    }
+    if (FHasPicture) ++FShown;
+    HWND top = GetAncestor(FWnd, GA_ROOT);
+    if (top) WinSurfaceChanged(top, t.Clip.Bounds());
+}
+
+void TPlayerView::Resized() {
+    RECT rc{};
+    TPlayer* player;
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        if (!FWnd) return;
+        GetClientRect(FWnd, &rc);
+        FClientW = rc.Right - rc.Left;
+        FClientH = rc.Bottom - rc.Top;
+        player = FPlayer;
+    }
+    if (player) player->RenderCurrent(this);
+    InvalidateRect(FWnd, nullptr, FALSE);
+}
+
+LRESULT TPlayerView::Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TPlayerView* v = ViewOf(wnd);
+    if (!v) return DefWindowProc(wnd, msg, wParam, lParam);
+    switch (msg) {
+    case WM_VIEWFRAME:
+        v->PaintNow();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(wnd, &ps);
+        v->PaintNow();
+        EndPaint(wnd, &ps);
+        return 0;
+    }
+    case WM_SIZE:
+        v->Resized();
+        break;
+    case WM_NCDESTROY: {
+        SetWindowLongPtr(wnd, GWLP_USERDATA, 0);
+        std::lock_guard<std::mutex> g(v->FLock);
+        v->FWnd = nullptr;
+        break;
+    }
+    default:
+        break;
+    }
+    return DefWindowProc(wnd, msg, wParam, lParam);
+}
+
+} // namespace media::player

@@ -1,0 +1,72 @@
+#pragma once
+// A view window of the player inside a host window. The playing threads scale each picture into
+// the view's own buffer and post a message; the interface thread copies the buffer into the
+// window's pixels, with black around the picture.
+#include "ViewLayout.h"
+#include "media/core/HandleRegistry.h"
+#include "win/WinApi.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+struct SwsContext;
+
+namespace media::player {
+
+class TPlayer;
+
+// Posted to a view when a new picture waits in its buffer.
+constexpr UINT WM_VIEWFRAME = WM_USER + 0x150;
+
+class TPlayerView : public THandleObject {
+public:
+    // rect: left, top, right, bottom in the host's client area. videoSize: width, height (may be
+    // null), used for crop and shape until a picture arrives.
+    TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize);
+    ~TPlayerView() override;
+
+    HWND Wnd() const { return FWnd; }
+    // Any thread: scales a BGRA picture into the buffer.
+    void Render(const AVFrame* picture);
+    // Any thread: asks the interface thread to show the buffer (once while one is pending).
+    void PostFrame();
+    // Interface thread: copies the buffer into the window's pixels now.
+    void PaintNow();
+    // Interface thread: destroys the window (when it is still there).
+    void DestroyWindowNow();
+    void Detach(); // the player goes away
+
+    int32_t Mode();
+    void SetMode(int32_t mode);
+    TRect CropRect();
+    void SetCropRect(const TRect& rect);
+    void SetVideoSize(int w, int h);
+    // Frames shown into the window's pixels (for measures).
+    uint64_t FramesShown() const { return FShown.load(); }
+
+private:
+    static LRESULT Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Resized();
+
+    std::mutex FLock; // buffer, layout, sizes, mode, crop
+    TPlayer* FPlayer;
+    HWND FWnd = nullptr;
+    int FClientW = 0, FClientH = 0;
+    int32_t FMode = 0;
+    int FVideoW = 0, FVideoH = 0;
+    TRect FCrop{};
+    bool FCropSet = false;
+    std::vector<uint32_t> FPicture; // Dest-sized
+    TRect FDest{};
+    bool FHasPicture = false;
+    SwsContext* FSws = nullptr;
+    std::atomic<bool> FPending{false};
+    std::atomic<uint64_t> FShown{0};
+};
+
+} // namespace media::player

@@ -1,0 +1,6 @@
+# The preview player through its binding, on the headless window layer.
+vc_add_test(engine_player_tests LABEL engine
+  SOURCES player/MediaPlayerTests.cpp
+  LIBS engine win)
+target_include_directories(engine_player_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(engine_player_tests qz_player qz_decmgr qz_dataprocess)
