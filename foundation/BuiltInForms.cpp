@@ -47,5 +47,6 @@ std::vector<TBuiltInForm> EnumBuiltInForms() {
 }
 
 bool IsBuiltInFormStream(const TBuiltInForm& Form) {
-    return Form.Name && Form.Name[0] == 'T' && Form.Data && Form.Size >= 4 && std::memcmp(Form.Data, "TPF0", 4) == 0;
+    return Form.Name && Form.Name[0] == 'T' && Form.Data && Form.Size >= 4 &&
+           std::memcmp(Form.Data, "TPF0", 4) == 0;
 }

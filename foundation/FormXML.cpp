@@ -35,18 +35,29 @@ std::string Escape(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         case '\r':
         case '\n':
             // A CR LF or LF CR pair is one line break.
             if (i + 1 < s.size() && (s[i + 1] == '\r' || s[i + 1] == '\n') && s[i + 1] != c) ++i;
             out += "&#10;";
             break;
-        default: out += c;
+        default:
+            out += c;
         }
     }
     return out;
@@ -79,7 +90,8 @@ std::string ExtendedText(double v) {
         frac += std::string(18 - frac.size(), '0');
     else
         frac.resize(18);
-    bool zero = intPart.find_first_not_of('0') == std::string::npos && frac.find_first_not_of('0') == std::string::npos;
+    bool zero = intPart.find_first_not_of('0') == std::string::npos &&
+                frac.find_first_not_of('0') == std::string::npos;
     return (neg && !zero ? "-" : "") + intPart + "." + frac;
 }
 
@@ -97,7 +109,8 @@ std::string HexText(const std::string& bytes) {
 
 class TConverter {
 public:
-    TConverter(TStream& Stream, TFormXMLMode Mode) : FReader(&Stream), FLang(Mode == TFormXMLMode::Language) {}
+    TConverter(TStream& Stream, TFormXMLMode Mode)
+        : FReader(&Stream), FLang(Mode == TFormXMLMode::Language) {}
 
     std::string Run() {
         FReader.ReadSignature();
@@ -167,16 +180,28 @@ private:
         case vaFalse:
         case vaTrue:
         case vaNil:
-        case vaNull: p.Text = FReader.ReadIdent(); break;
+        case vaNull:
+            p.Text = FReader.ReadIdent();
+            break;
         case vaInt8:
         case vaInt16:
         case vaInt32:
-        case vaInt64: p.Text = IntToStr(FReader.ReadInt64()); break;
+        case vaInt64:
+            p.Text = IntToStr(FReader.ReadInt64());
+            break;
         case vaExtended:
-        case vaDouble: p.Text = ExtendedText(FReader.ReadFloat()); break;
-        case vaSingle: p.Text = FloatToStr(FReader.ReadSingle()) + "s"; break;
-        case vaCurrency: p.Text = FloatToStr(FReader.ReadCurrency()) + "c"; break;
-        case vaDate: p.Text = FloatToStr(FReader.ReadDate()) + "d"; break;
+        case vaDouble:
+            p.Text = ExtendedText(FReader.ReadFloat());
+            break;
+        case vaSingle:
+            p.Text = FloatToStr(FReader.ReadSingle()) + "s";
+            break;
+        case vaCurrency:
+            p.Text = FloatToStr(FReader.ReadCurrency()) + "c";
+            break;
+        case vaDate:
+            p.Text = FloatToStr(FReader.ReadDate()) + "d";
+            break;
         case vaString:
         case vaLString:
         case vaWString:
@@ -192,7 +217,9 @@ private:
             p.Text = s + "]";
             break;
         }
-        case vaBinary: p.Text = HexText(FReader.ReadBinary()); break;
+        case vaBinary:
+            p.Text = HexText(FReader.ReadBinary());
+            break;
         default:
             throw EReadError(Format(ClassesText::PropertyException, {ObjName, ".", p.Name, IntToStr(v)}));
         }

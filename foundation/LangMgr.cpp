@@ -19,11 +19,13 @@ struct TCharsetName {
     int32_t Value;
 };
 constexpr TCharsetName CharsetNames[] = {
-    {"ANSI_CHARSET", 0},       {"DEFAULT_CHARSET", 1},     {"SYMBOL_CHARSET", 2},      {"MAC_CHARSET", 77},
-    {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},   {"JOHAB_CHARSET", 130},     {"GB2312_CHARSET", 134},
-    {"CHINESEBIG5_CHARSET", 136}, {"GREEK_CHARSET", 161},  {"TURKISH_CHARSET", 162},   {"VIETNAMESE_CHARSET", 163},
-    {"HEBREW_CHARSET", 177},   {"ARABIC_CHARSET", 178},    {"BALTIC_CHARSET", 186},    {"RUSSIAN_CHARSET", 204},
-    {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238}, {"OEM_CHARSET", 255},
+    {"ANSI_CHARSET", 0},      {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},
+    {"MAC_CHARSET", 77},      {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+    {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},   {"CHINESEBIG5_CHARSET", 136},
+    {"GREEK_CHARSET", 161},   {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163},
+    {"HEBREW_CHARSET", 177},  {"ARABIC_CHARSET", 178},   {"BALTIC_CHARSET", 186},
+    {"RUSSIAN_CHARSET", 204}, {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238},
+    {"OEM_CHARSET", 255},
 };
 
 // The locales the system knows, with its English names.
@@ -32,16 +34,36 @@ struct TLocaleName {
     const char* Name;
 };
 constexpr TLocaleName LocaleNames[] = {
-    {1025, "Arabic (Saudi Arabia)"},  {1028, "Chinese (Taiwan)"},     {1029, "Czech (Czech Republic)"},
-    {1030, "Danish (Denmark)"},       {1031, "German (Germany)"},     {1032, "Greek (Greece)"},
-    {1033, "English (United States)"}, {1034, "Spanish (Spain)"},     {1035, "Finnish (Finland)"},
-    {1036, "French (France)"},        {1037, "Hebrew (Israel)"},      {1038, "Hungarian (Hungary)"},
-    {1040, "Italian (Italy)"},        {1041, "Japanese (Japan)"},     {1042, "Korean (Korea)"},
-    {1043, "Dutch (Netherlands)"},    {1044, "Norwegian (Norway)"},   {1045, "Polish (Poland)"},
-    {1046, "Portuguese (Brazil)"},    {1049, "Russian (Russia)"},     {1053, "Swedish (Sweden)"},
-    {1054, "Thai (Thailand)"},        {1055, "Turkish (Turkey)"},     {1058, "Ukrainian (Ukraine)"},
-    {1066, "Vietnamese (Vietnam)"},   {2052, "Chinese (PRC)"},        {2057, "English (United Kingdom)"},
-    {2070, "Portuguese (Portugal)"},  {3076, "Chinese (Hong Kong S.A.R.)"}, {3082, "Spanish (Spain)"},
+    {1025, "Arabic (Saudi Arabia)"},
+    {1028, "Chinese (Taiwan)"},
+    {1029, "Czech (Czech Republic)"},
+    {1030, "Danish (Denmark)"},
+    {1031, "German (Germany)"},
+    {1032, "Greek (Greece)"},
+    {1033, "English (United States)"},
+    {1034, "Spanish (Spain)"},
+    {1035, "Finnish (Finland)"},
+    {1036, "French (France)"},
+    {1037, "Hebrew (Israel)"},
+    {1038, "Hungarian (Hungary)"},
+    {1040, "Italian (Italy)"},
+    {1041, "Japanese (Japan)"},
+    {1042, "Korean (Korea)"},
+    {1043, "Dutch (Netherlands)"},
+    {1044, "Norwegian (Norway)"},
+    {1045, "Polish (Poland)"},
+    {1046, "Portuguese (Brazil)"},
+    {1049, "Russian (Russia)"},
+    {1053, "Swedish (Sweden)"},
+    {1054, "Thai (Thailand)"},
+    {1055, "Turkish (Turkey)"},
+    {1058, "Ukrainian (Ukraine)"},
+    {1066, "Vietnamese (Vietnam)"},
+    {2052, "Chinese (PRC)"},
+    {2057, "English (United Kingdom)"},
+    {2070, "Portuguese (Portugal)"},
+    {3076, "Chinese (Hong Kong S.A.R.)"},
+    {3082, "Spanish (Spain)"},
 };
 
 int32_t AttrInt(const xmlNode* Node, const char* Name) {
@@ -69,7 +91,8 @@ bool LangStringToColor(std::string_view Text, int32_t& Color) {
     std::string t = Trim(Text);
     // The colour names are those the framework registers on the font's colour type.
     if (const TClassInfo* font = GetClass("TFont"))
-        if (const TPropInfo* p = GetPropInfo(font, "Color"); p && TypeIdentToInt(p->PropType, t, Color)) return true;
+        if (const TPropInfo* p = GetPropInfo(font, "Color"); p && TypeIdentToInt(p->PropType, t, Color))
+            return true;
     return TryStrToInt(t, Color);
 }
 

@@ -82,9 +82,14 @@ void ApplyAttribute(TPersistent* Obj, const std::string& Name, const std::string
     }
     case tkString:
     case tkLString:
-    case tkWString: SetStrProp(Obj, p, Text); break;
-    case tkInt64: SetInt64Prop(Obj, p, StrToInt64(Text)); break;
-    default: break;
+    case tkWString:
+        SetStrProp(Obj, p, Text);
+        break;
+    case tkInt64:
+        SetInt64Prop(Obj, p, StrToInt64(Text));
+        break;
+    default:
+        break;
     }
 }
 
@@ -99,7 +104,8 @@ TPersistent* ResolveChild(TComponent* Owner, TPersistent* Obj, const std::string
         if (FindPropPath(Obj, Name, target, prop) && prop->Kind() == tkClass)
             if (auto* p = dynamic_cast<TPersistent*>(GetObjectProp(target, prop))) return p;
         // "Items.Strings": the stored lines of a string list property.
-        if (size_t dot = Name.rfind('.'); dot != std::string::npos && SameText(Name.substr(dot + 1), "Strings"))
+        if (size_t dot = Name.rfind('.');
+            dot != std::string::npos && SameText(Name.substr(dot + 1), "Strings"))
             if (FindPropPath(Obj, Name.substr(0, dot), target, prop) && prop->Kind() == tkClass)
                 if (auto* s = dynamic_cast<TStrings*>(GetObjectProp(target, prop))) return s;
         if (TComponent* c = Owner->FindComponent(Name)) return c;
@@ -157,8 +163,8 @@ xmlNode* FindComponentNode(TLanguageItem* Item, TComponent* Form, const std::str
         if (xmlNode* n = Item->SelectNode(Format("/%s/Forms/%s/%s", {Root, Form->Name(), Name}))) return n;
     }
     std::string cls = ClassName.empty() ? "*" : ClassName;
-    xmlNode* n = Item->SelectNode(
-        Format("/%s/Forms/%s[@name=\"%s\"]/%s[@name=\"%s\"]", {Root, Form->ClassName(), Form->Name(), cls, Name}));
+    xmlNode* n = Item->SelectNode(Format("/%s/Forms/%s[@name=\"%s\"]/%s[@name=\"%s\"]",
+                                         {Root, Form->ClassName(), Form->Name(), cls, Name}));
     if (n) Item->SetAttributeStyle();
     return n;
 }

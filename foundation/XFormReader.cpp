@@ -27,8 +27,8 @@ xmlNode* FindChildText(xmlNode* Node, std::string_view Name) {
 // written by the form-stream conversion are accepted.
 double TextToFloat(std::string Text) {
     Text = Trim(Text);
-    if (!Text.empty() && (Text.back() == 's' || Text.back() == 'c' || Text.back() == 'd' || Text.back() == 'S' ||
-                          Text.back() == 'C' || Text.back() == 'D'))
+    if (!Text.empty() && (Text.back() == 's' || Text.back() == 'c' || Text.back() == 'd' ||
+                          Text.back() == 'S' || Text.back() == 'C' || Text.back() == 'D'))
         Text.pop_back();
     double v = 0;
     if (!TryStrToFloat(Text, v)) throw EConvertError(Format(RtlText::InvalidFloat, {Text}));
@@ -65,17 +65,35 @@ std::string HexToBytes(const std::string& Text) {
     return out;
 }
 
-enum class TVKind { Null, Integer, String, Ident, Boolean, Float, Single, Double, Currency, Int64, Date, Set,
-                    Binary, List, Collection, Nil };
+enum class TVKind {
+    Null,
+    Integer,
+    String,
+    Ident,
+    Boolean,
+    Float,
+    Single,
+    Double,
+    Currency,
+    Int64,
+    Date,
+    Set,
+    Binary,
+    List,
+    Collection,
+    Nil
+};
 
 TVKind ValueKind(std::string_view Name, TVKind Empty) {
     static const std::pair<const char*, TVKind> names[] = {
-        {"Integer", TVKind::Integer}, {"String", TVKind::String}, {"Ident", TVKind::Ident},
-        {"Boolean", TVKind::Boolean}, {"Float", TVKind::Float},   {"Single", TVKind::Single},
-        {"Double", TVKind::Double},   {"Currency", TVKind::Currency}, {"Int64", TVKind::Int64},
-        {"Date", TVKind::Date},       {"Set", TVKind::Set},       {"Binary", TVKind::Binary},
-        {"List", TVKind::List},       {"Collection", TVKind::Collection}, {"nil", TVKind::Nil},
-        {"Null", TVKind::Null}};
+        {"Integer", TVKind::Integer}, {"String", TVKind::String},
+        {"Ident", TVKind::Ident},     {"Boolean", TVKind::Boolean},
+        {"Float", TVKind::Float},     {"Single", TVKind::Single},
+        {"Double", TVKind::Double},   {"Currency", TVKind::Currency},
+        {"Int64", TVKind::Int64},     {"Date", TVKind::Date},
+        {"Set", TVKind::Set},         {"Binary", TVKind::Binary},
+        {"List", TVKind::List},       {"Collection", TVKind::Collection},
+        {"nil", TVKind::Nil},         {"Null", TVKind::Null}};
     for (auto& [n, k] : names)
         if (SameText(Name, n)) return k;
     return Empty;
@@ -85,15 +103,33 @@ TVKind ValueKind(std::string_view Name, TVKind Empty) {
 void EncodeValue(TWriter& W, TVKind Kind, const std::string& Text, xmlNode* Element) {
     switch (Kind) {
     case TVKind::Integer:
-    case TVKind::Int64: W.WriteInteger(StrToInt64(Trim(Text))); break;
-    case TVKind::String: W.WriteString(Text); break;
-    case TVKind::Ident: W.WriteIdent(Trim(Text)); break;
-    case TVKind::Boolean: W.WriteBoolean(SameText(Trim(Text), "True")); break;
-    case TVKind::Float: W.WriteFloat(TextToFloat(Text)); break;
-    case TVKind::Double: W.WriteDouble(TextToFloat(Text)); break;
-    case TVKind::Single: W.WriteSingle(static_cast<float>(TextToFloat(Text))); break;
-    case TVKind::Currency: W.WriteCurrency(TextToFloat(Text)); break;
-    case TVKind::Date: W.WriteDate(TextToFloat(Text)); break;
+    case TVKind::Int64:
+        W.WriteInteger(StrToInt64(Trim(Text)));
+        break;
+    case TVKind::String:
+        W.WriteString(Text);
+        break;
+    case TVKind::Ident:
+        W.WriteIdent(Trim(Text));
+        break;
+    case TVKind::Boolean:
+        W.WriteBoolean(SameText(Trim(Text), "True"));
+        break;
+    case TVKind::Float:
+        W.WriteFloat(TextToFloat(Text));
+        break;
+    case TVKind::Double:
+        W.WriteDouble(TextToFloat(Text));
+        break;
+    case TVKind::Single:
+        W.WriteSingle(static_cast<float>(TextToFloat(Text)));
+        break;
+    case TVKind::Currency:
+        W.WriteCurrency(TextToFloat(Text));
+        break;
+    case TVKind::Date:
+        W.WriteDate(TextToFloat(Text));
+        break;
     case TVKind::Set: {
         W.WriteValue(vaSet);
         std::string t = Trim(Text);
@@ -138,8 +174,12 @@ void EncodeValue(TWriter& W, TVKind Kind, const std::string& Text, xmlNode* Elem
         W.WriteValue(vaCollection);
         W.WriteListEnd();
         break;
-    case TVKind::Nil: W.WriteValue(vaNil); break;
-    case TVKind::Null: W.WriteValue(vaNull); break;
+    case TVKind::Nil:
+        W.WriteValue(vaNil);
+        break;
+    case TVKind::Null:
+        W.WriteValue(vaNull);
+        break;
     }
 }
 
@@ -228,7 +268,8 @@ void TXMLReader::SetPropertyValue(TPersistent* Target, const TPropInfo* Prop, co
     }
     if (!Prop->IsWritable()) {
         // A sub-component of its owner is read in place, not replaced.
-        auto* held = Prop->Kind() == tkClass ? dynamic_cast<TComponent*>(GetObjectProp(Target, Prop)) : nullptr;
+        auto* held =
+            Prop->Kind() == tkClass ? dynamic_cast<TComponent*>(GetObjectProp(Target, Prop)) : nullptr;
         if (held && held->ComponentStyle().Contains(csSubComponent)) return;
         throw EPropertyError(ClassesText::ReadOnlyProperty);
     }
@@ -241,19 +282,29 @@ void TXMLReader::SetPropertyValue(TPersistent* Target, const TPropInfo* Prop, co
         break;
     }
     case tkChar:
-    case tkWChar: SetOrdProp(Target, Prop, t.empty() ? 0 : static_cast<unsigned char>(t[0])); break;
+    case tkWChar:
+        SetOrdProp(Target, Prop, t.empty() ? 0 : static_cast<unsigned char>(t[0]));
+        break;
     case tkEnumeration: {
         int32_t v = GetEnumValue(Prop->PropType, Trim(t));
         if (v < 0) throw EPropertyError(ClassesText::InvalidPropertyValue);
         SetOrdProp(Target, Prop, v);
         break;
     }
-    case tkFloat: SetFloatProp(Target, Prop, TextToFloat(t)); break;
+    case tkFloat:
+        SetFloatProp(Target, Prop, TextToFloat(t));
+        break;
     case tkString:
     case tkLString:
-    case tkWString: SetStrProp(Target, Prop, t); break;
-    case tkSet: SetOrdProp(Target, Prop, StringToSet(Prop->PropType, t)); break;
-    case tkInt64: SetInt64Prop(Target, Prop, StrToInt64(Trim(t))); break;
+    case tkWString:
+        SetStrProp(Target, Prop, t);
+        break;
+    case tkSet:
+        SetOrdProp(Target, Prop, StringToSet(Prop->PropType, t));
+        break;
+    case tkInt64:
+        SetInt64Prop(Target, Prop, StrToInt64(Trim(t)));
+        break;
     case tkClass: {
         std::string name = Trim(t);
         if (name.empty() || SameText(name, "nil")) {
@@ -279,7 +330,8 @@ void TXMLReader::SetPropertyValue(TPersistent* Target, const TPropInfo* Prop, co
         SetMethodProp(Target, Prop, m);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -315,7 +367,8 @@ void TXMLReader::ReadPropertyText(TPersistent* Instance, const std::string& Path
             start = dot + 1;
         }
     } catch (const Exception& e) {
-        throw EReadError(Format(ClassesText::PropertyException, {ErrorName(Instance, FOwner), ".", Path, e.Message()}));
+        throw EReadError(
+            Format(ClassesText::PropertyException, {ErrorName(Instance, FOwner), ".", Path, e.Message()}));
     }
 }
 
@@ -343,9 +396,9 @@ void TXMLReader::ReadObjectProperties(TPersistent* Instance, xmlNode* Node, TCom
         if (HasNonEmpty(c, "ClassName")) {
             const TPropInfo* p = GetPropInfo(Instance, name);
             if (!p || p->Kind() != tkClass)
-                throw EReadError(Format(ClassesText::PropertyException,
-                                        {ErrorName(Instance, FOwner), ".", name,
-                                         Format(ClassesText::PropertyNotFound, {name})}));
+                throw EReadError(
+                    Format(ClassesText::PropertyException, {ErrorName(Instance, FOwner), ".", name,
+                                                            Format(ClassesText::PropertyNotFound, {name})}));
             TObject* sub = GetObjectProp(Instance, p);
             if (auto* coll = dynamic_cast<TCollection*>(sub))
                 ReadCollection(coll, c);
@@ -393,7 +446,8 @@ void TXMLReader::ReadChildComponent(xmlNode* Node) {
         c->SetName(name);
         // Sub-components it made itself load with it.
         for (int32_t i = 0; i < c->ComponentCount(); ++i)
-            if (c->Components(i)->ComponentStyle().Contains(csSubComponent)) c->Components(i)->IncludeState(csLoading);
+            if (c->Components(i)->ComponentStyle().Contains(csSubComponent))
+                c->Components(i)->IncludeState(csLoading);
         // The read-state step of a control: its parent is the reader's child parent.
         if (c->HasParent() && FParent) c->SetParentComponent(FParent);
         TComponent* oldRoot = FRoot;

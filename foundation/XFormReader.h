@@ -15,7 +15,8 @@ public:
     ~TXMLReader() override;
 
     void SetRoot(TComponent* Value) override;
-    void DefineProperty(const std::string& Name, TReaderProc ReadData, TWriterProc WriteData, bool HasData) override;
+    void DefineProperty(const std::string& Name, TReaderProc ReadData, TWriterProc WriteData,
+                        bool HasData) override;
     void DefineBinaryProperty(const std::string& Name, TStreamProc ReadData, TStreamProc WriteData,
                               bool HasData) override;
     void FlushBuffer() override {}
@@ -33,10 +34,10 @@ public:
 private:
     void ReadComponentData(TComponent* Instance, xmlNode* Node);
     void ReadObjectProperties(TPersistent* Instance, xmlNode* Node, TComponent* ErrorOwner);
-    void ReadPropertyText(TPersistent* Instance, const std::string& Path, const std::string& Text, xmlNode* Element,
-                          const std::string& ValueType);
-    void SetPropertyValue(TPersistent* Target, const TPropInfo* Prop, const std::string& Text, xmlNode* Element,
-                          const std::string& ValueType);
+    void ReadPropertyText(TPersistent* Instance, const std::string& Path, const std::string& Text,
+                          xmlNode* Element, const std::string& ValueType);
+    void SetPropertyValue(TPersistent* Target, const TPropInfo* Prop, const std::string& Text,
+                          xmlNode* Element, const std::string& ValueType);
     void ReadCollection(TCollection* Collection, xmlNode* Node);
     void ReadStoredData(TPersistent* Instance, xmlNode* Node);
     void ReadChildComponent(xmlNode* Node);

@@ -35,7 +35,8 @@ const xmlChar* ToXml(const char* s) {
 }
 
 TXmlDocPtr Parse(std::string_view Text, const std::string& Name) {
-    if (Text.size() > static_cast<size_t>(XmlMaxFileSize)) throw EXmlError(Format("%s: file too large", {Name}));
+    if (Text.size() > static_cast<size_t>(XmlMaxFileSize))
+        throw EXmlError(Format("%s: file too large", {Name}));
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt) throw EXmlError(Format("%s: out of memory", {Name}));
     xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), Text.data(), static_cast<int>(Text.size()), nullptr, nullptr,
@@ -51,7 +52,8 @@ void TXmlDocDeleter::operator()(xmlDoc* Doc) const {
 
 TXmlDocPtr XmlLoadFile(const std::string& FileName) {
     struct stat st {};
-    if (stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > XmlMaxFileSize) return nullptr;
+    if (stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > XmlMaxFileSize)
+        return nullptr;
     FILE* f = std::fopen(FileName.c_str(), "rb");
     if (!f) return nullptr;
     std::string text(static_cast<size_t>(st.st_size), '\0');
@@ -148,8 +150,10 @@ xmlNode* XmlSelectNode(xmlDoc* Doc, xmlNode* Context, const std::string& XPath) 
     if (!ctx) return nullptr;
     ctx->error = [](void*, xmlError*) {};
     ctx->node = Context ? Context : xmlDocGetRootElement(Doc);
-    std::unique_ptr<xmlXPathObject, TXPathObjectDeleter> res(xmlXPathEvalExpression(ToXml(XPath.c_str()), ctx.get()));
-    if (!res || res->type != XPATH_NODESET || !res->nodesetval || res->nodesetval->nodeNr == 0) return nullptr;
+    std::unique_ptr<xmlXPathObject, TXPathObjectDeleter> res(
+        xmlXPathEvalExpression(ToXml(XPath.c_str()), ctx.get()));
+    if (!res || res->type != XPATH_NODESET || !res->nodesetval || res->nodesetval->nodeNr == 0)
+        return nullptr;
     return res->nodesetval->nodeTab[0];
 }
 

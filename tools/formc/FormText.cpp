@@ -63,7 +63,9 @@ private:
 
     void Value(TWriter& W) {
         switch (FTok) {
-        case TTok::Integer: W.WriteInteger(Integer()); return;
+        case TTok::Integer:
+            W.WriteInteger(Integer());
+            return;
         case TTok::Float: {
             double v = StrToFloat(FTokText);
             char suffix = FSuffix;
@@ -78,8 +80,12 @@ private:
                 W.WriteFloat(v);
             return;
         }
-        case TTok::String: W.WriteString(Strings()); return;
-        case TTok::Ident: W.WriteIdent(Ident()); return;
+        case TTok::String:
+            W.WriteString(Strings());
+            return;
+        case TTok::Ident:
+            W.WriteIdent(Ident());
+            return;
         case TTok::Binary: {
             std::string bytes = FTokText;
             Next();
@@ -90,8 +96,10 @@ private:
             W.Write(bytes.data(), n);
             return;
         }
-        case TTok::Char: break;
-        case TTok::End: Error("value expected");
+        case TTok::Char:
+            break;
+        case TTok::End:
+            Error("value expected");
         }
         if (IsChar('-')) {
             Next();
@@ -241,21 +249,26 @@ private:
                 while (FPos < t.size()) {
                     char d = t[FPos];
                     bool sign = (d == '+' || d == '-') && (t[FPos - 1] == 'e' || t[FPos - 1] == 'E');
-                    if (!std::isdigit(static_cast<unsigned char>(d)) && d != '.' && d != 'e' && d != 'E' && !sign) break;
+                    if (!std::isdigit(static_cast<unsigned char>(d)) && d != '.' && d != 'e' && d != 'E' &&
+                        !sign)
+                        break;
                     if (d == '.' || d == 'e' || d == 'E') flt = true;
                     ++FPos;
                 }
             }
             FTokText = t.substr(b, FPos - b);
             FTok = flt ? TTok::Float : TTok::Integer;
-            if (flt && FPos < t.size() && (t[FPos] == 's' || t[FPos] == 'c' || t[FPos] == 'd')) FSuffix = t[FPos++];
+            if (flt && FPos < t.size() && (t[FPos] == 's' || t[FPos] == 'c' || t[FPos] == 'd'))
+                FSuffix = t[FPos++];
         } else if (c == '{') {
             size_t e = t.find('}', FPos);
             if (e == std::string::npos) Error("'}' expected");
             std::string hex;
             for (size_t i = FPos + 1; i < e; ++i)
-                if (std::isxdigit(static_cast<unsigned char>(t[i]))) hex += t[i];
-                else if (t[i] == '\n') ++FLine;
+                if (std::isxdigit(static_cast<unsigned char>(t[i])))
+                    hex += t[i];
+                else if (t[i] == '\n')
+                    ++FLine;
             if (hex.size() % 2) Error("odd number of hex digits");
             for (size_t i = 0; i < hex.size(); i += 2)
                 FTokText += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));

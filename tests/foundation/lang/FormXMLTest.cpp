@@ -51,7 +51,8 @@ TEST(FormXML, BuiltInFormIsRegisteredByClassName) {
 
 TEST(FormXML, LanguageModeKeepsOnlyStrings) {
     std::string x = Convert(TFormXMLMode::Language);
-    EXPECT_NE(std::string::npos, x.find("<MainForm Caption=\"Video &amp; &quot;Converter&quot;&#10;it&apos;s\">"));
+    EXPECT_NE(std::string::npos,
+              x.find("<MainForm Caption=\"Video &amp; &quot;Converter&quot;&#10;it&apos;s\">"));
     EXPECT_NE(std::string::npos, x.find("<btnOK Caption=\"OK\" Hint=\"Start\"/>"));
     EXPECT_NE(std::string::npos, x.find("<Items.Strings>a&#10;b&#10;</Items.Strings>"));
     EXPECT_NE(std::string::npos, x.find("<item Caption=\"Name\"/>"));

@@ -35,8 +35,10 @@ TEST_F(LangMgrTest, NoFolderGivesNoLanguagesAndEmptyTexts) {
 }
 
 TEST_F(LangMgrTest, FindsValidFilesAndSkipsBadOnes) {
-    Folder.Write("Languages/en.dat", LangFile("ENU", "English", "<Strings><Info_Title>Info</Info_Title></Strings>"));
-    Folder.Write("Languages/de.dat", LangFile("DEU", "Deutsch", "<Strings><Info_Title>Hinweis</Info_Title></Strings>"));
+    Folder.Write("Languages/en.dat",
+                 LangFile("ENU", "English", "<Strings><Info_Title>Info</Info_Title></Strings>"));
+    Folder.Write("Languages/de.dat",
+                 LangFile("DEU", "Deutsch", "<Strings><Info_Title>Hinweis</Info_Title></Strings>"));
     Folder.Write("Languages/noname.dat", LangFile("XXX", "", ""));
     Folder.Write("Languages/other.dat", "<Other Id=\"OTH\" name=\"x\"/>");
     Folder.Write("Languages/broken.dat", "<LanguageResource Id=\"B\" name=\"b\"><Strings>");
@@ -57,8 +59,10 @@ TEST_F(LangMgrTest, FindsValidFilesAndSkipsBadOnes) {
 
 TEST_F(LangMgrTest, SelectionByIdKeepsThePreviousLanguageForAnUnknownId) {
     Folder.Write("Languages/en.dat",
-                 LangFile("ENU", "English", "<Strings><Info_Title>Info</Info_Title><Empty/></Strings>", " LangID=\"1033\""));
-    Folder.Write("Languages/de.dat", LangFile("DEU", "Deutsch", "<Strings><Info_Title>Hinweis</Info_Title></Strings>"));
+                 LangFile("ENU", "English", "<Strings><Info_Title>Info</Info_Title><Empty/></Strings>",
+                          " LangID=\"1033\""));
+    Folder.Write("Languages/de.dat",
+                 LangFile("DEU", "Deutsch", "<Strings><Info_Title>Hinweis</Info_Title></Strings>"));
     ASSERT_EQ(2, Load());
     SetLangIdChangedProc([](int32_t id) { GLastLangId = id; });
     EXPECT_TRUE(SetLanguage("enu"));
@@ -77,13 +81,16 @@ TEST_F(LangMgrTest, SelectionByIdKeepsThePreviousLanguageForAnUnknownId) {
 
 TEST_F(LangMgrTest, DisplayNameHeaderFontAndHelp) {
     Folder.Write("Languages/a.dat", LangFile("A", "Name A", "", " LangID=\"1031\" LocaleName=\"Mine\""));
-    Folder.Write("Languages/b.dat", LangFile("B", "Name B", "", " LangID=\"0\" LocaleName=\"Locale B\" CodePage=\"x\""));
-    Folder.Write("Languages/c.dat",
-                 LangFile("C", "Name C",
-                          "<Default><Font Charset=\"GB2312_CHARSET\" Name=\"DejaVu Sans\" Size=\"10\" Color=\"255\" "
-                          "Style=\"Bold, Underline\"/><Help file=\"help\\guide.chm\"/></Default>"));
+    Folder.Write("Languages/b.dat",
+                 LangFile("B", "Name B", "", " LangID=\"0\" LocaleName=\"Locale B\" CodePage=\"x\""));
+    Folder.Write(
+        "Languages/c.dat",
+        LangFile("C", "Name C",
+                 "<Default><Font Charset=\"GB2312_CHARSET\" Name=\"DejaVu Sans\" Size=\"10\" Color=\"255\" "
+                 "Style=\"Bold, Underline\"/><Help file=\"help\\guide.chm\"/></Default>"));
     Folder.Write("Languages/d.dat",
-                 LangFile("D", "Name D", "<Default><Font Charset=\"134\" Size=\"big\" Style=\"not-bold\"/></Default>"));
+                 LangFile("D", "Name D",
+                          "<Default><Font Charset=\"134\" Size=\"big\" Style=\"not-bold\"/></Default>"));
     ASSERT_EQ(4, Load());
     auto item = [](const char* id) {
         TLanguageMgr* m = LanguageMgr();
@@ -123,7 +130,8 @@ TEST_F(LangMgrTest, SelectNodeCachesTheLastExpression) {
 
 // Random damage to a language file: skipped or loaded, never a crash.
 TEST_F(LangMgrTest, DamagedFilesAreSkippedCleanly) {
-    std::string seed = LangFile("ENU", "English", "<Strings><A>%s and %d</A></Strings><Forms><F a=\"1\"/></Forms>");
+    std::string seed =
+        LangFile("ENU", "English", "<Strings><A>%s and %d</A></Strings><Forms><F a=\"1\"/></Forms>");
     std::mt19937 rng(7);
     for (int i = 0; i < 300; ++i) {
         std::string s = seed;

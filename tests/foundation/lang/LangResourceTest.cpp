@@ -78,8 +78,9 @@ TEST(EnglishLanguageFile, LoadsAndFormatsFit) {
     ASSERT_EQ(1, InitLanguages(GetAppFileNameW("Languages/*.dat")));
     ASSERT_TRUE(SetLanguage("ENU"));
     EXPECT_EQ(1033, LanguageMgr()->Current()->LangID());
-    for (const char* id : {"Info_Title", "INF_BtnOk", "INF_Clear", "INF_UpdateVersion", "VF_AllFilter", "IFO_Filter",
-                           "ISO_Filter", "LBL_CustomButton_Caption", "INF_UNChcekAll", "INF_Frame_Erro"})
+    for (const char* id :
+         {"Info_Title", "INF_BtnOk", "INF_Clear", "INF_UpdateVersion", "VF_AllFilter", "IFO_Filter",
+          "ISO_Filter", "LBL_CustomButton_Caption", "INF_UNChcekAll", "INF_Frame_Erro"})
         EXPECT_NE("", GetLangString(id)) << id;
     EXPECT_EQ("Clear", GetLangString("INF_Clear"));
     EXPECT_EQ("Version:", GetLangString("INF_UpdateVersion"));

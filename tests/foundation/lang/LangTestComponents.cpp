@@ -59,8 +59,8 @@ void TLtControl::ReadState(TReader* Reader) {
 
 void TLtControl::DefineProperties(TFiler* Filer) {
     TComponent::DefineProperties(Filer);
-    Filer->DefineBinaryProperty("Blob", MakeEvent<&TLtControl::ReadBlob>(this), MakeEvent<&TLtControl::WriteBlob>(this),
-                                !FBlob.empty());
+    Filer->DefineBinaryProperty("Blob", MakeEvent<&TLtControl::ReadBlob>(this),
+                                MakeEvent<&TLtControl::WriteBlob>(this), !FBlob.empty());
 }
 
 void TLtControl::ReadBlob(TStream* S) {
@@ -74,7 +74,8 @@ void TLtControl::WriteBlob(TStream* S) {
 
 intptr_t TLtControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t) {
     LtMessages().push_back({Name(), Msg});
-    if (Msg == WM_TRANSLATECONTROL && FSkipTranslation && reinterpret_cast<TObject*>(WParam) == FSkipTranslation)
+    if (Msg == WM_TRANSLATECONTROL && FSkipTranslation &&
+        reinterpret_cast<TObject*>(WParam) == FSkipTranslation)
         return 1;
     if (Msg == WM_LANGUAGECHANGED && FHandlesLanguage) return 1;
     return 0;

@@ -71,8 +71,8 @@ public:
     TNotifyEvent FOnClick;
     TComponent* FParent = nullptr;
     std::vector<TComponent*> FControls;
-    bool FScrolling = false;           // a frame or scroll box
-    bool FHandlesLanguage = false;     // answers WM_LANGUAGECHANGED
+    bool FScrolling = false;             // a frame or scroll box
+    bool FHandlesLanguage = false;       // answers WM_LANGUAGECHANGED
     TObject* FSkipTranslation = nullptr; // answers WM_TRANSLATECONTROL for this object
 };
 

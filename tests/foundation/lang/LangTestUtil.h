@@ -31,6 +31,6 @@ private:
 
 inline std::string LangFile(const std::string& Id, const std::string& Name, const std::string& Body,
                             const std::string& Extra = "") {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LanguageResource Id=\"" + Id + "\" name=\"" + Name + "\"" +
-           Extra + ">" + Body + "</LanguageResource>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LanguageResource Id=\"" + Id + "\" name=\"" + Name +
+           "\"" + Extra + ">" + Body + "</LanguageResource>\n";
 }

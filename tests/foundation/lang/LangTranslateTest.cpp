@@ -37,17 +37,17 @@ const char* ByName =
     "<Forms><MainForm Caption=\"Converter\" Name=\"Other\">"
     "<btnOK Caption=\"Start\" Hint=\"Go\" Left=\"abc\" Color=\"clRed\" Big=\"12345678901\"/>"
     "<lvTasks><Items.Strings>a\nb</Items.Strings>"
-    "<Columns>\n <i Caption=\"First\" Width=\"$20\"/> <i Caption=\"Second\"/> <i Caption=\"Third\"/></Columns>"
+    "<Columns>\n <i Caption=\"First\" Width=\"$20\"/> <i Caption=\"Second\"/> <i "
+    "Caption=\"Third\"/></Columns>"
     "<Font Name=\"DejaVu Sans\" Size=\"11\"/></lvTasks>"
     "<lblInfo Caption=\"Before\" Color=\"clNoSuchColour\" Hint=\"never\"><Font Size=\"99\"/></lblInfo>"
     "</MainForm></Forms>";
 
-const char* ByAttribute =
-    "<Forms><TLtForm name=\"MainForm\" Caption=\"Umwandler\">"
-    "<TLtControl name=\"btnOK\" Caption=\"Los\"/>"
-    "<TLtControl name=\"lvTasks\"><Columns><i Caption=\"Erste\"/></Columns>"
-    "<x name=\"Items.Strings\">eins</x></TLtControl>"
-    "</TLtForm></Forms>";
+const char* ByAttribute = "<Forms><TLtForm name=\"MainForm\" Caption=\"Umwandler\">"
+                          "<TLtControl name=\"btnOK\" Caption=\"Los\"/>"
+                          "<TLtControl name=\"lvTasks\"><Columns><i Caption=\"Erste\"/></Columns>"
+                          "<x name=\"Items.Strings\">eins</x></TLtControl>"
+                          "</TLtForm></Forms>";
 
 class LangTranslateTest : public ::testing::Test {
 protected:
@@ -56,7 +56,8 @@ protected:
         InstallLtHooks(&Forms);
         LtMessages().clear();
         Folder.Write("Languages/en.dat",
-                     LangFile("ENU", "English", std::string("<Default><Font Name=\"Serif\" Size=\"12\"/></Default>") + ByName,
+                     LangFile("ENU", "English",
+                              std::string("<Default><Font Name=\"Serif\" Size=\"12\"/></Default>") + ByName,
                               " LangID=\"1033\""));
         Folder.Write("Languages/de.dat", LangFile("DEU", "Deutsch", ByAttribute, " LangID=\"1031\""));
         ASSERT_EQ(2, LanguageMgr()->LoadFolder(Folder.Path("Languages/*.dat")));
@@ -166,7 +167,7 @@ TEST_F(LangTranslateTest, LanguageChangeReachesEveryFormAndControl) {
     for (auto& m : LtMessages())
         if (m.Msg != WM_TRANSLATECONTROL) seen.emplace_back(m.Target, m.Msg);
     std::vector<std::pair<std::string, uint32_t>> one = {
-        {"MainForm", WM_LANGUAGECHANGED}, {"Panel1", WM_LANGUAGECHANGED}, {"Panel1", CM_SKINCHANGED},
+        {"MainForm", WM_LANGUAGECHANGED}, {"Panel1", WM_LANGUAGECHANGED},  {"Panel1", CM_SKINCHANGED},
         {"btnOK", WM_LANGUAGECHANGED},    {"lvTasks", WM_LANGUAGECHANGED}, {"lvTasks", CM_SKINCHANGED},
         {"lblInfo", WM_LANGUAGECHANGED},  {"lblInfo", CM_SKINCHANGED}};
     ASSERT_GE(seen.size(), one.size());

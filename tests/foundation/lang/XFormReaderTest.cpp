@@ -18,7 +18,9 @@ protected:
         RegisterLtClasses();
         RegisterLangTestForms();
     }
-    std::string Xfm(const std::string& Body) { return "<?xml version=\"1.0\"?>\n<xform>" + Body + "</xform>"; }
+    std::string Xfm(const std::string& Body) {
+        return "<?xml version=\"1.0\"?>\n<xform>" + Body + "</xform>";
+    }
     std::string ErrorOf(const std::string& Body) {
         Folder.Write("TLtForm.xfm", Xfm(Body));
         TLtForm f(nullptr);
@@ -90,17 +92,18 @@ TEST_F(XFormTest, RoundTripFromTheBuiltInForm) {
 }
 
 TEST_F(XFormTest, SubObjectsCollectionsStringsAndReferences) {
-    Folder.Write("TLtForm.xfm",
-                 Xfm("<TLtForm Name=\"MainForm\" Caption=\"x\">"
-                     "<TLtControl Name=\"lvTasks\" Buddy=\"btnLater\" Font.Size=\"12\">"
-                     "<Items ClassName=\"TStringList\"><Strings>one\ntwo</Strings></Items>"
-                     "<Columns ClassName=\"TOwnedCollection\"><item Caption=\"A\"/><item Caption=\"B\" Width=\"$10\"/>"
-                     "<item/></Columns>"
-                     "<Hint ValueType=\"String\">from an element</Hint>"
-                     "<Left>99</Left><Stray/>"
-                     "</TLtControl>"
-                     "<TLtControl Name=\"btnLater\"/>"
-                     "</TLtForm>"));
+    Folder.Write(
+        "TLtForm.xfm",
+        Xfm("<TLtForm Name=\"MainForm\" Caption=\"x\">"
+            "<TLtControl Name=\"lvTasks\" Buddy=\"btnLater\" Font.Size=\"12\">"
+            "<Items ClassName=\"TStringList\"><Strings>one\ntwo</Strings></Items>"
+            "<Columns ClassName=\"TOwnedCollection\"><item Caption=\"A\"/><item Caption=\"B\" Width=\"$10\"/>"
+            "<item/></Columns>"
+            "<Hint ValueType=\"String\">from an element</Hint>"
+            "<Left>99</Left><Stray/>"
+            "</TLtControl>"
+            "<TLtControl Name=\"btnLater\"/>"
+            "</TLtForm>"));
     TLtForm f(nullptr);
     static_cast<TLtColumn*>(f.FColumns->Add());
     ASSERT_TRUE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &f));
@@ -139,19 +142,22 @@ TEST_F(XFormTest, RootsAndFolders) {
     EXPECT_EQ("sub", g.FCaption);
 }
 
+TComponent* GFirstForm = nullptr;
+TComponent* FindFirstForm(std::string_view n) {
+    return GFirstForm && SameText(GFirstForm->Name(), n) ? GFirstForm : nullptr;
+}
+
 TEST_F(XFormTest, SecondInstanceGetsAUniqueName) {
-    static TComponent* first = nullptr;
-    RegisterFindGlobalComponentProc([](std::string_view n) -> TComponent* {
-        return first && SameText(first->Name(), n) ? first : nullptr;
-    });
+    RegisterFindGlobalComponentProc(&FindFirstForm);
     Folder.Write("TLtForm.xfm", Xfm("<TLtForm Name=\"MainForm\"/>"));
     TLtForm a(nullptr), b(nullptr);
     ASSERT_TRUE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &a));
-    first = &a;
+    GFirstForm = &a;
     ASSERT_TRUE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &b));
     EXPECT_EQ("MainForm", a.Name());
     EXPECT_EQ("MainForm_1", b.Name());
-    first = nullptr;
+    GFirstForm = nullptr;
+    UnRegisterFindGlobalComponentProc(&FindFirstForm);
 }
 
 TEST_F(XFormTest, ErrorsCarryTheReadersMessages) {
@@ -178,11 +184,10 @@ TEST_F(XFormTest, ErrorsCarryTheReadersMessages) {
 }
 
 TEST_F(XFormTest, SetsAndRawBytes) {
-    Folder.Write("TLtForm.xfm",
-                 Xfm("<TLtForm Name=\"F\" Font.Style=\"[fsBold]\">"
-                     "<TLtControl Name=\"a\" Font.Style=\"fsBold, fsItalic\">"
-                     "<Blob>  0A 0b\n      FF\u0100 7\n0 zz 11</Blob></TLtControl>"
-                     "</TLtForm>"));
+    Folder.Write("TLtForm.xfm", Xfm("<TLtForm Name=\"F\" Font.Style=\"[fsBold]\">"
+                                    "<TLtControl Name=\"a\" Font.Style=\"fsBold, fsItalic\">"
+                                    "<Blob>  0A 0b\n      FF\u0100 7\n0 zz 11</Blob></TLtControl>"
+                                    "</TLtForm>"));
     TLtForm f(nullptr);
     ASSERT_TRUE(ReadXFormFile(Folder.Path("TLtForm.xfm"), &f));
     EXPECT_EQ(TLtFontStyles({ltfsBold}), f.FFont->FStyle);
