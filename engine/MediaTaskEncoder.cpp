@@ -69,13 +69,13 @@ std::unique_ptr<TMediaEncoder> TMediaMergeTask::CreateEncoder() {
 }
 
 bool TMediaTaskMergeSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAudioDecoder>& audio,
-                                         TIntf<IVideoDecoder>& video) {
+                                         TIntf<IVideoDecoder>& video, TDecoderStreams streams) {
     audio.Reset();
     video.Reset();
     if (!FMergeTask) return false;
     Owner = FMergeTask;
     const uint32_t* rec = FMergeTask->GetEncodeParams()->GetParams();
-    if (rec[ewNoAudio] == 0 && (rec[ewAudioCodec] != 0 || mode != dmEncode)) {
+    if (streams != dsVideo && rec[ewNoAudio] == 0 && (rec[ewAudioCodec] != 0 || mode != dmEncode)) {
         const uint32_t params[4] = {rec[ewSampleRate], rec[ewChannels], rec[ewBitsPerSample], 0};
         auto* decoder = new TAudioSlideDecoderEx(params, &AudioSegmentCallback);
         audio = decoder;
@@ -86,7 +86,7 @@ bool TMediaTaskMergeSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAud
             offset += member->GetDuration();
         }
     }
-    if (rec[ewNoVideo] == 0 && !(rec[ewVideoCodec] == 0 && mode == dmEncode)) {
+    if (streams != dsAudio && rec[ewNoVideo] == 0 && !(rec[ewVideoCodec] == 0 && mode == dmEncode)) {
         uint8_t params[1088] = {};
         uint32_t size[2] = {rec[ewWidth], rec[ewHeight]};
         if (size[0] == 0 && size[1] == 0) {
@@ -143,7 +143,7 @@ uint32_t TMediaBaseTask::CreateVideoProcessor(TVideoSlideDecoderEx* decoder, int
         if (!source || !decoder) return 0;
         TIntf<IAudioDecoder> audio;
         TIntf<IVideoDecoder> video;
-        source->OpenDecoders(&FDVDDecoder, decoder->Mode, audio, video);
+        source->OpenDecoders(&FDVDDecoder, decoder->Mode, audio, video, dsVideo);
         if (!video) return 0;
         TMediaTaskEditParams* edit = GetEditParams();
         TVideoSizeRecord size{decoder->OutputWidth(), decoder->OutputHeight(),
@@ -172,7 +172,7 @@ uint32_t TMediaBaseTask::CreateAudioProcessor(TAudioSlideDecoderEx* decoder, int
         if (!source || !decoder) return 0;
         TIntf<IAudioDecoder> audio;
         TIntf<IVideoDecoder> video;
-        source->OpenDecoders(&FDVDDecoder, decoder->Mode, audio, video);
+        source->OpenDecoders(&FDVDDecoder, decoder->Mode, audio, video, dsAudio);
         if (!audio) return 0;
         const uint32_t* p = decoder->Params();
         FAudioProcessor =

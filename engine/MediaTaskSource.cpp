@@ -202,16 +202,20 @@ bool TMediaTaskMediaSource::ReadProgram(const uint32_t* info, int32_t program) {
 }
 
 bool TMediaTaskMediaSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAudioDecoder>& audio,
-                                         TIntf<IVideoDecoder>& video) {
+                                         TIntf<IVideoDecoder>& video, TDecoderStreams streams) {
     audio.Reset();
     video.Reset();
-    auto* v = new TVideoDecoder(FileName, StreamIndex, VideoDecoderParams.data());
-    video = v;
-    v->Mode = mode;
-    auto* a = new TAudioDecoder(FileName, StreamIndex, AudioDecoderParams.data());
-    audio = a;
-    a->Mode = mode;
-    return video && audio;
+    if (streams != dsAudio) {
+        auto* v = new TVideoDecoder(FileName, StreamIndex, VideoDecoderParams.data());
+        video = v;
+        v->Mode = mode;
+    }
+    if (streams != dsVideo) {
+        auto* a = new TAudioDecoder(FileName, StreamIndex, AudioDecoderParams.data());
+        audio = a;
+        a->Mode = mode;
+    }
+    return (video || streams == dsAudio) && (audio || streams == dsVideo);
 }
 
 // ---- TMediaTaskVideoSource -----------------------------------------------------------------------
@@ -298,7 +302,7 @@ void TMediaTaskDVDSource::Assign(const TMediaTaskMediaSource* source) {
 }
 
 bool TMediaTaskDVDSource::OpenDecoders(TDVDDecoder** shared, int32_t mode, TIntf<IAudioDecoder>& audio,
-                                       TIntf<IVideoDecoder>& video) {
+                                       TIntf<IVideoDecoder>& video, TDecoderStreams streams) {
     audio.Reset();
     video.Reset();
     TIntf<TDVDDecoder> decoder(shared ? *shared : nullptr);
@@ -308,13 +312,13 @@ bool TMediaTaskDVDSource::OpenDecoders(TDVDDecoder** shared, int32_t mode, TIntf
     }
     decoder->Mode = mode;
     if (decoder->Handle() != 0) {
-        video = decoder->Video();
-        audio = decoder->Audio();
+        if (streams != dsAudio) video = decoder->Video();
+        if (streams != dsVideo) audio = decoder->Audio();
         return true;
     }
     if (shared && *shared == decoder.Get()) *shared = nullptr;
     decoder.Reset();
-    return TMediaTaskMediaSource::OpenDecoders(nullptr, mode, audio, video);
+    return TMediaTaskMediaSource::OpenDecoders(nullptr, mode, audio, video, streams);
 }
 
 // ---- TMediaTaskMergeSource -----------------------------------------------------------------------

@@ -23,6 +23,9 @@ enum TMediaSourceKind : uint8_t { skFile = 0, skDVD = 2, skMerge = 3 };
 // The decoders' modes: 2 encodes, the others preview.
 enum TDecoderMode : int32_t { dmPreview = 0, dmPlay = 1, dmEncode = 2 };
 
+// Which decoders OpenDecoders makes (a segment's processor needs one stream only).
+enum TDecoderStreams : uint8_t { dsBoth, dsVideo, dsAudio };
+
 // Words of the decoder parameter blocks.
 enum TDecoderParamWord : int { dpwProgramID = 1, dpwAudioTrack = 2, dpwSubtitle = 3, dpwStreamCopy = 4 };
 
@@ -34,7 +37,7 @@ public:
     virtual TMediaTaskMediaSource* NewInstance() const = 0;
     // Opens the decoders; shared, when given, holds the DVD decoder that calls may share.
     virtual bool OpenDecoders(TDVDDecoder** shared, int32_t mode, TIntf<IAudioDecoder>& audio,
-                              TIntf<IVideoDecoder>& video);
+                              TIntf<IVideoDecoder>& video, TDecoderStreams streams = dsBoth);
 
     double GetDuration() const;
     double GetEndTime() const { return EndTime > 0 ? EndTime : TotalTime; }
@@ -96,7 +99,7 @@ public:
     TMediaTaskMediaSource* NewInstance() const override { return new TMediaTaskDVDSource(); }
     void Assign(const TMediaTaskMediaSource* source) override;
     bool OpenDecoders(TDVDDecoder** shared, int32_t mode, TIntf<IAudioDecoder>& audio,
-                      TIntf<IVideoDecoder>& video) override;
+                      TIntf<IVideoDecoder>& video, TDecoderStreams streams = dsBoth) override;
 
     static bool IsIFOFile(const std::string& path);
     static bool IsISOFile(const std::string& path);
@@ -117,7 +120,7 @@ public:
     TMediaTaskMediaSource* NewInstance() const override { return new TMediaTaskMergeSource(nullptr); }
     void Assign(const TMediaTaskMediaSource* source) override;
     bool OpenDecoders(TDVDDecoder** shared, int32_t mode, TIntf<IAudioDecoder>& audio,
-                      TIntf<IVideoDecoder>& video) override;
+                      TIntf<IVideoDecoder>& video, TDecoderStreams streams = dsBoth) override;
 
     void AddTask(TMediaTask* task);
     void RemoveTask(TMediaTask* task);

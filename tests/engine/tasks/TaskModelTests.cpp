@@ -323,14 +323,23 @@ TEST(TaskModel, MergeSumsMembersAndSurvivesTheirDeletion) {
     EXPECT_EQ(m->GetEditParams(), nullptr);
     EXPECT_TRUE(m->GetSource()->HasVideo);
 
-    b->Delete();
+    auto* m2 = new TMediaMergeTask(mgr.Tasks(), "pair");
+    mgr.Tasks()->Add(m2);
+    m2->MergeSource()->AddTask(b);
+    m2->MergeSource()->AddTask(a);
+    EXPECT_DOUBLE_EQ(m2->GetDuration(), 5);
+
+    b->Delete(); // every merge that joins it lets it go first
     ASSERT_EQ(log.Seen.size(), 1u);
     EXPECT_EQ(log.Seen[0], b);
     EXPECT_EQ(src->Members()->GetCount(), 2);
     EXPECT_DOUBLE_EQ(m->GetDuration(), 6);
+    ASSERT_EQ(m2->MergeSource()->Members()->GetCount(), 1);
+    EXPECT_DOUBLE_EQ(m2->GetDuration(), 2);
+    m2->Delete();
     // Removing through the list tells the listeners as well, and only once.
     mgr.Tasks()->Remove(c);
-    EXPECT_EQ(log.Seen.size(), 2u);
+    EXPECT_EQ(log.Seen.size(), 3u);
     EXPECT_EQ(src->Members()->GetCount(), 1);
     EXPECT_DOUBLE_EQ(m->GetDuration(), 2);
     // Clone of the merge task joins the same members.

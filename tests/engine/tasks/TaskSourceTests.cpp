@@ -235,6 +235,23 @@ TEST_F(TaskTest, MergeOfThreeFilesSumsAndDecodesAcrossMembers) {
     video.Reset();
     audio.Reset();
 
+    // The merged output: one encoder over both segment decoders, sized as the members.
+    std::string dir = media::test::MakeTempFolder("tasks-merge");
+    mgr.OutputFolder = dir;
+    merge->OutputName = "all.mp4";
+    merge->EncodeParams()->GetParams()[ewFormat] = StrToFourCC("MMP4");
+    merge->EncodeParams()->GetParams()[ewSampleRate] = 44100;
+    merge->EncodeParams()->GetParams()[ewChannels] = 2;
+    merge->EncodeParams()->GetParams()[ewBitsPerSample] = 16;
+    std::unique_ptr<TMediaEncoder> enc = merge->CreateEncoder();
+    ASSERT_TRUE(enc && enc->Created());
+    EXPECT_NE(enc->Video(), nullptr);
+    EXPECT_NE(enc->Audio(), nullptr);
+    EXPECT_EQ(enc->Record()[ewWidth], 320u);
+    EXPECT_NEAR(GetRecordFrameRate(enc->Record().data()), 25.0, 0.01);
+    enc.reset();
+    media::test::RemoveFolder(dir);
+
     members[1]->Delete();
     EXPECT_EQ(merge->MergeSource()->Members()->GetCount(), 2);
     EXPECT_NEAR(merge->GetDuration(), 4.0, 0.2);
