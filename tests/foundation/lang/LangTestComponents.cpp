@@ -57,6 +57,16 @@ void TLtControl::ReadState(TReader* Reader) {
     TComponent::ReadState(Reader);
 }
 
+void TLtControl::Loaded() {
+    TComponent::Loaded();
+    LtLoaded().push_back(Name());
+}
+
+std::vector<std::string>& LtLoaded() {
+    static std::vector<std::string> v;
+    return v;
+}
+
 void TLtControl::DefineProperties(TFiler* Filer) {
     TComponent::DefineProperties(Filer);
     Filer->DefineBinaryProperty("Blob", MakeEvent<&TLtControl::ReadBlob>(this),

@@ -48,6 +48,7 @@ public:
     void SetFont(TLtFont* V) { FFont->Assign(V); }
     void SetItems(TStringList* V) { FItems->Assign(V); }
     void ReadState(TReader* Reader) override;
+    void Loaded() override;
     void DefineProperties(TFiler* Filer) override;
     void ReadBlob(TStream* S);
     void WriteBlob(TStream* S);
@@ -86,6 +87,8 @@ public:
     TLtControl* btnOK = nullptr;
 };
 
+// Names of the components told Loaded, in order.
+std::vector<std::string>& LtLoaded();
 // Every message delivered through the seam, in order.
 std::vector<TLtMessage>& LtMessages();
 // Fills the translation hooks with the stand-ins; forms is the screen's list.

@@ -55,7 +55,11 @@ TEST_F(XFormTest, RoundTripFromTheBuiltInForm) {
     direct.SetName("");
     TLtForm f(nullptr);
     std::string file;
+    LtLoaded().clear();
     ASSERT_TRUE(LoadXFormComponent(&f, nullptr, "", file));
+    // Each component after the components read inside it, as the binary reader does.
+    EXPECT_EQ((std::vector<std::string>{"MainForm", "btnOK", "lvTasks", "Panel1", "lblEmpty"}), LtLoaded());
+    EXPECT_FALSE(f.ComponentState().Contains(csLoading));
     EXPECT_EQ(Folder.Path("TLtForm.xfm"), file);
     EXPECT_EQ("MainForm", f.Name());
     // The conversion writes every line break as one "&#10;".
@@ -216,4 +220,23 @@ TEST_F(XFormTest, DamagedFilesFailCleanly) {
         } catch (const Exception&) {
         }
     }
+}
+
+// Every class of the chain has its file, the base class first.
+TEST_F(XFormTest, ClassChainFiles) {
+    Folder.Write("TLtControl.xfm", Xfm("<TLtControl Name=\"Base\" Caption=\"base\" Hint=\"base hint\"/>"));
+    Folder.Write("TLtForm.xfm", Xfm("<TLtForm Name=\"Derived\" Hint=\"own hint\"/>"));
+    TLtForm f(nullptr);
+    std::string file;
+    ASSERT_TRUE(LoadXFormComponent(&f, nullptr, "", file));
+    EXPECT_EQ("base", f.FCaption);
+    EXPECT_EQ("own hint", f.FHint);
+    EXPECT_EQ("Derived", f.Name());
+    EXPECT_EQ(Folder.Path("TLtForm.xfm"), file);
+    // Below the root ancestor nothing is read.
+    TLtForm g(nullptr);
+    file.clear();
+    ASSERT_TRUE(LoadXFormComponent(&g, TLtControl::StaticClassInfo(), "", file));
+    EXPECT_EQ("", g.FCaption);
+    EXPECT_EQ("own hint", g.FHint);
 }
