@@ -87,8 +87,8 @@ TEST_F(TaskTest, MissingCodecsComeFromTheCatalogue) {
     TMediaTaskMgr mgr;
     auto* t = AddRoot(mgr, 1);
     SetFormat(t, "MMP4");
-    EXPECT_NE(GetEncFormatTable(), nullptr);
     EXPECT_NE(EnsureEncManager(), 0u);
+    EXPECT_NE(GetEncFormatTable(), nullptr);
     const uint32_t* r = t->GetEncodeParams()->GetParams();
     EXPECT_EQ(FourCCToStr(r[ewVideoCodec]), "H264");
     EXPECT_EQ(FourCCToStr(r[ewAudioCodec]), "AAC ");
