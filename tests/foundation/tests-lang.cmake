@@ -14,8 +14,11 @@ vc_add_test(foundation_lang_tests LABEL foundation
     ${CMAKE_CURRENT_LIST_DIR}/lang/FormXMLTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lang/LangResourceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lang/XFormReaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lang/FormTextTest.cpp
+    ${PROJECT_SOURCE_DIR}/tools/formc/FormText.cpp
   LIBS foundation_lang_test_forms foundation)
-target_include_directories(foundation_lang_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/lang)
+target_include_directories(foundation_lang_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/lang
+  ${PROJECT_SOURCE_DIR}/tools/formc)
 
 # Starts like the program with respect to languages, for the command-line switches.
 add_executable(foundation_lang_driver ${CMAKE_CURRENT_LIST_DIR}/lang/LangDriver.cpp)
