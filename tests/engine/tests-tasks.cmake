@@ -1,6 +1,7 @@
 # Conversion tasks: the task tree, sources, encode and edit parameters, on generated media.
 vc_add_test(engine_tasks_tests LABEL engine
   SOURCES tasks/TaskModelTests.cpp tasks/TaskSourceTests.cpp tasks/TaskParamsTests.cpp
+          tasks/TaskEditCallsTests.cpp
   LIBS engine dvdfixture)
 target_include_directories(engine_tasks_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_dependencies(engine_tasks_tests qz_decmgr qz_dataprocess qz_converter qz_encmgr dvdreader)
@@ -9,3 +10,11 @@ foreach(_lib qz_slidedecoder qz_imageproc qz_text dvdprobe)
     add_dependencies(engine_tasks_tests ${_lib})
   endif()
 endforeach()
+# A processing library that records the calls it receives, in a folder of its own.
+add_library(engine_tasks_recording_dataprocess SHARED tasks/RecordingDataProcess.cpp)
+target_include_directories(engine_tasks_recording_dataprocess PRIVATE ${PROJECT_SOURCE_DIR}/platform)
+target_link_libraries(engine_tasks_recording_dataprocess PRIVATE vcmediacore)
+set_target_properties(engine_tasks_recording_dataprocess PROPERTIES PREFIX "" SUFFIX ".so"
+  OUTPUT_NAME QZ_DataProcess LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/recording-media)
+target_compile_definitions(engine_tasks_tests PRIVATE VC_RECORDING_MEDIA_DIR="${CMAKE_BINARY_DIR}/tests/recording-media")
+add_dependencies(engine_tasks_tests engine_tasks_recording_dataprocess)
