@@ -87,6 +87,12 @@ intptr_t TLtControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t) {
     if (Msg == WM_TRANSLATECONTROL && FSkipTranslation &&
         reinterpret_cast<TObject*>(WParam) == FSkipTranslation)
         return 1;
+    if (Msg == WM_TRANSLATECONTROL && FTranslateItself &&
+        reinterpret_cast<TObject*>(WParam) == FTranslateItself) {
+        TranslateComponent(FTranslateItself);
+        FTranslateItself->SetTag(FTranslateItself->Tag() + 1);
+        return 1;
+    }
     if (Msg == WM_LANGUAGECHANGED && FHandlesLanguage) return 1;
     return 0;
 }

@@ -72,9 +72,10 @@ public:
     TNotifyEvent FOnClick;
     TComponent* FParent = nullptr;
     std::vector<TComponent*> FControls;
-    bool FScrolling = false;             // a frame or scroll box
-    bool FHandlesLanguage = false;       // answers WM_LANGUAGECHANGED
-    TObject* FSkipTranslation = nullptr; // answers WM_TRANSLATECONTROL for this object
+    bool FScrolling = false;                // a frame or scroll box
+    bool FHandlesLanguage = false;          // answers WM_LANGUAGECHANGED
+    TObject* FSkipTranslation = nullptr;    // answers WM_TRANSLATECONTROL for this object
+    TComponent* FTranslateItself = nullptr; // translates this one itself when asked
 };
 
 class TLtForm : public TLtControl {

@@ -148,6 +148,15 @@ TEST_F(LangTranslateTest, AFrameCanKeepItsObject) {
     EXPECT_EQ(0, Count("btnOK", WM_TRANSLATECONTROL)); // only forms, frames and scroll boxes are asked
 }
 
+TEST_F(LangTranslateTest, AHandlerThatTranslatesTheObjectIsNotAskedAgain) {
+    TTestForm f;
+    f.Panel->FTranslateItself = f.Button;
+    ASSERT_TRUE(SetLanguage("ENU"));
+    TranslateForm(f.Form);
+    EXPECT_EQ("Start", f.Button->FCaption);
+    EXPECT_EQ(1, f.Button->Tag());
+}
+
 TEST_F(LangTranslateTest, LanguageChangeReachesEveryFormAndControl) {
     TTestForm f, g;
     g.Form->SetName("MainForm"); // the same element translates both
