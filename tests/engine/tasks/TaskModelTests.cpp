@@ -12,7 +12,11 @@ namespace {
 
 struct TDeleteLog : TObject {
     std::vector<TMediaTask*> Seen;
-    void Deleting(TMediaTask* t) { Seen.push_back(t); }
+    std::vector<std::string> Names; // read from the task: it must still be alive
+    void Deleting(TMediaTask* t) {
+        Seen.push_back(t);
+        Names.push_back(t->Name);
+    }
 };
 
 } // namespace
@@ -332,6 +336,7 @@ TEST(TaskModel, MergeSumsMembersAndSurvivesTheirDeletion) {
     b->Delete(); // every merge that joins it lets it go first
     ASSERT_EQ(log.Seen.size(), 1u);
     EXPECT_EQ(log.Seen[0], b);
+    EXPECT_EQ(log.Names[0], "clip.mp4");
     EXPECT_EQ(src->Members()->GetCount(), 2);
     EXPECT_DOUBLE_EQ(m->GetDuration(), 6);
     ASSERT_EQ(m2->MergeSource()->Members()->GetCount(), 1);
