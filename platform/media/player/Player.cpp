@@ -265,8 +265,8 @@ void TPlayer::PresentLoop() {
             FCond.wait(l);
             continue;
         }
-        if (FHold) { // after a start or a seek the clock waits for the first picture
-            if (!FQueue.empty()) {
+        if (FHold) { // after a start or a seek the clock waits for the queue to fill
+            if (FQueue.size() >= QueueSize || (FVideoEnded && !FQueue.empty())) {
                 FClock.Set(FQueue.front().Pts);
                 FClock.Run(true);
                 FHold = false;
@@ -279,9 +279,14 @@ void TPlayer::PresentLoop() {
             }
         }
         double now = NowLocked();
+        // A picture is dropped only when the next one is due too and it is more than LateLimit
+        // behind: a picture a little late is still shown, one after the other.
+        while (FQueue.size() >= 2 && FQueue[1].Pts <= now - LateLimit) {
+            ++FStats.Dropped;
+            FQueue.pop_front();
+        }
         TFramePtr show;
-        while (!FQueue.empty() && FQueue.front().Pts <= now + 0.001) {
-            if (show) ++FStats.Dropped;
+        if (!FQueue.empty() && FQueue.front().Pts <= now + 0.001) {
             show = std::move(FQueue.front().Frame);
             FLastPts = FQueue.front().Pts;
             FQueue.pop_front();
@@ -329,7 +334,7 @@ void TPlayer::Present(TFramePtr frame, bool now) {
         std::lock_guard<std::mutex> g(FCurrentLock);
         FCurrent = std::move(frame);
         for (auto& v : views)
-            v->Render(FCurrent.get());
+            v->Render(FCurrent.get(), now);
     }
     for (auto& v : views) {
         if (now)

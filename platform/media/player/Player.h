@@ -27,6 +27,7 @@ constexpr UINT WM_PLAYERCROPCHANGED = 5350;
 constexpr WPARAM NotifyPosition = 1;
 constexpr WPARAM NotifyEnd = 2;
 constexpr double TickInterval = 0.1; // seconds of play between position messages
+constexpr double LateLimit = 0.08;   // seconds a picture may be late before it is dropped
 
 // The clock the player reads, in seconds; tests and measures put their own in place.
 using TClockSource = double (*)(void* user);
@@ -115,7 +116,7 @@ private:
         double Pts;
     };
     std::deque<TQueued> FQueue;
-    static constexpr size_t QueueSize = 4;
+    static constexpr size_t QueueSize = 6;
     double FStart = 0, FRangeLength = 0, FLength = 0;
     double FNextTick = 0, FLastPts = 0;
     int32_t FVolume = 100;

@@ -7,7 +7,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace media::player {
 
@@ -49,7 +51,8 @@ TPlayerView::TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t m
 
 TPlayerView::~TPlayerView() {
     DestroyWindowNow();
-    sws_freeContext(FSws);
+    for (SwsContext* c : FSws)
+        sws_freeContext(c);
 }
 
 void TPlayerView::DestroyWindowNow() {
@@ -99,9 +102,11 @@ void TPlayerView::SetVideoSize(int w, int h) {
     FCropSet = false; // a crop of another picture means nothing here
 }
 
-void TPlayerView::Render(const AVFrame* f) {
+void TPlayerView::Render(const AVFrame* f, bool now) {
     if (!f || f->format != AV_PIX_FMT_BGRA || f->width <= 0 || f->height <= 0) return;
-    std::lock_guard<std::mutex> g(FLock);
+    std::unique_lock<std::mutex> g(FLock);
+    if (!now)
+        FShownCond.wait_for(g, std::chrono::milliseconds(15), [&] { return !FPending.load() || !FWnd; });
     double aspect = static_cast<double>(f->width) / f->height;
     if (f->sample_aspect_ratio.num > 0 && f->sample_aspect_ratio.den > 0)
         aspect *= av_q2d(f->sample_aspect_ratio);
@@ -109,17 +114,37 @@ void TPlayerView::Render(const AVFrame* f) {
     int sw = l.Source.Width(), sh = l.Source.Height(), dw = l.Dest.Width(), dh = l.Dest.Height();
     FHasPicture = false;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-    FSws = sws_getCachedContext(FSws, sw, sh, AV_PIX_FMT_BGRA, dw, dh, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                nullptr, nullptr);
-    if (!FSws) return;
     FPicture.resize(static_cast<size_t>(dw) * dh);
-    const uint8_t* src[4] = {f->data[0] + static_cast<size_t>(l.Source.Top) * f->linesize[0] +
-                                 l.Source.Left * 4,
-                             nullptr, nullptr, nullptr};
-    int srcStride[4] = {f->linesize[0], 0, 0, 0};
-    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(FPicture.data()), nullptr, nullptr, nullptr};
-    int dstStride[4] = {dw * 4, 0, 0, 0};
-    sws_scale(FSws, src, srcStride, 0, sh, dst, dstStride);
+    // Bands of whole output rows, each from its share of the source rows, on threads of their own.
+    const int bands = static_cast<int64_t>(dw) * dh >= 250000 && dh >= 4 * Bands ? Bands : 1;
+    std::atomic<bool> ok{true};
+    auto scaleBand = [&](int b) {
+        int d0 = dh * b / bands, d1 = dh * (b + 1) / bands;
+        int s0 = static_cast<int>(static_cast<int64_t>(sh) * d0 / dh);
+        int s1 = static_cast<int>(static_cast<int64_t>(sh) * d1 / dh);
+        if (s1 <= s0) s1 = std::min(sh, s0 + 1);
+        FSws[b] = sws_getCachedContext(FSws[b], sw, s1 - s0, AV_PIX_FMT_BGRA, dw, d1 - d0, AV_PIX_FMT_BGRA,
+                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!FSws[b]) {
+            ok = false;
+            return;
+        }
+        const uint8_t* src[4] = {f->data[0] + static_cast<size_t>(l.Source.Top + s0) * f->linesize[0] +
+                                     l.Source.Left * 4,
+                                 nullptr, nullptr, nullptr};
+        int srcStride[4] = {f->linesize[0], 0, 0, 0};
+        uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(FPicture.data() + static_cast<size_t>(d0) * dw),
+                           nullptr, nullptr, nullptr};
+        int dstStride[4] = {dw * 4, 0, 0, 0};
+        sws_scale(FSws[b], src, srcStride, 0, s1 - s0, dst, dstStride);
+    };
+    std::vector<std::thread> helpers;
+    for (int b = 1; b < bands; ++b)
+        helpers.emplace_back(scaleBand, b);
+    scaleBand(0);
+    for (auto& t : helpers)
+        t.join();
+    if (!ok) return;
     FDest = l.Dest;
     FHasPicture = true;
 }
@@ -136,6 +161,7 @@ void TPlayerView::PostFrame() {
 void TPlayerView::PaintNow() {
     std::lock_guard<std::mutex> g(FLock);
     FPending = false;
+    FShownCond.notify_all();
     TWinPaintTarget t;
     if (!FWnd || !GetWindowPaintTarget(FWnd, TWinArea::Client, t) || !t.Surface) return;
     const TRect dest = FHasPicture ? FDest : TRect{};

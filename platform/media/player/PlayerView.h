@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -31,8 +32,9 @@ public:
     ~TPlayerView() override;
 
     HWND Wnd() const { return FWnd; }
-    // Any thread: scales a BGRA picture into the buffer.
-    void Render(const AVFrame* picture);
+    // Any thread: scales a BGRA picture into the buffer. Unless now, first waits a little for
+    // the interface thread to show the picture before (so none is skipped while it keeps up).
+    void Render(const AVFrame* picture, bool now = true);
     // Any thread: asks the interface thread to show the buffer (once while one is pending).
     void PostFrame();
     // Interface thread: copies the buffer into the window's pixels now.
@@ -64,8 +66,10 @@ private:
     std::vector<uint32_t> FPicture; // Dest-sized
     TRect FDest{};
     bool FHasPicture = false;
-    SwsContext* FSws = nullptr;
+    static constexpr int Bands = 4; // large pictures are scaled in bands side by side
+    SwsContext* FSws[Bands] = {};
     std::atomic<bool> FPending{false};
+    std::condition_variable FShownCond;
     std::atomic<uint64_t> FShown{0};
 };
 
