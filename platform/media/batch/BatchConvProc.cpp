@@ -1,0 +1,458 @@
+// The batch library: task records added to a batch are converted on a thread of the batch,
+// one output file after another (records naming one output are joined into it), with
+// progress and the end posted to the window given to BCRun.
+#include "BatchTaskItem.h"
+#include "JoinedStage.h"
+#include "media/ffcommon/AudioProcessor.h"
+#include "media/ffcommon/Dib.h"
+#include "media/ffcommon/EncodeJob.h"
+#include "media/ffcommon/FileDecoder.h"
+#include "media/ffcommon/FourCCTable.h"
+#include "media/ffcommon/VideoProcessor.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+using namespace media;
+using namespace media::ff;
+using namespace media::batch;
+
+namespace {
+
+std::atomic<TBatchPostProc> PostProc{nullptr};
+
+// One record with copies of what its handles pointed to.
+struct TItem {
+    TBatchTaskItem Rec{};
+    TBitmapInfoHeader MarkHeader{};
+    std::vector<uint8_t> MarkBits;
+};
+
+// A field's text, or false when the field holds no terminator (a cut name is never used).
+bool FieldText(const char16_t* field, size_t units, std::string& out) {
+    const char16_t* end = std::find(field, field + units, u'\0');
+    if (end == field + units) return false;
+    out = GetUtf16(field, units);
+    return true;
+}
+
+void CopyWatermark(TItem& item) {
+    const TWatermarkRecord& w = item.Rec.Watermark;
+    if (!w.BitmapInfo) return;
+    const TBitmapInfoHeader* header = nullptr;
+    const uint8_t* bits = nullptr;
+    size_t bitsSize = 0;
+    std::shared_ptr<TDib> dib = LookupAs<TDib>(w.BitmapInfo);
+    if (dib && !dib->Empty()) {
+        header = dib->Header();
+        bits = dib->Bits();
+        bitsSize = dib->DataSize();
+    } else {
+        size_t hs = 0;
+        header = static_cast<const TBitmapInfoHeader*>(BlockData(w.BitmapInfo, &hs));
+        if (hs < sizeof(TBitmapInfoHeader)) header = nullptr;
+        bits = static_cast<const uint8_t*>(BlockData(w.Bits, &bitsSize));
+    }
+    if (!header || !bits) return;
+    item.MarkHeader = *header;
+    item.MarkBits.assign(bits, bits + bitsSize);
+    // A header that claims more rows than the bits hold is refused.
+    int64_t pitch = ((static_cast<int64_t>(header->biWidth) * header->biBitCount + 31) / 32) * 4;
+    int64_t rows = header->biHeight < 0 ? -static_cast<int64_t>(header->biHeight) : header->biHeight;
+    if (header->biWidth <= 0 || rows <= 0 || pitch * rows > static_cast<int64_t>(bitsSize)) {
+        item.MarkBits.clear();
+    }
+}
+
+// The stages of one record: decoders, then the processors with the record's edits.
+struct TMemberStages {
+    std::shared_ptr<TVideoStage> Video;
+    std::shared_ptr<TAudioStage> Audio;
+    double Start = 0, End = 0; // source range; End 0 = to the end
+};
+
+bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStages& out, std::string& error) {
+    const TBatchTaskItem& r = item.Rec;
+    std::string source;
+    if (!FieldText(r.SourceFile, SourceFileUnits, source) || source.empty()) {
+        error = "no source file";
+        return false;
+    }
+    out.Start = std::isfinite(r.RangeStart) && r.RangeStart > 0 ? r.RangeStart : 0;
+    out.End = std::isfinite(r.RangeEnd) && r.RangeEnd > out.Start ? r.RangeEnd : 0;
+    const uint32_t* enc = r.EncodeParam;
+    if (wantVideo) {
+        auto dec = std::make_shared<TFileVideoDecoder>();
+        if (dec->Open(source, r.VideoDecParams)) {
+            if (dec->CopyMode()) {
+                out.Video = dec;
+            } else {
+                TVideoSizeRecord size{static_cast<int32_t>(enc[ewWidth]), static_cast<int32_t>(enc[ewHeight]),
+                                      static_cast<int32_t>(enc[ewInterpolation]),
+                                      static_cast<int32_t>(enc[ewCropMode])};
+                auto p = std::make_shared<TVideoProcessor>(dec, &size, RecordFrameRate(enc));
+                p->SetCrop(r.Crop, static_cast<int32_t>(enc[ewCropMode]), true);
+                p->SetBrightness(r.Brightness);
+                p->SetContrast(r.Contrast);
+                p->SetSaturation(r.Saturation);
+                p->SetExFilter(r.Filter);
+                p->SetFlip(r.Flip);
+                p->SetDeinterlace(r.Deinterlace);
+                p->SetRotation(r.Rotation);
+                if (r.TextLayerOn == TextLayerOnMark) {
+                    std::string subtitleFile;
+                    FieldText(r.SubtitleFile, SubtitleFileUnits, subtitleFile);
+                    if (!subtitleFile.empty()) {
+                        p->SetSubtitleFile(subtitleFile, r.TextOpacity);
+                    } else {
+                        uint8_t sub[324] = {};
+                        std::memcpy(sub, &r.SubtitleID, 4);
+                        std::memcpy(sub + 4, r.SubPicture, sizeof r.SubPicture);
+                        std::memcpy(sub + 320, &r.TextOpacity, 4);
+                        p->SetSubPicture(sub, r.TextOpacity);
+                    }
+                }
+                if (!item.MarkBits.empty()) {
+                    const TWatermarkRecord& w = r.Watermark;
+                    float rect[4] = {w.Left, w.Top, w.Right, w.Bottom};
+                    p->SetWatermark(&item.MarkHeader, item.MarkBits.data(), w.Opacity, rect);
+                }
+                out.Video = p;
+            }
+        }
+    }
+    if (wantAudio) {
+        auto dec = std::make_shared<TFileAudioDecoder>();
+        if (dec->Open(source, r.AudioDecParams)) {
+            if (dec->CopyMode()) {
+                out.Audio = dec;
+            } else {
+                auto p = std::make_shared<TAudioProcessor>(dec, static_cast<int32_t>(enc[ewSampleRate]),
+                                                           static_cast<int32_t>(enc[ewChannels]),
+                                                           static_cast<int32_t>(enc[ewAudioBits]), false);
+                p->SetVolume(std::max(r.Volume, 0));
+                out.Audio = p;
+            }
+        }
+    }
+    if (!out.Video && !out.Audio) {
+        error = "cannot read " + source;
+        return false;
+    }
+    return true;
+}
+
+// One output file (several when split) made from one or more records.
+struct TOutputJob {
+    std::string OutputFile;
+    std::vector<const TItem*> Members;
+    std::shared_ptr<TVideoStage> Video;
+    std::shared_ptr<TAudioStage> Audio;
+    double Start = 0, End = 0, Length = 0;
+    std::vector<std::pair<double, double>> Pieces; // ranges of the pieces when split
+};
+
+std::string PieceName(const std::string& output, size_t index) {
+    size_t slash = output.rfind('/');
+    size_t dot = output.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = output.size();
+    return output.substr(0, dot) + "_" + std::to_string(index + 1) + output.substr(dot);
+}
+
+class TBatch : public THandleObject {
+public:
+    ~TBatch() override { StopAndJoin(); }
+
+    void Add(const TBatchTaskItem* rec) {
+        auto item = std::make_shared<TItem>();
+        std::memcpy(&item->Rec, rec, sizeof item->Rec);
+        CopyWatermark(*item);
+        std::lock_guard<std::mutex> g(FLock);
+        FItems.push_back(std::move(item));
+    }
+    int32_t Count() {
+        std::lock_guard<std::mutex> g(FLock);
+        return static_cast<int32_t>(FItems.size());
+    }
+    const TBatchTaskItem* Item(int32_t index) {
+        std::lock_guard<std::mutex> g(FLock);
+        return index >= 0 && index < static_cast<int32_t>(FItems.size()) ? &FItems[index]->Rec : nullptr;
+    }
+
+    bool Run(void* wnd) {
+        std::lock_guard<std::mutex> tg(FThreadLock);
+        if (FState == brRunning) return false;
+        if (FWorker.joinable()) FWorker.join();
+        std::vector<std::shared_ptr<TItem>> items;
+        {
+            std::lock_guard<std::mutex> g(FLock);
+            items = FItems;
+        }
+        if (items.empty()) return false;
+        FStop = false;
+        FState = brRunning;
+        FWorker = std::thread([this, wnd, items = std::move(items)] {
+            bool ok = Convert(items, wnd);
+            {
+                std::lock_guard<std::mutex> g(FLock);
+                FState = ok ? brDone : brFailed;
+            }
+            Post(wnd, ok ? BCM_DONE : BCM_FAILED, 0);
+            FDone.notify_all();
+        });
+        return true;
+    }
+
+    void SetPaused(bool paused) {
+        std::lock_guard<std::mutex> g(FLock);
+        FPaused = paused;
+        if (FJob) FJob->SetPaused(paused);
+    }
+    void Abort() {
+        std::lock_guard<std::mutex> g(FLock);
+        FStop = true;
+        FPaused = false;
+        if (FJob) FJob->RequestStop();
+    }
+    int32_t Wait() {
+        std::unique_lock<std::mutex> g(FLock);
+        FDone.wait(g, [this] { return FState != brRunning; });
+        return FState;
+    }
+    void StopAndJoin() {
+        Abort();
+        std::lock_guard<std::mutex> tg(FThreadLock);
+        if (FWorker.joinable()) FWorker.join();
+    }
+    const std::string& LastError() const { return FError; }
+
+private:
+    void Post(void* wnd, uint32_t msg, int pos) {
+        TBatchPostProc post = PostProc.load();
+        if (wnd && post) post(wnd, msg, 0, static_cast<intptr_t>(pos & 0xFFFF));
+    }
+
+    bool Prepare(const std::vector<std::shared_ptr<TItem>>& items, std::vector<TOutputJob>& jobs) {
+        for (const auto& item : items) {
+            std::string output;
+            if (!FieldText(item->Rec.OutputFile, OutputFileUnits, output) || output.empty())
+                return Fail("no output file");
+            auto it = std::find_if(jobs.begin(), jobs.end(),
+                                   [&](const TOutputJob& j) { return j.OutputFile == output; });
+            if (it == jobs.end()) {
+                jobs.push_back({});
+                it = jobs.end() - 1;
+                it->OutputFile = output;
+            }
+            it->Members.push_back(item.get());
+        }
+        for (TOutputJob& job : jobs) {
+            const uint32_t* enc = job.Members.front()->Rec.EncodeParam;
+            bool copy = enc[ewFormat] == CopyFourCC();
+            const TFormatMap* format = copy ? nullptr : FindFormat(enc[ewFormat]);
+            bool wantVideo = enc[ewNoVideo] == 0 && (!format || !format->VideoCodecs.empty());
+            bool wantAudio = enc[ewNoAudio] == 0 && (!format || !format->AudioCodecs.empty());
+            std::vector<TMemberStages> members;
+            for (const TItem* item : job.Members) {
+                TMemberStages m;
+                std::string error;
+                if (!BuildMember(*item, wantVideo, wantAudio, m, error)) return Fail(error);
+                members.push_back(std::move(m));
+            }
+            if (members.size() == 1) {
+                job.Video = members[0].Video;
+                job.Audio = members[0].Audio;
+                job.Start = members[0].Start;
+                job.End = members[0].End;
+                double len = 0;
+                if (job.Video) len = job.Video->Duration();
+                if (job.Audio) len = std::max(len, job.Audio->Duration());
+                job.Length = (job.End > 0 ? std::min(job.End, len > 0 ? len : job.End) : len) - job.Start;
+            } else {
+                // A joined output takes a kind of stream only when every member has it.
+                bool allVideo = true, allAudio = true;
+                for (const auto& m : members) {
+                    allVideo = allVideo && m.Video && !m.Video->CopyMode();
+                    allAudio = allAudio && m.Audio && !m.Audio->CopyMode();
+                }
+                if (copy) return Fail("stream copy cannot join files");
+                std::vector<TJoinedPart<TVideoStage>> vparts;
+                std::vector<TJoinedPart<TAudioStage>> aparts;
+                for (const auto& m : members) {
+                    double len = 0;
+                    if (m.Video) len = m.Video->Duration();
+                    if (m.Audio) len = std::max(len, m.Audio->Duration());
+                    double length = (m.End > 0 ? std::min(m.End, len > 0 ? len : m.End) : len) - m.Start;
+                    if (!(length > 0)) return Fail("a joined file has no length");
+                    vparts.push_back({m.Video, m.Start, length});
+                    aparts.push_back({m.Audio, m.Start, length});
+                    job.Length += length;
+                }
+                if (allVideo) job.Video = std::make_shared<TJoinedVideo>(std::move(vparts));
+                if (allAudio) job.Audio = std::make_shared<TJoinedAudio>(std::move(aparts));
+                if (!job.Video && !job.Audio) return Fail("the joined files share no stream");
+            }
+            SplitPieces(job);
+        }
+        return true;
+    }
+
+    void SplitPieces(TOutputJob& job) {
+        const TBatchTaskItem& r = job.Members.front()->Rec;
+        double piece = 0;
+        if (r.SplitMode == smByTime && r.SplitValue > 0) {
+            piece = r.SplitValue / 1000.0;
+        } else if (r.SplitMode == smBySize && r.SplitValue > 0) {
+            uint64_t perSecond = EstimateDiskSpace(r.EncodeParam, 1.0);
+            if (perSecond > 0)
+                piece = static_cast<double>(r.SplitValue) * 1024.0 / static_cast<double>(perSecond);
+        }
+        if (piece > 0 && job.Length > piece * 1.01) {
+            for (double t = 0; t < job.Length - 0.001; t += piece)
+                job.Pieces.push_back({job.Start + t, job.Start + std::min(t + piece, job.Length)});
+        } else {
+            job.Pieces.push_back({job.Start, job.End});
+        }
+    }
+
+    bool Fail(const std::string& why) {
+        std::lock_guard<std::mutex> g(FLock);
+        if (FError.empty()) FError = why;
+        return false;
+    }
+
+    bool Convert(const std::vector<std::shared_ptr<TItem>>& items, void* wnd) {
+        FError.clear();
+        std::vector<TOutputJob> jobs;
+        if (!Prepare(items, jobs)) return false;
+        double total = 0;
+        for (const auto& j : jobs)
+            total += std::max(j.Length, 0.001);
+        double done = 0;
+        int last = -1;
+        for (TOutputJob& job : jobs) {
+            double weight = std::max(job.Length, 0.001);
+            double pieceSpan = weight / static_cast<double>(job.Pieces.size());
+            for (size_t i = 0; i < job.Pieces.size(); ++i) {
+                TEncodeJob enc(job.Video, job.Audio);
+                enc.SetOutputFile(job.Pieces.size() > 1 ? PieceName(job.OutputFile, i) : job.OutputFile);
+                enc.SetRecord(job.Members.front()->Rec.EncodeParam);
+                // Joined stages start at 0: the members' ranges are inside them.
+                enc.SetRange(job.Pieces[i].first, job.Pieces[i].second);
+                {
+                    std::lock_guard<std::mutex> g(FLock);
+                    if (FStop) {
+                        if (FError.empty()) FError = "stopped";
+                        return false;
+                    }
+                    FJob = &enc;
+                    enc.SetPaused(FPaused);
+                }
+                double base = done + pieceSpan * static_cast<double>(i);
+                bool ok = enc.Run([&](int pos) {
+                    int overall = static_cast<int>((base + pieceSpan * pos / 10000.0) / total * 10000.0);
+                    overall = std::clamp(overall, 0, 10000);
+                    if (overall > last) Post(wnd, BCM_PROGRESS, last = overall);
+                });
+                {
+                    std::lock_guard<std::mutex> g(FLock);
+                    FJob = nullptr;
+                }
+                if (!ok) return Fail(enc.LastError());
+            }
+            done += weight;
+        }
+        return true;
+    }
+
+    std::mutex FLock; // items, state, the current job
+    std::vector<std::shared_ptr<TItem>> FItems;
+    int32_t FState = brIdle;
+    bool FStop = false, FPaused = false;
+    TEncodeJob* FJob = nullptr;
+    std::condition_variable FDone;
+    std::string FError;
+    std::mutex FThreadLock; // starting and joining the worker
+    std::thread FWorker;
+};
+
+std::shared_ptr<TBatch> Batch(uint32_t h) {
+    return LookupAs<TBatch>(h);
+}
+
+} // namespace
+
+extern "C" {
+
+// How messages are posted (the window layer's PostMessage); set once by the program.
+void BCSetPostProc(TBatchPostProc post) {
+    PostProc = post;
+}
+
+uint32_t BCCreate() {
+    QuietLogs();
+    return RegisterHandle(std::make_shared<TBatch>());
+}
+
+// Stops a run and joins its thread before returning: no message is posted afterwards.
+void BCDestroy(uint32_t h) {
+    auto b = Batch(h);
+    if (!b) return;
+    ReleaseHandle(h);
+    b->StopAndJoin();
+}
+
+// Copies the record and everything behind its handles before returning.
+void BCAddTaskItem(uint32_t h, const TBatchTaskItem* item) {
+    auto b = Batch(h);
+    if (b && item) b->Add(item);
+}
+
+int32_t BCGetTaskCount(uint32_t h) {
+    auto b = Batch(h);
+    return b ? b->Count() : 0;
+}
+
+const TBatchTaskItem* BCGetTaskItem(uint32_t h, int32_t index) {
+    auto b = Batch(h);
+    return b ? b->Item(index) : nullptr;
+}
+
+// Starts the run in the background; nonzero when it started.
+int32_t BCRun(uint32_t h, void* wnd, int32_t /*several*/) {
+    auto b = Batch(h);
+    return b && b->Run(wnd) ? 1 : 0;
+}
+
+void BCPause(uint32_t h) {
+    if (auto b = Batch(h)) b->SetPaused(true);
+}
+
+void BCResume(uint32_t h) {
+    if (auto b = Batch(h)) b->SetPaused(false);
+}
+
+void BCAbort(uint32_t h, int32_t /*reserved*/, int32_t /*reserved*/) {
+    if (auto b = Batch(h)) b->Abort();
+}
+
+// Waits for the end of the run: 2 success, 5 otherwise, 0 when nothing ran.
+int32_t BCWait(uint32_t h) {
+    auto b = Batch(h);
+    return b ? b->Wait() : 0;
+}
+
+// The reason the last run failed, UTF-8 (valid until the next run).
+const char* BCGetLastError(uint32_t h) {
+    auto b = Batch(h);
+    return b ? b->LastError().c_str() : "";
+}
+
+} // extern "C"

@@ -1,0 +1,289 @@
+// The batch library through its binding: every field of the record honoured, joined outputs,
+// progress and the one end message, output safety, pause, abort and destruction during a run.
+#include "BatchTestUtil.h"
+#include "media/core/HandleRegistry.h"
+#include "media/ffcommon/Dib.h"
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+using namespace engine;
+using namespace batchtest;
+using media::test::FixturePath;
+using media::test::TFixture;
+
+namespace {
+
+struct TEventLog {
+    std::vector<int32_t> States, Positions;
+    bool Ended() const { return !States.empty() && States.back() != bsProgress; }
+    void OnProgress(TMediaBatchEncoder*, int32_t state, int32_t position, int32_t max, int32_t reserved) {
+        EXPECT_EQ(reserved, 0);
+        EXPECT_EQ(max, state == bsProgress ? BatchProgressMax : 0);
+        States.push_back(state);
+        Positions.push_back(position);
+    }
+};
+
+class BatchEncoder : public BatchTest {
+protected:
+    // Runs the records as one batch through the message loop; the end state.
+    int32_t RunBatch(const std::vector<TBatchTaskItem>& items, TEventLog& log) {
+        TMediaBatchEncoder enc;
+        EXPECT_NE(enc.Handle(), 0u);
+        enc.OnProgress = MakeEvent<&TEventLog::OnProgress>(&log);
+        for (const auto& item : items)
+            enc.AddTaskItem(item);
+        EXPECT_EQ(enc.GetTaskCount(), static_cast<int32_t>(items.size()));
+        if (!enc.Run(items.size() > 1 ? TBatchRunKind::Several : TBatchRunKind::Single)) return 0;
+        PumpUntil([&] { return log.Ended(); });
+        return log.States.back();
+    }
+    int32_t RunOne(const TBatchTaskItem& item) {
+        TEventLog log;
+        return RunBatch({item}, log);
+    }
+};
+
+TEST_F(BatchEncoder, ConvertsWithTheEncodeRecordAndReportsRisingProgressThenOneEnd) {
+    std::string out = Dir + "/out.mp4";
+    TEncodeSpec e;
+    e.Width = 160;
+    e.Height = 120;
+    e.FrameRate = 15;
+    e.VideoBitrate = 300000;
+    e.SampleRate = 22050;
+    e.Channels = 1;
+    e.AudioBitrate = 64000;
+    TEventLog log;
+    ASSERT_EQ(RunBatch({MakeItem(FixturePath(TFixture::Mp4), out, e)}, log), bsDone);
+    ASSERT_GE(log.States.size(), 2u);
+    for (size_t i = 0; i + 1 < log.States.size(); ++i) {
+        EXPECT_EQ(log.States[i], bsProgress);
+        if (i > 0) EXPECT_GT(log.Positions[i], log.Positions[i - 1]);
+    }
+    EXPECT_EQ(log.Positions[log.Positions.size() - 2], 10000);
+    TProbe p = Probe(out);
+    ASSERT_TRUE(p.Opened);
+    EXPECT_EQ(p.VideoCodec, "h264");
+    EXPECT_EQ(p.AudioCodec, "aac");
+    EXPECT_EQ(p.Width, 160);
+    EXPECT_EQ(p.Height, 120);
+    EXPECT_NEAR(p.FrameRate, 15, 0.01);
+    EXPECT_EQ(p.SampleRate, 22050);
+    EXPECT_EQ(p.Channels, 1);
+    EXPECT_NEAR(p.Duration, 2.0, 0.07);
+}
+
+struct TFormatCase {
+    TFixture Source;
+    const char* File;
+    TEncodeSpec Encode;
+    const char* VideoCodec;
+    const char* AudioCodec;
+    double Tolerance = 0.05; // MP3 files count the encoder's delay and padding too
+};
+
+TEST_F(BatchEncoder, WritesTheContainersAndCodecsItIsAskedFor) {
+    const TFormatCase cases[] = {
+        {TFixture::Mp4,
+         "avi.avi",
+         {"AVI ", "FMP4", "MP3 ", 176, 144, 25, 400000, 128000, 44100, 2},
+         "mpeg4",
+         "mp3",
+         0.1},
+        {TFixture::Avi, "mkv.mkv", {"MKV ", "H264", "VORB", 320, 240, 25, 0, 0, 44100, 2}, "h264", "vorbis"},
+        {TFixture::Mp4, "sound.mp3", {"MP3 ", nullptr, "MP3 ", 0, 0, 0, 0, 96000, 22050, 1}, "", "mp3", 0.1},
+        {TFixture::Wav, "sound.m4a", {"M4A ", nullptr, "AAC ", 0, 0, 0, 0, 0, 48000, 2}, "", "aac"},
+    };
+    for (const TFormatCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        std::string out = Dir + "/" + c.File;
+        ASSERT_EQ(RunOne(MakeItem(FixturePath(c.Source), out, c.Encode)), bsDone);
+        TProbe p = Probe(out);
+        ASSERT_TRUE(p.Opened);
+        EXPECT_EQ(p.VideoCodec, c.VideoCodec);
+        EXPECT_EQ(p.AudioCodec, c.AudioCodec);
+        if (c.Encode.Width) {
+            EXPECT_EQ(p.Width, static_cast<int>(c.Encode.Width));
+            EXPECT_EQ(p.Height, static_cast<int>(c.Encode.Height));
+        }
+        EXPECT_EQ(p.SampleRate, static_cast<int>(c.Encode.SampleRate));
+        EXPECT_EQ(p.Channels, static_cast<int>(c.Encode.Channels));
+        EXPECT_NEAR(p.Duration, Probe(FixturePath(c.Source)).Duration, c.Tolerance);
+    }
+}
+
+TEST_F(BatchEncoder, TakesTheRangeOfTheSource) {
+    std::string out = Dir + "/range.mp4";
+    TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), out, {});
+    item.RangeStart = item.RangeStart2 = 0.5;
+    item.RangeEnd = item.RangeEnd2 = 1.5;
+    ASSERT_EQ(RunOne(item), bsDone);
+    EXPECT_NEAR(Probe(out).Duration, 1.0, 0.05);
+}
+
+TEST_F(BatchEncoder, JoinsRecordsNamingOneOutputIntoOneFile) {
+    std::string out = Dir + "/joined.mp4";
+    TEncodeSpec e;
+    e.Width = 160;
+    e.Height = 120;
+    e.FrameRate = 25;
+    e.SampleRate = 44100;
+    e.Channels = 2;
+    std::vector<TBatchTaskItem> items = {MakeItem(FixturePath(TFixture::Mp4), out, e),
+                                         MakeItem(FixturePath(TFixture::Avi), out, e),
+                                         MakeItem(FixturePath(TFixture::Mkv), out, e)};
+    items[1].RangeStart = 0.5; // members keep their own ranges
+    items[2].RangeEnd = 1.0;
+    double expected =
+        Probe(FixturePath(TFixture::Mp4)).Duration + Probe(FixturePath(TFixture::Avi)).Duration - 0.5 + 1.0;
+    TEventLog log;
+    ASSERT_EQ(RunBatch(items, log), bsDone);
+    TProbe p = Probe(out);
+    EXPECT_EQ(p.VideoCodec, "h264");
+    EXPECT_EQ(p.Width, 160);
+    EXPECT_NEAR(p.Duration, expected, 0.05);
+    for (size_t i = 1; i + 1 < log.Positions.size(); ++i)
+        EXPECT_GT(log.Positions[i], log.Positions[i - 1]);
+}
+
+TEST_F(BatchEncoder, CopiesStreamsUnchanged) {
+    std::string out = Dir + "/copy.mkv";
+    TEncodeSpec e;
+    e.Format = "COPY";
+    e.Video = e.Audio = nullptr;
+    TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), out, e);
+    item.VideoDecParams[4] = item.AudioDecParams[4] = media::batch::StreamCopyWord;
+    ASSERT_EQ(RunOne(item), bsDone);
+    TProbe p = Probe(out);
+    EXPECT_EQ(p.VideoCodec, "h264");
+    EXPECT_EQ(p.AudioCodec, "aac");
+    EXPECT_EQ(p.Width, 320);
+    EXPECT_NEAR(p.Duration, 2.0, 0.08);
+}
+
+TEST_F(BatchEncoder, CropsAndDrawsTheWatermarkInItsPlace) {
+    // A red mark over the left half of the top rows of a crop of the middle of the picture.
+    auto mark = std::make_shared<media::ff::TDib>(16, 16, 32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* px = mark->Row(y) + x * 4;
+            px[0] = 0, px[1] = 0, px[2] = 255, px[3] = 255;
+        }
+    uint32_t handle = media::RegisterHandle(mark);
+    std::string out = Dir + "/mark.mp4";
+    TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), out, {});
+    item.Crop[0] = 80, item.Crop[1] = 60, item.Crop[2] = 240, item.Crop[3] = 180;
+    item.Watermark = {handle, 0, 0.0f, 0.0f, 0.5f, 0.25f, 100};
+    TMediaBatchEncoder enc;
+    enc.AddTaskItem(item);
+    media::ReleaseHandle(handle); // the library copied the picture
+    mark.reset();
+    TEventLog log;
+    enc.OnProgress = MakeEvent<&TEventLog::OnProgress>(&log);
+    ASSERT_TRUE(enc.Run(TBatchRunKind::Single));
+    PumpUntil([&] { return log.Ended(); });
+    ASSERT_EQ(log.States.back(), bsDone);
+    TProbe p = Probe(out);
+    EXPECT_EQ(p.Width, 160);
+    EXPECT_EQ(p.Height, 120);
+    int32_t red = FirstPicturePixel(out, 20, 10);
+    EXPECT_GT((red >> 16) & 0xFF, 200);
+    EXPECT_LT((red >> 8) & 0xFF, 60);
+    int32_t below = FirstPicturePixel(out, 20, 100);
+    EXPECT_NE(below, red);
+}
+
+TEST_F(BatchEncoder, SplitsByTimeIntoNumberedFiles) {
+    std::string out = Dir + "/split.mp4";
+    TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), out, {});
+    item.SplitMode = media::batch::smByTime;
+    item.SplitValue = 1000;
+    ASSERT_EQ(RunOne(item), bsDone);
+    EXPECT_NEAR(Probe(Dir + "/split_1.mp4").Duration, 1.0, 0.05);
+    EXPECT_NEAR(Probe(Dir + "/split_2.mp4").Duration, 1.0, 0.05);
+}
+
+TEST_F(BatchEncoder, AFailedRunLeavesAnExistingOutputUntouchedAndNoTemporaryFile) {
+    std::string out = Dir + "/kept.mp4";
+    std::ofstream(out) << "old";
+    TBatchTaskItem item = MakeItem(Dir + "/missing.mp4", out, {});
+    EXPECT_EQ(RunOne(item), bsFailed);
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "old");
+    EXPECT_FALSE(media::test::RunProgram({"sh", "-c", "ls \"$0\"/*.part", Dir}));
+}
+
+TEST_F(BatchEncoder, RefusesAPathWithoutTerminator) {
+    TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), Dir + "/cut.mp4", {});
+    std::fill(std::begin(item.SourceFile), std::end(item.SourceFile), u'a');
+    EXPECT_EQ(RunOne(item), bsFailed);
+    EXPECT_FALSE(media::test::FileExists(Dir + "/cut.mp4"));
+}
+
+TEST_F(BatchEncoder, AnAbortedRunEndsFailedAndLeavesNoOutput) {
+    std::string out = Dir + "/aborted.mp4";
+    TMediaBatchEncoder enc;
+    TEventLog log;
+    enc.OnProgress = MakeEvent<&TEventLog::OnProgress>(&log);
+    enc.AddTaskItem(MakeItem(FixturePath(TFixture::Long), out, {}));
+    ASSERT_TRUE(enc.Run(TBatchRunKind::Single));
+    enc.Pause(); // held until the abort, so the run cannot finish first
+    enc.Abort();
+    EXPECT_EQ(enc.LastResult(), 0);
+    PumpUntil([&] { return log.Ended(); });
+    EXPECT_EQ(log.States.back(), bsFailed);
+    EXPECT_EQ(std::count(log.States.begin(), log.States.end(), bsFailed), 1);
+    EXPECT_FALSE(media::test::FileExists(out));
+    EXPECT_FALSE(media::test::RunProgram({"sh", "-c", "ls \"$0\"/*.part", Dir}));
+}
+
+TEST_F(BatchEncoder, DestroyingDuringARunStopsItAndNoMessageArrivesAfterwards) {
+    std::string out = Dir + "/destroyed.mp4";
+    TEventLog log;
+    {
+        auto enc = std::make_unique<TMediaBatchEncoder>();
+        enc->OnProgress = MakeEvent<&TEventLog::OnProgress>(&log);
+        enc->AddTaskItem(MakeItem(FixturePath(TFixture::Long), out, {}));
+        ASSERT_TRUE(enc->Run(TBatchRunKind::Single));
+        PumpUntil([&] { return !log.States.empty(); });
+    } // messages posted meanwhile stay queued for the freed window
+    size_t seen = log.States.size();
+    PumpPending();
+    EXPECT_EQ(log.States.size(), seen);
+    EXPECT_FALSE(media::test::FileExists(out));
+}
+
+TEST_F(BatchEncoder, ForwardsEveryMessageUnchanged) {
+    struct TForward {
+        std::vector<UINT> Messages;
+        void Proc(TMessage& m) {
+            Messages.push_back(m.Msg);
+            m.Result = 0;
+        }
+    } forward;
+    HWND target = AllocateHWnd(MakeEvent<&TForward::Proc>(&forward));
+    TEventLog log;
+    {
+        TMediaBatchEncoder enc;
+        enc.ForwardWindow = target;
+        enc.OnProgress = MakeEvent<&TEventLog::OnProgress>(&log);
+        enc.AddTaskItem(MakeItem(FixturePath(TFixture::Wav), Dir + "/f.mp3", {"MP3 ", nullptr, "MP3 "}));
+        ASSERT_TRUE(enc.Run(TBatchRunKind::Single));
+        PumpUntil([&] { return log.Ended(); });
+    }
+    DeallocateHWnd(target);
+    ASSERT_EQ(forward.Messages.size(), log.States.size());
+    EXPECT_EQ(forward.Messages.back(), media::batch::BCM_DONE);
+}
+
+TEST_F(BatchEncoder, AnEmptyBatchDoesNotStart) {
+    TMediaBatchEncoder enc;
+    EXPECT_FALSE(enc.Run(TBatchRunKind::Single));
+    EXPECT_EQ(enc.LastResult(), 0);
+}
+
+} // namespace

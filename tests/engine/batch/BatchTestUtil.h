@@ -1,0 +1,170 @@
+#pragma once
+// Shared pieces of the batch tests: records, a headless window layer, a message pump and a
+// probe of finished files.
+#include "engine/MediaBatchEncoder.h"
+#include "engine/MediaLibs.h"
+#include "media/ffcommon/FFCommon.h"
+#include "tests/platform/media/common/MediaFixtures.h"
+#include "win/WinApi.h"
+#include "win/WinSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace batchtest {
+
+using engine::TBatchTaskItem;
+
+inline void SetText(char16_t* field, size_t units, const std::string& text) {
+    media::ff::PutUtf16(field, units, text);
+}
+
+struct TEncodeSpec {
+    const char* Format = "MMP4";
+    const char* Video = "H264";
+    const char* Audio = "AAC ";
+    uint32_t Width = 0, Height = 0;
+    double FrameRate = 0;
+    uint32_t VideoBitrate = 0, AudioBitrate = 0, SampleRate = 0, Channels = 0;
+};
+
+inline TBatchTaskItem MakeItem(const std::string& source, const std::string& output, const TEncodeSpec& e) {
+    TBatchTaskItem r{};
+    SetText(r.SourceFile, media::batch::SourceFileUnits, source);
+    SetText(r.OutputFile, media::batch::OutputFileUnits, output);
+    r.Volume = 100;
+    r.EncodeParam[27] = media::ff::MakeFourCC(e.Format);
+    r.EncodeParam[0] = e.Video ? media::ff::MakeFourCC(e.Video) : 0;
+    r.EncodeParam[18] = e.Audio ? media::ff::MakeFourCC(e.Audio) : 0;
+    r.EncodeParam[1] = e.Width;
+    r.EncodeParam[2] = e.Height;
+    std::memcpy(&r.EncodeParam[4], &e.FrameRate, 8);
+    r.EncodeParam[6] = e.VideoBitrate;
+    r.EncodeParam[9] = 1;
+    r.EncodeParam[19] = e.SampleRate;
+    r.EncodeParam[20] = e.Channels;
+    r.EncodeParam[21] = e.AudioBitrate;
+    r.EncodeParam[24] = 16;
+    return r;
+}
+
+// What a finished file holds, read back with libavformat.
+struct TProbe {
+    bool Opened = false;
+    std::string VideoCodec, AudioCodec;
+    int Width = 0, Height = 0, SampleRate = 0, Channels = 0;
+    double Duration = 0, FrameRate = 0;
+};
+
+inline TProbe Probe(const std::string& file) {
+    TProbe p;
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, file.c_str(), nullptr, nullptr) < 0) return p;
+    if (avformat_find_stream_info(ctx, nullptr) >= 0) {
+        p.Opened = true;
+        p.Duration = ctx->duration > 0 ? ctx->duration / 1e6 : 0;
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVCodecParameters* c = ctx->streams[i]->codecpar;
+            if (c->codec_type == AVMEDIA_TYPE_VIDEO && p.VideoCodec.empty()) {
+                p.VideoCodec = avcodec_get_name(c->codec_id);
+                p.Width = c->width;
+                p.Height = c->height;
+                p.FrameRate = av_q2d(ctx->streams[i]->avg_frame_rate);
+            } else if (c->codec_type == AVMEDIA_TYPE_AUDIO && p.AudioCodec.empty()) {
+                p.AudioCodec = avcodec_get_name(c->codec_id);
+                p.SampleRate = c->sample_rate;
+                p.Channels = c->ch_layout.nb_channels;
+            }
+        }
+    }
+    avformat_close_input(&ctx);
+    return p;
+}
+
+// Dispatches messages of the interface thread until done() holds. The library always ends a
+// run with a message, so this returns.
+inline void PumpUntil(const std::function<bool()>& done) {
+    MSG msg;
+    while (!done() && GetMessage(&msg, nullptr, 0, 0) > 0)
+        DispatchMessage(&msg);
+}
+
+// Dispatches what is queued now without waiting.
+inline void PumpPending() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+}
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WinStartup(TWinBackendKind::Headless);
+        engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
+        Dir = media::test::MakeTempFolder("batch");
+    }
+    void TearDown() override {
+        PumpPending();
+        WinShutdown();
+        engine::SetMediaLibraryFolder("");
+        media::test::RemoveFolder(Dir);
+    }
+    std::string Dir;
+};
+
+} // namespace batchtest
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace batchtest {
+
+// The RGB colour at (x, y) of the first picture of a file; -1 when it cannot be read.
+inline int32_t FirstPicturePixel(const std::string& file, int x, int y) {
+    int32_t colour = -1;
+    AVFormatContext* ctx = nullptr;
+    if (avformat_open_input(&ctx, file.c_str(), nullptr, nullptr) < 0) return -1;
+    int index = avformat_find_stream_info(ctx, nullptr) >= 0
+                    ? av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
+                    : -1;
+    const AVCodec* dec = index >= 0 ? avcodec_find_decoder(ctx->streams[index]->codecpar->codec_id) : nullptr;
+    AVCodecContext* c = dec ? avcodec_alloc_context3(dec) : nullptr;
+    if (c && avcodec_parameters_to_context(c, ctx->streams[index]->codecpar) >= 0 &&
+        avcodec_open2(c, dec, nullptr) >= 0) {
+        AVPacket* pkt = av_packet_alloc();
+        AVFrame* f = av_frame_alloc();
+        bool got = false;
+        while (!got && av_read_frame(ctx, pkt) >= 0) {
+            if (pkt->stream_index == index && avcodec_send_packet(c, pkt) >= 0)
+                got = avcodec_receive_frame(c, f) >= 0;
+            av_packet_unref(pkt);
+        }
+        if (!got) {
+            avcodec_send_packet(c, nullptr);
+            got = avcodec_receive_frame(c, f) >= 0;
+        }
+        if (got && x < f->width && y < f->height) {
+            SwsContext* sws =
+                sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                               f->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+            std::vector<uint8_t> rgb(static_cast<size_t>(f->width) * f->height * 3);
+            uint8_t* dst[4] = {rgb.data()};
+            int pitch[4] = {f->width * 3};
+            sws_scale(sws, f->data, f->linesize, 0, f->height, dst, pitch);
+            sws_freeContext(sws);
+            const uint8_t* p = &rgb[(static_cast<size_t>(y) * f->width + x) * 3];
+            colour = (p[0] << 16) | (p[1] << 8) | p[2];
+        }
+        av_frame_free(&f);
+        av_packet_free(&pkt);
+    }
+    avcodec_free_context(&c);
+    avformat_close_input(&ctx);
+    return colour;
+}
+
+} // namespace batchtest
