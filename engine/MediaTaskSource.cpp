@@ -1,6 +1,7 @@
 #include "engine/MediaTaskSource.h"
 
 #include "engine/DVDIFOInfo.h"
+#include "engine/MediaPlayer.h"
 #include "engine/MediaTaskPro.h"
 #include "foundation/WideFileUtils.h"
 #include "media/core/HandleRegistry.h"
@@ -216,6 +217,22 @@ bool TMediaTaskMediaSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAud
         a->Mode = mode;
     }
     return (video || streams == dsAudio) && (audio || streams == dsVideo);
+}
+
+bool TMediaTaskMediaSource::OpenInPlayer(TMediaPlayer* player, int32_t mode) {
+    if (!player) return false;
+    TDVDDecoder* shared = nullptr;
+    TIntf<IAudioDecoder> audio;
+    TIntf<IVideoDecoder> video;
+    if (!OpenDecoders(&shared, mode, audio, video)) return false;
+    if (auto* dvd = dynamic_cast<TDVDDecoder*>(video.Get())) {
+        if (OpenDVDDecoder && OpenDVDDecoder != dvd) OpenDVDDecoder->OnRelease = nullptr;
+        OpenDVDDecoder = dvd;
+        dvd->OnRelease = MakeEvent<&TMediaTaskMediaSource::DVDDecoderReleased>(this);
+    }
+    bool opened = player->Open(video.Get(), audio.Get());
+    player->SetPlayRange(StartTime, GetDuration());
+    return opened;
 }
 
 // ---- TMediaTaskVideoSource -----------------------------------------------------------------------

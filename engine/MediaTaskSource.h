@@ -18,6 +18,7 @@ class TMediaTask;
 class TMediaTaskList;
 class TMediaTaskMgr;
 class TDVDIFOInfo;
+class TMediaPlayer;
 
 enum TMediaSourceKind : uint8_t { skFile = 0, skDVD = 2, skMerge = 3 };
 // The decoders' modes: 2 encodes, the others preview.
@@ -38,6 +39,9 @@ public:
     // Opens the decoders; shared, when given, holds the DVD decoder that calls may share.
     virtual bool OpenDecoders(TDVDDecoder** shared, int32_t mode, TIntf<IAudioDecoder>& audio,
                               TIntf<IVideoDecoder>& video, TDecoderStreams streams = dsBoth);
+    // Opens the decoders into the player and sets its play range to the source's range; a DVD
+    // decoder opened here becomes OpenDVDDecoder while it lives.
+    virtual bool OpenInPlayer(TMediaPlayer* player, int32_t mode);
 
     double GetDuration() const;
     double GetEndTime() const { return EndTime > 0 ? EndTime : TotalTime; }

@@ -1,10 +1,10 @@
 # Conversion tasks: the task tree, sources, encode and edit parameters, on generated media.
 vc_add_test(engine_tasks_tests LABEL engine
   SOURCES tasks/TaskModelTests.cpp tasks/TaskSourceTests.cpp tasks/TaskParamsTests.cpp
-          tasks/TaskEditCallsTests.cpp
-  LIBS engine dvdfixture)
-target_include_directories(engine_tasks_tests PRIVATE ${PROJECT_SOURCE_DIR})
-add_dependencies(engine_tasks_tests qz_decmgr qz_dataprocess qz_converter qz_encmgr dvdreader)
+          tasks/TaskEditCallsTests.cpp tasks/TaskPlayerTests.cpp
+  LIBS engine dvdfixture win)
+target_include_directories(engine_tasks_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(engine_tasks_tests qz_decmgr qz_dataprocess qz_converter qz_encmgr qz_player dvdreader)
 foreach(_lib qz_slidedecoder qz_imageproc qz_text dvdprobe)
   if(TARGET ${_lib})
     add_dependencies(engine_tasks_tests ${_lib})
