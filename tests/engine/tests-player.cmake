@@ -14,3 +14,10 @@ if(PLAYERTEST_X11_FOUND)
   target_include_directories(engine_player_x11_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/platform/media)
   add_dependencies(engine_player_x11_tests qz_player qz_decmgr qz_dataprocess)
 endif()
+
+# Sound through SDL2's disk driver (its own program: the driver is chosen once per process).
+vc_add_test(engine_player_sound_tests LABEL engine
+  SOURCES player/PlayerSoundTests.cpp
+  LIBS engine win)
+target_include_directories(engine_player_sound_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(engine_player_sound_tests qz_player qz_decmgr qz_dataprocess)

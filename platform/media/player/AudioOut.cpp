@@ -2,6 +2,12 @@
 
 #include <SDL2/SDL.h>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libswresample/swresample.h>
+}
+
 namespace media::player {
 
 namespace {
@@ -32,6 +38,38 @@ std::unique_ptr<TAudioOut> TAudioOut::Open(int sampleRate, int channels) {
 
 TAudioOut::~TAudioOut() {
     if (FDevice) SDL_CloseAudioDevice(FDevice);
+    swr_free(&FConvert);
+}
+
+void TAudioOut::QueueFrame(const AVFrame* f, double startSeconds) {
+    int channels = f->ch_layout.nb_channels;
+    if (f->nb_samples <= 0 || channels <= 0) return;
+    if (f->format == AV_SAMPLE_FMT_S16 && channels == FChannels && f->sample_rate == FRate) {
+        Queue(f->data[0], static_cast<uint32_t>(f->nb_samples) * FChannels * 2, startSeconds);
+        return;
+    }
+    if (!FConvert || FConvertFormat != f->format || FConvertRate != f->sample_rate ||
+        FConvertChannels != channels) {
+        swr_free(&FConvert);
+        AVChannelLayout out;
+        av_channel_layout_default(&out, FChannels);
+        if (swr_alloc_set_opts2(&FConvert, &out, AV_SAMPLE_FMT_S16, FRate,
+                                const_cast<AVChannelLayout*>(&f->ch_layout),
+                                static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
+            swr_init(FConvert) < 0) {
+            swr_free(&FConvert);
+            return;
+        }
+        FConvertFormat = f->format;
+        FConvertRate = f->sample_rate;
+        FConvertChannels = channels;
+    }
+    int room = swr_get_out_samples(FConvert, f->nb_samples);
+    if (room <= 0) return;
+    FConverted.resize(static_cast<size_t>(room) * FChannels * 2);
+    uint8_t* out[1] = {FConverted.data()};
+    int got = swr_convert(FConvert, out, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    if (got > 0) Queue(FConverted.data(), static_cast<uint32_t>(got) * FChannels * 2, startSeconds);
 }
 
 void TAudioOut::Queue(const void* data, uint32_t bytes, double startSeconds) {

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+struct AVFrame;
+struct SwrContext;
 
 namespace media::player {
 
@@ -17,6 +21,8 @@ public:
     int Channels() const { return FChannels; }
     // Queues samples whose first one belongs at startSeconds.
     void Queue(const void* data, uint32_t bytes, double startSeconds);
+    // Queues a frame of sound in any sample format, rate and layout, converted to the device's.
+    void QueueFrame(const AVFrame* frame, double startSeconds);
     double QueuedSeconds();
     // Drops what is queued; the next sound starts at seconds.
     void Clear(double seconds);
@@ -30,6 +36,9 @@ private:
     int FRate = 0, FChannels = 0;
     std::mutex FLock;
     double FQueuedEnd = 0;
+    SwrContext* FConvert = nullptr;
+    int FConvertFormat = -1, FConvertRate = 0, FConvertChannels = 0;
+    std::vector<uint8_t> FConverted;
 };
 
 } // namespace media::player

@@ -251,8 +251,7 @@ void TPlayer::AudioLoop() {
         if (!ok || (end > 0 && pts >= end)) {
             FAudioEnded = true;
         } else {
-            uint32_t bytes = static_cast<uint32_t>(f->nb_samples) * FOut->Channels() * 2;
-            FOut->Queue(f->data[0], bytes, pts);
+            FOut->QueueFrame(f.get(), pts);
         }
         FCond.notify_all();
     }
