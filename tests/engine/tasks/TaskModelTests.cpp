@@ -277,6 +277,11 @@ TEST(TaskModel, ClipsFollowEachOther) {
     EXPECT_DOUBLE_EQ(second->GetStartTime(), 4); // where the first ends
     EXPECT_DOUBLE_EQ(second->GetDuration(), 6);  // up to the source's length
     EXPECT_EQ(static_cast<TMediaClipTask*>(second)->ClipNumber, 2);
+    std::vector<int32_t> numbers;
+    TMediaClipTaskListEnumerator clips(t->Clips());
+    while (clips.MoveNext())
+        numbers.push_back(clips.GetCurrent()->ClipNumber);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
     // Freeing a clip takes it out of its parent's list.
     delete second;
     EXPECT_EQ(t->Clips()->GetCount(), 1);

@@ -223,6 +223,8 @@ TEST_F(TaskTest, MergeOfThreeFilesSumsAndDecodesAcrossMembers) {
     // Preview: segment decoders that take each member's pictures through its processor.
     TIntf<IAudioDecoder> audio;
     TIntf<IVideoDecoder> video;
+    merge->GetEncodeParams(); // the format catalogue stays loaded
+    size_t live = media::LiveHandleCount();
     ASSERT_TRUE(merge->GetSource()->OpenDecoders(nullptr, dmPreview, audio, video));
     ASSERT_TRUE(video);
     ASSERT_TRUE(audio);
@@ -234,6 +236,36 @@ TEST_F(TaskTest, MergeOfThreeFilesSumsAndDecodesAcrossMembers) {
     EXPECT_EQ(frame.Width, 320);
     video.Reset();
     audio.Reset();
+    // The members' processors went with the segment decoders.
+    EXPECT_EQ(media::LiveHandleCount(), live);
+
+    // Encoding applies each member's edit parameters to its processor: the first member's
+    // pictures come out upside down.
+    members[0]->GetEditParams()->SetFlipFlags(2);
+    merge->EncodeParams()->GetParams()[ewVideoCodec] = StrToFourCC("H264");
+    ASSERT_TRUE(merge->GetSource()->OpenDecoders(nullptr, dmEncode, audio, video));
+    TDecodedFrame flipped;
+    ASSERT_TRUE(NextFrame(video->GetHandle(), flipped));
+    ASSERT_EQ(flipped.Bgra.size(), frame.Bgra.size());
+    auto px = [](const TDecodedFrame& f, int x, int row) {
+        return &f.Bgra[(static_cast<size_t>(row) * f.Width + x) * 4];
+    };
+    auto diff = [](const uint8_t* a, const uint8_t* b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    };
+    int telling = 0, mirrored = 0;
+    for (int row = 0; row < 240; row += 4)
+        for (int x = 0; x < 320; x += 4) {
+            if (diff(px(frame, x, row), px(frame, x, 239 - row)) < 90) continue;
+            ++telling;
+            mirrored += diff(px(flipped, x, row), px(frame, x, 239 - row)) < 30;
+        }
+    ASSERT_GT(telling, 200);
+    EXPECT_GT(mirrored, telling * 9 / 10);
+    video.Reset();
+    audio.Reset();
+    EXPECT_EQ(media::LiveHandleCount(), live);
+    merge->EncodeParams()->GetParams()[ewVideoCodec] = 0;
 
     // The merged output: one encoder over both segment decoders, sized as the members.
     std::string dir = media::test::MakeTempFolder("tasks-merge");
