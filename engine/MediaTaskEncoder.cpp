@@ -18,6 +18,18 @@ uint32_t AudioSegmentCallback(void* task, TAudioSlideDecoderEx* decoder, int32_t
     return task ? static_cast<TMediaBaseTask*>(task)->CreateAudioProcessor(decoder, mode) : 0;
 }
 
+// A segment decoder lets go of a member's processor: the last reference makes the task forget
+// it and the DVD decoder it shared.
+template <typename T> void ReleaseCached(T*& cached, TDVDDecoder*& dvd) {
+    T* p = cached;
+    if (!p) return;
+    if (p->RefCount() == 1) {
+        cached = nullptr;
+        dvd = nullptr;
+    }
+    p->_Release();
+}
+
 } // namespace
 
 std::unique_ptr<TMediaEncoder> TMediaTask::CreateEncoder() {
@@ -129,13 +141,7 @@ bool TMediaBaseTask::AddAudioSegment(TAudioSlideDecoderEx* decoder, double offse
 
 uint32_t TMediaBaseTask::CreateVideoProcessor(TVideoSlideDecoderEx* decoder, int32_t mode) {
     if (mode == 0) {
-        if (TVideoMediaProcessor* p = FVideoProcessor) {
-            if (p->RefCount() == 1) {
-                FVideoProcessor = nullptr;
-                FDVDDecoder = nullptr;
-            }
-            p->_Release();
-        }
+        ReleaseCached(FVideoProcessor, FDVDDecoder);
         return 0;
     }
     if (!FVideoProcessor) {
@@ -158,13 +164,7 @@ uint32_t TMediaBaseTask::CreateVideoProcessor(TVideoSlideDecoderEx* decoder, int
 
 uint32_t TMediaBaseTask::CreateAudioProcessor(TAudioSlideDecoderEx* decoder, int32_t mode) {
     if (mode == 0) {
-        if (TAudioMediaProcessor* p = FAudioProcessor) {
-            if (p->RefCount() == 1) {
-                FAudioProcessor = nullptr;
-                FDVDDecoder = nullptr;
-            }
-            p->_Release();
-        }
+        ReleaseCached(FAudioProcessor, FDVDDecoder);
         return 0;
     }
     if (!FAudioProcessor) {

@@ -7,7 +7,6 @@
 #include "vcl/Graphics.h"
 
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <sstream>
 
@@ -36,32 +35,6 @@ void SetFormat(TMediaTask* t, const char* format, const char* video = nullptr, c
     r[ewBitsPerPixel] = 12;
 }
 
-struct TFrame {
-    int Width = 0, Height = 0;
-    std::vector<uint8_t> Bgra;              // bottom-up rows
-    const uint8_t* At(int x, int y) const { // y from the top
-        return Bgra.data() + (static_cast<size_t>(Height - 1 - y) * Width + x) * 4;
-    }
-};
-
-bool NextFrame(uint32_t handle, TFrame& f) {
-    struct THeader {
-        uint32_t Size;
-        int32_t Width, Height;
-        uint16_t Planes, BitCount;
-        uint32_t Rest[6];
-    } h{};
-    using TNext = int32_t (*)(uint32_t, int32_t, THeader*, const uint8_t**, double*);
-    auto next = reinterpret_cast<TNext>(dlsym(DecMgrTable.Handle.load(), "QVDGetNextFrame"));
-    const uint8_t* bits = nullptr;
-    double t = 0;
-    if (!next || next(handle, 32, &h, &bits, &t) != 1) return false;
-    f.Width = h.Width;
-    f.Height = h.Height < 0 ? -h.Height : h.Height;
-    f.Bgra.assign(bits, bits + static_cast<size_t>(f.Width) * f.Height * 4);
-    return true;
-}
-
 // The first picture of the task's file through a processor the edit parameters were applied to
 // (none: a plain processor).
 TFrame ProcessedFrame(TMediaTask* task, TMediaTaskEditParams* edit) {
@@ -73,10 +46,6 @@ TFrame ProcessedFrame(TMediaTask* task, TMediaTaskEditParams* edit) {
     TFrame f;
     EXPECT_TRUE(NextFrame(p->GetHandle(), f));
     return f;
-}
-
-int Diff(const uint8_t* a, const uint8_t* b) {
-    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
 }
 
 } // namespace
@@ -377,18 +346,7 @@ TEST_F(TaskTest, EditParametersChangeTheDecodedPicture) {
     e->SetFlipFlags(2);
     TFrame flipped = ProcessedFrame(t, e);
     ASSERT_EQ(flipped.Height, 240);
-    // Only samples where the picture differs from its mirror image tell the two apart.
-    int telling = 0, same = 0, mirrored = 0;
-    for (int y = 0; y < 240; y += 4)
-        for (int x = 0; x < 320; x += 4) {
-            if (Diff(plain.At(x, y), plain.At(x, 239 - y)) < 90) continue;
-            ++telling;
-            same += Diff(flipped.At(x, y), plain.At(x, y)) < 30;
-            mirrored += Diff(flipped.At(x, y), plain.At(x, 239 - y)) < 30;
-        }
-    ASSERT_GT(telling, 200);
-    EXPECT_GT(mirrored, telling * 9 / 10);
-    EXPECT_LT(same, telling / 10);
+    EXPECT_TRUE(IsUpsideDown(flipped, plain));
 
     // A red picture watermark over the top-left quarter.
     e->SetFlipFlags(0);
@@ -401,5 +359,5 @@ TEST_F(TaskTest, EditParametersChangeTheDecodedPicture) {
     EXPECT_GT(inside[2], 200);
     EXPECT_LT(inside[1], 60);
     EXPECT_LT(inside[0], 60);
-    EXPECT_LT(Diff(marked.At(240, 180), plain.At(240, 180)), 30); // outside: unchanged
+    EXPECT_LT(PixelDiff(marked.At(240, 180), plain.At(240, 180)), 30); // outside: unchanged
 }

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <limits>
 
@@ -33,31 +32,6 @@ void PutText(uint32_t* words, const std::u16string& s) {
 
 void PutDouble(uint32_t* words, double d) {
     std::memcpy(words, &d, 8);
-}
-
-struct TDecodedFrame {
-    int Width = 0, Height = 0;
-    std::vector<uint8_t> Bgra; // bottom-up rows
-};
-
-// The next picture of a decoder or processor handle, through the decoder library.
-bool NextFrame(uint32_t handle, TDecodedFrame& f) {
-    struct THeader {
-        uint32_t Size;
-        int32_t Width, Height;
-        uint16_t Planes, BitCount;
-        uint32_t Rest[6];
-    } h{};
-    static_assert(sizeof(THeader) == 40);
-    using TNext = int32_t (*)(uint32_t, int32_t, THeader*, const uint8_t**, double*);
-    auto next = reinterpret_cast<TNext>(dlsym(DecMgrTable.Handle.load(), "QVDGetNextFrame"));
-    const uint8_t* bits = nullptr;
-    double t = 0;
-    if (!next || next(handle, 32, &h, &bits, &t) != 1) return false;
-    f.Width = h.Width;
-    f.Height = std::abs(h.Height);
-    f.Bgra.assign(bits, bits + static_cast<size_t>(f.Width) * f.Height * 4);
-    return true;
 }
 
 } // namespace
@@ -231,7 +205,7 @@ TEST_F(TaskTest, MergeOfThreeFilesSumsAndDecodesAcrossMembers) {
     auto* slides = dynamic_cast<TVideoSlideDecoderEx*>(video.Get());
     ASSERT_NE(slides, nullptr);
     EXPECT_EQ(slides->OutputWidth(), 320); // the merged size when the record has none
-    TDecodedFrame frame;
+    TFrame frame;
     ASSERT_TRUE(NextFrame(video->GetHandle(), frame));
     EXPECT_EQ(frame.Width, 320);
     video.Reset();
@@ -244,24 +218,9 @@ TEST_F(TaskTest, MergeOfThreeFilesSumsAndDecodesAcrossMembers) {
     members[0]->GetEditParams()->SetFlipFlags(2);
     merge->EncodeParams()->GetParams()[ewVideoCodec] = StrToFourCC("H264");
     ASSERT_TRUE(merge->GetSource()->OpenDecoders(nullptr, dmEncode, audio, video));
-    TDecodedFrame flipped;
+    TFrame flipped;
     ASSERT_TRUE(NextFrame(video->GetHandle(), flipped));
-    ASSERT_EQ(flipped.Bgra.size(), frame.Bgra.size());
-    auto px = [](const TDecodedFrame& f, int x, int row) {
-        return &f.Bgra[(static_cast<size_t>(row) * f.Width + x) * 4];
-    };
-    auto diff = [](const uint8_t* a, const uint8_t* b) {
-        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-    };
-    int telling = 0, mirrored = 0;
-    for (int row = 0; row < 240; row += 4)
-        for (int x = 0; x < 320; x += 4) {
-            if (diff(px(frame, x, row), px(frame, x, 239 - row)) < 90) continue;
-            ++telling;
-            mirrored += diff(px(flipped, x, row), px(frame, x, 239 - row)) < 30;
-        }
-    ASSERT_GT(telling, 200);
-    EXPECT_GT(mirrored, telling * 9 / 10);
+    EXPECT_TRUE(IsUpsideDown(flipped, frame));
     video.Reset();
     audio.Reset();
     EXPECT_EQ(media::LiveHandleCount(), live);
