@@ -219,3 +219,46 @@ TEST_F(PlayerTest, ShowWindowNoAnimationPutsTheSettingBack) {
     SystemParametersInfo(SPI_GETANIMATION, sizeof now, &now, 0);
     EXPECT_EQ(now.iMinAnimate, 1);
 }
+
+TEST_F(PlayerTest, CropChangesAndPositionMessagesReachTheEventsAndTheNotifyWindow) {
+    std::string clip = FixturePath(TFixture::VideoOnly);
+    ASSERT_FALSE(clip.empty());
+    TMediaPlayer p;
+    TEvents ev;
+    ev.Attach(p);
+    HWND notify = CreateWindowEx(0, "PlayerTestHost", "notify", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 nullptr, nullptr);
+    p.NotifyWindow = notify;
+    ASSERT_TRUE(p.OpenFile(clip, 0, nullptr, nullptr));
+    uint32_t view = p.CreateView(Host, RECT{0, 0, 320, 240}, nullptr, 0);
+    auto setCrop =
+        reinterpret_cast<int32_t (*)(uint32_t, uint32_t, const RECT*)>(PlayerTable.Entries[vpSetCropRect]);
+    ASSERT_TRUE(setCrop);
+    RECT crop{10, 20, 110, 120};
+    ASSERT_EQ(setCrop(p.Handle(), view, &crop), 1);
+    ASSERT_TRUE(PumpUntil([&] { return ev.Notifies == 1; }));
+    RECT got{};
+    ASSERT_TRUE(p.GetCropRect(view, got));
+    EXPECT_EQ(got.Left, 10);
+    EXPECT_EQ(got.Bottom, 120);
+
+    // A tick while not playing fires nothing but still reaches the notify window.
+    PostMessage(Host, WM_PLAYERNOTIFY, 1, 0);
+    PumpAll();
+    EXPECT_TRUE(ev.Positions.empty());
+    size_t copies = 0;
+    for (auto& [msg, wp] : Log.Messages)
+        copies += msg == WM_PLAYERNOTIFY || msg == WM_PLAYERCHANGED;
+    EXPECT_EQ(copies, 4u); // each message on the host's own procedure and on the notify window
+
+    // Waiting while pumping takes the ticks out of the queue without dispatching them.
+    p.Play();
+    p.Pause();
+    PostMessage(Host, WM_PLAYERNOTIFY, 1, 0);
+    size_t before = Log.Messages.size();
+    p.WaitPumping(30);
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, Host, WM_PLAYERNOTIFY, WM_PLAYERNOTIFY, PM_NOREMOVE));
+    EXPECT_EQ(Log.Messages.size(), before);
+    DestroyWindow(notify);
+}
