@@ -316,3 +316,47 @@ TEST(DVDSource, ReadsTitlesAndChaptersAndRefusesBadTitles) {
     EXPECT_EQ(video2.Get(), video.Get());
     SetMediaLibraryFolder("");
 }
+
+// Records with counts, handles and texts changed at random: the reader stays inside the blocks
+// it is given and never fails loudly.
+TEST(TaskSourceRecord, MangledRecordsAreReadSafely) {
+    std::vector<uint32_t> streams(3 * 128, 0x41414141u), subs(2 * 99, 0x42424242u), programs(2 * 12, 0);
+    uint32_t hs = media::RegisterBlock(streams.data(), streams.size() * 4);
+    uint32_t hu = media::RegisterBlock(subs.data(), subs.size() * 4);
+    uint32_t seed = 12345;
+    auto rnd = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int iter = 0; iter < 3000; ++iter) {
+        for (int p = 0; p < 2; ++p) {
+            uint32_t* pr = &programs[p * 12];
+            for (int w = 0; w < 12; ++w)
+                pr[w] = rnd() % 4 == 0 ? rnd() : static_cast<uint32_t>(w);
+            pr[5] = rnd() % 6;
+            pr[6] = rnd() % 2 ? rnd() : rnd() % 6;
+            pr[10] = rnd() % 2 ? rnd() : rnd() % 4;
+            pr[7] = pr[8] = rnd() % 3 ? hs : rnd() % 64;
+            pr[11] = rnd() % 3 ? hu : rnd() % 64;
+        }
+        for (int k = 0; k < 8; ++k)
+            streams[rnd() % streams.size()] = rnd() % 2 ? rnd() : 0;
+        for (int k = 0; k < 8; ++k)
+            subs[rnd() % subs.size()] = rnd() % 2 ? rnd() : 0;
+        std::memcpy(media::BlockData(hs), streams.data(), streams.size() * 4);
+        std::memcpy(media::BlockData(hu), subs.data(), subs.size() * 4);
+        uint32_t hp = media::RegisterBlock(programs.data(), programs.size() * 4);
+        std::vector<uint32_t> info(128, 0);
+        info[101] = rnd() % 2 ? 2 : rnd();
+        info[102] = rnd() % 4 ? hp : rnd() % 64;
+        TRecordSource s;
+        int32_t program = static_cast<int32_t>(rnd() % 4) - 1;
+        bool read = s.Read(info.data(), program);
+        EXPECT_EQ(read, s.Loaded);
+        EXPECT_LE(s.AudioTracks.Count(), 3);
+        EXPECT_LE(s.Subtitles.Count(), 2);
+        media::ReleaseHandle(hp);
+    }
+    media::ReleaseHandle(hs);
+    media::ReleaseHandle(hu);
+}
