@@ -1,0 +1,409 @@
+#include "engine/MediaParallelEncode.h"
+
+#include "engine/MediaTables.h"
+#include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/DateUtils.h"
+#include "rtl/MathUtils.h"
+#include "rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+using namespace media::batch;
+
+// ---- drives ------------------------------------------------------------------------------------
+
+namespace {
+
+TDriveQuery DriveQuery;
+
+// Mount table lines: id parent dev root mountpoint options [optional...] - fstype source superopts.
+struct TMount {
+    std::string Point, FsType, Source;
+};
+
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() + 0 && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+            out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8)));
+            i += 3;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<TMount> ReadMounts() {
+    std::vector<TMount> mounts;
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;)
+            f.push_back(w);
+        auto dash = std::find(f.begin(), f.end(), "-");
+        if (f.size() < 5 || dash == f.end() || dash + 2 >= f.end()) continue;
+        mounts.push_back({Unescape(f[4]), *(dash + 1), Unescape(*(dash + 2))});
+    }
+    return mounts;
+}
+
+const TMount* MountOf(const std::vector<TMount>& mounts, const std::string& path) {
+    const TMount* best = nullptr;
+    for (const TMount& m : mounts) {
+        const std::string& p = m.Point;
+        bool inside = p == "/" || path == p ||
+                      (path.rfind(p, 0) == 0 && path.size() > p.size() && path[p.size()] == '/');
+        if (inside && (!best || p.size() >= best->Point.size())) best = &m;
+    }
+    return best;
+}
+
+std::string RootOf(const std::string& path) {
+    return DriveQuery.RootOf ? DriveQuery.RootOf(path) : MountRootOf(path);
+}
+
+bool IsOptical(const std::string& root) {
+    return DriveQuery.IsOptical ? DriveQuery.IsOptical(root) : IsOpticalMount(root);
+}
+
+void AddRoots(TMediaTask* task, std::vector<std::string>& roots, int depth) {
+    if (!task || depth > 8) return;
+    if (task->Kind() == tkMerge) {
+        auto* merge = static_cast<TMediaMergeTask*>(task);
+        if (TMediaTaskList* members = merge->MergeSource() ? merge->MergeSource()->Members() : nullptr)
+            for (TMediaTask* m : *members)
+                AddRoots(m, roots, depth + 1);
+        return;
+    }
+    if (task->Kind() == tkMultiProfile) {
+        AddRoots(static_cast<TMediaMultiProfileTask*>(task)->Parent, roots, depth + 1);
+        return;
+    }
+    TMediaTaskMediaSource* src = task->GetSource();
+    if (!src) return;
+    std::string root = RootOf(src->FileName);
+    if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+}
+
+} // namespace
+
+std::string MountRootOf(const std::string& path) {
+    if (path.empty() || path[0] != '/') return path.substr(0, 3);
+    std::vector<TMount> mounts = ReadMounts();
+    const TMount* m = MountOf(mounts, path);
+    return m ? m->Point : std::string("/");
+}
+
+bool IsOpticalMount(const std::string& root) {
+    for (const TMount& m : ReadMounts())
+        if (m.Point == root)
+            return m.FsType == "iso9660" || m.FsType == "udf" || m.Source.rfind("/dev/sr", 0) == 0;
+    return false;
+}
+
+void SetDriveQuery(const TDriveQuery& query) {
+    DriveQuery = query;
+}
+
+std::vector<std::string> TaskDriveRoots(TMediaTask* task) {
+    std::vector<std::string> roots;
+    AddRoots(task, roots, 0);
+    return roots;
+}
+
+// ---- records -----------------------------------------------------------------------------------
+
+namespace {
+
+// Names longer than their field are refused: a cut name could name another file.
+void PutPath(char16_t* field, size_t units, const std::string& path, const char* what) {
+    std::u16string text = Utf8ToUtf16(path);
+    if (text.size() > units - 1)
+        throw Exception(Format("The %s name is longer than %d characters: %s",
+                               {what, static_cast<int32_t>(units - 1), path}));
+    std::memset(field, 0, units * sizeof(char16_t));
+    std::memcpy(field, text.data(), text.size() * sizeof(char16_t));
+}
+
+bool IsTransportStream(uint32_t format) {
+    std::string text = UpperCase(Trim(FourCCToStr(format)));
+    return text == "TS" || text == "TRP";
+}
+
+} // namespace
+
+void FillBatchTaskItem(TMediaTask* task, TBatchTaskItem& item) {
+    std::memset(&item, 0, sizeof item);
+    TMediaTaskMediaSource* src = task->GetSource();
+    if (!src) throw Exception("The task has no source");
+    PutPath(item.SourceFile, SourceFileUnits, src->FileName, "source file");
+    std::memcpy(item.VideoDecParams, src->VideoDecoderParams.data(), sizeof item.VideoDecParams);
+    std::memcpy(item.AudioDecParams, src->AudioDecoderParams.data(), sizeof item.AudioDecParams);
+    item.StreamIndex = src->StreamIndex;
+    item.RangeStart = item.RangeStart2 = task->GetStartTime();
+    item.RangeEnd = item.RangeEnd2 = task->GetStartTime() + task->GetDuration();
+
+    TMediaTaskEditParams* edit = task->GetEditParams();
+    if (!edit) {
+        // Without edits the sound keeps its level (a zero here would mean muted).
+        item.Volume = 100;
+        return;
+    }
+    item.Volume = edit->Mute ? 0 : edit->Volume;
+    item.Brightness = edit->Brightness;
+    item.Contrast = edit->Contrast;
+    item.Saturation = edit->Saturation;
+    item.Filter = static_cast<uint32_t>(edit->ExFilter);
+    item.Flip = edit->GetFlipFlags();
+    int32_t w = src->VideoWidth(), h = src->VideoHeight();
+    item.Deinterlace = (w == 1280 && h == 720) || (w == 1920 && h == 1080) ? 1 : edit->Deinterlace;
+    item.Crop[0] = edit->CropRect.Left;
+    item.Crop[1] = edit->CropRect.Top;
+    item.Crop[2] = edit->CropRect.Right;
+    item.Crop[3] = edit->CropRect.Bottom;
+    item.Rotation = static_cast<int32_t>(Round(edit->Rotation));
+    item.SplitMode = edit->SplitMode;
+    item.SplitValue = edit->SplitValue;
+    if (edit->SplitMode == smBySize && IsTransportStream(task->GetEncodeParams()->GetParams()[ewFormat]))
+        item.SplitValue = static_cast<int32_t>(Round(edit->SplitValue * 0.8));
+    if (edit->WatermarkEnabled()) {
+        engine::TWatermarkRecord mark = edit->BuildWatermarkRecord();
+        std::memcpy(&item.Watermark, &mark, sizeof item.Watermark);
+    }
+    if (edit->TextLayerEnabled) {
+        TSubPictureRecord sub = edit->BuildSubPictureRecord();
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&sub);
+        item.TextLayerOn = TextLayerOnMark;
+        item.SubtitleID = sub.SubtitleID;
+        if (item.SubtitleID == 0 && !edit->SubtitleFile.empty() && WideFileExists(edit->SubtitleFile))
+            item.SubtitleID = 1;
+        std::memcpy(item.SubPicture, bytes + 4, sizeof item.SubPicture);
+        item.TextOpacity = 100 - edit->TextTransparency;
+        PutPath(item.SubtitleFile, SubtitleFileUnits, edit->SubtitleFile, "subtitle file");
+    }
+}
+
+void FillBatchEncParam(TMediaTask* task, TBatchTaskItem& item) {
+    PutPath(item.OutputFile, OutputFileUnits, task->GetOutputFileName(), "output file");
+    std::memcpy(item.EncodeParam, task->GetEncodeParams()->GetParams(), sizeof item.EncodeParam);
+    FillMissingCodecs(item.EncodeParam);
+    if (task->GetEncodeParams()->IsStreamCopy())
+        item.VideoDecParams[4] = item.AudioDecParams[4] = StreamCopyWord;
+    if (TMediaTaskEditParams* edit = task->GetEditParams())
+        item.EncodeParam[ewCropMode] = static_cast<uint32_t>(edit->CropMode);
+}
+
+// ---- lists -------------------------------------------------------------------------------------
+
+double TMediaEncodeTaskList::GetTotalDuration() const {
+    double total = 0;
+    for (const auto& t : FItems)
+        total += t->Task->GetDuration();
+    return total;
+}
+
+void TMediaParallelEncodeTask::AddRecords(TMediaBatchEncoder& encoder) {
+    TBatchTaskItem item;
+    if (Task->Kind() != tkMerge) {
+        FillBatchTaskItem(Task, item);
+        FillBatchEncParam(Task, item);
+        encoder.AddTaskItem(item);
+        return;
+    }
+    auto* merge = static_cast<TMediaMergeTask*>(Task);
+    TMediaTaskMergeSource* src = merge->MergeSource();
+    if (!src || !src->Members() || src->Members()->GetCount() == 0)
+        throw Exception("The merge has no member");
+    uint32_t* rec = merge->GetEncodeParams()->GetParams();
+    if (merge->GetEncodeParams()->GetFrameRate() == 0)
+        merge->GetEncodeParams()->SetFrameRate(src->VideoFrameRate());
+    if (rec[ewWidth] == 0 || rec[ewHeight] == 0) {
+        rec[ewWidth] = static_cast<uint32_t>(src->VideoWidth());
+        rec[ewHeight] = static_cast<uint32_t>(src->VideoHeight());
+    }
+    for (TMediaTask* member : *src->Members()) {
+        FillBatchTaskItem(member, item);
+        FillBatchEncParam(merge, item);
+        if (TMediaTaskEditParams* edit = member->GetEditParams())
+            item.EncodeParam[ewCropMode] = static_cast<uint32_t>(edit->CropMode);
+        item.SplitMode = smNone;
+        encoder.AddTaskItem(item);
+    }
+}
+
+bool TMediaParallelEncodeTask::Start() {
+    DoneTime = 0;
+    LastError.clear();
+    Encoder.reset();
+    try {
+        auto encoder = std::make_unique<TMediaBatchEncoder>();
+        encoder->OnProgress = MakeEvent<&TMediaParallelEncodeTask::EncoderProgress>(this);
+        AddRecords(*encoder);
+        Encoder = std::move(encoder);
+    } catch (const Exception& e) {
+        LastError = e.Message();
+        return false;
+    }
+    bool started = Encoder->Run(Encoder->GetTaskCount() > 1 ? TBatchRunKind::Several : TBatchRunKind::Single);
+    if (!started) LastError = "The conversion did not start";
+    return started;
+}
+
+bool TMediaParallelEncodeTask::Abort() {
+    if (!Encoder) return false;
+    Encoder->Abort();
+    return true;
+}
+
+bool TMediaParallelEncodeTask::Pause() {
+    if (!Encoder) return false;
+    Encoder->Pause();
+    return true;
+}
+
+bool TMediaParallelEncodeTask::Resume() {
+    if (!Encoder) return false;
+    Encoder->Resume();
+    return true;
+}
+
+void TMediaParallelEncodeTask::EncoderProgress(TMediaBatchEncoder*, int32_t state, int32_t position,
+                                               int32_t max, int32_t reserved) {
+    double duration = Task->GetDuration();
+    if (state == bsProgress && max > 0)
+        DoneTime = duration * position / max;
+    else if (state >= 2 && state <= 5)
+        DoneTime = duration;
+    static_cast<TMediaParallelEncodeTaskList*>(Owner)->TaskEvent(this, state, position, max, reserved);
+}
+
+TMediaParallelEncodeTaskList::TMediaParallelEncodeTaskList(TMediaTaskMgr* manager)
+    : TMediaEncodeTaskList(manager) {
+    if (manager) AddTasks(manager->Tasks());
+}
+
+TMediaParallelEncodeTaskList::~TMediaParallelEncodeTaskList() {
+    AbortAllTasks();
+    OnTaskEvent = {};
+    FItems.clear(); // encoders join their runs here
+}
+
+void TMediaParallelEncodeTaskList::AddTasks(TMediaTaskList* list) {
+    if (!list) return;
+    for (TMediaTask* task : *list) {
+        if (!task->Merged) Add(new TMediaParallelEncodeTask(this, task));
+        AddTasks(task->GetChildList());
+    }
+}
+
+bool TMediaParallelEncodeTaskList::StartNextTasks() {
+    if (FScanning) { // an end reported during the scan asks for another scan
+        FRescan = true;
+        return true;
+    }
+    bool result = true;
+    std::vector<TMediaParallelEncodeTask*> failed;
+    FScanning = true;
+    do {
+        FRescan = false;
+        // NextIndex: the first task not started yet.
+        while (NextIndex < GetCount() &&
+               static_cast<TMediaParallelEncodeTask*>(GetItem(NextIndex))->RunState != tsPending)
+            ++NextIndex;
+        for (int32_t i = NextIndex; i < GetCount() && Running < Limit; ++i) {
+            auto* task = static_cast<TMediaParallelEncodeTask*>(GetItem(i));
+            if (task->RunState != tsPending) continue;
+            std::vector<std::string> roots = TaskDriveRoots(task->Task);
+            bool busy = std::any_of(roots.begin(), roots.end(),
+                                    [&](const std::string& r) { return BusyDrives.IndexOf(r) >= 0; });
+            if (busy) break; // strictly in list order
+            result = task->Start();
+            if (!result) {
+                task->RunState = tsEnded;
+                failed.push_back(task);
+                continue;
+            }
+            task->RunState = tsRunning;
+            TDateTime now = Now();
+            WriteLog("FileName: " + task->Task->OutputName + "  Conversion StartTime: " + DateToStr(now) +
+                     " " + FormatDateTime("hh:nn:ss", now));
+            ++Running;
+            for (const std::string& r : roots)
+                if (IsOptical(r) && BusyDrives.IndexOf(r) < 0) BusyDrives.Add(r);
+        }
+        while (NextIndex < GetCount() &&
+               static_cast<TMediaParallelEncodeTask*>(GetItem(NextIndex))->RunState != tsPending)
+            ++NextIndex;
+        // A start that failed is reported as an end, after the scan, so the owner's answer
+        // (another StartNextTasks) cannot start a task twice.
+        std::vector<TMediaParallelEncodeTask*> report;
+        report.swap(failed);
+        for (TMediaParallelEncodeTask* task : report) {
+            task->DoneTime = task->Task->GetDuration();
+            if (OnTaskEvent) OnTaskEvent(task, bsFailed, 0, 0, 0);
+        }
+    } while (FRescan);
+    FScanning = false;
+    return result;
+}
+
+int32_t TMediaParallelEncodeTaskList::TaskEvent(TMediaParallelEncodeTask* task, int32_t state,
+                                                int32_t position, int32_t max, int32_t reserved) {
+    if (state >= 2 && state <= 5) {
+        if (task->RunState != tsRunning) return 0; // an aborted list's late end
+        task->RunState = tsEnded;
+        for (const std::string& r : TaskDriveRoots(task->Task)) {
+            int32_t at = BusyDrives.IndexOf(r);
+            if (at >= 0) BusyDrives.Delete(at);
+        }
+        --Running;
+    } else if (task->RunState != tsRunning) {
+        return 0;
+    }
+    return OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
+}
+
+void TMediaParallelEncodeTaskList::PauseAllTasks() {
+    for (const auto& t : FItems)
+        t->Pause();
+}
+
+void TMediaParallelEncodeTaskList::ResumeAllTasks() {
+    for (const auto& t : FItems)
+        t->Resume();
+}
+
+void TMediaParallelEncodeTaskList::AbortAllTasks() {
+    for (const auto& t : FItems) {
+        t->Abort();
+        static_cast<TMediaParallelEncodeTask*>(t.get())->RunState = tsPending;
+    }
+    NextIndex = 0;
+    Running = 0;
+    BusyDrives.Clear();
+}
+
+double TMediaParallelEncodeTaskList::GetDoneTime() const {
+    double done = 0;
+    for (const auto& t : FItems)
+        done += static_cast<TMediaParallelEncodeTask*>(t.get())->DoneTime;
+    return done;
+}
+
+bool TMediaParallelEncodeTaskList::Finished() const {
+    if (Running > 0) return false;
+    for (const auto& t : FItems)
+        if (static_cast<TMediaParallelEncodeTask*>(t.get())->RunState != tsEnded) return false;
+    return true;
+}
+
+} // namespace engine

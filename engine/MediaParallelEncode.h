@@ -1,0 +1,119 @@
+#pragma once
+// Encode tasks over the task tree and the scheduler that runs them through the batch library
+// up to a limit of parallel runs, never two at once from one optical drive.
+#include "engine/MediaBatchEncoder.h"
+#include "engine/MediaTaskPro.h"
+#include "rtl/StringList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class TMediaEncodeTaskList;
+
+class TMediaEncodeTask : public TObject {
+public:
+    TMediaEncodeTask(TMediaEncodeTaskList* owner, TMediaTask* task) : Owner(owner), Task(task) {}
+    virtual bool Start() = 0;
+    virtual bool Abort() = 0;
+    virtual bool Pause() = 0;
+    virtual bool Resume() = 0;
+
+    TMediaEncodeTaskList* Owner;
+    TMediaTask* Task;
+};
+
+class TMediaEncodeTaskList : public TObject {
+public:
+    explicit TMediaEncodeTaskList(TMediaTaskMgr* owner) : Owner(owner) {}
+    int32_t GetCount() const { return static_cast<int32_t>(FItems.size()); }
+    TMediaEncodeTask* GetItem(int32_t index) const { return FItems.at(static_cast<size_t>(index)).get(); }
+    void Add(TMediaEncodeTask* task) { FItems.emplace_back(task); }
+    // Seconds of every task behind an encode task.
+    double GetTotalDuration() const;
+
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+    TMediaTaskMgr* Owner;
+
+protected:
+    std::vector<std::unique_ptr<TMediaEncodeTask>> FItems;
+};
+
+// Where an encode task stands: a task is started once and never again while the list runs.
+enum TEncodeTaskRunState { tsPending, tsRunning, tsEnded };
+
+class TMediaParallelEncodeTaskList;
+
+class TMediaParallelEncodeTask : public TMediaEncodeTask {
+public:
+    using TMediaEncodeTask::TMediaEncodeTask;
+    bool Start() override;
+    bool Abort() override;
+    bool Pause() override;
+    bool Resume() override;
+
+    std::unique_ptr<TMediaBatchEncoder> Encoder;
+    double DoneTime = 0;
+    TEncodeTaskRunState RunState = tsPending;
+    std::string LastError; // why the last start failed
+
+private:
+    void EncoderProgress(TMediaBatchEncoder* sender, int32_t state, int32_t position, int32_t max,
+                         int32_t reserved);
+    void AddRecords(TMediaBatchEncoder& encoder);
+};
+
+using TEncodeTaskEvent =
+    TEvent<int32_t(TMediaEncodeTask* task, int32_t state, int32_t position, int32_t max, int32_t reserved)>;
+
+class TMediaParallelEncodeTaskList : public TMediaEncodeTaskList {
+public:
+    explicit TMediaParallelEncodeTaskList(TMediaTaskMgr* manager);
+    ~TMediaParallelEncodeTaskList() override;
+
+    bool StartNextTasks();
+    void PauseAllTasks();
+    void ResumeAllTasks();
+    void AbortAllTasks();
+    double GetDoneTime() const;
+    // Every task has ended and none runs.
+    bool Finished() const;
+
+    int32_t Limit = 1;
+    int32_t NextIndex = 0;
+    TEncodeTaskEvent OnTaskEvent;
+    int32_t Running = 0;
+    TStringList BusyDrives;
+
+private:
+    friend class TMediaParallelEncodeTask;
+    int32_t TaskEvent(TMediaParallelEncodeTask* task, int32_t state, int32_t position, int32_t max,
+                      int32_t reserved);
+    void AddTasks(TMediaTaskList* list);
+    bool FScanning = false, FRescan = false;
+};
+
+// Steps 1 and 2 of filling a record from a task: source, decoder parameters, range, edits.
+// Raises Exception when a path does not fit its field.
+void FillBatchTaskItem(TMediaTask* task, TBatchTaskItem& item);
+// Step 3: output file, encode record with codecs completed, stream copy, crop mode.
+void FillBatchEncParam(TMediaTask* task, TBatchTaskItem& item);
+
+// The drives a task reads from: the mount points of its sources.
+std::vector<std::string> TaskDriveRoots(TMediaTask* task);
+
+// How drives are told apart (tests replace it): the root of a path and whether a root is an
+// optical drive.
+struct TDriveQuery {
+    std::string (*RootOf)(const std::string& path) = nullptr;
+    bool (*IsOptical)(const std::string& root) = nullptr;
+};
+void SetDriveQuery(const TDriveQuery& query); // empty members restore the system's
+std::string MountRootOf(const std::string& path);
+bool IsOpticalMount(const std::string& root);
+
+} // namespace engine

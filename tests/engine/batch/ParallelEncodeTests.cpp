@@ -1,0 +1,343 @@
+// The scheduler end to end: a manager's tasks over generated clips run through the batch
+// library and the message loop with limits 1 and 4; the records it fills; busy drives; starts
+// that fail.
+#include "BatchTestUtil.h"
+#include "engine/DibImage.h"
+#include "engine/MediaParallelEncode.h"
+#include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
+#include "tests/engine/tasks/TaskTestUtils.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace engine;
+using namespace batchtest;
+using media::test::FixturePath;
+using media::test::TFixture;
+
+namespace {
+
+struct TOwner {
+    TMediaParallelEncodeTaskList* List = nullptr;
+    std::map<TMediaTask*, std::vector<int32_t>> Positions, Ends;
+    int32_t MostRunning = 0;
+    int32_t OnTaskEvent(TMediaEncodeTask* task, int32_t state, int32_t position, int32_t max, int32_t) {
+        MostRunning = std::max(MostRunning, List->Running + (state == bsProgress ? 0 : 1));
+        if (state == bsProgress) {
+            EXPECT_EQ(max, BatchProgressMax);
+            Positions[task->Task].push_back(position);
+        } else {
+            Ends[task->Task].push_back(state);
+            List->StartNextTasks();
+        }
+        return 0;
+    }
+};
+
+void SetEncode(TMediaTask* task, const TEncodeSpec& e) {
+    TBatchTaskItem item = MakeItem("", "", e);
+    std::memcpy(task->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
+}
+
+TMediaBaseTask* AddFileTask(TMediaTaskMgr& mgr, TFixture clip, const std::string& output,
+                            const TEncodeSpec& e) {
+    auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(FixturePath(clip), 0), output);
+    EXPECT_TRUE(t->GetSource()->Loaded);
+    t->OutputName = output;
+    SetEncode(t, e);
+    mgr.Tasks()->Add(t);
+    return t;
+}
+
+class ParallelEncode : public BatchTest {
+protected:
+    // The five tasks of a typical batch; the merge's members are in the tree too.
+    void BuildTasks(TMediaTaskMgr& mgr) {
+        mgr.OutputFolder = Dir;
+        TEncodeSpec small{"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2};
+        TMediaBaseTask* marked = AddFileTask(mgr, TFixture::Mp4, "marked.mp4", small);
+        TMediaTaskEditParams* edit = marked->GetEditParams();
+        edit->CropRect = TRect(80, 60, 240, 180);
+        edit->SetWatermarkEnabled(true);
+        std::unique_ptr<TDibImage> red = TDibImage::CreateFromFile(FixturePath(TFixture::RedPng));
+        edit->SetWatermarkImage(red.get());
+        edit->WatermarkPos = {0, 0};
+        edit->WatermarkSize = {0.5f, 0.25f};
+
+        TMediaBaseTask* clip = AddFileTask(mgr, TFixture::Avi, "clip.avi",
+                                           {"AVI ", "FMP4", "MP3 ", 176, 144, 25, 400000, 128000, 44100, 2});
+        clip->GetSource()->StartTime = 0.5;
+        clip->GetSource()->EndTime = 1.5;
+
+        std::vector<TMediaTask*> members;
+        for (TFixture f : {TFixture::Mp4, TFixture::Avi, TFixture::Mkv}) {
+            TMediaBaseTask* m = AddFileTask(mgr, f, "member", small);
+            m->Merged = true;
+            members.push_back(m);
+        }
+        auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
+        merge->OutputName = "joined.mp4";
+        SetEncode(merge, {"MMP4", "H264", "AAC ", 0, 0, 0, 0, 0, 44100, 2});
+        mgr.Tasks()->Add(merge);
+        for (TMediaTask* m : members)
+            merge->MergeSource()->AddTask(m);
+
+        TEncodeSpec copy;
+        copy.Format = "COPY";
+        copy.Video = copy.Audio = nullptr;
+        AddFileTask(mgr, TFixture::Mkv, "copy.mkv", copy);
+        AddFileTask(mgr, TFixture::Wav, "sound.mp3", {"MP3 ", nullptr, "MP3 ", 0, 0, 0, 0, 96000, 22050, 1});
+    }
+
+    void CheckOutputs() {
+        struct TExpect {
+            const char* File;
+            const char* Video;
+            const char* Audio;
+            int Width, Height, Rate, Channels;
+            double Duration, Tolerance;
+        };
+        double avi = Probe(FixturePath(TFixture::Avi)).Duration,
+               mp4 = Probe(FixturePath(TFixture::Mp4)).Duration,
+               mkv = Probe(FixturePath(TFixture::Mkv)).Duration;
+        const TExpect expect[] = {
+            {"marked.mp4", "h264", "aac", 160, 120, 44100, 2, mp4, 0.05},
+            {"clip.avi", "mpeg4", "mp3", 176, 144, 44100, 2, 1.0, 0.1}, // MP3 counts its padding
+            {"joined.mp4", "h264", "aac", 320, 240, 44100, 2, mp4 + avi + mkv, 0.05},
+            {"copy.mkv", "h264", "vorbis", 320, 240, 44100, 2, mkv, 0.05},
+            {"sound.mp3", "", "mp3", 0, 0, 22050, 1, 2.0, 0.1},
+        };
+        for (const TExpect& e : expect) {
+            SCOPED_TRACE(e.File);
+            TProbe p = Probe(Dir + "/" + e.File);
+            ASSERT_TRUE(p.Opened);
+            EXPECT_EQ(p.VideoCodec, e.Video);
+            EXPECT_EQ(p.AudioCodec, e.Audio);
+            EXPECT_EQ(p.Width, e.Width);
+            EXPECT_EQ(p.Height, e.Height);
+            EXPECT_EQ(p.SampleRate, e.Rate);
+            EXPECT_EQ(p.Channels, e.Channels);
+            EXPECT_NEAR(p.Duration, e.Duration, e.Tolerance);
+        }
+        int32_t red = FirstPicturePixel(Dir + "/marked.mp4", 20, 10);
+        EXPECT_GT((red >> 16) & 0xFF, 200);
+        EXPECT_LT(red & 0xFF, 60);
+    }
+};
+
+TEST_F(ParallelEncode, RunsEveryTaskOnceThroughTheMessageLoopWithLimitsOneAndFour) {
+    std::filesystem::create_symlink(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", Dir + "/QZ_Log.so");
+    SetAppFolderOverride(Dir);
+    LogInit("batch.txt", -1, 0, 0);
+    for (int32_t limit : {1, 4}) {
+        SCOPED_TRACE(limit);
+        TMediaTaskMgr mgr;
+        BuildTasks(mgr);
+        TMediaParallelEncodeTaskList list(&mgr);
+        ASSERT_EQ(list.GetCount(), 5); // merged members are left out
+        list.Limit = limit;
+        TOwner owner;
+        owner.List = &list;
+        list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
+        EXPECT_TRUE(list.StartNextTasks());
+        EXPECT_EQ(list.Running, limit);
+        PumpUntil([&] { return list.Finished(); });
+        EXPECT_LE(owner.MostRunning, limit);
+        for (const auto& t : list) {
+            SCOPED_TRACE(t->Task->OutputName);
+            EXPECT_EQ(owner.Ends[t->Task], std::vector<int32_t>{bsDone});
+            const std::vector<int32_t>& pos = owner.Positions[t->Task];
+            ASSERT_FALSE(pos.empty());
+            for (size_t i = 1; i < pos.size(); ++i)
+                EXPECT_GT(pos[i], pos[i - 1]);
+            EXPECT_EQ(pos.back(), 10000);
+        }
+        EXPECT_NEAR(list.GetDoneTime(), list.GetTotalDuration(), 1e-9);
+        EXPECT_TRUE(list.BusyDrives.Count() == 0);
+        CheckOutputs();
+        for (const char* f : {"marked.mp4", "clip.avi", "joined.mp4", "copy.mkv", "sound.mp3"})
+            std::remove((Dir + "/" + f).c_str());
+    }
+    std::ifstream in(Dir + "/Log/batch.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    SetAppFolderOverride("");
+    for (const char* f : {"marked.mp4", "clip.avi", "joined.mp4", "copy.mkv", "sound.mp3"}) {
+        std::string line = std::string("FileName: ") + f + "  Conversion StartTime: ";
+        size_t at = text.str().find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_NE(text.str().find(line, at + 1), std::string::npos) << "once per run";
+        // date, a blank, then hh:nn:ss
+        std::string rest = text.str().substr(at + line.size());
+        rest = rest.substr(0, rest.find_first_of("\r\n"));
+        ASSERT_GE(rest.size(), 9u);
+        std::string time = rest.substr(rest.size() - 8);
+        EXPECT_EQ(rest[rest.size() - 9], ' ');
+        EXPECT_TRUE(time[2] == ':' && time[5] == ':') << time;
+    }
+}
+
+TEST_F(ParallelEncode, AnAbortedTaskEndsFailedAndLeavesNoOutput) {
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    AddFileTask(mgr, TFixture::Long, "long.mp4", {});
+    TMediaParallelEncodeTaskList list(&mgr);
+    TOwner owner;
+    owner.List = &list;
+    list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
+    ASSERT_TRUE(list.StartNextTasks());
+    list.PauseAllTasks();
+    list.GetItem(0)->Abort();
+    PumpUntil([&] { return list.Finished(); });
+    EXPECT_EQ(owner.Ends[list.GetItem(0)->Task], std::vector<int32_t>{bsFailed});
+    EXPECT_FALSE(media::test::FileExists(Dir + "/long.mp4"));
+    EXPECT_FALSE(media::test::RunProgram({"sh", "-c", "ls \"$0\"/*.part", Dir}));
+}
+
+TEST_F(ParallelEncode, AFailedStartEndsThatTaskOnceAndTheOthersStillRunOnce) {
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    TEncodeSpec audio{"MP3 ", nullptr, "MP3 "};
+    AddFileTask(mgr, TFixture::Wav, "first.mp3", audio);
+    AddFileTask(mgr, TFixture::Wav, std::string(600, 'x') + ".mp3", audio); // too long for the record
+    AddFileTask(mgr, TFixture::Wav, "third.mp3", audio);
+    TMediaParallelEncodeTaskList list(&mgr);
+    list.Limit = 2;
+    TOwner owner;
+    owner.List = &list;
+    list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
+    list.StartNextTasks();
+    EXPECT_EQ(list.Running, 2);
+    auto* failed = static_cast<TMediaParallelEncodeTask*>(list.GetItem(1));
+    EXPECT_NE(failed->LastError.find("longer than 511"), std::string::npos) << failed->LastError;
+    PumpUntil([&] { return list.Finished(); });
+    EXPECT_EQ(owner.Ends[list.GetItem(0)->Task], std::vector<int32_t>{bsDone});
+    EXPECT_EQ(owner.Ends[list.GetItem(1)->Task], std::vector<int32_t>{bsFailed});
+    EXPECT_EQ(owner.Ends[list.GetItem(2)->Task], std::vector<int32_t>{bsDone});
+    EXPECT_EQ(list.Running, 0);
+}
+
+std::string FakeRoot(const std::string& path) {
+    return path.find("/av.") != std::string::npos ? "/media/cdrom" : "/";
+}
+bool FakeOptical(const std::string& root) {
+    return root == "/media/cdrom";
+}
+
+TEST_F(ParallelEncode, TasksFromOneOpticalDriveNeverRunTogetherAndHoldBackLaterTasks) {
+    SetDriveQuery({&FakeRoot, &FakeOptical});
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    TEncodeSpec audio{"MP3 ", nullptr, "MP3 "};
+    AddFileTask(mgr, TFixture::Mp4, "a.mp3", audio);
+    AddFileTask(mgr, TFixture::Avi, "b.mp3", audio);
+    AddFileTask(mgr, TFixture::Wav, "c.mp3", audio); // hard disk, after them
+    TMediaParallelEncodeTaskList list(&mgr);
+    list.Limit = 4;
+    TOwner owner;
+    owner.List = &list;
+    list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
+    list.StartNextTasks();
+    EXPECT_EQ(list.Running, 1);
+    ASSERT_EQ(list.BusyDrives.Count(), 1);
+    EXPECT_EQ(list.BusyDrives[0], "/media/cdrom");
+    PumpUntil([&] { return list.Finished(); });
+    EXPECT_EQ(owner.MostRunning, 2); // b and c together, never a and b
+    EXPECT_EQ(list.BusyDrives.Count(), 0);
+    SetDriveQuery({});
+}
+
+TEST_F(ParallelEncode, FillsTheRecordFromTheTask) {
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    auto* task =
+        new TMediaBaseTask(mgr.Tasks(), new tasktest::TFakeSource(100, "/data/clip.mp4", 1280, 720), "x");
+    mgr.Tasks()->Add(task);
+    task->OutputName = "out.ts";
+    SetEncode(task, {"TS  ", nullptr, nullptr});
+    task->GetSource()->StartTime = 10;
+    task->GetSource()->EndTime = 30;
+    TMediaTaskEditParams* e = task->GetEditParams();
+    e->Mute = true;
+    e->Brightness = 5, e->Contrast = 6, e->Saturation = 7, e->ExFilter = 2, e->Flip2 = true;
+    e->Rotation = 89.6;
+    e->SplitMode = smSize;
+    e->SplitValue = 700;
+    e->CropMode = 2;
+    e->TextLayerEnabled = true;
+    e->TextTransparency = 30;
+    TBatchTaskItem item;
+    FillBatchTaskItem(task, item);
+    FillBatchEncParam(task, item);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&item);
+    auto word = [&](size_t at) {
+        int32_t v;
+        std::memcpy(&v, bytes + at, 4);
+        return v;
+    };
+    auto real = [&](size_t at) {
+        double v;
+        std::memcpy(&v, bytes + at, 8);
+        return v;
+    };
+    EXPECT_EQ(media::ff::GetUtf16(bytes, 512), "/data/clip.mp4");
+    EXPECT_EQ(word(1096), 0); // muted
+    EXPECT_EQ(word(1100), 5);
+    EXPECT_EQ(word(1104), 6);
+    EXPECT_EQ(word(1108), 7);
+    EXPECT_EQ(word(1112), 2);
+    EXPECT_EQ(word(1116), 2);
+    EXPECT_EQ(word(1120), 1); // 1280 by 720 is deinterlaced
+    EXPECT_EQ(real(2232), 10.0);
+    EXPECT_EQ(real(2240), 30.0);
+    EXPECT_EQ(real(2248), 10.0);
+    EXPECT_EQ(real(2256), 30.0);
+    EXPECT_EQ(word(2308), 2);
+    EXPECT_EQ(media::ff::GetUtf16(bytes + 2384, 512), Dir + "/out.ts");
+    EXPECT_EQ(word(3416), 2);
+    EXPECT_EQ(word(3420), 560); // 700 * 0.8 for a transport stream
+    EXPECT_EQ(bytes[3424], 0xA1);
+    EXPECT_EQ(word(3745), 70);
+    EXPECT_EQ(word(4272), 90);
+    EXPECT_EQ(word(4276), 0);
+    for (size_t at : {1140u, 2199u, 4280u, 4447u})
+        EXPECT_EQ(bytes[at], 0) << at;
+
+    task->OutputName = std::string(512, 'o');
+    mgr.OutputFolder.clear();
+    EXPECT_THROW(FillBatchEncParam(task, item), Exception);
+}
+
+TEST_F(ParallelEncode, AMergeFillsOneRecordPerMemberWithTheSameOutput) {
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    std::vector<TMediaTask*> members;
+    for (int i = 0; i < 3; ++i) {
+        TMediaBaseTask* m = tasktest::AddRoot(mgr, 10 + i, "/data/m" + std::to_string(i) + ".mp4");
+        m->GetSource()->StartTime = i;
+        m->GetEditParams()->CropMode = i;
+        m->GetEditParams()->SplitMode = smDuration;
+        m->Merged = true;
+        members.push_back(m);
+    }
+    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
+    merge->OutputName = "joined.mp4";
+    mgr.Tasks()->Add(merge);
+    for (TMediaTask* m : members)
+        merge->MergeSource()->AddTask(m);
+    TMediaParallelEncodeTaskList list(&mgr);
+    ASSERT_EQ(list.GetCount(), 1);
+    TBatchTaskItem item;
+    for (int i = 0; i < 3; ++i) {
+        FillBatchTaskItem(members[i], item);
+        FillBatchEncParam(merge, item);
+        EXPECT_EQ(media::ff::GetUtf16(item.OutputFile, 512), Dir + "/joined.mp4");
+        EXPECT_EQ(item.RangeStart, i);
+        EXPECT_EQ(item.RangeEnd, 10 + i);
+    }
+}
+
+} // namespace
