@@ -242,12 +242,15 @@ protected:
     TFSObjectList FItems;
 };
 
+class TMediaClipTaskListEnumerator;
+
 class TMediaClipTaskList : public TMediaTaskList {
 public:
     TMediaClipTaskList(TMediaTaskMgr* owner, TMediaBaseTask* parent)
         : TMediaTaskList(owner, tloOwning), FParent(parent) {}
     TMediaBaseTask* Parent() const { return FParent; }
     TMediaClipTask* GetClip(int32_t index) const;
+    TMediaClipTaskListEnumerator GetEnumerator() const;
 
 private:
     TMediaBaseTask* FParent;
@@ -263,6 +266,10 @@ private:
     const TMediaClipTaskList* FList;
     int32_t FIndex = -1;
 };
+
+inline TMediaClipTaskListEnumerator TMediaClipTaskList::GetEnumerator() const {
+    return TMediaClipTaskListEnumerator(this);
+}
 
 // ---- manager -------------------------------------------------------------------------------------
 

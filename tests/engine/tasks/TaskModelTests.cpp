@@ -278,7 +278,7 @@ TEST(TaskModel, ClipsFollowEachOther) {
     EXPECT_DOUBLE_EQ(second->GetDuration(), 6);  // up to the source's length
     EXPECT_EQ(static_cast<TMediaClipTask*>(second)->ClipNumber, 2);
     std::vector<int32_t> numbers;
-    TMediaClipTaskListEnumerator clips(t->Clips());
+    TMediaClipTaskListEnumerator clips = t->Clips()->GetEnumerator();
     while (clips.MoveNext())
         numbers.push_back(clips.GetCurrent()->ClipNumber);
     EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
