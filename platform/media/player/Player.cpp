@@ -315,7 +315,8 @@ void TPlayer::PresentLoop() {
         }
         if (now >= FNextTick) {
             PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyPosition, 0);
-            FNextTick = now + TickInterval;
+            FNextTick += TickInterval; // steady ticks; after a stall, the next a whole step on
+            if (FNextTick <= now) FNextTick = now + TickInterval;
         }
         double wait = 0.02;
         if (!FQueue.empty()) wait = std::min(wait, FQueue.front().Pts - now);

@@ -161,6 +161,7 @@ TEST_F(PlayerTest, BrightnessOnTheProcessingHandleShowsInTheNextPicture) {
     proc->SetBrightness(60);
     p.StepForward();
     EXPECT_GT(ViewMean(p, view), before + 40);
+    EXPECT_NEAR(p.GetPlayedTime(), Frame, 1e-6); // one picture on
     proc->SetBrightness(0);
     p.StepForward();
     EXPECT_NEAR(ViewMean(p, view), before, 10);
@@ -261,4 +262,58 @@ TEST_F(PlayerTest, CropChangesAndPositionMessagesReachTheEventsAndTheNotifyWindo
     EXPECT_FALSE(PeekMessage(&m, Host, WM_PLAYERNOTIFY, WM_PLAYERNOTIFY, PM_NOREMOVE));
     EXPECT_EQ(Log.Messages.size(), before);
     DestroyWindow(notify);
+}
+
+TEST_F(PlayerTest, OpeningWhilePlayingPlaysOnAndSoundAloneEndsOnTheSilentClock) {
+    std::string clip = FixturePath(TFixture::Mp4), sound = FixturePath(TFixture::AudioOnly);
+    ASSERT_FALSE(clip.empty() || sound.empty());
+    TMediaPlayer p;
+    TEvents ev;
+    ev.Attach(p);
+    ASSERT_TRUE(p.OpenFile(clip, 0, nullptr, nullptr));
+    p.CreateView(Host, RECT{0, 0, 160, 120}, nullptr, 1);
+    p.Play();
+    ASSERT_TRUE(PumpUntil([&] { return !ev.Positions.empty(); }));
+    ASSERT_TRUE(p.OpenFile(sound, 0, nullptr, nullptr));
+    EXPECT_EQ(p.State(), psPlaying);
+    EXPECT_EQ(p.FileName(), sound);
+    EXPECT_EQ(p.VideoInfo()[0], 0u);
+    EXPECT_EQ(p.AudioInfo()[0], 44100u);
+    Advance(2.2, 0.05);
+    ASSERT_TRUE(PumpUntil([&] { return p.State() == psStopped; }));
+    EXPECT_GT(ev.Positions.size(), 12u); // about ten a second
+}
+
+TEST_F(PlayerTest, BrokenFilesGiveACleanFailureOrPlayToTheirEnd) {
+    std::string dir = media::test::MakeTempFolder("player");
+    std::string garbage = dir + "/garbage.mp4", cut = dir + "/cut.mkv";
+    if (FILE* f = std::fopen(garbage.c_str(), "wb")) {
+        for (int i = 0; i < 5000; ++i)
+            std::fputc((i * 7919) & 255, f);
+        std::fclose(f);
+    }
+    std::string whole = FixturePath(TFixture::Mkv);
+    ASSERT_FALSE(whole.empty());
+    {
+        FILE* in = std::fopen(whole.c_str(), "rb");
+        FILE* out = std::fopen(cut.c_str(), "wb");
+        ASSERT_TRUE(in && out);
+        std::vector<char> bytes(1 << 20);
+        size_t n = std::fread(bytes.data(), 1, bytes.size(), in);
+        std::fwrite(bytes.data(), 1, n * 6 / 10, out);
+        std::fclose(in);
+        std::fclose(out);
+    }
+    TMediaPlayer p;
+    EXPECT_FALSE(p.OpenFile(garbage, 0, nullptr, nullptr));
+    EXPECT_EQ(p.State(), psClosed);
+    p.Play(); // nothing to play: no crash, no end message
+    // A file cut short opens from what is left and plays to the end its header gives.
+    ASSERT_TRUE(p.OpenFile(cut, 0, nullptr, nullptr));
+    p.CreateView(Host, RECT{0, 0, 160, 120}, nullptr, 1);
+    p.Play();
+    for (int i = 0; i < 30 && p.State() == psPlaying; ++i)
+        Advance(0.1, 0.05);
+    EXPECT_EQ(p.State(), psStopped);
+    media::test::RemoveFolder(dir);
 }
