@@ -317,3 +317,19 @@ TEST_F(PlayerTest, BrokenFilesGiveACleanFailureOrPlayToTheirEnd) {
     EXPECT_EQ(p.State(), psStopped);
     media::test::RemoveFolder(dir);
 }
+
+TEST_F(PlayerTest, ASnapshotAfterASynchronousSeekIsThePictureShown) {
+    std::string clip = FixturePath(TFixture::VideoOnly);
+    ASSERT_FALSE(clip.empty());
+    std::string dir = media::test::MakeTempFolder("player");
+    TMediaPlayer p;
+    ASSERT_TRUE(p.OpenFile(clip, 0, nullptr, nullptr));
+    uint32_t view = p.CreateView(Host, RECT{0, 0, 320, 240}, nullptr, 0);
+    p.SyncSeek(0, -1);
+    TIntf<TVideoMediaProcessor> proc(p.CreateVideoProcessor(view));
+    ASSERT_TRUE(proc->SaveSnapshot(dir + "/shot.bmp", 0, -1));
+    struct stat st {};
+    ASSERT_EQ(stat((dir + "/shot.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 54 + 320 * 240 * 3); // the whole picture, not the view's copy
+    media::test::RemoveFolder(dir);
+}
