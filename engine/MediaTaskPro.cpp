@@ -58,7 +58,7 @@ TMediaTaskEncodeParams* TMediaTask::GetEncodeParams() {
     return FEncodeParams.get();
 }
 
-void TMediaTask::Assign(TMediaTask* source, bool withChildren) {
+void TMediaTask::Assign(TMediaTask* source, TAssignChildren children) {
     if (!source || source == this) return;
     Order = source->Order;
     Name = source->Name;
@@ -67,7 +67,7 @@ void TMediaTask::Assign(TMediaTask* source, bool withChildren) {
     ProfileID = source->ProfileID;
     Format = source->Format;
     FEncodeParams->Assign(source->FEncodeParams.get());
-    if (withChildren) {
+    if (children == acWithChildren) {
         FChildren->Clear();
         for (TMediaTask* child : *source->FChildren)
             FChildren->Add(child->Clone(FChildren.get()));
@@ -76,13 +76,13 @@ void TMediaTask::Assign(TMediaTask* source, bool withChildren) {
 
 TMediaTask* TMediaTask::Clone(TMediaTaskList* list) {
     TMediaTask* task = NewInstance(list ? list : FOwner);
-    task->Assign(this, true);
+    task->Assign(this, acWithChildren);
     return task;
 }
 
 TMediaTask* TMediaTask::CreateMultiProfileTask() {
     auto* task = new TMediaMultiProfileTask(this, std::string(), FChildren.get());
-    task->Assign(this, false);
+    task->Assign(this, acWithoutChildren);
     return task;
 }
 
@@ -188,9 +188,9 @@ void TMediaBaseTask::ClipNotify(TMediaTask* task, TListNotification action) {
     if (auto* clip = dynamic_cast<TMediaClipTask*>(task)) clip->Parent = this;
 }
 
-void TMediaBaseTask::Assign(TMediaTask* source, bool withChildren) {
+void TMediaBaseTask::Assign(TMediaTask* source, TAssignChildren children) {
     if (!source || source == this) return;
-    TMediaTask::Assign(source, withChildren);
+    TMediaTask::Assign(source, children);
     auto* other = dynamic_cast<TMediaBaseTask*>(source);
     if (!other) return;
     ClipCounter = other->ClipCounter;
@@ -204,7 +204,7 @@ void TMediaBaseTask::Assign(TMediaTask* source, bool withChildren) {
         }
     }
     FEditParams->Assign(other->FEditParams.get());
-    if (withChildren) {
+    if (children == acWithChildren) {
         FClips->Clear();
         for (TMediaTask* clip : *other->FClips)
             FClips->Add(clip->Clone(FClips.get()));
@@ -226,7 +226,7 @@ int32_t TMediaBaseTask::NextClipNumber() {
 TMediaTask* TMediaBaseTask::AddClip() {
     TMediaTask* last = FClips->GetLast();
     auto* clip = new TMediaClipTask(this, std::string(), FClips.get());
-    clip->Assign(this, false);
+    clip->Assign(this, acWithoutChildren);
     clip->Name = LangText("ClipTaskTitle", "Segment") + " " + IntToStr(FClips->GetCount());
     TMediaTaskMediaSource* prev = last ? last->GetSource() : nullptr;
     if (prev && clip->GetSource()) {
@@ -269,9 +269,9 @@ TMediaTaskEditParams* TMediaClipTask::GetEditParams() {
     return Parent ? Parent->GetEditParams() : FEditParams.get();
 }
 
-void TMediaClipTask::Assign(TMediaTask* source, bool withChildren) {
+void TMediaClipTask::Assign(TMediaTask* source, TAssignChildren children) {
     if (!source || source == this) return;
-    TMediaBaseTask::Assign(source, withChildren);
+    TMediaBaseTask::Assign(source, children);
     if (auto* clip = dynamic_cast<TMediaClipTask*>(source)) ClipNumber = clip->ClipNumber;
 }
 
@@ -331,9 +331,9 @@ TMediaTaskMediaSource* TMediaMergeTask::GetSource() {
     return FSource.get();
 }
 
-void TMediaMergeTask::Assign(TMediaTask* source, bool withChildren) {
+void TMediaMergeTask::Assign(TMediaTask* source, TAssignChildren children) {
     if (!source || source == this) return;
-    TMediaTask::Assign(source, withChildren);
+    TMediaTask::Assign(source, children);
     if (auto* other = dynamic_cast<TMediaMergeTask*>(source)) FSource->Assign(other->FSource.get());
 }
 

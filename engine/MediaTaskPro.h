@@ -21,6 +21,8 @@ class TMediaTaskMgr;
 class TMediaBaseTask;
 
 enum TMediaTaskKind : uint8_t { tkBase = 0, tkClip = 1, tkMultiProfile = 2, tkMerge = 3 };
+// Whether Assign also replaces the children (variants, and clips of base tasks) with clones.
+enum TAssignChildren : uint8_t { acWithoutChildren, acWithChildren };
 
 // Task IDs: one counter for the whole program; the first task gets 1, after 2147483647 comes 0.
 int32_t NextTaskID();
@@ -41,7 +43,7 @@ public:
     virtual TMediaTaskMediaSource* GetSource() = 0;
     virtual TMediaTaskEncodeParams* GetEncodeParams();
     virtual TMediaTaskEditParams* GetEditParams() = 0;
-    virtual void Assign(TMediaTask* source, bool withChildren);
+    virtual void Assign(TMediaTask* source, TAssignChildren children);
     // Builds the encoder chain; the caller owns the encoder.
     virtual std::unique_ptr<TMediaEncoder> CreateEncoder();
     virtual TMediaTaskList* GetChildList();
@@ -101,7 +103,7 @@ public:
     TMediaTask* NewInstance(TMediaTaskList* owner) const override { return new TMediaBaseTask(owner); }
     TMediaTaskMediaSource* GetSource() override { return FSource.get(); }
     TMediaTaskEditParams* GetEditParams() override { return FEditParams.get(); }
-    void Assign(TMediaTask* source, bool withChildren) override;
+    void Assign(TMediaTask* source, TAssignChildren children) override;
     TMediaTaskList* GetChildList() override;
 
     virtual bool AddVideoSegment(TVideoSlideDecoderEx* decoder, double offset);
@@ -135,7 +137,7 @@ public:
     ~TMediaClipTask() override;
     TMediaTask* NewInstance(TMediaTaskList* owner) const override { return new TMediaClipTask(owner); }
     TMediaTaskEditParams* GetEditParams() override;
-    void Assign(TMediaTask* source, bool withChildren) override;
+    void Assign(TMediaTask* source, TAssignChildren children) override;
 
     TMediaBaseTask* Parent = nullptr;
     int32_t ClipNumber = 0;
@@ -162,7 +164,7 @@ public:
     TMediaTask* NewInstance(TMediaTaskList* owner) const override { return new TMediaMergeTask(owner); }
     TMediaTaskMediaSource* GetSource() override;
     TMediaTaskEditParams* GetEditParams() override { return nullptr; }
-    void Assign(TMediaTask* source, bool withChildren) override;
+    void Assign(TMediaTask* source, TAssignChildren children) override;
     std::unique_ptr<TMediaEncoder> CreateEncoder() override;
     TMediaTaskMergeSource* MergeSource() const { return FSource.get(); }
 

@@ -229,7 +229,7 @@ TEST(TaskModel, CloneAndAssignKeepEveryField) {
     // Assign without children leaves the target's own children alone.
     TMediaBaseTask plain(mgr.Tasks());
     TMediaTask* own = plain.CreateMultiProfileTask();
-    plain.Assign(t, false);
+    plain.Assign(t, acWithoutChildren);
     EXPECT_EQ(plain.Name, "Film");
     ASSERT_EQ(plain.Children()->GetCount(), 1);
     EXPECT_EQ(plain.Children()->GetItem(0), own);
