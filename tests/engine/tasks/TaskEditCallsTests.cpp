@@ -5,7 +5,9 @@
 #include "engine/MediaProcessors.h"
 #include "engine/MediaTables.h"
 #include "media/core/HandleRegistry.h"
+#include "tests/platform/media/common/MediaFixtures.h"
 
+#include <cstring>
 #include <dlfcn.h>
 
 using namespace engine;
@@ -96,4 +98,52 @@ TEST_F(EditCalls, ProcessorReceivesEverySettingInOrder) {
     e->Mute = true;
     e->ApplyVolume(a.Get());
     EXPECT_EQ(Calls(), "volume(150);volume(0);");
+}
+
+// A task's encoder chain: processors for converted outputs, with the frame rate and sound
+// sync the container asks for and the edits applied; none for stream copy.
+TEST_F(EditCalls, EncoderChainsMakeTheProcessorsTheFormatNeeds) {
+    // The other libraries come from the program folder; only processing is recorded.
+    UnloadDataProcess();
+    SetMediaLibraryFolder(VC_PROGRAM_DIR);
+    ASSERT_TRUE(EnsureDecoderManager(DecMgrTable));
+    ASSERT_TRUE(LoadConverter());
+    EnsureEncManager();
+    SetMediaLibraryFolder(VC_RECORDING_MEDIA_DIR);
+    ASSERT_TRUE(LoadDataProcess());
+    Clear();
+
+    TMediaTaskMgr mgr;
+    auto* t = new TMediaBaseTask(
+        mgr.Tasks(), new TMediaTaskVideoSource(media::test::FixturePath(media::test::TFixture::Mp4), 0), "t");
+    mgr.Tasks()->Add(t);
+    ASSERT_TRUE(t->GetSource()->Loaded);
+    t->GetEditParams()->Brightness = 12;
+    t->GetEditParams()->Volume = 80;
+    uint32_t* r = t->EncodeParams()->GetParams();
+    r[ewSampleRate] = 22050;
+    r[ewChannels] = 1;
+    r[ewBitsPerSample] = 16;
+    r[ewInterpolation] = 3;
+    struct TCase {
+        const char* Format;
+        double Rate;
+        const char* Expected;
+    };
+    for (TCase c : {TCase{"flv ", 15, "video(320,240,15);audio(22050,1,16,-1);"},
+                    TCase{"flv ", 0, "video(320,240,25);audio(22050,1,16,-1);"},
+                    TCase{"MMP4", 15, "video(320,240,-1);audio(22050,1,16,0);"}}) {
+        r[ewFormat] = StrToFourCC(c.Format);
+        t->EncodeParams()->SetFrameRate(c.Rate);
+        std::unique_ptr<TMediaEncoder> enc = t->CreateEncoder();
+        ASSERT_TRUE(enc);
+        std::string calls = Calls();
+        EXPECT_EQ(calls.substr(0, std::strlen(c.Expected)), c.Expected) << c.Format << " " << c.Rate;
+        EXPECT_NE(calls.find("bright(12);"), std::string::npos);
+        EXPECT_NE(calls.find("volume(80);"), std::string::npos);
+    }
+    r[ewFormat] = StrToFourCC("COPY");
+    std::unique_ptr<TMediaEncoder> copy = t->CreateEncoder();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(Calls(), "");
 }
