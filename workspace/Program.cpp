@@ -1,10 +1,36 @@
-// Entry point of the program. Until the windows exist it checks the libraries and says so.
+// Entry point of the program: the command line, the interface thread, the framework on a
+// display, the main window, and the message loop until the window closes.
 #include <cstdio>
 
-#include "rtl/SysUtils.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/Threads.h"
+#include "vcl/Forms.h"
+
+namespace {
+// Until the configuration names it ("System" "FullName"), the window carries this name.
+const char* const ProductName = "Video Converter";
+} // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    std::printf("%s\n", Format("%s: ready", {argv[0]}).c_str());
-    return 0;
+    SetCommandLine(argc, argv);
+    InitMainThread();
+    if (!AppStartup(TAppDisplay::Auto, true)) {
+        std::fprintf(stderr, "%s: no display could be opened (is DISPLAY set?)\n", ProductName);
+        return 1;
+    }
+    int code = 0;
+    try {
+        Application->Title = ProductName;
+        TForm* mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        mainForm->SetCaption(ProductName);
+        mainForm->SetBounds(0, 0, 640, 480);
+        mainForm->SetPosition(poScreenCenter);
+        Application->Run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", ProductName, e.what());
+        code = 1;
+    }
+    AppShutdown();
+    return code;
 }

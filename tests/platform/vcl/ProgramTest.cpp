@@ -1,0 +1,162 @@
+// The program itself: without a display it says so and fails; on a display (Xvfb in CI) its
+// window shows, a screenshot of the screen holds the form's pixels, and Alt+F4 ends it cleanly.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+struct TChild {
+    pid_t Pid = -1;
+    int Out = -1; // read end of the child's standard output and error
+};
+
+TChild Spawn(const std::vector<std::string>& Args, const std::vector<std::string>& Env) {
+    std::vector<char*> argv, envp;
+    for (const auto& a : Args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : Env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    TChild c;
+    if (posix_spawnp(&c.Pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) c.Pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    c.Out = fds[0];
+    return c;
+}
+
+std::string ReadAll(int Fd) {
+    std::string s;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(Fd, buf, sizeof buf)) > 0)
+        s.append(buf, static_cast<size_t>(n));
+    close(Fd);
+    return s;
+}
+
+std::vector<std::string> CurrentEnv(bool WithDisplay) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (!WithDisplay && v.rfind("DISPLAY=", 0) == 0) continue;
+        env.push_back(v);
+    }
+    return env;
+}
+
+// Runs a helper program to its end; its output.
+std::string RunTool(const std::vector<std::string>& Args) {
+    TChild c = Spawn(Args, CurrentEnv(true));
+    if (c.Pid < 0) return "";
+    std::string out = ReadAll(c.Out);
+    int status = 0;
+    waitpid(c.Pid, &status, 0);
+    return out;
+}
+
+// Waits for a child for at most about Polls x 50 ms (a bound against a hang, not a speed goal).
+bool WaitExit(pid_t Pid, int Polls, int& Status) {
+    for (int i = 0; i < Polls; ++i) {
+        if (waitpid(Pid, &Status, WNOHANG) == Pid) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+const std::string Program = std::string(VC_PROGRAM_DIR) + "/videoconverter";
+} // namespace
+
+TEST(VclProgram, WithoutDisplaySaysSoAndFails) {
+    TChild c = Spawn({Program}, CurrentEnv(false));
+    ASSERT_GT(c.Pid, 0);
+    std::string out = ReadAll(c.Out);
+    int status = 0;
+    ASSERT_TRUE(WaitExit(c.Pid, 200, status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_NE(out.find("display"), std::string::npos) << out;
+}
+
+TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    TChild c = Spawn({Program}, CurrentEnv(true));
+    ASSERT_GT(c.Pid, 0);
+    // The form is 640 x 480 and centred; find its window among the root's children.
+    std::string id;
+    int x = 0, y = 0;
+    for (int i = 0; i < 200 && id.empty(); ++i) {
+        std::istringstream tree(RunTool({"xwininfo", "-root", "-children"}));
+        std::string line;
+        while (std::getline(tree, line)) {
+            size_t g = line.find(" 640x480+");
+            if (g == std::string::npos) continue;
+            std::istringstream ls(line);
+            ls >> id;
+            std::sscanf(line.c_str() + g, " 640x480+%d+%d", &x, &y);
+            break;
+        }
+        if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(id.empty()) << "the program's window did not appear";
+    // Let the first paint reach the display, then take the screen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string shot = std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.rgb";
+    RunTool({"import", "-window", "root", "-depth", "8", "rgb:" + shot});
+    std::string png = std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png";
+    RunTool({"import", "-window", "root", png});
+    std::ifstream f(shot, std::ios::binary);
+    std::string px((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string geometry = RunTool({"xwininfo", "-root"});
+    int sw = 0;
+    if (size_t p = geometry.find("Width: "); p != std::string::npos) sw = std::atoi(geometry.c_str() + p + 7);
+    ASSERT_GT(sw, 0);
+    ASSERT_GE(px.size(), static_cast<size_t>(sw) * 3 * static_cast<size_t>(y + 480));
+    auto at = [&](int X, int Y) {
+        size_t o = (static_cast<size_t>(Y) * static_cast<size_t>(sw) + static_cast<size_t>(X)) * 3;
+        return (static_cast<uint32_t>(static_cast<uint8_t>(px[o])) << 16) |
+               (static_cast<uint32_t>(static_cast<uint8_t>(px[o + 1])) << 8) |
+               static_cast<uint8_t>(px[o + 2]);
+    };
+    uint32_t background = at(0, 0);
+    int differing = 0, total = 0;
+    for (int yy = y; yy < y + 480; yy += 4)
+        for (int xx = x; xx < x + 640; xx += 4) {
+            ++total;
+            differing += at(xx, yy) != background;
+        }
+    EXPECT_GT(differing, total * 9 / 10) << "the form's pixels are on the screen";
+    RunTool({"xdotool", "windowfocus", "--sync", id, "key", "alt+F4"});
+    int status = 0;
+    bool ended = WaitExit(c.Pid, 200, status);
+    if (!ended) {
+        kill(c.Pid, SIGKILL);
+        waitpid(c.Pid, &status, 0);
+    }
+    ReadAll(c.Out);
+    ASSERT_TRUE(ended) << "closing the window ends the program";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
