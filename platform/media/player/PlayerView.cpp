@@ -20,7 +20,10 @@ constexpr uint32_t Black = 0xFF000000u;
 
 void EnsureViewClass(WNDPROC proc) {
     WNDCLASS wc;
-    if (GetClassInfo(nullptr, ViewClassName, &wc)) return;
+    if (GetClassInfo(nullptr, ViewClassName, &wc)) {
+        if (wc.lpfnWndProc == proc) return;
+        UnregisterClass(ViewClassName, nullptr); // left by an earlier load of this library
+    }
     wc = WNDCLASS{};
     wc.lpfnWndProc = proc;
     wc.lpszClassName = ViewClassName;
