@@ -753,6 +753,18 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 
+void TControl::ReadState(TReader* Reader) {
+    ControlState.Include(csReadingState);
+    if (auto* p = dynamic_cast<TWinControl*>(Reader->Parent()); p && p != this) SetParent(p);
+    try {
+        TComponent::ReadState(Reader);
+    } catch (...) {
+        ControlState.Exclude(csReadingState);
+        throw;
+    }
+    ControlState.Exclude(csReadingState);
+}
+
 void TControl::Loaded() {
     TComponent::Loaded();
     if (FParent) {

@@ -250,6 +250,7 @@ public:
     void SetParentComponent(TComponent* Value) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Loaded() override;
+    void ReadState(TReader* Reader) override;
     // Scales bounds and font by M/D (a form read at another pixel density).
     virtual void ChangeScale(int M, int D);
 

@@ -169,8 +169,10 @@ void TWinControl::DestroyHandle() {
 void TWinControl::RecreateWnd() {
     if (!FHandle) return;
     bool focused = Focused();
+    bool shown = IsWindowVisible(FHandle);
     DestroyHandle();
     HandleNeeded();
+    if (shown && !FParent) ShowWindow(FHandle, SW_SHOWNA);
     if (focused && CanFocus()) SetFocus();
 }
 

@@ -1,0 +1,101 @@
+#include "VclFixture.h"
+#include "rtl/Classes.h"
+#include "vcl/StdCtrls.h"
+
+namespace {
+class TStreamedForm : public TForm {
+    VC_CLASS(TStreamedForm, TForm)
+public:
+    explicit TStreamedForm(TComponent* AOwner) : TForm(AOwner) {}
+    TButton* OkButton = nullptr;
+    int Clicks = 0;
+    void OkClick(TObject*) { ++Clicks; }
+};
+
+class TMissingForm : public TForm {
+    VC_CLASS(TMissingForm, TForm)
+public:
+    explicit TMissingForm(TComponent* AOwner) : TForm(AOwner) {}
+};
+
+TMemoryStream* GStream = nullptr;
+
+bool LoadStreamed(TComponent* Instance, const TClassInfo* Class) {
+    if (Class != TStreamedForm::StaticClassInfo() || !GStream) return false;
+    GStream->SetPosition(0);
+    ReadFormStream(*GStream, Instance);
+    return true;
+}
+} // namespace
+
+VC_PUBLISH(TStreamedForm) {
+    P.Field("OkButton", &TStreamedForm::OkButton);
+    P.Method<&TStreamedForm::OkClick>("OkClick");
+}
+VC_PUBLISH(TMissingForm) {}
+
+TEST_F(VclTest, FormsComeFromTheirStreamsScaledToTheScreen) {
+    RegisterClasses({TButton::StaticClassInfo(), TStreamedForm::StaticClassInfo()});
+    TMemoryStream stream;
+    {
+        // Designed at 120 pixels per inch.
+        TStreamedForm design(nullptr);
+        design.SetName("StreamedForm");
+        design.SetBorderStyle(bsNone);
+        design.SetBounds(0, 0, 400, 300);
+        design.SetPixelsPerInch(120);
+        design.SetCaption("Streamed");
+        auto* b = new TButton(&design);
+        b->SetName("OkButton");
+        b->SetParent(&design);
+        b->SetBounds(120, 60, 100, 30);
+        b->SetCaption("OK");
+        b->SetDefault(true);
+        b->OnClick = MakeEvent<&TStreamedForm::OkClick>(&design);
+        TWriter w(&stream);
+        w.WriteRootComponent(&design);
+    }
+    GStream = &stream;
+    RegisterFormLoader(&LoadStreamed);
+    TStreamedForm* f = CreateForm<TStreamedForm>(nullptr);
+    ASSERT_NE(f->OkButton, nullptr);
+    EXPECT_EQ(f->Caption(), "Streamed");
+    EXPECT_EQ(f->OkButton->Parent(), f);
+    EXPECT_TRUE(f->OkButton->Default());
+    EXPECT_EQ(f->OkButton->BoundsRect(), TRect(96, 48, 176, 72)) << "scaled from 120 to 96 pixels per inch";
+    EXPECT_EQ(f->Width(), 320);
+    EXPECT_EQ(f->PixelsPerInch(), 96);
+    f->OkButton->Click();
+    EXPECT_EQ(f->Clicks, 1) << "event bound by name to the form's method";
+    delete f;
+    EXPECT_THROW(CreateForm<TMissingForm>(nullptr), EResNotFound);
+    EXPECT_EQ(Screen->FormCount(), 0) << "a form that failed to load is freed";
+    UnregisterFormLoader(&LoadStreamed);
+    GStream = nullptr;
+    UnRegisterClass(TButton::StaticClassInfo());
+    UnRegisterClass(TStreamedForm::StaticClassInfo());
+}
+
+TEST_F(VclTest, RecreateWndKeepsState) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(10, 10, 200, 100);
+    auto* b = new TButton(&form);
+    b->SetParent(&form);
+    b->SetBounds(5, 6, 70, 20);
+    b->SetCaption("Keep");
+    form.Show();
+    b->SetFocus();
+    Application->ProcessMessages();
+    HWND before = form.Handle();
+    form.SetBorderStyle(bsSingle); // a style change makes a new window
+    Application->ProcessMessages();
+    EXPECT_NE(form.Handle(), before);
+    EXPECT_EQ(b->Caption(), "Keep");
+    char text[16] = {};
+    GetWindowText(b->Handle(), text, sizeof text);
+    EXPECT_STREQ(text, "Keep");
+    EXPECT_EQ(b->BoundsRect(), TRect(5, 6, 75, 26));
+    EXPECT_TRUE(IsWindowVisible(b->Handle()));
+    EXPECT_EQ(GetParent(b->Handle()), form.Handle());
+}
