@@ -333,3 +333,16 @@ TEST_F(PlayerTest, ASnapshotAfterASynchronousSeekIsThePictureShown) {
     EXPECT_EQ(st.st_size, 54 + 320 * 240 * 3); // the whole picture, not the view's copy
     media::test::RemoveFolder(dir);
 }
+
+TEST_F(PlayerTest, OpenFileTakesTheSoundBlockBeforeThePictureBlock) {
+    std::string clip = FixturePath(TFixture::Mp4);
+    ASSERT_FALSE(clip.empty());
+    // A stream-copy block given to the sound only: the player cannot play copied packets, so if
+    // it reached the picture decoder instead no picture would show.
+    uint32_t copy[9] = {0, 0, 0, 0, 0xFFFFFFFFu, 0, 0, 0, 0};
+    TMediaPlayer p;
+    ASSERT_TRUE(p.OpenFile(clip, 0, copy, nullptr));
+    uint32_t view = p.CreateView(Host, RECT{0, 0, 320, 240}, nullptr, 0);
+    p.SyncSeek(0.5, -1);
+    EXPECT_GT(ViewMean(p, view), 40);
+}
