@@ -78,6 +78,31 @@ struct TMemberStages {
     double Start = 0, End = 0; // source range; End 0 = to the end
 };
 
+// Whether pictures need the processor: edits, a crop, a layer, a drawn subtitle, or an output
+// of another shape (the crop mode then decides). Plain size and rate changes are the encoder's.
+bool NeedsPictureWork(const TBatchTaskItem& r, const uint32_t* info, bool deinterlace) {
+    if (r.Brightness || r.Contrast || r.Saturation || r.Filter || r.Flip || deinterlace || r.Rotation)
+        return true;
+    if (r.Crop[0] || r.Crop[1] || r.Crop[2] || r.Crop[3]) return true;
+    if (r.Watermark.BitmapInfo || r.TextLayerOn == TextLayerOnMark || r.VideoDecParams[dpSubtitleID])
+        return true;
+    int64_t w = r.EncodeParam[ewWidth], h = r.EncodeParam[ewHeight];
+    int64_t sw = info[viWidth], sh = info[viHeight];
+    if (w == 0 || h == 0 || (w == sw && h == sh)) return false;
+    return sw <= 0 || sh <= 0 || w * sh != h * sw || info[viAspectNum] != info[viAspectDen];
+}
+
+// Whether the video stream the decoder parameters choose is marked progressive. The record
+// asks to deinterlace every HD source; pictures known to be whole frames are left as they are.
+bool IsProgressive(const std::string& source, const uint32_t* params) {
+    TInputDeadline deadline;
+    deadline.Touch();
+    TFormatInput input = OpenInput(source, &deadline);
+    if (!input) return false;
+    int index = ChooseStream(input.get(), AVMEDIA_TYPE_VIDEO, params[dpProgramID], 0);
+    return index >= 0 && input->streams[index]->codecpar->field_order == AV_FIELD_PROGRESSIVE;
+}
+
 bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStages& out, std::string& error) {
     const TBatchTaskItem& r = item.Rec;
     std::string source;
@@ -91,7 +116,9 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
     if (wantVideo) {
         auto dec = std::make_shared<TFileVideoDecoder>();
         if (dec->Open(source, r.VideoDecParams)) {
-            if (dec->CopyMode()) {
+            bool deinterlace =
+                r.Deinterlace != 0 && !dec->CopyMode() && !IsProgressive(source, r.VideoDecParams);
+            if (dec->CopyMode() || !NeedsPictureWork(r, dec->Info(), deinterlace)) {
                 out.Video = dec;
             } else {
                 TVideoSizeRecord size{static_cast<int32_t>(enc[ewWidth]), static_cast<int32_t>(enc[ewHeight]),
@@ -104,7 +131,7 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
                 p->SetSaturation(r.Saturation);
                 p->SetExFilter(r.Filter);
                 p->SetFlip(r.Flip);
-                p->SetDeinterlace(r.Deinterlace);
+                p->SetDeinterlace(deinterlace ? r.Deinterlace : 0);
                 p->SetRotation(r.Rotation);
                 if (r.TextLayerOn == TextLayerOnMark) {
                     std::string subtitleFile;
