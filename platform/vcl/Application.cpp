@@ -4,6 +4,7 @@
 
 #include "rtl/FormLoading.h"
 #include "rtl/Threads.h"
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 
 bool VclWinLayerStart(int Kind, bool RequireDisplay);
@@ -195,6 +196,14 @@ void TApplication::ProcessMessages() {
 void TApplication::Idle(const MSG&) {
     bool done = true;
     try {
+        // Actions of the showing forms refresh their state while nothing else happens.
+        if (Screen)
+            for (int i = 0; i < Screen->FormCount(); ++i) {
+                TCustomForm* f = Screen->Forms(i);
+                if (!f->Visible()) continue;
+                for (int k = 0; k < f->ComponentCount(); ++k)
+                    if (auto* l = dynamic_cast<TActionList*>(f->Components(k))) l->UpdateActions();
+            }
         if (OnIdle) OnIdle(this, done);
     } catch (...) {
         HandleException(this, std::current_exception());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "rtl/Threads.h"
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 
 VC_DEFINE_ENUM(TAlign, "alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom")
@@ -255,6 +256,7 @@ VC_PUBLISH(TControl) {
     P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(0);
     P.Prop("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(1);
     P.Prop("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
+    P.Prop("Action", &TControl::Action, &TControl::SetAction);
     P.Prop("Cursor", &TControl::Cursor, &TControl::SetCursor).Type(CursorTypeInfo()).Default(crDefault);
     P.Prop("DragMode", &TControl::DragMode, &TControl::DragMode).Default(dmManual);
     P.Prop("DragCursor", &TControl::DragCursor, &TControl::DragCursor).Type(CursorTypeInfo()).Default(crDrag);
@@ -469,7 +471,58 @@ void TControl::MouseMove(TShiftState Shift, int X, int Y) {
     if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
 }
 void TControl::Click() {
-    if (OnClick) OnClick(this);
+    if (OnClick && FActionLink && FActionLink->Action() && !(OnClick == FActionLink->Action()->OnExecute()))
+        OnClick(this);
+    else if (FActionLink && FActionLink->Action())
+        FActionLink->Execute(this);
+    else if (OnClick)
+        OnClick(this);
+}
+
+namespace {
+// Hands an action's changes to the control.
+class TControlActionLink : public TBasicActionLink {
+public:
+    explicit TControlActionLink(TControl* Client) : TBasicActionLink(Client), FControl(Client) {}
+    void SetCaption(const std::string& v) override { FControl->SetCaption(v); }
+    void SetEnabled(bool v) override { FControl->SetEnabled(v); }
+    void SetHint(const std::string& v) override { FControl->SetHint(v); }
+    void SetVisible(bool v) override { FControl->SetVisible(v); }
+    void SetOnExecute(const TNotifyEvent& v) override { FControl->OnClick = v; }
+
+private:
+    TControl* FControl;
+};
+} // namespace
+
+TBasicAction* TControl::Action() const {
+    return FActionLink ? FActionLink->Action() : nullptr;
+}
+
+void TControl::SetAction(TBasicAction* v) {
+    if (!v) {
+        FActionLink.reset();
+        return;
+    }
+    if (!FActionLink) FActionLink = std::make_unique<TControlActionLink>(this);
+    FActionLink->SetAction(v);
+    FActionLink->OnChange = MakeEvent<&TControl::DoActionChange>(this);
+    ActionChange(v, ComponentState().Contains(csLoading));
+    v->FreeNotification(this);
+}
+
+void TControl::DoActionChange(TObject* Sender) {
+    ActionChange(Sender, false);
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+    auto* a = dynamic_cast<TCustomAction*>(Sender);
+    if (!a) return;
+    if (!CheckDefaults || GetText().empty()) SetCaption(a->Caption());
+    if (!CheckDefaults || Enabled()) SetEnabled(a->Enabled());
+    if (!CheckDefaults || FHint.empty()) SetHint(a->Hint());
+    if (!CheckDefaults || Visible()) SetVisible(a->Visible());
+    if (!CheckDefaults || !OnClick) OnClick = a->OnExecute();
 }
 void TControl::DblClick() {
     if (OnDblClick) OnDblClick(this);
@@ -751,6 +804,7 @@ void TControl::SetParentComponent(TComponent* Value) {
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+    if (Operation == opRemove && FActionLink && AComponent == FActionLink->Action()) FActionLink.reset();
 }
 
 void TControl::ReadState(TReader* Reader) {
@@ -868,10 +922,10 @@ TControl* DragControl() {
     return GDrag.Control;
 }
 
-static bool SendDrag(TControl* Target, TDragMessage Kind, const TPoint& Pos) {
+static bool SendDrag(TControl* Target, TDragMessage Kind, const TPoint& Pos, TControl* Source = nullptr) {
     TDragRec rec;
     rec.Pos = Pos;
-    rec.Source = GDrag.Control;
+    rec.Source = Source ? Source : GDrag.Control;
     rec.Target = Target;
     return Target->Perform(CM_DRAG, Kind, reinterpret_cast<LPARAM>(&rec)) != 0;
 }
@@ -906,9 +960,9 @@ void DragDone(bool Drop) {
     bool dropped = Drop && d.Active && d.Target && d.Accepted;
     if (d.Target && d.Active) {
         if (dropped)
-            SendDrag(d.Target, dmDragDrop, pos);
+            SendDrag(d.Target, dmDragDrop, pos, d.Control);
         else
-            SendDrag(d.Target, dmDragLeave, pos);
+            SendDrag(d.Target, dmDragLeave, pos, d.Control);
     }
     TPoint p = dropped ? d.Target->ScreenToClient(pos) : TPoint(0, 0);
     d.Control->DoEndDrag(dropped ? d.Target : nullptr, p.X, p.Y);

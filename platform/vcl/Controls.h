@@ -4,6 +4,7 @@
 // with a canvas (TCustomControl). Every message a control gets goes through WindowProc, which
 // may be replaced; an exception a handler raises is caught where the message arrived and handed
 // to the application, never unwound through the window core.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 
 class TWinControl;
 class TCustomForm;
+class TBasicAction;
+class TBasicActionLink;
 class TControlCanvas;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
@@ -229,6 +232,9 @@ public:
     bool MouseCapture() const;
     void SetMouseCapture(bool v);
     TCustomForm* GetParentForm() const;
+    // The action whose caption, state and execution this control takes over.
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* v);
 
     // Painting.
     virtual void Invalidate();
@@ -285,6 +291,8 @@ protected:
     void SendCancelMode(TControl* Sender);
     virtual void DoContextPopup(const TPoint& MousePos, bool& Handled);
     TControlCanvas* ControlCanvas();
+    // The linked action changed (CheckDefaults: only properties still at their defaults).
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
 
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     TWinControl* FParent = nullptr;
@@ -313,6 +321,8 @@ private:
     TComponent* FPopupMenu = nullptr;
     TCursor FCursor = crDefault;
     bool FMouseInControl = false;
+    std::unique_ptr<TBasicActionLink> FActionLink;
+    void DoActionChange(TObject* Sender);
     friend class TWinControl;
 };
 

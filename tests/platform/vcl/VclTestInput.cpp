@@ -50,3 +50,6 @@ uint32_t VclTestPixel(HWND Wnd, int X, int Y) {
     const uint8_t* p = t.Surface->Bits() + py * t.Surface->Stride() + px * 4;
     return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
 }
+void VclTestButton(bool Down, int X, int Y) {
+    WinInjectMouseButton(TMouseButton::Left, Down, X, Y);
+}

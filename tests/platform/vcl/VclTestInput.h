@@ -12,6 +12,7 @@ void VclTestSetScreen();
 void VclTestAdvanceClock(uint64_t Ms);
 void VclTestClick(int ScreenX, int ScreenY);
 void VclTestMouseMove(int ScreenX, int ScreenY);
+void VclTestButton(bool Down, int ScreenX, int ScreenY);
 void VclTestKey(UINT Vk, char32_t Ch = 0);
 void VclTestKeyState(UINT Vk, bool Down);
 // The pixel (0x00RRGGBB) at a client point of a window, read from its top-level back buffer.
