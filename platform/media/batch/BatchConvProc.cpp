@@ -3,6 +3,7 @@
 // progress and the end posted to the window given to BCRun.
 #include "BatchTaskItem.h"
 #include "JoinedStage.h"
+#include "media/dvdread/DvdDecoder.h"
 #include "media/ffcommon/AudioProcessor.h"
 #include "media/ffcommon/Dib.h"
 #include "media/ffcommon/EncodeJob.h"
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <strings.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -73,6 +75,7 @@ void CopyWatermark(TItem& item) {
 
 // The stages of one record: decoders, then the processors with the record's edits.
 struct TMemberStages {
+    std::shared_ptr<void> Dvd; // the DVD decoder the stages belong to, freed after them
     std::shared_ptr<TVideoStage> Video;
     std::shared_ptr<TAudioStage> Audio;
     double Start = 0, End = 0; // source range; End 0 = to the end
@@ -103,6 +106,29 @@ bool IsProgressive(const std::string& source, const uint32_t* params) {
     return index >= 0 && input->streams[index]->codecpar->field_order == AV_FIELD_PROGRESSIVE;
 }
 
+// A DVD folder, a folder holding VIDEO_TS, an IFO file or a disc image.
+bool IsDvdSource(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string ext = path.substr(dot);
+    return strcasecmp(ext.c_str(), ".ifo") == 0 || strcasecmp(ext.c_str(), ".iso") == 0;
+}
+
+bool BuildDvdMember(const std::string& source, const TBatchTaskItem& r, bool wantVideo, bool wantAudio,
+                    TMemberStages& out, std::string& error) {
+    QZHandle dvd = media::dvd::CreateDvdDecoder(source.c_str(), r.VideoDecParams, r.AudioDecParams, nullptr);
+    if (!dvd) {
+        error = "cannot read the DVD title of " + source;
+        return false;
+    }
+    out.Dvd = std::shared_ptr<void>(nullptr, [dvd](void*) { media::dvd::DestroyDvdDecoder(dvd); });
+    if (wantVideo) out.Video = LookupAs<TVideoStage>(media::dvd::DvdVideoDecoder(dvd));
+    if (wantAudio) out.Audio = LookupAs<TAudioStage>(media::dvd::DvdAudioDecoder(dvd));
+    return true;
+}
+
 bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStages& out, std::string& error) {
     const TBatchTaskItem& r = item.Rec;
     std::string source;
@@ -113,11 +139,21 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
     out.Start = std::isfinite(r.RangeStart) && r.RangeStart > 0 ? r.RangeStart : 0;
     out.End = std::isfinite(r.RangeEnd) && r.RangeEnd > out.Start ? r.RangeEnd : 0;
     const uint32_t* enc = r.EncodeParam;
+    TMemberStages dvd;
+    bool isDvd = IsDvdSource(source);
+    if (isDvd && !BuildDvdMember(source, r, wantVideo, wantAudio, dvd, error)) return false;
+    out.Dvd = dvd.Dvd;
     if (wantVideo) {
-        auto dec = std::make_shared<TFileVideoDecoder>();
-        if (dec->Open(source, r.VideoDecParams)) {
+        std::shared_ptr<TVideoStage> dec;
+        if (isDvd) {
+            dec = dvd.Video;
+        } else {
+            auto file = std::make_shared<TFileVideoDecoder>();
+            if (file->Open(source, r.VideoDecParams)) dec = file;
+        }
+        if (dec) {
             bool deinterlace =
-                r.Deinterlace != 0 && !dec->CopyMode() && !IsProgressive(source, r.VideoDecParams);
+                r.Deinterlace != 0 && !dec->CopyMode() && (isDvd || !IsProgressive(source, r.VideoDecParams));
             if (dec->CopyMode() || !NeedsPictureWork(r, dec->Info(), deinterlace)) {
                 out.Video = dec;
             } else {
@@ -156,8 +192,14 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
         }
     }
     if (wantAudio) {
-        auto dec = std::make_shared<TFileAudioDecoder>();
-        if (dec->Open(source, r.AudioDecParams)) {
+        std::shared_ptr<TAudioStage> dec;
+        if (isDvd) {
+            dec = dvd.Audio;
+        } else {
+            auto file = std::make_shared<TFileAudioDecoder>();
+            if (file->Open(source, r.AudioDecParams)) dec = file;
+        }
+        if (dec) {
             if (dec->CopyMode()) {
                 out.Audio = dec;
             } else {
@@ -178,6 +220,7 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
 
 // One output file (several when split) made from one or more records.
 struct TOutputJob {
+    std::vector<std::shared_ptr<void>> Dvds; // declared first: freed after the stages
     std::string OutputFile;
     std::vector<const TItem*> Members;
     std::shared_ptr<TVideoStage> Video;
@@ -291,6 +334,7 @@ private:
                 TMemberStages m;
                 std::string error;
                 if (!BuildMember(*item, wantVideo, wantAudio, m, error)) return Fail(error);
+                if (m.Dvd) job.Dvds.push_back(m.Dvd);
                 members.push_back(std::move(m));
             }
             if (members.size() == 1) {

@@ -287,3 +287,26 @@ TEST_F(BatchEncoder, AnEmptyBatchDoesNotStart) {
 }
 
 } // namespace
+
+#include "DvdFixture.h"
+
+namespace {
+
+TEST_F(BatchEncoder, ConvertsATitleOfADvdFolder) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    ASSERT_FALSE(dvd.Titles.empty());
+    std::string out = Dir + "/title.mp4";
+    TEncodeSpec e;
+    e.Width = 160;
+    e.Height = 120;
+    TBatchTaskItem item = MakeItem(dvd.Root, out, e);
+    item.VideoDecParams[1] = item.AudioDecParams[1] = 1; // the first title
+    ASSERT_EQ(RunOne(item), bsDone);
+    TProbe p = Probe(out);
+    EXPECT_EQ(p.VideoCodec, "h264");
+    EXPECT_EQ(p.AudioCodec, "aac");
+    EXPECT_EQ(p.Width, 160);
+    EXPECT_NEAR(p.Duration, dvd.Titles[0].Seconds, 0.1);
+}
+
+} // namespace
