@@ -400,7 +400,10 @@ private:
     }
 
     bool Convert(const std::vector<std::shared_ptr<TItem>>& items, void* wnd) {
-        FError.clear();
+        {
+            std::lock_guard<std::mutex> g(FLock);
+            FError.clear();
+        }
         std::vector<TOutputJob> jobs;
         if (!Prepare(items, jobs)) return false;
         double total = 0;

@@ -341,3 +341,21 @@ TEST_F(ParallelEncode, AMergeFillsOneRecordPerMemberWithTheSameOutput) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParallelEncode, ProgressSetsTheConvertedTimeOfTheTask) {
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    mgr.Tasks()->Add(new TMediaBaseTask(mgr.Tasks(), new tasktest::TFakeSource(100, Dir + "/none.mp4"), "x"));
+    TMediaParallelEncodeTaskList list(&mgr);
+    auto* task = static_cast<TMediaParallelEncodeTask*>(list.GetItem(0));
+    ASSERT_TRUE(task->Start());
+    task->Encoder->OnProgress(task->Encoder.get(), bsProgress, 2500, 10000, 0);
+    EXPECT_DOUBLE_EQ(task->DoneTime, 25);
+    EXPECT_DOUBLE_EQ(list.GetDoneTime(), 25);
+    task->Encoder->OnProgress(task->Encoder.get(), 4, 0, 0, 0);
+    EXPECT_DOUBLE_EQ(task->DoneTime, 100);
+}
+
+} // namespace
