@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "vcl/ActnList.h"
 #include "vcl/Forms.h"
+#include "vcl/ImgList.h"
 
 // ---- Items ----------------------------------------------------------------------------------
 
@@ -20,6 +22,7 @@ VC_PUBLISH(TMenuItem) {
     P.Prop("ShortCut", &TMenuItem::ShortCut, &TMenuItem::ShortCut).Default(0);
     P.Prop("Hint", &TMenuItem::Hint, &TMenuItem::Hint);
     P.Prop("OnClick", &TMenuItem::OnClick, &TMenuItem::OnClick);
+    P.Prop("Action", &TMenuItem::Action, &TMenuItem::SetAction);
 }
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
@@ -94,8 +97,60 @@ TMenu* TMenuItem::GetParentMenu() const {
 
 void TMenuItem::Click() {
     if (!FEnabled) return;
-    if (AutoCheck) SetChecked(FRadioItem ? true : !FChecked);
-    if (OnClick) OnClick(this);
+    TBasicAction* a = Action();
+    if (AutoCheck && !a) SetChecked(FRadioItem ? true : !FChecked);
+    if (OnClick && (!a || !(OnClick == a->OnExecute())))
+        OnClick(this);
+    else if (a)
+        FActionLink->Execute(this);
+}
+
+namespace {
+// Hands an action's changes to the menu item.
+class TMenuActionLink : public TBasicActionLink {
+public:
+    explicit TMenuActionLink(TMenuItem* Client) : TBasicActionLink(Client), FItem(Client) {}
+    void SetCaption(const std::string& v) override { FItem->SetCaption(v); }
+    void SetChecked(bool v) override { FItem->SetChecked(v); }
+    void SetEnabled(bool v) override { FItem->SetEnabled(v); }
+    void SetHint(const std::string& v) override { FItem->Hint = v; }
+    void SetImageIndex(int v) override { FItem->SetImageIndex(v); }
+    void SetShortCut(uint16_t v) override { FItem->ShortCut = v; }
+    void SetVisible(bool v) override { FItem->SetVisible(v); }
+    void SetOnExecute(const TNotifyEvent& v) override { FItem->OnClick = v; }
+
+private:
+    TMenuItem* FItem;
+};
+} // namespace
+
+TBasicAction* TMenuItem::Action() const {
+    return FActionLink ? FActionLink->Action() : nullptr;
+}
+
+void TMenuItem::SetAction(TBasicAction* v) {
+    if (!v) {
+        FActionLink.reset();
+        return;
+    }
+    if (!FActionLink) FActionLink = std::make_unique<TMenuActionLink>(this);
+    FActionLink->SetAction(v);
+    v->FreeNotification(this);
+    if (auto* a = dynamic_cast<TCustomAction*>(v)) {
+        SetCaption(a->Caption());
+        SetChecked(a->Checked());
+        SetEnabled(a->Enabled());
+        Hint = a->Hint();
+        SetImageIndex(a->ImageIndex());
+        ShortCut = a->ShortCut();
+        SetVisible(a->Visible());
+    }
+    OnClick = v->OnExecute();
+}
+
+void TMenuItem::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && FActionLink && AComponent == FActionLink->Action()) FActionLink.reset();
 }
 
 TComponent* TMenuItem::GetParentComponent() const {
@@ -118,7 +173,9 @@ void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 
 // ---- Menus ----------------------------------------------------------------------------------
 
-VC_PUBLISH(TMenu) {}
+VC_PUBLISH(TMenu) {
+    P.Prop("Images", &TMenu::Images, &TMenu::SetImages);
+}
 VC_PUBLISH(TMainMenu) {}
 VC_PUBLISH(TPopupMenu) {
     P.Prop("AutoPopup", &TPopupMenu::AutoPopup, &TPopupMenu::AutoPopup).Default(1);
@@ -143,14 +200,14 @@ TMenu::~TMenu() {
 }
 
 void TMenu::SetImages(TCustomImageList* v) {
-    if (auto* old = reinterpret_cast<TComponent*>(FImages)) old->RemoveFreeNotification(this);
+    if (FImages) FImages->RemoveFreeNotification(this);
     FImages = v;
-    if (auto* c = reinterpret_cast<TComponent*>(v)) c->FreeNotification(this);
+    if (v) v->FreeNotification(this);
 }
 
 void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == reinterpret_cast<TComponent*>(FImages)) FImages = nullptr;
+    if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
 }
 
 void TMenu::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
@@ -350,7 +407,12 @@ protected:
                                 : sel          ? clHighlightText
                                                : clSystemColor | COLOR_MENUTEXT);
             c->Brush()->SetStyle(bsClear);
-            if (it->Checked()) {
+            TMenu* menu = FItems->GetParentMenu();
+            TCustomImageList* images = menu ? menu->Images() : nullptr;
+            if (images && it->ImageIndex() >= 0 && it->ImageIndex() < images->Count()) {
+                images->Draw(c, 3, t + (ItemHeight - images->Height()) / 2, it->ImageIndex(), it->Enabled());
+                c->Brush()->SetStyle(bsClear);
+            } else if (it->Checked()) {
                 TRect m(4, t + 4, 4 + ItemHeight - 8, t + ItemHeight - 4);
                 c->Brush()->SetColor(c->Font()->Color());
                 if (it->RadioItem())

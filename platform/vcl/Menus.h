@@ -3,6 +3,7 @@
 // item; a main menu as data for the skinned menu bar; popup menus shown as windows of their
 // own with a loop that takes the keyboard and the mouse until an item is chosen or the menu
 // is cancelled.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ VC_DECLARE_EXCEPTION(EMenuError, Exception)
 
 class TMenu;
 class TCustomImageList;
+class TBasicAction;
+class TBasicActionLink;
 using TShortCut = uint16_t;
 constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
 
@@ -55,6 +58,10 @@ public:
 
     virtual void Click();
     TNotifyEvent OnClick;
+    // The action whose caption, state and execution this item takes over.
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* v);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
     bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override;
@@ -69,6 +76,7 @@ private:
     std::vector<TMenuItem*> FItems;
     TMenuItem* FParent = nullptr;
     TMenu* FMenu = nullptr; // set on the root item
+    std::unique_ptr<TBasicActionLink> FActionLink;
     friend class TMenu;
 };
 

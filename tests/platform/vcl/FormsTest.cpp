@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "VclFixture.h"
+#include "vcl/ActnList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
@@ -141,6 +142,8 @@ struct TMenuSink {
     int Popups = 0;
     void Click(TObject* Sender) { Chosen.push_back(static_cast<TMenuItem*>(Sender)->Caption()); }
     void Popup(TObject*) { ++Popups; }
+    int Actions = 0;
+    void Action(TObject*) { ++Actions; }
 };
 } // namespace
 
@@ -214,4 +217,117 @@ TEST_F(VclTest, ScreenListsFormsAndCursorSlots) {
     EXPECT_EQ(Screen->FormCount(), 1);
     delete a;
     EXPECT_EQ(Screen->ActiveForm(), nullptr);
+}
+
+namespace {
+struct TCloseSink {
+    TCloseAction Action = caHide;
+    bool Allow = true;
+    int Queries = 0;
+    std::vector<Word> Keys;
+    void Close(TObject*, TCloseAction& A) { A = Action; }
+    void Query(TObject*, bool& Can) {
+        ++Queries;
+        Can = Allow;
+    }
+    void Key(TObject*, Word& K, TShiftState) {
+        Keys.push_back(K);
+        if (K == VK_F1 + 1) K = 0; // the form keeps F2 for itself
+    }
+};
+} // namespace
+
+TEST_F(VclTest, FormsCloseAsTheirHandlersSayAndPreviewKeys) {
+    auto* form = new TForm(nullptr);
+    form->SetBounds(0, 0, 200, 100);
+    form->SetPosition(poScreenCenter);
+    TCloseSink sink;
+    form->OnClose = MakeEvent<&TCloseSink::Close>(&sink);
+    form->OnCloseQuery = MakeEvent<&TCloseSink::Query>(&sink);
+    form->OnKeyDown = MakeEvent<&TCloseSink::Key>(&sink);
+    form->KeyPreview = true;
+    auto* box = new TFocusBox(form);
+    box->SetParent(form);
+    box->OnKeyDown = MakeEvent<&TCloseSink::Key>(&sink);
+    form->Show();
+    Application->ProcessMessages();
+    EXPECT_EQ(form->BoundsRect(), TRect(412, 320, 612, 420)) << "centred in the work area";
+    ASSERT_TRUE(box->Focused());
+    VclTestKey(VK_F1 + 1);
+    VclTestKey('A', U'a');
+    Application->ProcessMessages();
+    EXPECT_EQ(sink.Keys, (std::vector<Word>{VK_F1 + 1, 'A', 'A'})) << "the form first; F2 stops there";
+
+    sink.Allow = false;
+    form->Close();
+    EXPECT_TRUE(form->Visible()) << "CloseQuery refused";
+    sink.Allow = true;
+    sink.Action = caNone;
+    form->Close();
+    EXPECT_TRUE(form->Visible());
+    sink.Action = caHide;
+    PostMessage(form->Handle(), WM_CLOSE, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(sink.Queries, 3);
+    sink.Action = caFree;
+    form->Show();
+    form->Close();
+    EXPECT_EQ(Screen->FormCount(), 1) << "freed once the queue is done";
+    Application->ProcessMessages();
+    EXPECT_EQ(Screen->FormCount(), 0);
+}
+
+TEST_F(VclTest, LayeredFormsAndBorderStyles) {
+    TForm form(nullptr);
+    form.SetAlphaBlend(true);
+    form.SetAlphaBlendValue(128);
+    form.SetTransparentColor(true);
+    form.SetTransparentColorValue(clFuchsia);
+    form.SetBorderStyle(bsDialog);
+    form.SetBorderIcons({biSystemMenu});
+    HWND h = form.Handle();
+    EXPECT_TRUE(GetWindowLong(h, GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_TRUE(GetWindowLong(h, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+    EXPECT_TRUE(GetWindowLong(h, GWL_STYLE) & WS_SYSMENU);
+    EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_MINIMIZEBOX);
+    COLORREF key = 0;
+    Byte alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(h, &key, &alpha, &flags));
+    EXPECT_EQ(alpha, 128);
+    EXPECT_EQ(flags, LWA_ALPHA | LWA_COLORKEY);
+    form.SetBorderStyle(bsNone);
+    EXPECT_TRUE(GetWindowLong(form.Handle(), GWL_STYLE) & WS_POPUP);
+    EXPECT_EQ(form.ClientWidth(), form.Width());
+}
+
+TEST_F(VclTest, ContextMenuRunsThePopupMenuAndItsActions) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(0, 0, 200, 100);
+    auto* menu = new TPopupMenu(&form);
+    auto* list = new TActionList(&form);
+    auto* act = new TAction(&form);
+    act->SetActionList(list);
+    act->SetCaption("&Play");
+    TMenuSink sink;
+    act->SetOnExecute(MakeEvent<&TMenuSink::Action>(&sink));
+    auto* item = new TMenuItem(&form);
+    item->SetAction(act);
+    menu->Items()->Add(item);
+    EXPECT_EQ(item->Caption(), "&Play");
+    auto* box = new TFocusBox(&form);
+    box->SetParent(&form);
+    box->SetBounds(0, 0, 50, 50);
+    box->SetPopupMenu(menu);
+    form.Show();
+    Application->ProcessMessages();
+    PostMessage(Application->Handle(), WM_CHAR, 'p', 0);
+    SendMessage(box->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box->Handle()), MAKELPARAM(10, 10));
+    EXPECT_EQ(menu->PopupComponent, box);
+    ASSERT_EQ(menu->LastChosen(), item);
+    EXPECT_EQ(sink.Actions, 1);
+    act->SetEnabled(false);
+    EXPECT_FALSE(item->Enabled());
 }
