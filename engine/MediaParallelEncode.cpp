@@ -204,6 +204,15 @@ void FillBatchEncParam(TMediaTask* task, TBatchTaskItem& item) {
 
 // ---- lists -------------------------------------------------------------------------------------
 
+bool TMediaEncodeTaskListEnumerator::MoveNext() {
+    if (FIndex >= FList->GetCount()) return false;
+    return ++FIndex < FList->GetCount();
+}
+
+TMediaEncodeTask* TMediaEncodeTaskListEnumerator::GetCurrent() const {
+    return FList->GetItem(FIndex);
+}
+
 double TMediaEncodeTaskList::GetTotalDuration() const {
     double total = 0;
     for (const auto& t : FItems)

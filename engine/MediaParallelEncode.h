@@ -25,12 +25,24 @@ public:
     TMediaTask* Task;
 };
 
+class TMediaEncodeTaskListEnumerator {
+public:
+    explicit TMediaEncodeTaskListEnumerator(const TMediaEncodeTaskList* list) : FList(list) {}
+    bool MoveNext();
+    TMediaEncodeTask* GetCurrent() const;
+
+private:
+    const TMediaEncodeTaskList* FList;
+    int32_t FIndex = -1;
+};
+
 class TMediaEncodeTaskList : public TObject {
 public:
     explicit TMediaEncodeTaskList(TMediaTaskMgr* owner) : Owner(owner) {}
     int32_t GetCount() const { return static_cast<int32_t>(FItems.size()); }
     TMediaEncodeTask* GetItem(int32_t index) const { return FItems.at(static_cast<size_t>(index)).get(); }
     void Add(TMediaEncodeTask* task) { FItems.emplace_back(task); }
+    TMediaEncodeTaskListEnumerator GetEnumerator() const { return TMediaEncodeTaskListEnumerator(this); }
     // Seconds of every task behind an encode task.
     double GetTotalDuration() const;
 

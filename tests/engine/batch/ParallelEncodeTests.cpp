@@ -330,6 +330,11 @@ TEST_F(ParallelEncode, AMergeFillsOneRecordPerMemberWithTheSameOutput) {
         merge->MergeSource()->AddTask(m);
     TMediaParallelEncodeTaskList list(&mgr);
     ASSERT_EQ(list.GetCount(), 1);
+    TMediaEncodeTaskListEnumerator e = list.GetEnumerator();
+    ASSERT_TRUE(e.MoveNext());
+    EXPECT_EQ(e.GetCurrent()->Task, merge);
+    EXPECT_FALSE(e.MoveNext());
+    EXPECT_DOUBLE_EQ(list.GetTotalDuration(), 10 + 11 + 12 - 0 - 1 - 2);
     TBatchTaskItem item;
     for (int i = 0; i < 3; ++i) {
         FillBatchTaskItem(members[i], item);
