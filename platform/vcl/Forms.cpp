@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "rtl/Reader.h"
+#include "vcl/Menus.h"
 
 VC_DEFINE_ENUM(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
                "bsSizeToolWin")
@@ -100,6 +101,7 @@ VC_PUBLISH(TCustomForm) {
     P.Prop("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch).NoDefault();
     P.Prop("Scaled", &TCustomForm::Scaled, &TCustomForm::Scaled).Default(1);
     P.Prop("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+    P.Prop("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
     P.Prop("ClientWidth", &TCustomForm::ClientWidthProp, &TCustomForm::SetClientWidth).Stored(false);
     P.Prop("ClientHeight", &TCustomForm::ClientHeightProp, &TCustomForm::SetClientHeight).Stored(false);
     P.Prop("OnCreate", &TCustomForm::OnCreate, &TCustomForm::OnCreate);
@@ -212,6 +214,16 @@ TPoint TCustomForm::ClientOrigin() {
     return TPoint(FLeft - frame.Left, FTop - frame.Top);
 }
 
+void TCustomForm::SetMenu(TMainMenu* v) {
+    if (FMenu) FMenu->RemoveFreeNotification(this);
+    FMenu = v;
+    if (v) v->FreeNotification(this);
+}
+
+bool TCustomForm::IsShortCut(Word Key, TShiftState Shift) {
+    return FMenu && FMenu->IsShortCut(Key, Shift);
+}
+
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
     if (FBorderStyle == v) return;
     FBorderStyle = v;
@@ -274,6 +286,7 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
     TWinControl::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
     if (AComponent == FPopupParent) FPopupParent = nullptr;
+    if (AComponent == FMenu) FMenu = nullptr;
     if (AComponent == FActiveControl) FActiveControl = nullptr;
     if (AComponent == FFocusedControl) FFocusedControl = nullptr;
 }

@@ -10,6 +10,8 @@
 
 #include "vcl/Controls.h"
 
+class TMainMenu;
+
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 VC_DECLARE_ENUM(TFormBorderStyle)
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -84,6 +86,11 @@ public:
     void DefocusControl(TWinControl* Control, bool Removing);
     bool Active() const { return FActive; }
     bool KeyPreview = false;
+    // The menu whose shortcuts the form's keys run (the skinned menu bar shows it).
+    TMainMenu* Menu() const { return FMenu; }
+    void SetMenu(TMainMenu* v);
+    // Runs the menu item of a key's shortcut; true when one ran.
+    bool IsShortCut(Word Key, TShiftState Shift);
 
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle v);
@@ -143,6 +150,7 @@ private:
 
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
+    TMainMenu* FMenu = nullptr;
     TModalResult FModalResult = mrNone;
     TIcon FIcon;
     TFormBorderStyle FBorderStyle = bsSizeable;

@@ -240,6 +240,12 @@ void TWinControl::WndProc(TMessage& M) {
     case CN_SYSKEYDOWN: {
         M.Result = 1;
         Word key = static_cast<Word>(M.WParam);
+        // Menu shortcuts first: the control's own popup menu, then its form's menu.
+        TShiftState shift = KeyDataToShiftState(M.LParam);
+        for (TControl* c = this; c; c = c->Parent())
+            if (auto* pm = dynamic_cast<TPopupMenu*>(c->PopupMenu()); pm && pm->IsShortCut(key, shift))
+                return;
+        if (TCustomForm* pf = GetParentForm(); pf && pf->IsShortCut(key, shift)) return;
         if (Perform(CM_CHILDKEY, key, reinterpret_cast<LPARAM>(this)) != 0) return;
         LRESULT mask = 0;
         switch (key) {

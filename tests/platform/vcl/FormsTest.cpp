@@ -5,6 +5,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/Themes.h"
 
 namespace {
 // A focusable control that wants no special keys.
@@ -330,4 +331,52 @@ TEST_F(VclTest, ContextMenuRunsThePopupMenuAndItsActions) {
     EXPECT_EQ(sink.Actions, 1);
     act->SetEnabled(false);
     EXPECT_FALSE(item->Enabled());
+}
+
+namespace {
+struct THookSink {
+    std::vector<UINT> Seen;
+    int Saves = 0;
+    bool Hook(TMessage& M) {
+        if (M.Msg == WM_USER + 7) {
+            Seen.push_back(M.Msg);
+            M.Result = 42;
+            return true;
+        }
+        return false;
+    }
+    void Save(TObject*) { ++Saves; }
+};
+} // namespace
+
+TEST_F(VclTest, MainWindowHooksAndMenuShortcuts) {
+    THookSink sink;
+    Application->HookMainWindow(MakeEvent<&THookSink::Hook>(&sink));
+    EXPECT_EQ(SendMessage(Application->Handle(), WM_USER + 7, 0, 0), 42);
+    Application->UnhookMainWindow(MakeEvent<&THookSink::Hook>(&sink));
+    SendMessage(Application->Handle(), WM_USER + 7, 0, 0);
+    EXPECT_EQ(sink.Seen.size(), 1u);
+
+    TForm form(nullptr);
+    auto* menu = new TMainMenu(&form);
+    auto* file = new TMenuItem(&form);
+    file->SetCaption("&File");
+    menu->Items()->Add(file);
+    auto* save = new TMenuItem(&form);
+    save->SetCaption("&Save");
+    save->ShortCut = ShortCut('S', {ssCtrl});
+    save->OnClick = MakeEvent<&THookSink::Save>(&sink);
+    file->Add(save);
+    form.SetMenu(menu);
+    auto* box = new TFocusBox(&form);
+    box->SetParent(&form);
+    form.Show();
+    Application->ProcessMessages();
+    VclTestKeyState(VK_CONTROL, true);
+    VclTestKey('S', U'\x13');
+    Application->ProcessMessages();
+    VclTestKeyState(VK_CONTROL, false);
+    Application->ProcessMessages();
+    EXPECT_EQ(sink.Saves, 1);
+    EXPECT_FALSE(ThemeServices()->ThemesEnabled());
 }
