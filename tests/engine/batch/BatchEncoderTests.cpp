@@ -310,3 +310,67 @@ TEST_F(BatchEncoder, ConvertsATitleOfADvdFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// Loudest sample of a 16-bit WAV file written by the library (data after the chunk "data").
+int PeakOfWav(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t data = bytes.find("data");
+    if (data == std::string::npos) return -1;
+    int peak = 0;
+    for (size_t i = data + 8; i + 1 < bytes.size(); i += 2) {
+        int16_t v =
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(v)));
+    }
+    return peak;
+}
+
+TEST_F(BatchEncoder, TheVolumeScalesTheSoundAndZeroSilencesIt) {
+    TEncodeSpec wav{"WAV ", nullptr, "PCM ", 0, 0, 0, 0, 0, 44100, 2};
+    int peaks[3] = {};
+    const int32_t volumes[3] = {100, 50, 0};
+    for (int i = 0; i < 3; ++i) {
+        std::string out = Dir + "/v" + std::to_string(i) + ".wav";
+        TBatchTaskItem item = MakeItem(FixturePath(TFixture::Wav), out, wav);
+        item.Volume = volumes[i];
+        ASSERT_EQ(RunOne(item), bsDone);
+        peaks[i] = PeakOfWav(out);
+    }
+    EXPECT_GT(peaks[0], 2000); // the generated sine is quiet
+    EXPECT_NEAR(peaks[1], peaks[0] / 2, peaks[0] / 20);
+    EXPECT_EQ(peaks[2], 0);
+}
+
+TEST_F(BatchEncoder, DrawsTheSubtitleFileOfTheTextLayer) {
+    std::string srt = Dir + "/words.srt";
+    std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:05,000\nHELLO BATCH WORLD\n";
+    TEncodeSpec e;
+    e.Width = 320;
+    e.Height = 240;
+    TBatchTaskItem plain = MakeItem(FixturePath(TFixture::Mp4), Dir + "/plain.mp4", e);
+    TBatchTaskItem text = MakeItem(FixturePath(TFixture::Mp4), Dir + "/text.mp4", e);
+    text.TextLayerOn = media::batch::TextLayerOnMark;
+    text.SubtitleID = 1;
+    text.TextOpacity = 100;
+    SetText(text.SubtitleFile, media::batch::SubtitleFileUnits, srt);
+    ASSERT_EQ(RunOne(plain), bsDone);
+    ASSERT_EQ(RunOne(text), bsDone);
+    TPicture a = FirstPicture(Dir + "/plain.mp4"), b = FirstPicture(Dir + "/text.mp4");
+    ASSERT_EQ(a.Width, b.Width);
+    int changedBelow = 0, changedAbove = 0;
+    for (int y = 0; y < a.Height; ++y)
+        for (int x = 0; x < a.Width; ++x) {
+            int32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+            int diff = 0;
+            for (int shift : {0, 8, 16})
+                diff = std::max(diff, std::abs(((p >> shift) & 0xFF) - ((q >> shift) & 0xFF)));
+            if (diff > 80) (y > a.Height * 2 / 3 ? changedBelow : changedAbove)++;
+        }
+    EXPECT_GT(changedBelow, 200); // the words, at the bottom
+    EXPECT_LT(changedAbove, 50);
+}
+
+} // namespace

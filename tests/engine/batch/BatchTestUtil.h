@@ -123,11 +123,21 @@ extern "C" {
 
 namespace batchtest {
 
-// The RGB colour at (x, y) of the first picture of a file; -1 when it cannot be read.
-inline int32_t FirstPicturePixel(const std::string& file, int x, int y) {
-    int32_t colour = -1;
+// The first picture of a file as top-down RGB rows; empty when it cannot be read.
+struct TPicture {
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Rgb;
+    int32_t Pixel(int x, int y) const {
+        if (x < 0 || y < 0 || x >= Width || y >= Height) return -1;
+        const uint8_t* p = &Rgb[(static_cast<size_t>(y) * Width + x) * 3];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+};
+
+inline TPicture FirstPicture(const std::string& file) {
+    TPicture pic;
     AVFormatContext* ctx = nullptr;
-    if (avformat_open_input(&ctx, file.c_str(), nullptr, nullptr) < 0) return -1;
+    if (avformat_open_input(&ctx, file.c_str(), nullptr, nullptr) < 0) return pic;
     int index = avformat_find_stream_info(ctx, nullptr) >= 0
                     ? av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
                     : -1;
@@ -147,24 +157,29 @@ inline int32_t FirstPicturePixel(const std::string& file, int x, int y) {
             avcodec_send_packet(c, nullptr);
             got = avcodec_receive_frame(c, f) >= 0;
         }
-        if (got && x < f->width && y < f->height) {
+        if (got) {
             SwsContext* sws =
                 sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                f->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-            std::vector<uint8_t> rgb(static_cast<size_t>(f->width) * f->height * 3);
-            uint8_t* dst[4] = {rgb.data()};
+            pic.Width = f->width;
+            pic.Height = f->height;
+            pic.Rgb.resize(static_cast<size_t>(f->width) * f->height * 3);
+            uint8_t* dst[4] = {pic.Rgb.data()};
             int pitch[4] = {f->width * 3};
             sws_scale(sws, f->data, f->linesize, 0, f->height, dst, pitch);
             sws_freeContext(sws);
-            const uint8_t* p = &rgb[(static_cast<size_t>(y) * f->width + x) * 3];
-            colour = (p[0] << 16) | (p[1] << 8) | p[2];
         }
         av_frame_free(&f);
         av_packet_free(&pkt);
     }
     avcodec_free_context(&c);
     avformat_close_input(&ctx);
-    return colour;
+    return pic;
+}
+
+// The RGB colour at (x, y) of the first picture of a file; -1 when it cannot be read.
+inline int32_t FirstPicturePixel(const std::string& file, int x, int y) {
+    return FirstPicture(file).Pixel(x, y);
 }
 
 } // namespace batchtest
