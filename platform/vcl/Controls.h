@@ -511,5 +511,9 @@ TControl* DragControl();
 // Moves or ends the drag in progress (the application routes mouse and Escape here).
 void DragTo(const TPoint& Pos);
 void DragDone(bool Drop);
+// Ends a drag in progress without a drop.
+inline void CancelDrag() {
+    DragDone(false);
+}
 // Calls the application's exception handler; the window procedure uses it on every message.
 void HandleControlException(TObject* Sender);

@@ -159,9 +159,34 @@ void TCustomForm::InitInheritedComponent() {
     if (!chain.empty() && !any) throw EResNotFound(Format("Resource %s not found", {chain.front()->Name}));
 }
 
-void TCustomForm::DoCreate() {
+void TCustomForm::AfterConstruction() {
+    if (FCreated) return;
     FCreated = true;
     if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::Resizing(TWindowState State) {
+    if (!FormState.Contains(fsShowing)) FWindowState = State;
+}
+
+TTaskWindowList DisableTaskWindows(HWND ActiveWindow) {
+    TTaskWindowList list;
+    if (!Screen) return list;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* f = Screen->Forms(i);
+        if (!f->HandleAllocated()) continue;
+        HWND h = f->Handle();
+        if (h != ActiveWindow && IsWindowVisible(h) && IsWindowEnabled(h)) {
+            EnableWindow(h, FALSE);
+            list.push_back(h);
+        }
+    }
+    return list;
+}
+
+void EnableTaskWindows(const TTaskWindowList& List) {
+    for (HWND h : List)
+        if (IsWindow(h)) EnableWindow(h, TRUE);
 }
 
 void TCustomForm::CreateParams(TCreateParams& P) {
@@ -371,6 +396,14 @@ void TCustomForm::SetWindowFocus() {
 void TCustomForm::WndProc(TMessage& M) {
     switch (M.Msg) {
     case CM_VISIBLECHANGED:
+        Perform(CM_SHOWINGCHANGED);
+        return;
+    case WM_SIZE:
+        Resizing(M.WParam == SIZE_MAXIMIZED   ? wsMaximized
+                 : M.WParam == SIZE_MINIMIZED ? wsMinimized
+                                              : wsNormal);
+        break;
+    case CM_SHOWINGCHANGED:
         if (Visible()) {
             FormState.Include(fsShowing);
             try {
@@ -560,6 +593,7 @@ void TCustomForm::CloseModal() {
 }
 
 TModalResult TCustomForm::ShowModal() {
+    CancelDrag();
     if (Visible() || !Enabled() || FormState.Contains(fsModal))
         throw EInvalidOperation("Cannot make a visible window modal");
     if (HWND cap = GetCapture()) {
@@ -567,31 +601,24 @@ TModalResult TCustomForm::ShowModal() {
         ReleaseCapture();
     }
     HWND previous = GetActiveWindow();
+    TCursor savedCursor = Screen ? Screen->Cursor() : crDefault;
+    if (Screen) Screen->SetCursor(crDefault);
     FormState.Include(fsModal);
     if (Application) Application->ModalStarted();
-    std::vector<HWND> disabled;
-    if (Screen)
-        for (int i = 0; i < Screen->FormCount(); ++i) {
-            TCustomForm* f = Screen->Forms(i);
-            if (f != this && f->HandleAllocated() && IsWindowVisible(f->FHandle) &&
-                IsWindowEnabled(f->FHandle)) {
-                EnableWindow(f->FHandle, FALSE);
-                disabled.push_back(f->FHandle);
-            }
-        }
+    TTaskWindowList disabled = DisableTaskWindows(FHandle);
     auto finish = [&] {
-        for (HWND h : disabled)
-            if (IsWindow(h)) EnableWindow(h, TRUE);
-        if (FHandle) {
-            SetVisible(false);
-        }
+        Perform(CM_DEACTIVATE);
+        if (FHandle) SetVisible(false);
+        if (Screen) Screen->SetCursor(savedCursor);
+        EnableTaskWindows(disabled);
+        if (previous && IsWindow(previous)) SetActiveWindow(previous);
         FormState.Exclude(fsModal);
         if (Application) Application->ModalFinished();
-        if (previous && IsWindow(previous)) SetActiveWindow(previous);
     };
     try {
         FModalResult = mrNone;
         Show();
+        Perform(CM_ACTIVATE);
         do {
             Application->HandleMessage();
             if (Application->Terminated())

@@ -62,8 +62,10 @@ public:
     // Reads the streams of this form's classes, base class first. A class other than the plain
     // form without a stream raises EResNotFound. Called by CreateForm after construction.
     void InitInheritedComponent();
-    // OnCreate; called once the form is read.
-    void DoCreate();
+    // Runs once the form is built and read (OnCreate); CreateForm calls it. A form made with
+    // its constructor alone (the framework's CreateNew) calls it itself when it wants OnCreate.
+    virtual void AfterConstruction();
+    void DoCreate() { AfterConstruction(); }
 
     void Show();
     void Hide() { SetVisible(false); }
@@ -141,6 +143,8 @@ protected:
     virtual void DoHide();
     virtual void Activate();
     virtual void Deactivate();
+    // The window was sized, maximised or minimised by the system.
+    virtual void Resizing(TWindowState State);
     void ApplyLayered();
     void PlaceOnShow();
 
@@ -181,7 +185,7 @@ template <class T> T* CreateForm(TComponent* Owner) {
     T* f = new T(Owner);
     try {
         f->InitInheritedComponent();
-        f->DoCreate();
+        f->AfterConstruction();
     } catch (...) {
         delete f;
         throw;
@@ -243,6 +247,8 @@ public:
     HWND Handle() const { return FHandle; }
     std::string Title;
     bool ShowMainForm = true;
+    // How modal forms pick their owner window.
+    TPopupMode ModalPopupMode = pmNone;
 
     // Shows the main form and runs the loop until Terminate or the main form closes.
     void Run();
@@ -365,6 +371,12 @@ private:
     TMonitor FMonitor;
     TFont FHintFont;
 };
+
+// The top-level windows a modal loop disables (all visible, enabled ones of the thread but
+// ActiveWindow), and enabling them again afterwards.
+using TTaskWindowList = std::vector<HWND>;
+TTaskWindowList DisableTaskWindows(HWND ActiveWindow);
+void EnableTaskWindows(const TTaskWindowList& List);
 
 extern TApplication* Application;
 extern TScreen* Screen;
