@@ -374,3 +374,67 @@ TEST_F(BatchEncoder, DrawsTheSubtitleFileOfTheTextLayer) {
 }
 
 } // namespace
+
+namespace {
+
+double MeanLevel(const TPicture& p) {
+    double sum = 0;
+    for (uint8_t v : p.Rgb)
+        sum += v;
+    return p.Rgb.empty() ? 0 : sum / static_cast<double>(p.Rgb.size());
+}
+
+// Largest difference between red, green and blue over the picture, averaged.
+double MeanColourfulness(const TPicture& p) {
+    double sum = 0;
+    for (size_t i = 0; i + 2 < p.Rgb.size(); i += 3)
+        sum += std::max({p.Rgb[i], p.Rgb[i + 1], p.Rgb[i + 2]}) -
+               std::min({p.Rgb[i], p.Rgb[i + 1], p.Rgb[i + 2]});
+    return p.Rgb.empty() ? 0 : sum / static_cast<double>(p.Rgb.size() / 3);
+}
+
+TEST_F(BatchEncoder, AppliesThePictureEditsOfTheRecord) {
+    std::string plainFile = Dir + "/plain.mp4";
+    ASSERT_EQ(RunOne(MakeItem(FixturePath(TFixture::Mp4), plainFile, {})), bsDone);
+    TPicture plain = FirstPicture(plainFile);
+    struct TCase {
+        const char* Name;
+        void (*Edit)(TBatchTaskItem&);
+        bool (*Check)(const TPicture& plain, const TPicture& edited);
+    };
+    const TCase cases[] = {
+        {"brightness", [](TBatchTaskItem& r) { r.Brightness = 60; },
+         [](const TPicture& a, const TPicture& b) { return MeanLevel(b) > MeanLevel(a) + 20; }},
+        {"saturation", [](TBatchTaskItem& r) { r.Saturation = -100; },
+         [](const TPicture& a, const TPicture& b) {
+             return MeanColourfulness(b) < MeanColourfulness(a) / 3;
+         }},
+        {"grey filter", [](TBatchTaskItem& r) { r.Filter = 4; },
+         [](const TPicture& a, const TPicture& b) {
+             return MeanColourfulness(b) < MeanColourfulness(a) / 3;
+         }},
+        {"mirror", [](TBatchTaskItem& r) { r.Flip = 1; },
+         [](const TPicture& a, const TPicture& b) {
+             int same = 0;
+             for (int y = 10; y < a.Height; y += 20)
+                 for (int x = 10; x < a.Width; x += 20)
+                     same += std::abs(((a.Pixel(x, y) >> 8) & 0xFF) -
+                                      ((b.Pixel(a.Width - 1 - x, y) >> 8) & 0xFF)) < 40;
+             return same > (a.Width / 20) * (a.Height / 20) * 8 / 10;
+         }},
+        {"rotation", [](TBatchTaskItem& r) { r.Rotation = 90; },
+         [](const TPicture& a, const TPicture& b) { return b.Width == a.Height && b.Height == a.Width; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string out = Dir + "/" + c.Name + ".mp4";
+        TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), out, {});
+        c.Edit(item);
+        ASSERT_EQ(RunOne(item), bsDone);
+        TPicture edited = FirstPicture(out);
+        ASSERT_FALSE(edited.Rgb.empty());
+        EXPECT_TRUE(c.Check(plain, edited));
+    }
+}
+
+} // namespace
