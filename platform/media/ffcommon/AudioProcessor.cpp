@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
 }
 #include <cstring>
 
@@ -63,7 +64,10 @@ bool TAudioProcessor::Rebuild(const AVFrame* like) {
         av_channel_layout_uninit(&ch);
         layout = buf;
     }
+    // Volume first: the volume filter works in floats, so the format is pinned after it.
+    if (FVolume != 100) chain->Add("volume", {{"volume", std::to_string(FVolume / 100.0)}});
     const char* fmt = SampleFormatFor(FBits);
+    if (!fmt && FVolume != 100) fmt = av_get_sample_fmt_name(static_cast<AVSampleFormat>(like->format));
     if (fmt || !layout.empty()) {
         if (fmt && !layout.empty())
             chain->Add("aformat", {{"sample_fmts", fmt}, {"channel_layouts", layout}});
@@ -72,7 +76,6 @@ bool TAudioProcessor::Rebuild(const AVFrame* like) {
         else
             chain->Add("aformat", {{"channel_layouts", layout}});
     }
-    if (FVolume != 100) chain->Add("volume", {{"volume", std::to_string(FVolume / 100.0)}});
     if (!chain->Finish(false)) return false;
     FChain = std::move(chain);
     FChainGeneration = FGeneration;

@@ -1,3 +1,4 @@
+#include "media/ffcommon/AudioProcessor.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/MediaInfo.h"
 #include "tests/platform/media/common/MediaEntries.h"
@@ -223,4 +224,25 @@ TEST(DecMgrBadInput, CorruptContainersNeverCrashOrHang) {
     }
     EXPECT_EQ(iterations, 40);
     RemoveFolder(dir);
+}
+
+// The volume filter works in floats: the processor's output must still be the sample format
+// its information words promise, with and without a volume change.
+TEST(AudioProcessorFormat, VolumeKeepsThePromisedSampleFormat) {
+    for (int32_t volume : {100, 50, 0}) {
+        for (int32_t bits : {16, 0}) {
+            auto decoder = std::make_shared<media::ff::TFileAudioDecoder>();
+            ASSERT_TRUE(decoder->Open(FixturePath(TFixture::Wav), nullptr));
+            media::ff::TFramePtr probe = media::ff::NewFrame();
+            auto source = std::make_shared<media::ff::TFileAudioDecoder>();
+            ASSERT_TRUE(source->Open(FixturePath(TFixture::Wav), nullptr));
+            ASSERT_TRUE(source->NextFrame(probe));
+            media::ff::TAudioProcessor p(decoder, 0, 0, bits, false);
+            p.SetVolume(volume);
+            media::ff::TFramePtr frame;
+            ASSERT_TRUE(p.NextFrame(frame)) << volume << "/" << bits;
+            int want = bits == 16 ? AV_SAMPLE_FMT_S16 : probe->format;
+            EXPECT_EQ(frame->format, want) << "volume " << volume << ", bits " << bits;
+        }
+    }
 }
