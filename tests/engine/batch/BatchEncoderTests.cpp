@@ -196,14 +196,27 @@ TEST_F(BatchEncoder, CropsAndDrawsTheWatermarkInItsPlace) {
     EXPECT_NE(below, red);
 }
 
-TEST_F(BatchEncoder, SplitsByTimeIntoNumberedFiles) {
-    std::string out = Dir + "/split.mp4";
-    TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), out, {});
-    item.SplitMode = media::batch::smByTime;
-    item.SplitValue = 1000;
-    ASSERT_EQ(RunOne(item), bsDone);
-    EXPECT_NEAR(Probe(Dir + "/split_1.mp4").Duration, 1.0, 0.05);
-    EXPECT_NEAR(Probe(Dir + "/split_2.mp4").Duration, 1.0, 0.05);
+TEST_F(BatchEncoder, SplitsByTimeOrSizeIntoNumberedFiles) {
+    // By size: about 66 kB a second at these rates, so 70 kB pieces hold about a second each.
+    const struct {
+        int32_t Mode, Value;
+    } cases[] = {{media::batch::smByTime, 1000}, {media::batch::smBySize, 70}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Mode);
+        std::string dir = Dir + "/" + std::to_string(c.Mode);
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        TEncodeSpec e;
+        e.VideoBitrate = 400000;
+        e.AudioBitrate = 128000;
+        TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), dir + "/split.mp4", e);
+        item.SplitMode = c.Mode;
+        item.SplitValue = c.Value;
+        ASSERT_EQ(RunOne(item), bsDone);
+        double first = Probe(dir + "/split_1.mp4").Duration, second = Probe(dir + "/split_2.mp4").Duration;
+        EXPECT_NEAR(first + second, 2.0, 0.1);
+        EXPECT_GT(first, 0.8);
+        EXPECT_FALSE(media::test::FileExists(dir + "/split.mp4"));
+    }
 }
 
 TEST_F(BatchEncoder, AFailedRunLeavesAnExistingOutputUntouchedAndNoTemporaryFile) {
