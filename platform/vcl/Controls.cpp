@@ -15,6 +15,14 @@ VC_DEFINE_ENUM(TAnchorKind, "akLeft", "akTop", "akRight", "akBottom")
 VC_DEFINE_ENUM(TMouseButton, "mbLeft", "mbRight", "mbMiddle")
 VC_DEFINE_ENUM(TShiftStateFlag, "ssShift", "ssAlt", "ssCtrl", "ssLeft", "ssRight", "ssMiddle", "ssDouble")
 VC_DEFINE_ENUM(TDragMode, "dmManual", "dmAutomatic")
+VC_DEFINE_ENUM(TDragKind, "dkDrag", "dkDock")
+VC_DEFINE_ENUM(TAlignment, "taLeftJustify", "taRightJustify", "taCenter")
+VC_DEFINE_ENUM(TVerticalAlignment, "taAlignTop", "taAlignBottom", "taVerticalCenter")
+VC_DEFINE_ENUM(TTextLayout, "tlTop", "tlCenter", "tlBottom")
+VC_DEFINE_ENUM(TBiDiMode, "bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign",
+               "bdRightToLeftReadingOnly")
+VC_DEFINE_ENUM(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
+               "bsSizeToolWin")
 
 namespace {
 const TIdentMapEntry ColorIdents[] = {
@@ -260,6 +268,10 @@ VC_PUBLISH(TControl) {
     P.Prop("Cursor", &TControl::Cursor, &TControl::SetCursor).Type(CursorTypeInfo()).Default(crDefault);
     P.Prop("DragMode", &TControl::DragMode, &TControl::DragMode).Default(dmManual);
     P.Prop("DragCursor", &TControl::DragCursor, &TControl::DragCursor).Type(CursorTypeInfo()).Default(crDrag);
+    P.Prop("DragKind", &TControl::DragKind, &TControl::DragKind).Default(dkDrag);
+    P.Prop("BiDiMode", &TControl::BiDiMode, &TControl::BiDiMode).Default(bdLeftToRight);
+    P.Prop("ParentBiDiMode", &TControl::ParentBiDiMode, &TControl::ParentBiDiMode).Default(1);
+    P.Prop("OnStartDrag", &TControl::OnStartDrag, &TControl::OnStartDrag);
     P.Prop("OnClick", &TControl::OnClick, &TControl::OnClick);
     P.Prop("OnDblClick", &TControl::OnDblClick, &TControl::OnDblClick);
     P.Prop("OnResize", &TControl::OnResize, &TControl::OnResize);
@@ -883,6 +895,10 @@ TControl* HoverControl() {
 
 void TControl::BeginDrag(bool Immediate, int Threshold) {
     if (GDrag.Control) return;
+    if (OnStartDrag) {
+        TObject* dragObject = nullptr;
+        OnStartDrag(this, dragObject);
+    }
     GDrag = {};
     GDrag.Control = this;
     GetCursorPos(&GDrag.StartPos);

@@ -31,6 +31,21 @@ VC_DECLARE_ENUM(TShiftStateFlag)
 using TShiftState = TSet<TShiftStateFlag>;
 enum TDragMode { dmManual, dmAutomatic };
 VC_DECLARE_ENUM(TDragMode)
+enum TDragKind { dkDrag, dkDock };
+VC_DECLARE_ENUM(TDragKind)
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+VC_DECLARE_ENUM(TAlignment)
+enum TLeftRight { lrLeftJustify = taLeftJustify, lrRightJustify = taRightJustify };
+enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
+VC_DECLARE_ENUM(TVerticalAlignment)
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+VC_DECLARE_ENUM(TTextLayout)
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+VC_DECLARE_ENUM(TBiDiMode)
+// Border styles of forms; controls use the first two.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+VC_DECLARE_ENUM(TFormBorderStyle)
+using TBorderStyle = TFormBorderStyle;
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
 enum TControlStyleFlag {
@@ -90,6 +105,7 @@ using TDragOverEvent =
 using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int X, int Y)>;
 using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TContextPopupEvent = TEvent<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TStartDragEvent = TEvent<void(TObject* Sender, TObject*& DragObject)>;
 
 // The shift state of a mouse message's key flags, and of the keyboard now.
 TShiftState KeysToShiftState(Word Keys);
@@ -228,7 +244,11 @@ public:
     TControlStyle ControlStyle;
     TControlState ControlState;
     TDragMode DragMode = dmManual;
+    TDragKind DragKind = dkDrag;
     TCursor DragCursor = crDrag;
+    // Kept for forms that set it; text runs left to right.
+    TBiDiMode BiDiMode = bdLeftToRight;
+    bool ParentBiDiMode = true;
     bool MouseCapture() const;
     void SetMouseCapture(bool v);
     TCustomForm* GetParentForm() const;
@@ -270,6 +290,7 @@ public:
     TDragDropEvent OnDragDrop;
     TEndDragEvent OnEndDrag;
     TContextPopupEvent OnContextPopup;
+    TStartDragEvent OnStartDrag;
 
     // Internal to the framework: the anchors' distances kept from the parent's edges.
     void UpdateAnchorRules();
@@ -414,6 +435,8 @@ public:
     bool DoKeyDown(Word& Key, LPARAM KeyData);
     bool DoKeyUp(Word& Key, LPARAM KeyData);
     bool DoKeyPress(char& Key);
+    // Keyboard cues: UISF_HIDEFOCUS and UISF_HIDEACCEL while the keyboard has not been used.
+    DWORD UIState() const { return FUIState; }
 
 protected:
     virtual void CreateParams(TCreateParams& Params);
@@ -457,6 +480,8 @@ private:
     bool FShowing = false;
     TControl* FMouseControl = nullptr; // the windowless child that has the mouse captured
     TControl* FHoverControl = nullptr;
+    DWORD FUIState = 0;
+    void UpdateUIState(Word CharCode);
     std::string FSavedText;
     friend class TControl;
     friend LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM);

@@ -7,8 +7,6 @@
 #include "rtl/Reader.h"
 #include "vcl/Menus.h"
 
-VC_DEFINE_ENUM(TFormBorderStyle, "bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
-               "bsSizeToolWin")
 VC_DEFINE_ENUM(TBorderIcon, "biSystemMenu", "biMinimize", "biMaximize", "biHelp")
 VC_DEFINE_ENUM(TWindowState, "wsNormal", "wsMinimized", "wsMaximized")
 VC_DEFINE_ENUM(TFormStyle, "fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop")

@@ -12,8 +12,6 @@
 
 class TMainMenu;
 
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-VC_DECLARE_ENUM(TFormBorderStyle)
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 VC_DECLARE_ENUM(TBorderIcon)
 using TBorderIcons = TSet<TBorderIcon>;

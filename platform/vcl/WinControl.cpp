@@ -61,6 +61,10 @@ VC_PUBLISH(TWinControl) {
 }
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {
+    // Without keyboard cues the focus and accelerators stay hidden until the keyboard is used.
+    BOOL cues = FALSE;
+    if (!SystemParametersInfo(SPI_GETKEYBOARDCUES, 0, &cues, 0) || !cues)
+        FUIState = UISF_HIDEFOCUS | UISF_HIDEACCEL;
     FColor = clBtnFace;
     FBrush.SetColor(FColor);
 }
@@ -240,6 +244,7 @@ void TWinControl::WndProc(TMessage& M) {
     case CN_SYSKEYDOWN: {
         M.Result = 1;
         Word key = static_cast<Word>(M.WParam);
+        UpdateUIState(key);
         // Menu shortcuts first: the control's own popup menu, then its form's menu.
         TShiftState shift = KeyDataToShiftState(M.LParam);
         for (TControl* c = this; c; c = c->Parent())
@@ -280,6 +285,27 @@ void TWinControl::WndProc(TMessage& M) {
         bool wantsChars = M.Msg == CN_CHAR && (Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) != 0;
         if (!wantsChars && f && f->Perform(CM_DIALOGCHAR, M.WParam, M.LParam) != 0) return;
         M.Result = 0;
+        return;
+    }
+    case WM_QUERYUISTATE:
+        M.Result = static_cast<LRESULT>(FUIState);
+        return;
+    case WM_CHANGEUISTATE:
+        // The request climbs to the top-level window, which updates its whole tree.
+        if (FParent && FParent->HandleAllocated())
+            SendMessage(FParent->Handle(), WM_CHANGEUISTATE, M.WParam, M.LParam);
+        else
+            Perform(WM_UPDATEUISTATE, M.WParam, M.LParam);
+        return;
+    case WM_UPDATEUISTATE: {
+        DWORD flags = HIWORD(M.WParam), old = FUIState;
+        if (LOWORD(M.WParam) == UIS_SET)
+            FUIState |= flags;
+        else if (LOWORD(M.WParam) == UIS_CLEAR)
+            FUIState &= ~flags;
+        if (FUIState != old) Invalidate();
+        for (TWinControl* w : FWinControls)
+            w->Perform(WM_UPDATEUISTATE, M.WParam, M.LParam);
         return;
     }
     case CM_CHILDKEY:
@@ -378,6 +404,25 @@ void TWinControl::DefaultHandler(TMessage& M) {
         return;
     }
     TControl::DefaultHandler(M);
+}
+
+void TWinControl::UpdateUIState(Word CharCode) {
+    TCustomForm* f = GetParentForm();
+    if (!f) return;
+    switch (CharCode) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_TAB:
+        if (FUIState & UISF_HIDEFOCUS) f->Perform(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+        break;
+    case VK_MENU:
+        if (FUIState & UISF_HIDEACCEL) f->Perform(WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void TWinControl::MouseToChild(TMessage& M) {

@@ -64,9 +64,13 @@ TEST_F(VclTest, TabOrderAndDialogKeysReachDefaultAndCancelButtons) {
     d.Form->Show();
     Application->ProcessMessages();
     EXPECT_TRUE(d.Cancel->Focused()) << "the first in tab order takes the focus";
+    EXPECT_TRUE(d.Box->UIState() & UISF_HIDEFOCUS) << "no focus cue before the keyboard is used";
     VclTestKey(VK_TAB);
     Application->ProcessMessages();
     EXPECT_TRUE(d.Box->Focused());
+    EXPECT_FALSE(d.Box->UIState() & UISF_HIDEFOCUS);
+    EXPECT_FALSE(d.Form->Perform(WM_QUERYUISTATE) & UISF_HIDEFOCUS);
+    EXPECT_TRUE(d.Form->UIState() & UISF_HIDEACCEL);
     EXPECT_EQ(d.Form->ActiveControl(), d.Box);
     VclTestKey(VK_TAB);
     Application->ProcessMessages();
