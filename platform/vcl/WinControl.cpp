@@ -187,7 +187,15 @@ void TWinControl::WndProc(TMessage& M) {
     case WM_PAINT:
         PaintHandler(M);
         return;
+    case WM_PRINTCLIENT:
+        PaintHandler(M);
+        return;
     case WM_ERASEBKGND: {
+        // With double buffering the window's own erase is skipped: the buffer is erased instead.
+        if (DoubleBuffered && static_cast<LPARAM>(M.WParam) != M.LParam) {
+            M.Result = 1;
+            return;
+        }
         if (!ControlStyle.Contains(csOpaque)) {
             TRect r = ClientRect();
             FBrush.SetColor(FColor);
@@ -770,7 +778,21 @@ void TWinControl::PaintHandler(TMessage& M) {
     HDC dc = reinterpret_cast<HDC>(M.WParam);
     bool own = !dc;
     if (own) dc = BeginPaint(FHandle, &ps);
-    if (dc) {
+    if (dc && own && DoubleBuffered) {
+        // Drawn off screen, then copied: the erase inside carries the buffer in both parameters
+        // so that controls tell it from the window's own erase.
+        TRect r = ClientRect();
+        HDC mem = CreateCompatibleDC(dc);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, std::max(1, r.Right), std::max(1, r.Bottom));
+        HGDIOBJ old = SelectObject(mem, bmp);
+        Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), reinterpret_cast<LPARAM>(mem));
+        PaintWindow(mem);
+        PaintControls(mem, nullptr);
+        BitBlt(dc, 0, 0, r.Right, r.Bottom, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+    } else if (dc) {
         PaintWindow(dc);
         PaintControls(dc, nullptr);
     }

@@ -277,3 +277,43 @@ TEST_F(VclTest, ColourAndCursorNamesStream) {
     EXPECT_FALSE(IsAccel('S', "&&Save"));
     EXPECT_TRUE(IsAccel('x', "A&&B&X"));
 }
+
+namespace {
+class TBuffered : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    std::vector<bool> Erases; // whether both parameters named the same context
+    void WndProc(TMessage& M) override {
+        if (M.Msg == WM_ERASEBKGND) Erases.push_back(static_cast<LPARAM>(M.WParam) == M.LParam);
+        TCustomControl::WndProc(M);
+    }
+
+protected:
+    void Paint() override {
+        Canvas()->Brush()->SetColor(clBlue);
+        Canvas()->FillRect(TRect(0, 0, 5, 5));
+    }
+};
+} // namespace
+
+TEST_F(VclTest, DoubleBufferedControlsEraseTheirBufferOnly) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(0, 0, 100, 80);
+    auto* c = new TBuffered(&form);
+    c->SetParent(&form);
+    c->SetBounds(10, 10, 40, 30);
+    c->SetColor(clLime);
+    c->DoubleBuffered = true;
+    auto* box = new TRedBox(&form);
+    box->SetParent(c);
+    box->SetBounds(20, 10, 10, 10);
+    form.Show();
+    form.Update();
+    c->Update();
+    EXPECT_GE(std::count(c->Erases.begin(), c->Erases.end(), true), 1) << "the buffer is erased";
+    HWND h = c->Handle();
+    EXPECT_EQ(VclTestPixel(h, 0, 0), 0x0000FFu);
+    EXPECT_EQ(VclTestPixel(h, 10, 10), 0x00FF00u);
+    EXPECT_EQ(VclTestPixel(h, 25, 15), 0xFF0000u) << "graphic children drawn into the buffer";
+}
