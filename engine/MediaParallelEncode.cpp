@@ -125,7 +125,7 @@ std::vector<std::string> TaskDriveRoots(TMediaTask* task) {
 namespace {
 
 // Names longer than their field are refused: a cut name could name another file.
-void PutPath(char16_t* field, size_t units, const std::string& path, const char* what) {
+void PutPath(void* field, size_t units, const std::string& path, const char* what) {
     std::u16string text = Utf8ToUtf16(path);
     if (text.size() > units - 1)
         throw Exception(Format("The %s name is longer than %d characters: %s",

@@ -38,11 +38,14 @@ struct TItem {
 };
 
 // A field's text, or false when the field holds no terminator (a cut name is never used).
-bool FieldText(const char16_t* field, size_t units, std::string& out) {
-    const char16_t* end = std::find(field, field + units, u'\0');
-    if (end == field + units) return false;
-    out = GetUtf16(field, units);
-    return true;
+bool FieldText(const void* field, size_t units, std::string& out) {
+    const auto* bytes = static_cast<const uint8_t*>(field);
+    for (size_t i = 0; i < units; ++i)
+        if (bytes[2 * i] == 0 && bytes[2 * i + 1] == 0) {
+            out = GetUtf16(field, units);
+            return true;
+        }
+    return false;
 }
 
 void CopyWatermark(TItem& item) {

@@ -56,7 +56,7 @@ struct TBatchTaskItem {
     uint32_t SubtitleID;
     uint8_t SubPicture[316]; // bytes 4 to 319 of the sub-picture record
     int32_t TextOpacity;
-    char16_t SubtitleFile[SubtitleFileUnits];
+    uint8_t SubtitleFile[SubtitleFileUnits * 2]; // UTF-16 at an odd offset: used as bytes
     uint8_t Reserved5[3];
     int32_t Rotation;
     int32_t Zero;

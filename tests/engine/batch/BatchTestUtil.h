@@ -18,7 +18,7 @@ namespace batchtest {
 
 using engine::TBatchTaskItem;
 
-inline void SetText(char16_t* field, size_t units, const std::string& text) {
+inline void SetText(void* field, size_t units, const std::string& text) {
     media::ff::PutUtf16(field, units, text);
 }
 
