@@ -6,8 +6,10 @@
 #include "rtl/Threads.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 bool VclWinLayerStart(int Kind, bool RequireDisplay);
+bool VclHasDisplay();
 void VclWinLayerStop();
 void SetHoverControl(TControl* Control);
 
@@ -258,9 +260,56 @@ void TApplication::HandleException(TObject* Sender, std::exception_ptr E) {
     }
 }
 
+namespace {
+// The text of a message window, word-wrapped in its client area.
+class TMessageText : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override {
+        TRect r = ClientRect();
+        Canvas()->Font()->Assign(Font());
+        Canvas()->Brush()->SetStyle(bsClear);
+        DrawText(Canvas()->GetHandle(), Caption(), &r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+    }
+};
+
+void ShowMessageWindow(const std::string& Title, const std::string& Text) {
+    TForm dlg(nullptr);
+    dlg.SetBorderStyle(bsDialog);
+    dlg.SetCaption(Title);
+    dlg.SetBounds(0, 0, 360, 150);
+    dlg.SetPosition(poScreenCenter);
+    auto* text = new TMessageText(&dlg);
+    text->SetParent(&dlg);
+    text->SetBounds(16, 16, 320, 60);
+    text->SetCaption(Text);
+    auto* ok = new TButton(&dlg);
+    ok->SetParent(&dlg);
+    ok->SetCaption("OK");
+    ok->SetBounds(140, 84, 75, 25);
+    ok->SetDefault(true);
+    ok->SetCancel(true);
+    ok->SetModalResult(mrOk);
+    dlg.ShowModal();
+}
+} // namespace
+
 void TApplication::ShowException(const Exception& E) {
     std::string msg = E.Message();
     if (!msg.empty() && msg.back() != '.') msg += '.';
+    // On a display the message is shown in a window of its own; headless it goes to the error
+    // stream, where nobody could close a window.
+    if (VclHasDisplay() && !FShowingException) {
+        FShowingException = true;
+        try {
+            ShowMessageWindow(Title, msg);
+        } catch (...) {
+        }
+        FShowingException = false;
+        return;
+    }
     std::fprintf(stderr, "%s%s%s\n", Title.c_str(), Title.empty() ? "" : ": ", msg.c_str());
 }
 

@@ -307,6 +307,7 @@ private:
     bool FHintActive = false;
     bool FHintTimerOn = false;
     bool FHandleCreated = false;
+    bool FShowingException = false;
 };
 
 class TMonitor : public TObject {

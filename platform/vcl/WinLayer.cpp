@@ -19,3 +19,7 @@ bool VclWinLayerStart(int Kind, bool RequireDisplay) {
 void VclWinLayerStop() {
     WinShutdown();
 }
+
+bool VclHasDisplay() {
+    return WinBackendKind() == TWinBackendKind::X11;
+}
