@@ -3,6 +3,7 @@
 #include "BatchTestUtil.h"
 #include "media/core/HandleRegistry.h"
 #include "media/ffcommon/Dib.h"
+#include "rtl/SysUtils.h"
 
 #include <fstream>
 #include <memory>
@@ -448,6 +449,19 @@ TEST_F(BatchEncoder, AppliesThePictureEditsOfTheRecord) {
         ASSERT_FALSE(edited.Rgb.empty());
         EXPECT_TRUE(c.Check(plain, edited));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BatchEncoder, AMissingLibraryRaisesAtCreate) {
+    UnloadBatchConvProc();
+    SetMediaLibraryFolder(Dir); // holds no library
+    EXPECT_THROW({ TMediaBatchEncoder missing; }, EOSError);
+    SetMediaLibraryFolder(VC_PROGRAM_DIR);
+    TMediaBatchEncoder loaded;
+    EXPECT_NE(loaded.Handle(), 0u);
 }
 
 } // namespace
