@@ -592,6 +592,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     UpdateAnchorRules();
     RequestAlign();
     if (sized) Resize();
+    if (FParent && FParent->AutoSize() && FAlign == alNone) FParent->AdjustSize();
 }
 
 TRect TControl::ClientRect() {

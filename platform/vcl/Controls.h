@@ -457,6 +457,8 @@ protected:
     void ShowControl(TControl* AControl);
     void UpdateShowing();
     virtual void SetZOrder(TControl* Child, bool TopMost);
+    // With AutoSize: the size that holds every visible child placed by position.
+    bool CanAutoSize(int& NewWidth, int& NewHeight) override;
 
     HWND FHandle = nullptr;
     TBrush FBrush;

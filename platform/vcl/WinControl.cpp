@@ -640,6 +640,7 @@ TPoint TWinControl::ClientOrigin() {
 }
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (AutoSize()) CanAutoSize(AWidth, AHeight);
     ConstrainSize(AWidth, AHeight);
     if (!CanResize(AWidth, AHeight)) {
         AWidth = FWidth;
@@ -658,6 +659,7 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
         Realign();
         Resize();
     }
+    if (FParent && FParent->AutoSize() && Align() == alNone) FParent->AdjustSize();
 }
 
 void TWinControl::UpdateBounds() {
@@ -678,6 +680,24 @@ void TWinControl::UpdateBounds() {
         Realign();
         Resize();
     }
+}
+
+bool TWinControl::CanAutoSize(int& NewWidth, int& NewHeight) {
+    int right = 0, bottom = 0;
+    bool any = false;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (!c->Visible() || c->Align() != alNone) continue;
+        any = true;
+        right = std::max(right, c->Left() + c->Width());
+        bottom = std::max(bottom, c->Top() + c->Height());
+    }
+    if (!any) return false;
+    TRect cr = ClientRect();
+    int frameW = FWidth - cr.Right, frameH = FHeight - cr.Bottom;
+    NewWidth = right + FBorderWidth + FPadding.Right() + frameW;
+    NewHeight = bottom + FBorderWidth + FPadding.Bottom() + frameH;
+    return true;
 }
 
 void TWinControl::SetBorderWidth(int v) {

@@ -317,3 +317,19 @@ TEST_F(VclTest, DoubleBufferedControlsEraseTheirBufferOnly) {
     EXPECT_EQ(VclTestPixel(h, 10, 10), 0x00FF00u);
     EXPECT_EQ(VclTestPixel(h, 25, 15), 0xFF0000u) << "graphic children drawn into the buffer";
 }
+
+TEST_F(VclTest, AutoSizeFitsTheChildren) {
+    TForm form(nullptr);
+    auto* panel = new TTracked(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 0, 10, 10);
+    panel->SetBorderWidth(2);
+    auto* a = new TGraphicTracked(&form);
+    a->SetParent(panel);
+    a->SetBounds(5, 5, 20, 10);
+    panel->SetAutoSize(true);
+    EXPECT_EQ(panel->Width(), 27);
+    EXPECT_EQ(panel->Height(), 17);
+    a->SetBounds(5, 5, 50, 30);
+    EXPECT_EQ(panel->BoundsRect(), TRect(0, 0, 57, 37)) << "grows with its child";
+}
