@@ -5,25 +5,11 @@
 #include <cctype>
 
 #include "network/HttpDate.h"
+#include "network/HttpUtil.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string TrimBlanks(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return s.substr(b, e - b);
-}
 
 bool HasControl(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char c) {
@@ -65,9 +51,9 @@ std::string CookieHostOf(const std::string& HostAndPort) {
     std::string h = HostAndPort;
     if (!h.empty() && h[0] == '[') {
         size_t close = h.find(']');
-        return Lower(h.substr(0, close == std::string::npos ? h.size() : close + 1));
+        return LowerCase(h.substr(0, close == std::string::npos ? h.size() : close + 1));
     }
-    return Lower(h.substr(0, h.find(':')));
+    return LowerCase(h.substr(0, h.find(':')));
 }
 
 TCookie* TCookieCollection::Find(const std::string& Name, const std::string& Path) const {
@@ -116,7 +102,7 @@ void TCookieManager::ParseSetCookie(const std::string& HostText, const std::stri
     for (size_t i = 1; i < parts.size(); ++i) {
         const auto& [key, val] = parts[i];
         if (SameText(key, "domain") && !val.empty()) {
-            std::string d = Lower(val);
+            std::string d = LowerCase(val);
             if (d[0] == '.') d.erase(0, 1);
             // Only the host itself or a domain above it; never a bare top-level name.
             if (d.empty() || !DomainMatch(host, d)) return;

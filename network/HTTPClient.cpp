@@ -10,27 +10,6 @@ namespace {
 
 const char kBoundary[] = "---------------------------7d7da1b60556";
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-std::string TrimBlanks(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
-        ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
-        --e;
-    return s.substr(b, e - b);
-}
-
 // A whole decimal number of at most 18 digits; false for anything else.
 bool ParseDecimal(const std::string& Text, int64_t& Value) {
     std::string t = TrimBlanks(Text);
@@ -118,9 +97,9 @@ void THTTPClient::ClearResponse() {
 // ---- headers -------------------------------------------------------------------------------
 
 std::string THTTPClient::GetHeaderValue(const std::string& Name, char Delimiter) const {
-    std::string name = Upper(Name);
+    std::string name = UpperCase(Name);
     for (const std::string& line : FHeaders) {
-        if (Upper(line.substr(0, name.size())) != name) continue;
+        if (UpperCase(line.substr(0, name.size())) != name) continue;
         size_t p = line.find(Delimiter, name.size());
         if (p == std::string::npos) continue;
         // "Name:" only, not a longer name that begins the same way.
@@ -230,7 +209,7 @@ bool THTTPClient::OpenOne(const std::string& URL, const std::vector<TMultiPartFo
     SplitURL(URL, u);
     // Nothing of the address may end a header line or the request line early.
     if (HasHeaderBreak(u.HostAndPort) || u.HostAndPort.find(' ') != std::string::npos) return false;
-    std::string lower = Lower(URL);
+    std::string lower = LowerCase(URL);
     bool absolute = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
     bool secure = absolute ? lower.rfind("https://", 0) == 0 : FTcp.UseSSL();
     if (AutoReferer && Referer.empty()) {
@@ -387,7 +366,7 @@ bool THTTPClient::ReadResponseHeader() {
 
 void THTTPClient::StoreCookies(const std::string& HostValue, const std::string& Path) {
     for (const std::string& line : FHeaders) {
-        if (Upper(line.substr(0, 10)) != "SET-COOKIE") continue;
+        if (UpperCase(line.substr(0, 10)) != "SET-COOKIE") continue;
         size_t colon = line.find(':');
         if (colon == std::string::npos) continue;
         CookieManager().ParseSetCookie(HostValue, TrimBlanks(line.substr(colon + 1)), Path);
@@ -444,7 +423,7 @@ bool THTTPClient::DoRequest(const std::string& HostValue, const std::string& Pat
         FTcp.Disconnect();
         if (location.empty() || HasHeaderBreak(location)) return false;
         if (++FRedirects > MaxRedirects) return false;
-        std::string lower = Lower(location);
+        std::string lower = LowerCase(location);
         bool absolute = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
         if (FTcp.UseSSL() && lower.rfind("http://", 0) == 0) return false; // never from TLS to plain
         if (!absolute && location[0] != '/') {

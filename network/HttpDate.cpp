@@ -17,24 +17,21 @@ const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-std::string Upper(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string TrimBlanks(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
+// Cuts Input at p (npos: the whole text) and drops the delimiter when asked.
+std::string FetchAt(std::string& Input, size_t p, size_t DelimiterSize, TFetchDelete Delete) {
+    if (p == std::string::npos) {
+        std::string all = Input;
+        if (Delete == TFetchDelete::Delete) Input.clear();
+        return all;
+    }
+    std::string head = Input.substr(0, p);
+    if (Delete == TFetchDelete::Delete) Input.erase(0, p + DelimiterSize);
+    return head;
 }
 
 // A whole decimal number, or Default.
 int NumberOr(const std::string& s, int Default) {
-    std::string t = TrimBlanks(s);
+    std::string t = Trim(s);
     if (t.empty() || t.size() > 9) return Default;
     int v = 0;
     for (char c : t) {
@@ -48,27 +45,11 @@ int NumberOr(const std::string& s, int Default) {
 
 std::string Fetch(std::string& Input, const std::string& Delimiter, TFetchDelete Delete, TFetchCase Case) {
     if (Case == TFetchCase::Insensitive) return FetchCaseInsensitive(Input, Delimiter, Delete);
-    size_t p = Input.find(Delimiter);
-    if (p == std::string::npos) {
-        std::string all = Input;
-        if (Delete == TFetchDelete::Delete) Input.clear();
-        return all;
-    }
-    std::string head = Input.substr(0, p);
-    if (Delete == TFetchDelete::Delete) Input.erase(0, p + Delimiter.size());
-    return head;
+    return FetchAt(Input, Input.find(Delimiter), Delimiter.size(), Delete);
 }
 
 std::string FetchCaseInsensitive(std::string& Input, const std::string& Delimiter, TFetchDelete Delete) {
-    size_t p = Upper(Input).find(Upper(Delimiter));
-    if (p == std::string::npos) {
-        std::string all = Input;
-        if (Delete == TFetchDelete::Delete) Input.clear();
-        return all;
-    }
-    std::string head = Input.substr(0, p);
-    if (Delete == TFetchDelete::Delete) Input.erase(0, p + Delimiter.size());
-    return head;
+    return FetchAt(Input, UpperCase(Input).find(UpperCase(Delimiter)), Delimiter.size(), Delete);
 }
 
 int PosInStrArray(const std::string& Text, const std::vector<std::string>& Items, TFetchCase Case) {
@@ -79,33 +60,33 @@ int PosInStrArray(const std::string& Text, const std::vector<std::string>& Items
 }
 
 int StrToMonth(const std::string& Text) {
-    std::string u = Upper(Text);
+    std::string u = UpperCase(Text);
     for (int i = 0; i < 12; ++i)
         if (u == kMonths[i]) return i + 1;
     return 0;
 }
 
 int StrToDay(const std::string& Text) {
-    std::string u = Upper(Text);
+    std::string u = UpperCase(Text);
     for (int i = 0; i < 7; ++i)
         if (u == kDays[i]) return i + 1;
     return 0;
 }
 
 TDateTime ParseHttpDate(std::string& S) {
-    S = TrimBlanks(S);
+    S = Trim(S);
     if (S.empty()) return 0;
     if (S.size() >= 3 && StrToDay(S.substr(0, 3)) > 0) {
         if (S.size() > 4 && S[3] == ',' && S[4] != ' ') S.insert(4, " ");
         Fetch(S, " ");
-        S = TrimBlanks(S);
+        S = Trim(S);
     }
     size_t dash = S.find('-');
     size_t blank = S.find(' ');
     std::string delim = (dash != std::string::npos && dash > 0 && dash < blank) ? "-" : " ";
     auto take = [&S, &delim]() {
         std::string w = Fetch(S, delim);
-        S = TrimBlanks(S);
+        S = Trim(S);
         return w;
     };
     int day, month;
@@ -141,16 +122,16 @@ TDateTime ParseHttpDate(std::string& S) {
     }
     int hour = 0, minute = 0, second = 0;
     if (S.find(':') != std::string::npos) {
-        S = TrimBlanks(S);
+        S = Trim(S);
         std::string time = Fetch(S, " ");
-        S = TrimBlanks(S);
+        S = Trim(S);
         hour = NumberOr(Fetch(time, ":"), 0);
         minute = NumberOr(Fetch(time, ":"), 0);
         second = NumberOr(Fetch(time, " "), 0);
         if (am && hour == 12) hour = 0;
         if (pm && hour < 12) hour += 12;
     }
-    S = TrimBlanks(S);
+    S = Trim(S);
     TDateTime date, time;
     if (year > 9999 || !TryEncodeDate(uint16_t(year), uint16_t(month), uint16_t(day), date) ||
         !TryEncodeTime(uint16_t(hour), uint16_t(minute), uint16_t(second), 0, time))

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // Window bits: 15 + 16 gzip, 15 zlib, -15 raw.
 TZResult Inflate(TStream& Source, TStream& Target, int64_t MaxOutput, int WindowBits) {
     z_stream z{};
@@ -71,9 +65,18 @@ bool HasHeaderBreak(const std::string& Text) {
     return false;
 }
 
+std::string TrimBlanks(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return s.substr(b, e - b);
+}
+
 bool SplitURL(const std::string& URL, TSplitURL& Out) {
     Out = TSplitURL{};
-    std::string lower = Lower(URL);
+    std::string lower = LowerCase(URL);
     size_t start = 0;
     std::string defPort;
     if (lower.rfind("http://", 0) == 0) {

@@ -22,6 +22,8 @@ bool SplitURL(const std::string& URL, TSplitURL& Out);
 std::string URLEncodePath(const std::string& Path);
 // True when the text holds a byte that may not appear inside a header line.
 bool HasHeaderBreak(const std::string& Text);
+// Drops spaces and tabs (not other control bytes) at both ends, as header values are folded.
+std::string TrimBlanks(const std::string& s);
 
 enum class TZResult { Ok, Corrupt, TooLarge };
 
