@@ -2,34 +2,12 @@
 #include <ctime>
 #include <gtest/gtest.h>
 
+#include "../platform/rtl/TestZone.h"
 #include "network/Cookies.h"
 #include "network/HttpDate.h"
 #include "rtl/DateUtils.h"
 
 namespace {
-
-// Runs a test in a fixed time zone and restores the previous one.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* Zone) {
-        const char* old = getenv("TZ");
-        FHad = old != nullptr;
-        if (old) FOld = old;
-        setenv("TZ", Zone, 1);
-        tzset();
-    }
-    ~ZoneGuard() {
-        if (FHad)
-            setenv("TZ", FOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool FHad = false;
-    std::string FOld;
-};
 
 TDateTime At(int Y, int M, int D, int h, int m, int s) {
     return EncodeDate(uint16_t(Y), uint16_t(M), uint16_t(D)) +
@@ -41,7 +19,7 @@ constexpr double kSecond = 1.0 / 86400;
 } // namespace
 
 TEST(HttpDate, ReadsTheThreeFormsAndVariants) {
-    ZoneGuard zone("UTC0");
+    TZoneGuard zone("UTC0");
     const TDateTime expected = At(1994, 11, 6, 8, 49, 37);
     for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
                              "Sun Nov  6 08:49:37 1994", "Sun,06 Nov 1994 08:49:37 GMT"}) {
@@ -65,7 +43,7 @@ TEST(HttpDate, ReadsTheThreeFormsAndVariants) {
 }
 
 TEST(HttpDate, ZoneOffsetsMoveTheResult) {
-    ZoneGuard zone("UTC0");
+    TZoneGuard zone("UTC0");
     TDateTime gmt = GMTToLocalDateTime("Sun, 06 Nov 1994 08:49:37 GMT");
     EXPECT_NEAR(GMTToLocalDateTime("Sun, 06 Nov 1994 08:49:37 +0100"), gmt - 1.0 / 24, kSecond / 10);
     EXPECT_NEAR(GMTToLocalDateTime("Sun, 06 Nov 1994 08:49:37 -0500"), gmt + 5.0 / 24, kSecond / 10);
@@ -75,7 +53,7 @@ TEST(HttpDate, ZoneOffsetsMoveTheResult) {
 
 TEST(HttpDate, ConvertsWithTheOffsetOfTheDateNotOfNow) {
     // Central Europe: +1 in winter, +2 in summer, whatever the date of the test run.
-    ZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    TZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
     EXPECT_NEAR(GMTToLocalDateTime("Mon, 15 Jan 2024 10:00:00 GMT"), At(2024, 1, 15, 11, 0, 0), kSecond / 10);
     EXPECT_NEAR(GMTToLocalDateTime("Mon, 15 Jul 2024 10:00:00 GMT"), At(2024, 7, 15, 12, 0, 0), kSecond / 10);
     EXPECT_EQ(LocalDateTimeToHttpStr(At(2024, 1, 15, 10, 0, 0)), "Mon, 15 Jan 2024 09:00:00 GMT");

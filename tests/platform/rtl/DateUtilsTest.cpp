@@ -6,33 +6,9 @@
 #include <ctime>
 #include <string>
 
+#include "TestZone.h"
 #include "rtl/DateUtils.h"
 #include "rtl/SysUtils.h"
-
-namespace {
-// A fixed zone with summer time, written as a rule so that no zone database is needed.
-class TZoneGuard {
-public:
-    explicit TZoneGuard(const char* zone) {
-        const char* old = std::getenv("TZ");
-        FHad = old != nullptr;
-        if (FHad) FOld = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TZoneGuard() {
-        if (FHad)
-            setenv("TZ", FOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool FHad = false;
-    std::string FOld;
-};
-} // namespace
 
 TEST(DateUtilsTest, EncodeAndDecodeDates) {
     struct TCase {
