@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "NetTestServer.h"
 #include "network/Cookies.h"
@@ -17,21 +16,6 @@
 #include "rtl/Streams.h"
 
 namespace {
-
-// zlib output made at test time: 31 gzip, 15 zlib, -15 raw deflate.
-std::string Compress(const std::string& Data, int WindowBits) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, WindowBits, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, Data.size()) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
-    z.avail_in = static_cast<uInt>(Data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 std::string Body(int n) {
     std::string s;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <random>
-#include <zlib.h>
 
 #include "NetTestServer.h"
 #include "network/Cookies.h"
@@ -9,20 +8,6 @@
 #include "rtl/Streams.h"
 
 namespace {
-
-std::string Gzip(const std::string& Data) {
-    z_stream z{};
-    deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&z, Data.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
-    z.avail_in = static_cast<uInt>(Data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
 
 std::string Mutate(std::string S, std::mt19937& Rng) {
     static const char* const kTokens[] = {"\r\n",      ":",
@@ -67,9 +52,10 @@ TEST(HttpFuzz, MutatedResponsesFailCleanly) {
         HttpResponse(200, "OK", {"Transfer-Encoding: chunked"},
                      "a;x=y\r\n" + body.substr(0, 10) + "\r\n22\r\n" + body.substr(10) +
                          "\r\n0\r\nT: 1\r\n\r\n"),
-        HttpResponse(200, "OK",
-                     {"Content-Encoding: gzip", "Content-Length: " + std::to_string(Gzip(body).size())},
-                     Gzip(body)),
+        HttpResponse(
+            200, "OK",
+            {"Content-Encoding: gzip", "Content-Length: " + std::to_string(Compress(body, 31, 6).size())},
+            Compress(body, 31, 6)),
         HttpResponse(206, "Partial", {"Keep-Alive: timeout=1, max=5", "Connection: close"}, body),
         HttpResponse(302, "Found", {"Location: /next", "Content-Length: 0"}, ""),
     };

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 bool TTestConn::Fill(int TimeoutMs) {
     pollfd p{FFd, POLLIN, 0};
@@ -159,4 +160,18 @@ std::string HttpResponse(int Status, const std::string& Reason, const std::vecto
     for (const auto& h : Headers)
         r += h + "\r\n";
     return r + "\r\n" + Body;
+}
+
+std::string Compress(const std::string& Data, int WindowBits, int Level) {
+    z_stream z{};
+    deflateInit2(&z, Level, Z_DEFLATED, WindowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, Data.size()) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
+    z.avail_in = static_cast<uInt>(Data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
 }

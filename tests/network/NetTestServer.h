@@ -63,3 +63,6 @@ private:
 
 std::string HttpResponse(int Status, const std::string& Reason, const std::vector<std::string>& Headers,
                          const std::string& Body);
+
+// zlib output made at test time: WindowBits 31 gzip, 15 zlib, -15 raw deflate.
+std::string Compress(const std::string& Data, int WindowBits, int Level = 9);
