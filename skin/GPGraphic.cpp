@@ -321,24 +321,6 @@ void TGPGraphic::LoadFromStream(TStream& Stream) {
     Changed(this);
 }
 
-void TGPGraphic::ReadData(TStream& Stream) {
-    int32_t n = 0;
-    Stream.ReadBuffer(&n, 4);
-    if (n <= 0) return;
-    TMemoryStream m;
-    m.CopyFrom(Stream, n);
-    m.SetPosition(0);
-    LoadFromStream(m);
-}
-
-void TGPGraphic::WriteData(TStream& Stream) {
-    TMemoryStream m;
-    SaveToStream(m);
-    int32_t n = static_cast<int32_t>(m.Size());
-    Stream.WriteBuffer(&n, 4);
-    if (n) Stream.WriteBuffer(m.Memory(), n);
-}
-
 void TGPGraphic::SaveToFile(const std::string& FileName) {
     SaveAs(ImageFormatUndefined, FileName, nullptr);
 }

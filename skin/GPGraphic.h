@@ -32,10 +32,8 @@ public:
     bool GetEmpty() override;
     int GetHeight() override;
     int GetWidth() override;
-    void ReadData(TStream& Stream) override;
     void SetHeight(int Value) override;
     void SetWidth(int Value) override;
-    void WriteData(TStream& Stream) override;
     void LoadFromFile(const std::string& FileName) override;
     void SaveToFile(const std::string& FileName) override;
     void LoadFromStream(TStream& Stream) override;
