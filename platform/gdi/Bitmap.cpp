@@ -1,5 +1,6 @@
 #include "Bitmap.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -30,32 +31,17 @@ uint32_t QuadToRgb(const RGBQUAD& q) {
     return (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
 }
 
-int MaskShift(uint32_t m) {
-    int s = 0;
-    if (!m) return 0;
-    while (!(m & 1)) {
-        m >>= 1;
-        ++s;
-    }
-    return s;
-}
-int MaskBits(uint32_t m) {
-    int n = 0;
-    for (; m; m >>= 1)
-        n += m & 1;
-    return n;
-}
 uint32_t Extract(uint32_t v, uint32_t mask) {
-    int bits = MaskBits(mask);
+    int bits = std::popcount(mask);
     if (!bits) return 0;
-    uint32_t x = (v & mask) >> MaskShift(mask);
+    uint32_t x = (v & mask) >> std::countr_zero(mask);
     return bits >= 8 ? x >> (bits - 8) : (x << (8 - bits)) | (x >> (2 * bits - 8 > 0 ? 2 * bits - 8 : 0));
 }
 uint32_t Insert(uint32_t c, uint32_t mask) {
-    int bits = MaskBits(mask);
+    int bits = std::popcount(mask);
     if (!bits) return 0;
     uint32_t x = bits >= 8 ? c << (bits - 8) : c >> (8 - bits);
-    return (x << MaskShift(mask)) & mask;
+    return (x << std::countr_zero(mask)) & mask;
 }
 } // namespace
 

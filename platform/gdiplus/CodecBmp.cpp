@@ -1,5 +1,6 @@
 // Own reader and writer of BMP files and icons.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -24,23 +25,10 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
     Put16(v, x >> 16);
 }
 
-int Shift(uint32_t m) {
-    if (!m) return 0;
-    int s = 0;
-    while (!(m & 1))
-        m >>= 1, ++s;
-    return s;
-}
-int Bits(uint32_t m) {
-    int n = 0;
-    for (; m; m >>= 1)
-        n += m & 1;
-    return n;
-}
 uint32_t Channel(uint32_t v, uint32_t mask) {
-    int bits = Bits(mask);
+    int bits = std::popcount(mask);
     if (!bits) return 0;
-    uint32_t x = (v & mask) >> Shift(mask);
+    uint32_t x = (v & mask) >> std::countr_zero(mask);
     if (bits >= 8) return x >> (bits - 8);
     return (x * 255 + ((1u << bits) - 1) / 2) / ((1u << bits) - 1);
 }
