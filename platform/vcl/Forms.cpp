@@ -57,6 +57,12 @@ void FrameStyles(TFormBorderStyle Border, TBorderIcons Icons, TFormStyle Style, 
 }
 } // namespace
 
+static TFormFileLoader GFileLoader = nullptr;
+
+void SetFormFileLoader(TFormFileLoader Loader) {
+    GFileLoader = Loader;
+}
+
 void RegisterFormLoader(TFormStreamLoader Loader) {
     auto& l = Loaders();
     if (std::find(l.begin(), l.end(), Loader) == l.end()) l.push_back(Loader);
@@ -147,6 +153,7 @@ void TCustomForm::InitInheritedComponent() {
     for (const TClassInfo* c = ClassInfo();
          c && c != TForm::StaticClassInfo() && c != TCustomForm::StaticClassInfo(); c = c->Parent)
         chain.push_back(c);
+    if (!chain.empty() && GFileLoader && GFileLoader(this, chain.back()->Parent)) return;
     bool any = false;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         for (TFormStreamLoader l : Loaders())

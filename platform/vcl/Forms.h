@@ -48,6 +48,11 @@ using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
 using TFormStreamLoader = bool (*)(TComponent* Instance, const TClassInfo* Class);
 void RegisterFormLoader(TFormStreamLoader Loader);
 void UnregisterFormLoader(TFormStreamLoader Loader);
+// A loader of the whole chain at once (form files that replace the built-in forms), asked
+// before the loaders of single classes: true when it read the form (RootAncestor: the class
+// below which the chain starts).
+using TFormFileLoader = bool (*)(TComponent* Instance, const TClassInfo* RootAncestor);
+void SetFormFileLoader(TFormFileLoader Loader);
 // Reads a binary form stream into Instance (the root), under the global name space.
 void ReadFormStream(TStream& Stream, TComponent* Instance);
 

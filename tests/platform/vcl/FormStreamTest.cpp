@@ -99,3 +99,21 @@ TEST_F(VclTest, RecreateWndKeepsState) {
     EXPECT_TRUE(IsWindowVisible(b->Handle()));
     EXPECT_EQ(GetParent(b->Handle()), form.Handle());
 }
+
+namespace {
+const TClassInfo* GAncestor = nullptr;
+bool LoadFromFile(TComponent* Instance, const TClassInfo* RootAncestor) {
+    GAncestor = RootAncestor;
+    static_cast<TControl*>(Instance)->SetCaption("from file");
+    return true;
+}
+} // namespace
+
+TEST_F(VclTest, FormFilesReplaceTheStreams) {
+    SetFormFileLoader(&LoadFromFile);
+    TMissingForm* f = CreateForm<TMissingForm>(nullptr);
+    EXPECT_EQ(f->Caption(), "from file") << "no stream needed when the file loader read the form";
+    EXPECT_EQ(GAncestor, TForm::StaticClassInfo());
+    delete f;
+    SetFormFileLoader(nullptr);
+}
