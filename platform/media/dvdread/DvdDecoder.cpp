@@ -155,17 +155,8 @@ protected:
         FStream = FInput->streams[chosen];
         for (unsigned i = 0; i < FInput->nb_streams; ++i)
             FInput->streams[i]->discard = static_cast<int>(i) == chosen ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-        const AVCodec* dec = avcodec_find_decoder(FStream->codecpar->codec_id);
-        FCodec.reset(avcodec_alloc_context3(dec));
-        if (!FCodec || avcodec_parameters_to_context(FCodec.get(), FStream->codecpar) < 0) return false;
-        FCodec->thread_count = 0;
-        FCodec->pkt_timebase = FStream->time_base;
-        if (avcodec_open2(FCodec.get(), dec, nullptr) < 0) return false;
+        if (!OpenCodec(type)) return false;
         if (!FPacket) FPacket = NewPacket();
-        if (type == AVMEDIA_TYPE_VIDEO) {
-            double fps = StreamFrameRate(FStream);
-            FFrameStepUs = fps > 0 ? static_cast<int64_t>(1e6 / fps) : 40000;
-        }
         return true;
     }
 

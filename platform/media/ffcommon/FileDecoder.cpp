@@ -136,6 +136,10 @@ bool TFileDecoder::OpenFile(const std::string& fileName, AVMediaType type, const
                                  : 0;
         return true;
     }
+    return OpenCodec(type);
+}
+
+bool TFileDecoder::OpenCodec(AVMediaType type) {
     const AVCodec* dec = avcodec_find_decoder(FStream->codecpar->codec_id);
     FCodec.reset(avcodec_alloc_context3(dec));
     if (!FCodec || avcodec_parameters_to_context(FCodec.get(), FStream->codecpar) < 0) return false;

@@ -24,6 +24,9 @@ bool StreamUsable(const AVStream* st);
 class TFileDecoder {
 protected:
     bool OpenFile(const std::string& fileName, AVMediaType type, const uint32_t* params);
+    // Opens the decoder of FStream (threaded, packets in the stream's time base) and, for video,
+    // takes the frame step from the stream's rate.
+    bool OpenCodec(AVMediaType type);
     bool ReadDecoded(TFramePtr& frame);
     bool SeekTo(double seconds);
     bool ReadCopyPacket(AVPacket* out);
