@@ -249,6 +249,8 @@ public:
     void SetMainForm(TCustomForm* v) { FMainForm = v; }
     HWND Handle() const { return FHandle; }
     std::string Title;
+    // The program's icon, for forms without one of their own.
+    TIcon* Icon() { return &FIcon; }
     bool ShowMainForm = true;
     // How modal forms pick their owner window.
     TPopupMode ModalPopupMode = pmNone;
@@ -280,6 +282,8 @@ public:
     THintWindowClass HintWindowClass = &MakeHintWindow<THintWindow>;
     std::string Hint;
     void ActivateHint(const TPoint& CursorPos);
+    // The mouse is over Control (nullptr: none) at a screen point: starts, keeps or ends a hint.
+    void HintMouseMessage(TControl* Control, const TPoint& ScreenPos);
     void CancelHint();
     void HideHint();
     THintWindow* HintWindow() const { return FHintWindow; }
@@ -297,7 +301,6 @@ private:
     bool ProcessMessage(MSG& Msg);
     void Idle(const MSG& Msg);
     bool IsDragMsg(MSG& Msg);
-    void HintMouseMessage(TControl* Control, const TPoint& ScreenPos);
     void WndProc(TMessage& Message);
     void HintTimer();
 
@@ -313,6 +316,7 @@ private:
     bool FHintTimerOn = false;
     bool FHandleCreated = false;
     bool FShowingException = false;
+    TIcon FIcon;
 };
 
 class TMonitor : public TObject {
