@@ -350,13 +350,15 @@ private:
                 if (job.Audio) len = std::max(len, job.Audio->Duration());
                 job.Length = (job.End > 0 ? std::min(job.End, len > 0 ? len : job.End) : len) - job.Start;
             } else {
-                // A joined output takes a kind of stream only when every member has it.
+                // A joined output takes a kind of stream only when every member has it; copied
+                // streams join only when every member is coded alike.
                 bool allVideo = true, allAudio = true;
                 for (const auto& m : members) {
-                    allVideo = allVideo && m.Video && !m.Video->CopyMode();
-                    allAudio = allAudio && m.Audio && !m.Audio->CopyMode();
+                    allVideo = allVideo && m.Video && members[0].Video &&
+                               m.Video->CopyMode() == members[0].Video->CopyMode();
+                    allAudio = allAudio && m.Audio && members[0].Audio &&
+                               m.Audio->CopyMode() == members[0].Audio->CopyMode();
                 }
-                if (copy) return Fail("stream copy cannot join files");
                 std::vector<TJoinedPart<TVideoStage>> vparts;
                 std::vector<TJoinedPart<TAudioStage>> aparts;
                 for (const auto& m : members) {
@@ -369,8 +371,18 @@ private:
                     aparts.push_back({m.Audio, m.Start, length});
                     job.Length += length;
                 }
-                if (allVideo) job.Video = std::make_shared<TJoinedVideo>(std::move(vparts));
-                if (allAudio) job.Audio = std::make_shared<TJoinedAudio>(std::move(aparts));
+                if (allVideo) {
+                    auto joined = std::make_shared<TJoinedVideo>(std::move(vparts));
+                    if (joined->CopyMode() && !joined->SameCoding())
+                        return Fail("the joined files are coded differently and cannot be copied into one");
+                    job.Video = joined;
+                }
+                if (allAudio) {
+                    auto joined = std::make_shared<TJoinedAudio>(std::move(aparts));
+                    if (joined->CopyMode() && !joined->SameCoding())
+                        return Fail("the joined files are coded differently and cannot be copied into one");
+                    job.Audio = joined;
+                }
                 if (!job.Video && !job.Audio) return Fail("the joined files share no stream");
             }
             SplitPieces(job);

@@ -8,6 +8,7 @@ extern "C" {
 }
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -29,6 +30,67 @@ public:
             at += p.Length;
         }
         FLength = at;
+        FCopy = !FParts.empty();
+        for (const auto& p : FParts)
+            FCopy =
+                FCopy && p.Stage && p.Stage->CopyMode() && p.Stage->CopyInfo() && p.Stage->CopyInfo()->Params;
+        if (FCopy)
+            FCopyInfo = {FParts[0].Stage->CopyInfo()->Params, FParts[0].Stage->CopyInfo()->TimeBase, 0};
+    }
+
+    // Stream copy: packets of every part on one time line (in the first part's time base).
+    bool CopyMode() override { return FCopy; }
+    const ff::TCopySource* CopyInfo() override { return FCopy ? &FCopyInfo : nullptr; }
+    // Whether every part is coded alike, so their packets can follow each other in one stream.
+    bool SameCoding() const {
+        if (!FCopy) return false;
+        const AVCodecParameters* a = FCopyInfo.Params;
+        for (const auto& part : FParts) {
+            const AVCodecParameters* b = part.Stage->CopyInfo()->Params;
+            if (a->codec_id != b->codec_id || a->width != b->width || a->height != b->height ||
+                a->sample_rate != b->sample_rate || a->ch_layout.nb_channels != b->ch_layout.nb_channels ||
+                a->extradata_size != b->extradata_size ||
+                (a->extradata_size > 0 && std::memcmp(a->extradata, b->extradata, a->extradata_size) != 0))
+                return false;
+        }
+        return true;
+    }
+    bool NextPacket(AVPacket* p) override {
+        while (FCopy && FIndex < FParts.size()) {
+            TJoinedPart<TStage>& part = FParts[FIndex];
+            if (!FPositioned) {
+                part.Stage->Seek(part.Start + FSkip);
+                FSkip = 0;
+                FPositioned = true;
+            }
+            av_packet_unref(p);
+            if (!part.Stage->NextPacket(p)) {
+                NextPart();
+                continue;
+            }
+            const ff::TCopySource* src = part.Stage->CopyInfo();
+            int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+            if (ts != AV_NOPTS_VALUE &&
+                (ts - src->StartPts) * av_q2d(src->TimeBase) - part.Start >= part.Length) {
+                av_packet_unref(p);
+                NextPart();
+                continue;
+            }
+            int64_t shift = av_rescale_q(ff::SecondsToUs(FOffsets[FIndex] - part.Start), AV_TIME_BASE_Q,
+                                         FCopyInfo.TimeBase);
+            for (int64_t* v : {&p->pts, &p->dts})
+                if (*v != AV_NOPTS_VALUE)
+                    *v = av_rescale_q(*v - src->StartPts, src->TimeBase, FCopyInfo.TimeBase) + shift;
+            p->duration = av_rescale_q(p->duration, src->TimeBase, FCopyInfo.TimeBase);
+            // Where parts meet, decoding times must still rise.
+            if (p->dts != AV_NOPTS_VALUE) {
+                if (FLastDts != AV_NOPTS_VALUE && p->dts <= FLastDts) p->dts = FLastDts + 1;
+                if (p->pts != AV_NOPTS_VALUE && p->pts < p->dts) p->pts = p->dts;
+                FLastDts = p->dts;
+            }
+            return true;
+        }
+        return false;
     }
 
     bool NextFrame(ff::TFramePtr& frame) override {
@@ -72,6 +134,7 @@ public:
     }
     bool Seek(double seconds) override {
         FIndex = 0;
+        FLastDts = AV_NOPTS_VALUE;
         while (FIndex + 1 < FParts.size() && seconds >= FOffsets[FIndex] + FParts[FIndex].Length)
             ++FIndex;
         FSkip = FParts.empty() ? 0 : std::max(0.0, seconds - FOffsets[FIndex]);
@@ -119,6 +182,9 @@ private:
     bool FPositioned = false;
     double FSkip = 0;
     uint32_t FEmpty[10] = {};
+    bool FCopy = false;
+    ff::TCopySource FCopyInfo;
+    int64_t FLastDts = AV_NOPTS_VALUE;
 };
 
 using TJoinedVideo = TJoinedStage<ff::TVideoStage>;

@@ -465,3 +465,30 @@ TEST_F(BatchEncoder, AMissingLibraryRaisesAtCreate) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BatchEncoder, JoinsCopiedStreamsOfFilesCodedAlikeAndRefusesOthers) {
+    TEncodeSpec copy;
+    copy.Format = "COPY";
+    copy.Video = copy.Audio = nullptr;
+    auto member = [&](TFixture f, const std::string& out) {
+        TBatchTaskItem item = MakeItem(FixturePath(f), out, copy);
+        item.VideoDecParams[4] = item.AudioDecParams[4] = media::batch::StreamCopyWord;
+        return item;
+    };
+    std::string alike = Dir + "/alike.mp4";
+    TEventLog log;
+    ASSERT_EQ(RunBatch({member(TFixture::Mp4, alike), member(TFixture::Mp4, alike)}, log), bsDone);
+    TProbe p = Probe(alike);
+    EXPECT_EQ(p.VideoCodec, "h264");
+    EXPECT_EQ(p.AudioCodec, "aac");
+    EXPECT_NEAR(p.Duration, 2 * Probe(FixturePath(TFixture::Mp4)).Duration, 0.05);
+
+    std::string unlike = Dir + "/unlike.mkv";
+    TEventLog failed;
+    EXPECT_EQ(RunBatch({member(TFixture::Mp4, unlike), member(TFixture::Avi, unlike)}, failed), bsFailed);
+    EXPECT_FALSE(media::test::FileExists(unlike));
+}
+
+} // namespace
