@@ -11,6 +11,21 @@
 
 #include "SysUtils.h"
 
+namespace {
+// The position a seek asks for in a stream of the given size (not yet limited to it).
+int64_t SeekTarget(int64_t Position, int64_t Size, int64_t Offset, TSeekOrigin Origin) {
+    switch (Origin) {
+    case soBeginning:
+        return Offset;
+    case soCurrent:
+        return Position + Offset;
+    case soEnd:
+        return Size + Offset;
+    }
+    return Position;
+}
+} // namespace
+
 // ---- TStream ---------------------------------------------------------------------------------
 
 void TStream::ReadBuffer(void* Buffer, int32_t Count) {
@@ -133,17 +148,7 @@ int32_t TCustomMemoryStream::Read(void* Buffer, int32_t Count) {
 }
 
 int64_t TCustomMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-    switch (Origin) {
-    case soBeginning:
-        FPosition = Offset;
-        break;
-    case soCurrent:
-        FPosition += Offset;
-        break;
-    case soEnd:
-        FPosition = FSize + Offset;
-        break;
-    }
+    FPosition = SeekTarget(FPosition, FSize, Offset, Origin);
     return FPosition;
 }
 
@@ -252,18 +257,7 @@ int32_t TStringStream::Write(const void* Buffer, int32_t Count) {
 
 int64_t TStringStream::Seek(int64_t Offset, TSeekOrigin Origin) {
     int64_t size = static_cast<int64_t>(FDataString.size());
-    switch (Origin) {
-    case soBeginning:
-        FPosition = Offset;
-        break;
-    case soCurrent:
-        FPosition += Offset;
-        break;
-    case soEnd:
-        FPosition = size + Offset;
-        break;
-    }
-    FPosition = std::clamp<int64_t>(FPosition, 0, size);
+    FPosition = std::clamp<int64_t>(SeekTarget(FPosition, size, Offset, Origin), 0, size);
     return FPosition;
 }
 
