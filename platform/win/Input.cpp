@@ -112,20 +112,20 @@ static void CheckLeave(HWND under, int hit) {
 
 enum class TMouseKind { Move, Down, Up };
 
-static UINT ButtonMessage(TMouseButton b, TMouseKind k, bool client) {
-    UINT base = b == TMouseButton::Left    ? WM_LBUTTONDOWN
-                : b == TMouseButton::Right ? WM_RBUTTONDOWN
+static UINT ButtonMessage(TWinMouseButton b, TMouseKind k, bool client) {
+    UINT base = b == TWinMouseButton::Left    ? WM_LBUTTONDOWN
+                : b == TWinMouseButton::Right ? WM_RBUTTONDOWN
                                            : WM_MBUTTONDOWN;
     if (k == TMouseKind::Up) base += 1;
     if (!client) base -= WM_LBUTTONDOWN - WM_NCLBUTTONDOWN;
     return base;
 }
 
-static void RouteMouse(TMouseKind kind, TMouseButton button, TPoint screen) {
+static void RouteMouse(TMouseKind kind, TWinMouseButton button, TPoint screen) {
     TState& s = State();
     s.Cursor = screen;
-    UINT vk = button == TMouseButton::Left    ? VK_LBUTTON
-              : button == TMouseButton::Right ? VK_RBUTTON
+    UINT vk = button == TWinMouseButton::Left    ? VK_LBUTTON
+              : button == TWinMouseButton::Right ? VK_RBUTTON
                                               : VK_MBUTTON;
     if (kind == TMouseKind::Down) s.Keys[vk] = static_cast<Byte>((s.Keys[vk] ^ 1) | 0x80);
     if (kind == TMouseKind::Up) s.Keys[vk] &= 0x7F;
@@ -202,10 +202,10 @@ void FreeDropsOf(HWND wnd) {
 using namespace win;
 
 void WinInjectMouseMove(int x, int y) {
-    RouteMouse(TMouseKind::Move, TMouseButton::Left, {x, y});
+    RouteMouse(TMouseKind::Move, TWinMouseButton::Left, {x, y});
 }
 
-void WinInjectMouseButton(TMouseButton button, bool down, int x, int y) {
+void WinInjectMouseButton(TWinMouseButton button, bool down, int x, int y) {
     if (State().Cursor != TPoint{x, y}) RouteMouse(TMouseKind::Move, button, {x, y});
     RouteMouse(down ? TMouseKind::Down : TMouseKind::Up, button, {x, y});
 }

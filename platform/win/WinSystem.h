@@ -69,9 +69,9 @@ using TDispatchProc = LRESULT (*)(const MSG*);
 TDispatchProc SetDispatchProc(TDispatchProc proc);
 
 // Input as the backends report it, in screen coordinates.
-enum class TMouseButton { Left, Right, Middle };
+enum class TWinMouseButton { Left, Right, Middle };
 void WinInjectMouseMove(int screenX, int screenY);
-void WinInjectMouseButton(TMouseButton button, bool down, int screenX, int screenY);
+void WinInjectMouseButton(TWinMouseButton button, bool down, int screenX, int screenY);
 void WinInjectMouseWheel(int delta, int screenX, int screenY);
 // A key by virtual-key code; ch is the character it types (0 for none), given by the backend.
 void WinInjectKey(UINT vk, bool down, char32_t ch = 0);

@@ -564,13 +564,13 @@ void TX11Backend::Handle(XEvent& e) {
         int x = e.xbutton.x_root, y = e.xbutton.y_root;
         switch (e.xbutton.button) {
         case Button1:
-            WinInjectMouseButton(TMouseButton::Left, down, x, y);
+            WinInjectMouseButton(TWinMouseButton::Left, down, x, y);
             break;
         case Button2:
-            WinInjectMouseButton(TMouseButton::Middle, down, x, y);
+            WinInjectMouseButton(TWinMouseButton::Middle, down, x, y);
             break;
         case Button3:
-            WinInjectMouseButton(TMouseButton::Right, down, x, y);
+            WinInjectMouseButton(TWinMouseButton::Right, down, x, y);
             break;
         case Button4:
             if (down) WinInjectMouseWheel(WHEEL_DELTA, x, y);

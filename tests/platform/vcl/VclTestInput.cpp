@@ -28,8 +28,8 @@ void VclTestSetScreen() {
 
 void VclTestClick(int X, int Y) {
     WinInjectMouseMove(X, Y);
-    WinInjectMouseButton(TMouseButton::Left, true, X, Y);
-    WinInjectMouseButton(TMouseButton::Left, false, X, Y);
+    WinInjectMouseButton(TWinMouseButton::Left, true, X, Y);
+    WinInjectMouseButton(TWinMouseButton::Left, false, X, Y);
 }
 void VclTestMouseMove(int X, int Y) {
     WinInjectMouseMove(X, Y);
@@ -51,5 +51,5 @@ uint32_t VclTestPixel(HWND Wnd, int X, int Y) {
     return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
 }
 void VclTestButton(bool Down, int X, int Y) {
-    WinInjectMouseButton(TMouseButton::Left, Down, X, Y);
+    WinInjectMouseButton(TWinMouseButton::Left, Down, X, Y);
 }

@@ -30,13 +30,13 @@ TEST_F(InputTest, MouseGoesToTheWindowUnderItInClientCoordinates) {
     ASSERT_TRUE(sc);
     EXPECT_EQ(LOWORD(sc->LParam), HTCLIENT);
     EXPECT_EQ(HIWORD(sc->LParam), WM_MOUSEMOVE);
-    WinInjectMouseButton(TMouseButton::Left, true, 250, 150);
+    WinInjectMouseButton(TWinMouseButton::Left, true, 250, 150);
     Pump();
     e = Last(B, WM_LBUTTONDOWN);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->WParam & MK_LBUTTON, MK_LBUTTON);
     EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
-    WinInjectMouseButton(TMouseButton::Left, false, 250, 150);
+    WinInjectMouseButton(TWinMouseButton::Left, false, 250, 150);
     Pump();
     EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
 }
@@ -106,11 +106,11 @@ TEST_F(InputTest, DoubleClickNeedsTheClassStyleTimeAndDistance) {
     for (TCase c : {TCase{100, 0, true}, TCase{100, 2, true}, TCase{600, 0, false}, TCase{100, 10, false}}) {
         Clock.Advance(5000);
         Rec.Log.clear();
-        WinInjectMouseButton(TMouseButton::Left, true, 120, 120);
-        WinInjectMouseButton(TMouseButton::Left, false, 120, 120);
+        WinInjectMouseButton(TWinMouseButton::Left, true, 120, 120);
+        WinInjectMouseButton(TWinMouseButton::Left, false, 120, 120);
         Clock.Advance(c.DelayMs);
-        WinInjectMouseButton(TMouseButton::Left, true, 120 + c.Dx, 120);
-        WinInjectMouseButton(TMouseButton::Left, false, 120 + c.Dx, 120);
+        WinInjectMouseButton(TWinMouseButton::Left, true, 120 + c.Dx, 120);
+        WinInjectMouseButton(TWinMouseButton::Left, false, 120 + c.Dx, 120);
         Pump();
         EXPECT_EQ(Rec.Count(A, WM_LBUTTONDBLCLK), c.Double ? 1u : 0u) << c.DelayMs << " " << c.Dx;
         EXPECT_EQ(Rec.Count(A, WM_LBUTTONDOWN), c.Double ? 1u : 2u);
@@ -146,19 +146,19 @@ TEST_F(InputTest, KeysGoToTheFocusWithStatesAndCharacters) {
 TEST_F(InputTest, ClickActivatesTheTopLevelWindowUnlessItRefuses) {
     HWND other = MakeTop(WS_POPUP | WS_VISIBLE, 500, 500, 50, 50);
     ASSERT_EQ(GetActiveWindow(), other);
-    WinInjectMouseButton(TMouseButton::Left, true, 150, 150);
+    WinInjectMouseButton(TWinMouseButton::Left, true, 150, 150);
     Pump();
     EXPECT_EQ(GetActiveWindow(), Top);
     EXPECT_TRUE(Last(A, WM_MOUSEACTIVATE));
     const TLogEntry* act = Last(Top, WM_ACTIVATE);
     ASSERT_TRUE(act);
     EXPECT_EQ(LOWORD(act->WParam), WA_CLICKACTIVE);
-    WinInjectMouseButton(TMouseButton::Left, false, 150, 150);
+    WinInjectMouseButton(TWinMouseButton::Left, false, 150, 150);
     Rec.Hook = [&](HWND w, UINT msg, WPARAM, LPARAM, LRESULT& r) {
         if (w == other && msg == WM_MOUSEACTIVATE) return r = MA_NOACTIVATEANDEAT, true;
         return false;
     };
-    WinInjectMouseButton(TMouseButton::Left, true, 510, 510);
+    WinInjectMouseButton(TWinMouseButton::Left, true, 510, 510);
     Pump();
     EXPECT_EQ(GetActiveWindow(), Top);
     EXPECT_EQ(Rec.Count(other, WM_LBUTTONDOWN), 0u);
@@ -170,7 +170,7 @@ TEST_F(InputTest, DisabledWindowsGetNoInputAndLoseFocus) {
     EXPECT_FALSE(IsWindowEnabled(A));
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_TRUE(Last(A, WM_ENABLE));
-    WinInjectMouseButton(TMouseButton::Left, true, 120, 120);
+    WinInjectMouseButton(TWinMouseButton::Left, true, 120, 120);
     Pump();
     EXPECT_EQ(Rec.Count(A, WM_LBUTTONDOWN), 0u);
     EXPECT_EQ(SetFocus(A), nullptr);

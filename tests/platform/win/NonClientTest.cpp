@@ -27,7 +27,7 @@ TEST_F(WinTest, MoveLoopFromTheCaptionHonoursPositionChanges) {
         if (msg == WM_ENTERSIZEMOVE) { // the user drags while the loop runs
             WinInjectMouseMove(160, 130);
             WinInjectMouseMove(187, 150);
-            WinInjectMouseButton(TMouseButton::Left, false, 187, 150);
+            WinInjectMouseButton(TWinMouseButton::Left, false, 187, 150);
         }
         if (msg == WM_WINDOWPOSCHANGING) { // snap to a grid of ten pixels
             auto* wp = reinterpret_cast<WINDOWPOS*>(lp);
@@ -35,7 +35,7 @@ TEST_F(WinTest, MoveLoopFromTheCaptionHonoursPositionChanges) {
         }
         return false;
     };
-    WinInjectMouseButton(TMouseButton::Left, true, 150, 110);
+    WinInjectMouseButton(TWinMouseButton::Left, true, 150, 110);
     Pump();
     auto order = Rec.MessagesOf(w, {WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_MOVING,
                                     WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_EXITSIZEMOVE});
@@ -62,12 +62,12 @@ TEST_F(WinTest, SizeLoopSendsSizingAndKeepsTheMinimumTrackSize) {
         if (h != w) return false;
         if (msg == WM_ENTERSIZEMOVE) {
             WinInjectMouseMove(150, 150);
-            WinInjectMouseButton(TMouseButton::Left, false, 150, 150);
+            WinInjectMouseButton(TWinMouseButton::Left, false, 150, 150);
         }
         if (msg == WM_GETMINMAXINFO) reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = {200, 120};
         return false;
     };
-    WinInjectMouseButton(TMouseButton::Left, true, 398, 298); // bottom-right corner
+    WinInjectMouseButton(TWinMouseButton::Left, true, 398, 298); // bottom-right corner
     Pump();
     EXPECT_GE(Rec.Count(w, WM_SIZING), 1u);
     for (const TLogEntry& e : Rec.Log)
@@ -101,8 +101,8 @@ TEST_F(WinTest, CaptionCloseButtonClosesTheWindow) {
     HWND w = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
     Pump();
     const int y = 100 + 4 + GetSystemMetrics(SM_CYCAPTION) / 2;
-    WinInjectMouseButton(TMouseButton::Left, true, 392, y);
-    WinInjectMouseButton(TMouseButton::Left, false, 392, y);
+    WinInjectMouseButton(TWinMouseButton::Left, true, 392, y);
+    WinInjectMouseButton(TWinMouseButton::Left, false, 392, y);
     Pump();
     EXPECT_FALSE(IsWindow(w));
 }
@@ -142,8 +142,8 @@ TEST_F(WinTest, ClickOnTheScrollBarSendsScrollCodes) {
     SetScrollInfo(w, SB_VERT, &si, TRUE);
     Pump();
     Rec.Log.clear();
-    WinInjectMouseButton(TMouseButton::Left, true, 195, 95); // down arrow
-    WinInjectMouseButton(TMouseButton::Left, false, 195, 95);
+    WinInjectMouseButton(TWinMouseButton::Left, true, 195, 95); // down arrow
+    WinInjectMouseButton(TWinMouseButton::Left, false, 195, 95);
     Pump();
     std::vector<WPARAM> codes;
     for (const TLogEntry& e : Rec.Log)
@@ -174,11 +174,11 @@ TEST_F(WinTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
             SetCapture(w); // as the drag loop is about to
             WinInjectMouseMove(195, 60);
             WinInjectMouseMove(195, 200); // past the end
-            WinInjectMouseButton(TMouseButton::Left, false, 195, 200);
+            WinInjectMouseButton(TWinMouseButton::Left, false, 195, 200);
         }
         return false;
     };
-    WinInjectMouseButton(TMouseButton::Left, true, 195, 20); // on the thumb at the top of the track
+    WinInjectMouseButton(TWinMouseButton::Left, true, 195, 20); // on the thumb at the top of the track
     Pump();
     std::vector<std::pair<WPARAM, WPARAM>> codes;
     for (const TLogEntry& e : Rec.Log)

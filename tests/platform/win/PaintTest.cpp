@@ -22,7 +22,7 @@ TEST_F(WinTest, ChildRegionClipsPaintingAndHitTesting) {
     EXPECT_EQ(s->Pixel(5, 5), white);
     EXPECT_EQ(WindowFromPoint({220, 120}), child);
     EXPECT_EQ(WindowFromPoint({245, 120}), top);
-    WinInjectMouseButton(TMouseButton::Left, true, 245, 120);
+    WinInjectMouseButton(TWinMouseButton::Left, true, 245, 120);
     Pump();
     EXPECT_EQ(Rec.Count(child, WM_LBUTTONDOWN), 0u);
     EXPECT_EQ(Rec.Count(top, WM_LBUTTONDOWN), 1u);
