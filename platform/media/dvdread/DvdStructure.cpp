@@ -1,4 +1,5 @@
 #include "DvdStructure.h"
+#include "rtl/SysUtils.h"
 
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
@@ -44,12 +45,6 @@ bool IsDir(const std::string& p) {
 bool IsFile(const std::string& p) {
     struct stat st;
     return stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 int Bcd(uint8_t v) {
@@ -328,7 +323,7 @@ bool ResolveDvdPath(const std::string& path, TDvdPath& out) {
     }
     if (IsFile(path)) {
         size_t slash = path.find_last_of('/');
-        std::string name = Upper(slash == std::string::npos ? path : path.substr(slash + 1));
+        std::string name = UpperCase(slash == std::string::npos ? path : path.substr(slash + 1));
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".IFO") == 0) {
             out.Root = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
             if (name == "VIDEO_TS.IFO") return true;

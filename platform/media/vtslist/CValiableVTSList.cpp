@@ -33,12 +33,6 @@ std::shared_ptr<TAnalysis> Get(uint32_t h) {
     return LookupAs<TAnalysis>(h);
 }
 
-std::string Upper(std::string s) {
-    for (auto& c : s)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // "VTS_nn_0.IFO" -> nn, "VTS_nn_0.VOB" with menus -> nn, "VIDEO_TS.VOB" -> 0; else -1.
 int SetOfName(const std::string& upper, const char* tail) {
     if (upper.size() != 12 || upper.compare(0, 4, "VTS_") != 0 || upper.compare(6, 6, tail) != 0) return -1;
@@ -75,7 +69,7 @@ VTS_EXPORT int32_t SetAnalysisFold(uint32_t h, const char16_t* folder) {
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         std::error_code fe;
         if (!e.is_regular_file(fe)) continue;
-        std::string name = Upper(e.path().filename().string());
+        std::string name = UpperCase(e.path().filename().string());
         int set = SetOfName(name, "_0.IFO");
         if (set > 0) ifos[set] = e.path().string();
         int menu = name == "VIDEO_TS.VOB" ? 0 : SetOfName(name, "_0.VOB");
