@@ -2,16 +2,34 @@
 // display, the main window, and the message loop until the window closes.
 #include <cstdio>
 
+#include "engine/MediaLibs.h"
+#include "engine/MediaTables.h"
+#include "engine/MediaTaskPro.h"
 #include "foundation/BuiltInForms.h"
+#include "foundation/IniConfig.h"
+#include "foundation/LangMgr.h"
+#include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "foundation/XFormReader.h"
+#include "gdiplus/Image.h"
 #include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
+#include "skin/ARGBBlend.h"
+#include "skin/GPGraphic.h"
 #include "vcl/Forms.h"
 
 namespace {
 // Until the configuration names it ("System" "FullName"), the window carries this name.
-const char* const ProductName = "Video Converter";
+const char* const DefaultProductName = "Video Converter";
+
+std::string EngineLangText(const std::string& name, const std::string& def) { return GetLangStringDef(name, def); }
+
+std::string VersionText() {
+    uint64_t v = ProgramFileVersion();
+    return Format("%d.%d.%d", {static_cast<int>(v >> 48), static_cast<int>((v >> 32) & 0xFFFF),
+                               static_cast<int>((v >> 16) & 0xFFFF)});
+}
 
 // A form class's built-in stream, compiled into the program.
 bool LoadBuiltInForm(TComponent* Instance, const TClassInfo* Class) {
@@ -34,25 +52,56 @@ bool LoadFormFile(TComponent* Instance, const TClassInfo* RootAncestor) {
 int main(int argc, char** argv) {
     SetCommandLine(argc, argv);
     InitMainThread();
-    if (!AppStartup(TAppDisplay::Auto, true)) {
-        std::fprintf(stderr, "%s: no display could be opened (is DISPLAY set?)\n", ProductName);
-        return 1;
-    }
-    RegisterFormLoader(&LoadBuiltInForm);
-    SetFormFileLoader(&LoadFormFile);
-    int code = 0;
+    // What the units set up before anything runs.
+    InitBlendFunctions();
+    RegisterPictureFormats();
+    uintptr_t gdiplusToken = 0;
+    GdiplusStartupInput gdiplusInput{};
+    GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+    engine::RegisterMediaTableUnloads();
+    engine::SetEngineLangTextFunc(&EngineLangText);
+
+    InitMainConfig();
+    std::string productName = DefaultProductName;
     try {
-        Application->Title = ProductName;
-        TForm* mainForm = nullptr;
-        Application->CreateForm(mainForm);
-        mainForm->SetCaption(ProductName);
-        mainForm->SetBounds(0, 0, 640, 480);
-        mainForm->SetPosition(poScreenCenter);
-        Application->Run();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", ProductName, e.what());
-        code = 1;
+        MainConfig.WriteString("System", "MC", "MC");
+        productName = MainConfig.ReadString("System", "FullName", DefaultProductName);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s: %s\n", DefaultProductName, e.Message().c_str());
     }
-    AppShutdown();
+    LogInit("", -1, 0, 0);
+    WriteLog(Format("==%s(Version: %s)===", {productName, VersionText()}));
+    // The language and forms file switches write their file and end here.
+    InitLanguages(GetAppFileNameW("Languages/*.dat"));
+    SetLanguage(MainConfig.ReadString("System", "DefLanguage", "ENU"));
+
+    int code = 0;
+    if (!AppStartup(TAppDisplay::Auto, true)) {
+        std::fprintf(stderr, "%s: no display could be opened (is DISPLAY set?)\n", productName.c_str());
+        code = 1;
+    } else {
+        RegisterFormLoader(&LoadBuiltInForm);
+        SetFormFileLoader(&LoadFormFile);
+        try {
+            Application->Title = productName;
+            TForm* mainForm = nullptr;
+            Application->CreateForm(mainForm);
+            mainForm->SetCaption(productName);
+            mainForm->SetBounds(0, 0, 640, 480);
+            mainForm->SetPosition(poScreenCenter);
+            Application->Run();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", productName.c_str(), e.what());
+            code = 1;
+        }
+        AppShutdown();
+    }
+
+    // Finalization, in reverse order.
+    engine::UnloadAllMediaLibraries();
+    FinalizeLanguages();
+    FinalizeMainConfig();
+    UnregisterPictureFormats();
+    GdiplusShutdown(gdiplusToken);
     return code;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -159,4 +160,37 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
     ASSERT_TRUE(ended) << "closing the window ends the program";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The start sequence before any window: the configuration is marked, the log names the
+// product and version, the languages load, and the language-file switch writes and ends.
+TEST(VclProgram, StartWritesConfigurationLogAndLanguageFile) {
+    std::string out = ::testing::TempDir() + "/vc_program_lang.dat";
+    std::remove(out.c_str());
+    TChild c = Spawn({Program, "-MakeLangRes:" + out}, CurrentEnv(false));
+    ASSERT_GT(c.Pid, 0);
+    std::string said = ReadAll(c.Out);
+    int status = 0;
+    ASSERT_TRUE(WaitExit(c.Pid, 200, status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find("Make language resource file successfully complete."), std::string::npos) << said;
+
+    std::ifstream lang(out);
+    std::string text((std::istreambuf_iterator<char>(lang)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<LanguageResource"), std::string::npos) << text;
+
+    std::ifstream ini(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini");
+    std::string settings((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("MC=MC"), std::string::npos) << settings;
+
+    // Other copies of the program may hold Log.txt meanwhile: any log file of the folder counts.
+    bool logged = false;
+    for (const char* name : {"Log.txt", "Log(1).txt", "Log(2).txt", "Log(3).txt"}) {
+        std::ifstream log(std::string(VC_PROGRAM_DIR) + "/Log/" + name);
+        std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (lines.find("==Video Converter(Version: ") != std::string::npos) logged = true;
+    }
+    EXPECT_TRUE(logged);
+    std::remove(out.c_str());
 }
