@@ -1,12 +1,12 @@
 #include "DvdDecoder.h"
 
+#include "DvdQuietOpen.h"
 #include "DvdStructure.h"
 #include "media/ffcommon/FileDecoder.h"
 
 #include <dvdread/dvd_reader.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
 #include <mutex>
 
@@ -19,9 +19,6 @@ namespace media::dvd {
 using namespace media::ff;
 
 namespace {
-
-void SilentLog(void*, dvd_logger_level_t, const char*, va_list) {}
-const dvd_logger_cb SilentLogger = {SilentLog};
 
 constexpr int BlockBytes = DVD_VIDEO_LB_LEN;
 constexpr int ChunkBlocks = 32;
@@ -37,7 +34,7 @@ public:
     }
 
     bool Open(const std::string& root, int set, const std::vector<TCellRange>& cells) {
-        FDvd = DVDOpen2(nullptr, &SilentLogger, root.c_str());
+        FDvd = OpenQuietReader(root);
         if (!FDvd) return false;
         FFile = DVDOpenFile(FDvd, set, DVD_READ_TITLE_VOBS);
         if (!FFile) return false;

@@ -1,4 +1,5 @@
 #include "DvdStructure.h"
+#include "DvdQuietOpen.h"
 #include "rtl/SysUtils.h"
 
 #include <dvdread/dvd_reader.h>
@@ -17,7 +18,6 @@ namespace media::dvd {
 
 namespace {
 
-// libdvdread reports damaged IFOs on stderr unless it is given a logger.
 void SilentLog(void*, dvd_logger_level_t, const char*, va_list) {}
 const dvd_logger_cb SilentLogger = {SilentLog};
 
@@ -35,7 +35,7 @@ using TIfoPtr = std::unique_ptr<ifo_handle_t, TIfoCloser>;
 using TFilePtr = std::unique_ptr<dvd_file_t, TFileCloser>;
 
 TDvdPtr OpenReader(const std::string& root) {
-    return TDvdPtr(DVDOpen2(nullptr, &SilentLogger, root.c_str()));
+    return TDvdPtr(OpenQuietReader(root));
 }
 
 bool IsDir(const std::string& p) {
@@ -313,6 +313,10 @@ private:
 };
 
 } // namespace
+
+dvd_reader_t* OpenQuietReader(const std::string& root) {
+    return DVDOpen2(nullptr, &SilentLogger, root.c_str());
+}
 
 bool ResolveDvdPath(const std::string& path, TDvdPath& out) {
     out = {};
