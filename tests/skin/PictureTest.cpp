@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "../platform/rtl/TestFiles.h"
 #include "skin/GPAnimator.h"
 #include "skin/GPGraphic.h"
 #include "skin/ImageFormats.h"
@@ -25,12 +26,8 @@ std::vector<uint8_t> Encoded(int w, int h, const CLSID& enc, bool alpha = false)
 }
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = testing::TempDir() + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    WriteFileBytes(path, bytes);
     return path;
-}
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 GUID FormatOf(const std::vector<uint8_t>& bytes) {
     GpImage* img = nullptr;
@@ -53,7 +50,7 @@ TEST(Pictures, SavingKeepsOrConvertsTheFormat) {
     EXPECT_EQ(g.RawFormat(), ImageFormatPNG);
     std::string out = testing::TempDir() + "/b.png";
     g.SaveToFile(out);
-    EXPECT_EQ(ReadFile(out), png) << "same format: the loaded bytes unchanged";
+    EXPECT_EQ(ReadFileBytes(out), png) << "same format: the loaded bytes unchanged";
     TJPEGImage j;
     EXPECT_EQ(j.JPEGQuality, 90);
     j.Assign(&g);
@@ -66,7 +63,7 @@ TEST(Pictures, SavingKeepsOrConvertsTheFormat) {
     t.Assign(&g);
     std::string tif = testing::TempDir() + "/c.tif";
     t.SaveToFile(tif);
-    EXPECT_EQ(FormatOf(ReadFile(tif)), ImageFormatTIFF);
+    EXPECT_EQ(FormatOf(ReadFileBytes(tif)), ImageFormatTIFF);
     // A non-GIF image saved as GIF: at most 255 colours.
     TGIFImage gif;
     gif.Assign(&g);

@@ -3,6 +3,7 @@
 #include "media/ffcommon/MediaInfo.h"
 #include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
+#include "tests/platform/rtl/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,6 @@ struct TExpect {
     TFixture Kind;
     int Video, Audio;
 };
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 class DecMgr : public ::testing::TestWithParam<TExpect> {};
 
@@ -133,14 +124,14 @@ TEST(DecMgrBadInput, NotMediaTruncatedAbsurdAndRatelessFilesFailCleanly) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     std::string text = "this is not a media file\n";
     files.push_back({"text.mp4", {text.begin(), text.end()}});
-    auto mp4 = ReadAll(FixturePath(TFixture::Mp4));
+    auto mp4 = ReadFileBytes(FixturePath(TFixture::Mp4));
     files.push_back({"cut.mp4", {mp4.begin(), mp4.begin() + 2000}}); // the index is at the end
     std::string huge = "YUV4MPEG2 W100000 H100000 F25:1 Ip A1:1 C420jpeg\nFRAME\n";
     files.push_back({"huge.y4m", {huge.begin(), huge.end()}});
     files.push_back({"empty.avi", {}});
     for (const auto& [name, bytes] : files) {
         std::string path = dir + "/" + name;
-        WriteAll(path, bytes);
+        WriteFileBytes(path, bytes);
         EXPECT_EQ(QZGetMediaInfo(path.c_str(), 0), nullptr) << name;
         uint32_t info[10] = {};
         EXPECT_EQ(QVDCreate(path.c_str(), 0, info, nullptr), 0u) << name;
@@ -193,7 +184,7 @@ TEST(DecMgrBadInput, CorruptContainersNeverCrashOrHang) {
     int iterations = 0;
     for (int round = 0; round < 8; ++round) {
         for (TFixture seed : seeds) {
-            auto bytes = ReadAll(FixturePath(seed));
+            auto bytes = ReadFileBytes(FixturePath(seed));
             ASSERT_FALSE(bytes.empty());
             int flips = 1 + static_cast<int>(rng() % 40);
             for (int i = 0; i < flips; ++i) {
@@ -203,7 +194,7 @@ TEST(DecMgrBadInput, CorruptContainersNeverCrashOrHang) {
             if (rng() % 3 == 0) bytes.resize(rng() % bytes.size());
             std::string path = dir + "/fuzz" + std::to_string(iterations++) +
                                FixturePath(seed).substr(FixturePath(seed).rfind('.'));
-            WriteAll(path, bytes);
+            WriteFileBytes(path, bytes);
             if (const uint32_t* rec = QZGetMediaInfo(path.c_str(), 0)) QZFreeMediaInfo(rec);
             uint32_t vi[10], ai[8];
             uint32_t v = QVDCreate(path.c_str(), 0, vi, nullptr);

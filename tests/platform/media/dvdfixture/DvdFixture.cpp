@@ -1,4 +1,5 @@
 #include "DvdFixture.h"
+#include "../../rtl/TestFiles.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -215,10 +216,7 @@ int RunProgramPiped(const std::vector<std::string>& argv, const std::string& inp
 }
 
 std::string ReadFileText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return ReadWholeFile(path);
 }
 
 bool CopyFile(const std::string& from, const std::string& to) {

@@ -1,4 +1,5 @@
 #include "DVDReader.h"
+#include "../../rtl/TestFiles.h"
 #include "DvdStructure.h"
 #include "DvdFixture.h"
 #include "media/ffcommon/FFCommon.h"
@@ -241,15 +242,6 @@ TEST_F(DVDReaderTest, ScrambledPacksAreReportedAsProtection) {
 
 namespace {
 
-std::vector<unsigned char> ReadBytes(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-void WriteBytes(const std::string& p, const std::vector<unsigned char>& b) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
 // Opens a damaged copy and runs every query; what matters is a clean answer.
 void Exercise(const std::string& path) {
     uint32_t h = IFOOpen(Utf8ToUtf16(path).c_str());
@@ -280,7 +272,7 @@ TEST_F(DVDReaderTest, DamagedIfoFilesFailCleanly) {
     std::string disc = NewTempFolder("bad") + "/disc";
     ASSERT_TRUE(CopyTree(DvdFixture().Root, disc));
     std::string vts = disc + "/VIDEO_TS/VTS_01_0.IFO", vtsBup = disc + "/VIDEO_TS/VTS_01_0.BUP";
-    const auto good = ReadBytes(vts);
+    const auto good = ReadFileBytes(vts);
     ASSERT_GT(good.size(), 2048u);
 
     struct Damage {
@@ -304,8 +296,8 @@ TEST_F(DVDReaderTest, DamagedIfoFilesFailCleanly) {
         SCOPED_TRACE(d.Name);
         auto bad = good;
         d.Apply(bad);
-        WriteBytes(vts, bad);
-        WriteBytes(vtsBup, bad);
+        WriteFileBytes(vts, bad);
+        WriteFileBytes(vtsBup, bad);
         uint32_t h = IFOOpen(Utf8ToUtf16(vts).c_str());
         if (d.Refused) {
             EXPECT_EQ(IFOGetTitleCount(h), 0);
@@ -323,7 +315,7 @@ TEST_F(DVDReaderTest, MutatedIfoFilesNeverCrash) {
     std::mt19937 rng(20261212);
     for (const auto& name : names) {
         std::string ifo = disc + "/VIDEO_TS/" + name + ".IFO", bup = disc + "/VIDEO_TS/" + name + ".BUP";
-        const auto good = ReadBytes(ifo);
+        const auto good = ReadFileBytes(ifo);
         for (int round = 0; round < 150; ++round) {
             auto bad = good;
             int edits = 1 + static_cast<int>(rng() % 16);
@@ -333,13 +325,13 @@ TEST_F(DVDReaderTest, MutatedIfoFilesNeverCrash) {
                 bad[at] = static_cast<unsigned char>(rng() % 3 == 0 ? 0xff : rng());
             }
             if (round % 25 == 0) bad.resize(rng() % bad.size());
-            WriteBytes(ifo, bad);
-            WriteBytes(bup, bad);
+            WriteFileBytes(ifo, bad);
+            WriteFileBytes(bup, bad);
             Exercise(disc);
             Exercise(ifo);
         }
-        WriteBytes(ifo, good);
-        WriteBytes(bup, good);
+        WriteFileBytes(ifo, good);
+        WriteFileBytes(bup, good);
     }
 }
 
