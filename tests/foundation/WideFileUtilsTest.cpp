@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../platform/rtl/TestFiles.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
@@ -24,26 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TTempDir {
+class TTempDir : public TTestFolder {
 public:
-    TTempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "vc_wide_XXXXXX").string();
-        FPath = ::mkdtemp(tmpl.data());
-    }
-    ~TTempDir() {
-        std::error_code ec;
-        fs::remove_all(FPath, ec);
-    }
-    const std::string& Path() const { return FPath; }
-    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-    std::string FPath;
+    TTempDir() : TTestFolder("vc_wide") {}
 };
-
-void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(name) << text;
-}
 
 // A second process holding a file open until Stop.
 class TLockHolder {
@@ -98,7 +83,7 @@ TEST(WideFileUtilsTest, ForceDirectories) {
     EXPECT_TRUE(WideForceDirectories("/"));       // the root, as a drive root
     EXPECT_TRUE(WideForceDirectories(t.Path() + "\\c\\d"));
     EXPECT_TRUE(WideDirectoryExists(t / "c/d"));
-    WriteFile(t / "file", "x");
+    WriteWholeFile(t / "file", "x");
     EXPECT_FALSE(WideForceDirectories(t / "file/sub"));
     try {
         WideForceDirectories("");
@@ -111,8 +96,8 @@ TEST(WideFileUtilsTest, ForceDirectories) {
 
 TEST(WideFileUtilsTest, AttributesAndExistence) {
     TTempDir t;
-    WriteFile(t / "f.txt", "abc");
-    WriteFile(t / ".hidden", "");
+    WriteWholeFile(t / "f.txt", "abc");
+    WriteWholeFile(t / ".hidden", "");
     EXPECT_TRUE(WideFileExists(t / "f.txt"));
     EXPECT_FALSE(WideFileExists(t.Path()));
     EXPECT_TRUE(WideDirectoryExists(t.Path()));
@@ -172,7 +157,7 @@ TEST(WideFileUtilsTest, CreateAndOpenModesWithShareLocks) {
 TEST(WideFileUtilsTest, FileInUseAcrossProcesses) {
     TTempDir t;
     std::string f = t / "movie.log";
-    WriteFile(f, "x");
+    WriteWholeFile(f, "x");
     EXPECT_FALSE(WideFileInUse(f));
     EXPECT_FALSE(WideFileInUse(t / "missing"));
     EXPECT_FALSE(WideFileInUse("  "));
@@ -194,12 +179,12 @@ TEST(WideFileUtilsTest, FileInUseAcrossProcesses) {
 TEST(WideFileUtilsTest, DeleteDirectoryNeverFollowsLinksOutOfTheFolder) {
     TTempDir t;
     WideForceDirectories(t / "outside/deep");
-    WriteFile(t / "outside/keep.txt", "keep");
-    WriteFile(t / "outside/deep/keep2.txt", "keep");
+    WriteWholeFile(t / "outside/keep.txt", "keep");
+    WriteWholeFile(t / "outside/deep/keep2.txt", "keep");
     WideForceDirectories(t / "victim/sub/subsub");
-    WriteFile(t / "victim/a.txt", "a");
-    WriteFile(t / "victim/sub/b.txt", "b");
-    WriteFile(t / "victim/sub/subsub/.c", "c");
+    WriteWholeFile(t / "victim/a.txt", "a");
+    WriteWholeFile(t / "victim/sub/b.txt", "b");
+    WriteWholeFile(t / "victim/sub/subsub/.c", "c");
     fs::create_directory_symlink(t / "outside", t / "victim/sub/linkdir");
     fs::create_symlink(t / "outside/keep.txt", t / "victim/linkfile");
     fs::create_symlink(t / "nowhere", t / "victim/dangling");
@@ -223,9 +208,9 @@ TEST(WideFileUtilsTest, DeleteDirectoryNeverFollowsLinksOutOfTheFolder) {
 TEST(WideFileUtilsTest, ClearDirectoryRecursiveOrNot) {
     TTempDir t;
     WideForceDirectories(t / "d/sub");
-    WriteFile(t / "d/a", "");
-    WriteFile(t / "d/.b", "");
-    WriteFile(t / "d/sub/c", "");
+    WriteWholeFile(t / "d/a", "");
+    WriteWholeFile(t / "d/.b", "");
+    WriteWholeFile(t / "d/sub/c", "");
     EXPECT_TRUE(WideClearDirectory(t / "d", false));
     EXPECT_FALSE(fs::exists(t / "d/a"));
     EXPECT_FALSE(fs::exists(t / "d/.b"));
@@ -251,11 +236,11 @@ TEST(WideFileUtilsTest, DeleteDirectoryRetriesWithPauses) {
 
 TEST(WideFileUtilsTest, FindFilesWithPatternsAndAttributes) {
     TTempDir t;
-    WriteFile(t / "a.txt", "12345");
-    WriteFile(t / "B.TXT", "");
-    WriteFile(t / "c.xml", "");
-    WriteFile(t / "noext", "");
-    WriteFile(t / ".hidden.txt", "");
+    WriteWholeFile(t / "a.txt", "12345");
+    WriteWholeFile(t / "B.TXT", "");
+    WriteWholeFile(t / "c.xml", "");
+    WriteWholeFile(t / "noext", "");
+    WriteWholeFile(t / ".hidden.txt", "");
     WideCreateDir(t / "sub.txt");
     auto names = [&](const std::string& pattern, uint32_t attr) {
         std::set<std::string> found;
@@ -288,7 +273,7 @@ TEST(WideFileUtilsTest, FindFilesWithPatternsAndAttributes) {
 TEST(WideFileUtilsTest, FileTimesReadBackAsLocalDateTimes) {
     TTempDir t;
     std::string f = t / "times.dat";
-    WriteFile(f, "x");
+    WriteWholeFile(f, "x");
     TDateTime modified = EncodeDate(2021, 6, 1) + EncodeTime(10, 20, 30, 0);
     TDateTime accessed = EncodeDate(2022, 1, 2) + EncodeTime(3, 4, 5, 0);
     EXPECT_TRUE(SetFileTimesW(f, nullptr, &accessed, &modified));
@@ -311,8 +296,8 @@ TEST(WideFileUtilsTest, FileTimesReadBackAsLocalDateTimes) {
 
 TEST(WideFileUtilsTest, MoveFile) {
     TTempDir t;
-    WriteFile(t / "a", "A");
-    WriteFile(t / "b", "B");
+    WriteWholeFile(t / "a", "A");
+    WriteWholeFile(t / "b", "B");
     EXPECT_FALSE(WideMoveFile(t / "a", t / "b", 0)); // no replacing unless asked
     EXPECT_EQ(errno, EEXIST);
     EXPECT_TRUE(WideMoveFile(t / "a", t / "b", MOVEFILE_REPLACE_EXISTING));

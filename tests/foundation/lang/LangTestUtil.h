@@ -4,29 +4,22 @@
 #include <fstream>
 #include <string>
 
+#include "../../platform/rtl/TestFiles.h"
 #include "foundation/WideFileUtils.h"
 
 class TTempProgramFolder {
 public:
-    TTempProgramFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "vclangXXXXXX").string();
-        FDir = mkdtemp(tmpl.data());
-        SetAppFolderOverride(FDir);
-    }
-    ~TTempProgramFolder() {
-        SetAppFolderOverride("");
-        std::error_code ec;
-        std::filesystem::remove_all(FDir, ec);
-    }
-    const std::string& Dir() const { return FDir; }
-    std::string Path(const std::string& Rel) const { return FDir + "/" + Rel; }
+    TTempProgramFolder() : FFolder("vclang") { SetAppFolderOverride(FFolder.Path()); }
+    ~TTempProgramFolder() { SetAppFolderOverride(""); }
+    const std::string& Dir() const { return FFolder.Path(); }
+    std::string Path(const std::string& Rel) const { return FFolder / Rel; }
     void Write(const std::string& Rel, const std::string& Text) const {
         std::filesystem::create_directories(std::filesystem::path(Path(Rel)).parent_path());
         std::ofstream(Path(Rel), std::ios::binary) << Text;
     }
 
 private:
-    std::string FDir;
+    TTestFolder FFolder;
 };
 
 inline std::string LangFile(const std::string& Id, const std::string& Name, const std::string& Body,

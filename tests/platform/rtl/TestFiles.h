@@ -26,6 +26,7 @@ public:
     TTestFolder(const TTestFolder&) = delete;
     TTestFolder& operator=(const TTestFolder&) = delete;
     const std::string& Path() const { return FPath; }
+    std::string operator/(const std::string& name) const { return FPath + "/" + name; }
     bool Ok() const { return !FPath.empty(); }
 
 private:
