@@ -13,6 +13,15 @@ void ConnectTo(TFSTCPClient& C, const TTestServer& S) {
     C.Socket().ConnectTimeout = 2000;
 }
 
+// No byte of the tunnel was eaten by the handshake: what the server echoes comes back whole.
+void ExpectTunnelEchoes(TFSTCPClient& C) {
+    EXPECT_EQ(C.SendString("ping", ""), 4);
+    char buf[5] = {};
+    ASSERT_TRUE(C.WaitForData(2000));
+    EXPECT_EQ(C.ReceiveBuf(buf, 4), 4);
+    EXPECT_EQ(std::string(buf), "ping");
+}
+
 } // namespace
 
 TEST(Base64, EncodesWithPadding) {
@@ -113,12 +122,7 @@ TEST(HttpProxy, TunnelStandsAfterTheHeaderLinesAndAuthIsSent) {
     c.SetPort("8080");
     ASSERT_TRUE(c.Connect());
     EXPECT_EQ(seen, "CONNECT dest.example:8080 HTTP/1.0\r\nProxy-Authorization: Basic dXNlcjpwYXNz\r\n\r\n");
-    // No byte of the tunnel was eaten by the handshake.
-    EXPECT_EQ(c.SendString("ping", ""), 4);
-    char buf[5] = {};
-    ASSERT_TRUE(c.WaitForData(2000));
-    EXPECT_EQ(c.ReceiveBuf(buf, 4), 4);
-    EXPECT_EQ(std::string(buf), "ping");
+    ExpectTunnelEchoes(c);
 }
 
 TEST(HttpProxy, RefusalClosesTheSocket) {
@@ -194,11 +198,7 @@ TEST(Socks5, GrantedWithEitherAddressKindAndCredentials) {
                                std::string{5, 1, 0, 3, 12} + "dest.example" +
                                std::string{char(0x1F), char(0x90)};
         EXPECT_EQ(seen, expected);
-        EXPECT_EQ(c.SendString("ping", ""), 4);
-        char buf[5] = {};
-        ASSERT_TRUE(c.WaitForData(2000));
-        EXPECT_EQ(c.ReceiveBuf(buf, 4), 4);
-        EXPECT_EQ(std::string(buf), "ping");
+        ASSERT_NO_FATAL_FAILURE(ExpectTunnelEchoes(c));
     }
 }
 
