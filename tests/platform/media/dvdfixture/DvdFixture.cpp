@@ -23,24 +23,8 @@ namespace dvdtest {
 
 namespace {
 
-class TTempRoot {
-public:
-    TTempRoot() {
-        std::string tmpl = (fs::temp_directory_path() / "vcdvdtest.XXXXXX").string();
-        if (mkdtemp(tmpl.data())) FPath = tmpl;
-    }
-    ~TTempRoot() {
-        std::error_code ec;
-        if (!FPath.empty()) fs::remove_all(FPath, ec);
-    }
-    const std::string& Path() const { return FPath; }
-
-private:
-    std::string FPath;
-};
-
-TTempRoot& TempRoot() {
-    static TTempRoot root;
+TTestFolder& TempRoot() {
+    static TTestFolder root("vcdvdtest");
     return root;
 }
 
