@@ -1,5 +1,7 @@
 #include "WinGlue.h"
 
+#include <cstdio>
+
 #include "Gdi.h"
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
@@ -57,6 +59,27 @@ void FillDCRect(HDC dc, const TRect& rect, COLORREF color) {
 }
 } // namespace
 
+// The default caption's title: bold sans text, cut with an ellipsis, on the caption colour.
+void DrawCaptionText(HWND wnd, HDC dc, const TRect& rect, const char* text, COLORREF color) {
+    HDC own = dc ? nullptr : GetWindowDC(wnd);
+    HDC target = dc ? dc : own;
+    if (!target) return;
+    int saved = SaveDC(target);
+    LOGFONT lf;
+    lf.lfHeight = -12;
+    lf.lfWeight = 700;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "DejaVu Sans");
+    HFONT font = CreateFontIndirect(&lf);
+    SelectObject(target, font);
+    SetBkMode(target, TRANSPARENT);
+    SetTextColor(target, color);
+    RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+    DrawText(target, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT);
+    RestoreDC(target, saved);
+    DeleteObject(font);
+    if (own) ReleaseDC(wnd, own);
+}
+
 void InstallGdiWindowHooks() {
     TWinDCHooks& h = WinDCHooks();
     h.CreatePaintDC = &CreatePaintDC;
@@ -66,5 +89,6 @@ void InstallGdiWindowHooks() {
     h.DeleteRegion = [](HRGN r) { DeleteObject(r); };
     h.SetRegionRects = &SetRegionRects;
     h.FillDCRect = &FillDCRect;
+    h.DrawCaptionText = &DrawCaptionText;
     SetGdiSysColorProvider(&GetSysColor);
 }

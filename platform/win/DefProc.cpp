@@ -165,6 +165,15 @@ void PaintDefaultFrame(HWND wnd, HDC dc) {
         NcBox(wnd, dc, l.Close, GetSysColor(COLOR_BTNFACE));
         NcBox(wnd, dc, l.Max, GetSysColor(COLOR_BTNFACE));
         NcBox(wnd, dc, l.Min, GetSysColor(COLOR_BTNFACE));
+        if (WinDCHooks().DrawCaptionText && !w->Text.empty()) {
+            int right = l.Caption.Right - 2;
+            for (const TRect& b : {l.Close, l.Max, l.Min})
+                if (!b.IsEmpty() && b.Left < right) right = b.Left - 2;
+            TRect title{l.Caption.Left + 4, l.Caption.Top, right, l.Caption.Bottom};
+            if (!title.IsEmpty())
+                WinDCHooks().DrawCaptionText(wnd, dc, title, w->Text.c_str(),
+                                             GetSysColor(w->NcActive ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        }
     }
     PaintScrollBars(wnd, dc);
 }

@@ -58,6 +58,8 @@ struct TWinDCHooks {
     bool (*SetRegionRects)(HRGN rgn, const TWinRegion& rects) = nullptr; // fills an existing region
     // Fills a rectangle of a device context (default frame and scroll bars printed into a DC).
     void (*FillDCRect)(HDC dc, const TRect& rect, COLORREF color) = nullptr;
+    // Draws the default caption's title, in window coordinates; a null DC means the window's own.
+    void (*DrawCaptionText)(HWND wnd, HDC dc, const TRect& rect, const char* text, COLORREF color) = nullptr;
 };
 TWinDCHooks& WinDCHooks();
 // Native forms of the region calls, for code that holds our rectangle lists.

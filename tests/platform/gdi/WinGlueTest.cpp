@@ -2,6 +2,7 @@
 
 #include "gdi/Gdi.h"
 #include "gdi/WinGlue.h"
+#include "win/WinApi.h"
 #include "win/WinSystem.h"
 
 TEST(WinGlue, PaintContextsAndRegionsForTheWindowLayer) {
@@ -30,4 +31,36 @@ TEST(WinGlue, PaintContextsAndRegionsForTheWindowLayer) {
     EXPECT_EQ(s.Pixel(5, 5), 0u);
     EXPECT_EQ(s.Pixel(1, 3), 0u);
     h.ReleasePaintDC(nullptr, dc);
+}
+
+// The default caption shows the window's title in the caption text colour.
+TEST(WinGlue, DefaultCaptionDrawsTheTitle) {
+    WinStartup(TWinBackendKind::Headless);
+    InstallGdiWindowHooks();
+    WNDCLASS wc;
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); };
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = "CaptionTest";
+    RegisterClass(&wc);
+    auto countTitlePixels = [](const char* title) {
+        HWND w = CreateWindowEx(0, "CaptionTest", title, WS_OVERLAPPEDWINDOW, 10, 10, 300, 120, nullptr, nullptr,
+                                nullptr, nullptr);
+        ShowWindow(w, SW_SHOW);
+        UpdateWindow(w);
+        SendMessage(w, WM_NCPAINT, 1, 0);
+        TSurface* s = GetWindowSurface(w);
+        int found = 0;
+        uint32_t text = GetSysColor(COLOR_CAPTIONTEXT);
+        uint32_t want = ((text & 0xFF) << 16) | (text & 0xFF00) | ((text >> 16) & 0xFF);
+        int top = GetSystemMetrics(SM_CYFRAME);
+        int bottom = top + GetSystemMetrics(SM_CYCAPTION);
+        for (int y = top; s && y < bottom && y < s->Height(); ++y)
+            for (int x = 0; x < 150; ++x)
+                if ((s->Pixel(x, y) & 0xFFFFFF) == want) ++found;
+        DestroyWindow(w);
+        return found;
+    };
+    EXPECT_GT(countTitlePixels("Video Converter"), 20);
+    EXPECT_EQ(countTitlePixels(""), 0);
+    WinShutdown();
 }
