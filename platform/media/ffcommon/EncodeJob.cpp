@@ -132,6 +132,7 @@ private:
     int FSwrRate = 0, FSwrFormat = -1, FSwrChannels = 0;
     std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
     TFramePtr FScaled;
+    TFramePtr FShared = NewFrame(); // a decoded picture the encoder takes unconverted
     double FStartSec = 0; // source time of the current part's start
     int64_t FPackets = 0;
     // What every part is made of.
@@ -306,6 +307,28 @@ bool TRunner::OpenCopy(TStreamOut& s, TMediaStage* stage) {
     return true;
 }
 
+// Pictures already of the encoder's size and layout go to it as they are: a reference to the
+// decoder's buffers with none of the source's properties, so the encoder sees what a converted
+// copy would have given it.
+bool ShareFrame(const AVFrame* f, const AVCodecContext* c, AVFrame* shared) {
+    av_frame_unref(shared);
+    if (f->width != c->width || f->height != c->height || f->format != c->pix_fmt || !f->buf[0] ||
+        f->extended_buf || f->hw_frames_ctx)
+        return false;
+    shared->format = f->format;
+    shared->width = f->width;
+    shared->height = f->height;
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+        shared->data[i] = f->data[i];
+        shared->linesize[i] = f->linesize[i];
+        if (f->buf[i] && !(shared->buf[i] = av_buffer_ref(f->buf[i]))) {
+            av_frame_unref(shared);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TRunner::EncodeVideo(AVFrame* f) {
     AVCodecContext* c = FV.Codec.get();
     if (!FSws || FSwsW != f->width || FSwsH != f->height || FSwsFmt != f->format) {
@@ -320,13 +343,18 @@ bool TRunner::EncodeVideo(AVFrame* f) {
     int64_t pts = std::llround(t * FFps);
     if (pts < 0) return true;
     if (pts <= FV.LastPts) return true; // too early for the output rate: dropped
-    if (av_frame_make_writable(FScaled.get()) < 0) return Fail("out of memory");
-    sws_scale(FSws.get(), f->data, f->linesize, 0, f->height, FScaled->data, FScaled->linesize);
+    AVFrame* out = FScaled.get();
+    if (!ShareFrame(f, c, FShared.get())) {
+        if (av_frame_make_writable(FScaled.get()) < 0) return Fail("out of memory");
+        sws_scale(FSws.get(), f->data, f->linesize, 0, f->height, FScaled->data, FScaled->linesize);
+    } else {
+        out = FShared.get();
+    }
     // Gaps in the source are filled by repeating the picture (bounded).
     int64_t from = FV.LastPts < 0 ? pts : std::max(FV.LastPts + 1, pts - 250);
     for (int64_t p = from; p <= pts; ++p) {
-        FScaled->pts = p;
-        if (avcodec_send_frame(c, FScaled.get()) < 0) return Fail("video encoding failed");
+        out->pts = p;
+        if (avcodec_send_frame(c, out) < 0) return Fail("video encoding failed");
         if (!WritePackets(FV)) return false;
     }
     FV.LastPts = pts;
