@@ -102,7 +102,7 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     const TVideoSettings& s = FSettings;
     auto chain = std::make_unique<TFilterChain>();
     if (!chain->BeginVideo(like)) return false;
-    int x, y, cw, ch;
+    int x = 0, y = 0, cw = like->width, ch = like->height;
     if (CropWithin(s.Crop, like->width, like->height, x, y, cw, ch))
         chain->Add("crop", {{"x", std::to_string(x)},
                             {"y", std::to_string(y)},
@@ -145,8 +145,18 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
         chain->Add("eq", {{"brightness", Num(std::clamp(s.Brightness, -100, 100) / 100.0)},
                           {"contrast", Num(1.0 + std::clamp(s.Contrast, -100, 100) / 100.0)},
                           {"saturation", Num(1.0 + std::clamp(s.Saturation, -100, 100) / 100.0)}});
+    // The picture's size where the text is drawn.
+    int outW = cw, outH = ch;
+    if (a == 90 || a == 270) std::swap(outW, outH);
+    if (s.Size.Width > 0 && s.Size.Height > 0) {
+        outW = s.Size.Width;
+        outH = s.Size.Height;
+    }
+    std::string style = s.SubtitleStyle;
+    if (s.TextPlaced)
+        style += (style.empty() ? "" : ",") + TextPlacementStyle(s.TextPos[0], s.TextPos[1], outW, outH);
     if (!s.SubtitleFile.empty()) {
-        if (!chain->Add("subtitles", {{"filename", s.SubtitleFile}, {"force_style", s.SubtitleStyle}}))
+        if (!chain->Add("subtitles", {{"filename", s.SubtitleFile}, {"force_style", style}}))
             chain->Add("subtitles", {{"filename", s.SubtitleFile}});
     } else if (uint32_t id = s.SubtitleStreamID ? s.SubtitleStreamID : FInput->SelectedSubtitleID()) {
         // The text layer's stream with its style, else the subtitle chosen with the source.
@@ -156,7 +166,7 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
             if (s.SubtitleStreamID)
                 chain->Add("subtitles", {{"filename", source},
                                          {"stream_index", std::to_string(ordinal)},
-                                         {"force_style", s.SubtitleStyle}});
+                                         {"force_style", style}});
             else
                 chain->Add("subtitles", {{"filename", source}, {"stream_index", std::to_string(ordinal)}});
         }
@@ -261,6 +271,9 @@ std::string SubPictureStyle(const uint8_t* record, int32_t opacity) {
         std::snprintf(buf, sizeof buf, "PrimaryColour=&H%02X000000", alpha);
         return buf;
     }
+    int32_t styleWord;
+    std::memcpy(&styleWord, record + 4, 4);
+    if (styleWord != SubPictureRecordStyle) return std::string();
     // Only letters, digits and blanks of the font name: the style text is a list of
     // "Name=value" pairs, which other characters could extend.
     std::string font;
@@ -278,6 +291,17 @@ std::string SubPictureStyle(const uint8_t* record, int32_t opacity) {
     return style;
 }
 
+std::string TextPlacementStyle(int32_t x, int32_t y, int width, int height) {
+    // The script's own resolution becomes the picture's, so margins and sizes count in
+    // output pixels; alignment 7 anchors the text's top-left corner.
+    x = std::clamp(x, 0, std::max(width - 1, 0));
+    y = std::clamp(y, 0, std::max(height - 1, 0));
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "PlayResX=%d,PlayResY=%d,Alignment=7,MarginL=%d,MarginR=0,MarginV=%d",
+                  width, height, x, y);
+    return buf;
+}
+
 void TVideoProcessor::SetSubPicture(const void* record, int32_t opacity) {
     std::lock_guard<std::mutex> g(FLock);
     uint32_t id = 0;
@@ -290,9 +314,21 @@ void TVideoProcessor::SetSubPicture(const void* record, int32_t opacity) {
     FSubPictureOpacity = std::clamp(opacity, 0, 100);
     std::string style = SubPictureStyle(record ? FSubPicture.data() : nullptr, FSubPictureOpacity);
     if (id > 1024) id = 0; // not a stream of a file
-    if (FSettings.SubtitleStreamID != id || FSettings.SubtitleStyle != style) {
+    bool placed = false;
+    int32_t pos[2] = {0, 0};
+    if (record) {
+        int32_t styleWord;
+        std::memcpy(&styleWord, FSubPicture.data() + 4, 4);
+        placed = styleWord == SubPictureRecordStyle;
+        if (placed) std::memcpy(pos, FSubPicture.data() + 312, 8);
+    }
+    if (FSettings.SubtitleStreamID != id || FSettings.SubtitleStyle != style ||
+        FSettings.TextPlaced != placed || FSettings.TextPos[0] != pos[0] || FSettings.TextPos[1] != pos[1]) {
         FSettings.SubtitleStreamID = id;
         FSettings.SubtitleStyle = style;
+        FSettings.TextPlaced = placed;
+        FSettings.TextPos[0] = pos[0];
+        FSettings.TextPos[1] = pos[1];
         Changed();
     }
 }

@@ -35,10 +35,20 @@ struct TVideoSettings {
     // record (stream ID 0: none).
     uint32_t SubtitleStreamID = 0;
     std::string SubtitleStyle; // style overrides: font, size, colour, opacity
+    // Own style only: the text's top-left corner in output pixels.
+    bool TextPlaced = false;
+    int32_t TextPos[2] = {0, 0};
 };
 
-// The style overrides of a 324-byte sub-picture record with its opacity.
+// Word +4 of the sub-picture record: this value draws the text with the record's font, size,
+// colour and position; any other (all bits set) keeps the subtitle's own style.
+constexpr int32_t SubPictureRecordStyle = 0;
+
+// The style overrides of a 324-byte sub-picture record with its opacity: none when the
+// subtitle keeps its own style.
 std::string SubPictureStyle(const uint8_t* record, int32_t opacity);
+// Overrides that put the text's top-left corner at (x, y) of a picture of width by height.
+std::string TextPlacementStyle(int32_t x, int32_t y, int width, int height);
 
 struct TWatermark {
     std::vector<uint8_t> Bgra; // top-down

@@ -359,6 +359,8 @@ TEST_F(Converter, SubtitleFileIsDrawnIntoThePictures) {
     uint32_t nameBlock = RegisterBlock(name.data(), name.size() * 2);
     uint8_t record[320] = {};
     std::memcpy(record, &nameBlock, 4);
+    int32_t filesStyle = -1;
+    std::memcpy(record + 4, &filesStyle, 4);
     uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, nullptr);
     uint32_t p = PCCreateVideoProcessor(v, nullptr, -1.0);
     ASSERT_EQ(PCSetSubPicEx(p, record, 100), 1);
@@ -394,6 +396,8 @@ TEST_F(Converter, TextLayerDrawsTheSourcesSubtitleStream) {
     uint32_t yellow = 0x00FFFF;
     std::memcpy(record + 264, &size, 4);
     std::memcpy(record + 272, &yellow, 4);
+    int32_t pos[2] = {10, 180}; // within the lower band
+    std::memcpy(record + 312, pos, 8);
     uint32_t v = QVDCreate(src.c_str(), 0, nullptr, nullptr);
     uint32_t p = PCCreateVideoProcessor(v, nullptr, -1.0);
     ASSERT_EQ(PCSetUserSubPicture(p, record, 100), 1);
@@ -418,6 +422,83 @@ TEST_F(Converter, TextLayerDrawsTheSourcesSubtitleStream) {
     ASSERT_EQ(PCSetUserSubPicture(p, nullptr, 100), 1);
     PCDestroyVideoProcessor(p);
     QVDDestroy(v);
+}
+
+TEST_F(Converter, TextLayerPlacesItsTextAndKeepsTheSubtitlesStyleOnRequest) {
+    std::string src = FixturePath(TFixture::SubtitledMkv);
+    ASSERT_FALSE(src.empty());
+    // Picture 10 of the source through a processor of the given output size, top-down BGRA.
+    auto processed = [&](const uint8_t* record, const TVideoSizeRecord& size, int& w, int& h) {
+        uint32_t v = QVDCreate(src.c_str(), 0, nullptr, nullptr);
+        uint32_t p = PCCreateVideoProcessor(v, size.Width > 0 ? &size : nullptr, -1.0);
+        EXPECT_EQ(PCSetUserSubPicture(p, record, 100), 1);
+        TBitmapInfoHeader hd;
+        const uint8_t* bits = nullptr;
+        double t;
+        for (int i = 0; i <= 10; ++i)
+            EXPECT_EQ(QVDGetNextFrame(p, 32, &hd, &bits, &t), 1);
+        w = hd.biWidth;
+        h = std::abs(hd.biHeight);
+        std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&out[static_cast<size_t>(y) * w * 4], bits + static_cast<size_t>(h - 1 - y) * w * 4,
+                        w * 4);
+        PCDestroyVideoProcessor(p);
+        QVDDestroy(v);
+        return out;
+    };
+    struct TCase {
+        const char* Name;
+        int32_t StyleWord, X, Y;
+        TVideoSizeRecord Size;        // output size; 0 keeps the source's 320x240
+        int Left, Top, Right, Bottom; // where the text must be, output pixels from the top
+        bool Yellow;                  // drawn in the record's colour
+    };
+    const TCase cases[] = {
+        {"own style, top left", 0, 8, 6, {0, 0, 0, 0}, 8, 6, 320, 60, true},
+        {"own style, middle", 0, 40, 100, {0, 0, 0, 0}, 40, 100, 320, 160, true},
+        {"own style, output pixels", 0, 300, 20, {640, 480, 0, 0}, 300, 20, 640, 80, true},
+        {"subtitle's own style", -1, 8, 6, {0, 0, 0, 0}, 0, 160, 320, 240, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        uint8_t record[324] = {};
+        uint32_t id = 2; // stream 1 of the file: the subtitles
+        std::memcpy(record, &id, 4);
+        std::memcpy(record + 4, &c.StyleWord, 4);
+        std::u16string font = u"DejaVu Sans";
+        std::memcpy(record + 8, font.data(), font.size() * 2);
+        int32_t size = 20;
+        uint32_t yellow = 0x00FFFF;
+        std::memcpy(record + 264, &size, 4);
+        std::memcpy(record + 272, &yellow, 4);
+        std::memcpy(record + 312, &c.X, 4);
+        std::memcpy(record + 316, &c.Y, 4);
+        int w, h, pw, ph;
+        std::vector<uint8_t> text = processed(record, c.Size, w, h);
+        std::vector<uint8_t> plain = processed(nullptr, c.Size, pw, ph);
+        ASSERT_EQ(w, pw);
+        ASSERT_EQ(h, ph);
+        int inside = 0, outside = 0, inColour = 0, white = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* a = &text[(static_cast<size_t>(y) * w + x) * 4];
+                const uint8_t* b = &plain[(static_cast<size_t>(y) * w + x) * 4];
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 90) continue;
+                bool in = x >= c.Left && x < c.Right && y >= c.Top && y < c.Bottom;
+                (in ? inside : outside)++;
+                if (a[2] > 200 && a[1] > 200) ++(a[0] < 80 ? inColour : white);
+            }
+        EXPECT_GT(inside, 150);
+        EXPECT_EQ(outside, 0);
+        if (c.Yellow) {
+            EXPECT_GT(inColour, 50);
+            EXPECT_GT(inColour, white / 4);
+        } else { // the subtitle's own white
+            EXPECT_GT(white, 50);
+            EXPECT_LT(inColour, white / 4);
+        }
+    }
 }
 
 namespace {
