@@ -98,17 +98,6 @@ bool NeedsPictureWork(const TBatchTaskItem& r, const uint32_t* info, bool deinte
     return sw <= 0 || sh <= 0 || w * sh != h * sw || info[viAspectNum] != info[viAspectDen];
 }
 
-// Whether the video stream the decoder parameters choose is marked progressive. The record
-// asks to deinterlace every HD source; pictures known to be whole frames are left as they are.
-bool IsProgressive(const std::string& source, const uint32_t* params) {
-    TInputDeadline deadline;
-    deadline.Touch();
-    TFormatInput input = OpenInput(source, &deadline);
-    if (!input) return false;
-    int index = ChooseStream(input.get(), AVMEDIA_TYPE_VIDEO, params[dpProgramID], 0);
-    return index >= 0 && input->streams[index]->codecpar->field_order == AV_FIELD_PROGRESSIVE;
-}
-
 // A DVD folder, a folder holding VIDEO_TS, an IFO file or a disc image.
 bool IsDvdSource(const std::string& path) {
     struct stat st {};
@@ -148,15 +137,20 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
     out.Dvd = dvd.Dvd;
     if (wantVideo) {
         std::shared_ptr<TVideoStage> dec;
+        // The record asks to deinterlace every HD source; pictures known to be whole frames are
+        // left as they are.
+        bool progressive = false;
         if (isDvd) {
             dec = dvd.Video;
         } else {
             auto file = std::make_shared<TFileVideoDecoder>();
-            if (file->Open(source, r.VideoDecParams)) dec = file;
+            if (file->Open(source, r.VideoDecParams)) {
+                progressive = file->MarkedProgressive();
+                dec = file;
+            }
         }
         if (dec) {
-            bool deinterlace =
-                r.Deinterlace != 0 && !dec->CopyMode() && (isDvd || !IsProgressive(source, r.VideoDecParams));
+            bool deinterlace = r.Deinterlace != 0 && !dec->CopyMode() && !progressive;
             if (dec->CopyMode() || !NeedsPictureWork(r, dec->Info(), deinterlace)) {
                 out.Video = dec;
             } else {

@@ -62,6 +62,10 @@ public:
     std::string SourceFileName() override { return FFileName; }
     int SubtitleOrdinal(uint32_t streamID) override;
     uint32_t SelectedSubtitleID() override { return FSubtitleID; }
+    // Whether the stream is marked as made of whole pictures; unmarked ones may be interlaced.
+    bool MarkedProgressive() const {
+        return FStream && FStream->codecpar->field_order == AV_FIELD_PROGRESSIVE;
+    }
 
 private:
     TVideoInfo FInfo{};
