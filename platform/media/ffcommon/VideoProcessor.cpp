@@ -288,6 +288,11 @@ std::string SubPictureStyle(const uint8_t* record, int32_t opacity) {
     std::snprintf(buf, sizeof buf, "FontSize=%d,PrimaryColour=&H%02X%06X", size, alpha, bgr);
     std::string style = buf;
     if (!font.empty()) style = "FontName=" + font + "," + style;
+    uint32_t bits;
+    std::memcpy(&bits, record + 268, 4);
+    static const char* const styleNames[] = {"Bold", "Italic", "Underline", "StrikeOut"}; // bits 1, 2, 4, 8
+    for (int i = 0; i < 4; ++i)
+        style += std::string(",") + styleNames[i] + (bits & (1u << i) ? "=-1" : "=0");
     return style;
 }
 

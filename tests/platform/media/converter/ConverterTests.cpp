@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <sys/stat.h>
 
@@ -499,6 +500,57 @@ TEST_F(Converter, TextLayerPlacesItsTextAndKeepsTheSubtitlesStyleOnRequest) {
             EXPECT_LT(inColour, white / 4);
         }
     }
+}
+
+TEST_F(Converter, TextLayerStyleBitsThickenAndUnderlineTheText) {
+    std::string src = FixturePath(TFixture::SubtitledMkv);
+    ASSERT_FALSE(src.empty());
+    // Pixels changed by text drawn at (10, 100) with the given style bits, per row from the top.
+    auto textRows = [&](uint32_t bits) {
+        uint8_t record[324] = {};
+        uint32_t id = 2;
+        std::memcpy(record, &id, 4);
+        std::u16string font = u"DejaVu Sans";
+        std::memcpy(record + 8, font.data(), font.size() * 2);
+        int32_t size = 20, pos[2] = {10, 100};
+        uint32_t white = 0xFFFFFF;
+        std::memcpy(record + 264, &size, 4);
+        std::memcpy(record + 268, &bits, 4);
+        std::memcpy(record + 272, &white, 4);
+        std::memcpy(record + 312, pos, 8);
+        std::vector<int> rows(240, 0);
+        uint32_t v[2], p[2];
+        std::vector<uint8_t> pictures[2];
+        for (int k = 0; k < 2; ++k) {
+            v[k] = QVDCreate(src.c_str(), 0, nullptr, nullptr);
+            p[k] = PCCreateVideoProcessor(v[k], nullptr, -1.0);
+            EXPECT_EQ(PCSetUserSubPicture(p[k], k ? record : nullptr, 100), 1);
+            TBitmapInfoHeader h;
+            const uint8_t* data = nullptr;
+            double t;
+            for (int i = 0; i <= 10; ++i)
+                EXPECT_EQ(QVDGetNextFrame(p[k], 32, &h, &data, &t), 1);
+            pictures[k].assign(data, data + 320 * 240 * 4);
+            PCDestroyVideoProcessor(p[k]);
+            QVDDestroy(v[k]);
+        }
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const uint8_t* a = &pictures[1][(static_cast<size_t>(239 - y) * 320 + x) * 4];
+                const uint8_t* b = &pictures[0][(static_cast<size_t>(239 - y) * 320 + x) * 4];
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90) ++rows[y];
+            }
+        return rows;
+    };
+    auto total = [](const std::vector<int>& r) { return std::accumulate(r.begin(), r.end(), 0); };
+    std::vector<int> plain = textRows(0), bold = textRows(1), underlined = textRows(4);
+    ASSERT_GT(total(plain), 150);
+    EXPECT_GT(total(bold), total(plain) * 11 / 10);
+    // The underline: rows under the letters changed along most of the text's width.
+    int widened = 0;
+    for (size_t y = 0; y < plain.size(); ++y)
+        widened = std::max(widened, underlined[y] - plain[y]);
+    EXPECT_GT(widened, 60);
 }
 
 namespace {
