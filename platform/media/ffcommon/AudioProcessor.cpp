@@ -88,31 +88,16 @@ bool TAudioProcessor::Rebuild(const AVFrame* like) {
 bool TAudioProcessor::NextFrame(TFramePtr& frame) {
     if (!FInput) return false;
     if (!frame) frame = NewFrame();
-    TFramePtr in = NewFrame();
-    for (;;) {
-        if (FChain) {
-            int r = FChain->Pull(frame.get());
-            if (r == 1) return true;
-            if (r < 0) return false;
-        }
-        if (FInputDone) return false;
-        av_frame_unref(in.get());
-        if (!FInput->NextFrame(in)) {
-            FInputDone = true;
-            if (!FChain) return false;
-            FChain->Push(nullptr);
-            continue;
-        }
-        {
+    return PullThroughChain(
+        FChain, FInputDone, frame.get(), [&](TFramePtr& in) { return FInput->NextFrame(in); },
+        [&](const AVFrame* in) {
             std::lock_guard<std::mutex> g(FLock);
-            if (!FChain || FChainGeneration != FGeneration || FChainRate != in->sample_rate ||
-                FChainFormat != in->format || FChainChannels != in->ch_layout.nb_channels) {
-                FChain.reset();
-                if (!Rebuild(in.get())) return false;
-            }
-        }
-        if (!FChain->Push(in.get())) return false;
-    }
+            if (FChain && FChainGeneration == FGeneration && FChainRate == in->sample_rate &&
+                FChainFormat == in->format && FChainChannels == in->ch_layout.nb_channels)
+                return true;
+            FChain.reset();
+            return Rebuild(in);
+        });
 }
 
 bool TAudioProcessor::Seek(double seconds) {

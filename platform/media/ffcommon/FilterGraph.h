@@ -7,6 +7,7 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 }
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -37,5 +38,31 @@ private:
     AVFilterContext* FSink = nullptr;
     int FCount = 0;
 };
+
+// The processors' loop: pulls one frame out of the chain, feeding it input frames (and the end
+// of the input) as it asks. `read` gives the next input frame; `keepCurrent` rebuilds the chain
+// when an input frame no longer fits it. False at the end or on failure.
+template <typename Read, typename KeepCurrent>
+bool PullThroughChain(std::unique_ptr<TFilterChain>& chain, bool& inputDone, AVFrame* out, Read read,
+                      KeepCurrent keepCurrent) {
+    TFramePtr in = NewFrame();
+    for (;;) {
+        if (chain) {
+            int r = chain->Pull(out);
+            if (r == 1) return true;
+            if (r < 0) return false;
+        }
+        if (inputDone) return false;
+        av_frame_unref(in.get());
+        if (!read(in)) {
+            inputDone = true;
+            if (!chain) return false;
+            chain->Push(nullptr);
+            continue;
+        }
+        if (!keepCurrent(in.get())) return false;
+        if (!chain->Push(in.get())) return false;
+    }
+}
 
 } // namespace media::ff

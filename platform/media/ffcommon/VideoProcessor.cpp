@@ -185,36 +185,21 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
 bool TVideoProcessor::NextFrame(TFramePtr& frame) {
     if (!FInput) return false;
     if (!frame) frame = NewFrame();
-    TFramePtr in = NewFrame();
-    for (;;) {
-        if (FChain) {
-            int r = FChain->Pull(frame.get());
-            if (r == 1) {
-                BlendWatermark(frame.get());
-                std::lock_guard<std::mutex> g(FLock);
-                FLast.reset(av_frame_clone(frame.get()));
-                return true;
-            }
-            if (r < 0) return false;
-        }
-        if (FInputDone) return false;
-        av_frame_unref(in.get());
-        if (!FInput->NextFrame(in)) {
-            FInputDone = true;
-            if (!FChain) return false;
-            FChain->Push(nullptr);
-            continue;
-        }
-        {
+    bool got = PullThroughChain(
+        FChain, FInputDone, frame.get(), [&](TFramePtr& in) { return FInput->NextFrame(in); },
+        [&](const AVFrame* in) {
             std::lock_guard<std::mutex> g(FLock);
-            if (!FChain || FChainGeneration != FGeneration || FChainW != in->width || FChainH != in->height ||
-                FChainFormat != in->format) {
-                FChain.reset();
-                if (!Rebuild(in.get())) return false;
-            }
-        }
-        if (!FChain->Push(in.get())) return false;
-    }
+            if (FChain && FChainGeneration == FGeneration && FChainW == in->width && FChainH == in->height &&
+                FChainFormat == in->format)
+                return true;
+            FChain.reset();
+            return Rebuild(in);
+        });
+    if (!got) return false;
+    BlendWatermark(frame.get());
+    std::lock_guard<std::mutex> g(FLock);
+    FLast.reset(av_frame_clone(frame.get()));
+    return true;
 }
 
 bool TVideoProcessor::Seek(double seconds) {
