@@ -1,14 +1,20 @@
-# vc_add_test(<name> LABEL <label> SOURCES <files...> LIBS <targets...>)
+# vc_add_test(<name> LABEL <label> [SCREEN] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program whose cases are registered with ctest under the folder's label.
+# SCREEN: its cases map windows on the shared display and read the screen back, so they
+# never run beside another such case (a window of one would cover the other's).
 function(vc_add_test name)
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  set(_lock "")
+  if(T_SCREEN)
+    set(_lock RESOURCE_LOCK screen)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VC_PROGRAM_DIR="${VC_PROGRAM_DIR}"
                                              VC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${T_LABEL}
+    PROPERTIES LABELS ${T_LABEL} ${_lock}
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${T_LABEL}.")
 endfunction()

@@ -8,7 +8,7 @@ add_dependencies(engine_player_tests qz_player qz_decmgr qz_dataprocess)
 # On a real display (skipped without DISPLAY).
 pkg_check_modules(PLAYERTEST_X11 IMPORTED_TARGET x11)
 if(PLAYERTEST_X11_FOUND)
-  vc_add_test(engine_player_x11_tests LABEL engine
+  vc_add_test(engine_player_x11_tests LABEL engine SCREEN
     SOURCES player/PlayerX11Tests.cpp
     LIBS engine win PkgConfig::PLAYERTEST_X11)
   target_include_directories(engine_player_x11_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests/platform/media)

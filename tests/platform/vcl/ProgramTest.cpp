@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -122,32 +123,37 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
         if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_FALSE(id.empty()) << "the program's window did not appear";
-    // Let the first paint reach the display, then take the screen.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The first paint may reach the display a little after the window maps: take the
+    // screen until the form's pixels are there (bounded against a hang).
     std::string shot = std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.rgb";
-    RunTool({"import", "-window", "root", "-depth", "8", "rgb:" + shot});
-    std::string png = std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png";
-    RunTool({"import", "-window", "root", png});
-    std::ifstream f(shot, std::ios::binary);
-    std::string px((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::string geometry = RunTool({"xwininfo", "-root"});
     int sw = 0;
     if (size_t p = geometry.find("Width: "); p != std::string::npos) sw = std::atoi(geometry.c_str() + p + 7);
     ASSERT_GT(sw, 0);
-    ASSERT_GE(px.size(), static_cast<size_t>(sw) * 3 * static_cast<size_t>(y + 480));
-    auto at = [&](int X, int Y) {
-        size_t o = (static_cast<size_t>(Y) * static_cast<size_t>(sw) + static_cast<size_t>(X)) * 3;
-        return (static_cast<uint32_t>(static_cast<uint8_t>(px[o])) << 16) |
-               (static_cast<uint32_t>(static_cast<uint8_t>(px[o + 1])) << 8) |
-               static_cast<uint8_t>(px[o + 2]);
-    };
-    uint32_t background = at(0, 0);
     int differing = 0, total = 0;
-    for (int yy = y; yy < y + 480; yy += 4)
-        for (int xx = x; xx < x + 640; xx += 4) {
-            ++total;
-            differing += at(xx, yy) != background;
-        }
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        RunTool({"import", "-window", "root", "-depth", "8", "rgb:" + shot});
+        std::ifstream f(shot, std::ios::binary);
+        std::string px((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        ASSERT_GE(px.size(), static_cast<size_t>(sw) * 3 * static_cast<size_t>(y + 480));
+        auto at = [&](int X, int Y) {
+            size_t o = (static_cast<size_t>(Y) * static_cast<size_t>(sw) + static_cast<size_t>(X)) * 3;
+            return (static_cast<uint32_t>(static_cast<uint8_t>(px[o])) << 16) |
+                   (static_cast<uint32_t>(static_cast<uint8_t>(px[o + 1])) << 8) |
+                   static_cast<uint8_t>(px[o + 2]);
+        };
+        uint32_t background = at(0, 0);
+        differing = 0;
+        total = 0;
+        for (int yy = y; yy < y + 480; yy += 4)
+            for (int xx = x; xx < x + 640; xx += 4) {
+                ++total;
+                differing += at(xx, yy) != background;
+            }
+        if (differing > total * 9 / 10) break;
+    }
+    RunTool({"import", "-window", "root", std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png"});
     EXPECT_GT(differing, total * 9 / 10) << "the form's pixels are on the screen";
     RunTool({"xdotool", "windowfocus", "--sync", id, "key", "alt+F4"});
     int status = 0;
