@@ -1,18 +1,13 @@
 #include "DvdDecoder.h"
 
-#include "DvdQuietOpen.h"
 #include "DvdStructure.h"
+#include "DvdSubtitles.h"
+#include "DvdTitleInput.h"
 #include "media/ffcommon/FileDecoder.h"
-
-#include <dvdread/dvd_reader.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-
-extern "C" {
-#include <libavutil/mem.h>
-}
 
 namespace media::dvd {
 
@@ -20,120 +15,23 @@ using namespace media::ff;
 
 namespace {
 
-constexpr int BlockBytes = DVD_VIDEO_LB_LEN;
-constexpr int ChunkBlocks = 32;
 // An audio frame may start this much after a seek target.
 constexpr int64_t AudioSlackUs = 100000;
 
-// The title's cells, in play order, as one byte stream read through libdvdread.
-class TTitleReader {
-public:
-    ~TTitleReader() {
-        if (FFile) DVDCloseFile(FFile);
-        if (FDvd) DVDClose(FDvd);
-    }
-
-    bool Open(const std::string& root, int set, const std::vector<TCellRange>& cells) {
-        FDvd = OpenQuietReader(root);
-        if (!FDvd) return false;
-        FFile = DVDOpenFile(FDvd, set, DVD_READ_TITLE_VOBS);
-        if (!FFile) return false;
-        ssize_t blocks = DVDFileSize(FFile);
-        for (const auto& c : cells) {
-            if (c.FirstSector > c.LastSector || static_cast<ssize_t>(c.LastSector) >= blocks) return false;
-            FCells.push_back({c.FirstSector, c.LastSector, FTotal});
-            FTotal += int64_t(c.LastSector - c.FirstSector + 1) * BlockBytes;
-        }
-        return FTotal > 0;
-    }
-
-    int Read(uint8_t* buf, int size) {
-        int done = 0;
-        while (done < size && FPos < FTotal) {
-            // The block holding FPos and the blocks after it inside the same cell.
-            auto it = std::upper_bound(FCells.begin(), FCells.end(), FPos,
-                                       [](int64_t pos, const TCell& c) { return pos < c.Offset; });
-            const TCell& cell = *(it - 1);
-            int64_t inCell = FPos - cell.Offset;
-            uint32_t block = cell.First + static_cast<uint32_t>(inCell / BlockBytes);
-            int skip = static_cast<int>(inCell % BlockBytes);
-            int count = static_cast<int>(std::min<int64_t>(ChunkBlocks, cell.Last - block + 1));
-            if (DVDReadBlocks(FFile, static_cast<int>(block), count, FChunk) != count) break;
-            int bytes = std::min(count * BlockBytes - skip, size - done);
-            std::memcpy(buf + done, FChunk + skip, bytes);
-            done += bytes;
-            FPos += bytes;
-        }
-        return done > 0 ? done : AVERROR_EOF;
-    }
-
-    int64_t Seek(int64_t offset, int whence) {
-        whence &= ~AVSEEK_FORCE;
-        if (whence == AVSEEK_SIZE) return FTotal;
-        int64_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? FPos + offset : FTotal + offset;
-        if (to < 0 || to > FTotal) return AVERROR(EINVAL);
-        FPos = to;
-        return FPos;
-    }
-
-private:
-    struct TCell {
-        uint32_t First, Last;
-        int64_t Offset; // of the cell's first byte in the stream
-    };
-    dvd_reader_t* FDvd = nullptr;
-    dvd_file_t* FFile = nullptr;
-    std::vector<TCell> FCells;
-    int64_t FTotal = 0, FPos = 0;
-    uint8_t FChunk[ChunkBlocks * BlockBytes];
-};
-
-int ReadPacket(void* opaque, uint8_t* buf, int size) {
-    return static_cast<TTitleReader*>(opaque)->Read(buf, size);
-}
-int64_t SeekStream(void* opaque, int64_t offset, int whence) {
-    return static_cast<TTitleReader*>(opaque)->Seek(offset, whence);
-}
-
-// One stream of a title through the MPEG program-stream demuxer (no other demuxer is tried
-// on the disc's data), decoded by the shared file-decoder logic.
+// One stream of a title through the program-stream demuxer, decoded by the shared file-decoder
+// logic.
 class TTitleStream : protected TFileDecoder {
 protected:
     ~TTitleStream() {
         FCodec.reset();
         FInput.reset(); // before the reader and its I/O context go
-        if (FIO) {
-            av_freep(&FIO->buffer);
-            avio_context_free(&FIO);
-        }
+        FreeTitleIO(FIO);
     }
 
     bool OpenTitle(const TDvdStructure& dvd, const TTitle& title, AVMediaType type, uint32_t trackID) {
-        QuietLogs();
         FTitle = title;
-        if (!FReader.Open(dvd.Root, title.TitleSet, title.Cells)) return false;
-        constexpr int IOBytes = ChunkBlocks * BlockBytes;
-        auto* buffer = static_cast<uint8_t*>(av_malloc(IOBytes));
-        if (!buffer) return false;
-        FIO = avio_alloc_context(buffer, IOBytes, 0, &FReader, ReadPacket, nullptr, SeekStream);
-        if (!FIO) {
-            av_free(buffer);
-            return false;
-        }
-        AVFormatContext* ctx = avformat_alloc_context();
-        if (!ctx) return false;
-        ctx->pb = FIO;
-        ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
-        const AVInputFormat* mpeg = av_find_input_format("mpeg");
-        AVDictionary* opts = nullptr;
-        av_dict_set(&opts, "probesize", "10000000", 0);
-        av_dict_set(&opts, "analyzeduration", "10000000", 0);
-        int r = avformat_open_input(&ctx, nullptr, mpeg, &opts);
-        av_dict_free(&opts);
-        if (r < 0) return false; // ctx freed
-        FInput.reset(ctx);
-        if (avformat_find_stream_info(ctx, nullptr) < 0) return false;
-        return ChooseTrack(type, trackID);
+        FInput = OpenTitleDemuxer(dvd.Root, title, FReader, FIO, TProbeDepth::Full);
+        return FInput && ChooseTrack(type, trackID);
     }
 
     // The stream whose MPEG id is trackID (0 or none such: the first usable one of the kind).
@@ -196,23 +94,60 @@ class TDvdVideoStage : public TVideoStage, private TTitleStream {
 public:
     bool Open(const TDvdStructure& dvd, const TTitle& title) {
         if (!OpenTitle(dvd, title, AVMEDIA_TYPE_VIDEO, 0)) return false;
+        FRoot = dvd.Root;
         FillVideoInfo(FInput.get(), FStream, FInfo);
         FInfo[viDurationMs] = static_cast<uint32_t>(title.Length * 1000.0);
         return true;
     }
     bool NextFrame(TFramePtr& frame) override {
         std::lock_guard<std::mutex> g(FLock);
-        return NextTitleFrame(frame);
+        if (!NextTitleFrame(frame)) return false;
+        if (FSubtitles) FSubtitles->Draw(frame.get(), frame->pts);
+        return true;
     }
     const uint32_t* Info() override { return FInfo.data(); }
     bool Seek(double seconds) override {
         std::lock_guard<std::mutex> g(FLock);
-        return SeekTitle(seconds, FFrameStepUs);
+        bool ok = SeekTitle(seconds, FFrameStepUs);
+        if (FSubtitles) FSubtitles->Seek(SecondsToUs(std::max(0.0, seconds)));
+        FSeekUs = SecondsToUs(std::max(0.0, seconds));
+        return ok;
     }
     double Duration() override { return FTitle.Length; }
 
+    // Draws the sub-picture stream with that ID from the next picture on; 0 or an ID the title
+    // does not have draws none.
+    void SelectSubtitle(uint32_t id) {
+        int64_t at = 0;
+        {
+            std::lock_guard<std::mutex> g(FLock);
+            if (FSubtitles ? FSubtitles->StreamID() == id : id == 0) return;
+            at = FLastUs >= 0 ? FLastUs : FSeekUs;
+        }
+        std::unique_ptr<TDvdSubtitleTrack> track;
+        bool present = std::any_of(FTitle.Subtitles.begin(), FTitle.Subtitles.end(),
+                                   [&](const TSubtitleTrack& s) { return s.ID == id; });
+        if (id && present) {
+            track = std::make_unique<TDvdSubtitleTrack>();
+            if (track->Open(FRoot, FTitle, id, StartUs()))
+                track->Seek(at);
+            else
+                track.reset();
+        }
+        std::lock_guard<std::mutex> g(FLock);
+        FSubtitles = std::move(track);
+    }
+
 private:
+    // The time the stage's clock counts from, on the demuxer's clock.
+    int64_t StartUs() const {
+        return FInput && FInput->start_time != AV_NOPTS_VALUE ? FInput->start_time : 0;
+    }
+
     TVideoInfo FInfo{};
+    std::string FRoot;
+    std::unique_ptr<TDvdSubtitleTrack> FSubtitles;
+    int64_t FSeekUs = 0;
 };
 
 class TDvdAudioStage : public TAudioStage, private TTitleStream {
@@ -261,8 +196,8 @@ public:
     }
     QZHandle VideoHandle = 0;
     QZHandle AudioHandle = 0;
+    std::shared_ptr<TDvdVideoStage> Video;
     std::shared_ptr<TDvdAudioStage> Audio;
-    int32_t SubtitleID = 0; // kept for the caller; subtitles are not drawn into the pictures
 };
 
 } // namespace
@@ -288,8 +223,10 @@ QZHandle CreateDvdDecoder(const char* path, const uint32_t* videoParams, const u
         dec->AudioHandle = RegisterHandle(audio);
     }
     if (info) std::memcpy(info, video->Info(), sizeof(TVideoInfo));
+    // The chosen subtitle is the video block's; the audio block holds the title's first one.
+    video->SelectSubtitle(videoParams[dpSubtitleID]);
+    dec->Video = video;
     dec->VideoHandle = RegisterHandle(video);
-    dec->SubtitleID = audioParams ? static_cast<int32_t>(audioParams[dpSubtitleID]) : 0;
     return RegisterHandle(dec);
 }
 
@@ -303,7 +240,7 @@ int32_t SetDvdDecoderParam(QZHandle h, int32_t param, int32_t value) {
     if (param == DvdParamAudioTrack)
         return dec->Audio && dec->Audio->SelectTrack(static_cast<uint32_t>(value)) ? 1 : 0;
     if (param == DvdParamSubtitle) {
-        dec->SubtitleID = value;
+        dec->Video->SelectSubtitle(static_cast<uint32_t>(value));
         return 1;
     }
     return 0;

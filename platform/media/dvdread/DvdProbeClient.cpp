@@ -85,6 +85,10 @@ std::string SerializeStructure(const TDvdStructure& d) {
               << ' ' << a.Channels << ' ' << a.SampleRate << ' ' << a.Bits << '\n';
         for (const auto& s : t.Subtitles)
             o << "S " << s.ID << ' ' << s.Stream << ' ' << Word(s.Lang) << '\n';
+        o << 'P';
+        for (uint32_t c : t.Palette)
+            o << ' ' << c;
+        o << '\n';
     }
     o << "END\n";
     return o.str();
@@ -146,6 +150,9 @@ bool ParseStructure(const std::string& text, TDvdStructure& out) {
             if (!LangOk(s.Lang)) return false;
             t.Subtitles.push_back(s);
         }
+        if (!(in >> tag) || tag != "P") return false;
+        for (uint32_t& c : t.Palette)
+            if (!(in >> c) || c > 0xFFFFFFu) return false;
         out.Titles.push_back(std::move(t));
     }
     return (in >> tag) && tag == "END";

@@ -277,6 +277,8 @@ public:
             if (mat->vts_subp_attr[i].type == 1) s.Lang = LangCode(mat->vts_subp_attr[i].lang_code);
             t.Subtitles.push_back(s);
         }
+        for (size_t i = 0; i < t.Palette.size(); ++i)
+            t.Palette[i] = pgc->palette[i] & 0xFFFFFFu;
 
         int64_t blocks = VobBlocks(set);
         bool cellsInside = !t.Cells.empty();

@@ -6,6 +6,7 @@
 //   - a folder (the disc root or its VIDEO_TS folder) or VIDEO_TS.IFO: every title of the disc;
 //   - VTS_nn_0.IFO: the titles of title set nn, numbered inside the set;
 //   - an ISO image: every title of the disc; "image.iso:n": the titles of title set n.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ struct TTitle {
     std::vector<TAudioTrack> Audio;
     std::vector<TSubtitleTrack> Subtitles;
     TVideoAttr Video;
+    // The colours the title's sub-pictures pick from: 0x00YYCrCb, from its first chain.
+    std::array<uint32_t, 16> Palette{};
 };
 
 struct TDvdStructure {
