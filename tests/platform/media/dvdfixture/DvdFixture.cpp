@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,19 +57,38 @@ bool MakeTitleVideo(const std::string& out, double seconds, int audioTracks, boo
     return true;
 }
 
-// One subtitle picture over the first seconds, muxed in by spumux as subtitle stream 0.
+// Sub-picture stream 0, muxed in by spumux: a white box shown over an interval, then the same
+// box elsewhere from a time on with no end.
+const std::vector<TAuthoredSubPicture>& SubPictures() {
+    static const std::vector<TAuthoredSubPicture> pics{{0.5, 2.0, 110, 410, 100, 30},
+                                                       {3.0, -1, 310, 110, 100, 30}};
+    return pics;
+}
+
+std::string SpuTime(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "00:00:%04.1f", s);
+    return text;
+}
+
 bool AddSubtitle(const std::string& dir, const std::string& in, const std::string& out, std::string& error) {
     std::string png = dir + "/sub.png", xml = dir + "/sub.xml", log = dir + "/spumux.log";
+    // The box sits 10 pixels into the picture; the rest is transparent.
     if (RunProgram({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                    "color=c=black@0.0:s=320x64,format=rgba,drawbox=x=10:y=10:w=100:h=30:color=white:t=fill",
-                    "-frames:v", "1", png},
+                    "color=c=white:s=100x30,format=rgba,pad=320:64:10:10:color=black@0", "-frames:v", "1",
+                    png},
                    log) != 0) {
         error = "ffmpeg made no subtitle picture: " + ReadFileText(log);
         return false;
     }
-    if (!WriteText(
-            xml, "<subpictures format=\"PAL\"><stream><spu start=\"00:00:00.5\" end=\"00:00:02.0\" image=\"" +
-                     png + "\" xoffset=\"100\" yoffset=\"400\"/></stream></subpictures>\n")) {
+    std::string spus;
+    for (const auto& p : SubPictures()) {
+        spus += "<spu start=\"" + SpuTime(p.Start) + "\"";
+        if (p.End > 0) spus += " end=\"" + SpuTime(p.End) + "\"";
+        spus += " image=\"" + png + "\" xoffset=\"" + std::to_string(p.X - 10) + "\" yoffset=\"" +
+                std::to_string(p.Y - 10) + "\"/>";
+    }
+    if (!WriteText(xml, "<subpictures format=\"PAL\"><stream>" + spus + "</stream></subpictures>\n")) {
         error = "cannot write " + xml;
         return false;
     }
@@ -103,9 +123,9 @@ TDvdFixture Build() {
         !AddSubtitle(dir, v1, v1s, fx.Error))
         return fx;
     fx.Titles = {
-        {1, 1, 4.0, {0.0, 2.0}, {"en", "de"}, true, {"en"}},
-        {2, 1, 3.0, {0.0, 1.0, 2.0}, {"fr"}, false, {}},
-        {2, 2, 3.0, {0.0}, {"fr"}, false, {}},
+        {1, 1, 4.0, {0.0, 2.0}, {"en", "de"}, true, {"en"}, SubPictures()},
+        {2, 1, 3.0, {0.0, 1.0, 2.0}, {"fr"}, false, {}, {}},
+        {2, 2, 3.0, {0.0}, {"fr"}, false, {}, {}},
     };
     fx.TitleSets = 2;
     fx.Root = dir + "/disc";

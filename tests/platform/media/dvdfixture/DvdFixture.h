@@ -7,14 +7,21 @@
 
 namespace dvdtest {
 
+// A box of white shown by sub-picture stream 0, on the 720 x 576 canvas.
+struct TAuthoredSubPicture {
+    double Start = 0, End = 0; // seconds; End below 0: no end of its own
+    int X = 0, Y = 0, W = 0, H = 0;
+};
+
 struct TAuthoredTitle {
-    int TitleSet = 0;                   // 1-based
-    int SetTitle = 0;                   // 1-based inside the set
-    double Seconds = 0;                 // length written
-    std::vector<double> Chapters;       // chapter starts, seconds
-    std::vector<std::string> Audio;     // languages of the audio tracks, in order
-    bool AC3 = false;                   // else MPEG audio
-    std::vector<std::string> Subtitles; // languages of the subtitle streams, in order
+    int TitleSet = 0;                             // 1-based
+    int SetTitle = 0;                             // 1-based inside the set
+    double Seconds = 0;                           // length written
+    std::vector<double> Chapters;                 // chapter starts, seconds
+    std::vector<std::string> Audio;               // languages of the audio tracks, in order
+    bool AC3 = false;                             // else MPEG audio
+    std::vector<std::string> Subtitles;           // languages of the subtitle streams, in order
+    std::vector<TAuthoredSubPicture> SubPictures; // of stream 0
 };
 
 struct TDvdFixture {

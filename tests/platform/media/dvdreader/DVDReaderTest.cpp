@@ -1,7 +1,7 @@
 #include "DVDReader.h"
 #include "../../rtl/TestFiles.h"
-#include "DvdStructure.h"
 #include "DvdFixture.h"
+#include "DvdStructure.h"
 #include "media/ffcommon/FFCommon.h"
 #include "media/ffcommon/MediaInfo.h"
 #include "rtl/SysUtils.h"
@@ -355,7 +355,9 @@ TEST_F(DVDReaderTest, WireFormRoundTripsAndRefusesDamage) {
         EXPECT_NEAR(back.Titles[t].Length, dvd.Titles[t].Length, 1e-6);
         EXPECT_EQ(back.Titles[t].Audio.size(), dvd.Titles[t].Audio.size());
         EXPECT_EQ(back.Titles[t].Subtitles.size(), dvd.Titles[t].Subtitles.size());
+        EXPECT_EQ(back.Titles[t].Palette, dvd.Titles[t].Palette);
     }
+    EXPECT_EQ(dvd.Titles[0].Palette[0], 0xEB8080u) << "the sub-pictures' white, as the disc was authored";
     const std::string damaged[] = {
         "",
         text.substr(0, text.size() / 2),
@@ -364,6 +366,10 @@ TEST_F(DVDReaderTest, WireFormRoundTripsAndRefusesDamage) {
         "DVD 0 0 1 r\nT 1 1 1000 1 720 576 25000000 4 3 2 0 0 1 0\nA 128 0 77 en 2 48000 16\nEND\n",
         "DVD 0 0 1 r\nT 1 1 1000 1 720 576 25000000 4 3 2 0 0 0 1\nS 32 0 english\nEND\n",
         "DVD 0 0 999999 r\n",
+        "DVD 0 0 1 r\nT 1 1 1000 1 720 576 25000000 4 3 2 0 0 0 0\nP 1 2 3\nEND\n",
+        "DVD 0 0 1 r\nT 1 1 1000 1 720 576 25000000 4 3 2 0 0 0 0\nP 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 "
+        "16777216\nEND\n",
     };
-    for (const auto& d : damaged) EXPECT_FALSE(ParseStructure(d, back)) << d;
+    for (const auto& d : damaged)
+        EXPECT_FALSE(ParseStructure(d, back)) << d;
 }
