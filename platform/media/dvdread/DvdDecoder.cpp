@@ -109,8 +109,9 @@ public:
     bool Seek(double seconds) override {
         std::lock_guard<std::mutex> g(FLock);
         bool ok = SeekTitle(seconds, FFrameStepUs);
-        if (FSubtitles) FSubtitles->Seek(SecondsToUs(std::max(0.0, seconds)));
         FSeekUs = SecondsToUs(std::max(0.0, seconds));
+        ++FSeeks;
+        if (FSubtitles) FSubtitles->Seek(FSeekUs);
         return ok;
     }
     double Duration() override { return FTitle.Length; }
@@ -119,10 +120,12 @@ public:
     // does not have draws none.
     void SelectSubtitle(uint32_t id) {
         int64_t at = 0;
+        unsigned seeks = 0;
         {
             std::lock_guard<std::mutex> g(FLock);
             if (FSubtitles ? FSubtitles->StreamID() == id : id == 0) return;
             at = FLastUs >= 0 ? FLastUs : FSeekUs;
+            seeks = FSeeks;
         }
         std::unique_ptr<TDvdSubtitleTrack> track;
         bool present = std::any_of(FTitle.Subtitles.begin(), FTitle.Subtitles.end(),
@@ -135,6 +138,7 @@ public:
                 track.reset();
         }
         std::lock_guard<std::mutex> g(FLock);
+        if (track && seeks != FSeeks) track->Seek(FSeekUs); // the pictures moved meanwhile
         FSubtitles = std::move(track);
     }
 
@@ -147,7 +151,8 @@ private:
     TVideoInfo FInfo{};
     std::string FRoot;
     std::unique_ptr<TDvdSubtitleTrack> FSubtitles;
-    int64_t FSeekUs = 0;
+    int64_t FSeekUs = 0; // where the last seek went
+    unsigned FSeeks = 0; // seeks so far
 };
 
 class TDvdAudioStage : public TAudioStage, private TTitleStream {
