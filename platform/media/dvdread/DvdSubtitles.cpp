@@ -197,7 +197,8 @@ std::string PaletteOption(const std::array<uint32_t, 16>& palette) {
 }
 
 TSubCanvas CanvasOf(const TTitle& title) {
-    return title.Video.FrameRate == 25.0 ? TSubCanvas{720, 576} : TSubCanvas{720, 480};
+    const bool pal = title.Video.FrameRate > 24.5 && title.Video.FrameRate < 25.5;
+    return pal ? TSubCanvas{720, 576} : TSubCanvas{720, 480};
 }
 
 bool BlendSubPicture(AVFrame* frame, const TSubPicture& pic, TSubCanvas canvas) {

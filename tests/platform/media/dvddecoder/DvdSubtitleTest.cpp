@@ -174,22 +174,29 @@ TEST_F(DvdSubtitleTest, SwitchingWhileOpenTakesEffectAtTheNextPicture) {
 }
 
 TEST_F(DvdSubtitleTest, SeeksShowWhatShowsAtTheTarget) {
-    TTitle1 t(SubtitleID);
-    TFramePtr f = FrameAt(*t.Video, 3.5);
-    ASSERT_TRUE(f);
-    EXPECT_TRUE(BoxIsWhite(f.get(), 1));
-    const struct {
-        double To;
-        bool First, Second;
-    } cases[] = {
-        {1.0, true, false}, {2.5, false, false}, {3.2, false, true}, {0.2, false, false}, {1.5, true, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.To);
-        ASSERT_TRUE(t.Video->Seek(c.To));
-        ASSERT_TRUE(t.Video->NextFrame(f));
-        EXPECT_NEAR(f->pts / 1e6, c.To, 0.05);
-        EXPECT_EQ(BoxIsWhite(f.get(), 0), c.First);
-        EXPECT_EQ(BoxIsWhite(f.get(), 1), c.Second);
+    for (const std::string& path : {DvdFixture().Root, DvdFixtureImage()}) {
+        SCOPED_TRACE(path);
+        TTitle1 t(SubtitleID, path);
+        ASSERT_TRUE(t.Video);
+        TFramePtr f = FrameAt(*t.Video, 3.5);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(BoxIsWhite(f.get(), 1));
+        const struct {
+            double To;
+            bool First, Second;
+        } cases[] = {{1.0, true, false},
+                     {2.5, false, false},
+                     {3.2, false, true},
+                     {0.2, false, false},
+                     {1.5, true, false}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.To);
+            ASSERT_TRUE(t.Video->Seek(c.To));
+            ASSERT_TRUE(t.Video->NextFrame(f));
+            EXPECT_NEAR(f->pts / 1e6, c.To, 0.05);
+            EXPECT_EQ(BoxIsWhite(f.get(), 0), c.First);
+            EXPECT_EQ(BoxIsWhite(f.get(), 1), c.Second);
+        }
     }
 }
 
