@@ -14,8 +14,10 @@ TDib::TDib(int width, int height, int bitCount) {
     FHeader.biWidth = width;
     FHeader.biHeight = height;
     FHeader.biBitCount = static_cast<uint16_t>(bitCount);
-    FBits.assign(static_cast<size_t>(Pitch()) * Height(), 0);
-    FHeader.biSizeImage = static_cast<uint32_t>(FBits.size());
+    // swscale's packed 24-bit writers may store a few bytes past a row's end: keep a margin
+    // behind the rows (the last row written bottom-up is the last one in memory).
+    FBits.assign(static_cast<size_t>(Pitch()) * Height() + ScaleMargin, 0);
+    FHeader.biSizeImage = static_cast<uint32_t>(DataSize());
 }
 
 uint8_t* TDib::Row(int y) {

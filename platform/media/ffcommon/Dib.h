@@ -40,7 +40,7 @@ public:
     int Pitch() const { return ((Width() * BitCount() + 31) / 32) * 4; }
     TBitmapInfoHeader* Header() { return &FHeader; }
     uint8_t* Bits() { return FBits.empty() ? nullptr : FBits.data(); }
-    size_t DataSize() const { return FBits.size(); }
+    size_t DataSize() const { return FBits.empty() ? 0 : static_cast<size_t>(Pitch()) * Height(); }
     // Row y counted from the top of the picture.
     uint8_t* Row(int y);
     void Assign(const TDib& other);
@@ -48,6 +48,7 @@ public:
     bool LoadFile(const std::string& fileName, int bitCount);
 
 private:
+    static constexpr size_t ScaleMargin = 64;
     TBitmapInfoHeader FHeader{40, 0, 0, 1, 32, 0, 0, 0, 0, 0, 0};
     std::vector<uint8_t> FBits;
 };

@@ -373,7 +373,7 @@ bool TRunner::EncodeAudio(AVFrame* f) {
         FSwrFormat = f->format;
         FSwrChannels = f->ch_layout.nb_channels;
         SwrContext* swr = nullptr;
-        AVChannelLayout in;
+        AVChannelLayout in{}; // copy frees what the target held first
         if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&in, f->ch_layout.nb_channels);
         else

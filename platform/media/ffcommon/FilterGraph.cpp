@@ -39,7 +39,7 @@ bool TFilterChain::BeginAudio(const AVFrame* like) {
     FSource = avfilter_graph_alloc_filter(FGraph, avfilter_get_by_name("abuffer"), "in");
     if (!FSource) return false;
     char layout[128] = {};
-    AVChannelLayout ch;
+    AVChannelLayout ch{}; // copy frees what the target held first
     if (like->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&ch, like->ch_layout.nb_channels);
     else

@@ -62,7 +62,9 @@ TEST_F(BatchEncoder, ConvertsWithTheEncodeRecordAndReportsRisingProgressThenOneE
     ASSERT_GE(log.States.size(), 2u);
     for (size_t i = 0; i + 1 < log.States.size(); ++i) {
         EXPECT_EQ(log.States[i], bsProgress);
-        if (i > 0) EXPECT_GT(log.Positions[i], log.Positions[i - 1]);
+        if (i > 0) {
+            EXPECT_GT(log.Positions[i], log.Positions[i - 1]);
+        }
     }
     EXPECT_EQ(log.Positions[log.Positions.size() - 2], 10000);
     TProbe p = Probe(out);
@@ -321,6 +323,39 @@ TEST_F(BatchEncoder, ConvertsATitleOfADvdFolder) {
     EXPECT_EQ(p.AudioCodec, "aac");
     EXPECT_EQ(p.Width, 160);
     EXPECT_NEAR(p.Duration, dvd.Titles[0].Seconds, 0.1);
+}
+
+// The subtitle chosen in the video block is burnt into the converted title; "none" leaves it out.
+TEST_F(BatchEncoder, BurnsTheChosenDvdSubtitleIntoTheTitle) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    ASSERT_FALSE(dvd.Titles.empty());
+    ASSERT_FALSE(dvd.Titles[0].SubPictures.empty());
+    const dvdtest::TAuthoredSubPicture& box = dvd.Titles[0].SubPictures[0];
+    TEncodeSpec e;
+    e.Width = 360;
+    e.Height = 288;
+    TPicture shown[2];
+    for (int withSubtitle = 0; withSubtitle < 2; ++withSubtitle) {
+        std::string out = Dir + "/sub" + std::to_string(withSubtitle) + ".mp4";
+        TBatchTaskItem item = MakeItem(dvd.Root, out, e);
+        item.VideoDecParams[1] = item.AudioDecParams[1] = 1;
+        item.VideoDecParams[3] = withSubtitle ? 0x20 : 0;
+        item.AudioDecParams[3] = 0x20; // the title's first subtitle: not the one that counts
+        item.RangeStart = (box.Start + box.End) / 2;
+        item.RangeEnd = item.RangeStart + 0.3;
+        ASSERT_EQ(RunOne(item), bsDone);
+        shown[withSubtitle] = FirstPicture(out);
+        ASSERT_EQ(shown[withSubtitle].Width, 360);
+    }
+    // The box's middle (the canvas is 720 x 576, the output half of it) turns white.
+    int cx = (box.X + box.W / 2) / 2, cy = (box.Y + box.H / 2) / 2;
+    auto bright = [](int32_t rgb) { return ((rgb >> 16) & 255) > 200 && ((rgb >> 8) & 255) > 200 && (rgb & 255) > 200; };
+    EXPECT_TRUE(bright(shown[1].Pixel(cx, cy)));
+    EXPECT_NE(shown[0].Pixel(cx, cy), shown[1].Pixel(cx, cy));
+    // Far from the box the pictures agree (up to coding noise).
+    int far = shown[0].Pixel(5, 5), farSub = shown[1].Pixel(5, 5);
+    for (int shift : {16, 8, 0})
+        EXPECT_NEAR((far >> shift) & 255, (farSub >> shift) & 255, 12);
 }
 
 } // namespace

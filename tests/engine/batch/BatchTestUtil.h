@@ -163,7 +163,8 @@ inline TPicture FirstPicture(const std::string& file) {
                                f->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
             pic.Width = f->width;
             pic.Height = f->height;
-            pic.Rgb.resize(static_cast<size_t>(f->width) * f->height * 3);
+            // swscale may write a little past the last row: keep a spare row and some bytes.
+            pic.Rgb.resize(static_cast<size_t>(f->width) * (f->height + 1) * 3 + 64);
             uint8_t* dst[4] = {pic.Rgb.data()};
             int pitch[4] = {f->width * 3};
             sws_scale(sws, f->data, f->linesize, 0, f->height, dst, pitch);
