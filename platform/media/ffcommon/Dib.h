@@ -47,8 +47,10 @@ public:
     // Loads a picture file through FFmpeg's image decoders (alpha kept with 32 bits).
     bool LoadFile(const std::string& fileName, int bitCount);
 
-private:
+    // Spare bytes behind a picture handed to swscale, whose SIMD readers and writers pass a row's end.
     static constexpr size_t ScaleMargin = 64;
+
+private:
     TBitmapInfoHeader FHeader{40, 0, 0, 1, 32, 0, 0, 0, 0, 0, 0};
     std::vector<uint8_t> FBits;
 };

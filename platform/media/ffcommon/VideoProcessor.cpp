@@ -240,6 +240,7 @@ void TVideoProcessor::SetWatermark(const void* bitmapInfo, const void* bits, int
                                    const float* rect) {
     TWatermark w;
     w.Bgra = DibToBgra(static_cast<const TBitmapInfoHeader*>(bitmapInfo), bits, w.Width, w.Height);
+    if (!w.Bgra.empty()) w.Bgra.resize(w.Bgra.size() + TDib::ScaleMargin); // swscale reads past the end
     w.Opacity = std::clamp(opacity, 0, 100);
     if (rect)
         for (int i = 0; i < 4; ++i)
@@ -352,7 +353,7 @@ void TVideoProcessor::BlendWatermark(AVFrame* frame) {
         FMarkH = y1 - y0;
         FScaledMark.clear();
         if (FMarkW > 0 && FMarkH > 0) {
-            FScaledMark.resize(static_cast<size_t>(FMarkW) * FMarkH * 4);
+            FScaledMark.resize(static_cast<size_t>(FMarkW) * FMarkH * 4 + TDib::ScaleMargin);
             SwsContext* sws = sws_getContext(w.Width, w.Height, AV_PIX_FMT_BGRA, FMarkW, FMarkH,
                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (sws) {
