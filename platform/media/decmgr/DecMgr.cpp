@@ -158,7 +158,7 @@ uint32_t QADGetNextSamples(uint32_t h, const uint8_t** data, double* seconds) {
     int ch = f->ch_layout.nb_channels;
     std::vector<uint8_t> out(static_cast<size_t>(f->nb_samples) * ch * 2);
     SwrContext* swr = nullptr;
-    AVChannelLayout layout;
+    AVChannelLayout layout{}; // the default leaves the mask unset for unusual channel counts
     av_channel_layout_default(&layout, ch);
     if (swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, f->sample_rate, &layout,
                             static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||

@@ -57,7 +57,7 @@ bool TAudioProcessor::Rebuild(const AVFrame* like) {
     }
     std::string layout;
     if (FChannels) {
-        AVChannelLayout ch;
+        AVChannelLayout ch{}; // the default leaves the mask unset for unusual channel counts
         av_channel_layout_default(&ch, FChannels);
         char buf[64] = {};
         av_channel_layout_describe(&ch, buf, sizeof buf);

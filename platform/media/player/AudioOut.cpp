@@ -51,7 +51,7 @@ void TAudioOut::QueueFrame(const AVFrame* f, double startSeconds) {
     if (!FConvert || FConvertFormat != f->format || FConvertRate != f->sample_rate ||
         FConvertChannels != channels) {
         swr_free(&FConvert);
-        AVChannelLayout out;
+        AVChannelLayout out{}; // the default leaves the mask unset for unusual channel counts
         av_channel_layout_default(&out, FChannels);
         if (swr_alloc_set_opts2(&FConvert, &out, AV_SAMPLE_FMT_S16, FRate,
                                 const_cast<AVChannelLayout*>(&f->ch_layout),
