@@ -255,16 +255,20 @@ public:
 
     bool Run(void* wnd) {
         std::lock_guard<std::mutex> tg(FThreadLock);
-        if (FState == brRunning) return false;
+        {
+            // The worker of the last run writes the state under FLock as it ends.
+            std::lock_guard<std::mutex> g(FLock);
+            if (FState == brRunning) return false;
+        }
         if (FWorker.joinable()) FWorker.join();
         std::vector<std::shared_ptr<TItem>> items;
         {
             std::lock_guard<std::mutex> g(FLock);
             items = FItems;
+            if (items.empty()) return false;
+            FStop = false;
+            FState = brRunning;
         }
-        if (items.empty()) return false;
-        FStop = false;
-        FState = brRunning;
         FWorker = std::thread([this, wnd, items = std::move(items)] {
             bool ok = Convert(items, wnd);
             {
