@@ -40,7 +40,7 @@ TSyncState& Sync() {
 std::atomic<uint32_t> GMainThreadID{0};
 
 void WakeMain() {
-    if (auto wake = RtlHooks().WakeMainThread) wake();
+    if (auto wake = RtlHooks().WakeMainThread.load()) wake();
 }
 
 void SignalMain() {
