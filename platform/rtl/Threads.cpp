@@ -32,9 +32,10 @@ struct TSyncState {
     bool Signal = false;
 };
 
+// Never destroyed: a thread freed by its own routine may still signal while the process exits.
 TSyncState& Sync() {
-    static TSyncState s;
-    return s;
+    static TSyncState* s = new TSyncState;
+    return *s;
 }
 
 std::atomic<uint32_t> GMainThreadID{0};
