@@ -9,10 +9,11 @@ uint32_t TGPAnimatorThread::TickMs = 50;
 uint32_t TGPAnimatorThread::IdleMs = 8000;
 
 namespace {
-TGPAnimatorThread* gThread = nullptr;
-HWND gWakeWindow = nullptr;
+// Written on the interface thread; the worker reads gThread and any thread may wake.
+std::atomic<TGPAnimatorThread*> gThread{nullptr};
+std::atomic<HWND> gWakeWindow{nullptr};
 void WakeByWindow() {
-    if (gWakeWindow) PostMessage(gWakeWindow, WM_NULL, 0, 0);
+    if (HWND w = gWakeWindow.load()) PostMessage(w, WM_NULL, 0, 0);
 }
 } // namespace
 
@@ -71,9 +72,9 @@ void TGPImageAnimator::SetFrame(int index) {
 }
 
 void TGPImageAnimator::UpdateFrame() {
-    if (!FChanged || !FAnimated || !FImage) return;
-    GdipImageSelectActiveFrame(FImage, &FrameDimensionTime, static_cast<uint32_t>(FFrameIndex));
-    FChanged = false;
+    // Cleared before the index is read: a frame the worker sets meanwhile stays marked.
+    if (!FAnimated || !FImage || !FChanged.exchange(false)) return;
+    GdipImageSelectActiveFrame(FImage, &FrameDimensionTime, static_cast<uint32_t>(FFrameIndex.load()));
 }
 
 TGPImageAnimator* TGPImageAnimator::Animate(GpImage* image, TNotifyEvent handler) {
@@ -84,7 +85,7 @@ TGPImageAnimator* TGPImageAnimator::Animate(GpImage* image, TNotifyEvent handler
         return nullptr;
     }
     a->FHandler = handler;
-    if (!gThread || gThread->Terminated()) {
+    if (!gThread.load() || gThread.load()->Terminated()) {
         gThread = new TGPAnimatorThread;
         static bool hooked = false;
         if (!hooked) {
@@ -92,14 +93,15 @@ TGPImageAnimator* TGPImageAnimator::Animate(GpImage* image, TNotifyEvent handler
             GdiplusAddShutdownHook(&TGPAnimatorThread::Shutdown);
         }
     }
-    gThread->AddAnimator(a);
+    gThread.load()->AddAnimator(a);
     return a;
 }
 
 void TGPImageAnimator::StopAnimate(GpImage* image, TNotifyEvent handler) {
-    if (!gThread) return;
-    gThread->List()->RemoveImage(image, false, handler.Code());
-    if (gThread->List()->Count() == 0) {
+    TGPAnimatorThread* current = gThread;
+    if (!current) return;
+    current->List()->RemoveImage(image, false, handler.Code());
+    if (current->List()->Count() == 0) {
         TGPAnimatorThread* t = gThread;
         gThread = nullptr;
         delete t;
@@ -137,7 +139,8 @@ void TGPImageList::Clear() {
 }
 
 void TGPImageList::FireChanges() {
-    if (!FChanged) return;
+    // Cleared first: a change the worker marks while the handlers run is fired next time.
+    if (!FChanged.exchange(false)) return;
     FLock.BeginRead();
     std::vector<TGPImageAnimator*> items = FItems;
     FLock.EndRead();
@@ -150,7 +153,6 @@ void TGPImageList::FireChanges() {
         a->UpdateFrame();
         a->FHandler(a);
     }
-    FChanged = false;
 }
 
 // ---- Thread ---------------------------------------------------------------------------------
@@ -229,8 +231,15 @@ void TGPAnimatorThread::WndProc(TMessage& m) {
 }
 
 void TGPAnimatorThread::Execute() {
+    // The interface thread adds and removes animators meanwhile, under the write lock.
+    auto hasItems = [this] {
+        FList.FLock.BeginRead();
+        bool any = !FList.FItems.empty();
+        FList.FLock.EndRead();
+        return any;
+    };
     while (!Terminated()) {
-        while (FList.Count() > 0) {
+        while (hasItems()) {
             FList.FLock.BeginRead();
             for (TGPImageAnimator* a : FList.FItems) {
                 if (Terminated()) break;
@@ -243,7 +252,7 @@ void TGPAnimatorThread::Execute() {
         }
         if (Terminated()) return;
         FEvent.WaitFor(IdleMs);
-        if (FList.Count() == 0) Terminate();
+        if (!hasItems()) Terminate();
         FEvent.ResetEvent();
     }
 }

@@ -2,6 +2,7 @@
 // Playing the frames of multi-frame images: one process-wide worker counts time in 50 ms ticks
 // and frame numbers; the interface thread, woken through a hidden window, selects the frames in
 // the images and lets the pictures repaint. The worker never touches the images.
+#include <atomic>
 #include <vector>
 
 #include "gdiplus/GdiPlus.h"
@@ -24,13 +25,13 @@ public:
     void UpdateFrame();
 
     GpImage* FImage;
-    int FFrameIndex = 0;
+    std::atomic<int> FFrameIndex{0}; // advanced by the worker, selected by the interface thread
     int FFrameCount = 1;
     TNotifyEvent FHandler;
     bool FAnimated = false;
     int FElapsed = 0; // hundredths of a second since the last frame change
     std::vector<int> FDelays;
-    bool FChanged = false;
+    std::atomic<bool> FChanged{false};
 };
 
 class TGPImageList : public TObject {
@@ -44,7 +45,7 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     std::vector<TGPImageAnimator*> FItems;
     bool FOwnsItems;
-    bool FChanged = false;
+    std::atomic<bool> FChanged{false};
     TMultiReadExclusiveWriteSynchronizer FLock;
 
 private:
