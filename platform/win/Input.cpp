@@ -206,7 +206,7 @@ void WinInjectMouseMove(int x, int y) {
 }
 
 void WinInjectMouseButton(TWinMouseButton button, bool down, int x, int y) {
-    if (State().Cursor != TPoint{x, y}) RouteMouse(TMouseKind::Move, button, {x, y});
+    if (State().Cursor.load() != TPoint{x, y}) RouteMouse(TMouseKind::Move, button, {x, y});
     RouteMouse(down ? TMouseKind::Down : TMouseKind::Up, button, {x, y});
 }
 

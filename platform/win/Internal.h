@@ -118,7 +118,7 @@ struct TState {
     HWND Capture = nullptr, Focus = nullptr, Active = nullptr;
     bool AppActive = false;
     std::atomic<bool> SyncPending{false};
-    POINT Cursor;
+    std::atomic<POINT> Cursor{}; // also read by threads posting messages, which stamp it
     HCURSOR CurrentCursor = nullptr;
     Byte Keys[256] = {};
     HWND TrackWnd = nullptr;   // client mouse-leave tracking
