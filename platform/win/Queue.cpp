@@ -423,10 +423,19 @@ DWORD GetCurrentThreadId() {
 }
 
 LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    TWnd* w = Find(wnd);
-    if (!w) return 0;
+    // The owner is read under the lock: another thread's window may be destroyed (and freed)
+    // at any moment, also while this thread waits for the answer.
+    TWnd* w;
+    DWORD owner;
+    {
+        std::lock_guard lock(State().Lock);
+        auto found = State().Windows.find(reinterpret_cast<uintptr_t>(wnd));
+        if (!wnd || found == State().Windows.end()) return 0;
+        w = found->second.get();
+        owner = w->ThreadId;
+    }
     TQueue& me = CurrentQueue();
-    if (w->ThreadId == me.ThreadId) {
+    if (owner == me.ThreadId) {
         TDepth depth(me);
         return CallProc(w, msg, wParam, lParam);
     }
@@ -435,7 +444,7 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     {
         std::lock_guard lock(State().Lock);
         TQueue* target = nullptr;
-        auto it = State().Queues.find(w->ThreadId);
+        auto it = State().Queues.find(owner);
         if (it != State().Queues.end()) target = it->second;
         if (!target) return 0;
         std::lock_guard ql(target->Lock);
@@ -462,7 +471,7 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!Find(wnd)) { // destroyed while waiting: its thread may never answer
             std::lock_guard lock(me.Lock);
             if (item.Done) return item.Result;
-            TQueue* target = QueueOf(w->ThreadId);
+            TQueue* target = QueueOf(owner);
             if (target) {
                 std::lock_guard ql(target->Lock);
                 target->Sent.erase(std::remove(target->Sent.begin(), target->Sent.end(), &item),

@@ -303,3 +303,17 @@ TEST_F(WinTest, ASenderIsAnsweredWhenTheProcedureRaises) {
     EXPECT_TRUE(raised);
     EXPECT_FALSE(InSendMessage());
 }
+
+TEST_F(WinTest, ASenderWaitingOnAWindowDestroyedMeanwhileGetsZeroAndLeavesNothingQueued) {
+    HWND w = MakeTop(WS_POPUP, 0, 0, 10, 10);
+    LRESULT result = -1;
+    std::thread t([&] { result = SendMessage(w, WM_USER + 3, 0, 0); });
+    while (!(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE))
+        std::this_thread::yield();
+    // Not served here: the sender has to notice the window is gone by itself.
+    DestroyWindow(w);
+    t.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE);
+    EXPECT_EQ(Rec.Count(w, WM_USER + 3), 0u);
+}
