@@ -21,39 +21,11 @@ namespace {
 std::map<std::string, double> Seconds; // best time of each case
 
 const std::string& Clip() {
-    static const std::string path = [] {
-        std::string p = media::test::FixtureFolder() + "/bench-720p-30s.mp4";
-        if (!media::test::FileExists(p)) {
-            std::string tmp = p + ".tmp.mp4";
-            RunProgram({"ffmpeg",
-                        "-nostdin",
-                        "-y",
-                        "-loglevel",
-                        "error",
-                        "-f",
-                        "lavfi",
-                        "-i",
-                        "testsrc2=size=1280x720:rate=30:duration=30",
-                        "-f",
-                        "lavfi",
-                        "-i",
-                        "sine=frequency=440:sample_rate=44100:duration=30",
-                        "-ac",
-                        "2",
-                        "-c:v",
-                        "libx264",
-                        "-preset",
-                        "ultrafast",
-                        "-pix_fmt",
-                        "yuv420p",
-                        "-c:a",
-                        "aac",
-                        "-shortest",
-                        tmp});
-            std::rename(tmp.c_str(), p.c_str());
-        }
-        return p;
-    }();
+    static const std::string path = media::test::GeneratedFile(
+        "bench-720p-30s.mp4",
+        {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=30", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=44100:duration=30", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
+         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
     return path;
 }
 

@@ -28,17 +28,9 @@ constexpr int Seconds = 4, Rate = 25, Frames = Seconds * Rate;
 constexpr double Speed = 4.0;
 
 const std::string& Clip() {
-    static const std::string path = [] {
-        std::string p = FixtureFolder() + "/player-1080p.mp4";
-        if (!FileExists(p)) {
-            std::string temp = p + ".tmp.mp4";
-            RunProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                        "testsrc=size=1920x1080:rate=25:duration=4", "-c:v", "libx264", "-preset", "veryfast",
-                        "-pix_fmt", "yuv420p", temp});
-            std::rename(temp.c_str(), p.c_str());
-        }
-        return p;
-    }();
+    static const std::string path =
+        GeneratedFile("player-1080p.mp4", {"-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=4", "-c:v",
+                                           "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
     return path;
 }
 

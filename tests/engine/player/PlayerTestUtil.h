@@ -129,39 +129,11 @@ protected:
 
 // A 4-second clip (320x240 test pattern at 25 frames a second, with a tone) made once.
 inline std::string FourSecondClip() {
-    std::string path = media::test::FixtureFolder() + "/player-4s.mp4";
-    if (media::test::FileExists(path)) return path;
-    std::string temp = path + "." + std::to_string(getpid()) + ".tmp.mp4";
-    bool ok = media::test::RunProgram({"ffmpeg",
-                                       "-nostdin",
-                                       "-y",
-                                       "-loglevel",
-                                       "error",
-                                       "-f",
-                                       "lavfi",
-                                       "-i",
-                                       "testsrc=size=320x240:rate=25:duration=4",
-                                       "-f",
-                                       "lavfi",
-                                       "-i",
-                                       "sine=frequency=440:sample_rate=44100:duration=4",
-                                       "-ac",
-                                       "2",
-                                       "-c:v",
-                                       "libx264",
-                                       "-preset",
-                                       "ultrafast",
-                                       "-pix_fmt",
-                                       "yuv420p",
-                                       "-c:a",
-                                       "aac",
-                                       "-shortest",
-                                       temp});
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return {};
-    }
-    return path;
+    return media::test::GeneratedFile(
+        "player-4s.mp4",
+        {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=4", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=44100:duration=4", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
+         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
 }
 
 } // namespace playertest

@@ -68,7 +68,9 @@ TEST_F(TaskTest, FileSourcesReportDurationAndStreams) {
         } else {
             EXPECT_EQ(src->VideoWidth(), 0);
         }
-        if (c.Audio) EXPECT_EQ(src->AudioProps[0], 44100u);
+        if (c.Audio) {
+            EXPECT_EQ(src->AudioProps[0], 44100u);
+        }
         EXPECT_EQ(task->OutputName, file.substr(file.rfind('/') + 1));
         int32_t w = 0, h = 0;
         task->GetOutputSize(w, h);

@@ -128,15 +128,28 @@ inline bool FileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && st.st_size > 0;
 }
 
+// The file <name> of the fixture folder, made once by the ffmpeg program with the arguments
+// given (between its options and the output); empty when ffmpeg could not make it.
+inline std::string GeneratedFile(const std::string& name, const std::vector<std::string>& args) {
+    std::string path = FixtureFolder() + "/" + name;
+    if (FileExists(path)) return path;
+    std::string ext = path.substr(path.rfind('.'));
+    std::string temp = path + "." + std::to_string(getpid()) + ".tmp" + ext;
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(temp);
+    if (!RunProgram(argv) || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return {};
+    }
+    return path;
+}
+
 // The path of a fixture, generated on first use; empty when ffmpeg could not make it.
 inline std::string FixturePath(TFixture kind) {
     for (const auto& spec : FixtureSpecs()) {
         if (spec.Kind != kind) continue;
-        std::string path = FixtureFolder() + "/" + spec.Name;
-        if (FileExists(path)) return path;
-        std::string ext = path.substr(path.rfind('.'));
-        std::string temp = path + "." + std::to_string(getpid()) + ".tmp" + ext;
-        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error"};
+        std::vector<std::string> args;
         for (std::string a : spec.Args) {
             if (a.rfind("{dir}/", 0) == 0) {
                 a = FixtureFolder() + a.substr(5);
@@ -149,14 +162,9 @@ inline std::string FixturePath(TFixture kind) {
                     }
                 }
             }
-            argv.push_back(a);
+            args.push_back(a);
         }
-        argv.push_back(temp);
-        if (!RunProgram(argv) || std::rename(temp.c_str(), path.c_str()) != 0) {
-            std::remove(temp.c_str());
-            return {};
-        }
-        return path;
+        return GeneratedFile(spec.Name, args);
     }
     return {};
 }
