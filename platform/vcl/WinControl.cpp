@@ -946,19 +946,30 @@ VC_PUBLISH(TGraphicControl) {}
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
 
-void TGraphicControl::WndProc(TMessage& M) {
-    if (M.Msg == WM_PAINT && M.WParam) {
+namespace {
+// The canvas draws on a borrowed DC for one Paint, even when Paint raises.
+class TCanvasOnDC {
+public:
+    TCanvasOnDC(TCanvas& Canvas, HDC DC) : FCanvas(Canvas) {
         FCanvas.Lock();
-        FCanvas.SetHandle(reinterpret_cast<HDC>(M.WParam));
-        try {
-            Paint();
-        } catch (...) {
-            FCanvas.SetHandle(nullptr);
-            FCanvas.Unlock();
-            throw;
-        }
+        FCanvas.SetHandle(DC);
+    }
+    ~TCanvasOnDC() {
         FCanvas.SetHandle(nullptr);
         FCanvas.Unlock();
+    }
+    TCanvasOnDC(const TCanvasOnDC&) = delete;
+    TCanvasOnDC& operator=(const TCanvasOnDC&) = delete;
+
+private:
+    TCanvas& FCanvas;
+};
+} // namespace
+
+void TGraphicControl::WndProc(TMessage& M) {
+    if (M.Msg == WM_PAINT && M.WParam) {
+        TCanvasOnDC on(FCanvas, reinterpret_cast<HDC>(M.WParam));
+        Paint();
         return;
     }
     TControl::WndProc(M);
@@ -969,17 +980,8 @@ VC_PUBLISH(TCustomControl) {}
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
 void TCustomControl::PaintWindow(HDC DC) {
-    FCanvas.Lock();
-    FCanvas.SetHandle(DC);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas.SetHandle(nullptr);
-        FCanvas.Unlock();
-        throw;
-    }
-    FCanvas.SetHandle(nullptr);
-    FCanvas.Unlock();
+    TCanvasOnDC on(FCanvas, DC);
+    Paint();
 }
 
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
