@@ -7,6 +7,7 @@
 #include <libxml/xpath.h>
 #include <sys/stat.h>
 
+#include "rtl/Profile.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -75,7 +76,14 @@ TXmlDocPtr XmlNewDocument(const std::string& RootName) {
 }
 
 void XmlSaveFile(xmlDoc* Doc, const std::string& FileName) {
-    if (xmlSaveFormatFileEnc(FileName.c_str(), Doc, "UTF-8", 1) < 0)
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(Doc, &text, &size, "UTF-8", 1);
+    if (!text) throw EFCreateError(Format(RtlText::FCreateError, {FileName, SysErrorMessage(ENOMEM)}));
+    std::string content(reinterpret_cast<const char*>(text), static_cast<size_t>(size));
+    xmlFree(text);
+    // Written beside and renamed over: a failed write keeps the old file whole.
+    if (!ReplaceFileContent(FileName, content))
         throw EFCreateError(Format(RtlText::FCreateError, {FileName, SysErrorMessage(GetLastError())}));
 }
 

@@ -397,3 +397,10 @@ bool DeletePrivateProfileSection(std::string_view section, const std::string& fi
 bool FlushPrivateProfile(const std::string&) {
     return true;
 }
+
+bool ReplaceFileContent(const std::string& fileName, const std::string& content) {
+    std::string target = ResolveTarget(fileName);
+    struct stat st {};
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    return ReplaceFile(target, content, exists ? &st : nullptr);
+}

@@ -48,3 +48,8 @@ bool DeletePrivateProfileSection(std::string_view section, const std::string& fi
 // Writes pending changes of FileName to disk. Every write already reaches the disk before it
 // returns, so this only reports success.
 bool FlushPrivateProfile(const std::string& fileName);
+
+// Replaces a whole file safely: the content goes to a temporary file beside it, is flushed to
+// disk and renamed over the target, so a failed write (a full disk) leaves the old file whole
+// and no temporary behind. A link is written through. False with errno set on failure.
+bool ReplaceFileContent(const std::string& fileName, const std::string& content);

@@ -1,0 +1,4 @@
+# The output-profile catalogue and its files.
+list(APPEND WORKSPACE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileItems.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileCatalogue.cpp)
