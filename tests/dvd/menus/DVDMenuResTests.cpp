@@ -17,6 +17,19 @@ namespace {
 
 class MenuRes : public ::testing::Test {
 protected:
+    // The log goes to a program folder of the suite's own, from before any template logs.
+    static void SetUpTestSuite() {
+        Prog = new TTestFolder("menures-prog");
+        fs::create_symlink(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", *Prog / "QZ_Log.so");
+        SetAppFolderOverride(Prog->Path());
+        LogInit("menus.txt", -1, 0, 0);
+    }
+    static void TearDownTestSuite() {
+        SetAppFolderOverride("");
+        delete Prog;
+    }
+    static inline TTestFolder* Prog = nullptr;
+
     void SetUp() override {
         Root = Dir.Path() + "/MenuRes/";
         fs::create_directories(Root + "Template");
@@ -149,10 +162,6 @@ TEST_F(MenuRes, PositionsParseAsFarAsTheyGo) {
 }
 
 TEST_F(MenuRes, DamagedTemplatesAreLeftOutAndTheOthersLoad) {
-    TTestFolder prog("menures-prog");
-    fs::create_symlink(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", prog / "QZ_Log.so");
-    SetAppFolderOverride(prog.Path());
-    LogInit("menus.txt", -1, 0, 0);
     Write("DefaultTemplate.cfg", "[TemplatesInfo]\nTemplateSubjectCount=2\nSubjectName0=A\nSubjectPath0=A\n"
                                  "SubjectName1=Evil\nSubjectPath1=../../outside\n");
     Write("Template/A/1_badcolour.ini", "[Background]\nbkgnd_color=notacolour\n");
@@ -173,8 +182,7 @@ TEST_F(MenuRes, DamagedTemplatesAreLeftOutAndTheOthersLoad) {
     EXPECT_EQ(good->RootItems.Items(2)->Kind, TDVDMenuItemKind::Button);
     EXPECT_EQ(static_cast<TDVDMenuResButton*>(good->RootItems.Items(2))->FileName, "")
         << "a picture outside the resources is never read";
-    std::string log = ReadWholeFile(prog / "Log/menus.txt");
-    SetAppFolderOverride("");
+    std::string log = ReadWholeFile(*Prog / "Log/menus.txt");
     EXPECT_NE(log.find("is no colour"), std::string::npos) << log;
     EXPECT_NE(log.find("off the page"), std::string::npos) << log;
     EXPECT_NE(log.find("outside the menu resources"), std::string::npos) << log;
