@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/WindowNoSaver.h"
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
 #include "workspace/DeviceChange.h"
@@ -46,5 +47,21 @@ TEST(DeviceChange, EveryTopLevelWindowGetsTheMessage) {
         EXPECT_EQ(s.Event, shell::DBT_DEVICEREMOVECOMPLETE);
         EXPECT_EQ(s.Drive, "/media/u/STICK");
     }
+    WinShutdown();
+}
+
+TEST(ShowWindowNoSaver, ShowsAndHides) {
+    WinStartup(TWinBackendKind::Headless);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "NoSaverProbe";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "NoSaverProbe", "a", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr, nullptr,
+                            nullptr, nullptr);
+    engine::ShowWindowNoSaver(w, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_TRUE(IsZoomed(w));
+    engine::ShowWindowNoSaver(w, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(w));
     WinShutdown();
 }
