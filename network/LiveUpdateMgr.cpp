@@ -68,6 +68,11 @@ void TLiveUpdateMgr::XMLDone(THttpGetXMLTask* Sender, uint8_t Result, xmlDocPtr 
         FResponse.LoadFromXML(xmlDocGetRootElement(Document));
     else
         FResponse.Reset();
+    // An installer without a version to name it cannot be offered or remembered.
+    if (Result == hrSuccess && !FResponse.ExeUrl.empty() && FResponse.GetLatestVersion().empty()) {
+        FResponse.Reset();
+        Result = hrFailed;
+    }
     if (FOnCheck) FOnCheck(Sender, Result, &FResponse);
 }
 

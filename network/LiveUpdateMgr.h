@@ -19,7 +19,8 @@ public:
     TLiveUpdateMgr();
     ~TLiveUpdateMgr() override; // cancels every task bound to the manager
 
-    // Cancels the earlier tasks and fetches the answer at URL; always true.
+    // Cancels the earlier tasks and fetches the answer at URL; always true. An answer that
+    // names an installer but no version counts as failed (result 2, empty response).
     bool CheckUpdate(const std::string& URL, TUpdateCheckEvent OnCheck);
     // Downloads the installer named by the answer into a private folder of the temporary
     // folder, under the file name of its address, replacing an older file of that name. The

@@ -141,10 +141,13 @@ TEST(UpdateResponse, InstallerFileNames) {
 }
 
 TEST_F(UpdateTest, NewerVersionNoneAndMalformedAnswers) {
-    TTestServer s = Paths({{"/new", "<?xml version=\"1.0\"?><U ExeUrl=\"https://h/setup.exe\"><WhatNews>"
-                                    "<V Version=\"2.1\" Text=\"a\"/></WhatNews></U>"},
-                           {"/none", "<?xml version=\"1.0\"?><U><WhatNews/></U>"},
-                           {"/bad", "<?xml version=\"1.0\"?><U ExeUrl=\"x\"><WhatNews>"}});
+    TTestServer s =
+        Paths({{"/new", "<?xml version=\"1.0\"?><U ExeUrl=\"https://h/setup.exe\"><WhatNews>"
+                        "<V Version=\"2.1\" Text=\"a\"/></WhatNews></U>"},
+               {"/none", "<?xml version=\"1.0\"?><U><WhatNews/></U>"},
+               {"/bad", "<?xml version=\"1.0\"?><U ExeUrl=\"x\"><WhatNews>"},
+               {"/noversion", "<U ExeUrl=\"https://h/setup.exe\"><WhatNews><V Text=\"a\"/></WhatNews></U>"},
+               {"/huge", "<U ExeUrl=\"x\">" + std::string(17 << 20, ' ') + "<WhatNews/></U>"}});
     TCatcher c;
     TLiveUpdateMgr m;
     EXPECT_TRUE(m.CheckUpdate(s.Url("/new"), MakeEvent<&TCatcher::CheckDone>(&c)));
@@ -166,15 +169,22 @@ TEST_F(UpdateTest, NewerVersionNoneAndMalformedAnswers) {
     EXPECT_EQ(c.ExeUrls[3], ""); // the earlier answer is gone
     EXPECT_EQ(m.Response()->Versions.Count(), 0);
 
-    m.CheckUpdate(s.Url("/missing"), MakeEvent<&TCatcher::CheckDone>(&c));
-    ASSERT_TRUE(PumpUntil([&] { return c.Results.size() == 5; }));
-    EXPECT_EQ(c.Results[4], 2);
+    // Failures: no answer, an installer without a version, an answer past the size cap.
+    const char* failing[] = {"/missing", "/noversion", "/huge"};
+    for (const char* path : failing) {
+        size_t before = c.Results.size();
+        m.CheckUpdate(s.Url(path), MakeEvent<&TCatcher::CheckDone>(&c));
+        ASSERT_TRUE(PumpUntil([&] { return c.Results.size() == before + 1; })) << path;
+        EXPECT_EQ(c.Results.back(), 2) << path;
+        EXPECT_EQ(c.ExeUrls.back(), "") << path;
+    }
 }
 
 TEST_F(UpdateTest, ASecondCheckCancelsTheFirst) {
     auto gate = std::make_shared<std::atomic<bool>>(false);
-    TTestServer slow = Paths({{"/u", "<U ExeUrl=\"first\"/>"}}, gate);
-    TTestServer fast = Paths({{"/u", "<U ExeUrl=\"second\"/>"}});
+    TTestServer slow =
+        Paths({{"/u", "<U ExeUrl=\"first\"><WhatNews><V Version=\"2\"/></WhatNews></U>"}}, gate);
+    TTestServer fast = Paths({{"/u", "<U ExeUrl=\"second\"><WhatNews><V Version=\"2\"/></WhatNews></U>"}});
     TCatcher c;
     TLiveUpdateMgr m;
     m.CheckUpdate(slow.Url("/u"), MakeEvent<&TCatcher::CheckDone>(&c));
