@@ -83,12 +83,12 @@ std::string GetDefaultOutputPath() {
 }
 
 std::string GetOutputPath() {
-    std::string p = MainConfig.ReadString("Output", "OutputPath", "");
+    std::string p = WideNormalizePath(MainConfig.ReadString("Output", "OutputPath", ""));
     return p.empty() ? GetDefaultOutputPath() : p;
 }
 
 std::string GetTempFolder() {
-    std::string t = MainConfig.ReadString("System", "TempFolder", "");
+    std::string t = WideNormalizePath(MainConfig.ReadString("System", "TempFolder", ""));
     if (!t.empty() && (WideDirectoryExists(t) || WideCreateDir(t))) return t;
     return GetDefaultTempFolder();
 }

@@ -105,7 +105,7 @@ TEST(PrjFolders, UserDataAndOutputFromTheDocumentsFolder) {
     EXPECT_EQ(GetDefaultOutputPath(), data + "/Output");
     EXPECT_FALSE(WideDirectoryExists(data + "/Output"));
     EXPECT_EQ(GetOutputPath(), data + "/Output");
-    MainConfig.WriteString("Output", "OutputPath", "/srv/out");
+    MainConfig.WriteString("Output", "OutputPath", "\\srv\\out");
     EXPECT_EQ(GetOutputPath(), "/srv/out");
 }
 
