@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/WindowNoSaver.h"
+#include "vcl/Forms.h"
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
 #include "workspace/DeviceChange.h"
@@ -64,4 +65,32 @@ TEST(ShowWindowNoSaver, ShowsAndHides) {
     engine::ShowWindowNoSaver(w, SW_HIDE);
     EXPECT_FALSE(IsWindowVisible(w));
     WinShutdown();
+}
+
+TEST(EnableControlsExcept, ListedControlsKeepTheirStateWithEverythingInside) {
+    ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+    {
+        TWinControl parent(nullptr);
+        auto* a = new TWinControl(&parent);
+        auto* a1 = new TControl(&parent);
+        auto* b = new TWinControl(&parent);
+        auto* b1 = new TControl(&parent);
+        auto* c = new TControl(&parent);
+        a->SetParent(&parent);
+        a1->SetParent(a);
+        b->SetParent(&parent);
+        b1->SetParent(b);
+        c->SetParent(&parent);
+        EnableControlsExcept(&parent, false, {b});
+        EXPECT_FALSE(a->Enabled());
+        EXPECT_FALSE(a1->Enabled());
+        EXPECT_FALSE(c->Enabled());
+        EXPECT_TRUE(b->Enabled());
+        EXPECT_TRUE(b1->Enabled());
+        EXPECT_TRUE(ControlInList(b, {a, b}));
+        EXPECT_FALSE(ControlInList(c, {a, b}));
+        EnableControlsExcept(&parent, true, {});
+        EXPECT_TRUE(a1->Enabled());
+    }
+    AppShutdown();
 }
