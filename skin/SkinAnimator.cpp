@@ -200,6 +200,7 @@ void TSkinFadeAnimator::DrawFrame(HDC DC, const TRect& Rect) {
     TBitmap* over = FDirection == TFadeDirection::TowardHot ? FHotLook.get() : FNormalLook.get();
     TBitmap frame;
     frame.SetPixelFormat(pf32bit);
+    frame.SetSize(base->Width(), base->Height());
     CopyBitmapPixels(&frame, base);
     int w = std::min(frame.Width(), over->Width()), h = std::min(frame.Height(), over->Height());
     BlendBitmap32(&frame, over, 0, 0, 0, 0, w, h, MasterAlpha());

@@ -62,6 +62,27 @@ private:
     int FX, FY;
 };
 
+// Saves the clipping region and puts it back on scope exit.
+class TSavedClip {
+public:
+    explicit TSavedClip(HDC DC) : FDC(DC), FRgn(CreateRectRgn(0, 0, 0, 0)) {
+        FHad = GetClipRgn(DC, FRgn) == 1;
+    }
+    ~TSavedClip() {
+        SelectClipRgn(FDC, FHad ? FRgn : nullptr);
+        DeleteObject(FRgn);
+    }
+    void ClipTo(const TRect& R) {
+        SelectClipRgn(FDC, FHad ? FRgn : nullptr);
+        IntersectClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom);
+    }
+
+private:
+    HDC FDC;
+    HRGN FRgn;
+    bool FHad = false;
+};
+
 TRect Intersect(const TRect& A, const TRect& B) {
     return Rect(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
                 std::min(A.Bottom, B.Bottom));
@@ -150,6 +171,7 @@ bool TSkinItemState::DrawImage(HDC DC, const TRect& Target, const TStateDrawPara
     }
     // Tiles never reach past the target.
     TRect clip = P.Clip ? Intersect(*P.Clip, Target) : Target;
+    TSavedClip saved(DC);
     TRect tileSrc = gray ? src : FRect;
     if (fill == fmTile) {
         int tw = tileSrc.Width(), th = tileSrc.Height();
@@ -158,6 +180,7 @@ bool TSkinItemState::DrawImage(HDC DC, const TRect& Target, const TStateDrawPara
         for (int row = 0; row <= Target.Height() / th; ++row)
             for (int col = 0; col <= Target.Width() / tw; ++col) {
                 TRect cell = Bounds(Target.Left + col * tw, Target.Top + row * th, tw, th);
+                saved.ClipTo(clip);
                 ok = draw(cell, tileSrc, P.Cells, &clip) && ok;
             }
         return ok;
@@ -167,6 +190,7 @@ bool TSkinItemState::DrawImage(HDC DC, const TRect& Target, const TStateDrawPara
         int m = horz ? tileSrc.Width() - FSrcMargins.Left - FSrcMargins.Right
                      : tileSrc.Height() - FSrcMargins.Top - FSrcMargins.Bottom;
         if (m <= 0) return false;
+        saved.ClipTo(clip);
         bool ok = draw(Target, tileSrc, horz ? 3 : 6, &clip);
         int start = horz ? Target.Left + FDestMargins.Left : Target.Top + FDestMargins.Top;
         int span = horz ? Target.Width() - FDestMargins.Left - FDestMargins.Right
@@ -180,8 +204,10 @@ bool TSkinItemState::DrawImage(HDC DC, const TRect& Target, const TStateDrawPara
                                      start + (i + 1) * m + FDestMargins.Right, Target.Bottom)
                               : Rect(Target.Left, start + i * m - FDestMargins.Top, Target.Right,
                                      start + (i + 1) * m + FDestMargins.Bottom);
+            saved.ClipTo(innerClip);
             ok = draw(cell, tileSrc, horz ? 4 : 7, &innerClip) && ok;
         }
+        saved.ClipTo(clip);
         return draw(Target, tileSrc, horz ? 5 : 8, &clip) && ok;
     }
     return draw(Target, src, P.Cells, P.Clip);
@@ -233,27 +259,6 @@ bool TSkinItemState::DrawAt(TCanvas* Canvas, int X, int Y, int Frame, uint8_t Ce
 // ---- Progress --------------------------------------------------------------------------------
 
 namespace {
-// Saves the clipping region and puts it back on scope exit.
-class TSavedClip {
-public:
-    explicit TSavedClip(HDC DC) : FDC(DC), FRgn(CreateRectRgn(0, 0, 0, 0)) {
-        FHad = GetClipRgn(DC, FRgn) == 1;
-    }
-    ~TSavedClip() {
-        SelectClipRgn(FDC, FHad ? FRgn : nullptr);
-        DeleteObject(FRgn);
-    }
-    void ClipTo(const TRect& R) {
-        SelectClipRgn(FDC, FHad ? FRgn : nullptr);
-        IntersectClipRect(FDC, R.Left, R.Top, R.Right, R.Bottom);
-    }
-
-private:
-    HDC FDC;
-    HRGN FRgn;
-    bool FHad = false;
-};
-
 void DrawCentredText(TCanvas* Canvas, const TRect& Bar, const std::string& Text) {
     Canvas->Brush()->SetStyle(bsClear);
     TSize s = Canvas->TextExtent(Text);
