@@ -300,6 +300,21 @@ void InitSkinEngine() {
     SetLangIdChangedProc(&SkinLangIdChanged);
 }
 
+bool LoadStartSkin(const std::string& Folder) {
+    if (!SkinEngine) return false;
+    if (!WideDirectoryExists(Folder)) {
+        SkinLog(Format("Skin: the skin folder \"%s\" does not exist; controls draw their plain looks", {Folder}));
+        SkinEngine->SetSkinFolder(Folder);
+        return false;
+    }
+    SkinEngine->SetSkinFolder(Folder);
+    bool ok = true;
+    for (const char* name : {"Controls", "Pictures", "SkinForm"})
+        ok = SkinEngine->LoadSkinFile(name) && ok;
+    if (!ok) SkinLog(Format("Skin: the skin in \"%s\" is incomplete; what is missing draws plainly", {Folder}));
+    return ok;
+}
+
 void FinalizeSkinEngine() {
     ShutdownSkinAnimatorThread();
     SetLangIdChangedProc(nullptr);

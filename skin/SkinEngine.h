@@ -137,3 +137,7 @@ private:
 extern TFSSkinEngine* SkinEngine;
 void InitSkinEngine();
 void FinalizeSkinEngine();
+// The skin chosen at start: its folder and the files "Controls", "Pictures" and "SkinForm".
+// False (and a line in the log saying why) when the folder or a file is missing or broken;
+// the controls then draw their plain looks.
+bool LoadStartSkin(const std::string& Folder);

@@ -17,6 +17,8 @@
 #include "rtl/Threads.h"
 #include "skin/ARGBBlend.h"
 #include "skin/GPGraphic.h"
+#include "skin/SkinAnimator.h"
+#include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     // What the units set up before anything runs.
     InitBlendFunctions();
     RegisterPictureFormats();
+    InitSkinEngine();
     uintptr_t gdiplusToken = 0;
     GdiplusStartupInput gdiplusInput{};
     GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
     // The language and forms file switches write their file and end here.
     InitLanguages(GetAppFileNameW("Languages/*.dat"));
     SetLanguage(MainConfig.ReadString("System", "DefLanguage", "ENU"));
+    LoadStartSkin(GetAppFileNameW(MainConfig.ReadString("System", "SkinPath", "Skin") + "/" +
+                                  MainConfig.ReadString("System", "DefSkin", "Default")));
 
     int code = 0;
     if (!AppStartup(TAppDisplay::Auto, true)) {
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", productName.c_str(), e.what());
             code = 1;
         }
+        ShutdownSkinAnimatorThread();
         AppShutdown();
     }
 
@@ -101,6 +107,7 @@ int main(int argc, char** argv) {
     engine::UnloadAllMediaLibraries();
     FinalizeLanguages();
     FinalizeMainConfig();
+    FinalizeSkinEngine();
     UnregisterPictureFormats();
     GdiplusShutdown(gdiplusToken);
     return code;

@@ -229,7 +229,7 @@ TEST_F(SkinDraw, ProgressPlainAndSkinned) {
     for (const TCase& c : cases) {
         TTestBitmap b(40, 10);
         DrawSkinProgress(b.Canvas(), Rect(0, 0, 40, 10), p, c.Pos, 0, 100, false);
-        if (c.Split > 0) EXPECT_EQ(b.At(c.Split - 1, 5), Green) << c.Pos;
+        EXPECT_EQ(b.At(c.Split - 1, 5), Green) << c.Pos << ": state 1 shows left of the split";
         EXPECT_EQ(b.At(c.Split, 5), Blue) << c.Pos;
     }
     TTestBitmap narrow(5, 10);

@@ -135,3 +135,16 @@ TEST_F(SkinEngineTest, BrokenFilesFallBackWithoutHarm) {
     ASSERT_TRUE(Engine.FindItem("Unknown")) << "unknown elements and attributes are skipped";
     EXPECT_EQ(Engine.FindItem("Unknown")->GetPart(0)->GetStateCount(), 1);
 }
+
+TEST(SkinStart, AMissingOrBrokenSkinLeavesAWorkingEngine) {
+    InitSkinEngine();
+    TTempSkin skin;
+    EXPECT_FALSE(LoadStartSkin(skin.Dir + "/NoSuchSkin"));
+    EXPECT_EQ(SkinEngine->FindPart("Button", 0), nullptr);
+    skin.Write("Controls.xml", SkinXml(R"(<Item name="Button"><Part><State/></Part></Item>)"));
+    skin.Write("SkinForm.xml", "<Skin><Item name=\"SkinForm\">");
+    EXPECT_FALSE(LoadStartSkin(skin.Dir)) << "Pictures is missing and SkinForm is broken";
+    EXPECT_NE(SkinEngine->FindPart("Button", 0), nullptr) << "what loaded is used";
+    FinalizeSkinEngine();
+    EXPECT_EQ(SkinEngine, nullptr);
+}
