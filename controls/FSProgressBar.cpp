@@ -71,9 +71,10 @@ void TFSProgressBar::SetPosition(int Value) {
     if (Value > FMax) Value = FMax;
     if (Value == FPosition) return;
     FPosition = Value;
-    // Changes smaller than one pixel of the bar are not worth a repaint; empty and full always are.
-    bool small = Value != 0 && Value != FMax &&
-                 std::llabs(static_cast<long long>(Value) - FLastPainted) < FPixelStep;
+    // Changes smaller than one pixel of the bar are not worth a repaint; empty (Min, or 0) and
+    // full always are.
+    bool edge = Value == FMin || Value == 0 || Value == FMax;
+    bool small = !edge && std::llabs(static_cast<long long>(Value) - FLastPainted) < FPixelStep;
     if (!small) {
         FLastPainted = Value;
         Invalidate();

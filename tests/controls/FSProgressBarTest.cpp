@@ -99,9 +99,17 @@ TEST_F(ProgressBarTest, RepaintsOnlyForAPixelsWorthOfChange) {
     EXPECT_EQ(repaintedAt.back(), 3000);
     bar.SetPosition(0);
     EXPECT_EQ(bar.Invalidations, 301) << "empty always repaints";
-    bar.SetBounds(0, 0, 0, 16);
     int before = bar.Invalidations;
-    bar.SetPosition(1);
+    bar.SetMin(100);
+    bar.SetPosition(105);
+    before = bar.Invalidations;
+    bar.SetPosition(100);
+    EXPECT_GT(bar.Invalidations, before) << "the empty bar at a Min other than 0 repaints too";
+    bar.SetMin(0);
+    bar.SetPosition(50);
+    bar.SetBounds(0, 0, 0, 16);
+    before = bar.Invalidations;
+    bar.SetPosition(51);
     EXPECT_GT(bar.Invalidations, before) << "a bar without width repaints on every change";
 }
 
@@ -155,7 +163,11 @@ TEST_F(ProgressBarTest, DrawsFromTheDefaultSkinAtEachPosition) {
         b.SetPixelFormat(pf32bit);
         b.SetSize(200, 16);
         bar.Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
-        if (c.AccentUpTo > 4) EXPECT_EQ(Pixel(b, c.AccentUpTo - 5, 8), 0x2F6FEBu) << c.Position;
-        if (c.AccentUpTo < 196) EXPECT_EQ(Pixel(b, c.AccentUpTo + 5, 8), 0xE4E7ECu) << c.Position;
+        if (c.AccentUpTo > 4) {
+            EXPECT_EQ(Pixel(b, c.AccentUpTo - 5, 8), 0x2F6FEBu) << c.Position;
+        }
+        if (c.AccentUpTo < 196) {
+            EXPECT_EQ(Pixel(b, c.AccentUpTo + 5, 8), 0xE4E7ECu) << c.Position;
+        }
     }
 }

@@ -7,5 +7,6 @@ vc_add_test(skin_engine_tests LABEL skin
     ${CMAKE_CURRENT_LIST_DIR}/SkinAnimatorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SkinSliceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DefaultSkinTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CommonFuncsTest.cpp
   LIBS skin PkgConfig::SKINTEST_CAIRO)
 add_dependencies(skin_engine_tests vc_data)
