@@ -237,4 +237,17 @@ TEST_F(SkinDraw, ProgressPlainAndSkinned) {
     EXPECT_EQ(narrow.At(2, 5), White) << "narrower than a state: nothing";
     DrawSkinProgress(narrow.Canvas(), Rect(0, 0, 5, 10), p, 50, 7, 7, true);
     EXPECT_EQ(narrow.At(2, 5), White) << "no range: nothing";
+
+    TTestBitmap text(100, 20);
+    DrawSkinProgress(text.Canvas(), Rect(0, 0, 100, 20), nullptr, 50, 0, 100, true);
+    int left = 0, right = 0;
+    for (int y = 2; y < 18; ++y)
+        for (int x = 2; x < 98; ++x) {
+            uint32_t c = text.At(x, y);
+            if (x < 49 && c != Blue) ++left;   // white text on the blue share
+            if (x > 51 && c != White) ++right; // black text on the rest
+        }
+    EXPECT_GT(left, 0) << "the percentage changes colour where the fill ends";
+    EXPECT_GT(right, 0);
 }
+

@@ -1,6 +1,7 @@
 // The engine: lookups and their cache, files loaded on demand, reloads with their two phases,
 // listeners, shared images, and skin folders that cannot be left.
 #include "SkinTestUtil.h"
+#include "foundation/WideFileUtils.h"
 
 namespace {
 struct TListener {
@@ -147,4 +148,27 @@ TEST(SkinStart, AMissingOrBrokenSkinLeavesAWorkingEngine) {
     EXPECT_NE(SkinEngine->FindPart("Button", 0), nullptr) << "what loaded is used";
     FinalizeSkinEngine();
     EXPECT_EQ(SkinEngine, nullptr);
+}
+
+TEST(SkinFolders, SkinsAreListedAndChosenByName) {
+    TTempSkin program;
+    program.Write("Skin/Blue/Controls.xml", SkinXml(R"(<Item name="Button"><Part/></Item>)"));
+    program.Write("Skin/Default/Controls.xml", SkinXml(R"(<Item name="Button"><Part/><Part/></Item>)"));
+    SetAppFolderOverride(program.Dir);
+    TFSSkinEngine e;
+    auto* reader = static_cast<TFSFileSkinReader*>(e.Reader());
+    std::vector<std::string> names;
+    auto collect = [](void* Data, const std::string& Name, const std::string&, intptr_t, intptr_t) {
+        static_cast<std::vector<std::string>*>(Data)->push_back(Name);
+        return true;
+    };
+    EXPECT_EQ(reader->EnumSkins(collect, &names, 0, 0), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"Blue", "Default"}));
+    EXPECT_TRUE(reader->SetSkin("Default"));
+    EXPECT_EQ(e.FindItem("Button")->GetPartCount(), 2);
+    EXPECT_TRUE(reader->SetSkin("Blue"));
+    EXPECT_EQ(e.FindItem("Button")->GetPartCount(), 1) << "choosing another skin reloads";
+    EXPECT_FALSE(reader->SetSkin("Missing"));
+    EXPECT_EQ(e.FindItem("Button"), nullptr);
+    SetAppFolderOverride("");
 }

@@ -2,6 +2,7 @@
 // shadows, fill and transparency modes, language maps; first definition wins across files.
 #include "SkinTestUtil.h"
 #include "skin/ControlSkin.h"
+#include "vcl/Forms.h"
 
 namespace {
 class SkinModel : public ::testing::Test {
@@ -253,4 +254,34 @@ TEST_F(SkinModel, AssignBaseFillsOnlyEmptyParts) {
     EXPECT_EQ(own->FindPartById(1)->FName, "two");
     ASSERT_TRUE(own->FindPartById(5));
     EXPECT_EQ(own->FindPartById(5)->GetStateCount(), 1);
+}
+
+TEST_F(SkinModel, PartsApplyTheirGeometryColourAndFlagsToAControl) {
+    TSkinItem* i = Load(R"(<Item name="X"><Part RelPos="3" X="2" Y="2" Width="10" Height="10" Scale="False"
+        Enabled="False"><Font Name="PartFace"/><State type="box"><Color>clRed</Color><Brush Color="clRed"/></State></Part>
+        <Part Width="80" Scale="False" Visible="False"/></Item>)");
+    ASSERT_TRUE(i);
+    ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+    {
+        TWinControl parent(nullptr);
+        parent.SetBounds(0, 0, 100, 50);
+        TGraphicControl child(nullptr);
+        child.SetParent(&parent);
+        child.SetBounds(5, 6, 30, 20);
+        i->GetPart(0)->ApplyToControl(&child);
+        EXPECT_EQ(child.BoundsRect(), Rect(88, 38, 98, 48));
+        EXPECT_TRUE(child.Anchors() == (TAnchors{akRight, akBottom}));
+        EXPECT_EQ(child.Color(), clRed);
+        EXPECT_FALSE(child.Enabled());
+        EXPECT_EQ(child.Font()->Name(), "PartFace");
+        TGraphicControl other(nullptr);
+        other.SetParent(&parent);
+        other.SetBounds(5, 6, 30, 20);
+        i->GetPart(1)->ApplyToControl(&other);
+        EXPECT_EQ(other.BoundsRect(), Rect(5, 6, 85, 26)) << "code 9 keeps the place and takes the width";
+        EXPECT_FALSE(other.Visible());
+        other.SetParent(nullptr);
+        child.SetParent(nullptr);
+    }
+    AppShutdown();
 }
