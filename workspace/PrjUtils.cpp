@@ -11,6 +11,7 @@
 #include "rtl/SysUtils.h"
 #include "shell/Drives.h"
 #include "shell/UserFolders.h"
+#include "skin/SkinEngine.h"
 
 const char* const DefaultProductFullName = "Video Converter";
 const char* const DefaultProductShortName = "VideoConverter";
@@ -26,8 +27,9 @@ bool ApplyConfigLanguage() {
 }
 
 bool LoadSkin(const std::string& SkinName) {
-    std::string folder, path;
-    GetAppSubFileNameW(MainConfig.ReadString("System", "SkinPath", "Skin"), SkinName, folder, path);
+    std::string folder, skinFolder;
+    GetAppSubFileNameW(MainConfig.ReadString("System", "SkinPath", "Skin"), SkinName, folder, skinFolder);
+    LoadStartSkin(skinFolder); // "Controls", "Pictures" and "SkinForm", in this order
     return !SkinName.empty();
 }
 

@@ -17,6 +17,8 @@
 #include "rtl/Threads.h"
 #include "skin/ARGBBlend.h"
 #include "skin/GPGraphic.h"
+#include "skin/SkinAnimator.h"
+#include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 #include "workspace/DeviceChange.h"
 
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     // What the units set up before anything runs.
     InitBlendFunctions();
     RegisterPictureFormats();
+    InitSkinEngine();
     uintptr_t gdiplusToken = 0;
     GdiplusStartupInput gdiplusInput{};
     GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
     // The language and forms file switches write their file and end here.
     InitLanguages(GetAppFileNameW("Languages/*.dat"));
     SetLanguage(MainConfig.ReadString("System", "DefLanguage", "ENU"));
+    LoadStartSkin(GetAppFileNameW(MainConfig.ReadString("System", "SkinPath", "Skin") + "/" +
+                                  MainConfig.ReadString("System", "DefSkin", "Default")));
 
     int code = 0;
     if (!AppStartup(TAppDisplay::Auto, true)) {
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
             code = 1;
         }
         StopDeviceNotices();
+        ShutdownSkinAnimatorThread();
         AppShutdown();
     }
 
@@ -104,6 +110,7 @@ int main(int argc, char** argv) {
     engine::UnloadAllMediaLibraries();
     FinalizeLanguages();
     FinalizeMainConfig();
+    FinalizeSkinEngine();
     UnregisterPictureFormats();
     GdiplusShutdown(gdiplusToken);
     return code;

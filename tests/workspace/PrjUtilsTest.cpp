@@ -4,6 +4,7 @@
 
 #include "PrjTestEnv.h"
 #include "Scramble.h"
+#include "skin/SkinEngine.h"
 #include "workspace/PrjUtils.h"
 
 TEST(PrjTexts, SecondsAndTimeTexts) {
@@ -130,4 +131,27 @@ TEST(PrjFolders, TemporaryFolder) {
     EXPECT_TRUE(WideDirectoryExists(tmp / "work"));
     MainConfig.WriteString("System", "TempFolder", tmp / "no/such/parent");
     EXPECT_EQ(GetTempFolder(), GetDefaultTempFolder());
+}
+
+TEST(PrjStart, SkinFromTheConfiguredFolder) {
+    TPrjEnv env;
+    SetAppFolderOverride(VC_PROGRAM_DIR); // the built program folder holds the Default skin
+    InitSkinEngine();
+    EXPECT_FALSE(LoadSkin(""));
+    EXPECT_TRUE(LoadSkin("NoSuchSkin")); // true for any name, whatever the loads gave
+    EXPECT_EQ(SkinEngine->FindItem("Button"), nullptr);
+    EXPECT_TRUE(LoadConfigSkin()); // "DefSkin" defaults to "Default"
+    EXPECT_NE(SkinEngine->FindItem("Button"), nullptr);
+    EXPECT_NE(SkinEngine->FindItem("SkinForm"), nullptr);
+    FinalizeSkinEngine();
+}
+
+TEST(PrjStart, LanguagesFromTheProgramFolder) {
+    TPrjEnv env;
+    env.Language("<Strings><Info_Title>Information</Info_Title></Strings>");
+    EXPECT_EQ(LoadLanguages(), 1);
+    EXPECT_FALSE(ApplyConfigLanguage()); // no "DefLanguage"
+    MainConfig.WriteString("System", "DefLanguage", "enu");
+    EXPECT_TRUE(ApplyConfigLanguage());
+    EXPECT_EQ(GetLangString("Info_Title"), "Information");
 }
