@@ -52,7 +52,7 @@ std::string FileSha256(const std::string& FileName) {
 TLiveUpdateMgr::TLiveUpdateMgr() = default;
 
 TLiveUpdateMgr::~TLiveUpdateMgr() {
-    Cancel();
+    THttpGet::Cancel(this);
     if (!FPartial.empty()) ::unlink(FPartial.c_str());
 }
 
