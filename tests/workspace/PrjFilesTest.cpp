@@ -177,6 +177,16 @@ TEST(PrjSystem, ProcessesAndPowerOnlyThroughTheInjectedInterface) {
     shell::SetSystemControl(nullptr);
 }
 
+TEST(PrjSystem, ShellOpenThroughTheDesktopOpener) {
+    TTestFolder d("vc-open");
+    Touch(d / "notes.txt");
+    SetShellOpenProgram("true"); // stands in for the desktop's opener
+    EXPECT_TRUE(ShellOpen(d / "notes.txt"));
+    EXPECT_TRUE(ShellOpen("https://videoconverter.example.org/"));
+    EXPECT_FALSE(ShellOpen(d / "missing.txt"));
+    SetShellOpenProgram("");
+}
+
 TEST(PrjSystem, DelayRunsAtLeastOnce) {
     DelayWithMessages(0);
     DelayWithMessages(5);
