@@ -600,6 +600,23 @@ TGPGraphic* LoadGraphicFile(const std::string& name) {
     }
 }
 
+namespace {
+// The picture's pixels as 32-bit ARGB words (not premultiplied) in a bitmap of its size.
+void CopyImagePixels32(GpImage* Image, TBitmap* B) {
+    uint32_t w = 0, h = 0;
+    GdipCheck(GdipGetImageWidth(Image, &w));
+    GdipCheck(GdipGetImageHeight(Image, &h));
+    B->SetPixelFormat(pf32bit);
+    B->SetSize(static_cast<int>(w), static_cast<int>(h));
+    GpRect r{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+    BitmapData data;
+    GdipCheck(GdipBitmapLockBits(Image, &r, ImageLockModeRead, PixelFormat32bppARGB, &data));
+    for (uint32_t y = 0; y < h; ++y)
+        std::memcpy(B->ScanLine(static_cast<int>(y)), static_cast<uint8_t*>(data.Scan0) + y * data.Stride, w * 4);
+    GdipBitmapUnlockBits(Image, &data);
+}
+} // namespace
+
 TGraphic* LoadImageAsBitmap(const std::string& name) {
     auto* g = new TPNGImage;
     try {
@@ -610,8 +627,12 @@ TGraphic* LoadImageAsBitmap(const std::string& name) {
         GdipGetImageFlags(g->GetImage(), &flags);
         auto* b = new TBitmap;
         try {
-            b->Assign(g);
-            b->SetPixelFormat((flags & ImageFlagsHasAlpha) ? pf32bit : pf24bit);
+            if (flags & ImageFlagsHasAlpha)
+                CopyImagePixels32(g->GetImage(), b); // keeps the alpha a detour through BMP drops
+            else {
+                b->Assign(g);
+                b->SetPixelFormat(pf24bit);
+            }
         } catch (...) {
             delete b;
             throw;

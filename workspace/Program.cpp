@@ -17,7 +17,10 @@
 #include "rtl/Threads.h"
 #include "skin/ARGBBlend.h"
 #include "skin/GPGraphic.h"
+#include "skin/SkinAnimator.h"
+#include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
+#include "workspace/DeviceChange.h"
 
 namespace {
 // Until the configuration names it ("System" "FullName"), the window carries this name.
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
     // What the units set up before anything runs.
     InitBlendFunctions();
     RegisterPictureFormats();
+    InitSkinEngine();
     uintptr_t gdiplusToken = 0;
     GdiplusStartupInput gdiplusInput{};
     GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
@@ -74,12 +78,15 @@ int main(int argc, char** argv) {
     // The language and forms file switches write their file and end here.
     InitLanguages(GetAppFileNameW("Languages/*.dat"));
     SetLanguage(MainConfig.ReadString("System", "DefLanguage", "ENU"));
+    LoadStartSkin(GetAppFileNameW(MainConfig.ReadString("System", "SkinPath", "Skin") + "/" +
+                                  MainConfig.ReadString("System", "DefSkin", "Default")));
 
     int code = 0;
     if (!AppStartup(TAppDisplay::Auto, true)) {
         std::fprintf(stderr, "%s: no display could be opened (is DISPLAY set?)\n", productName.c_str());
         code = 1;
     } else {
+        StartDeviceNotices();
         RegisterFormLoader(&LoadBuiltInForm);
         SetFormFileLoader(&LoadFormFile);
         try {
@@ -94,6 +101,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", productName.c_str(), e.what());
             code = 1;
         }
+        StopDeviceNotices();
+        ShutdownSkinAnimatorThread();
         AppShutdown();
     }
 
@@ -101,6 +110,7 @@ int main(int argc, char** argv) {
     engine::UnloadAllMediaLibraries();
     FinalizeLanguages();
     FinalizeMainConfig();
+    FinalizeSkinEngine();
     UnregisterPictureFormats();
     GdiplusShutdown(gdiplusToken);
     return code;

@@ -201,7 +201,7 @@ void TPainter::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
         break;
     }
     if (PenWidth() > 1 && (FDC->FState.Pen->FLog.lopnStyle & PS_STYLE_MASK) != PS_ALTERNATE)
-        pattern = nullptr;
+        pattern = nullptr, n = 0;
     int total = 0;
     for (int i = 0; i < n; ++i)
         total += pattern[i];

@@ -1,0 +1,72 @@
+// On a real display (Xvfb in CI): a window with three progress bars at 0, 50 and 100 percent
+// drawn from the Default skin, checked on the screen's pixels and saved as screens/progressbar.png.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "controls/FSProgressBar.h"
+#include "skin/SkinEngine.h"
+#include "vcl/Forms.h"
+
+#include "ScreenProbe.h"
+
+namespace {
+bool PumpUntil(const std::function<bool()>& Done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+    return true;
+}
+} // namespace
+
+TEST(ProgressBarScreen, ThreeBarsFromTheDefaultSkin) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    TScreenProbe probe;
+    ASSERT_TRUE(probe.Open());
+    ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+    for (const char* f : {"Controls", "Pictures", "SkinForm"})
+        ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
+    {
+        TForm form(nullptr);
+        form.SetBorderStyle(bsNone);
+        form.SetColor(0xF8F6F5); // the skin's window colour
+        form.SetBounds(120, 120, 260, 110);
+        TFSProgressBar* bars[3];
+        const int positions[3] = {0, 50, 100};
+        for (int i = 0; i < 3; ++i) {
+            bars[i] = new TFSProgressBar(&form);
+            bars[i]->SetParent(&form);
+            bars[i]->SetBounds(20, 20 + i * 30, 220, 16);
+            bars[i]->SetPosition(positions[i]);
+        }
+        form.Show();
+        TPoint o = form.ClientOrigin();
+        auto at = [&](int bar, int x) { return probe.Pixel(o.X + 20 + x, o.Y + 20 + bar * 30 + 8); };
+        const uint32_t accent = 0x2F6FEB, track = 0xE4E7EC, window = 0xF5F6F8;
+        bool shown = PumpUntil([&] { return at(2, 110) == accent; });
+        std::filesystem::create_directories(VC_SCREENS_DIR);
+        EXPECT_TRUE(probe.SavePng(o.X, o.Y, 260, 110, std::string(VC_SCREENS_DIR) + "/progressbar.png"));
+        ASSERT_TRUE(shown) << "the full bar shows";
+        EXPECT_EQ(at(0, 5), track) << "0%: all track";
+        EXPECT_EQ(at(0, 215), track);
+        EXPECT_EQ(at(1, 100), accent) << "50%: accent up to the middle";
+        EXPECT_EQ(at(1, 120), track);
+        EXPECT_EQ(at(2, 5), accent) << "100%: all accent";
+        EXPECT_EQ(at(2, 214), accent);
+        EXPECT_EQ(probe.Pixel(o.X + 130, o.Y + 20 + 1), window) << "the window shows around the 8 px bar";
+        form.Hide();
+    }
+    FinalizeSkinEngine();
+    AppShutdown();
+}
