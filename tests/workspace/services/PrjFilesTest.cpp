@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "../platform/shell/ShellFixture.h"
+#include "tests/platform/shell/ShellFixture.h"
 #include "PrjTestEnv.h"
 #include "engine/MediaLibs.h"
 #include "rtl/StringList.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../platform/rtl/TestFiles.h"
+#include "tests/platform/rtl/TestFiles.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
