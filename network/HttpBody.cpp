@@ -11,6 +11,7 @@
 #include "network/HTTPClient.h"
 #include "network/HttpDate.h"
 #include "rtl/DateUtils.h"
+#include "rtl/OwnTempFile.h"
 #include "rtl/ScopeGuard.h"
 #include "rtl/Streams.h"
 
@@ -167,24 +168,21 @@ bool THTTPClient::DownloadFile(const std::string& URL, const std::string& PostDa
     }
     TTemporaryChange<int32_t> deadline(FDeadlineSpan, DownloadDeadline);
     // The new file is written beside the old one and replaces it only when complete.
-    std::string temp = FileName + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    fchmod(fd, exists ? (st.st_mode & 0777) : 0644);
+    TOwnTempFile temp(FileName, 0600);
+    if (!temp.Valid()) return false;
+    fchmod(temp.Fd(), exists ? (st.st_mode & 0777) : 0644);
     bool ok;
     int64_t written;
     {
-        THandleStream out(fd);
+        THandleStream out(temp.Fd());
         ok = OpenStream(URL, PostData, o, out);
         written = out.Seek(0, soEnd);
     }
-    bool closed = close(fd) == 0;
-    bool replace = ok && closed && (!conditional || written > 0);
-    if (replace && rename(temp.c_str(), FileName.c_str()) != 0) {
+    bool replace = ok && (!conditional || written > 0);
+    if (replace && !temp.Commit()) {
         replace = false;
         ok = false;
     }
-    if (!replace) unlink(temp.c_str());
     if (!ok) return false;
     timespec times[2];
     if (replace) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Codecs.h"
+#include "rtl/OwnTempFile.h"
 #include "gdi/Bitmap.h"
 
 bool IsIndexed(PixelFormat f) {
@@ -673,21 +674,12 @@ GpStatus GdipSaveImageToFile(GpImage* image, const char* fileName, const CLSID* 
     std::vector<uint8_t> bytes;
     GpStatus s = GdipSaveImageToStream(image, &bytes, encoder, params);
     if (s != Ok) return s;
-    std::string tmp = std::string(fileName) + ".tmp~";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return AccessDenied;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return Win32Error;
-        }
-    }
-    if (std::rename(tmp.c_str(), fileName) != 0) {
-        std::remove(tmp.c_str());
-        return AccessDenied;
-    }
+    // Written to a temporary of ours and renamed only once flushed and closed without error:
+    // a full disk leaves the old file as it was.
+    TOwnTempFile temp(fileName);
+    if (!temp.Valid()) return AccessDenied;
+    if (!temp.Write(bytes.data(), bytes.size()) || !temp.Close()) return Win32Error;
+    if (!temp.Commit()) return AccessDenied;
     return Ok;
 }
 
