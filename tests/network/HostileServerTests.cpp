@@ -98,6 +98,14 @@ TEST_F(HostileServer, PlainBodiesStopAtTheCapWhileReading) {
     TStringStream none;
     EXPECT_FALSE(Get(declared.Url("/big"), none)); // refused from its header
     EXPECT_EQ(none.Size(), 0);
+    // A download has the same cap, and leaves no file.
+    TEndlessServer file(HttpResponse(200, "OK", {"Connection: close"}, ""), Noise(1 << 16), int64_t(64) << 20);
+    std::string path = testing::TempDir() + "/capped.bin";
+    std::remove(path.c_str());
+    EXPECT_FALSE(Client.DownloadFile(file.Server.Url("/f"), "", {}, TConditional::Off, TConditional::Off, path));
+    EXPECT_FALSE(std::ifstream(path).good());
+    file.Server.Stop();
+    EXPECT_LT(file.Sent.load(), int64_t(16) << 20);
 }
 
 TEST_F(HostileServer, XmlFetchStopsAtItsLimitAndLeavesTheClientsCaps) {
