@@ -13,8 +13,8 @@ inline std::string FuzzInputFile(const uint8_t* Data, size_t Size, const char* E
         return mkdtemp(t.data()) ? t : std::string("/tmp");
     }();
     std::string path = folder + "/input" + Extension;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(Data),
-                                                                  static_cast<std::streamsize>(Size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
     return path;
 }
 

@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::string answer(reinterpret_cast<const char*>(Data), std::min<size_t>(Size, 1 << 16));
     // Redirects stay on this server: a foreign "Location" would send the client elsewhere.
     std::string lower = answer;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return std::tolower(ch); });
     for (size_t at = lower.find("location"); at != std::string::npos; at = lower.find("location", at + 1))
         answer[at] = 'X';
     {

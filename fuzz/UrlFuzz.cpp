@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TSplitURL u;
     SplitURL(url, u);
     std::string path = URLEncodePath(u.Path);
-    if (HasHeaderBreak(path) || path.find(' ') != std::string::npos) __builtin_trap(); // never in a request line
+    if (HasHeaderBreak(path) || path.find(' ') != std::string::npos)
+        __builtin_trap(); // never in a request line
     TrimBlanks(url);
     return 0;
 }

@@ -14,7 +14,8 @@ void Walk(const xmlNode* Node, int Depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     try {
-        TXmlDocPtr doc = XmlParseText(std::string_view(reinterpret_cast<const char*>(Data), Size), "fuzz.xml");
+        TXmlDocPtr doc =
+            XmlParseText(std::string_view(reinterpret_cast<const char*>(Data), Size), "fuzz.xml");
         xmlNode* root = XmlRoot(doc.get());
         Walk(root, 0);
         if (root) {

@@ -373,7 +373,8 @@ bool THTTPClient::ReadResponseHeader() {
 bool THTTPClient::TakeContentLength() {
     for (const std::string& line : FHeaders) {
         size_t colon = line.find(':');
-        if (colon == std::string::npos || !SameText(TrimBlanks(line.substr(0, colon)), "Content-Length")) continue;
+        if (colon == std::string::npos || !SameText(TrimBlanks(line.substr(0, colon)), "Content-Length"))
+            continue;
         std::string list = line.substr(colon + 1);
         while (true) {
             size_t comma = list.find(',');

@@ -137,6 +137,6 @@ private:
     int32_t FRedirects = 0;
     int32_t FConnectCount = 0;
     int32_t FPrevKeepAlive = 0;
-    int64_t FBodyCap = 0;          // raw bytes the body being read may have
-    int32_t FDeadlineSpan = 0;     // overrides Deadline for the request under way
+    int64_t FBodyCap = 0;      // raw bytes the body being read may have
+    int32_t FDeadlineSpan = 0; // overrides Deadline for the request under way
 };

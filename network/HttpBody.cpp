@@ -50,7 +50,8 @@ int64_t THTTPClient::ReadResponseBody(TStream& Target) {
     int coding = ContentCoding();
     // A compressed body waits whole in memory: it may not pass what its decoding may give
     // (plus the little a stored block adds); a plain body is its decoded self.
-    FBodyCap = std::min(MaxBodySize, coding == 0 ? MaxDecodedSize : MaxDecodedSize + MaxDecodedSize / 1024 + 1024);
+    FBodyCap =
+        std::min(MaxBodySize, coding == 0 ? MaxDecodedSize : MaxDecodedSize + MaxDecodedSize / 1024 + 1024);
     if (FHasContentLength && FContentLength > FBodyCap) {
         FTcp.Disconnect();
         return 0;
@@ -78,7 +79,8 @@ bool THTTPClient::ReadBody(TStream& Target, int64_t& Total) {
         if (!WaitForResponseData()) return false;
         int32_t want = static_cast<int32_t>(buf.size());
         if (FHasContentLength) want = static_cast<int32_t>(std::min<int64_t>(want, FContentLength - Total));
-        if (Total + want > FBodyCap) want = static_cast<int32_t>(std::min<int64_t>(want, FBodyCap - Total + 1));
+        if (Total + want > FBodyCap)
+            want = static_cast<int32_t>(std::min<int64_t>(want, FBodyCap - Total + 1));
         int32_t n = FTcp.ReceiveBuf(buf.data(), want);
         if (n > 0 && Total + n > FBodyCap) return false; // longer than this request may hold
         // Without a length the body ends when the server closes; a reset is a failure.

@@ -66,7 +66,8 @@ bool DataFits(TIFF* tif, size_t FileSize) {
         return false;
     int64_t held = 0;
     for (uint32_t i = 0; i < n; ++i)
-        if (offsets[i] < FileSize) held += static_cast<int64_t>(std::min<uint64_t>(counts[i], FileSize - offsets[i]));
+        if (offsets[i] < FileSize)
+            held += static_cast<int64_t>(std::min<uint64_t>(counts[i], FileSize - offsets[i]));
     uint32_t h = 0;
     uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "Codecs.h"
-#include "rtl/OwnTempFile.h"
 #include "gdi/Bitmap.h"
+#include "rtl/OwnTempFile.h"
 
 bool IsIndexed(PixelFormat f) {
     return (f & PixelFormatIndexed) != 0;

@@ -1,5 +1,7 @@
 #include "OwnTempFile.h"
 
+#include "ScopeGuard.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +20,16 @@ namespace {
 
 std::mutex gLock;
 std::string gRegister;
-int gOwnerLock = -1; // held for the life of the process: its temporaries are in use
+int gOwnerLock = -1; // held while this process has temporaries
+std::string gOwnerLockPath;
+int gLive = 0; // temporaries of this process in the register
 std::atomic<unsigned> gCounter{0};
 
 std::string DefaultRegister() {
     const char* state = std::getenv("XDG_STATE_HOME");
     const char* home = std::getenv("HOME");
-    std::string base = state && *state == '/' ? state : std::string(home && *home ? home : "/tmp") + "/.local/state";
+    std::string base =
+        state && *state == '/' ? state : std::string(home && *home ? home : "/tmp") + "/.local/state";
     return base + "/videoconverter/temp-files";
 }
 
@@ -51,13 +57,27 @@ std::string LockName(const std::string& Folder, long Pid) {
 bool ReadyRegister(const std::string& Folder) {
     if (!MakeFolders(Folder)) return false;
     std::lock_guard g(gLock);
-    if (gOwnerLock >= 0) return true;
-    int fd = open(LockName(Folder, getpid()).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    // Another copy of this code in the process may hold it already; either way it is ours.
-    flock(fd, LOCK_EX | LOCK_NB);
-    gOwnerLock = fd;
+    if (gOwnerLock < 0) {
+        std::string path = LockName(Folder, getpid());
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        // Another copy of this code in the process may hold it already; either way it is ours.
+        flock(fd, LOCK_EX | LOCK_NB);
+        gOwnerLock = fd;
+        gOwnerLockPath = path;
+    }
+    ++gLive;
     return true;
+}
+
+// The last temporary of the process is gone: so is its lock file.
+void ReleaseRegister() {
+    std::lock_guard g(gLock);
+    if (gLive > 0 && --gLive == 0 && gOwnerLock >= 0) {
+        unlink(gOwnerLockPath.c_str());
+        close(gOwnerLock);
+        gOwnerLock = -1;
+    }
 }
 
 bool WriteAll(int Fd, const void* Data, size_t Size) {
@@ -72,14 +92,25 @@ bool WriteAll(int Fd, const void* Data, size_t Size) {
     return true;
 }
 
-// Whether the process that made the entries of Pid still runs (it holds its lock).
+// Whether the process that made the entries of Pid may still use them: it holds its lock file,
+// or (the file gone) it still runs.
 bool OwnerRuns(const std::string& Folder, long Pid) {
     if (Pid == getpid()) return true;
     int fd = open(LockName(Folder, Pid).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return kill(static_cast<pid_t>(Pid), 0) == 0 || errno == EPERM;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
     close(fd);
     return held;
+}
+
+// Removes the lock file of a process that has left, under its lock so a live one keeps it.
+void RemoveDeadLock(const std::string& Folder, long Pid) {
+    if (Pid == getpid()) return;
+    std::string path = LockName(Folder, Pid);
+    int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+    close(fd);
 }
 
 } // namespace
@@ -87,8 +118,6 @@ bool OwnerRuns(const std::string& Folder, long Pid) {
 void SetOwnTempRegister(const std::string& Folder) {
     std::lock_guard g(gLock);
     gRegister = Folder;
-    if (gOwnerLock >= 0) close(gOwnerLock);
-    gOwnerLock = -1;
 }
 
 std::string OwnTempRegister() {
@@ -98,6 +127,9 @@ std::string OwnTempRegister() {
 TOwnTempFile::TOwnTempFile(std::string Target, mode_t Mode) : FTarget(std::move(Target)) {
     std::string folder = RegisterFolder();
     if (FTarget.empty() || !ReadyRegister(folder)) return;
+    TScopeGuard release([this] {
+        if (FEntry.empty()) ReleaseRegister(); // nothing was registered after all
+    });
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path =
             FTarget + "." + std::to_string(getpid()) + "-" + std::to_string(gCounter++) + ".vcpart";
@@ -172,7 +204,10 @@ void TOwnTempFile::Discard() {
 }
 
 void TOwnTempFile::Forget() {
-    if (!FEntry.empty()) unlink(FEntry.c_str());
+    if (!FEntry.empty()) {
+        unlink(FEntry.c_str());
+        ReleaseRegister();
+    }
     FEntry.clear();
     FPath.clear();
 }
@@ -188,10 +223,11 @@ int RemoveOwnTempLeftovers() {
         unsigned long long dev = 0, ino = 0;
         int used = 0;
         if (std::sscanf(e->d_name, "%ld.lock%n", &pid, &used) == 1 && used > 5 && e->d_name[used] == '\0') {
-            if (!OwnerRuns(folder, pid)) deadOwners.push_back(pid); // an owner that left nothing
+            deadOwners.push_back(pid); // removed below unless its owner still holds it
             continue;
         }
-        if (std::sscanf(e->d_name, "%ld-%llu-%llu%n", &pid, &dev, &ino, &used) != 3 || e->d_name[used] != '\0')
+        if (std::sscanf(e->d_name, "%ld-%llu-%llu%n", &pid, &dev, &ino, &used) != 3 ||
+            e->d_name[used] != '\0')
             continue;
         if (OwnerRuns(folder, pid)) continue;
         std::string entry = folder + "/" + e->d_name;
@@ -207,14 +243,14 @@ int RemoveOwnTempLeftovers() {
         // Only the file we made: a regular file of ours, the same one, with our kind of name.
         if (!path.empty() && path.size() > 7 && path.compare(path.size() - 7, 7, ".vcpart") == 0 &&
             lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
-            static_cast<unsigned long long>(st.st_dev) == dev && static_cast<unsigned long long>(st.st_ino) == ino &&
-            unlink(path.c_str()) == 0)
+            static_cast<unsigned long long>(st.st_dev) == dev &&
+            static_cast<unsigned long long>(st.st_ino) == ino && unlink(path.c_str()) == 0)
             ++removed;
         unlink(entry.c_str());
         deadOwners.push_back(pid);
     }
     closedir(dir);
     for (long pid : deadOwners)
-        unlink(LockName(folder, pid).c_str());
+        RemoveDeadLock(folder, pid);
     return removed;
 }

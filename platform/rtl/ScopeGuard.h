@@ -3,8 +3,7 @@
 // length of a scope.
 #include <utility>
 
-template <typename TFn>
-class TScopeGuard {
+template <typename TFn> class TScopeGuard {
 public:
     explicit TScopeGuard(TFn Fn) : FFn(std::move(Fn)) {}
     ~TScopeGuard() {
@@ -19,10 +18,10 @@ private:
     bool FArmed = true;
 };
 
-template <typename T>
-class TTemporaryChange {
+template <typename T> class TTemporaryChange {
 public:
-    TTemporaryChange(T& Variable, T Value) : FVariable(Variable), FOld(std::exchange(Variable, std::move(Value))) {}
+    TTemporaryChange(T& Variable, T Value)
+        : FVariable(Variable), FOld(std::exchange(Variable, std::move(Value))) {}
     ~TTemporaryChange() { FVariable = std::move(FOld); }
     TTemporaryChange(const TTemporaryChange&) = delete;
     TTemporaryChange& operator=(const TTemporaryChange&) = delete;

@@ -83,7 +83,8 @@ TEST_F(HostileServer, EndlessCompressedBodyStopsAtTheCap) {
 }
 
 TEST_F(HostileServer, PlainBodiesStopAtTheCapWhileReading) {
-    TEndlessServer endless(HttpResponse(200, "OK", {"Connection: close"}, ""), Noise(1 << 16), int64_t(64) << 20);
+    TEndlessServer endless(HttpResponse(200, "OK", {"Connection: close"}, ""), Noise(1 << 16),
+                           int64_t(64) << 20);
     TTestServer declared = TTestServer([](TTestConn& c, int) {
         std::string req;
         if (c.ReadRequest(req)) c.Send(HttpResponse(200, "OK", {"Content-Length: 4194304"}, "abc"));
@@ -99,10 +100,12 @@ TEST_F(HostileServer, PlainBodiesStopAtTheCapWhileReading) {
     EXPECT_FALSE(Get(declared.Url("/big"), none)); // refused from its header
     EXPECT_EQ(none.Size(), 0);
     // A download has the same cap, and leaves no file.
-    TEndlessServer file(HttpResponse(200, "OK", {"Connection: close"}, ""), Noise(1 << 16), int64_t(64) << 20);
+    TEndlessServer file(HttpResponse(200, "OK", {"Connection: close"}, ""), Noise(1 << 16),
+                        int64_t(64) << 20);
     std::string path = testing::TempDir() + "/capped.bin";
     std::remove(path.c_str());
-    EXPECT_FALSE(Client.DownloadFile(file.Server.Url("/f"), "", {}, TConditional::Off, TConditional::Off, path));
+    EXPECT_FALSE(
+        Client.DownloadFile(file.Server.Url("/f"), "", {}, TConditional::Off, TConditional::Off, path));
     EXPECT_FALSE(std::ifstream(path).good());
     file.Server.Stop();
     EXPECT_LT(file.Sent.load(), int64_t(16) << 20);
@@ -124,7 +127,8 @@ TEST_F(HostileServer, XmlFetchStopsAtItsLimitAndLeavesTheClientsCaps) {
 TEST_F(HostileServer, DrippingServerMeetsTheDeadline) {
     // Every byte comes well within the per-wait time-out; only the whole request's clock ends it.
     TTestServer header = DripServer("", "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(2000, 'a'));
-    TTestServer body = DripServer(HttpResponse(200, "OK", {"Content-Length: 2000"}, ""), std::string(2000, 'b'));
+    TTestServer body =
+        DripServer(HttpResponse(200, "OK", {"Content-Length: 2000"}, ""), std::string(2000, 'b'));
     Client.Deadline = 400;
     for (TTestServer* s : {&header, &body}) {
         auto start = std::chrono::steady_clock::now();
@@ -138,7 +142,8 @@ TEST_F(HostileServer, DrippingServerMeetsTheDeadline) {
     std::string file = testing::TempDir() + "/dripped.bin";
     std::remove(file.c_str());
     Client.DownloadDeadline = 400;
-    TTestServer again = DripServer(HttpResponse(200, "OK", {"Content-Length: 2000"}, ""), std::string(2000, 'c'));
+    TTestServer again =
+        DripServer(HttpResponse(200, "OK", {"Content-Length: 2000"}, ""), std::string(2000, 'c'));
     EXPECT_FALSE(Client.DownloadFile(again.Url("/f"), "", {}, TConditional::Off, TConditional::Off, file));
     EXPECT_FALSE(std::ifstream(file).good());
 }
@@ -187,8 +192,10 @@ TEST(PublicSuffixCookies, DomainsAnyoneMayRegisterAreRefused) {
         bool Stored;
     };
     const TCase cases[] = {
-        {"a.co.uk", "co.uk", false},       {"www.example.co.uk", "example.co.uk", true},
-        {"www.example.com", "com", false}, {"x.github.io", "github.io", false},
+        {"a.co.uk", "co.uk", false},
+        {"www.example.co.uk", "example.co.uk", true},
+        {"www.example.com", "com", false},
+        {"x.github.io", "github.io", false},
         {"www.example.com", "example.com", true},
     };
     for (const TCase& c : cases) {

@@ -74,7 +74,7 @@ std::vector<uint8_t> GreyTiff(uint32_t W, uint32_t H, uint32_t Claimed, uint32_t
         uint32_t Value;
     };
     const uint32_t entries = 9, dataAt = 8 + 2 + entries * 12 + 4;
-    const TEntry e[entries] = {{256, 4, W},  {257, 4, H},      {258, 3, 8}, {259, 3, 1},      {262, 3, 1},
+    const TEntry e[entries] = {{256, 4, W},      {257, 4, H}, {258, 3, 8}, {259, 3, 1},      {262, 3, 1},
                                {273, 4, dataAt}, {277, 3, 1}, {278, 4, H}, {279, 4, Claimed}};
     std::vector<uint8_t> v(dataAt + Held, 0x80);
     v[0] = 'I', v[1] = 'I';

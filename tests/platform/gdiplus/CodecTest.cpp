@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <limits>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "gdiplus/GdiPlus.h"
 #include "rtl/OwnTempFile.h"

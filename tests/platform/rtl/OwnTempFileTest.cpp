@@ -72,8 +72,7 @@ TEST_F(OwnTempFileTest, CommitReplacesTheTargetAndLeavesNothingBehind) {
     } // never committed
     EXPECT_EQ(ReadWholeFile(target), "new");
     EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"out.bin", "register"}));
-    for (const std::string& n : Names(Dir / "register"))
-        EXPECT_NE(n.find(".lock"), std::string::npos) << n; // no entry left
+    EXPECT_TRUE(Names(Dir / "register").empty()); // no entry, and no lock without a temporary
 }
 
 TEST_F(OwnTempFileTest, NeverWritesThroughALinkOrOverAnotherFile) {
@@ -121,5 +120,6 @@ TEST_F(OwnTempFileTest, LeftoversOfAKilledRunGoAtTheNextStartAndNothingElse) {
     EXPECT_TRUE(std::filesystem::is_symlink(swapped));
     EXPECT_TRUE(std::filesystem::exists(stranger));
     EXPECT_TRUE(std::filesystem::exists(live.Path()));
-    EXPECT_EQ(RemoveOwnTempLeftovers(), 0); // the register forgot the dead runs
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 0);        // the register forgot the dead runs
+    EXPECT_EQ(Names(Dir / "register").size(), 2u); // the live temporary's entry and lock
 }
