@@ -81,10 +81,14 @@ GpStatus GdipLoadImageFromStream(const void* data, size_t size, GpImage** image)
 GpStatus GdipLoadImageFromFile(const char* fileName, GpImage** image) {
     if (!image || !fileName) return InvalidParameter;
     *image = nullptr;
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
     if (!in) return FileNotFound;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return OutOfMemory;
+    // No picture within the limits needs more bytes than its pixels take.
+    std::streamoff size = in.tellg();
+    if (size <= 0 || size > kMaxImageBytes) return OutOfMemory;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return OutOfMemory;
     return GdipLoadImageFromStream(bytes.data(), bytes.size(), image);
 }
 

@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <unistd.h>
 #include <new>
 #include <string>
 #include <vector>
@@ -185,4 +188,22 @@ TEST(BoundedDecode, FilesHoldingTheirPixelsStillDecode) {
         EXPECT_EQ(img->Height(), 768);
         GdipDisposeImage(img);
     }
+}
+
+TEST(BoundedDecode, FilesLargerThanAnyPictureAreRefusedUnread) {
+    std::string path = testing::TempDir() + "/huge-" + std::to_string(getpid()) + ".png";
+    {
+        std::vector<uint8_t> head = PngClaiming(8, 8);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(head.data()),
+                                                    static_cast<std::streamsize>(head.size()));
+    }
+    ASSERT_EQ(truncate(path.c_str(), (off_t(1) << 29) + 1), 0); // sparse: no disk is used
+    gLargest = 0;
+    GpImage* img = nullptr;
+    EXPECT_EQ(GdipLoadImageFromFile(path.c_str(), &img), OutOfMemory);
+    EXPECT_EQ(img, nullptr);
+    if (VC_WATCH_ALLOCATIONS) {
+        EXPECT_LT(gLargest.load(), size_t(4) << 20);
+    }
+    std::remove(path.c_str());
 }
