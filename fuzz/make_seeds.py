@@ -121,6 +121,8 @@ def main():
         '<?xml version="1.0"?>\n<xform><object name="Form1" class="TComponent" Tag="5">'
         '<object name="Child" class="TComponent"/></object></xform>\n')
     put("form_stream", "component", b"TPF0\x0aTComponent\x05Form1\x03Tag\x02\x05\x00\x00")
+    put("form_stream", "nested",
+        b"TPF0\x0aTComponent\x05Form1\x03Tag\x03\x10\x27\x00\x0aTComponent\x05Child\x00\x00\x00")
     put("dvd_structure", "one-title",
         "DVD 0 0 1 r\nT 1 1 3600000000 1 720 576 25000000 16 9 2 1 1 1 1\nC 0 600000000\n"
         "L 0 1000 600000000\nA 128 0 0 en 6 48000 16\nS 32 0 en\nP" + " 0" * 16 + "\nEND\n")

@@ -53,8 +53,8 @@ int MapProc(thandle_t, tdata_t*, toff_t*) {
 }
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 
-// The pixel bytes a directory declares, and the bytes its strips or tiles really have in the
-// file (each count cut at the file's end).
+// Whether the strips or tiles the file really holds (each count cut at the file's end) can give
+// the pixel bytes the directory declares.
 bool DataFits(TIFF* tif, size_t FileSize) {
     bool tiled = TIFFIsTiled(tif);
     uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
