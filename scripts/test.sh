@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds, runs every test, then runs the non-interface
-# suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# suites again under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,7 +9,10 @@ scripts/setup.sh
 scripts/build.sh build -DVC_BENCH=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
 
-NON_INTERFACE='^(rtl|gdi|media|shell|foundation|engine|network)$'
+NON_INTERFACE='^(rtl|gdi|media|shell|foundation|engine|network|fuzz)$'
 scripts/build.sh build-asan -DVC_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 1800 -L "$NON_INTERFACE"
+
+# A short libFuzzer run of every fuzz target under the sanitizers (skipped without clang).
+scripts/fuzz.sh
