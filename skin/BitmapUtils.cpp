@@ -612,7 +612,8 @@ void CopyImagePixels32(GpImage* Image, TBitmap* B) {
     BitmapData data;
     GdipCheck(GdipBitmapLockBits(Image, &r, ImageLockModeRead, PixelFormat32bppARGB, &data));
     for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(B->ScanLine(static_cast<int>(y)), static_cast<uint8_t*>(data.Scan0) + y * data.Stride, w * 4);
+        std::memcpy(B->ScanLine(static_cast<int>(y)), static_cast<uint8_t*>(data.Scan0) + y * data.Stride,
+                    w * 4);
     GdipBitmapUnlockBits(Image, &data);
 }
 } // namespace

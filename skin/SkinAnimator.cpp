@@ -13,15 +13,21 @@ TSkinTickSource GTickSource = nullptr;
 TSkinAnimatorThread* GThread = nullptr;
 } // namespace
 
-void SetSkinTickSource(TSkinTickSource Source) { GTickSource = Source; }
-DWORD SkinTickCount() { return GTickSource ? GTickSource() : GetTickCount(); }
+void SetSkinTickSource(TSkinTickSource Source) {
+    GTickSource = Source;
+}
+DWORD SkinTickCount() {
+    return GTickSource ? GTickSource() : GetTickCount();
+}
 
 // ---- Base ------------------------------------------------------------------------------------
 
 TSkinAnimator::TSkinAnimator(TObject* Owner, TAnimatorActive Active, TNotifyEvent Change)
     : FOwner(Owner), OnChange(Change), FActive(Active == TAnimatorActive::Yes) {}
 
-TSkinAnimator::~TSkinAnimator() { SetActive(false); }
+TSkinAnimator::~TSkinAnimator() {
+    SetActive(false);
+}
 
 void TSkinAnimator::SetActive(bool Value) {
     if (Value == FActive) return;
@@ -297,7 +303,9 @@ TSkinAnimatorThread::~TSkinAnimatorThread() {
     if (GThread == this) GThread = nullptr;
 }
 
-TSkinAnimatorThread* TSkinAnimatorThread::Current() { return GThread; }
+TSkinAnimatorThread* TSkinAnimatorThread::Current() {
+    return GThread;
+}
 
 void TSkinAnimatorThread::Add(TSkinAnimator* A) {
     FLock.BeginWrite();

@@ -125,7 +125,8 @@ private:
 
 class TControlSkinFadeAnimator : public TSkinFadeAnimator {
 public:
-    TControlSkinFadeAnimator(TControl* Control, TAnimatorActive Active) : TSkinFadeAnimator(Control, Active) {}
+    TControlSkinFadeAnimator(TControl* Control, TAnimatorActive Active)
+        : TSkinFadeAnimator(Control, Active) {}
     void DoChange() override;
 };
 

@@ -8,8 +8,8 @@
 #include "skin/SkinItem.h"
 
 namespace {
-const int PenStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME,
-                         PS_USERSTYLE, PS_ALTERNATE};
+const int PenStyles[] = {PS_SOLID, PS_DASH,        PS_DOT,       PS_DASHDOT,  PS_DASHDOTDOT,
+                         PS_NULL,  PS_INSIDEFRAME, PS_USERSTYLE, PS_ALTERNATE};
 
 // Selects a pen and a brush for a shape and puts the old ones back however the drawing ends.
 class TShapeObjects {
@@ -312,9 +312,10 @@ void DrawSkinProgressParts(TCanvas* Canvas, const TRect& R, TSkinItemState* Empt
         return;
     }
     if (R.Width() < Empty->GetWidth() || R.Width() < Full->GetWidth()) return;
-    int split = R.Left + Empty->FSpaces.Left +
-                static_cast<int>(Round(static_cast<double>(R.Width() - Empty->FSpaces.Left - Full->FSpaces.Right) *
-                                       done / range));
+    int split =
+        R.Left + Empty->FSpaces.Left +
+        static_cast<int>(
+            Round(static_cast<double>(R.Width() - Empty->FSpaces.Left - Full->FSpaces.Right) * done / range));
     auto piece = [&](TSkinItemState* s, const TRect& clip) {
         if (clip.IsEmpty()) return;
         saved.ClipTo(clip);

@@ -1,7 +1,7 @@
 // Every kind of state drawn into a small bitmap, state choice with its fallbacks, and the
 // skinned progress bar.
-#include "SkinTestUtil.h"
 #include "skin/SkinDraw.h"
+#include "SkinTestUtil.h"
 
 namespace {
 constexpr uint32_t White = 0xFFFFFF, Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF;
@@ -19,7 +19,8 @@ protected:
         });
     }
     TSkinItemPart* Part(const std::string& PartXml) {
-        Skin.Write("Controls.xml", SkinXml("<Item name=\"X\"><Graphic Name=\"pic.png\"/>" + PartXml + "</Item>"));
+        Skin.Write("Controls.xml",
+                   SkinXml("<Item name=\"X\"><Graphic Name=\"pic.png\"/>" + PartXml + "</Item>"));
         Engine.Reload();
         Engine.SetSkinFolder(Skin.Dir);
         return Engine.FindPart("X", 0);
@@ -45,7 +46,8 @@ TEST_F(SkinDraw, BoxWithAllSidesReachesOnePastItsRectangle) {
 }
 
 TEST_F(SkinDraw, BoxSidesAndShadows) {
-    TSkinItemState* s = State(R"(<State type="box"><Pen Color="clRed"/><Frame left="True" bottom="True"/></State>)");
+    TSkinItemState* s =
+        State(R"(<State type="box"><Pen Color="clRed"/><Frame left="True" bottom="True"/></State>)");
     ASSERT_TRUE(s);
     TTestBitmap b(12, 12);
     s->Draw(b.Canvas(), Rect(0, 0, 10, 10));
@@ -54,7 +56,8 @@ TEST_F(SkinDraw, BoxSidesAndShadows) {
     EXPECT_EQ(b.At(5, 0), White) << "the top side is off";
     EXPECT_EQ(b.At(9, 5), White);
 
-    s = State(R"(<State type="box"><Pen Color="clRed"/><Brush Color="clRed"/><Shadow X="2" Y="2" Color="clBlue"/></State>)");
+    s = State(
+        R"(<State type="box"><Pen Color="clRed"/><Brush Color="clRed"/><Shadow X="2" Y="2" Color="clBlue"/></State>)");
     TTestBitmap c(14, 14);
     s->Draw(c.Canvas(), Rect(0, 0, 10, 10));
     EXPECT_EQ(c.At(9, 9), Red);
@@ -62,14 +65,16 @@ TEST_F(SkinDraw, BoxSidesAndShadows) {
     EXPECT_EQ(c.At(11, 11), Blue);
     EXPECT_EQ(c.At(12, 12), White);
 
-    s = State(R"(<State type="box"><Pen Color="clRed"/><Brush Color="clRed"/><Shadow style="double" X2="3" Y2="0" Color2="clLime"/></State>)");
+    s = State(
+        R"(<State type="box"><Pen Color="clRed"/><Brush Color="clRed"/><Shadow style="double" X2="3" Y2="0" Color2="clLime"/></State>)");
     TTestBitmap d(16, 14);
     s->Draw(d.Canvas(), Rect(0, 0, 10, 10));
     EXPECT_EQ(d.At(12, 5), Green) << "a double shadow with only its second offset";
 }
 
 TEST_F(SkinDraw, RoundRectEllipseAndLines) {
-    TSkinItemState* s = State(R"(<State type="roundrect" Width="8" Height="8"><Brush Color="clRed"/></State>)");
+    TSkinItemState* s =
+        State(R"(<State type="roundrect" Width="8" Height="8"><Brush Color="clRed"/></State>)");
     TTestBitmap a(20, 20);
     s->Draw(a.Canvas(), Rect(0, 0, 20, 20));
     EXPECT_EQ(a.At(10, 10), Red);
@@ -184,7 +189,8 @@ TEST_F(SkinDraw, StateChoiceWithFallbacks) {
     EXPECT_EQ(p->GetStateFor(false, true, true)->FGenDisabled, 1);
     EXPECT_EQ(p->GetStateFor(false, false, false), p->GetStateFor(false, true, false)) << "made once";
 
-    p = Part(R"(<Part><State type="box"><Brush Color="clRed"/></State><State type="box"><Color>clRed</Color></State>
+    p = Part(
+        R"(<Part><State type="box"><Brush Color="clRed"/></State><State type="box"><Color>clRed</Color></State>
         <State type="box"><Pen Color="clRed"/></State><State Width="0"/><State type="box"><Brush Color="clLime"/></State></Part>)");
     EXPECT_EQ(p->GetStateFor(true, true, false), p->GetState(0)) << "a box with only a colour is empty";
     EXPECT_EQ(p->GetStateFor(true, false, true), p->GetState(2)) << "a box with a pen is not";
@@ -219,7 +225,8 @@ TEST_F(SkinDraw, ProgressPlainAndSkinned) {
     EXPECT_EQ(plain.At(20, 5), Blue);
     EXPECT_EQ(plain.At(22, 5), White);
 
-    TSkinItemPart* p = Part(R"(<Part><State Left="30" Top="0" Width="10" Height="10"><Spaces Left="2"/></State>
+    TSkinItemPart* p =
+        Part(R"(<Part><State Left="30" Top="0" Width="10" Height="10"><Spaces Left="2"/></State>
         <State Left="0" Top="1" Width="10" Height="9"><Spaces Right="4"/></State></Part>)");
     ASSERT_TRUE(p);
     struct TCase {
@@ -250,4 +257,3 @@ TEST_F(SkinDraw, ProgressPlainAndSkinned) {
     EXPECT_GT(left, 0) << "the percentage changes colour where the fill ends";
     EXPECT_GT(right, 0);
 }
-
