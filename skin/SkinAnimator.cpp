@@ -139,24 +139,20 @@ void TSkinFadeAnimator::UpdateState(bool Enabled, bool Hot, bool Down, bool Focu
 }
 
 void TSkinFadeAnimator::FadeIn() {
-    if (FHot) return;
-    FRunning = false;
-    FChanged = false;
-    FStepCount = FFadeInSteps;
-    FStepDelay = FFadeInDelay;
-    FHot = true;
-    FDirection = TFadeDirection::TowardHot;
-    Start();
+    if (!FHot) BeginFade(true, FFadeInSteps, FFadeInDelay);
 }
 
 void TSkinFadeAnimator::FadeOut() {
-    if (!FHot) return;
+    if (FHot) BeginFade(false, FFadeOutSteps, FFadeOutDelay);
+}
+
+void TSkinFadeAnimator::BeginFade(bool Hot, int Steps, int Delay) {
     FRunning = false;
     FChanged = false;
-    FStepCount = FFadeOutSteps;
-    FStepDelay = FFadeOutDelay;
-    FHot = false;
-    FDirection = TFadeDirection::TowardNormal;
+    FStepCount = Steps;
+    FStepDelay = Delay;
+    FHot = Hot;
+    FDirection = Hot ? TFadeDirection::TowardHot : TFadeDirection::TowardNormal;
     Start();
 }
 

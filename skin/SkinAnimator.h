@@ -102,6 +102,7 @@ public:
 private:
     void FadeIn();
     void FadeOut();
+    void BeginFade(bool Hot, int Steps, int Delay);
     void Start();
     void ReleaseMemDC();
     void DrawFrame(HDC DC, const TRect& Rect);
