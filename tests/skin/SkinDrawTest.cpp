@@ -2,6 +2,7 @@
 // skinned progress bar.
 #include "skin/SkinDraw.h"
 #include "SkinTestUtil.h"
+#include "skin/BitmapUtils.h"
 
 namespace {
 constexpr uint32_t White = 0xFFFFFF, Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF;
@@ -256,4 +257,29 @@ TEST_F(SkinDraw, ProgressPlainAndSkinned) {
         }
     EXPECT_GT(left, 0) << "the percentage changes colour where the fill ends";
     EXPECT_GT(right, 0);
+}
+
+TEST(NineGridAlpha, InPlaceBlendMatchesTheClippedPath) {
+    // A 12 x 12 source with graded alpha and 4-pixel margins, stretched over 50 x 30.
+    TTestBitmap src(12, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            reinterpret_cast<uint32_t*>(src.B.ScanLine(y))[x] =
+                (static_cast<uint32_t>(x * 20 + y) << 24) | (static_cast<uint32_t>(x * 21) << 16) | (y * 19u);
+    TBorderMargins m{4, 4, 4, 4, false};
+    TTestBitmap direct(60, 40, 0x336699), clipped(60, 40, 0x336699);
+    EXPECT_TRUE(DrawBitmapNineGrid(direct.DC(), Rect(5, 5, 55, 35), src.B.Handle(), Rect(0, 0, 12, 12), m, m,
+                                   2, clNone, 0, nullptr));
+    HRGN all = CreateRectRgn(0, 0, 60, 40);
+    SelectClipRgn(clipped.DC(), all);
+    DeleteObject(all);
+    EXPECT_TRUE(DrawBitmapNineGrid(clipped.DC(), Rect(5, 5, 55, 35), src.B.Handle(), Rect(0, 0, 12, 12), m, m,
+                                   2, clNone, 0, nullptr));
+    SelectClipRgn(clipped.DC(), nullptr);
+    int differ = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            differ += direct.At(x, y) != clipped.At(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(direct.At(30, 20), 0x336699u);
 }
