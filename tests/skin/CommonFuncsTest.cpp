@@ -108,3 +108,30 @@ TEST(CommonFuncs, DpiCursorsAndCompositor) {
     EXPECT_EQ(CallDwmSetWindowAttribute(nullptr, 2, nullptr, 0), E_NOTIMPL_RESULT);
     AppShutdown();
 }
+
+TEST(CommonFuncs, EnableChildControlsSkipsTheExcludedBranch) {
+    ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+    {
+        TWinControl parent(nullptr), panel(nullptr), kept(nullptr);
+        TGraphicControl a(nullptr), b(nullptr), c(nullptr);
+        panel.SetParent(&parent);
+        kept.SetParent(&parent);
+        a.SetParent(&parent);
+        b.SetParent(&panel);
+        c.SetParent(&kept);
+        EnableChildControls(&parent, false, {&kept});
+        EXPECT_FALSE(a.Enabled());
+        EXPECT_FALSE(panel.Enabled());
+        EXPECT_FALSE(b.Enabled()) << "window controls are handled recursively";
+        EXPECT_TRUE(kept.Enabled());
+        EXPECT_TRUE(c.Enabled()) << "an excluded control's children are left alone";
+        EnableChildControls(&parent, true, {});
+        EXPECT_TRUE(a.Enabled() && b.Enabled() && panel.Enabled());
+        c.SetParent(nullptr);
+        b.SetParent(nullptr);
+        a.SetParent(nullptr);
+        kept.SetParent(nullptr);
+        panel.SetParent(nullptr);
+    }
+    AppShutdown();
+}
