@@ -1,6 +1,7 @@
 // The skin vocabulary: defaults, parsing rules, part ids, state rectangles, margins, fonts,
 // shadows, fill and transparency modes, language maps; first definition wins across files.
 #include "SkinTestUtil.h"
+#include "foundation/LangMgr.h"
 #include "skin/ControlSkin.h"
 #include "vcl/Forms.h"
 
@@ -287,4 +288,25 @@ TEST_F(SkinModel, PartsApplyTheirGeometryColourAndFlagsToAControl) {
         child.SetParent(nullptr);
     }
     AppShutdown();
+}
+
+TEST(SkinLanguage, TheChosenLanguageChoosesLanguageParts) {
+    TTempSkin folder;
+    folder.Write("Languages/de.dat", "<?xml version=\"1.0\"?>\n<LanguageResource Id=\"DEU\" name=\"Deutsch\" "
+                                     "LangID=\"1031\"></LanguageResource>\n");
+    folder.Write("Languages/en.dat", "<?xml version=\"1.0\"?>\n<LanguageResource Id=\"ENU\" name=\"English\" "
+                                     "LangID=\"1033\"></LanguageResource>\n");
+    folder.Write("Skin/Controls.xml",
+                 SkinXml(R"(<Item name="Title"><MapList><Map Id="0" LangId="1031" Mapto="1"/>
+        </MapList><Part/><Part/></Item>)"));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(folder.Dir + "/Skin");
+    ASSERT_EQ(LanguageMgr()->LoadFolder(folder.Dir + "/Languages/*.dat"), 2);
+    ASSERT_TRUE(SetLanguage("DEU"));
+    EXPECT_EQ(SkinEngine->LangId, 1031);
+    EXPECT_EQ(SkinEngine->FindPart("Title", 0)->FId, 1);
+    ASSERT_TRUE(SetLanguage("ENU"));
+    EXPECT_EQ(SkinEngine->FindPart("Title", 0)->FId, 0);
+    FinalizeSkinEngine();
+    FinalizeLanguages();
 }
