@@ -283,3 +283,57 @@ TEST(NineGridAlpha, InPlaceBlendMatchesTheClippedPath) {
     EXPECT_EQ(differ, 0);
     EXPECT_NE(direct.At(30, 20), 0x336699u);
 }
+
+TEST_F(SkinDraw, CentreTilesKeepTheirEdges) {
+    Skin.WritePng("tile.png", 12, 12, [](int x, int y) -> uint32_t {
+        int c = std::min(x, y) < 3 ? 0 : std::max(x, y) >= 9 ? 2 : 1;
+        return c == 0 ? 0xFFFF0000u : c == 1 ? 0xFF00FF00u : 0xFF0000FFu;
+    });
+    TSkinItemState* h = State(
+        R"(<State Left="0" Top="0" Width="12" Height="12"><Margins Left="3" Right="3" Top="1" Bottom="1"/></State>)",
+        R"(FillMode="HCenterTile"><Graphic Name="tile.png"/)");
+    ASSERT_TRUE(h);
+    TTestBitmap a(40, 12);
+    EXPECT_TRUE(h->Draw(a.Canvas(), Rect(0, 0, 31, 12)));
+    EXPECT_EQ(a.At(1, 6), Red) << "left column";
+    EXPECT_EQ(a.At(15, 6), Green) << "middle cells repeat";
+    EXPECT_EQ(a.At(29, 6), Blue) << "right column";
+    EXPECT_EQ(a.At(33, 6), White) << "nothing past the target";
+    TSkinItemState* v = State(
+        R"(<State Left="0" Top="0" Width="12" Height="12"><Margins Top="3" Bottom="3" Left="1" Right="1"/></State>)",
+        R"(FillMode="VCenterTile"><Graphic Name="tile.png"/)");
+    TTestBitmap b(12, 40);
+    EXPECT_TRUE(v->Draw(b.Canvas(), Rect(0, 0, 12, 31)));
+    EXPECT_EQ(b.At(6, 1), Red);
+    EXPECT_EQ(b.At(6, 15), Green);
+    EXPECT_EQ(b.At(6, 29), Blue);
+    EXPECT_EQ(b.At(6, 33), White);
+}
+
+TEST_F(SkinDraw, AShadowWithoutPenOrBrushIsInvisibleAndTheImageStillDraws) {
+    TSkinItemState* s = State(
+        R"(<State Left="30" Top="0" Width="10" Height="10"><Shadow X="3" Y="3" Color="clRed"/></State>)");
+    TTestBitmap b(16, 16);
+    EXPECT_TRUE(s->Draw(b.Canvas(), Rect(0, 0, 10, 10)));
+    EXPECT_EQ(b.At(5, 5), Blue);
+    EXPECT_EQ(b.At(12, 12), White);
+}
+
+TEST_F(SkinDraw, ImageTypesFollowTypeThenExtension) {
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(4, 4);
+    bmp.Canvas()->Brush()->SetColor(clRed);
+    bmp.Canvas()->FillRect(Rect(0, 0, 4, 4));
+    bmp.SaveToFile(Skin.Dir + "/really-a-bmp.png");
+    TSkinItemPart* p =
+        Part(R"(<Part><Graphic Name="really-a-bmp.png" Type="bmp"/><State Width="4" Height="4"/></Part>
+        <Part><Graphic Name="pic.png"/><State Width="4" Height="4"/></Part>)");
+    ASSERT_TRUE(p);
+    TBitmap* asBmp = p->GetState(0)->GetImage();
+    ASSERT_TRUE(asBmp) << "Type bmp reads a bitmap file whatever its extension";
+    EXPECT_EQ(asBmp->PixelFormat(), pf24bit);
+    TBitmap* asPng = Engine.FindPart("X", 1)->GetState(0)->GetImage();
+    ASSERT_TRUE(asPng);
+    EXPECT_EQ(asPng->PixelFormat(), pf32bit) << "a PNG with alpha keeps it";
+}
