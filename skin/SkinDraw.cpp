@@ -138,15 +138,13 @@ bool TSkinItemState::DrawShape(HDC DC, TRect R, bool Shadow, TColor ShadowColor,
 }
 
 bool TSkinItemState::DrawImage(HDC DC, const TRect& Target, const TStateDrawParams& P, uint8_t Method) {
-    TRect src = FAnimation.GetFrameRect(P.Frame, GetRect());
-    TBitmap* image = GetImage();
+    TBitmap* image = GetImage(); // validates the rectangle the first time
+    TRect src = FAnimation.GetFrameRect(P.Frame, FRect);
     std::unique_ptr<TBitmap> gray;
-    if (FGenDisabled && image) {
-        gray.reset(CreateGrayBitmap(image, GetRect(), Method));
+    if (FGenDisabled && image && !src.IsEmpty()) {
+        gray.reset(CreateGrayBitmap(image, src, Method));
         image = gray.get();
         if (image) src = Rect(0, 0, image->Width(), image->Height());
-    } else if (image) {
-        src = FAnimation.GetFrameRect(P.Frame, FRect);
     }
     if (!image || src.IsEmpty()) return false;
     int fill = FPart ? FPart->FFillMode : fmDefault;
