@@ -354,7 +354,8 @@ bool DrawNineGrid(HDC dst, const TRect& dr, HDC src, const TRect& sr, const TBor
     }
     for (int k : kOrder[method]) {
         const TCell& e = c[k];
-        if (!e.On) continue;
+        // A cell without size has nothing to draw and leaves the result to the others.
+        if (!e.On || e.D.Right <= 0 || e.D.Bottom <= 0 || e.S.Right <= 0 || e.S.Bottom <= 0) continue;
         if (method == 0)
             result = StretchBlt(dst, e.D.Left, e.D.Top, e.D.Right, e.D.Bottom, src, e.S.Left, e.S.Top,
                                 e.S.Right, e.S.Bottom, SRCCOPY);

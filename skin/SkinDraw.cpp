@@ -147,6 +147,8 @@ bool TSkinItemState::DrawImage(HDC DC, const TRect& Target, const TStateDrawPara
         if (image) src = Rect(0, 0, image->Width(), image->Height());
     }
     if (!image || src.IsEmpty()) return false;
+    // Pictures without an alpha channel are opaque whatever the part asks.
+    if (Method == tmAlpha && image->PixelFormat() != pf32bit) Method = tmNone;
     int fill = FPart ? FPart->FFillMode : fmDefault;
     TColor key = FPart ? FPart->FTransparentColor : clNone;
     HBITMAP bmp = image->Handle();

@@ -337,3 +337,18 @@ TEST_F(SkinDraw, ImageTypesFollowTypeThenExtension) {
     ASSERT_TRUE(asPng);
     EXPECT_EQ(asPng->PixelFormat(), pf32bit) << "a PNG with alpha keeps it";
 }
+
+TEST_F(SkinDraw, AnAlphaPartWithAnOpaquePictureDrawsItOpaque) {
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(4, 4);
+    bmp.Canvas()->Brush()->SetColor(clBlue);
+    bmp.Canvas()->FillRect(Rect(0, 0, 4, 4));
+    bmp.SaveToFile(Skin.Dir + "/opaque.bmp");
+    TSkinItemState* s = State(R"(<State Width="4" Height="4"><Margins Left="1" Right="1"/></State>)",
+                              R"(TransparentMode="Alpha"><Graphic Name="opaque.bmp"/)");
+    ASSERT_TRUE(s);
+    TTestBitmap b(10, 10);
+    EXPECT_TRUE(s->Draw(b.Canvas(), Rect(0, 0, 10, 10)));
+    EXPECT_EQ(b.At(5, 5), Blue);
+}

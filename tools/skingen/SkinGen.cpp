@@ -181,10 +181,10 @@ void TrackBar(TImage& im) {
     Fill(cr, 16, 4, 16, 4, 2, Accent);
     const TSkinRGB rims[4] = {Accent, AccentHover, AccentPressed, BorderStrong};
     for (int i = 0; i < 4; ++i) {
-        cairo_arc(cr, i * 14 + 7, 12 + 7, 6.5, 0, 2 * M_PI);
+        cairo_arc(cr, i * 14 + 7, 12 + 7, 5.75, 0, 2 * M_PI); // the rim stays inside the 14 px cell
         SetColor(cr, White);
         cairo_fill_preserve(cr);
-        cairo_set_line_width(cr, 2);
+        cairo_set_line_width(cr, 1.5);
         SetColor(cr, rims[i]);
         cairo_stroke(cr);
     }
