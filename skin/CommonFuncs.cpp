@@ -19,99 +19,61 @@ bool IsClassNamed(const TObject* Obj, const char* Name) {
 }
 } // namespace
 
+namespace {
+// Alignment codes shared by both axes: 0 start, 1 end, 2 centre.
+int AlignCode(int A) {
+    return A == 0 || A == 1 ? A : 2;
+}
+
+// The axis on which glyph and caption follow each other (G and T their sizes there).
+void AlongAxis(int Align, bool GlyphFirst, int Size, int G, int T, int O, int M, int S, int& GPos,
+               int& TPos) {
+    int& first = GlyphFirst ? GPos : TPos;
+    int& second = GlyphFirst ? TPos : GPos;
+    int a = GlyphFirst ? G : T, b = GlyphFirst ? T : G;
+    switch (AlignCode(Align)) {
+    case 0:
+        first = M + O;
+        second = M + a + S + O;
+        break;
+    case 1:
+        second = Size - b - M + O;
+        first = Size - b - a - M - S + O;
+        break;
+    default: {
+        int c = Half(Size - T - G - S);
+        first = c + O;
+        second = c + a + S + O;
+    }
+    }
+}
+
+// The other axis: glyph and caption placed each on its own.
+void AcrossAxis(int Align, int Size, int G, int T, int O, int M, int& GPos, int& TPos) {
+    switch (AlignCode(Align)) {
+    case 0:
+        GPos = TPos = M + O;
+        break;
+    case 1:
+        TPos = Size - T - M + O;
+        GPos = Size - G - M + O;
+        break;
+    default:
+        TPos = Half(Size - T) + O;
+        GPos = Half(Size - G) + O;
+    }
+}
+} // namespace
+
 TButtonLayoutResult CalcButtonLayout(TFSButtonLayout Layout, TAlignment HAlign, TVerticalAlignment VAlign,
                                      int W, int H, int gw, int gh, int tw, int th, int o, int m, int s) {
     TButtonLayoutResult r;
-    int& gl = r.Glyph.X;
-    int& gt = r.Glyph.Y;
-    int& cl = r.Caption.X;
-    int& ct = r.Caption.Y;
     if (Layout == blGlyphLeft || Layout == blGlyphRight) {
-        switch (VAlign) {
-        case taAlignTop:
-            ct = gt = m + o;
-            break;
-        case taAlignBottom:
-            ct = H - th - m + o;
-            gt = H - gh - m + o;
-            break;
-        default:
-            ct = Half(H - th) + o;
-            gt = Half(H - gh) + o;
-        }
-        int c = Half(W - tw - gw - s);
-        if (Layout == blGlyphLeft) {
-            switch (HAlign) {
-            case taLeftJustify:
-                gl = m + o;
-                cl = m + gw + s + o;
-                break;
-            case taRightJustify:
-                cl = W - tw - m + o;
-                gl = W - tw - gw - m - s + o;
-                break;
-            default:
-                gl = c + o;
-                cl = c + gw + s + o;
-            }
-        } else {
-            switch (HAlign) {
-            case taLeftJustify:
-                cl = m + o;
-                gl = m + tw + s + o;
-                break;
-            case taRightJustify:
-                gl = W - gw - m + o;
-                cl = W - gw - tw - m - s + o;
-                break;
-            default:
-                cl = c + o;
-                gl = c + tw + s + o;
-            }
-        }
-        return r;
-    }
-    switch (HAlign) {
-    case taLeftJustify:
-        cl = gl = m + o;
-        break;
-    case taRightJustify:
-        cl = W - tw - m + o;
-        gl = W - gw - m + o;
-        break;
-    default:
-        cl = Half(W - tw) + o;
-        gl = Half(W - gw) + o;
-    }
-    int c = Half(H - th - gh - s);
-    if (Layout == blGlyphTop) {
-        switch (VAlign) {
-        case taAlignTop:
-            gt = m + o;
-            ct = m + gh + s + o;
-            break;
-        case taAlignBottom:
-            ct = H - th - m + o;
-            gt = H - th - gh - m - s + o;
-            break;
-        default:
-            gt = c + o;
-            ct = c + gh + s + o;
-        }
+        AlongAxis(HAlign, Layout == blGlyphLeft, W, gw, tw, o, m, s, r.Glyph.X, r.Caption.X);
+        AcrossAxis(VAlign, H, gh, th, o, m, r.Glyph.Y, r.Caption.Y);
     } else {
-        switch (VAlign) {
-        case taAlignTop:
-            ct = m + o;
-            gt = m + th + s + o;
-            break;
-        case taAlignBottom:
-            gt = H - gh - m + o;
-            ct = H - gh - th - m - s + o;
-            break;
-        default:
-            ct = c + o;
-            gt = c + th + s + o;
-        }
+        AlongAxis(VAlign, Layout == blGlyphTop, H, gh, th, o, m, s, r.Glyph.Y, r.Caption.Y);
+        AcrossAxis(HAlign, W, gw, tw, o, m, r.Glyph.X, r.Caption.X);
     }
     return r;
 }
