@@ -355,6 +355,8 @@ struct TCreateParams {
     HWND WndParent = nullptr;
     UINT WindowClassStyle = CS_DBLCLKS;
     std::string WinClassName;
+    // The procedure that gets what the control leaves (CreateSubClass sets a system class's).
+    WNDPROC DefWndProc = nullptr;
 };
 
 enum TSelectDirection { sdForward, sdBackward };
@@ -440,6 +442,9 @@ public:
 
 protected:
     virtual void CreateParams(TCreateParams& Params);
+    // Makes the window one of the registered class ClassName under the control's own class
+    // name: the class's procedure handles every message the control passes on.
+    void CreateSubClass(TCreateParams& Params, const char* ClassName);
     virtual void CreateWnd();
     virtual void CreateWindowHandle(const TCreateParams& Params);
     virtual void DestroyWnd();
@@ -461,6 +466,7 @@ protected:
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;
 
     HWND FHandle = nullptr;
+    WNDPROC FDefWndProc = nullptr;
     TBrush FBrush;
 
 private:
@@ -484,6 +490,7 @@ private:
     TControl* FHoverControl = nullptr;
     DWORD FUIState = 0;
     void UpdateUIState(Word CharCode);
+    TWinControl* NotifyingChild(const TMessage& M) const;
     std::string FSavedText;
     friend class TControl;
     friend LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM);

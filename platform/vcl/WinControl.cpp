@@ -32,12 +32,14 @@ LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         SetProp(Wnd, ControlProp, c);
     }
     if (!c) return DefWindowProc(Wnd, Msg, WParam, LParam);
+    // A subclassed system window keeps its own state until its last message.
+    WNDPROC def = c->FDefWndProc ? c->FDefWndProc : DefWindowProc;
     if (Msg == WM_NCDESTROY) {
         RemoveProp(Wnd, ControlProp);
         c->FHandle = nullptr;
-        return DefWindowProc(Wnd, Msg, WParam, LParam);
+        return CallWindowProc(def, Wnd, Msg, WParam, LParam);
     }
-    if (c->ComponentState().Contains(csDestroying)) return DefWindowProc(Wnd, Msg, WParam, LParam);
+    if (c->ComponentState().Contains(csDestroying)) return CallWindowProc(def, Wnd, Msg, WParam, LParam);
     TMessage m{Msg, WParam, LParam, 0};
     try {
         c->WindowProc(m);
@@ -115,11 +117,20 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     Params.WinClassName = ClassName();
 }
 
+void TWinControl::CreateSubClass(TCreateParams& Params, const char* ClassName) {
+    WNDCLASS wc;
+    if (!ClassName || !GetClassInfo(nullptr, ClassName, &wc))
+        throw EOutOfResources(std::string("Window class not registered: ") + (ClassName ? ClassName : ""));
+    Params.DefWndProc = wc.lpfnWndProc;
+    Params.WindowClassStyle = wc.style;
+}
+
 void TWinControl::CreateWnd() {
     TCreateParams p;
     CreateParams(p);
     if (!FParent && !FParentWindow && (p.Style & WS_CHILD))
         throw EInvalidOperation("Control has no parent window");
+    FDefWndProc = p.DefWndProc;
     if (!GRegisteredClasses.count(p.WinClassName)) {
         WNDCLASS wc;
         wc.style = p.WindowClassStyle;
@@ -295,6 +306,16 @@ void TWinControl::WndProc(TMessage& M) {
         M.Result = 0;
         return;
     }
+    case WM_NOTIFY:
+    case WM_COMMAND:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+        // Notifications of a child control go back to it as CN_ messages; its answer is ours.
+        if (TWinControl* child = NotifyingChild(M)) {
+            M.Result = child->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
+            return;
+        }
+        break;
     case WM_QUERYUISTATE:
         M.Result = static_cast<LRESULT>(FUIState);
         return;
@@ -398,20 +419,52 @@ void TWinControl::WndProc(TMessage& M) {
 void TWinControl::DefaultHandler(TMessage& M) {
     if (M.Msg == WM_SETTEXT) {
         FText = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
-        if (FHandle) DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+        if (FHandle) CallWindowProc(FDefWndProc ? FDefWndProc : DefWindowProc, FHandle, M.Msg, M.WParam, M.LParam);
         Perform(CM_TEXTCHANGED);
         M.Result = 1;
         return;
     }
     if (FHandle && (M.Msg < CM_BASE || M.Msg >= 0xC000)) {
-        if (M.Msg == WM_GETTEXT || M.Msg == WM_GETTEXTLENGTH) {
+        if (!FDefWndProc && (M.Msg == WM_GETTEXT || M.Msg == WM_GETTEXTLENGTH)) {
             TControl::DefaultHandler(M);
             return;
         }
-        M.Result = DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+        M.Result = CallWindowProc(FDefWndProc ? FDefWndProc : DefWindowProc, FHandle, M.Msg, M.WParam, M.LParam);
         return;
     }
     TControl::DefaultHandler(M);
+}
+
+TWinControl* TWinControl::NotifyingChild(const TMessage& M) const {
+    HWND from = nullptr;
+    switch (M.Msg) {
+    case WM_NOTIFY:
+        if (M.LParam) from = reinterpret_cast<const NMHDR*>(M.LParam)->hwndFrom;
+        break;
+    case WM_COMMAND:
+        from = reinterpret_cast<HWND>(M.LParam); // none for menus and accelerators
+        break;
+    case WM_DRAWITEM:
+        if (auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(M.LParam); d && d->CtlType != ODT_MENU)
+            from = d->hwndItem;
+        break;
+    case WM_MEASUREITEM: {
+        // The record names the child by its id only; a child measured while its window is
+        // being made may not have its id yet.
+        auto* mi = reinterpret_cast<const MEASUREITEMSTRUCT*>(M.LParam);
+        if (!mi || mi->CtlType == ODT_MENU) return nullptr;
+        for (TWinControl* w : FWinControls)
+            if (w->FHandle && mi->CtlID != 0 && static_cast<UINT>(GetWindowLong(w->FHandle, GWL_ID)) == mi->CtlID)
+                return w;
+        for (TWinControl* w : FWinControls)
+            if (w->ControlState.Contains(csCreating)) return w;
+        return nullptr;
+    }
+    default:
+        break;
+    }
+    TWinControl* c = from && from != FHandle ? FindControl(from) : nullptr;
+    return c;
 }
 
 void TWinControl::UpdateUIState(Word CharCode) {
