@@ -419,7 +419,8 @@ void TWinControl::WndProc(TMessage& M) {
 void TWinControl::DefaultHandler(TMessage& M) {
     if (M.Msg == WM_SETTEXT) {
         FText = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
-        if (FHandle) CallWindowProc(FDefWndProc ? FDefWndProc : DefWindowProc, FHandle, M.Msg, M.WParam, M.LParam);
+        if (FHandle)
+            CallWindowProc(FDefWndProc ? FDefWndProc : DefWindowProc, FHandle, M.Msg, M.WParam, M.LParam);
         Perform(CM_TEXTCHANGED);
         M.Result = 1;
         return;
@@ -429,7 +430,8 @@ void TWinControl::DefaultHandler(TMessage& M) {
             TControl::DefaultHandler(M);
             return;
         }
-        M.Result = CallWindowProc(FDefWndProc ? FDefWndProc : DefWindowProc, FHandle, M.Msg, M.WParam, M.LParam);
+        M.Result =
+            CallWindowProc(FDefWndProc ? FDefWndProc : DefWindowProc, FHandle, M.Msg, M.WParam, M.LParam);
         return;
     }
     TControl::DefaultHandler(M);
@@ -454,7 +456,8 @@ TWinControl* TWinControl::NotifyingChild(const TMessage& M) const {
         auto* mi = reinterpret_cast<const MEASUREITEMSTRUCT*>(M.LParam);
         if (!mi || mi->CtlType == ODT_MENU) return nullptr;
         for (TWinControl* w : FWinControls)
-            if (w->FHandle && mi->CtlID != 0 && static_cast<UINT>(GetWindowLong(w->FHandle, GWL_ID)) == mi->CtlID)
+            if (w->FHandle && mi->CtlID != 0 &&
+                static_cast<UINT>(GetWindowLong(w->FHandle, GWL_ID)) == mi->CtlID)
                 return w;
         for (TWinControl* w : FWinControls)
             if (w->ControlState.Contains(csCreating)) return w;
