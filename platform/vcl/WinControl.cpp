@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "vcl/Controls.h"
+#include "vcl/WinControl.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 
@@ -994,50 +994,6 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, TSelectDirect
 
 void TWinControl::SelectNext(TWinControl* CurControl, TSelectDirection Direction, bool CheckTabStop) {
     if (TWinControl* c = FindNextControl(CurControl, Direction, CheckTabStop, !CheckTabStop)) c->SetFocus();
-}
-
-// ---- Graphic and custom controls ------------------------------------------------------------
-
-VC_PUBLISH(TGraphicControl) {}
-
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
-
-namespace {
-// The canvas draws on a borrowed DC for one Paint, even when Paint raises.
-class TCanvasOnDC {
-public:
-    TCanvasOnDC(TCanvas& Canvas, HDC DC) : FCanvas(Canvas) {
-        FCanvas.Lock();
-        FCanvas.SetHandle(DC);
-    }
-    ~TCanvasOnDC() {
-        FCanvas.SetHandle(nullptr);
-        FCanvas.Unlock();
-    }
-    TCanvasOnDC(const TCanvasOnDC&) = delete;
-    TCanvasOnDC& operator=(const TCanvasOnDC&) = delete;
-
-private:
-    TCanvas& FCanvas;
-};
-} // namespace
-
-void TGraphicControl::WndProc(TMessage& M) {
-    if (M.Msg == WM_PAINT && M.WParam) {
-        TCanvasOnDC on(FCanvas, reinterpret_cast<HDC>(M.WParam));
-        Paint();
-        return;
-    }
-    TControl::WndProc(M);
-}
-
-VC_PUBLISH(TCustomControl) {}
-
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
-
-void TCustomControl::PaintWindow(HDC DC) {
-    TCanvasOnDC on(FCanvas, DC);
-    Paint();
 }
 
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
