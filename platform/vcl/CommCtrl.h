@@ -6,6 +6,13 @@
 // control hands out lives until the next message to that control.
 #include "win/WinApi.h"
 
+extern "C" {
+// Registers the standard controls' window classes (once; later calls do nothing). The image
+// lists these controls take (LVM_SETIMAGELIST and the like) are the framework's
+// TCustomImageList objects.
+void InitCommonControls();
+}
+
 constexpr const char* WC_LISTVIEW = "SysListView32";
 constexpr const char* WC_HEADER = "SysHeader32";
 constexpr const char* WC_TABCONTROL = "SysTabControl32";

@@ -1,0 +1,5 @@
+#include "vcl/ComCtlImpl.h"
+namespace comctl {
+void RegisterTabClass() {}
+void RegisterToolBarClass() {}
+}
