@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TestParent.h"
 #include "VclFixture.h"
 #include "vcl/CommCtrl.h"
 
@@ -67,7 +68,7 @@ std::string Name(UINT Code) {
     }
 }
 
-LRESULT CALLBACK_ParentProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+LRESULT Record(UINT Msg, WPARAM, LPARAM LParam) {
     if (Msg == WM_NOTIFY && GLog) {
         auto* nm = reinterpret_cast<NMHDR*>(LParam);
         std::string n = Name(nm->code);
@@ -98,7 +99,7 @@ LRESULT CALLBACK_ParentProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (!n.empty()) GLog->Log.push_back(n);
         return GLog->Answer ? GLog->Answer(nm) : 0;
     }
-    return DefWindowProc(Wnd, Msg, WParam, LParam);
+    return 0;
 }
 
 class ListViewTest : public VclTest {
@@ -106,19 +107,13 @@ protected:
     void SetUp() override {
         VclTest::SetUp();
         InitCommonControls();
-        WNDCLASS wc;
-        if (!GetClassInfo(nullptr, "LvTestParent", &wc)) {
-            wc = WNDCLASS{};
-            wc.lpfnWndProc = CALLBACK_ParentProc;
-            wc.lpszClassName = "LvTestParent";
-            RegisterClass(&wc);
-        }
         GLog = &Log;
-        Parent = CreateWindowEx(0, "LvTestParent", "", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                                nullptr, nullptr, nullptr);
+        ParentHook() = &Hook;
+        Parent = MakeTestParent();
     }
     void TearDown() override {
         DestroyWindow(Parent);
+        ParentHook() = nullptr;
         GLog = nullptr;
         VclTest::TearDown();
     }
@@ -168,6 +163,7 @@ protected:
         return buf;
     }
     TParentLog Log;
+    TParentHook Hook = [](UINT Msg, WPARAM W, LPARAM L) { return Record(Msg, W, L); };
     HWND Parent = nullptr;
 };
 
