@@ -84,6 +84,7 @@ public:
     bool Tracking = false; // mouse leave asked for
     bool InScrollUpdate = false;
     bool Redraw = true;
+    bool Replacing = false; // a new single selection: the others were asked already
     int SelectedColumn = -1;
 
     // ---- Rows (ListViewData.cpp) ----

@@ -37,7 +37,7 @@ UINT TListViewCtl::State(int I, UINT Mask) const {
 bool TListViewCtl::ChangeState(int I, UINT NewBits, UINT Mask) {
     if (!Valid(I)) return false;
     if (OwnerData()) Mask &= LVIS_SELECTED | LVIS_FOCUSED | LVIS_CUT | LVIS_DROPHILITED;
-    if ((Style() & LVS_SINGLESEL) && (Mask & NewBits & LVIS_SELECTED)) {
+    if ((Style() & LVS_SINGLESEL) && (Mask & NewBits & LVIS_SELECTED) && !Replacing) {
         // One selected row at most: the others lose it first.
         for (int j = NextItem(-1, LVNI_SELECTED); j >= 0; j = NextItem(j, LVNI_SELECTED))
             if (j != I) ChangeState(j, 0, LVIS_SELECTED);
@@ -133,7 +133,9 @@ void TListViewCtl::SelectRow(int I, TSelectHow How) {
             for (int j = NextItem(-1, LVNI_SELECTED); j >= 0; j = NextItem(j, LVNI_SELECTED))
                 if (j != I) ChangeState(j, 0, LVIS_SELECTED | (j == Focus ? LVIS_FOCUSED : 0));
         }
+        Replacing = true;
         ChangeState(I, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Replacing = false;
         Mark = I;
         break;
     case TSelectHow::Toggle:

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "vcl/WinControl.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/WinControl.h"
 
 void SetHoverControl(TControl* Control);
 TControl* HoverControl();
@@ -196,6 +196,11 @@ void TWinControl::RecreateWnd() {
 void TWinControl::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_PAINT:
+        // A window of a system class paints itself unless the control takes over its painting.
+        if (FDefWndProc && !ControlState.Contains(csCustomPaint) && FControls.empty() && !DoubleBuffered) {
+            DefaultHandler(M);
+            return;
+        }
         PaintHandler(M);
         return;
     case WM_PRINTCLIENT:
@@ -233,6 +238,9 @@ void TWinControl::WndProc(TMessage& M) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
+        // The window of a system class handles its mouse first (selection, tracking, clicks),
+        // then the control's events follow.
+        if (FDefWndProc && FHandle) DefaultHandler(M);
         MouseToChild(M);
         return;
     case WM_MOUSELEAVE: {
@@ -467,7 +475,8 @@ TWinControl* TWinControl::NotifyingChild(const TMessage& M) const {
         break;
     }
     TWinControl* c = from && from != FHandle ? FindControl(from) : nullptr;
-    return c;
+    // A control being freed hears nothing more.
+    return c && !c->ComponentState().Contains(csDestroying) ? c : nullptr;
 }
 
 void TWinControl::UpdateUIState(Word CharCode) {
@@ -876,8 +885,9 @@ void TWinControl::PaintHandler(TMessage& M) {
 }
 
 void TWinControl::PaintWindow(HDC DC) {
+    if (!FDefWndProc) return;
     TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
-    (void)m;
+    DefaultHandler(m);
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
