@@ -1,7 +1,9 @@
 #pragma once
 // What the standard controls' window procedures share: their per-window state kept with the
 // window, notifications to the parent, the font they draw with and a few drawing helpers.
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "gdi/Gdi.h"
 #include "vcl/CommCtrl.h"
@@ -9,9 +11,30 @@
 
 namespace comctl {
 
-// The state object of a control window, made at WM_NCCREATE and freed at WM_NCDESTROY.
-template <typename T> T* StateOf(HWND Wnd, const char* Prop) {
-    return static_cast<T*>(GetProp(Wnd, Prop));
+// The window procedure of a control class: its state T (made from the window's handle) lives
+// from WM_NCCREATE to WM_NCDESTROY, and T::Proc gets every message in between. The states sit
+// in a table of the interface thread, the last one found kept at hand.
+template <typename T> LRESULT CALLBACK_ControlProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    thread_local std::unordered_map<HWND, std::unique_ptr<T>> states;
+    thread_local HWND lastWnd = nullptr;
+    thread_local T* last = nullptr;
+    T* s = Wnd == lastWnd ? last : nullptr;
+    if (!s) {
+        auto it = states.find(Wnd);
+        if (it != states.end()) s = it->second.get();
+    }
+    if (!s && Msg == WM_NCCREATE) s = (states[Wnd] = std::make_unique<T>(Wnd)).get();
+    if (!s) return DefWindowProc(Wnd, Msg, WParam, LParam);
+    lastWnd = Wnd;
+    last = s;
+    if (Msg == WM_NCDESTROY) {
+        lastWnd = nullptr;
+        last = nullptr;
+        std::unique_ptr<T> gone = std::move(states[Wnd]);
+        states.erase(Wnd);
+        return DefWindowProc(Wnd, Msg, WParam, LParam);
+    }
+    return s->Proc(Msg, WParam, LParam);
 }
 
 // Sends a notification to the window's parent (WM_NOTIFY, the window's id in idFrom) and

@@ -8,10 +8,10 @@ namespace comctl {
 namespace {
 
 const char* const ClassName = "ComCtlEditBox";
-const char* const StateProp = "EditBoxState";
 constexpr UINT EM_SETSEL_ = 0x00B1;
 
 struct TEditBox {
+    explicit TEditBox(HWND W) : Wnd(W) {}
     HWND Wnd = nullptr;
     HFONT Font = nullptr;
     size_t Caret = 0, Anchor = 0;
@@ -159,27 +159,11 @@ struct TEditBox {
     }
 };
 
-LRESULT CALLBACK_EditBoxProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto* s = StateOf<TEditBox>(Wnd, StateProp);
-    if (Msg == WM_NCCREATE && !s) {
-        s = new TEditBox;
-        s->Wnd = Wnd;
-        SetProp(Wnd, StateProp, s);
-    }
-    if (!s) return DefWindowProc(Wnd, Msg, WParam, LParam);
-    if (Msg == WM_NCDESTROY) {
-        RemoveProp(Wnd, StateProp);
-        delete s;
-        return DefWindowProc(Wnd, Msg, WParam, LParam);
-    }
-    return s->Proc(Msg, WParam, LParam);
-}
-
 } // namespace
 
 void RegisterEditBoxClass() {
     WNDCLASS wc;
-    wc.lpfnWndProc = CALLBACK_EditBoxProc;
+    wc.lpfnWndProc = CALLBACK_ControlProc<TEditBox>;
     wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_IBEAM)));
     wc.lpszClassName = ClassName;
     RegisterClass(&wc);

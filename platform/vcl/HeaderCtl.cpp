@@ -11,7 +11,6 @@
 namespace comctl {
 namespace {
 
-const char* const StateProp = "HeaderState";
 constexpr int DividerZone = 4;
 
 struct THeaderItem {
@@ -25,6 +24,7 @@ struct THeaderItem {
 enum class TMode { None, Press, Track, Drag };
 
 struct THeader {
+    explicit THeader(HWND W) : Wnd(W) {}
     HWND Wnd = nullptr;
     HFONT Font = nullptr;
     TCustomImageList* Images = nullptr;
@@ -490,28 +490,12 @@ struct THeader {
     }
 };
 
-LRESULT CALLBACK_HeaderProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto* s = StateOf<THeader>(Wnd, StateProp);
-    if (Msg == WM_NCCREATE && !s) {
-        s = new THeader;
-        s->Wnd = Wnd;
-        SetProp(Wnd, StateProp, s);
-    }
-    if (!s) return DefWindowProc(Wnd, Msg, WParam, LParam);
-    if (Msg == WM_NCDESTROY) {
-        RemoveProp(Wnd, StateProp);
-        delete s;
-        return DefWindowProc(Wnd, Msg, WParam, LParam);
-    }
-    return s->Proc(Msg, WParam, LParam);
-}
-
 } // namespace
 
 void RegisterHeaderClass() {
     WNDCLASS wc;
     wc.style = CS_DBLCLKS | CS_HREDRAW;
-    wc.lpfnWndProc = CALLBACK_HeaderProc;
+    wc.lpfnWndProc = CALLBACK_ControlProc<THeader>;
     wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
     wc.lpszClassName = WC_HEADER;
     RegisterClass(&wc);

@@ -467,8 +467,6 @@ void TCustomListView::SetViewStyle(TViewStyle v) {
     static const DWORD views[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
     DWORD style = static_cast<DWORD>(GetWindowLong(FHandle, GWL_STYLE));
     SetWindowLong(FHandle, GWL_STYLE, static_cast<LONG>((style & ~LVS_TYPEMASK) | views[v]));
-    STYLESTRUCT ss{style, (style & ~LVS_TYPEMASK) | views[v]};
-    SendMessage(FHandle, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&ss));
 }
 
 #define VC_LISTVIEW_SETTER(Name, Field, Then)                                                                \

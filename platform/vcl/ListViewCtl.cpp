@@ -16,8 +16,6 @@ void ClearPress();
 
 namespace {
 
-const char* const StateProp = "ListViewState";
-
 template <typename T> T* Ptr(LPARAM L) {
     return reinterpret_cast<T*>(L);
 }
@@ -28,6 +26,9 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     POINT pt{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)};
     int i = static_cast<int>(WParam);
     switch (Msg) {
+    case WM_NCCREATE:
+        if (auto* cs = Ptr<CREATESTRUCT>(LParam)) CachedStyle = static_cast<DWORD>(cs->style);
+        break;
     case WM_CREATE: {
         DWORD hs = WS_CHILD | HDS_HORZ | HDS_FULLDRAG | ((Style() & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
         Header = CreateWindowEx(0, WC_HEADER, "", hs, 0, 0, 0, 0, Wnd, nullptr, nullptr, nullptr);
@@ -40,6 +41,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         break;
     case WM_SETFONT:
         Font = reinterpret_cast<HFONT>(WParam);
+        RowH = 0;
         if (Header) SendMessage(Header, WM_SETFONT, WParam, LParam);
         UpdateScrollBars();
         if (LParam) InvalidateRect(Wnd, nullptr, TRUE);
@@ -53,6 +55,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_STYLECHANGED:
         if (WParam == static_cast<WPARAM>(GWL_STYLE)) {
             auto* s = Ptr<STYLESTRUCT>(LParam);
+            if (s) CachedStyle = s->styleNew;
             if (s && ((s->styleOld ^ s->styleNew) & (LVS_TYPEMASK | LVS_NOCOLUMNHEADER | LVS_OWNERDATA))) {
                 EndEdit(false);
                 TopRow = 0;
@@ -426,6 +429,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         DWORD old = ExStyle;
         DWORD mask = WParam ? static_cast<DWORD>(WParam) : ~0u;
         ExStyle = (ExStyle & ~mask) | (static_cast<DWORD>(LParam) & mask);
+        RowH = 0;
         if ((ExStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES))
             for (TLvItem& it : Items)
                 if (!(it.State & LVIS_STATEIMAGEMASK)) it.State |= INDEXTOSTATEIMAGEMASK(1);
@@ -467,6 +471,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (!slot) return 0;
         TCustomImageList* old = *slot;
         *slot = Ptr<TCustomImageList>(LParam);
+        RowH = 0;
         UpdateScrollBars();
         InvalidateRect(Wnd, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
@@ -613,29 +618,10 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     return DefWindowProc(Wnd, Msg, WParam, LParam);
 }
 
-namespace {
-
-LRESULT CALLBACK_ListViewProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto* s = StateOf<TListViewCtl>(Wnd, StateProp);
-    if (Msg == WM_NCCREATE && !s) {
-        s = new TListViewCtl(Wnd);
-        SetProp(Wnd, StateProp, s);
-    }
-    if (!s) return DefWindowProc(Wnd, Msg, WParam, LParam);
-    if (Msg == WM_NCDESTROY) {
-        RemoveProp(Wnd, StateProp);
-        delete s;
-        return DefWindowProc(Wnd, Msg, WParam, LParam);
-    }
-    return s->Proc(Msg, WParam, LParam);
-}
-
-} // namespace
-
 void RegisterListViewClass() {
     WNDCLASS wc;
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = CALLBACK_ListViewProc;
+    wc.lpfnWndProc = CALLBACK_ControlProc<TListViewCtl>;
     wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
     wc.lpszClassName = WC_LISTVIEW;
     RegisterClass(&wc);

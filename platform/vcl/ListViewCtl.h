@@ -84,11 +84,18 @@ public:
     bool Tracking = false; // mouse leave asked for
     bool InScrollUpdate = false;
     bool Redraw = true;
-    bool Replacing = false; // a new single selection: the others were asked already
+    bool Replacing = false;
+    SCROLLINFO LastScroll[2];
+    RECT LastHeader{-1, -1, -1, -1};
+    mutable int RowH = 0; // 0: to be measured again
+    int HeaderH =
+        0; // the header's height at the last layout // a new single selection: the others were asked already
     int SelectedColumn = -1;
 
     // ---- Rows (ListViewData.cpp) ----
-    DWORD Style() const { return static_cast<DWORD>(GetWindowLong(Wnd, GWL_STYLE)); }
+    // The window style, kept from creation and every style change (asked for on every row).
+    DWORD Style() const { return CachedStyle; }
+    DWORD CachedStyle = 0;
     DWORD View() const { return Style() & LVS_TYPEMASK; }
     bool OwnerData() const { return (Style() & LVS_OWNERDATA) != 0; }
     bool Report() const { return View() == LVS_REPORT; }

@@ -379,7 +379,9 @@ int TListViewCtl::InsertItem(const LVITEM& It) {
         if (*p >= at) ++*p;
     if (Redraw) {
         UpdateScrollBars();
-        InvalidateRect(Wnd, nullptr, TRUE);
+        // Rows below the screen change nothing that shows but the scroll bar.
+        bool below = Report() && ReportRows().empty() && at > TopRow + VisibleRows() + 1;
+        if (!below) InvalidateRect(Wnd, nullptr, TRUE);
     }
     if (!OwnerData()) {
         NotifyItem(LVN_INSERTITEM, at);

@@ -38,17 +38,17 @@ RECT TListViewCtl::ClientArea() const {
 }
 
 int TListViewCtl::HeaderHeight() const {
-    if (!Report() || !Header || (Style() & LVS_NOCOLUMNHEADER) || !IsWindowVisible(Header)) return 0;
-    RECT r;
-    GetWindowRect(Header, &r);
-    return r.Bottom - r.Top;
+    if (!Report() || !Header || (Style() & LVS_NOCOLUMNHEADER)) return 0;
+    return HeaderH;
 }
 
 int TListViewCtl::RowHeight() const {
+    if (RowH > 0) return RowH;
     int h = FontHeight(Font) + 4;
     if (Small) h = std::max(h, Small->Height() + 1);
     if (StateImages) h = std::max(h, StateImages->Height() + 1);
     if (ExStyle & LVS_EX_CHECKBOXES) h = std::max(h, CheckSize + 1);
+    RowH = h;
     return h;
 }
 
@@ -272,13 +272,18 @@ void TListViewCtl::LayoutHeader() {
     WINDOWPOS wp;
     HDLAYOUT l{&c, &wp};
     SendMessage(Header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&l));
-    SetWindowPos(Header, nullptr, wp.x - Origin.X, wp.y, wp.cx + Origin.X, wp.cy,
+    HeaderH = wp.cy;
+    RECT place{wp.x - Origin.X, wp.y, wp.x + wp.cx, wp.y + wp.cy};
+    if (place == LastHeader && IsWindowVisible(Header)) return;
+    LastHeader = place;
+    SetWindowPos(Header, nullptr, place.Left, place.Top, place.Right - place.Left, place.Bottom - place.Top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void TListViewCtl::UpdateScrollBars() {
     if (InScrollUpdate || !Redraw) return;
     InScrollUpdate = true;
+    LayoutHeader();
     RECT c = ClientArea();
     SCROLLINFO v, h;
     v.fMask = h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -328,8 +333,20 @@ void TListViewCtl::UpdateScrollBars() {
         h.nPage = static_cast<UINT>(std::max(0, w));
         h.nPos = Origin.X;
     }
-    SetScrollInfo(Wnd, SB_VERT, &v, TRUE);
-    SetScrollInfo(Wnd, SB_HORZ, &h, TRUE);
+    // Only changes reach the bars, and they are redrawn with the next paint: a burst of
+    // inserted rows costs one frame.
+    bool changed = false;
+    for (int bar : {SB_VERT, SB_HORZ}) {
+        SCROLLINFO& si = bar == SB_VERT ? v : h;
+        SCROLLINFO& last = LastScroll[bar];
+        if (si.nMax == last.nMax && si.nPage == last.nPage && si.nPos == last.nPos && si.fMask == last.fMask)
+            continue;
+        last = si;
+        SetScrollInfo(Wnd, bar, &si, FALSE);
+        changed = true;
+    }
+    if (changed)
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN);
     LayoutHeader();
     InScrollUpdate = false;
 }
@@ -457,11 +474,18 @@ void TListViewCtl::HScroll(int Code) {
 
 void TListViewCtl::InvalidateItem(int I) {
     if (!Redraw || !Valid(I)) return;
-    RECT r = ItemRect(I, LVIR_BOUNDS);
+    RECT c = ClientArea();
+    RECT r;
     if (Report()) {
-        r.Left = 0;
-        r.Right = ClientArea().Right;
+        // The row's band, found without asking the header.
+        int row = RowOfItem(I);
+        if (row < TopRow || row > TopRow + VisibleRows() + 1) return;
+        int y = HeaderHeight() + (row - TopRow) * RowHeight();
+        r = RECT{0, y, c.Right, y + RowHeight()};
+    } else {
+        r = ItemRect(I, LVIR_BOUNDS);
     }
+    if (r.Bottom <= c.Top || r.Top >= c.Bottom || r.Right <= c.Left || r.Left >= c.Right) return;
     InvalidateRect(Wnd, &r, TRUE);
 }
 

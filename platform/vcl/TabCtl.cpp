@@ -11,7 +11,6 @@
 namespace comctl {
 namespace {
 
-const char* const StateProp = "TabState";
 constexpr int ArrowSize = 16;
 
 struct TTab {
@@ -22,6 +21,7 @@ struct TTab {
 };
 
 struct TTabCtl {
+    explicit TTabCtl(HWND W) : Wnd(W) {}
     HWND Wnd = nullptr;
     HFONT Font = nullptr;
     TCustomImageList* Images = nullptr;
@@ -532,28 +532,12 @@ struct TTabCtl {
     }
 };
 
-LRESULT CALLBACK_TabProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto* s = StateOf<TTabCtl>(Wnd, StateProp);
-    if (Msg == WM_NCCREATE && !s) {
-        s = new TTabCtl;
-        s->Wnd = Wnd;
-        SetProp(Wnd, StateProp, s);
-    }
-    if (!s) return DefWindowProc(Wnd, Msg, WParam, LParam);
-    if (Msg == WM_NCDESTROY) {
-        RemoveProp(Wnd, StateProp);
-        delete s;
-        return DefWindowProc(Wnd, Msg, WParam, LParam);
-    }
-    return s->Proc(Msg, WParam, LParam);
-}
-
 } // namespace
 
 void RegisterTabClass() {
     WNDCLASS wc;
     wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = CALLBACK_TabProc;
+    wc.lpfnWndProc = CALLBACK_ControlProc<TTabCtl>;
     wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
     wc.lpszClassName = WC_TABCONTROL;
     RegisterClass(&wc);

@@ -11,7 +11,6 @@
 namespace comctl {
 namespace {
 
-const char* const StateProp = "ToolBarState";
 constexpr int DropWidth = 12;
 constexpr int SeparatorWidth = 8;
 
@@ -21,6 +20,7 @@ struct TButton {
 };
 
 struct TToolBarCtl {
+    explicit TToolBarCtl(HWND W) : Wnd(W) {}
     HWND Wnd = nullptr;
     HFONT Font = nullptr;
     TCustomImageList* Images = nullptr;
@@ -493,28 +493,12 @@ struct TToolBarCtl {
     }
 };
 
-LRESULT CALLBACK_ToolBarProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
-    auto* s = StateOf<TToolBarCtl>(Wnd, StateProp);
-    if (Msg == WM_NCCREATE && !s) {
-        s = new TToolBarCtl;
-        s->Wnd = Wnd;
-        SetProp(Wnd, StateProp, s);
-    }
-    if (!s) return DefWindowProc(Wnd, Msg, WParam, LParam);
-    if (Msg == WM_NCDESTROY) {
-        RemoveProp(Wnd, StateProp);
-        delete s;
-        return DefWindowProc(Wnd, Msg, WParam, LParam);
-    }
-    return s->Proc(Msg, WParam, LParam);
-}
-
 } // namespace
 
 void RegisterToolBarClass() {
     WNDCLASS wc;
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = CALLBACK_ToolBarProc;
+    wc.lpfnWndProc = CALLBACK_ControlProc<TToolBarCtl>;
     wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
     wc.lpszClassName = TOOLBARCLASSNAME;
     RegisterClass(&wc);
