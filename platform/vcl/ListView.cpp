@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gdi/Gdi.h"
+#include "rtl/ScopeGuard.h"
 #include "vcl/ComCtlImpl.h"
 #include "vcl/ImgList.h"
 
@@ -253,6 +254,7 @@ TListItem* TListItems::Insert(int Index) {
     if (FView && FView->OwnerData()) return nullptr;
     Index = std::clamp(Index, 0, static_cast<int>(FItems.size()));
     FItems.insert(FItems.begin() + Index, std::make_unique<TListItem>(this));
+    FItems[static_cast<size_t>(Index)]->FIndexHint = Index;
     InsertNative(Index);
     return FItems[static_cast<size_t>(Index)].get();
 }
@@ -286,8 +288,16 @@ TListItem* TListItems::Item(int Index) {
 }
 
 int TListItems::IndexOf(const TListItem* Item) const {
+    if (!Item) return -1;
+    int hint = Item->FIndexHint;
+    if (hint >= 0 && hint < static_cast<int>(FItems.size()) &&
+        FItems[static_cast<size_t>(hint)].get() == Item)
+        return hint;
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == Item) return static_cast<int>(i);
+        if (FItems[i].get() == Item) {
+            Item->FIndexHint = static_cast<int>(i);
+            return static_cast<int>(i);
+        }
     return -1;
 }
 
@@ -387,6 +397,7 @@ void TCustomListView::CreateWnd() {
 
 void TCustomListView::DestroyWnd() {
     FSavedSelection.clear();
+    TemporaryChange recreating(FRecreating, true);
     if (FHandle) {
         for (int i = -1; (i = static_cast<int>(SendMessage(FHandle, LVM_GETNEXTITEM, static_cast<WPARAM>(i),
                                                            LVNI_SELECTED))) >= 0;)
@@ -695,8 +706,11 @@ void TCustomListView::WndProc(TMessage& M) {
         case LVN_INSERTITEM:
             if (OnInsert) OnInsert(this, ItemOfRow(lv->iItem, lv->lParam));
             return;
+        case LVN_DELETEALLITEMS:
+            M.Result = FRecreating ? 1 : 0; // rows that come back are not reported one by one
+            return;
         case LVN_DELETEITEM:
-            if (OnDeletion) OnDeletion(this, ItemOfRow(lv->iItem, lv->lParam));
+            if (OnDeletion && !FRecreating) OnDeletion(this, ItemOfRow(lv->iItem, lv->lParam));
             return;
         case LVN_BEGINLABELEDIT: {
             auto* di = reinterpret_cast<NMLVDISPINFO*>(nm);

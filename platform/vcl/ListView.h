@@ -100,7 +100,8 @@ private:
     std::unique_ptr<TStringList> FSubItems;
     int FImageIndex = -1;
     bool FChecked = false;
-    int FIndex = -1; // owner data: the row this object stands for
+    int FIndex = -1;             // owner data: the row this object stands for
+    mutable int FIndexHint = -1; // where the row stood when last looked for
 };
 
 class TListItems : public TPersistent {
@@ -261,6 +262,7 @@ private:
     TCustomImageList* FSmallImages = nullptr;
     TCustomImageList* FStateImages = nullptr;
     std::vector<int> FSavedSelection;
+    bool FRecreating = false; // the window goes and comes back: its rows are not deleted
     TCanvas FCanvas;
     std::string FDispText;
 };

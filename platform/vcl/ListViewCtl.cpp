@@ -37,6 +37,11 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     case WM_DESTROY:
         EndEdit(false);
+        // The owner hears of every row going, as when they are deleted.
+        if (!OwnerData() && !Items.empty()) {
+            Redraw = false;
+            DeleteAll();
+        }
         if (GPressOwnerIs(Wnd)) ReleaseCapture();
         break;
     case WM_SETFONT:

@@ -536,3 +536,49 @@ TEST_F(ListViewTest, BadArgumentsGetAClearAnswer) {
     EXPECT_EQ(SendMessage(lv, LVM_GETCOLUMNWIDTH, 77, 0), 0);
     EXPECT_FALSE(SendMessage(lv, LVM_DELETECOLUMN, 77, 0));
 }
+
+TEST_F(ListViewTest, IconViewLaysOutCellsAndTheKeysMoveAcrossThem) {
+    HWND lv = MakeList(LVS_ICON, 12, 0);
+    RECT a, b;
+    a.Left = b.Left = LVIR_BOUNDS;
+    SendMessage(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&a));
+    SendMessage(lv, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&b));
+    EXPECT_EQ(b.Top, a.Top);
+    EXPECT_EQ(b.Left, a.Right) << "rows of cells from the left";
+    int perRow = 400 / (a.Right - a.Left);
+    RECT below;
+    below.Left = LVIR_BOUNDS;
+    SendMessage(lv, LVM_GETITEMRECT, static_cast<WPARAM>(perRow), reinterpret_cast<LPARAM>(&below));
+    EXPECT_EQ(below.Top, a.Bottom);
+    LVHITTESTINFO h;
+    RECT icon;
+    icon.Left = LVIR_ICON;
+    SendMessage(lv, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&icon));
+    h.pt = POINT{(icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2};
+    EXPECT_EQ(SendMessage(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&h)), 1);
+    EXPECT_EQ(h.flags, LVHT_ONITEMICON);
+    ClickRow(lv, 0);
+    VclTestKey(VK_RIGHT);
+    Application->ProcessMessages();
+    EXPECT_EQ(SendMessage(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    VclTestKey(VK_DOWN);
+    Application->ProcessMessages();
+    EXPECT_EQ(SendMessage(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1 + perRow);
+    // A row placed by hand stays there and is found there.
+    SendMessage(lv, LVM_SETITEMPOSITION, 0, MAKELPARAM(300, 200));
+    POINT p;
+    SendMessage(lv, LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&p));
+    EXPECT_EQ(p, (POINT{300, 200}));
+    icon.Left = LVIR_ICON;
+    SendMessage(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon));
+    EXPECT_GE(icon.Top, 200);
+    h.pt = POINT{(icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2};
+    EXPECT_EQ(SendMessage(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&h)), 0);
+}
+
+TEST_F(ListViewTest, DestroyingTheWindowReportsItsRowsGoing) {
+    HWND lv = MakeList(LVS_REPORT, 3);
+    Log.Log.clear();
+    DestroyWindow(lv);
+    EXPECT_EQ(Log.Log, (std::vector<std::string>{"deleteall", "delete", "delete", "delete"}));
+}
