@@ -418,6 +418,11 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
+        // A context in WParam is painted into as it is (the framework's PaintWindow).
+        if (wParam) {
+            if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) PaintCombo(*S, reinterpret_cast<HDC>(wParam));
+            return 0;
+        }
         PAINTSTRUCT ps{};
         HDC dc = BeginPaint(w, &ps);
         if (GdiIsValidDC(dc)) PaintCombo(*S, dc);

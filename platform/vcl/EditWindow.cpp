@@ -329,6 +329,10 @@ void ReplaceSelection(TEditState& S, std::u16string ins, TUndoable undo) {
         S.UndoAnchor = S.Anchor;
         S.UndoActive = S.Active;
         S.CanUndo = true;
+    } else {
+        // What came before cannot be undone across a change that cannot.
+        S.CanUndo = false;
+        S.UndoText.clear();
     }
     S.Text.replace(s, e - s, ins);
     ++S.Version;
@@ -748,6 +752,11 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1; // painted with the text
     case WM_PAINT: {
+        // A context in WParam is painted into as it is (the framework's PaintWindow).
+        if (wParam) {
+            if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
+            return 0;
+        }
         PAINTSTRUCT ps{};
         HDC dc = BeginPaint(w, &ps);
         if (GdiIsValidDC(dc)) Paint(*S, dc);

@@ -296,7 +296,7 @@ void DrawItem(TListState& S, HDC dc, int i, const RECT& r) {
         di.itemID = static_cast<UINT>(i);
         di.itemAction = ODA_DRAWENTIRE;
         di.itemState = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(S.Wnd) ? 0 : ODS_DISABLED);
-        di.hwndItem = S.Wnd;
+        di.hwndItem = S.Combo ? S.Combo : S.Wnd;
         di.hDC = dc;
         di.rcItem = r;
         di.itemData = NoData(S) ? 0 : static_cast<UINT_PTR>(S.Items[i].Data);
@@ -448,6 +448,11 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
+        // A context in WParam is painted into as it is (the framework's PaintWindow).
+        if (wParam) {
+            if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
+            return 0;
+        }
         PAINTSTRUCT ps{};
         HDC dc = BeginPaint(w, &ps);
         if (GdiIsValidDC(dc)) Paint(*S, dc);
@@ -573,7 +578,7 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             d.CtlType = S->Combo ? ODT_COMBOBOX : ODT_LISTBOX;
             d.CtlID = static_cast<UINT>(GetWindowLong(S->Combo ? S->Combo : w, GWL_ID));
             d.itemID = static_cast<UINT>(i);
-            d.hwndItem = w;
+            d.hwndItem = S->Combo ? S->Combo : w;
             d.itemData = static_cast<UINT_PTR>(S->Items[i].Data);
             SendMessage(owner, WM_DELETEITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
             if (!(S = StateOf(w)) || !Valid(*S, i)) return LB_ERR;

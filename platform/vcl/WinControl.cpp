@@ -196,6 +196,11 @@ void TWinControl::RecreateWnd() {
 void TWinControl::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_PAINT:
+        // A system window with nothing of the framework's to add paints on its own.
+        if (FDefWndProc && !M.WParam && !DoubleBuffered && !ControlState.Contains(csCustomPaint) && FControls.empty()) {
+            DefaultHandler(M);
+            return;
+        }
         PaintHandler(M);
         return;
     case WM_PRINTCLIENT:
@@ -310,6 +315,9 @@ void TWinControl::WndProc(TMessage& M) {
     case WM_COMMAND:
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
         // Notifications of a child control go back to it as CN_ messages; its answer is ours.
         if (TWinControl* child = NotifyingChild(M)) {
             M.Result = child->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
@@ -444,6 +452,9 @@ TWinControl* TWinControl::NotifyingChild(const TMessage& M) const {
         if (M.LParam) from = reinterpret_cast<const NMHDR*>(M.LParam)->hwndFrom;
         break;
     case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
         from = reinterpret_cast<HWND>(M.LParam); // none for menus and accelerators
         break;
     case WM_DRAWITEM:
@@ -876,8 +887,8 @@ void TWinControl::PaintHandler(TMessage& M) {
 }
 
 void TWinControl::PaintWindow(HDC DC) {
-    TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
-    (void)m;
+    // A subclassed system window paints itself into the given context.
+    if (FDefWndProc && FHandle) CallWindowProc(FDefWndProc, FHandle, WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
