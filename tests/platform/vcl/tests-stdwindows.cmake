@@ -1,2 +1,2 @@
 # The edit, list box and combo box windows, their framework classes and the dialogs.
-vc_add_test(vcl_stdctl_tests LABEL vcl SOURCES StdWindowsTest.cpp StdControlsTest.cpp VclTestInput.cpp LIBS vcl)
+vc_add_test(vcl_stdctl_tests LABEL vcl SOURCES StdWindowsTest.cpp StdControlsTest.cpp DialogsTest.cpp VclTestInput.cpp LIBS vcl)
