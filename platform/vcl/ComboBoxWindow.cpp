@@ -379,6 +379,8 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* st = new TComboState;
         st->Wnd = w;
         SetProp(w, ComboStateProp, st);
+        // Scroll-bar styles belong to the list, not to the combo's own frame.
+        SetWindowLong(w, GWL_STYLE, static_cast<LONG>(StyleOf(w) & ~(WS_VSCROLL | WS_HSCROLL)));
         return DefWindowProc(w, msg, wParam, lParam);
     }
     if (!S) return DefWindowProc(w, msg, wParam, lParam);
@@ -469,6 +471,10 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_CAPTURECHANGED:
+        // Whoever took the mouse from the combo while its list shows gives it back to the list.
+        if (S->Dropped && !S->Closing && !GetCapture()) SetCapture(S->List);
+        return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (ComboKey(*S, wParam)) return 0;

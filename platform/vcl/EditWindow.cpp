@@ -749,6 +749,8 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         Changed(*S);
         return 0;
+    case WM_NCPAINT:
+        return PaintClientEdge(w, wParam, lParam);
     case WM_ERASEBKGND:
         return 1; // painted with the text
     case WM_PAINT: {

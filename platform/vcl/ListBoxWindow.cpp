@@ -445,6 +445,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         Invalidate(*S, S->Cur < 0 ? 0 : S->Cur);
         Notify(*S, LBN_KILLFOCUS);
         return 0;
+    case WM_NCPAINT:
+        return PaintClientEdge(w, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
@@ -520,7 +522,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_CAPTURECHANGED:
         S->Tracking = false;
-        if (S->Combo && reinterpret_cast<HWND>(lParam) != w)
+        // The combo itself may hold the mouse for a moment (its framework class does).
+        if (S->Combo && reinterpret_cast<HWND>(lParam) != w && reinterpret_cast<HWND>(lParam) != S->Combo)
             SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListCaptureLost), reinterpret_cast<LPARAM>(w));
         return 0;
     case WM_MOUSEWHEEL:

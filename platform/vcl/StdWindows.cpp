@@ -1,6 +1,8 @@
 // Registration of the standard control windows.
 #include "vcl/StdWindows.h"
 
+#include "gdi/Gdi.h"
+
 void RegisterStdWindowClasses() {
     struct TClass {
         const char* Name;
@@ -23,4 +25,17 @@ void RegisterStdWindowClasses() {
         wc.lpszClassName = c.Name;
         RegisterClass(&wc);
     }
+}
+
+LRESULT PaintClientEdge(HWND Wnd, WPARAM WParam, LPARAM LParam) {
+    LRESULT r = DefWindowProc(Wnd, WM_NCPAINT, WParam, LParam);
+    if (!(GetWindowLong(Wnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) return r;
+    HDC dc = GetWindowDC(Wnd);
+    if (!dc) return r;
+    RECT w{};
+    GetWindowRect(Wnd, &w);
+    RECT edge{0, 0, w.Right - w.Left, w.Bottom - w.Top};
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    ReleaseDC(Wnd, dc);
+    return r;
 }

@@ -27,5 +27,8 @@ LRESULT EditWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT ListBoxWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT ComboBoxWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 
+// The default non-client painting, then the sunken client edge of WS_EX_CLIENTEDGE.
+LRESULT PaintClientEdge(HWND Wnd, WPARAM WParam, LPARAM LParam);
+
 // Sends a WM_COMMAND notification with the window's id to its parent (or owner).
 void NotifyParent(HWND Wnd, UINT Code);

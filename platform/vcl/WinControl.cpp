@@ -521,6 +521,11 @@ void TWinControl::MouseToChild(TMessage& M) {
         M.Result = m.Result;
         return;
     }
+    // A subclassed system window handles the mouse itself first (caret, selection, drop-down).
+    if (FDefWndProc) {
+        DefaultHandler(M);
+        if (!FHandle) return;
+    }
     TControl::WndProc(M);
 }
 

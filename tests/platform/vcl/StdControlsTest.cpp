@@ -126,7 +126,10 @@ TEST_F(StdControlsTest, ComboBoxSelectsFromItsListAndTypesAhead) {
     c->OnCloseUp = MakeEvent<&TSink::CloseUp>(&Sink);
     c->SetFocus();
     Pump();
-    c->SetDroppedDown(true);
+    TPoint field = c->ClientToScreen(TPoint(20, 10));
+    VclTestClick(field.X, field.Y);
+    Pump();
+    ASSERT_TRUE(c->DroppedDown()) << "a click on the field drops the list and it stays";
     RECT item{};
     SendMessage(c->ListHandle(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
     POINT o{0, 0};
