@@ -6,6 +6,13 @@
 // control hands out lives until the next message to that control.
 #include "win/WinApi.h"
 
+extern "C" {
+// Registers the standard controls' window classes (once; later calls do nothing). The image
+// lists these controls take (LVM_SETIMAGELIST and the like) are the framework's
+// TCustomImageList objects.
+void InitCommonControls();
+}
+
 constexpr const char* WC_LISTVIEW = "SysListView32";
 constexpr const char* WC_HEADER = "SysHeader32";
 constexpr const char* WC_TABCONTROL = "SysTabControl32";
@@ -355,6 +362,11 @@ struct TCITEM {
     int iImage = -1;
     LPARAM lParam = 0;
 };
+struct NMTCKEYDOWN {
+    NMHDR hdr;
+    Word wVKey = 0;
+    UINT flags = 0;
+};
 struct TCHITTESTINFO {
     POINT pt;
     UINT flags = 0;
@@ -383,7 +395,7 @@ constexpr UINT TB_ENABLEBUTTON = WM_USER + 1, TB_CHECKBUTTON = WM_USER + 2, TB_P
                TB_SETSTYLE = WM_USER + 56, TB_GETSTYLE = WM_USER + 57, TB_GETBUTTONSIZE = WM_USER + 58,
                TB_HITTEST = WM_USER + 69, TB_GETHOTITEM = WM_USER + 71, TB_SETHOTITEM = WM_USER + 72,
                TB_SETEXTENDEDSTYLE = WM_USER + 84, TB_GETEXTENDEDSTYLE = WM_USER + 85,
-               TB_GETBUTTONTEXT = WM_USER + 45, TB_SETBUTTONTEXT = WM_USER + 66;
+               TB_GETBUTTONTEXT = WM_USER + 45;
 constexpr UINT TBN_FIRST = 0u - 700;
 constexpr UINT TBN_DROPDOWN = TBN_FIRST - 10, TBN_HOTITEMCHANGE = TBN_FIRST - 13;
 constexpr LRESULT TBDDRET_DEFAULT = 0, TBDDRET_NODEFAULT = 1, TBDDRET_TREATPRESSED = 2;

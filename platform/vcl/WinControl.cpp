@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "vcl/WinControl.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/WinControl.h"
 
 void SetHoverControl(TControl* Control);
 TControl* HoverControl();
@@ -196,8 +196,8 @@ void TWinControl::RecreateWnd() {
 void TWinControl::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_PAINT:
-        // A system window with nothing of the framework's to add paints on its own.
-        if (FDefWndProc && !M.WParam && !DoubleBuffered && !ControlState.Contains(csCustomPaint) && FControls.empty()) {
+        // A window of a system class paints itself unless the control takes over its painting.
+        if (FDefWndProc && !ControlState.Contains(csCustomPaint) && FControls.empty() && !DoubleBuffered) {
             DefaultHandler(M);
             return;
         }
@@ -238,6 +238,9 @@ void TWinControl::WndProc(TMessage& M) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
+        // The window of a system class handles its mouse first (selection, tracking, clicks),
+        // then the control's events follow.
+        if (FDefWndProc && FHandle) DefaultHandler(M);
         MouseToChild(M);
         return;
     case WM_MOUSELEAVE: {
@@ -478,7 +481,8 @@ TWinControl* TWinControl::NotifyingChild(const TMessage& M) const {
         break;
     }
     TWinControl* c = from && from != FHandle ? FindControl(from) : nullptr;
-    return c;
+    // A control being freed hears nothing more.
+    return c && !c->ComponentState().Contains(csDestroying) ? c : nullptr;
 }
 
 void TWinControl::UpdateUIState(Word CharCode) {
@@ -520,11 +524,6 @@ void TWinControl::MouseToChild(TMessage& M) {
         target->WindowProc(m);
         M.Result = m.Result;
         return;
-    }
-    // A subclassed system window handles the mouse itself first (caret, selection, drop-down).
-    if (FDefWndProc) {
-        DefaultHandler(M);
-        if (!FHandle) return;
     }
     TControl::WndProc(M);
 }
@@ -892,8 +891,9 @@ void TWinControl::PaintHandler(TMessage& M) {
 }
 
 void TWinControl::PaintWindow(HDC DC) {
-    // A subclassed system window paints itself into the given context.
-    if (FDefWndProc && FHandle) CallWindowProc(FDefWndProc, FHandle, WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    if (!FDefWndProc) return;
+    TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
+    DefaultHandler(m);
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
