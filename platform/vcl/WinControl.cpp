@@ -318,6 +318,9 @@ void TWinControl::WndProc(TMessage& M) {
     case WM_COMMAND:
     case WM_DRAWITEM:
     case WM_MEASUREITEM:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
         // Notifications of a child control go back to it as CN_ messages; its answer is ours.
         if (TWinControl* child = NotifyingChild(M)) {
             M.Result = child->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
@@ -452,6 +455,9 @@ TWinControl* TWinControl::NotifyingChild(const TMessage& M) const {
         if (M.LParam) from = reinterpret_cast<const NMHDR*>(M.LParam)->hwndFrom;
         break;
     case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
         from = reinterpret_cast<HWND>(M.LParam); // none for menus and accelerators
         break;
     case WM_DRAWITEM:
