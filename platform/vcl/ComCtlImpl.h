@@ -98,8 +98,5 @@ void RegisterHeaderClass();
 void RegisterListViewClass();
 void RegisterTabClass();
 void RegisterToolBarClass();
-void RegisterEditBoxClass();
-// The class of the in-place editor: the full edit when it is registered, else a small one.
-const char* EditBoxClass();
 
 } // namespace comctl

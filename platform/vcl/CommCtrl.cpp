@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "vcl/ComCtlImpl.h"
+#include "vcl/StdWindows.h"
 
 extern "C" void InitCommonControls() {
     static bool done = false;
@@ -11,7 +12,7 @@ extern "C" void InitCommonControls() {
     comctl::RegisterListViewClass();
     comctl::RegisterTabClass();
     comctl::RegisterToolBarClass();
-    comctl::RegisterEditBoxClass();
+    RegisterStdWindowClasses(); // the in-place editors are real edits
 }
 
 namespace comctl {

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "vcl/ListViewCtl.h"
+#include "vcl/StdWindows.h"
 
 namespace comctl {
 namespace {
 
 const char* const EditOwnerProp = "ListViewOfEditor";
-constexpr UINT EM_SETSEL_ = 0x00B1; // the edit's select-text message
 constexpr UINT_PTR EditTimer = 42;
 
 struct TPress {
@@ -224,8 +224,8 @@ HWND TListViewCtl::BeginEdit(int I) {
     if (View() != LVS_ICON) r.Top = (r.Top + r.Bottom - h) / 2;
     r.Bottom = r.Top + h;
     r.Right = std::max(r.Right, r.Left + 60);
-    Edit = CreateWindowEx(0, EditBoxClass(), text.c_str(), WS_CHILD | WS_BORDER, r.Left, r.Top,
-                          r.Right - r.Left, r.Bottom - r.Top, Wnd, nullptr, nullptr, nullptr);
+    Edit = CreateWindowEx(0, EditClassName, text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, r.Left,
+                          r.Top, r.Right - r.Left, r.Bottom - r.Top, Wnd, nullptr, nullptr, nullptr);
     if (!Edit) return nullptr;
     EditItem = I;
     SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font), 0);
@@ -245,7 +245,7 @@ HWND TListViewCtl::BeginEdit(int I) {
         if (IsWindow(e)) DestroyWindow(e);
         return nullptr;
     }
-    SendMessage(Edit, EM_SETSEL_, 0, -1);
+    SendMessage(Edit, EM_SETSEL, 0, -1);
     ShowWindow(Edit, SW_SHOW);
     SetFocus(Edit);
     InvalidateItem(I);
