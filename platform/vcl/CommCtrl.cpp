@@ -99,6 +99,44 @@ void DrawArrow(HDC DC, const RECT& R, TArrow Dir, COLORREF Color) {
     DeleteObject(b);
 }
 
+bool AskMouseLeave(HWND Wnd) {
+    TRACKMOUSEEVENT t;
+    t.dwFlags = TME_LEAVE;
+    t.hwndTrack = Wnd;
+    return TrackMouseEvent(&t) != 0;
+}
+
+std::optional<int> ScrolledPosition(int Code, int Pos, int Line, int Page, const SCROLLINFO& Bar) {
+    switch (Code) {
+    case SB_LINEUP:
+        return Pos - Line;
+    case SB_LINEDOWN:
+        return Pos + Line;
+    case SB_PAGEUP:
+        return Pos - Page;
+    case SB_PAGEDOWN:
+        return Pos + Page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return Bar.nTrackPos;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return Bar.nMax;
+    default:
+        return std::nullopt;
+    }
+}
+
+void RegisterControlClass(const char* Name, WNDPROC Proc, UINT Style) {
+    WNDCLASS wc;
+    wc.style = Style | CS_DBLCLKS;
+    wc.lpfnWndProc = Proc;
+    wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
+    wc.lpszClassName = Name;
+    RegisterClass(&wc);
+}
+
 bool PtIn(const RECT& R, POINT P) {
     return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
 }

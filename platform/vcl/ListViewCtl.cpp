@@ -624,12 +624,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void RegisterListViewClass() {
-    WNDCLASS wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = CALLBACK_ControlProc<TListViewCtl>;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
-    wc.lpszClassName = WC_LISTVIEW;
-    RegisterClass(&wc);
+    RegisterControlClass(WC_LISTVIEW, CALLBACK_ControlProc<TListViewCtl>, 0);
 }
 
 } // namespace comctl

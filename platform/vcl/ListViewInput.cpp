@@ -79,12 +79,7 @@ void TListViewCtl::ButtonDown(POINT P, WPARAM Keys, bool Double, bool Right) {
 }
 
 void TListViewCtl::MouseMove(POINT P) {
-    if (!Tracking) {
-        TRACKMOUSEEVENT t;
-        t.dwFlags = TME_LEAVE;
-        t.hwndTrack = Wnd;
-        Tracking = TrackMouseEvent(&t) != 0;
-    }
+    if (!Tracking) Tracking = AskMouseLeave(Wnd);
     if (GPress.Wnd == Wnd && GPress.Item >= 0 && GetCapture() == Wnd) {
         if (std::abs(P.X - GPress.At.X) > GetSystemMetrics(SM_CXDRAG) ||
             std::abs(P.Y - GPress.At.Y) > GetSystemMetrics(SM_CYDRAG)) {
