@@ -11,6 +11,7 @@ namespace {
 
 const char* const EditOwnerProp = "ListViewOfEditor";
 constexpr UINT_PTR EditTimer = 42;
+constexpr UINT_PTR TipTimer = 43;
 
 struct TPress {
     HWND Wnd = nullptr;
@@ -98,6 +99,12 @@ void TListViewCtl::MouseMove(POINT P) {
     LVHITTESTINFO h;
     h.pt = P;
     int hit = HitTest(h);
+    if (ExStyle & LVS_EX_INFOTIP) {
+        // A pause over a row asks the owner for its tip.
+        TipItem = hit;
+        TipSub = h.iSubItem;
+        if (hit >= 0) SetTimer(Wnd, TipTimer, HoverTime > 0 ? static_cast<UINT>(HoverTime) : 400, nullptr);
+    }
     if (hit != Hot) {
         NMLISTVIEW nm;
         nm.iItem = hit;
@@ -333,6 +340,19 @@ bool GPressOwnerIs(HWND Wnd) {
 
 void ClearPress() {
     GPress = TPress{};
+}
+
+void ListViewTipTimer(TListViewCtl& Lv) {
+    KillTimer(Lv.Wnd, TipTimer);
+    if (!Lv.Valid(Lv.TipItem) || GetCapture() == Lv.Wnd) return;
+    char buf[1024] = {};
+    NMLVGETINFOTIP tip;
+    tip.pszText = buf;
+    tip.cchTextMax = sizeof buf;
+    tip.iItem = Lv.TipItem;
+    tip.iSubItem = Lv.TipSub;
+    tip.lParam = Lv.OwnerData() ? 0 : Lv.Items[static_cast<size_t>(Lv.TipItem)].Param;
+    Notify(Lv.Wnd, LVN_GETINFOTIP, &tip.hdr);
 }
 
 void ListViewEditTimer(TListViewCtl& Lv) {

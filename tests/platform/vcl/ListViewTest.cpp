@@ -628,3 +628,28 @@ TEST_F(ListViewTest, HotTrackingAsksTheOwnerAndHeaderDragReordersColumns) {
     SendMessage(lv, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&c0));
     EXPECT_EQ(c0.Left, 100) << "column 0's cells follow its header";
 }
+
+TEST_F(ListViewTest, APauseOverARowAsksForItsTip) {
+    HWND lv = MakeList(LVS_REPORT, 3);
+    SendMessage(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
+    int asked = -1;
+    Hook = [&](UINT Msg, WPARAM, LPARAM L) -> LRESULT {
+        if (Msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(L)->code == LVN_GETINFOTIP) {
+            auto* tip = reinterpret_cast<NMLVGETINFOTIP*>(L);
+            asked = tip->iItem;
+            EXPECT_GT(tip->cchTextMax, 0);
+        }
+        return 0;
+    };
+    RECT r;
+    r.Left = LVIR_LABEL;
+    SendMessage(lv, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+    POINT p{r.Left + 5, (r.Top + r.Bottom) / 2};
+    ClientToScreen(lv, &p);
+    VclTestMouseMove(p.X, p.Y);
+    Application->ProcessMessages();
+    EXPECT_EQ(asked, -1) << "not before the pause";
+    VclTestAdvanceClock(500);
+    Application->ProcessMessages();
+    EXPECT_EQ(asked, 2);
+}

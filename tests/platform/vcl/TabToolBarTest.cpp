@@ -220,8 +220,8 @@ TEST_F(ComCtlTest, ToolBarButtonsCommandCheckGroupAndDropDown) {
 }
 
 TEST_F(ComCtlTest, MultiLineTabsWrapAndATransparentToolBarShowsItsParent) {
-    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | TCS_MULTILINE, 0, 0, 200, 200, Parent,
-                              nullptr, nullptr, nullptr);
+    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | TCS_MULTILINE, 0, 0, 200, 200,
+                              Parent, nullptr, nullptr, nullptr);
     for (int i = 0; i < 8; ++i) {
         std::string t = "Tab number " + std::to_string(i);
         TCITEM it;
@@ -236,8 +236,8 @@ TEST_F(ComCtlTest, MultiLineTabsWrapAndATransparentToolBarShowsItsParent) {
     DestroyWindow(tab);
 
     // The parent erases red; a transparent bar lets it through where no button stands.
-    HWND tb = CreateWindowEx(0, TOOLBARCLASSNAME, "", WS_CHILD | WS_VISIBLE | TBSTYLE_TRANSPARENT, 0, 0, 400, 30,
-                             Parent, nullptr, nullptr, nullptr);
+    HWND tb = CreateWindowEx(0, TOOLBARCLASSNAME, "", WS_CHILD | WS_VISIBLE | TBSTYLE_TRANSPARENT, 0, 0, 400,
+                             30, Parent, nullptr, nullptr, nullptr);
     ParentEraseColor() = RGB(255, 0, 0);
     InvalidateRect(tb, nullptr, TRUE);
     UpdateWindow(tb);
