@@ -1,0 +1,4 @@
+# In-process API hooking: detours and import-slot patching (Zydis decodes the 64-bit set).
+list(APPEND SKIN_SOURCES ApiHook.cpp CodeMemory.cpp InstructionLength.cpp)
+find_library(ZYDIS_LIBRARY Zydis REQUIRED)
+list(APPEND SKIN_LIBS ${ZYDIS_LIBRARY} ${CMAKE_DL_LIBS})

@@ -1,0 +1,8 @@
+# The hooking tests need a second module whose imports are patched.
+add_library(hookcaller SHARED ${CMAKE_CURRENT_LIST_DIR}/HookCaller.cpp)
+target_link_libraries(hookcaller PRIVATE win)
+set_target_properties(hookcaller PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+vc_add_test(skin_hook_tests LABEL skin
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ApiHookTest.cpp
+  LIBS skin win hookcaller)
+target_include_directories(skin_hook_tests PRIVATE ${PROJECT_SOURCE_DIR})
