@@ -2,3 +2,5 @@
 list(APPEND SKIN_SOURCES ApiHook.cpp CodeMemory.cpp InstructionLength.cpp)
 find_library(ZYDIS_LIBRARY Zydis REQUIRED)
 list(APPEND SKIN_LIBS ${ZYDIS_LIBRARY} ${CMAKE_DL_LIBS})
+# Skinned non-client scroll bars over the hooks.
+list(APPEND SKIN_SOURCES SkinControl.cpp NCScrollBar.cpp)

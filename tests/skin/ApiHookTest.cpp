@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -117,8 +118,9 @@ TEST(HookCode, TargetsThatCannotBePatchedFailWithoutChange) {
 }
 
 TEST(ResolveJumpThunk, FollowsAnIndirectJumpThroughItsSlot) {
+    // The thunk and its slot both static, so the 32-bit displacement reaches.
     static void* slot = reinterpret_cast<void*>(&TimesTen);
-    std::vector<uint8_t> thunk = {0xFF, 0x25, 0, 0, 0, 0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90};
+    static std::array<uint8_t, 12> thunk = {0xFF, 0x25, 0, 0, 0, 0, 0x90, 0x90, 0x90, 0x90, 0x90, 0x90};
     int32_t disp = static_cast<int32_t>(reinterpret_cast<intptr_t>(&slot) -
                                         reinterpret_cast<intptr_t>(thunk.data() + 6));
     std::memcpy(thunk.data() + 2, &disp, 4);

@@ -6,3 +6,8 @@ vc_add_test(skin_hook_tests LABEL skin
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ApiHookTest.cpp
   LIBS skin win hookcaller)
 target_include_directories(skin_hook_tests PRIVATE ${PROJECT_SOURCE_DIR})
+vc_add_test(skin_ncscroll_tests LABEL skin
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/NCScrollBarTest.cpp
+  LIBS skin win hookcaller)
+target_include_directories(skin_ncscroll_tests PRIVATE ${PROJECT_SOURCE_DIR})
+add_dependencies(skin_ncscroll_tests vc_data skingen)
