@@ -1,0 +1,191 @@
+// On the real display (Xvfb in CI): a skinned form read from its form file, shaped round, over
+// another window, with a skinned scroll bar on its list; its caption dragged by xdotool.
+// Screenshots in build/screens/. Skipped without DISPLAY.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "foundation/WideFileUtils.h"
+#include "skin/NCScrollBar.h"
+#include "skin/SkinEngine.h"
+#include "skin/SkinForm.h"
+#include "vcl/Application.h"
+#include "vcl/ListView.h"
+
+extern char** environ;
+
+// 0xRRGGBB of a screen pixel, read back from the X server (ScreenPixel.cpp).
+uint32_t ScreenPixel(int X, int Y);
+
+namespace {
+
+class TScreenForm : public TSkinForm {
+    VC_CLASS(TScreenForm, TSkinForm)
+public:
+    explicit TScreenForm(TComponent* Owner) : TSkinForm(Owner) {}
+};
+
+} // namespace
+
+VC_PUBLISH(TScreenForm) {}
+
+namespace {
+
+bool RunTool(std::vector<std::string> Args) {
+    std::vector<char*> argv;
+    for (std::string& a : Args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+pid_t SpawnTool(std::vector<std::string> Args) {
+    std::vector<char*> argv;
+    for (std::string& a : Args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+bool PumpUntil(const std::function<bool()>& Done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+    return true;
+}
+
+void Pump(int Ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+}
+
+bool Shot(const std::string& Name) {
+    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
+    mkdir(dir.c_str(), 0755);
+    std::string file = dir + "/" + Name;
+    if (!RunTool({"import", "-window", "root", file})) return false;
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+bool Near(uint32_t A, uint32_t B, int Tolerance = 12) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((A >> shift) & 255) - static_cast<int>((B >> shift) & 255)) > Tolerance)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(SkinFormScreen, FormFromItsFileShapedSkinnedAndDraggedByTheCaption) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
+
+    // What lies beneath: a plain red window.
+    auto* under = new TForm(Application);
+    under->SetBorderStyle(bsNone);
+    under->SetColor(static_cast<TColor>(0x0000FF));
+    under->SetBounds(80, 80, 560, 440);
+    under->Show();
+
+    std::string file = WideIncludeTrailingBackslash(GetAppFileNameW("")) + "TScreenForm.xfm";
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n<xform><TScreenForm Name=\"ScreenForm\" Left=\"100\" "
+                           "Top=\"100\" Width=\"520\" Height=\"400\" Caption=\"Skinned form\"/></xform>\n";
+    auto* form = new TScreenForm(Application);
+    form->ReadForm();
+    std::filesystem::remove(file);
+    EXPECT_EQ(form->FormFileName(), file);
+    form->AfterConstruction();
+    form->FormShape()->SetValue1(40);
+    form->FormShape()->SetValue2(40);
+    form->FormShape()->SetShapeType(fstRoundRect);
+
+    auto* lv = new TListView(form);
+    lv->SetParent(form);
+    lv->SetBounds(12, 12, 300, 200);
+    lv->SetViewStyle(vsReport);
+    lv->Columns()->Add()->SetCaption("Name");
+    for (int i = 0; i < 60; ++i)
+        lv->Items()->Add()->SetCaption("clip" + std::to_string(i) + ".mkv");
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return lv->HandleAllocated() && IsWindowVisible(lv->Handle()); }));
+    TNCScrollBar bars(lv, SkinEngine);
+    bars.Attach(lv, TTrackThumb::Yes);
+    RedrawWindow(lv->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump(400);
+    EXPECT_TRUE(Shot("skinform-shaped.png"));
+    ASSERT_TRUE(form->IsSelfDrawn());
+
+    RECT wr;
+    GetWindowRect(form->Handle(), &wr);
+    // The caption band in the form's background colour; the corner outside the round region
+    // shows the red window beneath.
+    EXPECT_TRUE(Near(ScreenPixel(wr.Left + 200, wr.Top + 16), 0xF5F6F8))
+        << std::hex << ScreenPixel(wr.Left + 200, wr.Top + 16);
+    EXPECT_EQ(ScreenPixel(wr.Left + 1, wr.Top + 1), 0xFF0000u);
+    EXPECT_NE(ScreenPixel(wr.Left + 30, wr.Top + 30), 0xFF0000u);
+    // The list's vertical bar carries the skin's thumb colour.
+    RECT lr;
+    GetWindowRect(lv->Handle(), &lr);
+    int thumb = 0;
+    for (int y = lr.Top; y < lr.Bottom; y += 2)
+        thumb += Near(ScreenPixel(lr.Right - 8, y), 0xC1C7D0, 4);
+    EXPECT_GT(thumb, 3);
+
+    // A drag of the caption moves the window.
+    int sx = wr.Left + 200, sy = wr.Top + 16;
+    // The press starts the form's move loop, so the whole gesture runs as one background tool.
+    pid_t drag = SpawnTool({"xdotool",
+                            "mousemove",
+                            std::to_string(sx),
+                            std::to_string(sy),
+                            "mousedown",
+                            "1",
+                            "sleep",
+                            "0.3",
+                            "mousemove",
+                            std::to_string(sx + 60),
+                            std::to_string(sy + 40),
+                            "sleep",
+                            "0.3",
+                            "mousemove",
+                            std::to_string(sx + 120),
+                            std::to_string(sy + 70),
+                            "sleep",
+                            "0.3",
+                            "mouseup",
+                            "1"});
+    ASSERT_GT(drag, 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        RECT now;
+        GetWindowRect(form->Handle(), &now);
+        return now.Left == wr.Left + 120 && now.Top == wr.Top + 70;
+    }));
+    int status = 0;
+    waitpid(drag, &status, 0);
+    Pump(200);
+    EXPECT_TRUE(Shot("skinform-dragged.png"));
+
+    delete form;
+    delete under;
+    FinalizeSkinEngine();
+    AppShutdown();
+}
