@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+
+#include <signal.h>
 
 #include "foundation/WideFileUtils.h"
 #include "skin/NCScrollBar.h"
@@ -92,8 +95,8 @@ bool Near(uint32_t A, uint32_t B, int Tolerance = 12) {
 
 } // namespace
 
-TEST(SkinFormScreen, FormFromItsFileShapedSkinnedAndDraggedByTheCaption) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+// The whole scene; Suffix names the screenshots of one run.
+void ShapedFormScene(const std::string& Suffix) {
     ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
     InitSkinEngine();
     SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
@@ -131,7 +134,7 @@ TEST(SkinFormScreen, FormFromItsFileShapedSkinnedAndDraggedByTheCaption) {
     bars.Attach(lv, TTrackThumb::Yes);
     RedrawWindow(lv->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
     Pump(400);
-    EXPECT_TRUE(Shot("skinform-shaped.png"));
+    EXPECT_TRUE(Shot("skinform-shaped" + Suffix + ".png"));
     ASSERT_TRUE(form->IsSelfDrawn());
 
     RECT wr;
@@ -182,10 +185,28 @@ TEST(SkinFormScreen, FormFromItsFileShapedSkinnedAndDraggedByTheCaption) {
     int status = 0;
     waitpid(drag, &status, 0);
     Pump(200);
-    EXPECT_TRUE(Shot("skinform-dragged.png"));
+    EXPECT_TRUE(Shot("skinform-dragged" + Suffix + ".png"));
 
     delete form;
     delete under;
     FinalizeSkinEngine();
     AppShutdown();
+}
+
+TEST(SkinFormScreen, FormFromItsFileShapedSkinnedAndDraggedByTheCaption) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    ShapedFormScene("");
+}
+
+// The same with a small window manager running, when one is installed.
+TEST(SkinFormScreen, TheSameUnderAWindowManager) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    pid_t wm = SpawnTool({"openbox"});
+    if (wm <= 0) GTEST_SKIP() << "openbox is not installed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int status = 0;
+    if (waitpid(wm, &status, WNOHANG) == wm) GTEST_SKIP() << "openbox did not start (another manager runs?)";
+    ShapedFormScene("-openbox");
+    kill(wm, SIGTERM);
+    waitpid(wm, &status, 0);
 }
