@@ -85,7 +85,7 @@ void Background(const TTheme& t, int W, int H, const fs::path& Path) {
             cairo_fill(cr);
         }
     } else {
-        cairo_arc(cr, W * 0.78, H * 0.32, 70 * s, 0, 2 * M_PI);
+        cairo_arc(cr, W * 0.87, H * 0.38, 60 * s, 0, 2 * M_PI);
         Source(cr, t.Light, 0.55);
         cairo_fill(cr);
         for (int i = 0; i < 3; ++i) {
@@ -181,24 +181,42 @@ void RoundButton(TGlyph g, TRGB face, TRGB mark, int Size, const fs::path& Path)
     img.Save(Path);
 }
 
-// A wide pill the caption is written on by the program.
-void Pill(TRGB face, const fs::path& Path) {
+// A wide menu button the program writes its caption on, right-aligned: a tag rounded at the
+// left with a play mark in its circle, square at the right with a bright edge.
+void MenuButton(TRGB face, TRGB light, const fs::path& Path) {
     const int W = 220, H = 52;
+    const double r = (H - 4) / 2.0;
     TImage img(W, H);
     cairo_t* cr = img.Cr;
-    RoundRect(cr, 1, 3, W - 2, H - 4, (H - 4) / 2.0);
+    auto tag = [&](double dy) {
+        cairo_new_path(cr);
+        cairo_arc(cr, 1 + r, 1 + dy + r, r, M_PI / 2, 3 * M_PI / 2);
+        cairo_line_to(cr, W - 1, 1 + dy);
+        cairo_line_to(cr, W - 1, 1 + dy + 2 * r);
+        cairo_close_path(cr);
+    };
+    tag(2);
     Source(cr, Hex(0x000000), 0.25);
     cairo_fill(cr);
-    RoundRect(cr, 1, 1, W - 2, H - 4, (H - 4) / 2.0);
+    tag(0);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
     cairo_pattern_add_color_stop_rgba(g, 0, face.R, face.G, face.B, 0.95);
     cairo_pattern_add_color_stop_rgba(g, 1, face.R * 0.7, face.G * 0.7, face.B * 0.7, 0.95);
     cairo_set_source(cr, g);
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(g);
-    Source(cr, Hex(0xFFFFFF), 0.8);
+    Source(cr, Hex(0xFFFFFF), 0.7);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
+    cairo_rectangle(cr, W - 4, 1, 4, 2 * r);
+    Source(cr, light);
+    cairo_fill(cr);
+    cairo_arc(cr, 1 + r, 1 + r, r - 7, 0, 2 * M_PI);
+    Source(cr, Hex(0xFFFFFF), 0.9);
+    cairo_fill(cr);
+    GlyphPath(cr, Play, 1 + r + 1, 1 + r, r - 9);
+    Source(cr, face);
+    cairo_fill(cr);
     img.Save(Path);
 }
 
@@ -324,7 +342,7 @@ int main(int argc, char** argv) {
         RoundButton(Play, t.Accent, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Play" + n + ".png"));
         RoundButton(Next, t.Accent, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Next" + n + ".png"));
         RoundButton(Prev, t.Accent, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Prev" + n + ".png"));
-        Pill(t.Accent, root / "MenuButtons" / (n + ".png"));
+        MenuButton(t.Accent, t.Light, root / "MenuButtons" / (n + ".png"));
         Preview(t, root / "Template" / categories[i] / (n + ".png"));
     }
     return 0;
