@@ -212,7 +212,8 @@ TRectF TDiagramItem::GetPaintRect() const {
 }
 
 void TDiagramItem::SetAngle(double Value) {
-    double v = 360.0 * std::fmod(Value / 360.0, 1.0);
+    // The remainder of a turn, sign kept; fmod is exact where scaling by 1/360 is not.
+    double v = std::fmod(Value, 360.0);
     if (v == FAngle) return;
     if (Visible()) InvalidateItem();
     FAngle = v;
