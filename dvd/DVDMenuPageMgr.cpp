@@ -41,6 +41,9 @@ int TDVDMenuPageMgr::FramesPerPage() const {
 
 void TDVDMenuPageMgr::SetUpPage(TDVDMenuPage* Page) {
     Page->SetParent(FPageParent);
+    // Hidden pages are not aligned; they take the holder's size now so that each is laid out
+    // (and exported) at the same zoom as the page shown.
+    if (FPageParent) Page->SetBoundsRect(FPageParent->ClientRect());
     Page->SetAlign(alClient);
     Page->SetOption(dpoFitPage, true);
     Page->SetOption(dpoCenter, false);

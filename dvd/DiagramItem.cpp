@@ -224,7 +224,13 @@ void TDiagramItem::SetAngle(double Value) {
 void TDiagramItem::SetDesignFontSize(float Size) {
     if (Size == FDesignFontSize) return;
     FDesignFontSize = Size;
-    Font()->SetSize(RoundI(GetScale() * Size));
+    int size = RoundI(GetScale() * Size);
+    // Text is drawn at the design size: items that measure their text hear of it even when the
+    // rounded font size stays the same.
+    if (Font()->Size() == size)
+        Perform(CM_FONTCHANGED);
+    else
+        Font()->SetSize(size);
     Invalidate();
 }
 
