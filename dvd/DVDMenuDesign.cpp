@@ -126,7 +126,10 @@ void TDVDMenuImage::SaveToRes(TDVDMenuResItem* R) {
 bool TDVDMenuImage::LoadPicture(const std::string& F) {
     if (F.empty()) return false;
     std::string path = F.find('/') != std::string::npos ? F : ImageFolder + F;
-    if (!WideFileExists(path)) return false;
+    if (!WideFileExists(path)) {
+        WriteLog("DVD menu: the picture \"" + path + "\" is missing; the item shows none");
+        return false;
+    }
     auto g = LoadGraphic(path);
     if (!g) return false;
     FileName = path;

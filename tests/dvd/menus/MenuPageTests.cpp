@@ -309,4 +309,79 @@ TEST_F(MenuPages, ShippedTemplatesRenderWithButtonsAndLabelsInPlace) {
     }
 }
 
+// A frame picture with a transparent outer margin, an opaque ring and a transparent window; a
+// thumbnail red above and blue below.
+void WritePictures(const std::string& FramePng, const std::string& ThumbPng) {
+    TGPBitmapPtr frame(NewGpImage(100, 80, PixelFormat32bppARGB));
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            bool margin = x < 10 || y < 10 || x >= 90 || y >= 70;
+            bool ring = !margin && (x < 20 || y < 20 || x >= 80 || y >= 60);
+            frame->Cur().Argb[size_t(y) * 100 + x] = ring ? 0xFF00FF00 : 0x00000000;
+        }
+    TGPBitmapPtr thumb(NewGpImage(40, 30, PixelFormat32bppARGB));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            thumb->Cur().Argb[size_t(y) * 40 + x] = y < 15 ? 0xFFFF0000 : 0xFF0000FF;
+    for (auto [img, file] : {std::pair{frame.get(), FramePng}, std::pair{thumb.get(), ThumbPng}}) {
+        std::vector<uint8_t> png = EncodePng(img);
+        WriteWholeFile(file, std::string(png.begin(), png.end()));
+    }
+}
+
+TEST_F(MenuPages, RotatedFrameKeepsItsThumbnailUprightInsideTheRing) {
+    WritePictures(Dir / "frame.png", Dir / "thumb.png");
+    TDVDMenuPage page(Holder);
+    page.SetParent(Holder);
+    page.SetPageWidth(757);
+    page.SetPageHeight(568);
+    auto* frame = new TDVDMenuFrame(&page);
+    frame->SetParent(&page);
+    frame->SetBounds(100, 100, 100, 80);
+    ASSERT_TRUE(frame->LoadPicture(Dir / "frame.png"));
+    ASSERT_TRUE(frame->SetThumbFile(Dir / "thumb.png"));
+    EXPECT_FALSE(frame->SetThumbFile(Dir / "none.png"));
+    EXPECT_EQ(frame->ThumbFile, Dir / "thumb.png") << "a missing thumbnail keeps the previous one";
+    frame->SetAngle(90);
+    std::vector<uint8_t> png = frame->SaveToStream();
+    TGPGraphic shot;
+    TMemoryStream ms;
+    ms.WriteBuffer(png.data(), int(png.size()));
+    ms.SetPosition(0);
+    shot.LoadFromStream(ms);
+    GpImage* b = shot.GetImage();
+    ASSERT_EQ(b->Width(), 80);
+    ASSERT_EQ(b->Height(), 100);
+    auto px = [&](int X, int Y) { return b->Cur().Argb[size_t(Y) * 80 + X]; };
+    EXPECT_EQ(px(40, 35), 0xFFFF0000u) << "red stays above on the screen";
+    EXPECT_EQ(px(40, 65), 0xFF0000FFu);
+    EXPECT_EQ(px(15, 50), 0xFF00FF00u) << "the ring";
+    EXPECT_EQ(px(3, 50) >> 24, 0u) << "the thumbnail is cut away outside the ring";
+    EXPECT_EQ(px(40, 3) >> 24, 0u);
+
+    png = frame->SaveFrameToStream();
+    TMemoryStream ms2;
+    ms2.WriteBuffer(png.data(), int(png.size()));
+    ms2.SetPosition(0);
+    shot.LoadFromStream(ms2);
+    b = shot.GetImage();
+    EXPECT_EQ(px(40, 35) >> 24, 0u) << "the frame alone: its window stays empty";
+    EXPECT_EQ(px(15, 50), 0xFF00FF00u);
+
+    // Without a frame picture the thumbnail shows on black; a hot frame is tinted.
+    auto* bare = new TDVDMenuFrame(&page);
+    bare->SetParent(&page);
+    bare->SetBounds(300, 100, 100, 80);
+    bare->SetThumbFile(Dir / "thumb.png");
+    bare->SetFocusColor(clWhite);
+    TGPBitmapPtr plain = bare->RenderToBitmap(0, 1.0f);
+    EXPECT_EQ(plain->Cur().Argb[size_t(20) * 100 + 50], 0xFFFF0000u);
+    bare->SetState(disHot, true);
+    TGPBitmapPtr hot = bare->RenderToBitmap(0, 1.0f);
+    ARGB tinted = hot->Cur().Argb[size_t(20) * 100 + 50];
+    EXPECT_EQ(tinted >> 16 & 0xFF, 0xFFu);
+    EXPECT_GT(tinted & 0xFF, 0x40u) << "white mixed into the red";
+}
+
 } // namespace
+
