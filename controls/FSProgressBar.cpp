@@ -22,7 +22,9 @@ TFSProgressBar::TFSProgressBar(TComponent* AOwner) : TGraphicControl(AOwner) {
     SetBounds(0, 0, 200, 16);
 }
 
-bool TFSProgressBar::SkinNameStored() const { return FSkinItem != DefaultSkinItem || FSkinPartId != 0; }
+bool TFSProgressBar::SkinNameStored() const {
+    return FSkinItem != DefaultSkinItem || FSkinPartId != 0;
+}
 
 void TFSProgressBar::ResolveSkin() {
     FSkinPart = SkinEngine ? SkinEngine->FindPart(FSkinItem, FSkinPartId) : nullptr;

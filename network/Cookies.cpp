@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
+#include <libpsl.h>
 
 #include "network/HttpDate.h"
 #include "network/HttpUtil.h"
@@ -30,6 +31,22 @@ bool DomainMatch(const std::string& Host, const std::string& Domain) {
     if (IsAddress(Host) || Host.size() <= Domain.size()) return false;
     return Host.compare(Host.size() - Domain.size(), Domain.size(), Domain) == 0 &&
            Host[Host.size() - Domain.size() - 1] == '.';
+}
+
+// The public suffix list of the system, else the library's own copy.
+const psl_ctx_t* PublicSuffixes() {
+    static const psl_ctx_t* const ctx = [] {
+        const psl_ctx_t* latest = psl_latest(nullptr);
+        return latest ? latest : psl_builtin();
+    }();
+    return ctx;
+}
+
+// A name under which anyone may register ("com", "co.uk"): no cookie may claim it for others.
+bool IsPublicSuffix(const std::string& Domain) {
+    if (Domain.find('.') == std::string::npos) return true;
+    const psl_ctx_t* psl = PublicSuffixes();
+    return psl && psl_is_public_suffix2(psl, Domain.c_str(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE);
 }
 
 bool PathMatch(const std::string& RequestPath, const std::string& CookiePath) {
@@ -104,9 +121,9 @@ void TCookieManager::ParseSetCookie(const std::string& HostText, const std::stri
         if (SameText(key, "domain") && !val.empty()) {
             std::string d = LowerCase(val);
             if (d[0] == '.') d.erase(0, 1);
-            // Only the host itself or a domain above it; never a bare top-level name.
+            // Only the host itself or a domain above it; never a public suffix such as "co.uk".
             if (d.empty() || !DomainMatch(host, d)) return;
-            if (d != host && d.find('.') == std::string::npos) return;
+            if (d != host && !IsAddress(d) && IsPublicSuffix(d)) return;
             domain = d;
             hostOnly = d == host;
         } else if (SameText(key, "path")) {

@@ -200,6 +200,9 @@ bool THTTPClient::OpenURL(const std::string& URL, const std::vector<TMultiPartFo
                           const THttpRequestOptions& Options) {
     FOwner = std::this_thread::get_id();
     FRedirects = 0;
+    // One clock for the whole request, redirects and body included.
+    int32_t span = FDeadlineSpan > 0 ? FDeadlineSpan : Deadline;
+    FTcp.DeadlineMs = span > 0 ? MonotonicMs() + span : 0;
     return OpenOne(URL, Parts, Options);
 }
 
@@ -348,7 +351,8 @@ bool THTTPClient::ReadResponseHeader() {
         std::string line;
         if (!FTcp.ReceiveLn(line, Timeout, "\r\n")) {
             // Silence on an open connection is a time-out; a closed one is a failure.
-            if (FTcp.Connected() && !FAborted && !FTcp.Socket().WaitForData(0)) FState = 2;
+            bool late = FTcp.DeadlineMs > 0 && MonotonicMs() >= FTcp.DeadlineMs;
+            if (FTcp.Connected() && !FAborted && (late || !FTcp.Socket().WaitForData(0))) FState = 2;
             break;
         }
         if (line.empty()) {
@@ -362,6 +366,28 @@ bool THTTPClient::ReadResponseHeader() {
     }
     FTcp.MaxLineLength = saved;
     return ok;
+}
+
+// Every Content-Length field and every member of a list in one must give the same number; two
+// different lengths leave the body's end unknown and the response is refused.
+bool THTTPClient::TakeContentLength() {
+    for (const std::string& line : FHeaders) {
+        size_t colon = line.find(':');
+        if (colon == std::string::npos || !SameText(TrimBlanks(line.substr(0, colon)), "Content-Length"))
+            continue;
+        std::string list = line.substr(colon + 1);
+        while (true) {
+            size_t comma = list.find(',');
+            int64_t n;
+            if (!ParseDecimal(list.substr(0, comma), n)) return false;
+            if (FHasContentLength && n != FContentLength) return false;
+            FContentLength = n;
+            FHasContentLength = true;
+            if (comma == std::string::npos) break;
+            list.erase(0, comma + 1);
+        }
+    }
+    return true;
 }
 
 void THTTPClient::StoreCookies(const std::string& HostValue, const std::string& Path) {
@@ -403,13 +429,9 @@ bool THTTPClient::DoRequest(const std::string& HostValue, const std::string& Pat
     case 200:
     case 206: {
         StoreCookies(HostValue, path);
-        std::string cl = GetHeaderByIndex(2);
-        if (!cl.empty()) {
-            if (!ParseDecimal(cl, FContentLength)) {
-                FTcp.Disconnect();
-                return false;
-            }
-            FHasContentLength = true;
+        if (!TakeContentLength()) {
+            FTcp.Disconnect();
+            return false;
         }
         return true;
     }

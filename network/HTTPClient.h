@@ -57,7 +57,13 @@ public:
     // Caps on what a server can make the client hold.
     int32_t MaxHeaderLines = 200;
     int32_t MaxHeaderBytes = 65536;
-    int64_t MaxDecodedSize = int64_t(1) << 31;
+    int64_t MaxDecodedSize = int64_t(1) << 30;
+    // Raw bytes of one body, whatever its target; a longer body fails while it is read.
+    int64_t MaxBodySize = int64_t(1) << 30;
+    // Milliseconds for a whole request, header and body (0 = none), besides the per-wait
+    // Timeout; a file download has its own, longer one.
+    int32_t Deadline = 300000;
+    int32_t DownloadDeadline = 3600000;
 
     bool OpenURL(const std::string& URL, const std::vector<TMultiPartFormData>& Parts,
                  const THttpRequestOptions& Options);
@@ -111,6 +117,7 @@ private:
     bool ReadChunkedBody(TStream& Target, int64_t& Total);
     bool ReadChunkSize(int64_t& Size);
     bool ReadChunkData(TStream& Target, int64_t Size, int64_t& Total);
+    bool TakeContentLength();
     void DoProgress();
     void CloseIfAborted();
     bool OwnerThread() const;
@@ -130,4 +137,6 @@ private:
     int32_t FRedirects = 0;
     int32_t FConnectCount = 0;
     int32_t FPrevKeepAlive = 0;
+    int64_t FBodyCap = 0;      // raw bytes the body being read may have
+    int32_t FDeadlineSpan = 0; // overrides Deadline for the request under way
 };

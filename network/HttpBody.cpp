@@ -11,6 +11,8 @@
 #include "network/HTTPClient.h"
 #include "network/HttpDate.h"
 #include "rtl/DateUtils.h"
+#include "rtl/OwnTempFile.h"
+#include "rtl/ScopeGuard.h"
 #include "rtl/Streams.h"
 
 namespace {
@@ -46,6 +48,14 @@ int64_t THTTPClient::ReadResponseBody(TStream& Target) {
         return 0;
     }
     int coding = ContentCoding();
+    // A compressed body waits whole in memory: it may not pass what its decoding may give
+    // (plus the little a stored block adds); a plain body is its decoded self.
+    FBodyCap =
+        std::min(MaxBodySize, coding == 0 ? MaxDecodedSize : MaxDecodedSize + MaxDecodedSize / 1024 + 1024);
+    if (FHasContentLength && FContentLength > FBodyCap) {
+        FTcp.Disconnect();
+        return 0;
+    }
     TMemoryStream raw;
     TStream& sink = coding == 0 ? Target : raw;
     int64_t total = 0;
@@ -69,7 +79,10 @@ bool THTTPClient::ReadBody(TStream& Target, int64_t& Total) {
         if (!WaitForResponseData()) return false;
         int32_t want = static_cast<int32_t>(buf.size());
         if (FHasContentLength) want = static_cast<int32_t>(std::min<int64_t>(want, FContentLength - Total));
+        if (Total + want > FBodyCap)
+            want = static_cast<int32_t>(std::min<int64_t>(want, FBodyCap - Total + 1));
         int32_t n = FTcp.ReceiveBuf(buf.data(), want);
+        if (n > 0 && Total + n > FBodyCap) return false; // longer than this request may hold
         // Without a length the body ends when the server closes; a reset is a failure.
         if (n == 0) return !FHasContentLength && !FAborted;
         if (n < 0 || !WriteAll(Target, buf.data(), n)) return false;
@@ -126,7 +139,7 @@ bool THTTPClient::ReadChunkedBody(TStream& Target, int64_t& Total) {
         int64_t size;
         if (!ReadChunkSize(size)) return false;
         if (size == 0) break;
-        if (FContentLength + size > kMaxChunkTotal) return false;
+        if (FContentLength + size > kMaxChunkTotal || Total + size > FBodyCap) return false;
         FContentLength += size;
         if (!ReadChunkData(Target, size, Total)) return false;
     }
@@ -155,25 +168,23 @@ bool THTTPClient::DownloadFile(const std::string& URL, const std::string& PostDa
         if (today.tm_year == accessed.tm_year && today.tm_yday == accessed.tm_yday) return true;
         o.IfModifiedSince = UTCToLocal(UnixToDateTime(static_cast<int64_t>(st.st_mtime)));
     }
+    TemporaryChange<int32_t> deadline(FDeadlineSpan, DownloadDeadline);
     // The new file is written beside the old one and replaces it only when complete.
-    std::string temp = FileName + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    fchmod(fd, exists ? (st.st_mode & 0777) : 0644);
+    TOwnTempFile temp(FileName, 0600);
+    if (!temp.Valid()) return false;
+    fchmod(temp.Fd(), exists ? (st.st_mode & 0777) : 0644);
     bool ok;
     int64_t written;
     {
-        THandleStream out(fd);
+        THandleStream out(temp.Fd());
         ok = OpenStream(URL, PostData, o, out);
         written = out.Seek(0, soEnd);
     }
-    bool closed = close(fd) == 0;
-    bool replace = ok && closed && (!conditional || written > 0);
-    if (replace && rename(temp.c_str(), FileName.c_str()) != 0) {
+    bool replace = ok && (!conditional || written > 0);
+    if (replace && !temp.Commit()) {
         replace = false;
         ok = false;
     }
-    if (!replace) unlink(temp.c_str());
     if (!ok) return false;
     timespec times[2];
     if (replace) {

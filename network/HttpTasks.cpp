@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 
 #include "network/HttpThreadPool.h"
+#include "rtl/ScopeGuard.h"
 #include "rtl/Streams.h"
 #include "rtl/Threads.h"
 
@@ -95,7 +96,11 @@ bool THttpGetXMLTask::Execute(THTTPClient& Client) {
         Stream = new TStringStream();
         FOwnsStream = true;
     }
-    Client.MaxDecodedSize = std::min<int64_t>(Client.MaxDecodedSize, MaxDocumentSize);
+    // The pool's client serves other tasks after this one: the document's cap lasts this task.
+    TemporaryChange<int64_t> decoded(Client.MaxDecodedSize,
+                                      std::min<int64_t>(Client.MaxDecodedSize, MaxDocumentSize));
+    TemporaryChange<int64_t> body(Client.MaxBodySize,
+                                   std::min<int64_t>(Client.MaxBodySize, MaxDocumentSize));
     bool ok = THttpTask::Execute(Client);
     DoComplete(ok ? hrSuccess : Client.State() == 2 ? hrTimedOut : hrFailed);
     return ok;

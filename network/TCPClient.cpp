@@ -244,6 +244,11 @@ bool TFSTCPClient::StartSSL() {
 bool TFSTCPClient::WaitForData(int32_t Timeout) {
     if (!FSocket.Active()) return false;
     if (FSSL && FSSL->Pending() > 0) return true;
+    if (DeadlineMs > 0) {
+        int64_t left = DeadlineMs - MonotonicMs();
+        if (left <= 0) return false;
+        if (Timeout < 0 || left < Timeout) Timeout = static_cast<int32_t>(left);
+    }
     return FSocket.WaitForData(Timeout);
 }
 

@@ -92,6 +92,9 @@ public:
     int64_t LastActiveMs() const { return FLastActiveMs; }
     // The longest line ReceiveLn accepts; a longer one fails.
     int32_t MaxLineLength = 16384;
+    // Monotonic ms after which every wait fails at once (0 = none): bounds a whole exchange
+    // however the peer spaces its bytes.
+    int64_t DeadlineMs = 0;
 
 private:
     void Stamp();

@@ -4,14 +4,14 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git clang-format ccache
+  build-essential cmake pkg-config git clang-format ccache clang libclang-rt-14-dev
   libxml2-dev zlib1g-dev libgif-dev
   libx11-dev libxext-dev
   libpixman-1-dev libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev ffmpeg
   libsdl2-dev
   libdvdread-dev dvdauthor genisoimage libburn-dev
-  libssl-dev ca-certificates
+  libssl-dev ca-certificates libpsl-dev publicsuffix
   libudev-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "vcl/Graphics.h"
 
@@ -229,7 +230,7 @@ uint32_t* PixelAt(const TDib& d, int row, int col) {
 bool AlphaBlendDC(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY, int SW, int SH,
                   uint32_t bf) {
     if (SW < 1 || SH < 1) return false;
-    if (SW != W || SH != H) return StretchedBlend(Dest, X, Y, W, H, Src, SX, SY, SW, SH, bf);
+    if (W <= 0 || H <= 0) return SW == W && SH == H;
     POINT dOrg{}, sOrg{};
     GetWindowOrgEx(Dest, &dOrg);
     GetWindowOrgEx(Src, &sOrg);
@@ -241,16 +242,8 @@ bool AlphaBlendDC(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY,
     uint32_t ca = (bf >> 16) & 0xFF, format = (bf >> 24) & 0xFF;
     if (format > 1) return true;
     int dh = dd.Height < 0 ? -dd.Height : dd.Height, sh = sd.Height < 0 ? -sd.Height : sd.Height;
-    // Areas reaching outside either bitmap are cut to it, so nothing is written out of bounds.
     int dCol = X - dOrg.X, sCol = SX - sOrg.X;
-    int skip = std::max({0, -dCol, -sCol});
-    int count = std::min({SW - skip, dd.Width - (dCol + skip), sd.Width - (sCol + skip)});
-    if (count <= 0) return true;
-    for (int i = 0; i < H; ++i) {
-        int sRow = SY + i - sOrg.Y, dRow = Y + i - dOrg.Y;
-        if (sRow < 0 || sRow >= sh || dRow < 0 || dRow >= dh) continue;
-        const uint32_t* s = PixelAt(sd, sRow, sCol + skip);
-        uint32_t* d = PixelAt(dd, dRow, dCol + skip);
+    auto blendRun = [&](const uint32_t* s, uint32_t* d, int count) {
         if (format == 0) {
             for (int k = 0; k < count; ++k) {
                 uint32_t out = 0;
@@ -263,6 +256,48 @@ bool AlphaBlendDC(HDC Dest, int X, int Y, int W, int H, HDC Src, int SX, int SY,
         } else {
             BlendRow(s, d, count);
         }
+    };
+    if (SW == W && SH == H) {
+        // Areas reaching outside either bitmap are cut to it, so nothing is written out of bounds.
+        int skip = std::max({0, -dCol, -sCol});
+        int count = std::min({SW - skip, dd.Width - (dCol + skip), sd.Width - (sCol + skip)});
+        if (count <= 0) return true;
+        for (int i = 0; i < H; ++i) {
+            int sRow = SY + i - sOrg.Y, dRow = Y + i - dOrg.Y;
+            if (sRow < 0 || sRow >= sh || dRow < 0 || dRow >= dh) continue;
+            blendRun(PixelAt(sd, sRow, sCol + skip), PixelAt(dd, dRow, dCol + skip), count);
+            EndBlend();
+        }
+        return true;
+    }
+    // Stretched: each target pixel takes the source pixel under its centre (the colour-on-colour
+    // stretch), gathered into one row and blended as a run. Pixels outside either bitmap are left.
+    std::vector<int> cols;
+    int first = -1;
+    for (int k = 0; k < W; ++k) {
+        int dx = dCol + k;
+        int i = sCol + std::min(SW - 1, static_cast<int>((k + 0.5) / W * SW));
+        if (dx < 0 || dx >= dd.Width || i < 0 || i >= sd.Width) {
+            if (first >= 0) break; // only the leading and trailing runs can fall outside
+            continue;
+        }
+        if (first < 0) first = k;
+        cols.push_back(i);
+    }
+    if (cols.empty()) return true;
+    std::vector<uint32_t> row(cols.size());
+    int lastRow = -1;
+    for (int j = 0; j < H; ++j) {
+        int dRow = Y + j - dOrg.Y;
+        int sRow = SY - sOrg.Y + std::min(SH - 1, static_cast<int>((j + 0.5) / H * SH));
+        if (dRow < 0 || dRow >= dh || sRow < 0 || sRow >= sh) continue;
+        if (sRow != lastRow) {
+            const uint32_t* s = PixelAt(sd, sRow, 0);
+            for (size_t k = 0; k < cols.size(); ++k)
+                row[k] = s[cols[k]];
+            lastRow = sRow;
+        }
+        blendRun(row.data(), PixelAt(dd, dRow, dCol + first), static_cast<int>(cols.size()));
         EndBlend();
     }
     return true;

@@ -49,6 +49,25 @@ struct TRestoreOrigins {
     }
 };
 
+// A 32-bit DIB target without clipping region, viewport offset or world transform: blending
+// into its pixels directly gives what drawing through the device context gives.
+bool BlendsInPlace(HDC dc) {
+    HGDIOBJ bmp = GetCurrentObject(dc, OBJ_BITMAP);
+    DIBSECTION ds;
+    if (!bmp || GetObject(bmp, sizeof ds, &ds) != static_cast<int>(sizeof ds) || !ds.dsBm.bmBits ||
+        ds.dsBm.bmBitsPixel != 32)
+        return false;
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    bool clipped = GetClipRgn(dc, rgn) != 0;
+    DeleteObject(rgn);
+    POINT vp{};
+    GetViewportOrgEx(dc, &vp);
+    XFORM xf;
+    GetWorldTransform(dc, &xf);
+    return !clipped && vp.X == 0 && vp.Y == 0 && xf.eM11 == 1 && xf.eM22 == 1 && xf.eM12 == 0 &&
+           xf.eM21 == 0 && xf.eDx == 0 && xf.eDy == 0;
+}
+
 uint32_t SrcOverAlpha() {
     return BlendFunctionValue(AC_SRC_OVER, 0, 255, AC_SRC_ALPHA);
 }
@@ -304,6 +323,16 @@ bool DrawNineGrid(HDC dst, const TRect& dr, HDC src, const TRect& sr, const TBor
                                      {kTL, kTR, kBL, kBR, kT, kL, kC, kR, kB},
                                      {kTL, kTR, kBL, kBR, kT, kB, kL, kR, kC}};
     bool result = false;
+    if (method == 2 && !clip && BlendsInPlace(dst)) {
+        // Nothing clips the target: the cells blend straight into its pixels.
+        for (int k : kOrder[2]) {
+            const TCell& e = c[k];
+            if (e.On)
+                AlphaBlendDC(dst, e.D.Left, e.D.Top, e.D.Right, e.D.Bottom, src, e.S.Left, e.S.Top, e.S.Right,
+                             e.S.Bottom, SrcOverAlpha());
+        }
+        return true;
+    }
     if (method == 2) {
         HBITMAP tmp = NewSection(W, H);
         if (!tmp) return false;
@@ -325,7 +354,8 @@ bool DrawNineGrid(HDC dst, const TRect& dr, HDC src, const TRect& sr, const TBor
     }
     for (int k : kOrder[method]) {
         const TCell& e = c[k];
-        if (!e.On) continue;
+        // A cell without size has nothing to draw and leaves the result to the others.
+        if (!e.On || e.D.Right <= 0 || e.D.Bottom <= 0 || e.S.Right <= 0 || e.S.Bottom <= 0) continue;
         if (method == 0)
             result = StretchBlt(dst, e.D.Left, e.D.Top, e.D.Right, e.D.Bottom, src, e.S.Left, e.S.Top,
                                 e.S.Right, e.S.Bottom, SRCCOPY);
@@ -612,7 +642,8 @@ void CopyImagePixels32(GpImage* Image, TBitmap* B) {
     BitmapData data;
     GdipCheck(GdipBitmapLockBits(Image, &r, ImageLockModeRead, PixelFormat32bppARGB, &data));
     for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(B->ScanLine(static_cast<int>(y)), static_cast<uint8_t*>(data.Scan0) + y * data.Stride, w * 4);
+        std::memcpy(B->ScanLine(static_cast<int>(y)), static_cast<uint8_t*>(data.Scan0) + y * data.Stride,
+                    w * 4);
     GdipBitmapUnlockBits(Image, &data);
 }
 } // namespace

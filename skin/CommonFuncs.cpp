@@ -7,7 +7,9 @@
 #include "vcl/Themes.h"
 
 namespace {
-int Half(int X) { return X / 2; } // toward zero
+int Half(int X) {
+    return X / 2;
+} // toward zero
 int GCachedDPI = 0;
 
 bool IsClassNamed(const TObject* Obj, const char* Name) {
@@ -17,99 +19,61 @@ bool IsClassNamed(const TObject* Obj, const char* Name) {
 }
 } // namespace
 
-TButtonLayoutResult CalcButtonLayout(TFSButtonLayout Layout, TAlignment HAlign, TVerticalAlignment VAlign, int W,
-                                     int H, int gw, int gh, int tw, int th, int o, int m, int s) {
-    TButtonLayoutResult r;
-    int& gl = r.Glyph.X;
-    int& gt = r.Glyph.Y;
-    int& cl = r.Caption.X;
-    int& ct = r.Caption.Y;
-    if (Layout == blGlyphLeft || Layout == blGlyphRight) {
-        switch (VAlign) {
-        case taAlignTop:
-            ct = gt = m + o;
-            break;
-        case taAlignBottom:
-            ct = H - th - m + o;
-            gt = H - gh - m + o;
-            break;
-        default:
-            ct = Half(H - th) + o;
-            gt = Half(H - gh) + o;
-        }
-        int c = Half(W - tw - gw - s);
-        if (Layout == blGlyphLeft) {
-            switch (HAlign) {
-            case taLeftJustify:
-                gl = m + o;
-                cl = m + gw + s + o;
-                break;
-            case taRightJustify:
-                cl = W - tw - m + o;
-                gl = W - tw - gw - m - s + o;
-                break;
-            default:
-                gl = c + o;
-                cl = c + gw + s + o;
-            }
-        } else {
-            switch (HAlign) {
-            case taLeftJustify:
-                cl = m + o;
-                gl = m + tw + s + o;
-                break;
-            case taRightJustify:
-                gl = W - gw - m + o;
-                cl = W - gw - tw - m - s + o;
-                break;
-            default:
-                cl = c + o;
-                gl = c + tw + s + o;
-            }
-        }
-        return r;
-    }
-    switch (HAlign) {
-    case taLeftJustify:
-        cl = gl = m + o;
+namespace {
+// Alignment codes shared by both axes: 0 start, 1 end, 2 centre.
+int AlignCode(int A) {
+    return A == 0 || A == 1 ? A : 2;
+}
+
+// The axis on which glyph and caption follow each other (G and T their sizes there).
+void AlongAxis(int Align, bool GlyphFirst, int Size, int G, int T, int O, int M, int S, int& GPos,
+               int& TPos) {
+    int& first = GlyphFirst ? GPos : TPos;
+    int& second = GlyphFirst ? TPos : GPos;
+    int a = GlyphFirst ? G : T, b = GlyphFirst ? T : G;
+    switch (AlignCode(Align)) {
+    case 0:
+        first = M + O;
+        second = M + a + S + O;
         break;
-    case taRightJustify:
-        cl = W - tw - m + o;
-        gl = W - gw - m + o;
+    case 1:
+        second = Size - b - M + O;
+        first = Size - b - a - M - S + O;
+        break;
+    default: {
+        int c = Half(Size - T - G - S);
+        first = c + O;
+        second = c + a + S + O;
+    }
+    }
+}
+
+// The other axis: glyph and caption placed each on its own.
+void AcrossAxis(int Align, int Size, int G, int T, int O, int M, int& GPos, int& TPos) {
+    switch (AlignCode(Align)) {
+    case 0:
+        GPos = TPos = M + O;
+        break;
+    case 1:
+        TPos = Size - T - M + O;
+        GPos = Size - G - M + O;
         break;
     default:
-        cl = Half(W - tw) + o;
-        gl = Half(W - gw) + o;
+        TPos = Half(Size - T) + O;
+        GPos = Half(Size - G) + O;
     }
-    int c = Half(H - th - gh - s);
-    if (Layout == blGlyphTop) {
-        switch (VAlign) {
-        case taAlignTop:
-            gt = m + o;
-            ct = m + gh + s + o;
-            break;
-        case taAlignBottom:
-            ct = H - th - m + o;
-            gt = H - th - gh - m - s + o;
-            break;
-        default:
-            gt = c + o;
-            ct = c + gh + s + o;
-        }
+}
+} // namespace
+
+TButtonLayoutResult CalcButtonLayout(TFSButtonLayout Layout, TAlignment HAlign, TVerticalAlignment VAlign,
+                                     int W, int H, int gw, int gh, int tw, int th, int o, int m, int s) {
+    TButtonLayoutResult r;
+    if (Layout == blGlyphLeft || Layout == blGlyphRight) {
+        AlongAxis(HAlign, Layout == blGlyphLeft, W, gw, tw, o, m, s, r.Glyph.X, r.Caption.X);
+        AcrossAxis(VAlign, H, gh, th, o, m, r.Glyph.Y, r.Caption.Y);
     } else {
-        switch (VAlign) {
-        case taAlignTop:
-            ct = m + o;
-            gt = m + th + s + o;
-            break;
-        case taAlignBottom:
-            gt = H - gh - m + o;
-            ct = H - gh - th - m - s + o;
-            break;
-        default:
-            ct = c + o;
-            gt = c + th + s + o;
-        }
+        AlongAxis(VAlign, Layout == blGlyphTop, H, gh, th, o, m, s, r.Glyph.Y, r.Caption.Y);
+        AcrossAxis(HAlign, W, gw, tw, o, m, r.Glyph.X, r.Caption.X);
     }
     return r;
 }
@@ -161,9 +125,15 @@ static int ScreenDPI() {
     return GCachedDPI;
 }
 
-int ScaleByDPI(int Value) { return MulDiv(Value, ScreenDPI(), 96); }
-void ScaleVarByDPI(int& Value) { Value = ScaleByDPI(Value); }
-void ResetCachedDPI() { GCachedDPI = 0; }
+int ScaleByDPI(int Value) {
+    return MulDiv(Value, ScreenDPI(), 96);
+}
+void ScaleVarByDPI(int& Value) {
+    Value = ScaleByDPI(Value);
+}
+void ResetCachedDPI() {
+    GCachedDPI = 0;
+}
 
 bool GetClientRectInWindow(HWND Wnd, TRect& Rect) {
     RECT wr;
@@ -206,13 +176,13 @@ TSize GetIconSize(HICON Icon) {
 // Themes are never active here, so only the classic faces are drawn.
 void DrawButtonFrame(TControl*, HDC DC, const TRect& Rect, bool, bool, bool Pressed, bool, bool, bool) {
     RECT r = Rect;
-    DrawFrameControl(DC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (Pressed ? DFCS_PUSHED : 0));
+    DrawFrameControl(DC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (Pressed ? static_cast<UINT>(DFCS_PUSHED) : 0u));
 }
 
 void DrawCheckFrame(TControl*, HDC DC, const TRect& Rect, bool Enabled, bool, bool, bool Checked,
                     bool Transparent) {
     RECT r = Rect;
-    UINT flags = DFCS_BUTTONCHECK | (Transparent ? DFCS_TRANSPARENT : 0);
+    UINT flags = DFCS_BUTTONCHECK | (Transparent ? static_cast<UINT>(DFCS_TRANSPARENT) : 0u);
     if (!Enabled)
         flags |= DFCS_INACTIVE;
     else if (Checked)
@@ -244,11 +214,13 @@ void DrawBorder(HDC DC, const TRect& Rect, TColor InnerColor, TInnerLine InnerLi
 
 HDC GetNCDC(HWND Wnd, HRGN Region) {
     if (reinterpret_cast<uintptr_t>(Region) > 1)
-        return GetDCEx(Wnd, Region, DCX_WINDOW | DCX_CACHE | DCX_INTERSECTRGN | DCX_USESTYLE | DCX_KEEPCLIPRGN);
+        return GetDCEx(Wnd, Region,
+                       DCX_WINDOW | DCX_CACHE | DCX_INTERSECTRGN | DCX_USESTYLE | DCX_KEEPCLIPRGN);
     return GetWindowDC(Wnd);
 }
 
-void DrawWindowBorder(HWND Wnd, HRGN UpdateRegion, TColor InnerColor, TInnerLine InnerLine, TColor OuterColor) {
+void DrawWindowBorder(HWND Wnd, HRGN UpdateRegion, TColor InnerColor, TInnerLine InnerLine,
+                      TColor OuterColor) {
     if (InnerColor == clNone && OuterColor == clNone) return;
     RECT wr;
     if (!GetWindowRect(Wnd, &wr)) return;
@@ -266,7 +238,9 @@ void DrawFocusRectDC(HDC DC, const TRect& Rect) {
     RestoreDC(DC, saved);
 }
 
-void DrawFocusRectOn(TCanvas* Canvas, const TRect& Rect) { DrawFocusRectDC(Canvas->GetHandle(), Rect); }
+void DrawFocusRectOn(TCanvas* Canvas, const TRect& Rect) {
+    DrawFocusRectDC(Canvas->GetHandle(), Rect);
+}
 
 void DrawDesignFrame(TControl* Control, TCanvas* Canvas) {
     if (!Control->ComponentState().Contains(csDesigning)) return;
@@ -309,8 +283,8 @@ void PrintChildControls(TWinControl* Parent, HDC DC, UINT Flags) {
 bool CopyScreenToDC(HDC DC, const TRect& ScreenRect) {
     HDC screen = GetDC(nullptr);
     if (!screen) return false;
-    bool ok = BitBlt(DC, 0, 0, ScreenRect.Width(), ScreenRect.Height(), screen, ScreenRect.Left, ScreenRect.Top,
-                     SRCCOPY);
+    bool ok = BitBlt(DC, 0, 0, ScreenRect.Width(), ScreenRect.Height(), screen, ScreenRect.Left,
+                     ScreenRect.Top, SRCCOPY);
     ReleaseDC(nullptr, screen);
     return ok;
 }
@@ -337,15 +311,22 @@ void EnableChildControls(TWinControl* Parent, bool Enable, const std::vector<TCo
             skip = skip || e == c;
         if (skip) continue;
         c->SetEnabled(Enable);
-        if (IsClassNamed(c, "TCustomEdit") || IsClassNamed(c, "TCustomCombo") || IsClassNamed(c, "TFSCustomCombo"))
+        if (IsClassNamed(c, "TCustomEdit") || IsClassNamed(c, "TCustomCombo") ||
+            IsClassNamed(c, "TFSCustomCombo"))
             c->SetColor(Enable ? clWindow : Parent->Color());
         if (auto* w = dynamic_cast<TWinControl*>(c)) EnableChildControls(w, Enable, Excluded);
     }
 }
 
-DWORD QueryUIState(HWND Wnd) { return static_cast<DWORD>(SendMessage(Wnd, WM_QUERYUISTATE, 0, 0)); }
-bool IsFocusVisible(HWND Wnd) { return !(QueryUIState(Wnd) & UISF_HIDEFOCUS); }
-bool IsAccelVisible(HWND Wnd) { return !(QueryUIState(Wnd) & UISF_HIDEACCEL); }
+DWORD QueryUIState(HWND Wnd) {
+    return static_cast<DWORD>(SendMessage(Wnd, WM_QUERYUISTATE, 0, 0));
+}
+bool IsFocusVisible(HWND Wnd) {
+    return !(QueryUIState(Wnd) & UISF_HIDEFOCUS);
+}
+bool IsAccelVisible(HWND Wnd) {
+    return !(QueryUIState(Wnd) & UISF_HIDEACCEL);
+}
 
 bool GetKeyboardCues() {
     BOOL cues = FALSE;
@@ -385,7 +366,8 @@ std::string FormatByteSize(int Decimals, uint64_t Bytes) {
         div = 1048576.0L;
     }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Lf", Decimals < 0 ? 0 : Decimals, static_cast<long double>(Bytes) / div);
+    std::snprintf(buf, sizeof buf, "%.*Lf", Decimals < 0 ? 0 : Decimals,
+                  static_cast<long double>(Bytes) / div);
     std::string s = buf;
     if (size_t dot = s.find('.'); dot != std::string::npos) {
         while (s.size() > dot + 1 && (s.back() == '0' || s.back() == ' '))
@@ -400,4 +382,6 @@ int32_t CallDwmIsCompositionEnabled(bool& Enabled) {
     return E_NOTIMPL_RESULT;
 }
 
-int32_t CallDwmSetWindowAttribute(HWND, DWORD, const void*, DWORD) { return E_NOTIMPL_RESULT; }
+int32_t CallDwmSetWindowAttribute(HWND, DWORD, const void*, DWORD) {
+    return E_NOTIMPL_RESULT;
+}

@@ -18,15 +18,20 @@ struct TButtonLayoutResult {
 // Places a glyph and a caption inside a button's client area (Offset: the pressed shift).
 TButtonLayoutResult CalcButtonLayout(TFSButtonLayout Layout, TAlignment HAlign, TVerticalAlignment VAlign,
                                      int ClientWidth, int ClientHeight, int GlyphWidth, int GlyphHeight,
-                                     int CaptionWidth, int CaptionHeight, int Offset, int Margin, int Spacing);
+                                     int CaptionWidth, int CaptionHeight, int Offset, int Margin,
+                                     int Spacing);
 
 enum class TImageFit { Natural, Stretch };
 enum class TImageAspect { Free, Proportional };
 // Where an image of that size is drawn in the rectangle, centred.
 TRect CalcImageRect(const TRect& Rect, int ImageWidth, int ImageHeight, TImageFit Fit, TImageAspect Aspect);
 
-inline int IntMin(int A, int B) { return A < B ? A : B; }
-inline int IntMax(int A, int B) { return A > B ? A : B; }
+inline int IntMin(int A, int B) {
+    return A < B ? A : B;
+}
+inline int IntMax(int A, int B) {
+    return A > B ? A : B;
+}
 // Whether bit 0..255 is set in a 256-bit set (32 bytes).
 bool BitInSet(int Bit, const uint8_t (&Set)[32]);
 
@@ -48,7 +53,8 @@ void DrawCheckFrame(TControl* Control, HDC DC, const TRect& Rect, bool Enabled, 
                     bool Checked, bool Transparent);
 enum class TInnerLine { No, Yes };
 void DrawBorder(HDC DC, const TRect& Rect, TColor InnerColor, TInnerLine InnerLine, TColor OuterColor);
-void DrawWindowBorder(HWND Wnd, HRGN UpdateRegion, TColor InnerColor, TInnerLine InnerLine, TColor OuterColor);
+void DrawWindowBorder(HWND Wnd, HRGN UpdateRegion, TColor InnerColor, TInnerLine InnerLine,
+                      TColor OuterColor);
 HDC GetNCDC(HWND Wnd, HRGN Region);
 void DrawFocusRectDC(HDC DC, const TRect& Rect);
 void DrawFocusRectOn(TCanvas* Canvas, const TRect& Rect);
@@ -72,7 +78,9 @@ int FindFreeCursorSlot();
 int AddCursor(HCURSOR Cursor);
 
 std::string FormatByteSize(int Decimals, uint64_t Bytes);
-inline std::string FormatByteSize1(uint64_t Bytes) { return FormatByteSize(1, Bytes); }
+inline std::string FormatByteSize1(uint64_t Bytes) {
+    return FormatByteSize(1, Bytes);
+}
 
 // The desktop compositor: this system has none, so both report "not implemented".
 constexpr int32_t E_NOTIMPL_RESULT = static_cast<int32_t>(0x80004001);

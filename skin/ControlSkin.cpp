@@ -14,7 +14,8 @@ bool ParseSkinName(const TSkinName& Text, std::string& ItemName, int& PartId) {
     PartId = 0;
     if (open != std::string::npos) {
         size_t end = Text.find_first_of("),", open + 1);
-        std::string digits = Text.substr(open + 1, end == std::string::npos ? std::string::npos : end - open - 1);
+        std::string digits =
+            Text.substr(open + 1, end == std::string::npos ? std::string::npos : end - open - 1);
         int32_t v = 0;
         bool decimal = !digits.empty() && digits.find_first_not_of("0123456789-+") == std::string::npos;
         if (decimal && TryStrToInt(digits, v)) PartId = v;

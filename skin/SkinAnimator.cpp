@@ -13,15 +13,21 @@ TSkinTickSource GTickSource = nullptr;
 TSkinAnimatorThread* GThread = nullptr;
 } // namespace
 
-void SetSkinTickSource(TSkinTickSource Source) { GTickSource = Source; }
-DWORD SkinTickCount() { return GTickSource ? GTickSource() : GetTickCount(); }
+void SetSkinTickSource(TSkinTickSource Source) {
+    GTickSource = Source;
+}
+DWORD SkinTickCount() {
+    return GTickSource ? GTickSource() : GetTickCount();
+}
 
 // ---- Base ------------------------------------------------------------------------------------
 
 TSkinAnimator::TSkinAnimator(TObject* Owner, TAnimatorActive Active, TNotifyEvent Change)
     : FOwner(Owner), OnChange(Change), FActive(Active == TAnimatorActive::Yes) {}
 
-TSkinAnimator::~TSkinAnimator() { SetActive(false); }
+TSkinAnimator::~TSkinAnimator() {
+    SetActive(false);
+}
 
 void TSkinAnimator::SetActive(bool Value) {
     if (Value == FActive) return;
@@ -133,24 +139,20 @@ void TSkinFadeAnimator::UpdateState(bool Enabled, bool Hot, bool Down, bool Focu
 }
 
 void TSkinFadeAnimator::FadeIn() {
-    if (FHot) return;
-    FRunning = false;
-    FChanged = false;
-    FStepCount = FFadeInSteps;
-    FStepDelay = FFadeInDelay;
-    FHot = true;
-    FDirection = TFadeDirection::TowardHot;
-    Start();
+    if (!FHot) BeginFade(true, FFadeInSteps, FFadeInDelay);
 }
 
 void TSkinFadeAnimator::FadeOut() {
-    if (!FHot) return;
+    if (FHot) BeginFade(false, FFadeOutSteps, FFadeOutDelay);
+}
+
+void TSkinFadeAnimator::BeginFade(bool Hot, int Steps, int Delay) {
     FRunning = false;
     FChanged = false;
-    FStepCount = FFadeOutSteps;
-    FStepDelay = FFadeOutDelay;
-    FHot = false;
-    FDirection = TFadeDirection::TowardNormal;
+    FStepCount = Steps;
+    FStepDelay = Delay;
+    FHot = Hot;
+    FDirection = Hot ? TFadeDirection::TowardHot : TFadeDirection::TowardNormal;
     Start();
 }
 
@@ -297,7 +299,9 @@ TSkinAnimatorThread::~TSkinAnimatorThread() {
     if (GThread == this) GThread = nullptr;
 }
 
-TSkinAnimatorThread* TSkinAnimatorThread::Current() { return GThread; }
+TSkinAnimatorThread* TSkinAnimatorThread::Current() {
+    return GThread;
+}
 
 void TSkinAnimatorThread::Add(TSkinAnimator* A) {
     FLock.BeginWrite();

@@ -102,6 +102,7 @@ public:
 private:
     void FadeIn();
     void FadeOut();
+    void BeginFade(bool Hot, int Steps, int Delay);
     void Start();
     void ReleaseMemDC();
     void DrawFrame(HDC DC, const TRect& Rect);
@@ -125,7 +126,8 @@ private:
 
 class TControlSkinFadeAnimator : public TSkinFadeAnimator {
 public:
-    TControlSkinFadeAnimator(TControl* Control, TAnimatorActive Active) : TSkinFadeAnimator(Control, Active) {}
+    TControlSkinFadeAnimator(TControl* Control, TAnimatorActive Active)
+        : TSkinFadeAnimator(Control, Active) {}
     void DoChange() override;
 };
 

@@ -8,8 +8,8 @@
 #include "skin/SkinItem.h"
 
 namespace {
-const int PenStyles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME,
-                         PS_USERSTYLE, PS_ALTERNATE};
+const int PenStyles[] = {PS_SOLID, PS_DASH,        PS_DOT,       PS_DASHDOT,  PS_DASHDOTDOT,
+                         PS_NULL,  PS_INSIDEFRAME, PS_USERSTYLE, PS_ALTERNATE};
 
 // Selects a pen and a brush for a shape and puts the old ones back however the drawing ends.
 class TShapeObjects {
@@ -138,17 +138,17 @@ bool TSkinItemState::DrawShape(HDC DC, TRect R, bool Shadow, TColor ShadowColor,
 }
 
 bool TSkinItemState::DrawImage(HDC DC, const TRect& Target, const TStateDrawParams& P, uint8_t Method) {
-    TRect src = FAnimation.GetFrameRect(P.Frame, GetRect());
-    TBitmap* image = GetImage();
+    TBitmap* image = GetImage(); // validates the rectangle the first time
+    TRect src = FAnimation.GetFrameRect(P.Frame, FRect);
     std::unique_ptr<TBitmap> gray;
-    if (FGenDisabled && image) {
-        gray.reset(CreateGrayBitmap(image, GetRect(), Method));
+    if (FGenDisabled && image && !src.IsEmpty()) {
+        gray.reset(CreateGrayBitmap(image, src, Method));
         image = gray.get();
         if (image) src = Rect(0, 0, image->Width(), image->Height());
-    } else if (image) {
-        src = FAnimation.GetFrameRect(P.Frame, FRect);
     }
     if (!image || src.IsEmpty()) return false;
+    // Pictures without an alpha channel are opaque whatever the part asks.
+    if (Method == tmAlpha && image->PixelFormat() != pf32bit) Method = tmNone;
     int fill = FPart ? FPart->FFillMode : fmDefault;
     TColor key = FPart ? FPart->FTransparentColor : clNone;
     HBITMAP bmp = image->Handle();
@@ -312,9 +312,10 @@ void DrawSkinProgressParts(TCanvas* Canvas, const TRect& R, TSkinItemState* Empt
         return;
     }
     if (R.Width() < Empty->GetWidth() || R.Width() < Full->GetWidth()) return;
-    int split = R.Left + Empty->FSpaces.Left +
-                static_cast<int>(Round(static_cast<double>(R.Width() - Empty->FSpaces.Left - Full->FSpaces.Right) *
-                                       done / range));
+    int split =
+        R.Left + Empty->FSpaces.Left +
+        static_cast<int>(
+            Round(static_cast<double>(R.Width() - Empty->FSpaces.Left - Full->FSpaces.Right) * done / range));
     auto piece = [&](TSkinItemState* s, const TRect& clip) {
         if (clip.IsEmpty()) return;
         saved.ClipTo(clip);

@@ -14,7 +14,9 @@ TFSSkinEngine* SkinEngine = nullptr;
 
 // ---- File ------------------------------------------------------------------------------------
 
-TSkinFile::~TSkinFile() { ClearItems(); }
+TSkinFile::~TSkinFile() {
+    ClearItems();
+}
 
 void TSkinFile::ClearItems() {
     while (!FItems.empty()) {
@@ -61,9 +63,8 @@ void TFSFileSkinReader::SetFolder(const std::string& Folder) {
 }
 
 bool TFSFileSkinReader::SetSkin(const std::string& Name) {
-    std::string folder = Name.find_first_of("\\/") != std::string::npos
-                             ? StringReplaceAll(Name, "\\", "/")
-                             : GetAppFileNameW(FRoot + "/" + Name);
+    std::string folder = Name.find_first_of("\\/") != std::string::npos ? StringReplaceAll(Name, "\\", "/")
+                                                                        : GetAppFileNameW(FRoot + "/" + Name);
     FSkinName = Name;
     SetFolder(folder);
     return WideDirectoryExists(folder);
@@ -254,7 +255,9 @@ bool TFSSkinEngine::AddListener(TSkinChangeEvent Listener) {
     return true;
 }
 
-bool TFSSkinEngine::RemoveListener(TSkinChangeEvent Listener) { return FListeners.Remove(Listener) >= 0; }
+bool TFSSkinEngine::RemoveListener(TSkinChangeEvent Listener) {
+    return FListeners.Remove(Listener) >= 0;
+}
 
 void TFSSkinEngine::Notify(int Phase) {
     std::vector<TSkinChangeEvent> listeners;
@@ -303,7 +306,8 @@ void InitSkinEngine() {
 bool LoadStartSkin(const std::string& Folder) {
     if (!SkinEngine) return false;
     if (!WideDirectoryExists(Folder)) {
-        SkinLog(Format("Skin: the skin folder \"%s\" does not exist; controls draw their plain looks", {Folder}));
+        SkinLog(
+            Format("Skin: the skin folder \"%s\" does not exist; controls draw their plain looks", {Folder}));
         SkinEngine->SetSkinFolder(Folder);
         return false;
     }
@@ -311,7 +315,8 @@ bool LoadStartSkin(const std::string& Folder) {
     bool ok = true;
     for (const char* name : {"Controls", "Pictures", "SkinForm"})
         ok = SkinEngine->LoadSkinFile(name) && ok;
-    if (!ok) SkinLog(Format("Skin: the skin in \"%s\" is incomplete; what is missing draws plainly", {Folder}));
+    if (!ok)
+        SkinLog(Format("Skin: the skin in \"%s\" is incomplete; what is missing draws plainly", {Folder}));
     return ok;
 }
 

@@ -29,7 +29,7 @@ TGraphic* TSkinImageRef::GetImage(TSkinImageKind Kind, TSkinShare Share) {
     TSkinShareImageList& cache = FEngine->SharedImages();
     if (shared) {
         if (TGraphic* g = cache.Find(FName)) {
-            bool fits = Kind == ikBitmap ? dynamic_cast<TBitmap*>(g) != nullptr
+            bool fits = Kind == ikBitmap      ? dynamic_cast<TBitmap*>(g) != nullptr
                         : Kind == ikGPGraphic ? dynamic_cast<TGPGraphic*>(g) != nullptr
                                               : true;
             if (fits) {
@@ -59,4 +59,6 @@ TGraphic* TSkinShareImageList::Find(const std::string& Name) const {
     return it == FItems.end() ? nullptr : it->second.get();
 }
 
-bool TSkinShareImageList::Remove(const std::string& Name) { return FItems.erase(Name) > 0; }
+bool TSkinShareImageList::Remove(const std::string& Name) {
+    return FItems.erase(Name) > 0;
+}

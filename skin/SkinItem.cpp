@@ -20,8 +20,8 @@ int FillModeOf(const std::string& W) {
 }
 
 int StateTypeOf(const std::string& W) {
-    static const char* const Words[] = {"image", "box", "rectangle", "roundrect", "ellipse", "horizontalline",
-                                        "verticalline"};
+    static const char* const Words[] = {"image",          "box",         "rectangle", "roundrect", "ellipse",
+                                        "horizontalline", "verticalline"};
     static const int Types[] = {stImage, stBox, stBox, stRoundRect, stEllipse, stHorzLine, stVertLine};
     for (int i = 0; i < 7; ++i)
         if (SameText(W, Words[i])) return Types[i];
@@ -142,7 +142,8 @@ HRGN TSkinItemState::CreateRegion(int Width, int Height) {
         if (!FRegionData) return nullptr;
     }
     uint32_t size = RegionDataSize(FRegionData.get());
-    if (Width == FRect.Width() && Height == FRect.Height()) return ExtCreateRegion(nullptr, size, FRegionData.get());
+    if (Width == FRect.Width() && Height == FRect.Height())
+        return ExtCreateRegion(nullptr, size, FRegionData.get());
     std::unique_ptr<RGNDATA, TFreeDeleter> copy(static_cast<RGNDATA*>(std::malloc(size)));
     if (!copy) return nullptr;
     std::memcpy(copy.get(), FRegionData.get(), size);
@@ -387,7 +388,9 @@ bool TSkinItem::HasStates() const {
     return p && p->GetStateCount() > 0;
 }
 
-TSkinItemSlice* TSkinItem::GetSlice(int Index) const { return FSlices.Items(Index); }
+TSkinItemSlice* TSkinItem::GetSlice(int Index) const {
+    return FSlices.Items(Index);
+}
 
 TSkinImageRef* TSkinItem::ImageRef() {
     if (FImage.NamesFile()) return &FImage;

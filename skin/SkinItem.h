@@ -96,7 +96,9 @@ public:
     int GetHeight() const { return GetSize().cy; }
     bool IsTransparent() const { return FTransparentMode == tmColorKey || FTransparentMode == tmAlpha; }
     TColor GetColor() const { return FStates.empty() ? clNone : FStates[0]->FColor; }
-    TSkinItemState* GetStateFor(bool Enabled, bool Hot, bool Down) { return GetStateForEx(Enabled, Hot, Down, false); }
+    TSkinItemState* GetStateFor(bool Enabled, bool Hot, bool Down) {
+        return GetStateForEx(Enabled, Hot, Down, false);
+    }
     TSkinItemState* GetStateForEx(bool Enabled, bool Hot, bool Down, bool Focused);
     TSkinItemState* GetDisabledState();
     void ApplyToControl(TControl* Control) const;

@@ -21,7 +21,8 @@ void TSkinItemSlice::LoadFromXML(const xmlNode* Node) {
         size_t pos = 0;
         for (int i = 0; i < 4 && pos <= s.size(); ++i) {
             size_t comma = s.find(',', pos);
-            std::string part = Trim(s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+            std::string part =
+                Trim(s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
             int32_t n = 0;
             if (part.empty() || !TryStrToInt(part, n) || n == -1) break;
             v[i] = std::clamp(n, -MaxLength, MaxLength);
@@ -77,7 +78,8 @@ void TSkinItemSlice::AssignTo(TPersistent* Dest) {
     if (auto* b = dynamic_cast<TBitmap*>(Dest)) {
         TBitmap* src = GetBitmap();
         if (src) CopyBitmapArea(src, FRect, b);
-        if (FTransparentColor != clNone && FTransparentColor != clDefault) b->SetTransparentColor(FTransparentColor);
+        if (FTransparentColor != clNone && FTransparentColor != clDefault)
+            b->SetTransparentColor(FTransparentColor);
         return;
     }
     TGraphic::AssignTo(Dest);

@@ -7,16 +7,23 @@
 #include "skin/CommonFuncs.h"
 
 namespace skinxml {
-std::string Attr(const xmlNode* Node, const char* Name) { return XmlAttr(Node, Name); }
-bool HasAttr(const xmlNode* Node, const char* Name) { return XmlHasAttr(Node, Name); }
-bool IsNamed(const xmlNode* Node, std::string_view Name) { return SameText(XmlName(Node), Name); }
+std::string Attr(const xmlNode* Node, const char* Name) {
+    return XmlAttr(Node, Name);
+}
+bool HasAttr(const xmlNode* Node, const char* Name) {
+    return XmlHasAttr(Node, Name);
+}
+bool IsNamed(const xmlNode* Node, std::string_view Name) {
+    return SameText(XmlName(Node), Name);
+}
 
 int Int(const xmlNode* Node, const char* Name, int Default) {
     std::string s = Trim(Attr(Node, Name));
     int64_t v = 0;
     if (s.empty() || !TryStrToInt64(s, v)) return Default;
     if (v > MaxLength || v < -MaxLength) {
-        SkinLog(Format("Skin: value %s of \"%s\" out of range, cut to %d", {s, std::string(Name), MaxLength}));
+        SkinLog(
+            Format("Skin: value %s of \"%s\" out of range, cut to %d", {s, std::string(Name), MaxLength}));
         return v > 0 ? MaxLength : -MaxLength;
     }
     return static_cast<int>(v);
@@ -38,7 +45,9 @@ bool Color(const xmlNode* Node, const char* Name, TColor& Value) {
     return true;
 }
 
-std::vector<xmlNode*> Children(const xmlNode* Node) { return XmlChildElements(Node); }
+std::vector<xmlNode*> Children(const xmlNode* Node) {
+    return XmlChildElements(Node);
+}
 } // namespace skinxml
 
 using namespace skinxml;
@@ -50,9 +59,13 @@ TColor SkinStringToColor(std::string_view Text) {
     return StrToInt(t); // raises EConvertError
 }
 
-int SkinScale(int Value) { return ScaleByDPI(Value); }
+int SkinScale(int Value) {
+    return ScaleByDPI(Value);
+}
 
-void SkinLog(const std::string& Line) { WriteLog(Line); }
+void SkinLog(const std::string& Line) {
+    WriteLog(Line);
+}
 
 void LoadMargins(TBorderMargins& M, const xmlNode* Node, bool DefaultScale) {
     M.Scaled = Bool(Node, "Scale", DefaultScale);
@@ -114,10 +127,15 @@ void TSkinItemPos::ApplyToControl(TControl* C) const {
         C->SetBounds(l, t, Width ? Width : w, Height ? Height : h);
         return;
     }
-    static const TAnchors Codes[9] = {
-        {akLeft, akTop},           {akTop, akRight},           {akLeft, akBottom},
-        {akRight, akBottom},       {akLeft, akTop, akBottom},  {akLeft, akTop, akRight},
-        {akTop, akRight, akBottom}, {akLeft, akRight, akBottom}, {akLeft, akTop, akRight, akBottom}};
+    static const TAnchors Codes[9] = {{akLeft, akTop},
+                                      {akTop, akRight},
+                                      {akLeft, akBottom},
+                                      {akRight, akBottom},
+                                      {akLeft, akTop, akBottom},
+                                      {akLeft, akTop, akRight},
+                                      {akTop, akRight, akBottom},
+                                      {akLeft, akRight, akBottom},
+                                      {akLeft, akTop, akRight, akBottom}};
     if (Width) w = Width;
     if (Height) h = Height;
     if (RelPos >= 0 && RelPos < 9) {
@@ -206,10 +224,10 @@ int WordIndex(const std::string& W, std::initializer_list<const char*> Words, in
 void TSkinPen::LoadFromXML(const xmlNode* Node) {
     Color = clNone;
     skinxml::Color(Node, "Color", Color);
-    Style = WordIndex(Trim(Attr(Node, "Style")),
-                      {"solid", "dash", "dot", "dashdot", "dashdotdot", "clear", "insideframe", "userstyle",
-                       "alternate"},
-                      0);
+    Style = WordIndex(
+        Trim(Attr(Node, "Style")),
+        {"solid", "dash", "dot", "dashdot", "dashdotdot", "clear", "insideframe", "userstyle", "alternate"},
+        0);
     Width = Int(Node, "Width", 1);
     if (Width < 0) Width = 0;
     if (Width > 256) Width = 256;
@@ -224,9 +242,9 @@ void TSkinPen::AssignToPen(TPen* P) const {
 void TSkinBrush::LoadFromXML(const xmlNode* Node) {
     Color = clNone;
     skinxml::Color(Node, "Color", Color);
-    Style = WordIndex(Trim(Attr(Node, "Style")),
-                      {"solid", "clear", "horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"},
-                      0);
+    Style = WordIndex(
+        Trim(Attr(Node, "Style")),
+        {"solid", "clear", "horizontal", "vertical", "fdiagonal", "bdiagonal", "cross", "diagcross"}, 0);
 }
 
 void TSkinBrush::AssignToBrush(TBrush* B) const {

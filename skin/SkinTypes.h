@@ -44,8 +44,18 @@ inline TBorderMargins ScaledMargins() {
 }
 
 // Anchor codes of a part's position.
-enum TSkinRelPos { rpTopLeft0, rpTopRight, rpBottomLeft, rpBottomRight, rpLeftEdge, rpTopEdge, rpRightEdge,
-                   rpBottomEdge, rpFill, rpTopLeft };
+enum TSkinRelPos {
+    rpTopLeft0,
+    rpTopRight,
+    rpBottomLeft,
+    rpBottomRight,
+    rpLeftEdge,
+    rpTopEdge,
+    rpRightEdge,
+    rpBottomEdge,
+    rpFill,
+    rpTopLeft
+};
 
 struct TSkinItemPos {
     int RelPos = 9;

@@ -12,6 +12,7 @@
 #include "foundation/WideFileUtils.h"
 #include "foundation/XFormReader.h"
 #include "gdiplus/Image.h"
+#include "rtl/OwnTempFile.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
@@ -55,6 +56,7 @@ bool LoadFormFile(TComponent* Instance, const TClassInfo* RootAncestor) {
 int main(int argc, char** argv) {
     SetCommandLine(argc, argv);
     InitMainThread();
+    RemoveOwnTempLeftovers(); // the half-written files of a run that was killed
     // What the units set up before anything runs.
     InitBlendFunctions();
     RegisterPictureFormats();

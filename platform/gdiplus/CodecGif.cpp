@@ -23,7 +23,13 @@ int WriteFn(GifFileType* gif, const GifByteType* buf, int n) {
     v->insert(v->end(), buf, buf + n);
     return n;
 }
-constexpr int64_t kMaxTotalPixels = int64_t(1) << 27; // all frames together
+// The most pixels LZW codes in Bytes can give: code i yields at most i + 1 pixels (every code
+// adds one to the longest string) and never more than the 4096 a full table holds; codes are at
+// least 3 bits wide.
+int64_t MaxLzwPixels(size_t Bytes) {
+    int64_t codes = static_cast<int64_t>(std::min<size_t>(Bytes, size_t(1) << 30)) * 8 / 3;
+    return std::min(codes * 4096, codes * (codes + 3) / 2);
+}
 
 struct TGifCloser {
     GifFileType* G;
@@ -52,7 +58,9 @@ GpImage* DecodeGif(const uint8_t* data, size_t size) {
             auto& c = gif->SColorMap->Colors[i];
             img->Palette.push_back(MakeARGB(255, c.Red, c.Green, c.Blue));
         }
-    std::vector<ARGB> canvas(static_cast<size_t>(cw) * ch, 0), previous;
+    const int64_t frameBytes = int64_t(cw) * ch * int64_t(sizeof(ARGB));
+    TDecodeBudget budget;
+    std::vector<ARGB> canvas, previous; // made with the first frame, once its size is checked
     int disposal = 0, transparent = -1, delay = 0;
     bool anyTransparent = false, sawDelay = false;
     GpRect lastRect;
@@ -86,12 +94,18 @@ GpImage* DecodeGif(const uint8_t* data, size_t size) {
         }
         if (type != IMAGE_DESC_RECORD_TYPE) continue;
         if (DGifGetImageDesc(gif) == GIF_ERROR) return img->Frames.empty() ? fail() : img;
-        if (static_cast<int>(img->Frames.size()) >= kMaxFrames ||
-            static_cast<int64_t>(img->Frames.size() + 1) * cw * ch > kMaxTotalPixels)
-            return fail(); // an absurd number of frames
         GifImageDesc& d = gif->Image;
-        if (d.Width <= 0 || d.Height <= 0 || d.Width > kMaxImageSide || d.Height > kMaxImageSide)
-            return fail();
+        // Every buffer of this frame is checked before it exists: its own pixels against the
+        // limit and against what the rest of the file can encode, the stored copy (and, with the
+        // first frame, the canvas and the saved canvas) against the picture's budget.
+        if (!SizeOk(d.Width, d.Height) || int64_t(d.Width) * d.Height > MaxLzwPixels(size - reader.Pos)) {
+            if (img->Frames.empty()) return fail();
+            break; // the frames before it stay
+        }
+        if (static_cast<int>(img->Frames.size()) >= kMaxFrames || !budget.Take(frameBytes) ||
+            (canvas.empty() && !budget.Take(2 * frameBytes)))
+            return fail(); // an absurd number or size of frames
+        if (canvas.empty()) canvas.assign(static_cast<size_t>(cw) * ch, 0);
         ColorMapObject* cmap = d.ColorMap ? d.ColorMap : gif->SColorMap;
         // Dispose of the previous frame.
         if (lastDisposal == 2) {

@@ -32,8 +32,12 @@ GpImage* DecodeJpeg(const uint8_t* data, size_t size) {
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
+    // The library's own buffers (a progressive file keeps every coefficient) share the limit.
+    cinfo.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes / 2);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !SizeOk(cinfo.image_width, cinfo.image_height)) {
+    // Every 8 x 8 block costs at least a bit: one byte covers at most 512 pixels.
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !SizeOk(cinfo.image_width, cinfo.image_height) ||
+        !FileCanHold(size, int64_t(cinfo.image_width) * cinfo.image_height, 1024)) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }

@@ -6,7 +6,10 @@ GpImage* DecodePng(const uint8_t* data, size_t size) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data, size)) return nullptr;
-    if (!SizeOk(img.width, img.height)) {
+    // The deflated rows (a filter byte and at least a bit a pixel each) cannot pack better than
+    // about 1:1032.
+    int64_t rowBytes = 1 + (int64_t(img.width) + 7) / 8;
+    if (!SizeOk(img.width, img.height) || !FileCanHold(size, rowBytes * img.height, 2048)) {
         png_image_free(&img);
         return nullptr;
     }

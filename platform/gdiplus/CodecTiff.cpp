@@ -53,6 +53,36 @@ int MapProc(thandle_t, tdata_t*, toff_t*) {
 }
 void UnmapProc(thandle_t, tdata_t, toff_t) {}
 
+// Whether the strips or tiles the file really holds (each count cut at the file's end) can give
+// the pixel bytes the directory declares.
+bool DataFits(TIFF* tif, size_t FileSize) {
+    bool tiled = TIFFIsTiled(tif);
+    uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    if (n == 0 || !TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets ||
+        !counts)
+        return false;
+    int64_t held = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (offsets[i] < FileSize)
+            held += static_cast<int64_t>(std::min<uint64_t>(counts[i], FileSize - offsets[i]));
+    uint32_t h = 0;
+    uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    int64_t declared = tiled ? static_cast<int64_t>(TIFFTileSize64(tif)) * n
+                             : static_cast<int64_t>(TIFFScanlineSize64(tif)) * h *
+                                   (planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    // Fax codes can give a whole blank row from one bit.
+    int64_t ratio = compression == COMPRESSION_NONE ? 1 : int64_t(1) << 16;
+    return declared > 0 && FileCanHold(static_cast<size_t>(held), declared, ratio);
+}
+
 void Quiet() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -75,27 +105,25 @@ GpImage* DecodeTiff(const uint8_t* data, size_t size) {
     img->FrameDimension = FrameDimensionPage;
     img->Flags = ImageFlagsColorSpaceRGB | ImageFlagsHasRealPixelSize | ImageFlagsReadOnly;
     bool alpha = false;
-    int64_t total = 0;
+    TDecodeBudget budget;
     do {
         uint32_t w = 0, h = 0;
         TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-        total += static_cast<int64_t>(w) * h;
-        if (!SizeOk(w, h) || total > (int64_t(1) << 28) || static_cast<int>(img->Frames.size()) >= kMaxFrames)
+        if (!SizeOk(w, h) || static_cast<int>(img->Frames.size()) >= kMaxFrames || !DataFits(tif, size) ||
+            !budget.Take(int64_t(w) * h * int64_t(sizeof(ARGB))))
             break;
         TGpFrame f;
         f.W = static_cast<int>(w);
         f.H = static_cast<int>(h);
-        std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
-        if (!TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) break;
+        // Read straight into the frame and turned into ARGB in place: one buffer per page.
+        f.Argb.resize(static_cast<size_t>(w) * h);
+        if (!TIFFReadRGBAImageOriented(tif, w, h, f.Argb.data(), ORIENTATION_TOPLEFT, 0)) break;
+        for (ARGB& p : f.Argb)
+            p = MakeARGB(TIFFGetA(p), TIFFGetR(p), TIFFGetG(p), TIFFGetB(p));
         uint16_t extra = 0;
         uint16_t* kinds = nullptr;
         if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0) alpha = true;
-        f.Argb.resize(raster.size());
-        for (size_t i = 0; i < raster.size(); ++i) {
-            uint32_t p = raster[i];
-            f.Argb[i] = MakeARGB(TIFFGetA(p), TIFFGetR(p), TIFFGetG(p), TIFFGetB(p));
-        }
         if (img->Frames.empty()) {
             float xr = 0, yr = 0;
             uint16_t unit = RESUNIT_INCH;

@@ -9,6 +9,7 @@
 
 #include "Codecs.h"
 #include "gdi/Bitmap.h"
+#include "rtl/OwnTempFile.h"
 
 bool IsIndexed(PixelFormat f) {
     return (f & PixelFormatIndexed) != 0;
@@ -80,10 +81,14 @@ GpStatus GdipLoadImageFromStream(const void* data, size_t size, GpImage** image)
 GpStatus GdipLoadImageFromFile(const char* fileName, GpImage** image) {
     if (!image || !fileName) return InvalidParameter;
     *image = nullptr;
-    std::ifstream in(fileName, std::ios::binary);
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
     if (!in) return FileNotFound;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return OutOfMemory;
+    // No picture within the limits needs more bytes than its pixels take.
+    std::streamoff size = in.tellg();
+    if (size <= 0 || size > kMaxImageBytes) return OutOfMemory;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return OutOfMemory;
     return GdipLoadImageFromStream(bytes.data(), bytes.size(), image);
 }
 
@@ -673,21 +678,12 @@ GpStatus GdipSaveImageToFile(GpImage* image, const char* fileName, const CLSID* 
     std::vector<uint8_t> bytes;
     GpStatus s = GdipSaveImageToStream(image, &bytes, encoder, params);
     if (s != Ok) return s;
-    std::string tmp = std::string(fileName) + ".tmp~";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return AccessDenied;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            return Win32Error;
-        }
-    }
-    if (std::rename(tmp.c_str(), fileName) != 0) {
-        std::remove(tmp.c_str());
-        return AccessDenied;
-    }
+    // Written to a temporary of ours and renamed only once flushed and closed without error:
+    // a full disk leaves the old file as it was.
+    TOwnTempFile temp(fileName);
+    if (!temp.Valid()) return AccessDenied;
+    if (!temp.Write(bytes.data(), bytes.size()) || !temp.Close()) return Win32Error;
+    if (!temp.Commit()) return AccessDenied;
     return Ok;
 }
 

@@ -38,7 +38,9 @@ protected:
     }
 };
 
-uint32_t Pixel(TBitmap& B, int X, int Y) { return reinterpret_cast<uint32_t*>(B.ScanLine(Y))[X] & 0xFFFFFF; }
+uint32_t Pixel(TBitmap& B, int X, int Y) {
+    return reinterpret_cast<uint32_t*>(B.ScanLine(Y))[X] & 0xFFFFFF;
+}
 } // namespace
 
 TEST_F(ProgressBarTest, StartsResolvedWithItsDefaults) {

@@ -36,11 +36,11 @@ bool TScreenProbe::SavePng(int X, int Y, int W, int H, const std::string& Path) 
     int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
+            reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+                static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
     XDestroyImage(img);
     cairo_surface_mark_dirty(s);
     bool ok = cairo_surface_write_to_png(s, Path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;
 }
-

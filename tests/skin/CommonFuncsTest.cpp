@@ -1,7 +1,7 @@
 // The common drawing and control functions: layouts, image fitting, byte sizes, borders,
 // contrast, DPI scaling, cursor slots and the absent desktop compositor.
-#include "SkinTestUtil.h"
 #include "skin/CommonFuncs.h"
+#include "SkinTestUtil.h"
 #include "vcl/Forms.h"
 
 TEST(CommonFuncs, ButtonLayoutTable) {
@@ -26,7 +26,8 @@ TEST(CommonFuncs, ButtonLayoutTable) {
         {blGlyphLeft, taCenter, taVerticalCenter, 0, 0, {34, 21}, {37, 16}},
     };
     for (const TCase& c : cases) {
-        TButtonLayoutResult r = CalcButtonLayout(c.Layout, c.H, c.V, 100, 40, c.GlyphW, c.GlyphH, 30, 10, 1, 4, 3);
+        TButtonLayoutResult r =
+            CalcButtonLayout(c.Layout, c.H, c.V, 100, 40, c.GlyphW, c.GlyphH, 30, 10, 1, 4, 3);
         EXPECT_EQ(r.Glyph, c.Glyph) << c.Layout << " " << c.H << " " << c.V;
         EXPECT_EQ(r.Caption, c.Caption) << c.Layout << " " << c.H << " " << c.V;
     }
@@ -34,10 +35,14 @@ TEST(CommonFuncs, ButtonLayoutTable) {
 
 TEST(CommonFuncs, ImageRectFitsAndCentres) {
     TRect box = Rect(10, 10, 110, 60); // 100 x 50
-    EXPECT_EQ(CalcImageRect(box, 20, 10, TImageFit::Natural, TImageAspect::Proportional), Rect(50, 30, 70, 40));
-    EXPECT_EQ(CalcImageRect(box, 20, 10, TImageFit::Stretch, TImageAspect::Proportional), Rect(10, 10, 110, 60));
-    EXPECT_EQ(CalcImageRect(box, 20, 20, TImageFit::Stretch, TImageAspect::Proportional), Rect(35, 10, 85, 60));
-    EXPECT_EQ(CalcImageRect(box, 400, 100, TImageFit::Natural, TImageAspect::Proportional), Rect(10, 22, 110, 47));
+    EXPECT_EQ(CalcImageRect(box, 20, 10, TImageFit::Natural, TImageAspect::Proportional),
+              Rect(50, 30, 70, 40));
+    EXPECT_EQ(CalcImageRect(box, 20, 10, TImageFit::Stretch, TImageAspect::Proportional),
+              Rect(10, 10, 110, 60));
+    EXPECT_EQ(CalcImageRect(box, 20, 20, TImageFit::Stretch, TImageAspect::Proportional),
+              Rect(35, 10, 85, 60));
+    EXPECT_EQ(CalcImageRect(box, 400, 100, TImageFit::Natural, TImageAspect::Proportional),
+              Rect(10, 22, 110, 47));
     EXPECT_EQ(CalcImageRect(box, 20, 10, TImageFit::Stretch, TImageAspect::Free), box);
     EXPECT_EQ(CalcImageRect(box, 400, 100, TImageFit::Natural, TImageAspect::Free), Rect(-140, -15, 260, 85));
 }
@@ -48,9 +53,15 @@ TEST(CommonFuncs, ByteSizes) {
         uint64_t Bytes;
         const char* Text;
     } cases[] = {
-        {1, 0, "0"},           {1, 1023, "1023B"},      {1, 1536, "1.5KB"},
-        {2, 1024, "1KB"},      {1, 2097152, "2MB"},     {1, 1099511627776ULL, "1TB"},
-        {2, 1288490189, "1.2GB"}, {0, 1536, "2KB"},     {3, 1048576 + 524288, "1.5MB"},
+        {1, 0, "0"},
+        {1, 1023, "1023B"},
+        {1, 1536, "1.5KB"},
+        {2, 1024, "1KB"},
+        {1, 2097152, "2MB"},
+        {1, 1099511627776ULL, "1TB"},
+        {2, 1288490189, "1.2GB"},
+        {0, 1536, "2KB"},
+        {3, 1048576 + 524288, "1.5MB"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(FormatByteSize(c.Decimals, c.Bytes), c.Text) << c.Bytes;
@@ -95,5 +106,32 @@ TEST(CommonFuncs, DpiCursorsAndCompositor) {
     EXPECT_EQ(CallDwmIsCompositionEnabled(composition), E_NOTIMPL_RESULT);
     EXPECT_FALSE(composition);
     EXPECT_EQ(CallDwmSetWindowAttribute(nullptr, 2, nullptr, 0), E_NOTIMPL_RESULT);
+    AppShutdown();
+}
+
+TEST(CommonFuncs, EnableChildControlsSkipsTheExcludedBranch) {
+    ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+    {
+        TWinControl parent(nullptr), panel(nullptr), kept(nullptr);
+        TGraphicControl a(nullptr), b(nullptr), c(nullptr);
+        panel.SetParent(&parent);
+        kept.SetParent(&parent);
+        a.SetParent(&parent);
+        b.SetParent(&panel);
+        c.SetParent(&kept);
+        EnableChildControls(&parent, false, {&kept});
+        EXPECT_FALSE(a.Enabled());
+        EXPECT_FALSE(panel.Enabled());
+        EXPECT_FALSE(b.Enabled()) << "window controls are handled recursively";
+        EXPECT_TRUE(kept.Enabled());
+        EXPECT_TRUE(c.Enabled()) << "an excluded control's children are left alone";
+        EnableChildControls(&parent, true, {});
+        EXPECT_TRUE(a.Enabled() && b.Enabled() && panel.Enabled());
+        c.SetParent(nullptr);
+        b.SetParent(nullptr);
+        a.SetParent(nullptr);
+        kept.SetParent(nullptr);
+        panel.SetParent(nullptr);
+    }
     AppShutdown();
 }

@@ -1,11 +1,17 @@
 // The shipped Default skin: every item and part the controls and forms name resolves (a
 // control falls back silently when one is missing, so only this test notices), every image
 // state lies inside its picture, and the palette keeps its text readable.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cmath>
+#include <iterator>
 
 #include "../../tools/skingen/SkinPalette.h"
 #include "SkinTestUtil.h"
 #include "skin/SkinDraw.h"
+
+extern char** environ;
 
 namespace {
 const std::string DefaultSkin = std::string(VC_PROGRAM_DIR) + "/Skin/Default";
@@ -118,4 +124,27 @@ TEST_F(DefaultSkinTest, ProgressBarLooks) {
     EXPECT_EQ(b.At(25, 8), 0x2F6FEBu) << "the done share in the accent";
     EXPECT_EQ(b.At(75, 8), 0xE4E7ECu) << "the rest in the track colour";
     EXPECT_EQ(b.At(50, 1), 0xF5F6F8u) << "the window shows around the 8 px bar";
+}
+
+TEST(DefaultSkinPictures, TheGeneratorIsDeterministic) {
+    TTempSkin a;
+    std::string tool = std::string(VC_BINARY_DIR) + "/tools/skingen";
+    char* argv[] = {tool.data(), a.Dir.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(a.Dir)) {
+        auto read = [](const std::filesystem::path& p) {
+            std::ifstream in(p, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        std::string built = read(DefaultSkin + "/" + e.path().filename().string());
+        EXPECT_FALSE(built.empty()) << e.path().filename();
+        EXPECT_EQ(read(e.path()), built) << e.path().filename() << " differs from the build's copy";
+        ++files;
+    }
+    EXPECT_GE(files, 13);
 }

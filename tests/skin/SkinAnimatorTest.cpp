@@ -8,7 +8,9 @@
 
 namespace {
 std::atomic<DWORD> GNow{1000};
-DWORD ManualClock() { return GNow.load(); }
+DWORD ManualClock() {
+    return GNow.load();
+}
 
 struct TCounter {
     int Changes = 0;

@@ -1,7 +1,8 @@
 // Every kind of state drawn into a small bitmap, state choice with its fallbacks, and the
 // skinned progress bar.
-#include "SkinTestUtil.h"
 #include "skin/SkinDraw.h"
+#include "SkinTestUtil.h"
+#include "skin/BitmapUtils.h"
 
 namespace {
 constexpr uint32_t White = 0xFFFFFF, Red = 0xFF0000, Green = 0x00FF00, Blue = 0x0000FF;
@@ -19,7 +20,8 @@ protected:
         });
     }
     TSkinItemPart* Part(const std::string& PartXml) {
-        Skin.Write("Controls.xml", SkinXml("<Item name=\"X\"><Graphic Name=\"pic.png\"/>" + PartXml + "</Item>"));
+        Skin.Write("Controls.xml",
+                   SkinXml("<Item name=\"X\"><Graphic Name=\"pic.png\"/>" + PartXml + "</Item>"));
         Engine.Reload();
         Engine.SetSkinFolder(Skin.Dir);
         return Engine.FindPart("X", 0);
@@ -45,7 +47,8 @@ TEST_F(SkinDraw, BoxWithAllSidesReachesOnePastItsRectangle) {
 }
 
 TEST_F(SkinDraw, BoxSidesAndShadows) {
-    TSkinItemState* s = State(R"(<State type="box"><Pen Color="clRed"/><Frame left="True" bottom="True"/></State>)");
+    TSkinItemState* s =
+        State(R"(<State type="box"><Pen Color="clRed"/><Frame left="True" bottom="True"/></State>)");
     ASSERT_TRUE(s);
     TTestBitmap b(12, 12);
     s->Draw(b.Canvas(), Rect(0, 0, 10, 10));
@@ -54,7 +57,8 @@ TEST_F(SkinDraw, BoxSidesAndShadows) {
     EXPECT_EQ(b.At(5, 0), White) << "the top side is off";
     EXPECT_EQ(b.At(9, 5), White);
 
-    s = State(R"(<State type="box"><Pen Color="clRed"/><Brush Color="clRed"/><Shadow X="2" Y="2" Color="clBlue"/></State>)");
+    s = State(
+        R"(<State type="box"><Pen Color="clRed"/><Brush Color="clRed"/><Shadow X="2" Y="2" Color="clBlue"/></State>)");
     TTestBitmap c(14, 14);
     s->Draw(c.Canvas(), Rect(0, 0, 10, 10));
     EXPECT_EQ(c.At(9, 9), Red);
@@ -62,14 +66,16 @@ TEST_F(SkinDraw, BoxSidesAndShadows) {
     EXPECT_EQ(c.At(11, 11), Blue);
     EXPECT_EQ(c.At(12, 12), White);
 
-    s = State(R"(<State type="box"><Pen Color="clRed"/><Brush Color="clRed"/><Shadow style="double" X2="3" Y2="0" Color2="clLime"/></State>)");
+    s = State(
+        R"(<State type="box"><Pen Color="clRed"/><Brush Color="clRed"/><Shadow style="double" X2="3" Y2="0" Color2="clLime"/></State>)");
     TTestBitmap d(16, 14);
     s->Draw(d.Canvas(), Rect(0, 0, 10, 10));
     EXPECT_EQ(d.At(12, 5), Green) << "a double shadow with only its second offset";
 }
 
 TEST_F(SkinDraw, RoundRectEllipseAndLines) {
-    TSkinItemState* s = State(R"(<State type="roundrect" Width="8" Height="8"><Brush Color="clRed"/></State>)");
+    TSkinItemState* s =
+        State(R"(<State type="roundrect" Width="8" Height="8"><Brush Color="clRed"/></State>)");
     TTestBitmap a(20, 20);
     s->Draw(a.Canvas(), Rect(0, 0, 20, 20));
     EXPECT_EQ(a.At(10, 10), Red);
@@ -184,7 +190,8 @@ TEST_F(SkinDraw, StateChoiceWithFallbacks) {
     EXPECT_EQ(p->GetStateFor(false, true, true)->FGenDisabled, 1);
     EXPECT_EQ(p->GetStateFor(false, false, false), p->GetStateFor(false, true, false)) << "made once";
 
-    p = Part(R"(<Part><State type="box"><Brush Color="clRed"/></State><State type="box"><Color>clRed</Color></State>
+    p = Part(
+        R"(<Part><State type="box"><Brush Color="clRed"/></State><State type="box"><Color>clRed</Color></State>
         <State type="box"><Pen Color="clRed"/></State><State Width="0"/><State type="box"><Brush Color="clLime"/></State></Part>)");
     EXPECT_EQ(p->GetStateFor(true, true, false), p->GetState(0)) << "a box with only a colour is empty";
     EXPECT_EQ(p->GetStateFor(true, false, true), p->GetState(2)) << "a box with a pen is not";
@@ -219,7 +226,8 @@ TEST_F(SkinDraw, ProgressPlainAndSkinned) {
     EXPECT_EQ(plain.At(20, 5), Blue);
     EXPECT_EQ(plain.At(22, 5), White);
 
-    TSkinItemPart* p = Part(R"(<Part><State Left="30" Top="0" Width="10" Height="10"><Spaces Left="2"/></State>
+    TSkinItemPart* p =
+        Part(R"(<Part><State Left="30" Top="0" Width="10" Height="10"><Spaces Left="2"/></State>
         <State Left="0" Top="1" Width="10" Height="9"><Spaces Right="4"/></State></Part>)");
     ASSERT_TRUE(p);
     struct TCase {
@@ -251,3 +259,96 @@ TEST_F(SkinDraw, ProgressPlainAndSkinned) {
     EXPECT_GT(right, 0);
 }
 
+TEST(NineGridAlpha, InPlaceBlendMatchesTheClippedPath) {
+    // A 12 x 12 source with graded alpha and 4-pixel margins, stretched over 50 x 30.
+    TTestBitmap src(12, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x)
+            reinterpret_cast<uint32_t*>(src.B.ScanLine(y))[x] =
+                (static_cast<uint32_t>(x * 20 + y) << 24) | (static_cast<uint32_t>(x * 21) << 16) | (y * 19u);
+    TBorderMargins m{4, 4, 4, 4, false};
+    TTestBitmap direct(60, 40, 0x336699), clipped(60, 40, 0x336699);
+    EXPECT_TRUE(DrawBitmapNineGrid(direct.DC(), Rect(5, 5, 55, 35), src.B.Handle(), Rect(0, 0, 12, 12), m, m,
+                                   2, clNone, 0, nullptr));
+    HRGN all = CreateRectRgn(0, 0, 60, 40);
+    SelectClipRgn(clipped.DC(), all);
+    DeleteObject(all);
+    EXPECT_TRUE(DrawBitmapNineGrid(clipped.DC(), Rect(5, 5, 55, 35), src.B.Handle(), Rect(0, 0, 12, 12), m, m,
+                                   2, clNone, 0, nullptr));
+    SelectClipRgn(clipped.DC(), nullptr);
+    int differ = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x)
+            differ += direct.At(x, y) != clipped.At(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(direct.At(30, 20), 0x336699u);
+}
+
+TEST_F(SkinDraw, CentreTilesKeepTheirEdges) {
+    Skin.WritePng("tile.png", 12, 12, [](int x, int y) -> uint32_t {
+        int c = std::min(x, y) < 3 ? 0 : std::max(x, y) >= 9 ? 2 : 1;
+        return c == 0 ? 0xFFFF0000u : c == 1 ? 0xFF00FF00u : 0xFF0000FFu;
+    });
+    TSkinItemState* h = State(
+        R"(<State Left="0" Top="0" Width="12" Height="12"><Margins Left="3" Right="3" Top="1" Bottom="1"/></State>)",
+        R"(FillMode="HCenterTile"><Graphic Name="tile.png"/)");
+    ASSERT_TRUE(h);
+    TTestBitmap a(40, 12);
+    EXPECT_TRUE(h->Draw(a.Canvas(), Rect(0, 0, 31, 12)));
+    EXPECT_EQ(a.At(1, 6), Red) << "left column";
+    EXPECT_EQ(a.At(15, 6), Green) << "middle cells repeat";
+    EXPECT_EQ(a.At(29, 6), Blue) << "right column";
+    EXPECT_EQ(a.At(33, 6), White) << "nothing past the target";
+    TSkinItemState* v = State(
+        R"(<State Left="0" Top="0" Width="12" Height="12"><Margins Top="3" Bottom="3" Left="1" Right="1"/></State>)",
+        R"(FillMode="VCenterTile"><Graphic Name="tile.png"/)");
+    TTestBitmap b(12, 40);
+    EXPECT_TRUE(v->Draw(b.Canvas(), Rect(0, 0, 12, 31)));
+    EXPECT_EQ(b.At(6, 1), Red);
+    EXPECT_EQ(b.At(6, 15), Green);
+    EXPECT_EQ(b.At(6, 29), Blue);
+    EXPECT_EQ(b.At(6, 33), White);
+}
+
+TEST_F(SkinDraw, AShadowWithoutPenOrBrushIsInvisibleAndTheImageStillDraws) {
+    TSkinItemState* s = State(
+        R"(<State Left="30" Top="0" Width="10" Height="10"><Shadow X="3" Y="3" Color="clRed"/></State>)");
+    TTestBitmap b(16, 16);
+    EXPECT_TRUE(s->Draw(b.Canvas(), Rect(0, 0, 10, 10)));
+    EXPECT_EQ(b.At(5, 5), Blue);
+    EXPECT_EQ(b.At(12, 12), White);
+}
+
+TEST_F(SkinDraw, ImageTypesFollowTypeThenExtension) {
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(4, 4);
+    bmp.Canvas()->Brush()->SetColor(clRed);
+    bmp.Canvas()->FillRect(Rect(0, 0, 4, 4));
+    bmp.SaveToFile(Skin.Dir + "/really-a-bmp.png");
+    TSkinItemPart* p =
+        Part(R"(<Part><Graphic Name="really-a-bmp.png" Type="bmp"/><State Width="4" Height="4"/></Part>
+        <Part><Graphic Name="pic.png"/><State Width="4" Height="4"/></Part>)");
+    ASSERT_TRUE(p);
+    TBitmap* asBmp = p->GetState(0)->GetImage();
+    ASSERT_TRUE(asBmp) << "Type bmp reads a bitmap file whatever its extension";
+    EXPECT_EQ(asBmp->PixelFormat(), pf24bit);
+    TBitmap* asPng = Engine.FindPart("X", 1)->GetState(0)->GetImage();
+    ASSERT_TRUE(asPng);
+    EXPECT_EQ(asPng->PixelFormat(), pf32bit) << "a PNG with alpha keeps it";
+}
+
+TEST_F(SkinDraw, AnAlphaPartWithAnOpaquePictureDrawsItOpaque) {
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(4, 4);
+    bmp.Canvas()->Brush()->SetColor(clBlue);
+    bmp.Canvas()->FillRect(Rect(0, 0, 4, 4));
+    bmp.SaveToFile(Skin.Dir + "/opaque.bmp");
+    TSkinItemState* s = State(R"(<State Width="4" Height="4"><Margins Left="1" Right="1"/></State>)",
+                              R"(TransparentMode="Alpha"><Graphic Name="opaque.bmp"/)");
+    ASSERT_TRUE(s);
+    TTestBitmap b(10, 10);
+    EXPECT_TRUE(s->Draw(b.Canvas(), Rect(0, 0, 10, 10)));
+    EXPECT_EQ(b.At(5, 5), Blue);
+}

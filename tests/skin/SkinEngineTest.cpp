@@ -22,7 +22,10 @@ protected:
     void SetUp() override {
         Skin.Write("Controls.xml", SkinXml(R"(<Item name="Default"><Part><State/></Part></Item>
             <Item name="Button"><Graphic Name="pic.png"/><Part><State Width="2" Height="2"/></Part></Item>)"));
-        Skin.Write("Pictures.xml", SkinXml(R"(<Item name="Banner"><Graphic Name="PIC.png"/><Part><State Width="2" Height="2"/></Part></Item>)"));
+        Skin.Write(
+            "Pictures.xml",
+            SkinXml(
+                R"(<Item name="Banner"><Graphic Name="PIC.png"/><Part><State Width="2" Height="2"/></Part></Item>)"));
         Skin.WritePng("pic.png", 4, 4, [](int, int) { return 0xFF00FF00u; });
         Engine.SetSkinFolder(Skin.Dir);
     }
@@ -118,7 +121,9 @@ TEST_F(SkinEngineTest, BrokenFilesFallBackWithoutHarm) {
         {"Binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
         {"Huge", SkinXml(R"(<Item name="Huge"><Part X="99999999999"><State Width="2147483647" Height="-5">
             <Margins Left="100000000"/><Animation FrameCount="2000000000"/></State></Part></Item>)")},
-        {"Unknown", SkinXml(R"(<Item name="Unknown" Foo="1"><Bar/><Part Baz="2"><Qux/><State><Quux/></State></Part></Item>)")},
+        {"Unknown",
+         SkinXml(
+             R"(<Item name="Unknown" Foo="1"><Bar/><Part Baz="2"><Qux/><State><Quux/></State></Part></Item>)")},
     };
     for (const TCase& c : cases)
         Skin.Write(std::string(c.Name) + ".xml", c.Text);

@@ -1,6 +1,7 @@
 // The skin vocabulary: defaults, parsing rules, part ids, state rectangles, margins, fonts,
 // shadows, fill and transparency modes, language maps; first definition wins across files.
 #include "SkinTestUtil.h"
+#include "foundation/LangMgr.h"
 #include "skin/ControlSkin.h"
 #include "vcl/Forms.h"
 
@@ -175,7 +176,8 @@ TEST_F(SkinModel, ABadColourEndsTheFile) {
 }
 
 TEST_F(SkinModel, FirstDefinitionWinsAcrossFiles) {
-    Skin.Write("Controls.xml", SkinXml(R"(<Item name="A"><Part id="1"/></Item><Item name="a"><Part id="2"/></Item>
+    Skin.Write("Controls.xml",
+               SkinXml(R"(<Item name="A"><Part id="1"/></Item><Item name="a"><Part id="2"/></Item>
                                           <Item><Part id="3"/></Item>)"));
     Skin.Write("More.xml", SkinXml(R"(<Item name="A"><Part id="9"/></Item>)"));
     Engine.SetSkinFolder(Skin.Dir);
@@ -187,7 +189,8 @@ TEST_F(SkinModel, FirstDefinitionWinsAcrossFiles) {
 }
 
 TEST_F(SkinModel, LanguageMapTranslatesPartIds) {
-    TSkinItem* i = Load(R"(<Item name="X"><MapList><Map Id="1" LangId="1031" Mapto="2"/><Map Id="3" Mapto="7"/>
+    TSkinItem* i =
+        Load(R"(<Item name="X"><MapList><Map Id="1" LangId="1031" Mapto="2"/><Map Id="3" Mapto="7"/>
         </MapList><Part id="1"/><Part id="2"/><Part id="3"/></Item>)");
     ASSERT_TRUE(i);
     EXPECT_EQ(i->FindPartById(1)->FId, 1);
@@ -228,11 +231,11 @@ TEST_F(SkinModel, PositionsByAnchorCode) {
         int Rel, X, Y, X2, Y2, W, H;
         TRect Expected;
     } cases[] = {
-        {8, 4, 4, 4, 4, 0, 0, Rect(4, 4, 96, 46)},   {3, 2, 2, 0, 0, 10, 10, Rect(88, 38, 98, 48)},
-        {1, 2, 3, 0, 0, 10, 5, Rect(88, 3, 98, 8)},  {2, 2, 3, 0, 0, 10, 5, Rect(2, 42, 12, 47)},
-        {4, 1, 2, 0, 3, 6, 0, Rect(1, 2, 7, 47)},    {5, 1, 2, 3, 0, 0, 6, Rect(1, 2, 97, 8)},
-        {6, 1, 2, 0, 3, 6, 0, Rect(93, 2, 99, 47)},  {7, 1, 2, 3, 0, 0, 6, Rect(1, 42, 97, 48)},
-        {9, 1, 2, 0, 0, 5, 5, Rect(1, 2, 6, 7)},     {0, 1, 2, 0, 0, 5, 5, Rect(1, 2, 6, 7)},
+        {8, 4, 4, 4, 4, 0, 0, Rect(4, 4, 96, 46)},  {3, 2, 2, 0, 0, 10, 10, Rect(88, 38, 98, 48)},
+        {1, 2, 3, 0, 0, 10, 5, Rect(88, 3, 98, 8)}, {2, 2, 3, 0, 0, 10, 5, Rect(2, 42, 12, 47)},
+        {4, 1, 2, 0, 3, 6, 0, Rect(1, 2, 7, 47)},   {5, 1, 2, 3, 0, 0, 6, Rect(1, 2, 97, 8)},
+        {6, 1, 2, 0, 3, 6, 0, Rect(93, 2, 99, 47)}, {7, 1, 2, 3, 0, 0, 6, Rect(1, 42, 97, 48)},
+        {9, 1, 2, 0, 0, 5, 5, Rect(1, 2, 6, 7)},    {0, 1, 2, 0, 0, 5, 5, Rect(1, 2, 6, 7)},
     };
     for (const TCase& c : cases) {
         TSkinItemPos p;
@@ -242,7 +245,8 @@ TEST_F(SkinModel, PositionsByAnchorCode) {
 }
 
 TEST_F(SkinModel, AssignBaseFillsOnlyEmptyParts) {
-    Skin.Write("Controls.xml", SkinXml(R"(<Item name="Base"><Graphic Name="b.png"/><Part Name="one"><State/></Part>
+    Skin.Write("Controls.xml",
+               SkinXml(R"(<Item name="Base"><Graphic Name="b.png"/><Part Name="one"><State/></Part>
         <Part Name="two"><State/></Part><Part id="5"><State/></Part></Item>
         <Item name="Own" InheritFrom="Base"><Part Name="mine"/><Part/></Item>)"));
     Engine.SetSkinFolder(Skin.Dir);
@@ -284,4 +288,25 @@ TEST_F(SkinModel, PartsApplyTheirGeometryColourAndFlagsToAControl) {
         child.SetParent(nullptr);
     }
     AppShutdown();
+}
+
+TEST(SkinLanguage, TheChosenLanguageChoosesLanguageParts) {
+    TTempSkin folder;
+    folder.Write("Languages/de.dat", "<?xml version=\"1.0\"?>\n<LanguageResource Id=\"DEU\" name=\"Deutsch\" "
+                                     "LangID=\"1031\"></LanguageResource>\n");
+    folder.Write("Languages/en.dat", "<?xml version=\"1.0\"?>\n<LanguageResource Id=\"ENU\" name=\"English\" "
+                                     "LangID=\"1033\"></LanguageResource>\n");
+    folder.Write("Skin/Controls.xml",
+                 SkinXml(R"(<Item name="Title"><MapList><Map Id="0" LangId="1031" Mapto="1"/>
+        </MapList><Part/><Part/></Item>)"));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(folder.Dir + "/Skin");
+    ASSERT_EQ(LanguageMgr()->LoadFolder(folder.Dir + "/Languages/*.dat"), 2);
+    ASSERT_TRUE(SetLanguage("DEU"));
+    EXPECT_EQ(SkinEngine->LangId, 1031);
+    EXPECT_EQ(SkinEngine->FindPart("Title", 0)->FId, 1);
+    ASSERT_TRUE(SetLanguage("ENU"));
+    EXPECT_EQ(SkinEngine->FindPart("Title", 0)->FId, 0);
+    FinalizeSkinEngine();
+    FinalizeLanguages();
 }

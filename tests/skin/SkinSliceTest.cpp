@@ -52,10 +52,10 @@ TEST(SkinName, ReadAndWritten) {
         bool Ok;
         const char* Written;
     } cases[] = {
-        {"Button(2)", "Button", 2, true, "Button(2)"}, {"Button(0)", "Button", 0, true, "Button"},
-        {"Button(x)", "Button", 0, true, "Button"},     {"(2)", "", 0, false, ""},
+        {"Button(2)", "Button", 2, true, "Button(2)"},   {"Button(0)", "Button", 0, true, "Button"},
+        {"Button(x)", "Button", 0, true, "Button"},      {"(2)", "", 0, false, ""},
         {"Button(2,5)", "Button", 2, true, "Button(2)"}, {"Button(2", "Button", 2, true, "Button(2)"},
-        {"Button", "Button", 0, true, "Button"},       {"", "", 0, false, ""},
+        {"Button", "Button", 0, true, "Button"},         {"", "", 0, false, ""},
     };
     for (const TCase& c : cases) {
         std::string item;
@@ -111,7 +111,8 @@ TEST(ControlSkin, BroadcastGoesDepthFirstAndTheLinkResolvesAgain) {
         EXPECT_EQ(GOrder, (std::vector<std::string>{"form", "c", "panel", "a", "inner", "b"}));
 
         TTempSkin skin;
-        skin.Write("Controls.xml", SkinXml(R"(<Item name="Button"><Part/><Part id="2" Width="80"><State/></Part></Item>)"));
+        skin.Write("Controls.xml",
+                   SkinXml(R"(<Item name="Button"><Part/><Part id="2" Width="80"><State/></Part></Item>)"));
         SkinEngine->SetSkinFolder(skin.Dir);
         TControlSkinPart link;
         link.Init(&a);

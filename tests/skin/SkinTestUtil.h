@@ -30,7 +30,8 @@ struct TTempSkin {
         return path;
     }
     // A PNG whose pixel (x, y) is Argb(x, y) (0xAARRGGBB, not premultiplied).
-    void WritePng(const std::string& Name, int W, int H, const std::function<uint32_t(int, int)>& Argb) const {
+    void WritePng(const std::string& Name, int W, int H,
+                  const std::function<uint32_t(int, int)>& Argb) const {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
         cairo_surface_flush(s);
         unsigned char* data = cairo_image_surface_get_data(s);
@@ -49,7 +50,9 @@ struct TTempSkin {
 };
 
 // "<Skin>" + Body + "</Skin>"
-inline std::string SkinXml(const std::string& Body) { return "<?xml version=\"1.0\"?>\n<Skin>" + Body + "</Skin>"; }
+inline std::string SkinXml(const std::string& Body) {
+    return "<?xml version=\"1.0\"?>\n<Skin>" + Body + "</Skin>";
+}
 
 struct TTestBitmap {
     TBitmap B;

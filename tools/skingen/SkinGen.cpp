@@ -28,7 +28,9 @@ struct TImage {
     }
 };
 
-void SetColor(cairo_t* cr, TSkinRGB c, double a = 1.0) { cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, a); }
+void SetColor(cairo_t* cr, TSkinRGB c, double a = 1.0) {
+    cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, a);
+}
 
 void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min(r, std::min(w, h) / 2);
@@ -179,10 +181,10 @@ void TrackBar(TImage& im) {
     Fill(cr, 16, 4, 16, 4, 2, Accent);
     const TSkinRGB rims[4] = {Accent, AccentHover, AccentPressed, BorderStrong};
     for (int i = 0; i < 4; ++i) {
-        cairo_arc(cr, i * 14 + 7, 12 + 7, 6.5, 0, 2 * M_PI);
+        cairo_arc(cr, i * 14 + 7, 12 + 7, 5.75, 0, 2 * M_PI); // the rim stays inside the 14 px cell
         SetColor(cr, White);
         cairo_fill_preserve(cr);
-        cairo_set_line_width(cr, 2);
+        cairo_set_line_width(cr, 1.5);
         SetColor(cr, rims[i]);
         cairo_stroke(cr);
     }
@@ -285,8 +287,8 @@ void ScrollBar(TImage& im) {
         for (int d = 0; d < 4; ++d)
             Chevron(cr, i * 8 + 4, 40 + d * 8 + 4, 5, static_cast<TDir>(d), GlyphColors[i], 1.25);
     }
-    Fill(cr, 0, 72, 8, 12, 0, WindowBack);  // horizontal track
-    Fill(cr, 8, 72, 12, 8, 0, WindowBack);  // vertical track
+    Fill(cr, 0, 72, 8, 12, 0, WindowBack);   // horizontal track
+    Fill(cr, 8, 72, 12, 8, 0, WindowBack);   // vertical track
     Fill(cr, 20, 72, 12, 12, 0, WindowBack); // size grip corner
     for (int i = 0; i < 2; ++i)
         for (int d = 0; d < 3; ++d)
@@ -355,12 +357,18 @@ struct TPicture {
     void (*Draw)(TImage&);
 };
 const TPicture Pictures[] = {
-    {"Button.png", 80, 28, Button},       {"Edit.png", 60, 26, Edit},
-    {"EditButtons.png", 80, 66, EditButtons}, {"Checks.png", 56, 56, Checks},
-    {"Progress.png", 32, 16, Progress},   {"TrackBar.png", 56, 40, TrackBar},
-    {"Gauge.png", 64, 16, Gauge},         {"Tabs.png", 64, 28, Tabs},
-    {"Header.png", 24, 28, Header},       {"Frame.png", 48, 48, Frame},
-    {"Caption.png", 184, 128, Caption},   {"ScrollBar.png", 64, 84, ScrollBar},
+    {"Button.png", 80, 28, Button},
+    {"Edit.png", 60, 26, Edit},
+    {"EditButtons.png", 80, 66, EditButtons},
+    {"Checks.png", 56, 56, Checks},
+    {"Progress.png", 32, 16, Progress},
+    {"TrackBar.png", 56, 40, TrackBar},
+    {"Gauge.png", 64, 16, Gauge},
+    {"Tabs.png", 64, 28, Tabs},
+    {"Header.png", 24, 28, Header},
+    {"Frame.png", 48, 48, Frame},
+    {"Caption.png", 184, 128, Caption},
+    {"ScrollBar.png", 64, 84, ScrollBar},
     {"Icons.png", 128, 32, Icons},
 };
 } // namespace

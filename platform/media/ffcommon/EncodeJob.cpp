@@ -1,6 +1,7 @@
 #include "EncodeJob.h"
 
 #include "FourCCTable.h"
+#include "rtl/OwnTempFile.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -661,23 +662,15 @@ bool TEncodeJob::Run(const std::function<void(int)>& progress) {
         FError = "no output file";
         return false;
     }
-    // Temporary names beside the output, created exclusively: the renames at the end are then
-    // atomic, and the usual permissions apply.
-    static std::atomic<unsigned> counter{0};
-    std::vector<std::string> temps;
+    // Temporaries of ours beside the output, created exclusively: the renames at the end are
+    // then atomic, the usual permissions apply, and a killed run's parts are removed at the
+    // next start.
+    std::vector<TOwnTempFile> temps;
     auto newTemp = [&]() -> std::string {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string temp =
-                FOutput + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".part";
-            int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                close(fd);
-                temps.push_back(temp);
-                return temp;
-            }
-            if (errno != EEXIST) break;
-        }
-        return {};
+        TOwnTempFile temp(FOutput);
+        if (!temp.Valid() || !temp.Close()) return {};
+        temps.push_back(std::move(temp));
+        return temps.back().Path();
     };
     bool ok;
     {
@@ -688,18 +681,14 @@ bool TEncodeJob::Run(const std::function<void(int)>& progress) {
     for (size_t i = 0; i < temps.size(); ++i)
         targets.push_back(temps.size() == 1 ? FOutput : PartName(FOutput, i + 1));
     for (size_t i = 0; ok && i < temps.size(); ++i) {
-        if (std::rename(temps[i].c_str(), targets[i].c_str()) != 0) {
+        if (!temps[i].Commit(targets[i])) {
             FError = "cannot rename the finished file";
             ok = false;
             for (size_t j = 0; j < i; ++j)
                 std::remove(targets[j].c_str()); // all parts or none
         }
     }
-    if (!ok) {
-        for (const auto& t : temps)
-            std::remove(t.c_str());
-        return false;
-    }
+    if (!ok) return false; // the temporaries remove themselves
     FTargets = targets;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Dib.h"
 #include "FileDecoder.h"
+#include "rtl/OwnTempFile.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -423,16 +424,8 @@ bool WritePicture(const AVFrame* frame, const std::string& fileName, int32_t for
     if (avcodec_send_frame(cc.get(), pic.get()) < 0 || avcodec_send_frame(cc.get(), nullptr) < 0)
         return false;
     if (avcodec_receive_packet(cc.get(), pkt.get()) < 0) return false;
-    std::string tmp = fileName + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(pkt->data, 1, pkt->size, f) == static_cast<size_t>(pkt->size);
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), fileName.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    TOwnTempFile tmp(fileName);
+    return tmp.Valid() && tmp.Write(pkt->data, static_cast<size_t>(pkt->size)) && tmp.Commit();
 }
 
 } // namespace media::ff

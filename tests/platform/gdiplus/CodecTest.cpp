@@ -3,11 +3,17 @@
 #include <gif_lib.h>
 #include <tiffio.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "gdiplus/GdiPlus.h"
+#include "rtl/OwnTempFile.h"
 
 namespace {
 GpImage* Gradient(int w, int h, bool alpha) {
@@ -319,4 +325,40 @@ TEST(Codecs, FileSaveGoesThroughATemporary) {
     EXPECT_NE(GdipSaveImageToFile(img, path.c_str(), &unknown, nullptr), Ok);
     GdipDisposeImage(back);
     GdipDisposeImage(img);
+}
+
+// A disk that fills up mid-write (a file-size limit makes every write past 256 bytes fail, as a
+// full disk does): the save reports the failure and the old file stays whole.
+TEST(Codecs, FileSaveOnAFullDiskKeepsTheOldFile) {
+    std::string dir = testing::TempDir() + "/fullsave-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    SetOwnTempRegister(dir + "/register");
+    std::string path = dir + "/picture.bmp";
+    std::ofstream(path) << "old picture";
+    GpImage* img = Gradient(12, 12, false); // small enough to wait in a stream's buffer
+    GpStatus status;
+    {
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 256;
+        setrlimit(RLIMIT_FSIZE, &small);
+        status = GdipSaveImageToFile(img, path.c_str(), &EncoderClsidBMP, nullptr);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
+    }
+    EXPECT_NE(status, Ok);
+    std::string kept;
+    std::getline(std::ifstream(path), kept);
+    EXPECT_EQ(kept, "old picture");
+    int others = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        others += e.path().filename() != "picture.bmp" && e.path().filename() != "register";
+    EXPECT_EQ(others, 0); // no temporary left behind
+    EXPECT_EQ(GdipSaveImageToFile(img, path.c_str(), &EncoderClsidBMP, nullptr), Ok);
+    EXPECT_GT(std::filesystem::file_size(path), 12u * 12 * 3);
+    GdipDisposeImage(img);
+    SetOwnTempRegister("");
+    std::filesystem::remove_all(dir);
 }

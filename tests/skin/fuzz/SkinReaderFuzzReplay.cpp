@@ -17,7 +17,8 @@ namespace {
 std::vector<std::string> Seeds() {
     std::vector<std::string> out;
     std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(std::string(VC_SOURCE_DIR) + "/tests/skin/fuzz/seeds"))
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(VC_SOURCE_DIR) + "/fuzz/corpus/skin_reader"))
         files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
@@ -27,7 +28,9 @@ std::vector<std::string> Seeds() {
     return out;
 }
 
-int RunInput(const std::string& S) { return LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(S.data()), S.size()); }
+int RunInput(const std::string& S) {
+    return LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(S.data()), S.size());
+}
 } // namespace
 
 TEST(SkinReaderFuzz, SeedsReplay) {
@@ -40,10 +43,23 @@ TEST(SkinReaderFuzz, SeedsReplay) {
 TEST(SkinReaderFuzz, MutationsOfTheSeeds) {
     std::vector<std::string> seeds = Seeds();
     std::mt19937 rng(18);
-    const char* tokens[] = {"<State>", "</State>", "<Part>", "</Part>", " Width=\"-7\"", " Left=\"99999\"",
-                            "<Margins Left=\"40\" Right=\"40\"/>", " FillMode=\"tile\"", " type=\"roundrect\"",
-                            "<Shadow style=\"double\" X2=\"3\"/>", "<Animation FrameCount=\"9\"/>", "$", "\"", "<",
-                            " rect=\"1,2,-1,4\"", " TransparentMode=\"Alpha\"", " FillMode=\"HCenterTile\""};
+    const char* tokens[] = {"<State>",
+                            "</State>",
+                            "<Part>",
+                            "</Part>",
+                            " Width=\"-7\"",
+                            " Left=\"99999\"",
+                            "<Margins Left=\"40\" Right=\"40\"/>",
+                            " FillMode=\"tile\"",
+                            " type=\"roundrect\"",
+                            "<Shadow style=\"double\" X2=\"3\"/>",
+                            "<Animation FrameCount=\"9\"/>",
+                            "$",
+                            "\"",
+                            "<",
+                            " rect=\"1,2,-1,4\"",
+                            " TransparentMode=\"Alpha\"",
+                            " FillMode=\"HCenterTile\""};
     for (int i = 0; i < 3000; ++i) {
         std::string s = seeds[rng() % seeds.size()];
         int edits = 1 + static_cast<int>(rng() % 4);

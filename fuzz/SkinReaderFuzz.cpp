@@ -41,7 +41,8 @@ void Exercise(TFSSkinEngine& Engine, TBitmap& Target) {
     for (int f = 0; f < Engine.FileCount(); ++f)
         for (int i = 0; i < Engine.Files(f)->ItemCount(); ++i) {
             TSkinItem* item = Engine.Files(f)->Items(i);
-            item->AssignBase(Engine.FindItem(item->FInheritFrom) == item ? nullptr : Engine.FindItem(item->FInheritFrom));
+            item->AssignBase(
+                Engine.FindItem(item->FInheritFrom) == item ? nullptr : Engine.FindItem(item->FInheritFrom));
             for (int p = 0; p < item->GetPartCount() && p < 16; ++p) {
                 TSkinItemPart* part = item->GetPart(p);
                 for (int s = 0; s < part->GetStateCount() && s < 8; ++s) {
@@ -64,8 +65,8 @@ void Exercise(TFSSkinEngine& Engine, TBitmap& Target) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Size > 64 * 1024) return 0;
     TFSSkinEngine engine;
-    engine.SetReader(std::make_unique<TMemorySkinReader>(
-        std::string_view(reinterpret_cast<const char*>(Data), Size)));
+    engine.SetReader(
+        std::make_unique<TMemorySkinReader>(std::string_view(reinterpret_cast<const char*>(Data), Size)));
     engine.LoadSkinFile("Controls");
     engine.FindItem("Nothing");
     TBitmap target;

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each for a short bounded time from its corpus.
+# Without clang it says so and ends. FUZZ_SECONDS sets the time per target (default 6),
+# FUZZ_JOBS the build's parallel jobs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ not found, fuzzing skipped"
+  exit 0
+fi
+SECONDS_EACH="${FUZZ_SECONDS:-6}"
+BUILD=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_FUZZ=ON -DVC_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j"${FUZZ_JOBS:-$(nproc)}" --target vc_fuzz_all
+
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ARTIFACTS="$BUILD/fuzz-artifacts"
+mkdir -p "$ARTIFACTS"
+failed=()
+for program in "$BUILD"/fuzz/fuzz_*; do
+  name="${program##*/fuzz_}"
+  work="$(mktemp -d)"
+  echo "fuzz: $name for ${SECONDS_EACH}s"
+  # New inputs go to a scratch folder; the checked-in corpus is only read.
+  if ! "$program" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+      -print_final_stats=1 -artifact_prefix="$ARTIFACTS/$name-" "$work" "fuzz/corpus/$name" \
+      >"$ARTIFACTS/$name.log" 2>&1; then
+    failed+=("$name")
+    tail -n 40 "$ARTIFACTS/$name.log"
+  fi
+  rm -rf "$work"
+done
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz: failures in ${failed[*]}; the inputs are in $ARTIFACTS (add them to fuzz/corpus/<target>/ once mended)"
+  exit 1
+fi
+echo "fuzz: every target ran clean"
