@@ -6,14 +6,11 @@
 
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
-#include "rtl/MathUtils.h"
+#include "dvd/DrawingHelpers.h"
 
 namespace dvd {
 
 namespace {
-int RoundI(double V) {
-    return static_cast<int>(Round(V));
-}
 
 // Loads a picture; a file that is no picture leaves none and says so in the log.
 std::unique_ptr<TGPGraphic> LoadGraphic(const std::string& F) {
@@ -27,10 +24,6 @@ std::unique_ptr<TGPGraphic> LoadGraphic(const std::string& F) {
     return g;
 }
 
-int GdipStyle(const TFontStyles& S) {
-    return (S.Contains(fsBold) ? 1 : 0) | (S.Contains(fsItalic) ? 2 : 0) | (S.Contains(fsUnderline) ? 4 : 0) |
-           (S.Contains(fsStrikeOut) ? 8 : 0);
-}
 
 struct TFormatHolder {
     GpStringFormat* F = nullptr;
@@ -42,16 +35,7 @@ StringAlignment AlignOf(uint8_t A) {
     return A == 1 ? StringAlignmentFar : A == 2 ? StringAlignmentCenter : StringAlignmentNear;
 }
 
-void ReplaceAll(std::string& S, const std::string& From, const std::string& To) {
-    for (size_t p = 0; (p = S.find(From, p)) != std::string::npos; p += To.size())
-        S.replace(p, From.size(), To);
-}
 } // namespace
-
-ARGB MenuOpaqueColor(TColor C) {
-    COLORREF rgb = ColorToRGB(C);
-    return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
 
 // ---- TDVDMenuItem ---------------------------------------------------------------------------
 
@@ -93,7 +77,7 @@ void TDVDMenuItem::SaveToRes(TDVDMenuResItem* R) {
 
 void TDVDMenuItem::PaintHighlight(GpGraphics* G) {
     if (IsEditing() || (!HasState(disHot) && !HasState(disPressed))) return;
-    ARGB c = MenuOpaqueColor(HasState(disPressed) ? FPressColor : FFocusColor) & 0xFFFFFF;
+    ARGB c = OpaqueArgb(HasState(disPressed) ? FPressColor : FFocusColor) & 0xFFFFFF;
     GpSolidFill* b = nullptr;
     GpPen* p = nullptr;
     GdipCreateSolidFill(0x50000000u | c, &b);
@@ -312,9 +296,9 @@ void TDVDMenuButton::PaintItem(GpGraphics* G) {
     if (!Caption().empty()) {
         float em = float(DesignFontSize() * GetScale());
         try {
-            TGPFont font(Font()->Name(), em == 0 ? 8 : em, GdipStyle(Font()->Style()), UnitPixel);
+            TGPFont font(Font()->Name(), em == 0 ? 8 : em, GdipFontStyle(Font()->Style()), UnitPixel);
             GpSolidFill* brush = nullptr;
-            GdipCreateSolidFill(MenuOpaqueColor(Font()->Color()), &brush);
+            GdipCreateSolidFill(OpaqueArgb(Font()->Color()), &brush);
             TFormatHolder f;
             GdipSetStringFormatLineAlign(f.F, StringAlignmentCenter);
             GdipSetStringFormatAlign(f.F, AlignOf(FCaptionAlign));

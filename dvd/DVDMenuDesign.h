@@ -172,7 +172,4 @@ private:
     std::unique_ptr<TGPGraphic> FBackground;
 };
 
-// Opaque ARGB of a framework colour.
-ARGB MenuOpaqueColor(TColor C);
-
 } // namespace dvd

@@ -2,7 +2,7 @@
 // its text and following the page's zoom.
 #include "dvd/DVDMenuDesign.h"
 
-#include "rtl/MathUtils.h"
+#include "dvd/DrawingHelpers.h"
 
 namespace dvd {
 
@@ -10,13 +10,6 @@ namespace {
 constexpr uint32_t DT_CALCRECT_FLAG = 0x400;
 constexpr int EffectShadow = 8, EffectGlow = 16;
 
-int RoundI(double V) {
-    return static_cast<int>(Round(V));
-}
-int GdipStyle(const TFontStyles& S) {
-    return (S.Contains(fsBold) ? 1 : 0) | (S.Contains(fsItalic) ? 2 : 0) | (S.Contains(fsUnderline) ? 4 : 0) |
-           (S.Contains(fsStrikeOut) ? 8 : 0);
-}
 void ReplaceAll(std::string& S, const std::string& From, const std::string& To) {
     for (size_t p = 0; (p = S.find(From, p)) != std::string::npos; p += To.size())
         S.replace(p, From.size(), To);
@@ -123,7 +116,7 @@ void TDVDMenuLabel::DrawLabelText(GpGraphics* G, TRectF& Rect, uint32_t Flags) {
     GdipSetStringFormatAlign(fmt, Alignment == 1 ? StringAlignmentFar
                                   : Alignment == 2 ? StringAlignmentCenter
                                                    : StringAlignmentNear);
-    int style = GdipStyle(Font()->Style());
+    int style = GdipFontStyle(Font()->Style());
     try {
         if (Flags & DT_CALCRECT_FLAG) {
             TGPFont font(Font()->Name(), em, style, UnitPixel);
@@ -146,7 +139,7 @@ void TDVDMenuLabel::DrawLabelText(GpGraphics* G, TRectF& Rect, uint32_t Flags) {
                 GpRectF layout{Rect.X, Rect.Y, Rect.W, Rect.H};
                 GdipAddPathString(path.P, Caption().c_str(), -1, family.Native(), style, em, &layout, fmt);
                 if (EffectStyle & EffectShadow) {
-                    ARGB c = (MenuOpaqueColor(ShadowColor) & 0xFFFFFF) | (uint32_t(ShadowOpacity & 0xFF) << 24);
+                    ARGB c = (OpaqueArgb(ShadowColor) & 0xFFFFFF) | (uint32_t(ShadowOpacity & 0xFF) << 24);
                     GpSolidFill* b = nullptr;
                     GdipCreateSolidFill(c, &b);
                     GdipTranslateWorldTransform(G, float(ShadowOffsetX * s), float(ShadowOffsetY * s), MatrixOrderPrepend);
@@ -154,7 +147,7 @@ void TDVDMenuLabel::DrawLabelText(GpGraphics* G, TRectF& Rect, uint32_t Flags) {
                     GdipTranslateWorldTransform(G, float(-ShadowOffsetX * s), float(-ShadowOffsetY * s), MatrixOrderPrepend);
                     GdipDeleteBrush(b);
                 }
-                ARGB fc = MenuOpaqueColor(Font()->Color());
+                ARGB fc = OpaqueArgb(Font()->Color());
                 GpPen* pen = nullptr;
                 GpSolidFill* brush = nullptr;
                 GdipCreatePen1(fc, 1, UnitPixel, &pen);
@@ -176,7 +169,7 @@ void TDVDMenuLabel::DrawGlow(GpGraphics* G, const TRectF& Rect, GpStringFormat* 
     double s = GetScale();
     float W = Rect.W, H = Rect.H;
     int w3 = RoundI(W / 3), h3 = RoundI(H / 3);
-    int style = GdipStyle(Font()->Style());
+    int style = GdipFontStyle(Font()->Style());
     float em = float(s * DesignFontSize());
     if (em == 0) em = 8;
     TGPFontFamily family(Font()->Name());
@@ -184,7 +177,7 @@ void TDVDMenuLabel::DrawGlow(GpGraphics* G, const TRectF& Rect, GpStringFormat* 
     GpRectF layout{0, 0, W, H};
     GdipAddPathString(path.P, Caption().c_str(), -1, family.Native(), style, em, &layout, Format);
     if (w3 > 0 && h3 > 0) {
-        ARGB glow = MenuOpaqueColor(HalationColor);
+        ARGB glow = OpaqueArgb(HalationColor);
         if (EffectStyle & EffectShadow) glow = (glow & 0xFFFFFF) | (uint32_t(ShadowOpacity & 0xFF) << 24);
         TGPBitmapPtr small(NewGpImage(w3, h3, PixelFormat32bppARGB));
         GpGraphics* g = nullptr;
@@ -208,7 +201,7 @@ void TDVDMenuLabel::DrawGlow(GpGraphics* G, const TRectF& Rect, GpStringFormat* 
             GdipDrawImageRect(G, small.get(), t.X, t.Y, t.Width, t.Height);
         }
     }
-    ARGB fc = MenuOpaqueColor(Font()->Color());
+    ARGB fc = OpaqueArgb(Font()->Color());
     GpPen* pen = nullptr;
     GpSolidFill* brush = nullptr;
     GdipCreatePen1(fc, 1, UnitPixel, &pen);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "dvd/Diagrams.h"
-#include "rtl/MathUtils.h"
+#include "dvd/DrawingHelpers.h"
 #include "vcl/Screen.h"
 
 namespace dvd {
@@ -17,9 +17,6 @@ int Sign16(WPARAM W, int Shift) {
 }
 WPARAM PackStep(int DX, int DY) {
     return static_cast<WPARAM>(static_cast<uint16_t>(DX)) | (static_cast<WPARAM>(static_cast<uint16_t>(DY)) << 16);
-}
-int RoundI(double V) {
-    return static_cast<int>(Round(V));
 }
 } // namespace
 

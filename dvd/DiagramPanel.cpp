@@ -4,19 +4,12 @@
 #include <cmath>
 
 #include "dvd/Diagrams.h"
-#include "rtl/MathUtils.h"
+#include "dvd/DrawingHelpers.h"
 #include "vcl/Screen.h"
 
 namespace dvd {
 
 namespace {
-int RoundI(double V) {
-    return static_cast<int>(Round(V));
-}
-ARGB OpaqueColor(TColor C) {
-    COLORREF rgb = ColorToRGB(C);
-    return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
 void SetQuality(GpGraphics* G) {
     GdipSetTextRenderingHint(G, TextRenderingHintAntiAlias);
     GdipSetSmoothingMode(G, SmoothingModeAntiAlias);
@@ -494,7 +487,7 @@ void TDiagramPanel::WndProc(TMessage& M) {
 }
 
 void TDiagramPanel::PaintBackground(GpGraphics* G) {
-    if (!FExportItemsOnly) GdipGraphicsClear(G, OpaqueColor(Color()));
+    if (!FExportItemsOnly) GdipGraphicsClear(G, OpaqueArgb(Color()));
 }
 
 void TDiagramPanel::PaintTo(GpGraphics* G, bool WithDecorations) {

@@ -92,8 +92,9 @@ TEST_F(MenuPages, ShippedTemplatesLoadWithTheirPictures) {
                     EXPECT_GE(item->Rect.Left, 0);
                     EXPECT_LE(item->Rect.Right, 757);
                     EXPECT_LE(item->Rect.Bottom, 568);
-                    if (auto* img = dynamic_cast<TDVDMenuResImage*>(item.get()))
+                    if (auto* img = dynamic_cast<TDVDMenuResImage*>(item.get())) {
                         EXPECT_TRUE(fs::exists(img->FileName)) << img->FileName;
+                    }
                 }
         }
     EXPECT_EQ(templates, 3);
@@ -191,7 +192,9 @@ TEST_F(MenuPages, SettingsAreWrittenAndAppliedToEveryPage) {
     EXPECT_FALSE(mgr.Pages().Items(2)->Visible());
     for (TDVDMenuPage* p : mgr.Pages())
         for (TDVDMenuItem* i : p->Items)
-            if (auto* l = dynamic_cast<TDVDMenuLabel*>(i)) EXPECT_EQ(l->Caption(), "Summer 2026");
+            if (auto* l = dynamic_cast<TDVDMenuLabel*>(i)) {
+                EXPECT_EQ(l->Caption(), "Summer 2026");
+            }
 }
 
 TEST_F(MenuPages, ThumbnailsAreDecodedOrReplaced) {
