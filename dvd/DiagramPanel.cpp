@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "dvd/Diagrams.h"
+#include "gdi/GdiObjects.h"
+#include "gdi/Shapes.h"
 #include "dvd/DrawingHelpers.h"
 #include "vcl/Screen.h"
 
@@ -57,6 +59,7 @@ void TDiagramPanel::SetScale(double S) {
     FScale = S;
     UpdateRanges();
     ScaleItems(factor, factor);
+    if (HasOption(dpoCenter)) RecalcFrame();
     Invalidate();
     Perform(CM_DG_SCALECHANGED);
     TMessage m{CM_DG_SCALECHANGED, 0, 0, 0};
@@ -70,6 +73,7 @@ void TDiagramPanel::SetPageWidth(int W) {
     UpdateRanges();
     ScaleItems(factor, 1);
     FitPage();
+    if (HasOption(dpoCenter)) RecalcFrame();
     Invalidate();
 }
 
@@ -80,6 +84,7 @@ void TDiagramPanel::SetPageHeight(int H) {
     UpdateRanges();
     ScaleItems(1, factor);
     FitPage();
+    if (HasOption(dpoCenter)) RecalcFrame();
     Invalidate();
 }
 
@@ -108,6 +113,7 @@ void TDiagramPanel::SetOption(int Bit, bool Value) {
         else
             SetScale(1.0);
     }
+    if (Bit == dpoCenter) RecalcFrame();
     Invalidate();
 }
 
@@ -428,6 +434,17 @@ void TDiagramPanel::WndProc(TMessage& M) {
     case WM_ERASEBKGND:
         M.Result = 1;
         return;
+    case WM_NCCALCSIZE:
+        TScrollBox::WndProc(M);
+        if (M.WParam)
+            CalcCenteredClient(reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam)->rgrc[0]);
+        else if (M.LParam)
+            CalcCenteredClient(*reinterpret_cast<RECT*>(M.LParam));
+        return;
+    case WM_NCPAINT:
+        TScrollBox::WndProc(M);
+        PaintCenteredMargins();
+        return;
     case WM_PAINT:
         PaintMessage(M);
         return;
@@ -559,6 +576,56 @@ void TDiagramPanel::PaintMessage(TMessage& M) {
         }
     }
     if (own) EndPaint(Handle(), &ps);
+}
+
+TPoint TDiagramPanel::BorderSize() const {
+    if (BorderStyle() != bsSingle) return TPoint(0, 0);
+    return TPoint(GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE));
+}
+
+TPoint TDiagramPanel::SpareSize() const {
+    TPoint b = BorderSize();
+    int hr = GetHorzScrollBar()->Range(), vr = GetVertScrollBar()->Range();
+    // Both sides' borders count, across as well as down.
+    int w = hr == 0 ? 0 : Width() - 2 * b.X - hr;
+    int h = vr == 0 ? 0 : Height() - 2 * b.Y - vr;
+    return TPoint(std::max(0, w), std::max(0, h));
+}
+
+void TDiagramPanel::RecalcFrame() {
+    if (HandleAllocated())
+        SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void TDiagramPanel::CalcCenteredClient(RECT& R) {
+    if (!HasOption(dpoFitPage) || !HasOption(dpoCenter)) return;
+    TPoint spare = SpareSize();
+    R.Left += spare.X / 2;
+    R.Right -= spare.X / 2;
+    R.Top += spare.Y / 2;
+    R.Bottom -= spare.Y / 2;
+}
+
+void TDiagramPanel::PaintCenteredMargins() {
+    if (!HasOption(dpoFitPage) || !HasOption(dpoCenter) || !HandleAllocated()) return;
+    TPoint b = BorderSize(), spare = SpareSize();
+    int h = spare.X / 2, v = spare.Y / 2;
+    RECT bands[2];
+    if (h >= 1) {
+        bands[0] = Bounds(b.X, b.Y, h, Height() - 2 * b.Y);
+        bands[1] = Bounds(Width() - h - b.X, b.Y, h, Height() - 2 * b.Y);
+    } else if (v > 0) {
+        bands[0] = Bounds(b.X, b.Y, Width() - 2 * b.X, v);
+        bands[1] = Bounds(b.X, Height() - v - b.Y, Width() - 2 * b.X, v);
+    } else {
+        return;
+    }
+    HDC dc = GetWindowDC(Handle());
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(Color()));
+    for (const RECT& r : bands)
+        FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(Handle(), dc);
 }
 
 TGPBitmapPtr TDiagramPanel::RenderPage(bool ItemsOnly, int Width, int Height) {

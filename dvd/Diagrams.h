@@ -230,6 +230,12 @@ protected:
 
 private:
     bool RouteMouse(TMessage& M);
+    // The centred page's margins: border sizes and the spare width and height around the page.
+    TPoint BorderSize() const;
+    TPoint SpareSize() const;
+    void RecalcFrame();
+    void CalcCenteredClient(RECT& R);
+    void PaintCenteredMargins();
     void TrackMouseControl(TControl* T, TControl* Capture);
     void PaintMessage(TMessage& M);
     bool ControlsOverlap();

@@ -209,6 +209,24 @@ TEST_F(Diagram, FittingZoomAndPageSize) {
     EXPECT_EQ(item->BoundsRect(), Bounds(20, 20, 60, 40)) << "X and width doubled";
 }
 
+TEST_F(Diagram, CentredPageKeepsEqualMargins) {
+    Panel->SetPageWidth(757);
+    Panel->SetPageHeight(568);
+    Panel->SetOption(dpoFitPage, true);
+    Panel->SetOption(dpoCenter, true);
+    Panel->SetBounds(0, 0, 1000, 300);
+    EXPECT_EQ(Panel->ClientRect().Width(), 1000 - 2 * 300) << "the spare 600 split on both sides";
+    Panel->SetBounds(0, 0, 400, 400);
+    int range = Panel->VertScrollBar()->Range(); // 568 * 400 / 757, rounded
+    EXPECT_EQ(Panel->ClientRect().Height(), 400 - 2 * ((400 - range) / 2));
+    Panel->SetBorderStyle(bsSingle);
+    Panel->SetBounds(0, 0, 400, 400);
+    int edge = GetSystemMetrics(SM_CYEDGE);
+    int spare = 400 - 2 * edge - Panel->VertScrollBar()->Range();
+    EXPECT_EQ(Panel->ClientRect().Height(), 400 - 2 * edge - 2 * (spare / 2))
+        << "both borders count down as well as across";
+}
+
 TEST_F(Diagram, TabSelectsInOrderAndWraps) {
     Panel->SetOption(dpoEditing, false);
     auto* a = Add(10, 10, 40, 40);
