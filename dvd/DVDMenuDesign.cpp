@@ -149,8 +149,8 @@ TDVDMenuFrame::TDVDMenuFrame(TComponent* AOwner) : TDVDMenuImage(AOwner) {
     SetOption(dioTabStop, true);
     SetOption(dioHandCursor, true);
     Kind = TDVDMenuItemKind::Frame;
-    // No placeholder is read from the working folder: the page manager gives titles without a
-    // picture one of its own.
+    // A stand-in thumbnail for designing templates, when one lies in the working folder.
+    if (WideFileExists("testthumb.jpg")) FThumb = LoadGraphic("testthumb.jpg");
 }
 
 void TDVDMenuFrame::SetTitleNumber(int N) {

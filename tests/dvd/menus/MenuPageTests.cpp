@@ -246,6 +246,32 @@ TEST_F(MenuPages, LabelTextLinesShadowAndAlignment) {
     label->SetCaption("Two much longer\nLines");
     EXPECT_GT(label->Width(), plainW + 3);
     EXPECT_EQ(label->Left() + label->Width(), right) << "a right-aligned label keeps its right edge";
+    // Zooming re-measures: the size follows the scaled font.
+    int w1 = label->Width();
+    page.SetScale(2.0);
+    EXPECT_NEAR(label->Width(), 2 * w1 - 11, 12);
+}
+
+TEST_F(MenuPages, RightAlignedCaptionEndsAtItsMargin) {
+    TDVDMenuPage page(Holder);
+    page.SetParent(Holder);
+    page.SetPageWidth(757);
+    page.SetPageHeight(568);
+    auto* button = new TDVDMenuButton(&page);
+    button->SetParent(&page);
+    button->SetBounds(10, 10, 200, 40);
+    button->Font()->SetName("DejaVu Sans");
+    button->Font()->SetColor(clBlack);
+    button->SetDesignFontSize(14);
+    button->SetCaption("IIII");
+    button->SetCaptionAlign(1);
+    TGPBitmapPtr b = button->RenderToBitmap(0, 1.0f);
+    int rightmost = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x)
+            if ((b->Cur().Argb[size_t(y) * 200 + x] >> 24) > 0x80) rightmost = std::max(rightmost, x);
+    EXPECT_LT(rightmost, 200 - 4);
+    EXPECT_GE(rightmost, 200 - 4 - 4);
 }
 
 // Every shipped template's main and first title page for three titles, rendered to PNG; every
