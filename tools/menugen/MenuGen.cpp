@@ -54,6 +54,7 @@ struct TTheme {
     const char* Name;
     TRGB Top, Bottom, Accent, Light;
     int Pattern; // 0 soft arcs, 1 diagonal bands, 2 sun and hills
+    TRGB Face;   // buttons: dark enough for white captions and marks
 };
 
 void Background(const TTheme& t, int W, int H, const fs::path& Path) {
@@ -324,9 +325,9 @@ int main(int argc, char** argv) {
     }
     fs::path root = argv[2];
     const TTheme themes[] = {
-        {"Blue", Hex(0x1B3A6B), Hex(0x0A1630), Hex(0x3D8BFF), Hex(0xBFD8FF), 0},
-        {"Slate", Hex(0x3A4250), Hex(0x16191F), Hex(0x2FB38A), Hex(0xD8E2EA), 1},
-        {"Sunset", Hex(0xF08A3C), Hex(0x5B1E45), Hex(0xFFC247), Hex(0xFFE7B0), 2},
+        {"Blue", Hex(0x1B3A6B), Hex(0x0A1630), Hex(0x3D8BFF), Hex(0xBFD8FF), 0, Hex(0x2F6FD6)},
+        {"Slate", Hex(0x3A4250), Hex(0x16191F), Hex(0x2FB38A), Hex(0xD8E2EA), 1, Hex(0x1F7A5A)},
+        {"Sunset", Hex(0xF08A3C), Hex(0x5B1E45), Hex(0xFFC247), Hex(0xFFE7B0), 2, Hex(0x8E2F5E)},
     };
     const char* categories[] = {"Classic", "Classic", "Holiday"};
     for (int i = 0; i < 3; ++i) {
@@ -335,14 +336,14 @@ int main(int argc, char** argv) {
         Background(t, 757, 568, root / "BackGround" / "Aspect43" / (n + ".png"));
         Background(t, 1010, 568, root / "BackGround" / "Aspect169" / (n + ".png"));
         Frame(t.Light, t.Accent, root / "Frames" / (n + ".png"));
-        RoundButton(Play, t.Accent, Hex(0xFFFFFF), 56, root / "PlayBtn" / (n + ".png"));
-        RoundButton(Next, t.Accent, Hex(0xFFFFFF), 56, root / "NextBtn" / (n + ".png"));
-        RoundButton(Prev, t.Accent, Hex(0xFFFFFF), 56, root / "PrveBtn" / (n + ".png"));
-        RoundButton(Return, t.Accent, Hex(0xFFFFFF), 56, root / "ReturnBtn" / (n + ".png"));
-        RoundButton(Play, t.Accent, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Play" + n + ".png"));
-        RoundButton(Next, t.Accent, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Next" + n + ".png"));
-        RoundButton(Prev, t.Accent, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Prev" + n + ".png"));
-        MenuButton(t.Accent, t.Light, root / "MenuButtons" / (n + ".png"));
+        RoundButton(Play, t.Face, Hex(0xFFFFFF), 56, root / "PlayBtn" / (n + ".png"));
+        RoundButton(Next, t.Face, Hex(0xFFFFFF), 56, root / "NextBtn" / (n + ".png"));
+        RoundButton(Prev, t.Face, Hex(0xFFFFFF), 56, root / "PrveBtn" / (n + ".png"));
+        RoundButton(Return, t.Face, Hex(0xFFFFFF), 56, root / "ReturnBtn" / (n + ".png"));
+        RoundButton(Play, t.Face, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Play" + n + ".png"));
+        RoundButton(Next, t.Face, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Next" + n + ".png"));
+        RoundButton(Prev, t.Face, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Prev" + n + ".png"));
+        MenuButton(t.Face, t.Accent, root / "MenuButtons" / (n + ".png"));
         Preview(t, root / "Template" / categories[i] / (n + ".png"));
     }
     return 0;
