@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dvd/DrawingHelpers.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
-#include "dvd/DrawingHelpers.h"
 
 namespace dvd {
 
@@ -23,7 +23,6 @@ std::unique_ptr<TGPGraphic> LoadGraphic(const std::string& F) {
     }
     return g;
 }
-
 
 struct TFormatHolder {
     GpStringFormat* F = nullptr;
@@ -134,7 +133,8 @@ void TDVDMenuImage::SetAutoSize(bool v) {
 }
 
 void TDVDMenuImage::DrawPicture(GpGraphics* G) {
-    if (FPicture && FPicture->GetImage()) GdipDrawImageRectI(G, FPicture->GetImage(), 0, 0, Width(), Height());
+    if (FPicture && FPicture->GetImage())
+        GdipDrawImageRectI(G, FPicture->GetImage(), 0, 0, Width(), Height());
 }
 
 void TDVDMenuImage::PaintItem(GpGraphics* G) {
@@ -215,12 +215,16 @@ void TDVDMenuFrame::BuildComposite(int w, int h) {
         return true;
     };
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x <= w / 2 - 1 && clearUntilOpaque(x, y); ++x) {}
-        for (int x = w - 1; x >= w / 2 - 1 && x >= 0 && clearUntilOpaque(x, y); --x) {}
+        for (int x = 0; x <= w / 2 - 1 && clearUntilOpaque(x, y); ++x) {
+        }
+        for (int x = w - 1; x >= w / 2 - 1 && x >= 0 && clearUntilOpaque(x, y); --x) {
+        }
     }
     for (int x = 0; x < w; ++x) {
-        for (int y = 0; y <= h / 2 - 1 && clearUntilOpaque(x, y); ++y) {}
-        for (int y = h - 1; y >= h / 2 - 1 && y >= 0 && clearUntilOpaque(x, y); --y) {}
+        for (int y = 0; y <= h / 2 - 1 && clearUntilOpaque(x, y); ++y) {
+        }
+        for (int y = h - 1; y >= h / 2 - 1 && y >= 0 && clearUntilOpaque(x, y); --y) {
+        }
     }
     FComposite = std::move(r);
 }
@@ -349,13 +353,20 @@ void TDVDMenuPage::LoadFromRes(TDVDMenuRes* Res) {
     for (const auto& r : list) {
         TDVDMenuItem* item = nullptr;
         switch (r->Kind) {
-        case TDVDMenuItemKind::Image: item = new TDVDMenuImage(this); break;
+        case TDVDMenuItemKind::Image:
+            item = new TDVDMenuImage(this);
+            break;
         case TDVDMenuItemKind::Frame:
             if (Kind != 1) item = new TDVDMenuFrame(this);
             break;
-        case TDVDMenuItemKind::Button: item = new TDVDMenuButton(this); break;
-        case TDVDMenuItemKind::Label: item = new TDVDMenuLabel(this); break;
-        default: break;
+        case TDVDMenuItemKind::Button:
+            item = new TDVDMenuButton(this);
+            break;
+        case TDVDMenuItemKind::Label:
+            item = new TDVDMenuLabel(this);
+            break;
+        default:
+            break;
         }
         if (!item) continue;
         item->SetParent(this);

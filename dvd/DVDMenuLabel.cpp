@@ -113,7 +113,7 @@ void TDVDMenuLabel::DrawLabelText(GpGraphics* G, TRectF& Rect, uint32_t Flags) {
     if (em == 0) em = 8;
     GpStringFormat* fmt = nullptr;
     GdipCreateStringFormat(0, 0, &fmt);
-    GdipSetStringFormatAlign(fmt, Alignment == 1 ? StringAlignmentFar
+    GdipSetStringFormatAlign(fmt, Alignment == 1   ? StringAlignmentFar
                                   : Alignment == 2 ? StringAlignmentCenter
                                                    : StringAlignmentNear);
     int style = GdipFontStyle(Font()->Style());
@@ -142,9 +142,11 @@ void TDVDMenuLabel::DrawLabelText(GpGraphics* G, TRectF& Rect, uint32_t Flags) {
                     ARGB c = (OpaqueArgb(ShadowColor) & 0xFFFFFF) | (uint32_t(ShadowOpacity & 0xFF) << 24);
                     GpSolidFill* b = nullptr;
                     GdipCreateSolidFill(c, &b);
-                    GdipTranslateWorldTransform(G, float(ShadowOffsetX * s), float(ShadowOffsetY * s), MatrixOrderPrepend);
+                    GdipTranslateWorldTransform(G, float(ShadowOffsetX * s), float(ShadowOffsetY * s),
+                                                MatrixOrderPrepend);
                     GdipFillPath(G, b, path.P);
-                    GdipTranslateWorldTransform(G, float(-ShadowOffsetX * s), float(-ShadowOffsetY * s), MatrixOrderPrepend);
+                    GdipTranslateWorldTransform(G, float(-ShadowOffsetX * s), float(-ShadowOffsetY * s),
+                                                MatrixOrderPrepend);
                     GdipDeleteBrush(b);
                 }
                 ARGB fc = OpaqueArgb(Font()->Color());

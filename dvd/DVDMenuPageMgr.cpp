@@ -89,14 +89,17 @@ void TDVDMenuPageMgr::BuildPages() {
             } else if (auto* button = dynamic_cast<TDVDMenuButton*>(item)) {
                 switch (button->ButtonKind) {
                 case bkPlayAll:
-                case bkMenu: button->SetCaptionAlign(1); break;
+                case bkMenu:
+                    button->SetCaptionAlign(1);
+                    break;
                 case bkPrev:
                     if (i == 1) button->Hide();
                     break;
                 case bkNext:
                     if (i == P) button->Hide();
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
         }

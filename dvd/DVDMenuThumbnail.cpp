@@ -68,7 +68,8 @@ bool MakeTitleThumbnail(const std::string& MediaFile, const std::string& PngFile
     TGPBitmapPtr img = DecodeFrame(MediaFile, Width, Height);
     bool decoded = img != nullptr;
     if (!decoded) {
-        WriteLog("DVD menu: no picture could be decoded from \"" + MediaFile + "\"; its frame shows a placeholder");
+        WriteLog("DVD menu: no picture could be decoded from \"" + MediaFile +
+                 "\"; its frame shows a placeholder");
         img = Placeholder(TitleNumber, Width, Height);
     }
     std::vector<uint8_t> png = EncodePng(img.get());

@@ -16,7 +16,8 @@ int Sign16(WPARAM W, int Shift) {
     return static_cast<int16_t>((W >> Shift) & 0xFFFF);
 }
 WPARAM PackStep(int DX, int DY) {
-    return static_cast<WPARAM>(static_cast<uint16_t>(DX)) | (static_cast<WPARAM>(static_cast<uint16_t>(DY)) << 16);
+    return static_cast<WPARAM>(static_cast<uint16_t>(DX)) |
+           (static_cast<WPARAM>(static_cast<uint16_t>(DY)) << 16);
 }
 } // namespace
 
@@ -124,7 +125,8 @@ double TDiagramItem::GetScale() const {
 
 TRect TDiagramItem::PageRect() const {
     TRect r(0, 0, 0, 0);
-    if (Parent()) Parent()->Perform(CM_DG_GETPAGERECT, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&r));
+    if (Parent())
+        Parent()->Perform(CM_DG_GETPAGERECT, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&r));
     return r;
 }
 
@@ -242,16 +244,26 @@ TRect TDiagramItem::HandleRect(int Code) const {
     int W = Width(), H = Height();
     auto at = [](int x, int y) { return TRect(x, y, x + 7, y + 7); };
     switch (Code) {
-    case dhTopLeft: return at(-3, -3);
-    case dhTop: return W >= 29 ? at((W - 7) / 2, -3) : TRect();
-    case dhTopRight: return at(W - 4, -3);
-    case dhLeft: return H >= 29 ? at(-3, (H - 7) / 2) : TRect();
-    case dhRight: return H >= 29 ? at(W - 4, (H - 7) / 2) : TRect();
-    case dhBottomLeft: return at(-3, H - 4);
-    case dhBottom: return W >= 29 ? at((W - 7) / 2, H - 4) : TRect();
-    case dhBottomRight: return at(W - 4, H - 4);
-    case dhRotate: return W > 21 ? at((W - 7) / 2, -23) : TRect();
-    default: return TRect();
+    case dhTopLeft:
+        return at(-3, -3);
+    case dhTop:
+        return W >= 29 ? at((W - 7) / 2, -3) : TRect();
+    case dhTopRight:
+        return at(W - 4, -3);
+    case dhLeft:
+        return H >= 29 ? at(-3, (H - 7) / 2) : TRect();
+    case dhRight:
+        return H >= 29 ? at(W - 4, (H - 7) / 2) : TRect();
+    case dhBottomLeft:
+        return at(-3, H - 4);
+    case dhBottom:
+        return W >= 29 ? at((W - 7) / 2, H - 4) : TRect();
+    case dhBottomRight:
+        return at(W - 4, H - 4);
+    case dhRotate:
+        return W > 21 ? at((W - 7) / 2, -23) : TRect();
+    default:
+        return TRect();
     }
 }
 
@@ -406,7 +418,8 @@ void TDiagramItem::LimitStep(int Code, int& DX, int& DY) {
             limit(x0, x0 + FStartBounds.W, page.Right, DX);
             limit(y0, y0 + FStartBounds.H, page.Bottom, DY);
         }
-    } else if (Code >= dhTopLeft && Code <= dhBottomRight && HasOption(dioResizable) && FAngle == 0 && !centreOnly) {
+    } else if (Code >= dhTopLeft && Code <= dhBottomRight && HasOption(dioResizable) && FAngle == 0 &&
+               !centreOnly) {
         ClampResizeRect(Code, DX, DY);
     }
 }
@@ -438,7 +451,8 @@ void TDiagramItem::ApplyStep(int Code, int DX, int DY) {
             if (a > 180) a -= 360;
         }
         SetAngle(a + FStartAngle);
-    } else if (Code >= dhTopLeft && Code <= dhBottomRight && HasOption(dioResizable) && HasState(disResizing)) {
+    } else if (Code >= dhTopLeft && Code <= dhBottomRight && HasOption(dioResizable) &&
+               HasState(disResizing)) {
         bool left = Code == dhTopLeft || Code == dhLeft || Code == dhBottomLeft;
         bool right = Code == dhTopRight || Code == dhRight || Code == dhBottomRight;
         bool top = Code == dhTopLeft || Code == dhTop || Code == dhTopRight;
@@ -448,8 +462,14 @@ void TDiagramItem::ApplyStep(int Code, int DX, int DY) {
             if (mn != 0 && start + sign * d < mn) d = int((mn - start) * sign);
             if (mx != 0 && start + sign * d > mx) d = int((mx - start) * sign);
         };
-        limit(left ? -1 : right ? 1 : 0, FStartBounds.W, Constraints()->MinWidth(), Constraints()->MaxWidth(), DX);
-        limit(top ? -1 : bottom ? 1 : 0, FStartBounds.H, Constraints()->MinHeight(), Constraints()->MaxHeight(), DY);
+        limit(left    ? -1
+              : right ? 1
+                      : 0,
+              FStartBounds.W, Constraints()->MinWidth(), Constraints()->MaxWidth(), DX);
+        limit(top      ? -1
+              : bottom ? 1
+                       : 0,
+              FStartBounds.H, Constraints()->MinHeight(), Constraints()->MaxHeight(), DY);
         TPointF c[4];
         std::copy(FStartCorners, FStartCorners + 4, c);
         // c: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
@@ -457,7 +477,8 @@ void TDiagramItem::ApplyStep(int Code, int DX, int DY) {
         if (right) c[1].X += DX, c[2].X += DX;
         if (top) c[0].Y += DY, c[1].Y += DY;
         if (bottom) c[3].Y += DY, c[2].Y += DY;
-        TPointF c0{(FStartCorners[0].X + FStartCorners[2].X) / 2, (FStartCorners[0].Y + FStartCorners[2].Y) / 2};
+        TPointF c0{(FStartCorners[0].X + FStartCorners[2].X) / 2,
+                   (FStartCorners[0].Y + FStartCorners[2].Y) / 2};
         TPointF c1{(c[0].X + c[2].X) / 2, (c[0].Y + c[2].Y) / 2};
         c1 = RotatePoint(c1, c0, FAngle);
         double w = c[2].X - c[0].X, h = c[2].Y - c[0].Y;
@@ -556,7 +577,8 @@ TGPBitmapPtr TDiagramItem::RenderToBitmap(ARGB BackColor, float Scale) {
     GdipScaleWorldTransform(g, float(1.0 / ps), float(1.0 / ps), MatrixOrderPrepend);
     // The item draws over its integer size; stretch it onto the float page rectangle.
     if (Width() > 0 && Height() > 0)
-        GdipScaleWorldTransform(g, float(FBoundsF.W / Width()), float(FBoundsF.H / Height()), MatrixOrderPrepend);
+        GdipScaleWorldTransform(g, float(FBoundsF.W / Width()), float(FBoundsF.H / Height()),
+                                MatrixOrderPrepend);
     Paint(g);
     GdipDeleteGraphics(g);
     return out;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "dvd/Diagrams.h"
+#include "dvd/DrawingHelpers.h"
 #include "gdi/GdiObjects.h"
 #include "gdi/Shapes.h"
-#include "dvd/DrawingHelpers.h"
 #include "vcl/Screen.h"
 
 namespace dvd {
@@ -396,7 +396,8 @@ void TDiagramPanel::WndProc(TMessage& M) {
     case CM_DG_SELECTIONCHANGED: {
         TMessage m{CM_DG_SELECTIONCHANGED, M.WParam, SelectedCount(), 0};
         BroadcastToGraphicChildren(this, m);
-        if (OnSelectItem) OnSelectItem(this, dynamic_cast<TDiagramItem*>(reinterpret_cast<TControl*>(M.WParam)));
+        if (OnSelectItem)
+            OnSelectItem(this, dynamic_cast<TDiagramItem*>(reinterpret_cast<TControl*>(M.WParam)));
         return;
     }
     case CM_FOCUSCHANGED: {
@@ -594,7 +595,8 @@ TPoint TDiagramPanel::SpareSize() const {
 
 void TDiagramPanel::RecalcFrame() {
     if (HandleAllocated())
-        SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void TDiagramPanel::CalcCenteredClient(RECT& R) {

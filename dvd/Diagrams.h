@@ -37,11 +37,30 @@ struct TPointF {
 enum TDiagramItemState { disSelected, disHot, disPressed, disMoving, disResizing, disRotating };
 enum TDiagramItemOption { dioHandCursor, dioMovable, dioResizable, dioRotatable, dioFrame, dioTabStop };
 // Panel options (bit numbers).
-enum TDiagramPanelOption { dpoRubberBand, dpoFitPage, dpoCenter, dpoEditing, dpoOverlap, dpoCenterInPage, dpoKeySelect };
+enum TDiagramPanelOption {
+    dpoRubberBand,
+    dpoFitPage,
+    dpoCenter,
+    dpoEditing,
+    dpoOverlap,
+    dpoCenterInPage,
+    dpoKeySelect
+};
 
 // Handle codes.
-enum TDiagramHandle { dhNone, dhBody, dhTopLeft, dhTop, dhTopRight, dhLeft, dhRight, dhBottomLeft, dhBottom,
-                      dhBottomRight, dhRotate };
+enum TDiagramHandle {
+    dhNone,
+    dhBody,
+    dhTopLeft,
+    dhTop,
+    dhTopRight,
+    dhLeft,
+    dhRight,
+    dhBottomLeft,
+    dhBottom,
+    dhBottomRight,
+    dhRotate
+};
 
 // Unit functions.
 bool PointInRect(const TPoint& P, const TRect& R);

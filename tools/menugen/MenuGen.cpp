@@ -27,7 +27,8 @@ void Source(cairo_t* cr, TRGB c, double a = 1) {
 struct TImage {
     cairo_surface_t* Surface;
     cairo_t* Cr;
-    TImage(int W, int H) : Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H)), Cr(cairo_create(Surface)) {}
+    TImage(int W, int H)
+        : Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H)), Cr(cairo_create(Surface)) {}
     ~TImage() {
         cairo_destroy(Cr);
         cairo_surface_destroy(Surface);
@@ -303,8 +304,9 @@ bool WriteCursorSource(const fs::path& Path) {
     std::fprintf(f, "\nnamespace dvd {\n// The PNG picture of a named cursor, null when there is none.\n"
                     "const unsigned char* DiagramCursorPicture(const char* Name, size_t& Size) {\n");
     for (int i = 0; i < 2; ++i)
-        std::fprintf(f, "    if (std::strcmp(Name, \"%s\") == 0) {\n        Size = sizeof(Cursor%d);\n"
-                        "        return Cursor%d;\n    }\n",
+        std::fprintf(f,
+                     "    if (std::strcmp(Name, \"%s\") == 0) {\n        Size = sizeof(Cursor%d);\n"
+                     "        return Cursor%d;\n    }\n",
                      names[i], i, i);
     std::fprintf(f, "    Size = 0;\n    return nullptr;\n}\n} // namespace dvd\n");
     return std::fclose(f) == 0;

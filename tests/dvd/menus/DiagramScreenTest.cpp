@@ -66,7 +66,9 @@ TEST(DiagramScreen, SelectedRotatedItemWithItsHandles) {
         panel->FocusItem(item);
         form.Show();
         TPoint o = form.ClientOrigin();
-        auto at = [&](double X, double Y) { return probe.Pixel(o.X + int(std::floor(X)), o.Y + int(std::floor(Y))); };
+        auto at = [&](double X, double Y) {
+            return probe.Pixel(o.X + int(std::floor(X)), o.Y + int(std::floor(Y)));
+        };
         // A point of the item's own coordinates on the screen.
         auto turned = [&](double X, double Y) {
             TPointF p = RotatePoint({130 + X, 130 + Y}, {210, 160}, 30);
@@ -76,7 +78,8 @@ TEST(DiagramScreen, SelectedRotatedItemWithItsHandles) {
         auto [sx, sy] = turned(79.5, -8); // on the rotate handle's stem (a smoothed 1-pixel line)
         auto reddish = [](uint32_t c) { return (c >> 16) > 0xC0 && ((c >> 8) & 0xFF) < 0xA0; };
         // Wait for the whole picture: the item, the space its turn left and its handle.
-        bool shown = PumpUntil([&] { return at(210, 160) == green && at(133, 187) == white && reddish(at(sx, sy)); });
+        bool shown =
+            PumpUntil([&] { return at(210, 160) == green && at(133, 187) == white && reddish(at(sx, sy)); });
         std::filesystem::create_directories(VC_SCREENS_DIR);
         EXPECT_TRUE(probe.SavePng(o.X, o.Y, 420, 320, std::string(VC_SCREENS_DIR) + "/diagram.png"));
         ASSERT_TRUE(shown) << "the item shows";

@@ -50,7 +50,9 @@ protected:
         item->SetBounds(X, Y, W, H);
         return item;
     }
-    void Mouse(UINT Msg, int X, int Y) { Panel->Perform(Msg, Msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(X, Y)); }
+    void Mouse(UINT Msg, int X, int Y) {
+        Panel->Perform(Msg, Msg == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(X, Y));
+    }
     void Drag(int X0, int Y0, int X1, int Y1) {
         Mouse(WM_MOUSEMOVE, X0, Y0);
         Mouse(WM_LBUTTONDOWN, X0, Y0);
@@ -84,8 +86,8 @@ TEST_F(Diagram, HandleCursorsFollowTheAngle) {
         double Angle;
         int Code;
         TCursor Cursor;
-    } cases[] = {{0, dhTop, crSizeNS},     {0, dhTopLeft, crSizeNWSE}, {90, dhTop, crSizeWE},
-                 {-45, dhTopLeft, crSizeWE}, {-90, dhTop, crSizeWE},   {0, dhBody, crSizeAll}};
+    } cases[] = {{0, dhTop, crSizeNS},       {0, dhTopLeft, crSizeNWSE}, {90, dhTop, crSizeWE},
+                 {-45, dhTopLeft, crSizeWE}, {-90, dhTop, crSizeWE},     {0, dhBody, crSizeAll}};
     for (auto& c : cases) {
         item->SetAngle(c.Angle);
         EXPECT_EQ(item->GetHandleCursor(c.Code), c.Cursor) << c.Angle << " " << c.Code;

@@ -146,7 +146,8 @@ TEST_F(MenuPages, PagesFor1And6And13Titles) {
         EXPECT_EQ(mgr.TitleFiles().Count(), 2);
         bool found = false;
         for (TDVDMenuItem* i : last->Items)
-            if (auto* f = dynamic_cast<TDVDMenuFrame*>(i); f && f->TitleFile == "/out/title.mpg") found = true;
+            if (auto* f = dynamic_cast<TDVDMenuFrame*>(i); f && f->TitleFile == "/out/title.mpg")
+                found = true;
         EXPECT_TRUE(found);
     }
 }
@@ -169,7 +170,8 @@ TEST_F(MenuPages, SettingsAreWrittenAndAppliedToEveryPage) {
     EXPECT_EQ(MainConfig.ReadString("Output", "MenuLabel", ""), "Summer 2026");
     MainConfig.WriteString("Output", "MenuLabel", "changed elsewhere");
     mgr.SetMenuLabel("Summer 2026");
-    EXPECT_EQ(MainConfig.ReadString("Output", "MenuLabel", ""), "changed elsewhere") << "the same text writes nothing";
+    EXPECT_EQ(MainConfig.ReadString("Output", "MenuLabel", ""), "changed elsewhere")
+        << "the same text writes nothing";
     std::vector<std::string> played;
     struct TSink {
         std::vector<std::string>* P;
@@ -308,7 +310,8 @@ TEST_F(MenuPages, ShippedTemplatesRenderWithButtonsAndLabelsInPlace) {
             TDVDMenuPage* page = mgr.Pages().Items(p);
             std::vector<uint8_t> png = page->RenderPageToStream(false);
             ASSERT_GT(png.size(), 1000u);
-            WriteWholeFile(screens + "/" + name + (p ? "-titles.png" : "-main.png"), std::string(png.begin(), png.end()));
+            WriteWholeFile(screens + "/" + name + (p ? "-titles.png" : "-main.png"),
+                           std::string(png.begin(), png.end()));
             TGPBitmapPtr full = page->RenderPage(false, 757, 568);
             std::vector<bool> shown;
             for (TDVDMenuItem* i : page->Items) {
@@ -323,9 +326,11 @@ TEST_F(MenuPages, ShippedTemplatesRenderWithButtonsAndLabelsInPlace) {
                 int changed = 0, total = 0;
                 for (int y = std::max(0, r.Top); y < std::min(568, r.Bottom); ++y)
                     for (int x = std::max(0, r.Left); x < std::min(757, r.Right); ++x, ++total)
-                        changed += full->Cur().Argb[size_t(y) * 757 + x] != bare->Cur().Argb[size_t(y) * 757 + x];
+                        changed +=
+                            full->Cur().Argb[size_t(y) * 757 + x] != bare->Cur().Argb[size_t(y) * 757 + x];
                 ASSERT_GT(total, 0);
-                EXPECT_GT(changed * 10, total) << "item of kind " << int(i->Kind) << " at " << r.Left << "," << r.Top;
+                EXPECT_GT(changed * 10, total)
+                    << "item of kind " << int(i->Kind) << " at " << r.Left << "," << r.Top;
                 i->Show();
             }
             if (p == 0) {
@@ -413,4 +418,3 @@ TEST_F(MenuPages, RotatedFrameKeepsItsThumbnailUprightInsideTheRing) {
 }
 
 } // namespace
-
