@@ -348,7 +348,9 @@ bool TDiagramPanel::RouteMouse(TMessage& M) {
         deliver(h);
         return true;
     }
-    if (c && c != this && c->Parent() != this) return false;
+    // The panel holding the mouse (a rubber band) handles it itself; so does a capture
+    // outside it.
+    if (c == this || (c && c->Parent() != this)) return false;
     TControl* target = (c && c != this) ? c : nullptr;
     if (!target) {
         TControl* t = ItemAt(p, false);

@@ -211,6 +211,34 @@ TEST_F(Diagram, FittingZoomAndPageSize) {
     EXPECT_EQ(item->BoundsRect(), Bounds(20, 20, 60, 40)) << "X and width doubled";
 }
 
+TEST_F(Diagram, RubberBandSelectsWhatItTouches) {
+    Panel->SetOption(dpoRubberBand, true);
+    auto* a = Add(100, 100, 50, 50);
+    auto* b = Add(200, 100, 50, 50);
+    auto* c = Add(400, 100, 50, 50);
+    int selections = 0;
+    struct TSel {
+        int* N;
+        void Select(TObject*, TDiagramItem* I) {
+            EXPECT_EQ(I, nullptr);
+            ++*N;
+        }
+    } sink{&selections};
+    Panel->OnSelectItem = MakeEvent<&TSel::Select>(&sink);
+    Mouse(WM_LBUTTONDOWN, 50, 50);
+    Mouse(WM_MOUSEMOVE, 220, 120);
+    EXPECT_EQ(Panel->BandRect(), Rect(50, 50, 220, 120));
+    Mouse(WM_LBUTTONUP, 220, 120);
+    EXPECT_TRUE(a->HasState(disSelected));
+    EXPECT_TRUE(b->HasState(disSelected));
+    EXPECT_FALSE(c->HasState(disSelected));
+    EXPECT_EQ(Panel->FocusedItem(), a);
+    EXPECT_EQ(selections, 1);
+    EXPECT_TRUE(Panel->BandRect().IsEmpty());
+    Panel->SetOption(dpoRubberBand, false);
+    EXPECT_EQ(Panel->SelectedCount(), 0) << "switching the band off deselects";
+}
+
 TEST_F(Diagram, CentredPageKeepsEqualMargins) {
     Panel->SetPageWidth(757);
     Panel->SetPageHeight(568);

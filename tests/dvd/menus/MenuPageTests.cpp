@@ -161,6 +161,27 @@ TEST_F(MenuPages, NoTitlesKeepTheOldPages) {
     EXPECT_FALSE(mgr.ThumbFolder().empty());
 }
 
+TEST_F(MenuPages, ThumbnailFolderGoesOnlyWhenEmpty) {
+    std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", Dir.Path().c_str(), 1);
+    std::string folder = Dir / "DVDMenuThumbImage";
+    {
+        TDVDMenuPageMgr mgr(Holder, &Titles, nullptr);
+        EXPECT_EQ(mgr.ThumbFolder(), folder);
+        EXPECT_TRUE(fs::is_directory(folder));
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    {
+        TDVDMenuPageMgr mgr(Holder, &Titles, nullptr);
+        WriteWholeFile(folder + "/t.png", "x");
+    }
+    EXPECT_TRUE(fs::exists(folder + "/t.png")) << "a folder with files stays";
+    if (saved.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", saved.c_str(), 1);
+}
+
 TEST_F(MenuPages, SettingsAreWrittenAndAppliedToEveryPage) {
     MakeTitles(7);
     TDVDMenuPageMgr mgr(Holder, &Titles, Template("Sunset"));
