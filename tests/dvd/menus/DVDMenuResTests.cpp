@@ -170,7 +170,7 @@ TEST_F(MenuRes, DamagedTemplatesAreLeftOutAndTheOthersLoad) {
     Write("Template/A/2_good.ini", "[RootMenu]\ntext_num=4\ntext0_pos=10,10,100,20\ntext1_pos=900,10,100,20\n"
                                    "text2_pos=10,10,-5,20\ntext3_pos=-200,-200,100,100\n"
                                    "playbtn_path=../../../etc/passwd\nplaybtn_pos=1,1,10,10\n");
-    Write("Template/A/3_garbage.ini", std::string("\x01\x02[[[=\xff\n=\n", 12));
+    Write("Template/A/3_garbage.ini", std::string("\x01\x02[[[=\xff\n=\n", 10));
     Write("Template/A/4_huge.ini", "[RootMenu]\ntext_num=2000000000\n");
     ASSERT_TRUE(Mgr.LoadTemplateCategories(Root + "DefaultTemplate.cfg"));
     ASSERT_EQ(Mgr.Categories.Count(), 2) << "the category outside the resources is left out";
