@@ -275,6 +275,44 @@ TEST_F(MenuPages, LabelTextLinesShadowAndAlignment) {
     EXPECT_NEAR(label->Width(), 2 * w1 - 11, 12);
 }
 
+TEST_F(MenuPages, GlowReplacesTheShadowWhenBothAreAsked) {
+    TDVDMenuPage page(Holder);
+    page.SetParent(Holder);
+    page.SetPageWidth(757);
+    page.SetPageHeight(568);
+    auto* label = new TDVDMenuLabel(&page);
+    label->SetParent(&page);
+    label->Font()->SetName("DejaVu Sans");
+    label->Font()->SetColor(clWhite);
+    label->Font()->SetStyle({fsBold});
+    label->SetDesignFontSize(30);
+    label->HalationColor = clRed;
+    label->HalationValue = 40;
+    label->ShadowColor = clLime;
+    label->ShadowOpacity = 255;
+    label->ShadowOffsetX = 3;
+    label->ShadowOffsetY = 2;
+    label->SetCaption("Glow");
+    auto count = [&](int Style) {
+        label->EffectStyle = Style;
+        label->DoAutoSize();
+        TGPBitmapPtr b = label->RenderToBitmap(0, 1.0f);
+        int red = 0, green = 0;
+        for (ARGB p : b->Cur().Argb) {
+            int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, bl = p & 0xFF;
+            if ((p >> 24) > 0x40 && r > 0x80 && g < 0x60 && bl < 0x60) ++red;
+            if ((p >> 24) > 0x40 && g > 0x80 && r < 0x60 && bl < 0x60) ++green;
+        }
+        return std::make_pair(red, green);
+    };
+    auto [red, green] = count(8);
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(green, 20) << "the shadow alone";
+    std::tie(red, green) = count(8 | 16);
+    EXPECT_GT(red, 20) << "the glow";
+    EXPECT_EQ(green, 0) << "and no separate shadow";
+}
+
 TEST_F(MenuPages, RightAlignedCaptionEndsAtItsMargin) {
     TDVDMenuPage page(Holder);
     page.SetParent(Holder);
