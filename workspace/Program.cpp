@@ -21,6 +21,7 @@
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
+#include "dvd/Diagrams.h"
 #include "workspace/DeviceChange.h"
 
 namespace {
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
         code = 1;
     } else {
         StartDeviceNotices();
+        dvd::InitDiagramCursors();
         RegisterFormLoader(&LoadBuiltInForm);
         SetFormFileLoader(&LoadFormFile);
         try {
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", productName.c_str(), e.what());
             code = 1;
         }
+        dvd::DoneDiagramCursors();
         StopDeviceNotices();
         ShutdownSkinAnimatorThread();
         AppShutdown();
