@@ -256,6 +256,8 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
         if (cs && cs->lpszName && !IS_INTATOM(cs->lpszName)) w->Text = cs->lpszName;
+        // The native window exists already; it learns its name here.
+        if (w->Native && Backend()) Backend()->TitleNative(*w);
         return TRUE;
     }
     case WM_NCCALCSIZE:

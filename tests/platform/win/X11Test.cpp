@@ -294,3 +294,41 @@ TEST_F(X11Test, ClipboardTextGoesBothWays) {
     XDestroyWindow(other, ow);
     XCloseDisplay(other);
 }
+
+namespace {
+std::string TextProperty(Display* d, Window w, const char* name, const char* type) {
+    Atom prop = XInternAtom(d, name, False), want = XInternAtom(d, type, False), got = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, prop, 0, 1024, False, want, &got, &format, &count, &after, &data) != Success)
+        return "<none>";
+    std::string r = data && got == want ? std::string(reinterpret_cast<char*>(data), count) : "<none>";
+    if (data) XFree(data);
+    return r;
+}
+} // namespace
+
+// Window managers and desktop tools read the name from both properties; the position is the
+// program's, not one the user asked for.
+TEST_F(X11Test, TitleReachesTheDisplayAtCreationAndAfterAChange) {
+    A = CreateWindowEx(0, "X11Recorder", "Converter \xC3\xA9", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 90, 300,
+                       200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(A);
+    Display* probe = XOpenDisplay(nullptr);
+    ASSERT_TRUE(probe);
+    Window x = static_cast<Window>(WinNativeWindow(A));
+    ASSERT_TRUE(PumpUntil([&] { return TextProperty(probe, x, "_NET_WM_NAME", "UTF8_STRING") != "<none>"; }));
+    EXPECT_EQ(TextProperty(probe, x, "_NET_WM_NAME", "UTF8_STRING"), "Converter \xC3\xA9");
+    EXPECT_EQ(TextProperty(probe, x, "WM_NAME", "STRING").substr(0, 10), "Converter ");
+
+    SetWindowText(A, "Renamed");
+    ASSERT_TRUE(PumpUntil([&] { return TextProperty(probe, x, "WM_NAME", "STRING") == "Renamed"; }));
+    EXPECT_EQ(TextProperty(probe, x, "_NET_WM_NAME", "UTF8_STRING"), "Renamed");
+
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(probe, x, &hints, &supplied));
+    EXPECT_FALSE(hints.flags & USPosition);
+    XCloseDisplay(probe);
+}
