@@ -34,9 +34,11 @@ bool RunProgram(std::vector<std::string> args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Pumps our loop (and an optional extra step) until the condition holds or five seconds pass.
-bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& extra = nullptr) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// Pumps our loop (and an optional extra step) until the condition holds or the time (five
+// seconds unless told) passes.
+bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& extra = nullptr,
+               int limitMs = 5000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -331,4 +333,32 @@ TEST_F(X11Test, TitleReachesTheDisplayAtCreationAndAfterAChange) {
     ASSERT_TRUE(XGetWMNormalHints(probe, x, &hints, &supplied));
     EXPECT_FALSE(hints.flags & USPosition);
     XCloseDisplay(probe);
+}
+
+// A drag done in one quick motion by another client: the whole drag is waiting before the
+// loop starts.
+TEST_F(X11Test, QuickCaptionAndCornerDragsMoveAndSize) {
+    A = CreateWindowEx(0, "X11Recorder", "drag", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                       nullptr, nullptr, nullptr);
+    ASSERT_TRUE(A);
+    ASSERT_TRUE(PumpUntil([&] { return Painted > 0; }));
+    auto drag = [](int x, int y, int x2, int y2) {
+        return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
+                           "mousemove", std::to_string(x2), std::to_string(y2), "mouseup", "1"});
+    };
+    auto rect = [&] {
+        RECT r;
+        GetWindowRect(A, &r);
+        return r;
+    };
+    const int cy = 100 + 4 + GetSystemMetrics(SM_CYCAPTION) / 2;
+    ASSERT_TRUE(drag(150, cy, 350, cy + 150));
+    EXPECT_TRUE(PumpUntil([&] { return rect() == Rect(300, 250, 600, 450); })) << rect().Left << "," << rect().Top;
+
+    ASSERT_TRUE(drag(598, 448, 700, 520)); // bottom-right corner
+    EXPECT_TRUE(PumpUntil([&] { return rect() == Rect(300, 250, 702, 522); }))
+        << rect().Right << "," << rect().Bottom;
+    ASSERT_TRUE(RunProgram({"xdotool", "mousemove", "760", "580"}));
+    PumpUntil([] { return false; }, nullptr, 300);
+    EXPECT_EQ(rect(), Rect(300, 250, 702, 522));
 }
