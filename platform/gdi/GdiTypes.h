@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "rtl/Types.h"
-// The window layer's value types (HDC, HRGN, HBRUSH, HICON, COLORREF $00BBGGRR, RGB, RECT,
-// system colour indexes) are shared, so that both layers' headers go together.
-#include "win/WinConsts.h"
+// The value types both layers share (HDC, HRGN, HBRUSH, HICON, COLORREF $00BBGGRR, RGB, RECT,
+// system colour indexes) live below them.
+#include "wintypes/WinConsts.h"
 
 using BYTE = uint8_t;
 using WORD = uint16_t;

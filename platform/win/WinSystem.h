@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "gdi/Surface.h"
+#include "wintypes/Surface.h"
 #include "win/Region.h"
-#include "win/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 enum class TWinBackendKind { Auto, Headless, X11 };
 
