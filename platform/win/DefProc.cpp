@@ -162,17 +162,38 @@ void PaintDefaultFrame(HWND wnd, HDC dc) {
     TCaptionLayout l = CaptionLayout(w);
     if (!l.Caption.IsEmpty()) {
         NcFill(wnd, dc, l.Caption, GetSysColor(w->NcActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-        NcBox(wnd, dc, l.Close, GetSysColor(COLOR_BTNFACE));
-        NcBox(wnd, dc, l.Max, GetSysColor(COLOR_BTNFACE));
-        NcBox(wnd, dc, l.Min, GetSysColor(COLOR_BTNFACE));
+        const bool maximized = w->Style & WS_MAXIMIZE;
+        const struct {
+            const TRect& Rect;
+            int Hit;
+            UINT Kind;
+            bool Enabled;
+        } buttons[] = {
+            {l.Close, HTCLOSE, DFCS_CAPTIONCLOSE, !(w->Class->Info.style & CS_NOCLOSE)},
+            {l.Max, HTMAXBUTTON, maximized ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX,
+             (w->Style & WS_MAXIMIZEBOX) != 0},
+            {l.Min, HTMINBUTTON, DFCS_CAPTIONMIN, (w->Style & WS_MINIMIZEBOX) != 0},
+        };
+        for (const auto& b : buttons) {
+            if (b.Rect.IsEmpty()) continue;
+            if (!WinDCHooks().DrawCaptionButton) {
+                NcBox(wnd, dc, b.Rect, GetSysColor(COLOR_BTNFACE));
+                continue;
+            }
+            UINT state = b.Kind;
+            if (w->NcPressed == b.Hit) state |= DFCS_PUSHED;
+            if (!b.Enabled) state |= DFCS_INACTIVE;
+            WinDCHooks().DrawCaptionButton(wnd, dc, b.Rect, state);
+        }
         if (WinDCHooks().DrawCaptionText && !w->Text.empty()) {
             int right = l.Caption.Right - 2;
             for (const TRect& b : {l.Close, l.Max, l.Min})
                 if (!b.IsEmpty() && b.Left < right) right = b.Left - 2;
             TRect title{l.Caption.Left + 4, l.Caption.Top, right, l.Caption.Bottom};
             if (!title.IsEmpty())
-                WinDCHooks().DrawCaptionText(wnd, dc, title, w->Text.c_str(),
-                                             GetSysColor(w->NcActive ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+                WinDCHooks().DrawCaptionText(
+                    wnd, dc, title, w->Text.c_str(),
+                    GetSysColor(w->NcActive ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         }
     }
     PaintScrollBars(wnd, dc);
@@ -474,12 +495,16 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
                                lParam);
         if (hit == HTVSCROLL || hit == HTHSCROLL)
             return DefScrollBarClick(wnd, hit, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        if (hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON) w->NcPressed = hit;
+        if (hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON) {
+            w->NcPressed = hit;
+            RedrawFrame(wnd);
+        }
         return 0;
     }
     case WM_NCLBUTTONUP: {
         int hit = static_cast<int>(wParam), pressed = w->NcPressed;
         w->NcPressed = 0;
+        if (pressed) RedrawFrame(wnd);
         if (hit != pressed) return 0;
         if (hit == HTCLOSE)
             SendMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
