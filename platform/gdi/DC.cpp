@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Bitmap.h"
+#include "rtl/MathUtils.h"
 
 namespace {
 constexpr int kHuge = 1 << 28;
@@ -30,14 +31,9 @@ void InitState(TDCState& s) {
 }
 
 XFORM Multiply(const XFORM& a, const XFORM& b) { // a first, then b
-    XFORM r;
-    r.eM11 = a.eM11 * b.eM11 + a.eM12 * b.eM21;
-    r.eM12 = a.eM11 * b.eM12 + a.eM12 * b.eM22;
-    r.eM21 = a.eM21 * b.eM11 + a.eM22 * b.eM21;
-    r.eM22 = a.eM21 * b.eM12 + a.eM22 * b.eM22;
-    r.eDx = a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx;
-    r.eDy = a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy;
-    return r;
+    TAffine<float> r = AffineProduct(TAffine<float>{a.eM11, a.eM12, a.eM21, a.eM22, a.eDx, a.eDy},
+                                     TAffine<float>{b.eM11, b.eM12, b.eM21, b.eM22, b.eDx, b.eDy});
+    return XFORM{r.M11, r.M12, r.M21, r.M22, r.Dx, r.Dy};
 }
 
 // Logical rectangle to a device rectangle (bounding box under rotation).

@@ -4,19 +4,15 @@
 #include <cmath>
 
 #include "gdi/DC.h"
+#include "rtl/MathUtils.h"
 
 void MatrixMultiply(GpMatrix& m, const GpMatrix& o, GpMatrixOrder order) {
     // Prepend: o applies first, then m. Append: m first, then o.
     const GpMatrix& a = order == MatrixOrderPrepend ? o : m;
     const GpMatrix& b = order == MatrixOrderPrepend ? m : o;
-    GpMatrix r;
-    r.M11 = a.M11 * b.M11 + a.M12 * b.M21;
-    r.M12 = a.M11 * b.M12 + a.M12 * b.M22;
-    r.M21 = a.M21 * b.M11 + a.M22 * b.M21;
-    r.M22 = a.M21 * b.M12 + a.M22 * b.M22;
-    r.Dx = a.Dx * b.M11 + a.Dy * b.M21 + b.Dx;
-    r.Dy = a.Dx * b.M12 + a.Dy * b.M22 + b.Dy;
-    m = r;
+    TAffine<double> r = AffineProduct(TAffine<double>{a.M11, a.M12, a.M21, a.M22, a.Dx, a.Dy},
+                                      TAffine<double>{b.M11, b.M12, b.M21, b.M22, b.Dx, b.Dy});
+    m = GpMatrix{r.M11, r.M12, r.M21, r.M22, r.Dx, r.Dy};
 }
 
 void WorldBox(const GpGraphics* g, double x, double y, double w, double h, double pad, double box[4]) {
