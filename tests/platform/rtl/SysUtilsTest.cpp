@@ -118,3 +118,24 @@ TEST(Affine, ProductTakesAPointThroughFirstThenThen) {
     EXPECT_EQ(apply(AffineProduct(turn, move), 1, 0), (std::pair{10.0, 21.0}));
     EXPECT_EQ(apply(AffineProduct(TAffine<double>{}, turn), 5, 7), apply(turn, 5, 7));
 }
+
+// The source raster "abc/def" (3 x 2) turned and mirrored, row by row.
+TEST(RotateFlip, EachTypeMapsTheRaster) {
+    const char src[] = "abcdef";
+    const char* want[] = {"abc/def", "da/eb/fc", "fed/cba", "cf/be/ad",
+                          "cba/fed", "fc/eb/da", "def/abc", "ad/be/cf"};
+    for (int t = 0; t < 8; ++t) {
+        bool swap = t & 1;
+        int w = swap ? 2 : 3, h = swap ? 3 : 2;
+        std::string got;
+        for (int y = 0; y < h; ++y) {
+            if (y) got += '/';
+            for (int x = 0; x < w; ++x) {
+                int sx, sy;
+                RotateFlipSource(static_cast<TRotateFlip>(t), x, y, 3, 2, sx, sy);
+                got += src[sy * 3 + sx];
+            }
+        }
+        EXPECT_EQ(got, want[t]) << t;
+    }
+}
