@@ -233,7 +233,7 @@ int GetDeviceCaps(HDC dc, int index) {
     case HORZRES:
     case VERTRES: {
         if (!valid) return 0;
-        TDrawTarget t(dc, false);
+        TDrawTarget t(dc, TTargetAccess::Read);
         return index == HORZRES ? t.Width() : t.Height();
     }
     case RASTERCAPS:
@@ -499,7 +499,7 @@ int GetClipRgn(HDC dc, HRGN rgn) {
 
 int GetClipBox(HDC dc, RECT* rect) {
     if (!GdiIsValidDC(dc) || !rect) return ERROR;
-    TDrawTarget t(dc, false);
+    TDrawTarget t(dc, TTargetAccess::Read);
     const TRegion& c = t.Clip();
     RECT e = c.Extents();
     int type = RegionType(c.Get());
@@ -519,7 +519,7 @@ BOOL PtVisible(HDC dc, int x, int y) {
     if (!GdiIsValidDC(dc)) return FALSE;
     double tx, ty;
     DCMap(dc, x, y, tx, ty);
-    TDrawTarget t(dc, false);
+    TDrawTarget t(dc, TTargetAccess::Read);
     return pixman_region32_contains_point(const_cast<pixman_region32_t*>(t.Clip().Get()),
                                           static_cast<int>(std::floor(tx)), static_cast<int>(std::floor(ty)),
                                           nullptr)
@@ -530,7 +530,7 @@ BOOL PtVisible(HDC dc, int x, int y) {
 BOOL RectVisible(HDC dc, const RECT* r) {
     if (!GdiIsValidDC(dc) || !r) return FALSE;
     RECT d = LogicalToDevice(dc, r->Left, r->Top, r->Right, r->Bottom);
-    TDrawTarget t(dc, false);
+    TDrawTarget t(dc, TTargetAccess::Read);
     pixman_box32_t box{d.Left + t.Origin().X, d.Top + t.Origin().Y, d.Right + t.Origin().X,
                        d.Bottom + t.Origin().Y};
     return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(t.Clip().Get()), &box) !=
@@ -539,7 +539,7 @@ BOOL RectVisible(HDC dc, const RECT* r) {
 
 // ---- Draw target ----------------------------------------------------------------------------
 
-TDrawTarget::TDrawTarget(HDC dc, bool forWrite) : FDC(dc), FWrite(forWrite) {
+TDrawTarget::TDrawTarget(HDC dc, TTargetAccess access) : FDC(dc), FWrite(access == TTargetAccess::Write) {
     if (!GdiIsValidDC(dc)) return;
     if (dc->FKind == TDCKind::Surface) {
         TSurface* s = dc->FSurface.get();
@@ -636,7 +636,7 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     auto* src = GdiCast<TGdiBitmap>(bitmap, OBJ_BITMAP);
     if (!src) return nullptr;
-    TGdiBitmap* copy = NewGdiBitmap(src->FWidth, src->FHeight, src->FBpp, src->FBottomUp, src->FIsDib);
+    TGdiBitmap* copy = NewGdiBitmapLike(*src);
     if (!copy) return nullptr;
     copy->FColors = src->FColors;
     std::memcpy(copy->FMasks, src->FMasks, sizeof copy->FMasks);

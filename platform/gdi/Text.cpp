@@ -198,7 +198,7 @@ void FillBk(HDC dc, double tx, double ty, int w, int h, TFontInfo* fi, const REC
             if (y < clip->Top || y >= clip->Bottom) continue;
             a = std::max(a, clip->Left), e = std::min(e, clip->Right);
         }
-        p.Span(y, a, e, bk, false);
+        p.Span(y, a, e, bk, TUseRop::No);
     }
 }
 
@@ -317,7 +317,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, uint32_t options, const RECT* rect, const 
             TPainter p(dc);
             uint32_t bk = ColorToPixel(dc->FState.BkColor);
             for (int yy = clip.Top; yy < clip.Bottom; ++yy)
-                p.Span(yy, clip.Left, clip.Right, bk, false);
+                p.Span(yy, clip.Left, clip.Right, bk, TUseRop::No);
         }
         if (options & ETO_CLIPPED) pclip = &clip;
     }

@@ -50,7 +50,7 @@ TCairoTarget::TCairoTarget(GpGraphics* g, double x0, double y0, double x1, doubl
         tw = g->Image->Width();
         th = g->Image->Height();
     } else {
-        TDrawTarget t(g->DC, false);
+        TDrawTarget t(g->DC, TTargetAccess::Read);
         if (!t.Valid()) return;
         tw = t.Width();
         th = t.Height();
@@ -93,7 +93,7 @@ TCairoTarget::TCairoTarget(GpGraphics* g, double x0, double y0, double x1, doubl
             }
         }
     } else {
-        TDrawTarget t(g->DC, false);
+        TDrawTarget t(g->DC, TTargetAccess::Read);
         for (int y = 0; y < FH; ++y)
             std::memcpy(data + static_cast<size_t>(y) * stride, t.Row(FY + y) + FX, FW * 4);
     }
@@ -151,7 +151,7 @@ TCairoTarget::~TCairoTarget() {
             }
         }
     } else {
-        TDrawTarget t(FG->DC, true);
+        TDrawTarget t(FG->DC, TTargetAccess::Write);
         for (int y = 0; y < FH; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
             uint32_t* dst = t.Row(FY + y) + FX;
