@@ -1,6 +1,7 @@
 // Entry point of the program: the command line, the interface thread, the framework on a
 // display, the main window, and the message loop until the window closes.
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/MediaLibs.h"
 #include "engine/MediaTables.h"
@@ -21,6 +22,7 @@
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
+#include "dvd/Diagrams.h"
 #include "workspace/DeviceChange.h"
 
 namespace {
@@ -85,10 +87,17 @@ int main(int argc, char** argv) {
 
     int code = 0;
     if (!AppStartup(TAppDisplay::Auto, true)) {
-        std::fprintf(stderr, "%s: no display could be opened (is DISPLAY set?)\n", productName.c_str());
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display)
+            std::fprintf(stderr, "%s: no display could be opened (DISPLAY is \"%s\")\n", productName.c_str(),
+                         display);
+        else
+            std::fprintf(stderr, "%s: no display could be opened (DISPLAY is not set)\n", productName.c_str());
         code = 1;
     } else {
+        AppCloseOnStopSignals();
         StartDeviceNotices();
+        dvd::InitDiagramCursors();
         RegisterFormLoader(&LoadBuiltInForm);
         SetFormFileLoader(&LoadFormFile);
         try {
@@ -103,6 +112,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", productName.c_str(), e.what());
             code = 1;
         }
+        dvd::DoneDiagramCursors();
         StopDeviceNotices();
         ShutdownSkinAnimatorThread();
         AppShutdown();
