@@ -10,6 +10,7 @@
 #include "foundation/WideFileUtils.h"
 #include "rtl/Classes.h"
 #include "rtl/Writer.h"
+#include "skin/FSHintWindow.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
 #include "tests/platform/vcl/VclTestInput.h"
@@ -266,6 +267,36 @@ TEST_F(SkinFormTest, FormFilesAndTheBuiltInForm) {
     }
     cleanup();
     UnregisterBuiltInForms(&entry, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FSHintWindow, HintsStayOnTheDesktopAndGrowByFour) {
+    const TRect desk(0, 0, 1024, 768);
+    struct TCase {
+        TRect In, Out;
+    };
+    const TCase cases[] = {
+        {TRect(100, 100, 200, 120), TRect(100, 100, 200, 124)},
+        {TRect(1000, 100, 1100, 120), TRect(924, 100, 1024, 124)},
+        {TRect(100, 760, 200, 780), TRect(100, 744, 200, 768)},
+        {TRect(-30, -60, 70, -40), TRect(0, 0, 100, 24)},
+    };
+    for (const TCase& c : cases) {
+        TRect r = TFSHintWindow::PlaceOnDesktop(c.In, desk);
+        EXPECT_EQ(r, c.Out) << c.In.Left << "," << c.In.Top;
+    }
+}
+
+TEST_F(SkinFormTest, TheHintWindowClassIsTheSkinnedOne) {
+    InstallFSHintWindow();
+    std::unique_ptr<THintWindow> h(Application->HintWindowClass(nullptr));
+    EXPECT_NE(dynamic_cast<TFSHintWindow*>(h.get()), nullptr);
+    h->ActivateHint(TRect(1000, 10, 1100, 30), "Close");
+    EXPECT_EQ(h->BoundsRect().Right, Screen->DesktopRect().Right);
+    EXPECT_EQ(h->Height(), 24);
 }
 
 } // namespace
