@@ -2,15 +2,12 @@
 // another window, with a skinned scroll bar on its list; its caption dragged by xdotool.
 // Screenshots in build/screens/. Skipped without DISPLAY.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <thread>
 
 #include <signal.h>
@@ -19,10 +16,9 @@
 #include "skin/NCScrollBar.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
+#include "tests/platform/vcl/ScreenTestUtil.h"
 #include "vcl/Application.h"
 #include "vcl/ListView.h"
-
-extern char** environ;
 
 // 0xRRGGBB of a screen pixel, read back from the X server (ScreenPixel.cpp).
 uint32_t ScreenPixel(int X, int Y);
@@ -40,51 +36,6 @@ public:
 VC_PUBLISH(TScreenForm) {}
 
 namespace {
-
-bool RunTool(std::vector<std::string> Args) {
-    std::vector<char*> argv;
-    for (std::string& a : Args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-pid_t SpawnTool(std::vector<std::string> Args) {
-    std::vector<char*> argv;
-    for (std::string& a : Args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-bool PumpUntil(const std::function<bool()>& Done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-    return true;
-}
-
-void Pump(int Ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
-}
-
-bool Shot(const std::string& Name) {
-    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
-    mkdir(dir.c_str(), 0755);
-    std::string file = dir + "/" + Name;
-    if (!RunTool({"import", "-window", "root", file})) return false;
-    struct stat st {};
-    return stat(file.c_str(), &st) == 0 && st.st_size > 0;
-}
 
 bool Near(uint32_t A, uint32_t B, int Tolerance = 12) {
     for (int shift : {0, 8, 16})
