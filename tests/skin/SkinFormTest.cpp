@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "foundation/BuiltInForms.h"
 #include "foundation/FormXML.h"
@@ -26,8 +27,10 @@ class TRecordingForm : public TSkinForm {
 public:
     explicit TRecordingForm(TComponent* Owner) : TSkinForm(Owner) {}
     std::vector<WPARAM> Commands;
+    std::function<void()> OnPoke; // run on WM_USER + 5
     void WndProc(TMessage& M) override {
         if (M.Msg == WM_SYSCOMMAND) Commands.push_back(M.WParam & 0xFFF0);
+        if (M.Msg == WM_USER + 5 && OnPoke) OnPoke();
         TSkinForm::WndProc(M);
     }
 };
@@ -297,6 +300,92 @@ TEST_F(SkinFormTest, TheHintWindowClassIsTheSkinnedOne) {
     h->ActivateHint(TRect(1000, 10, 1100, 30), "Close");
     EXPECT_EQ(h->BoundsRect().Right, Screen->DesktopRect().Right);
     EXPECT_EQ(h->Height(), 24);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, DockingSnapsNearTheEdgesAndSlidesLeavingAStrip) {
+    TRecordingForm* f = Open();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfo(MonitorFromWindow(f->Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+    const int right = mi.rcMonitor.Right, w = f->Width();
+    struct TCase {
+        int Left, Top, WantLeft, WantTop;
+        TAutoDockPos Pos;
+    };
+    const TCase cases[] = {
+        {right - w - 9, 200, right - w, 200, dpRight},
+        {right - w - 10, 200, right - w - 10, 200, dpNone},
+        {5, 200, 0, 200, dpLeft},
+        {5, 3, 0, 0, dpTop}, // a corner docks to the later edge
+    };
+    for (const TCase& c : cases) {
+        f->DockPos = dpNone;
+        int l = c.Left, t = c.Top;
+        f->SnapToScreenEdges(l, t);
+        EXPECT_EQ(l, c.WantLeft);
+        EXPECT_EQ(t, c.WantTop);
+        EXPECT_EQ(f->DockPos, c.Pos) << c.Left << "," << c.Top;
+    }
+    f->SetBounds(right - w, 200, w, f->Height());
+    f->DockPos = dpRight;
+    f->AnimateDock(true);
+    EXPECT_TRUE(f->DockedHidden());
+    EXPECT_EQ(f->Left(), right - 2);
+    // The cursor on the strip brings it back at the next tick.
+    SetCursorPos(right - 1, 250);
+    f->DockTick();
+    EXPECT_FALSE(f->DockedHidden());
+    EXPECT_EQ(f->Left(), right - w);
+    // Maximised, it never slides.
+    ShowWindow(f->Handle(), SW_MAXIMIZE);
+    f->DockPos = dpRight;
+    f->AnimateDock(true);
+    EXPECT_FALSE(f->DockedHidden());
+}
+
+TEST_F(SkinFormTest, OwnedPopupsAreCentredInsideTheWorkArea) {
+    TRecordingForm* f = Open();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PopupTest";
+    RegisterClass(&wc);
+    HWND popup =
+        CreateWindowEx(0, "PopupTest", "", WS_POPUP, 0, 0, 200, 100, f->Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    TBaseForm::CenterOwnedWindow(f->Handle(), popup);
+    RECT r;
+    GetWindowRect(popup, &r);
+    EXPECT_EQ(r.Left, 100 + (400 - 200) / 2);
+    EXPECT_EQ(r.Top, 80 + (300 - 100) / 2);
+    f->SetBounds(-300, -200, 400, 300);
+    TBaseForm::CenterOwnedWindow(f->Handle(), popup);
+    GetWindowRect(popup, &r);
+    RECT work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(r.Left, work.Left);
+    EXPECT_EQ(r.Top, work.Top);
+    DestroyWindow(popup);
+}
+
+TEST_F(SkinFormTest, AModalFormDisablesItsOwnerFormAndEnablesItAfter) {
+    TRecordingForm* owner = Open();
+    auto modal = std::make_unique<TRecordingForm>(owner);
+    modal->SetBounds(150, 120, 240, 160);
+    modal->AfterConstruction();
+    bool ownerEnabledDuring = true;
+    modal->OnPoke = [&] {
+        ownerEnabledDuring = IsWindowEnabled(owner->Handle());
+        modal->SetModalResult(mrOk);
+    };
+    PostMessage(modal->Handle(), WM_USER + 5, 0, 0);
+    EXPECT_EQ(modal->ShowModal(), mrOk);
+    EXPECT_FALSE(ownerEnabledDuring);
+    EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+    EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtr(modal->Handle(), GWL_HWNDPARENT)), owner->Handle());
 }
 
 } // namespace
