@@ -389,3 +389,23 @@ TEST_F(SkinFormTest, AModalFormDisablesItsOwnerFormAndEnablesItAfter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, AnExtendedFrameSkinsTheClientBand) {
+    TRecordingForm* f = Open();
+    f->SetColor(static_cast<TColor>(0x0000FF)); // a red client where the skin leaves it
+    EXPECT_FALSE(f->HasSkinnedClient());
+    f->ExtendFrame()->SetTop(20);
+    EXPECT_TRUE(f->HasSkinnedClient());
+    EXPECT_FALSE(f->FullSkin());
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_NE(VclTestPixel(f->Handle(), 100, 5), 0xFF0000u);  // the band: the frame image
+    EXPECT_EQ(VclTestPixel(f->Handle(), 100, 60), 0xFF0000u); // below it: the form's colour
+    f->ExtendFrame()->SetTop(-1);
+    EXPECT_TRUE(f->FullSkin());
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_NE(VclTestPixel(f->Handle(), 100, 60), 0xFF0000u);
+}
+
+} // namespace
