@@ -122,6 +122,7 @@ TEST_F(SkinFormTest, HitCodesOverFrameCaptionButtonsAndCorners) {
     auto [xx, xy] = centre(f->MaxButton);
     const TCase cases[] = {
         {150, top + 10, HTCAPTION},
+        {150, top + f->NCMetrics()->CaptionHeight() - 1, HTCAPTION}, // the band begins below the top frame
         {cx, cy, HTCLOSE},
         {mx, my, HTMINBUTTON},
         {xx, xy, HTMAXBUTTON},
