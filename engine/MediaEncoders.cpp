@@ -93,7 +93,9 @@ std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& sour
                                                  const TEncoderChainTarget& target) {
     const uint32_t* rec = target.Record;
     std::unique_ptr<TMediaEncoder> encoder;
-    if (IsStreamCopyRecord(rec)) {
+    if (target.Shape == TChainShape::AsSource) {
+        encoder = TMediaProcessEncoder::CreateOver(source.Video, source.Audio);
+    } else if (IsStreamCopyRecord(rec)) {
         encoder = std::make_unique<TMediaEncoder>(source.Video, source.Audio);
     } else {
         TVideoSizeRecord size{target.OutputWidth, target.OutputHeight, static_cast<int32_t>(rec[10]),

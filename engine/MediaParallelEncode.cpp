@@ -164,8 +164,7 @@ void FillBatchTaskItem(TMediaTask* task, TBatchTaskItem& item) {
     item.Saturation = edit->Saturation;
     item.Filter = static_cast<uint32_t>(edit->ExFilter);
     item.Flip = edit->GetFlipFlags();
-    int32_t w = src->VideoWidth(), h = src->VideoHeight();
-    item.Deinterlace = (w == 1280 && h == 720) || (w == 1920 && h == 1080) ? 1 : edit->Deinterlace;
+    item.Deinterlace = edit->DeinterlaceFor(src->VideoWidth(), src->VideoHeight());
     item.Crop[0] = edit->CropRect.Left;
     item.Crop[1] = edit->CropRect.Top;
     item.Crop[2] = edit->CropRect.Right;
@@ -220,31 +219,45 @@ double TMediaEncodeTaskList::GetTotalDuration() const {
     return total;
 }
 
+namespace {
+
+// The merge a task converts: the task itself, or the merge a further profile was made of.
+TMediaMergeTask* MergeOf(TMediaTask* task) {
+    if (task && task->Kind() == tkMultiProfile) task = static_cast<TMediaMultiProfileTask*>(task)->Parent;
+    return task && task->Kind() == tkMerge ? static_cast<TMediaMergeTask*>(task) : nullptr;
+}
+
+// Records of one batch that are joined into one output carry this group.
+constexpr int32_t MergeJoinGroup = 1;
+
+} // namespace
+
 void TMediaParallelEncodeTask::AddRecords(TMediaBatchEncoder& encoder) {
     TBatchTaskItem item;
-    if (Task->Kind() != tkMerge) {
+    TMediaMergeTask* merge = MergeOf(Task);
+    if (!merge) {
         FillBatchTaskItem(Task, item);
         FillBatchEncParam(Task, item);
         encoder.AddTaskItem(item);
         return;
     }
-    auto* merge = static_cast<TMediaMergeTask*>(Task);
+    // The members as they are now: their rate and size fill the zeros of the record.
     TMediaTaskMergeSource* src = merge->MergeSource();
-    if (!src || !src->Members() || src->Members()->GetCount() == 0)
-        throw Exception("The merge has no member");
-    uint32_t* rec = merge->GetEncodeParams()->GetParams();
-    if (merge->GetEncodeParams()->GetFrameRate() == 0)
-        merge->GetEncodeParams()->SetFrameRate(src->VideoFrameRate());
+    if (!src || !src->Refresh()) throw Exception("The merge has no member");
+    TMediaTaskEncodeParams* params = Task->GetEncodeParams();
+    uint32_t* rec = params->GetParams();
+    if (params->GetFrameRate() == 0) params->SetFrameRate(src->VideoFrameRate());
     if (rec[ewWidth] == 0 || rec[ewHeight] == 0) {
         rec[ewWidth] = static_cast<uint32_t>(src->VideoWidth());
         rec[ewHeight] = static_cast<uint32_t>(src->VideoHeight());
     }
     for (TMediaTask* member : *src->Members()) {
         FillBatchTaskItem(member, item);
-        FillBatchEncParam(merge, item);
+        FillBatchEncParam(Task, item);
         if (TMediaTaskEditParams* edit = member->GetEditParams())
             item.EncodeParam[ewCropMode] = static_cast<uint32_t>(edit->CropMode);
         item.SplitMode = smNone;
+        item.JoinGroup = MergeJoinGroup;
         encoder.AddTaskItem(item);
     }
 }

@@ -56,28 +56,26 @@ std::unique_ptr<TMediaEncoder> TMediaTask::CreateEncoder() {
     to.CropMode = edit ? edit->CropMode : 1;
     to.OutputFileName = GetOutputFileName();
     if (edit)
-        to.ApplyEdits = [edit](TVideoMediaProcessor* v, TAudioMediaProcessor* a) {
-            edit->ApplyToVideoProcessor(v);
+        to.ApplyEdits = [edit, w = from.Width, h = from.Height](TVideoMediaProcessor* v, TAudioMediaProcessor* a) {
+            edit->ApplyToConversion(v, w, h);
             edit->ApplyVolume(a);
         };
     return BuildEncoderChain(from, to);
 }
 
 std::unique_ptr<TMediaEncoder> TMediaMergeTask::CreateEncoder() {
-    TMediaTaskEncodeParams* params = GetEncodeParams();
-    TMediaTaskMediaSource* source = GetSource();
+    TMediaTaskMergeSource* source = MergeSource();
+    source->Refresh(); // the fix-ups below read the members' current rate and size
     TIntf<IAudioDecoder> audio;
     TIntf<IVideoDecoder> video;
     source->OpenDecoders(nullptr, dmEncode, audio, video);
-    std::unique_ptr<TMediaEncoder> encoder = TMediaProcessEncoder::CreateOver(video.Get(), audio.Get());
-    encoder->SetOutputFile(GetOutputFileName());
-    if (encoder->Created()) {
-        EnsureEncManager();
-        TEncodeRecord fixed = FixUpEncodeRecord(params->GetParams(), source->VideoFrameRate(),
-                                                source->VideoWidth(), source->VideoHeight());
-        encoder->SetEncodeParam(fixed.data());
-    }
-    return encoder;
+    TEncoderChainSource from{video.Get(), audio.Get(), source->VideoFrameRate(), source->VideoWidth(),
+                             source->VideoHeight()};
+    TEncoderChainTarget to;
+    to.Record = GetEncodeParams()->GetParams();
+    to.Shape = TChainShape::AsSource;
+    to.OutputFileName = GetOutputFileName();
+    return BuildEncoderChain(from, to);
 }
 
 bool TMediaTaskMergeSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAudioDecoder>& audio,

@@ -38,7 +38,10 @@ struct TBatchTaskItem {
     uint32_t Flip;
     int32_t Deinterlace;
     int32_t Crop[4];
-    uint8_t Reserved1[2200 - 1140];
+    // Records with the same nonzero group are joined into one output, in the order added;
+    // 0 stands alone. Two records naming one output are never joined without it.
+    int32_t JoinGroup;
+    uint8_t Reserved1[2200 - 1144];
     TWatermarkRecord Watermark;
     uint8_t Reserved2[4];
     double RangeStart;
@@ -77,6 +80,7 @@ static_assert(offsetof(TBatchTaskItem, Filter) == 1112);
 static_assert(offsetof(TBatchTaskItem, Flip) == 1116);
 static_assert(offsetof(TBatchTaskItem, Deinterlace) == 1120);
 static_assert(offsetof(TBatchTaskItem, Crop) == 1124);
+static_assert(offsetof(TBatchTaskItem, JoinGroup) == 1140);
 static_assert(offsetof(TBatchTaskItem, Watermark) == 2200);
 static_assert(offsetof(TBatchTaskItem, RangeStart) == 2232);
 static_assert(offsetof(TBatchTaskItem, RangeEnd) == 2240);

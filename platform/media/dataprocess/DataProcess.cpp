@@ -58,14 +58,14 @@ const uint32_t* PCGetAudioInfo(uint32_t h) {
 int32_t PCSetCropRect(uint32_t h, const int32_t* rect) {
     auto p = Video(h);
     if (!p) return 0;
-    p->SetCrop(rect, 0, false);
+    p->SetCrop(rect);
     return 1;
 }
 
 int32_t PCSetCropRectEx(uint32_t h, const int32_t* rect, int32_t mode) {
     auto p = Video(h);
     if (!p) return 0;
-    p->SetCrop(rect, mode, true);
+    p->SetCrop(rect, mode);
     return 1;
 }
 

@@ -643,15 +643,12 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
 
 } // namespace
 
-namespace {
-// "<stem>_<n><ext>": the name of part n of a split output.
 std::string PartName(const std::string& output, size_t n) {
     size_t slash = output.rfind('/');
     size_t dot = output.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = output.size();
     return output.substr(0, dot) + "_" + std::to_string(n) + output.substr(dot);
 }
-} // namespace
 
 bool TEncodeJob::Run(const std::function<void(int)>& progress) {
     FError.clear();

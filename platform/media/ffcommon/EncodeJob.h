@@ -84,4 +84,7 @@ uint64_t EstimateDiskSpace(const uint32_t* record, double seconds);
 
 double RecordFrameRate(const uint32_t* record);
 
+// "<stem>_<n><ext>": the name of part n (from 1) of an output split into several files.
+std::string PartName(const std::string& output, size_t n);
+
 } // namespace media::ff

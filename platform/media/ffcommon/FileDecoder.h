@@ -62,8 +62,7 @@ public:
     std::string SourceFileName() override { return FFileName; }
     int SubtitleOrdinal(uint32_t streamID) override;
     uint32_t SelectedSubtitleID() override { return FSubtitleID; }
-    // Whether the stream is marked as made of whole pictures; unmarked ones may be interlaced.
-    bool MarkedProgressive() const {
+    bool MarkedProgressive() override {
         return FStream && FStream->codecpar->field_order == AV_FIELD_PROGRESSIVE;
     }
 

@@ -67,8 +67,11 @@ public:
     double Duration() override { return FInput ? FInput->Duration() : 0; }
     std::string SourceFileName() override { return FInput ? FInput->SourceFileName() : std::string(); }
     int SubtitleOrdinal(uint32_t id) override { return FInput ? FInput->SubtitleOrdinal(id) : -1; }
+    bool MarkedProgressive() override { return FInput && FInput->MarkedProgressive(); }
 
-    void SetCrop(const int32_t* rect, int32_t mode, bool withMode);
+    // The crop rectangle alone, or with the crop mode.
+    void SetCrop(const int32_t* rect);
+    void SetCrop(const int32_t* rect, int32_t mode);
     void SetBrightness(int32_t v);
     void SetContrast(int32_t v);
     void SetSaturation(int32_t v);
@@ -85,6 +88,7 @@ public:
 
 private:
     void Changed() { ++FGeneration; }
+    void PutCrop(const int32_t* rect, const int32_t* mode);
     bool Rebuild(const AVFrame* like);
     void BlendWatermark(AVFrame* frame);
 
