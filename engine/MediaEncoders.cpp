@@ -1,6 +1,7 @@
 #include "engine/MediaEncoders.h"
 
 #include "engine/MediaTables.h"
+#include "media/decmgr/DecMgr.h"
 
 #include <cstring>
 
@@ -10,7 +11,6 @@ namespace {
 template <typename Fn> Fn CE(TConverterEntry e) {
     return ConverterTable.Entry<Fn>(e);
 }
-constexpr uint32_t AllBits = 0xFFFFFFFFu;
 } // namespace
 
 TMediaEncoder::TMediaEncoder(IVideoDecoder* video, IAudioDecoder* audio) {
@@ -56,7 +56,7 @@ std::unique_ptr<TMediaProcessEncoder> TMediaProcessEncoder::CreateOver(IVideoDec
 }
 
 void SetStreamCopyFlag(uint32_t* params, bool copy) {
-    if (params) params[4] = copy ? AllBits : 0;
+    if (params) params[media::dpwStreamCopy] = copy ? media::StreamCopyParam : 0;
 }
 
 bool IsStreamCopyRecord(const uint32_t* record) {

@@ -196,7 +196,7 @@ void FillBatchEncParam(TMediaTask* task, TBatchTaskItem& item) {
     std::memcpy(item.EncodeParam, task->GetEncodeParams()->GetParams(), sizeof item.EncodeParam);
     FillMissingCodecs(item.EncodeParam);
     if (task->GetEncodeParams()->IsStreamCopy())
-        item.VideoDecParams[4] = item.AudioDecParams[4] = StreamCopyWord;
+        item.VideoDecParams[dpwStreamCopy] = item.AudioDecParams[dpwStreamCopy] = media::StreamCopyParam;
     if (TMediaTaskEditParams* edit = task->GetEditParams())
         item.EncodeParam[ewCropMode] = static_cast<uint32_t>(edit->CropMode);
 }

@@ -111,7 +111,7 @@ TChainTarget TargetOf(const uint32_t* enc) {
     t.FrameRate = RecordFrameRate(enc);
     t.SampleRate = static_cast<int32_t>(enc[ewSampleRate]);
     t.Channels = static_cast<int32_t>(enc[ewChannels]);
-    t.Bits = static_cast<int32_t>(enc[ewAudioBits]);
+    t.Bits = static_cast<int32_t>(enc[ewBitsPerSample]);
     return t;
 }
 

@@ -21,7 +21,7 @@ namespace media::ff {
 
 double RecordFrameRate(const uint32_t* record) {
     double d;
-    std::memcpy(&d, record + ewFrameRateLo, 8);
+    std::memcpy(&d, record + ewFrameRate, 8);
     return std::isfinite(d) && d > 0 && d < 1000 ? d : 0;
 }
 

@@ -2,13 +2,12 @@
 // Decoders over one media file: the first (or the chosen) video or audio stream of a program,
 // decoded with bounded effort so a corrupt file ends the stream instead of hanging.
 #include "Stages.h"
+#include "media/decmgr/DecMgr.h"
 
 #include <string>
 
 namespace media::ff {
 
-// Words of the nine-word decoder parameter block.
-enum TDecoderParamWord : int { dpProgramID = 1, dpAudioTrackID = 2, dpSubtitleID = 3, dpStreamCopy = 4 };
 
 // IDs handed out for tracks, subtitles and streams: the stream's index in the file plus one.
 inline uint32_t StreamIndexToID(int index) {

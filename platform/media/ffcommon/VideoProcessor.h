@@ -5,6 +5,7 @@
 // than the one pulling frames.
 #include "FilterGraph.h"
 #include "Stages.h"
+#include "media/dataprocess/DataProcess.h"
 
 #include <memory>
 #include <mutex>
@@ -13,10 +14,7 @@
 
 namespace media::ff {
 
-struct TVideoSizeRecord {
-    int32_t Width, Height, Interpolation, CropMode;
-};
-static_assert(sizeof(TVideoSizeRecord) == 16);
+using media::TVideoSizeRecord;
 
 // Crop modes: how a picture meets an output size of another shape.
 enum TCropMode : int32_t { cmStretch = 0, cmLetterbox = 1, cmFill = 2 };

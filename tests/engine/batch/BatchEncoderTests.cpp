@@ -160,7 +160,7 @@ TEST_F(BatchEncoder, CopiesStreamsUnchanged) {
     e.Format = "COPY";
     e.Video = e.Audio = nullptr;
     TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), out, e);
-    item.VideoDecParams[4] = item.AudioDecParams[4] = media::batch::StreamCopyWord;
+    item.VideoDecParams[media::dpwStreamCopy] = item.AudioDecParams[media::dpwStreamCopy] = media::StreamCopyParam;
     ASSERT_EQ(RunOne(item), bsDone);
     TProbe p = Probe(out);
     EXPECT_EQ(p.VideoCodec, "h264");
@@ -516,7 +516,7 @@ TEST_F(BatchEncoder, JoinsCopiedStreamsOfFilesCodedAlikeAndRefusesOthers) {
     copy.Video = copy.Audio = nullptr;
     auto member = [&](TFixture f, const std::string& out) {
         TBatchTaskItem item = MakeItem(FixturePath(f), out, copy);
-        item.VideoDecParams[4] = item.AudioDecParams[4] = media::batch::StreamCopyWord;
+        item.VideoDecParams[media::dpwStreamCopy] = item.AudioDecParams[media::dpwStreamCopy] = media::StreamCopyParam;
         item.JoinGroup = 1;
         return item;
     };
