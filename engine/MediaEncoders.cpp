@@ -2,6 +2,7 @@
 
 #include "engine/MediaTables.h"
 #include "media/decmgr/DecMgr.h"
+#include "media/converter/Converter.h"
 
 #include <cstring>
 
@@ -21,26 +22,26 @@ void TMediaEncoder::CreateHandle(IVideoDecoder* video, IAudioDecoder* audio) {
     FVideo = video;
     FAudio = audio;
     LoadConverter();
-    if (auto create = CE<uint32_t (*)(uint32_t, uint32_t)>(ceCreate))
+    if (auto create = CE<decltype(&media::converter::QECreate)>(ceCreate))
         FHandle = create(video ? video->GetHandle() : 0, audio ? audio->GetHandle() : 0);
     FCreated = FHandle != 0;
 }
 
 TMediaEncoder::~TMediaEncoder() {
     if (FHandle)
-        if (auto destroy = CE<void (*)(uint32_t)>(ceDestroy)) destroy(FHandle);
+        if (auto destroy = CE<decltype(&media::converter::QEDestroy)>(ceDestroy)) destroy(FHandle);
     FVideo.Reset();
     FAudio.Reset();
 }
 
 void TMediaEncoder::SetOutputFile(const std::string& fileName) {
-    if (auto f = CE<int32_t (*)(uint32_t, const char*)>(ceSetOutputFile)) f(FHandle, fileName.c_str());
+    if (auto f = CE<decltype(&media::converter::QESetOutputFile)>(ceSetOutputFile)) f(FHandle, fileName.c_str());
 }
 
 void TMediaEncoder::SetEncodeParam(const uint32_t* record) {
     if (!record) return;
     std::memcpy(FRecord.data(), record, sizeof FRecord);
-    if (auto f = CE<int32_t (*)(uint32_t, const uint32_t*)>(ceSetEncodeParam)) f(FHandle, FRecord.data());
+    if (auto f = CE<decltype(&media::converter::QESetEncodeParam)>(ceSetEncodeParam)) f(FHandle, FRecord.data());
 }
 
 TMediaProcessEncoder::TMediaProcessEncoder(TVideoMediaProcessor* video, TAudioMediaProcessor* audio)
