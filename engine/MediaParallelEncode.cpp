@@ -264,7 +264,7 @@ void TMediaParallelEncodeTask::AddRecords(TMediaBatchEncoder& encoder) {
 
 bool TMediaParallelEncodeTask::Start() {
     DoneTime = 0;
-    LastError.clear();
+    FLastError.clear();
     Encoder.reset();
     try {
         auto encoder = std::make_unique<TMediaBatchEncoder>();
@@ -272,11 +272,14 @@ bool TMediaParallelEncodeTask::Start() {
         AddRecords(*encoder);
         Encoder = std::move(encoder);
     } catch (const Exception& e) {
-        LastError = e.Message();
+        FLastError = e.Message();
         return false;
     }
     bool started = Encoder->Run(Encoder->GetTaskCount() > 1 ? TBatchRunKind::Several : TBatchRunKind::Single);
-    if (!started) LastError = "The conversion did not start";
+    if (!started) {
+        std::string why = Encoder->LastErrorText();
+        FLastError = "The conversion did not start" + (why.empty() ? std::string() : ": " + why);
+    }
     return started;
 }
 
@@ -303,8 +306,9 @@ void TMediaParallelEncodeTask::EncoderProgress(TMediaBatchEncoder*, int32_t stat
     double duration = Task->GetDuration();
     if (state == bsProgress && max > 0)
         DoneTime = duration * position / max;
-    else if (state >= 2 && state <= 5)
+    else if (IsBatchEnd(state))
         DoneTime = duration;
+    if (IsBatchEnd(state) && state != bsDone && Encoder) FLastError = Encoder->LastErrorText();
     static_cast<TMediaParallelEncodeTaskList*>(Owner)->TaskEvent(this, state, position, max, reserved);
 }
 
@@ -337,34 +341,31 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
     FScanning = true;
     do {
         FRescan = false;
-        // NextIndex: the first task not started yet.
-        while (NextIndex < GetCount() &&
-               static_cast<TMediaParallelEncodeTask*>(GetItem(NextIndex))->RunState != tsPending)
-            ++NextIndex;
-        for (int32_t i = NextIndex; i < GetCount() && Running < Limit; ++i) {
-            auto* task = static_cast<TMediaParallelEncodeTask*>(GetItem(i));
-            if (task->RunState != tsPending) continue;
+        while (FNextIndex < GetCount() && Task(FNextIndex)->FRunState != tsPending)
+            ++FNextIndex;
+        for (int32_t i = FNextIndex; i < GetCount() && FRunning < Limit; ++i) {
+            TMediaParallelEncodeTask* task = Task(i);
+            if (task->FRunState != tsPending) continue;
             std::vector<std::string> roots = TaskDriveRoots(task->Task);
             bool busy = std::any_of(roots.begin(), roots.end(),
-                                    [&](const std::string& r) { return BusyDrives.IndexOf(r) >= 0; });
+                                    [&](const std::string& r) { return FBusyDrives.IndexOf(r) >= 0; });
             if (busy) break; // strictly in list order
             result = task->Start();
             if (!result) {
-                task->RunState = tsEnded;
+                task->FRunState = tsEnded;
                 failed.push_back(task);
                 continue;
             }
-            task->RunState = tsRunning;
+            task->FRunState = tsRunning;
             TDateTime now = Now();
             WriteLog("FileName: " + task->Task->OutputName + "  Conversion StartTime: " + DateToStr(now) +
                      " " + FormatDateTime("hh:nn:ss", now));
-            ++Running;
+            ++FRunning;
             for (const std::string& r : roots)
-                if (IsOptical(r) && BusyDrives.IndexOf(r) < 0) BusyDrives.Add(r);
+                if (IsOptical(r) && FBusyDrives.IndexOf(r) < 0) FBusyDrives.Add(r);
         }
-        while (NextIndex < GetCount() &&
-               static_cast<TMediaParallelEncodeTask*>(GetItem(NextIndex))->RunState != tsPending)
-            ++NextIndex;
+        while (FNextIndex < GetCount() && Task(FNextIndex)->FRunState != tsPending)
+            ++FNextIndex;
         // A start that failed is reported as an end, after the scan, so the owner's answer
         // (another StartNextTasks) cannot start a task twice.
         std::vector<TMediaParallelEncodeTask*> report;
@@ -380,15 +381,11 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
 
 int32_t TMediaParallelEncodeTaskList::TaskEvent(TMediaParallelEncodeTask* task, int32_t state,
                                                 int32_t position, int32_t max, int32_t reserved) {
-    if (state >= 2 && state <= 5) {
-        if (task->RunState != tsRunning) return 0; // an aborted list's late end
-        task->RunState = tsEnded;
-        for (const std::string& r : TaskDriveRoots(task->Task)) {
-            int32_t at = BusyDrives.IndexOf(r);
-            if (at >= 0) BusyDrives.Delete(at);
-        }
-        --Running;
-    } else if (task->RunState != tsRunning) {
+    if (IsBatchEnd(state)) {
+        if (task->FRunState != tsRunning) return 0; // an aborted list's late end
+        task->FRunState = tsEnded;
+        Release(task);
+    } else if (task->FRunState != tsRunning) {
         return 0;
     }
     return OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
@@ -405,27 +402,41 @@ void TMediaParallelEncodeTaskList::ResumeAllTasks() {
 }
 
 void TMediaParallelEncodeTaskList::AbortAllTasks() {
-    for (const auto& t : FItems) {
-        t->Abort();
-        static_cast<TMediaParallelEncodeTask*>(t.get())->RunState = tsPending;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        Task(i)->Abort();
+        Task(i)->FRunState = tsPending;
     }
-    NextIndex = 0;
-    Running = 0;
-    BusyDrives.Clear();
+    FNextIndex = 0;
+    FRunning = 0;
+    FBusyDrives.Clear();
 }
 
 double TMediaParallelEncodeTaskList::GetDoneTime() const {
     double done = 0;
-    for (const auto& t : FItems)
-        done += static_cast<TMediaParallelEncodeTask*>(t.get())->DoneTime;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        done += Task(i)->DoneTime;
     return done;
 }
 
 bool TMediaParallelEncodeTaskList::Finished() const {
-    if (Running > 0) return false;
-    for (const auto& t : FItems)
-        if (static_cast<TMediaParallelEncodeTask*>(t.get())->RunState != tsEnded) return false;
+    if (FRunning > 0) return false;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (Task(i)->FRunState != tsEnded) return false;
     return true;
+}
+
+// The list holds only the encode tasks it made itself.
+TMediaParallelEncodeTask* TMediaParallelEncodeTaskList::Task(int32_t index) const {
+    return static_cast<TMediaParallelEncodeTask*>(GetItem(index));
+}
+
+// A run ended: its drives are free and it no longer counts.
+void TMediaParallelEncodeTaskList::Release(TMediaParallelEncodeTask* task) {
+    for (const std::string& r : TaskDriveRoots(task->Task)) {
+        int32_t at = FBusyDrives.IndexOf(r);
+        if (at >= 0) FBusyDrives.Delete(at);
+    }
+    --FRunning;
 }
 
 } // namespace engine

@@ -1,7 +1,7 @@
 // The batch library: task records added to a batch are converted on a thread of the batch,
 // one output file after another (records naming one output are joined into it), with
 // progress and the end posted to the window given to BCRun.
-#include "BatchTaskItem.h"
+#include "BatchConvProc.h"
 #include "JoinedStage.h"
 #include "media/dvdread/DvdDecoder.h"
 #include "media/ffcommon/ChainBuilder.h"
@@ -270,7 +270,12 @@ public:
         std::lock_guard<std::mutex> tg(FThreadLock);
         if (FWorker.joinable()) FWorker.join();
     }
-    const std::string& LastError() const { return FError; }
+    // A copy the caller can hold while the worker goes on.
+    const char* LastError() {
+        std::lock_guard<std::mutex> g(FLock);
+        FErrorShown = FError;
+        return FErrorShown.c_str();
+    }
 
 private:
     void Post(void* wnd, uint32_t msg, int pos) {
@@ -427,7 +432,7 @@ private:
     bool FStop = false, FPaused = false;
     TEncodeJob* FJob = nullptr;
     std::condition_variable FDone;
-    std::string FError;
+    std::string FError, FErrorShown;
     std::mutex FThreadLock; // starting and joining the worker
     std::thread FWorker;
 };
@@ -438,6 +443,7 @@ std::shared_ptr<TBatch> Batch(uint32_t h) {
 
 } // namespace
 
+namespace media::batch {
 extern "C" {
 
 // How messages are posted (the window layer's PostMessage); set once by the program.
@@ -501,7 +507,8 @@ int32_t BCWait(uint32_t h) {
 // The reason the last run failed, UTF-8 (valid until the next run).
 const char* BCGetLastError(uint32_t h) {
     auto b = Batch(h);
-    return b ? b->LastError().c_str() : "";
+    return b ? b->LastError() : "";
 }
 
 } // extern "C"
+} // namespace media::batch

@@ -154,6 +154,17 @@ TEST_F(BatchEncoder, JoinsRecordsNamingOneOutputIntoOneFile) {
         EXPECT_GT(log.Positions[i], log.Positions[i - 1]);
 }
 
+TEST_F(BatchEncoder, RecordsNamingOneOutputAreJoinedOnlyWithinAJoinGroup) {
+    // Two unrelated records with one output name are converted each on its own, the second
+    // replacing the first: the file holds one clip, not both joined.
+    std::string out = Dir + "/same.mp4";
+    TEventLog log;
+    ASSERT_EQ(RunBatch({MakeItem(FixturePath(TFixture::Mp4), out, {}), MakeItem(FixturePath(TFixture::Avi), out, {})},
+                       log),
+              bsDone);
+    EXPECT_NEAR(Probe(out).Duration, Probe(FixturePath(TFixture::Avi)).Duration, 0.05);
+}
+
 TEST_F(BatchEncoder, CopiesStreamsUnchanged) {
     std::string out = Dir + "/copy.mkv";
     TEncodeSpec e;
