@@ -313,6 +313,26 @@ TEST(TaskModel, VariantsShareTheParentsSourceAndGiveItBack) {
     EXPECT_EQ(t->Children()->GetCount(), 0);
 }
 
+TEST(TaskModel, ATaskBuiltOffAListGivesItsManagerToVariantsAndClipsWhenAdded) {
+    TDeleteLog log; // outlives the manager, which tells it of every task it frees
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = "/out";
+    mgr.AddListener(MakeEvent<&TDeleteLog::Deleting>(&log));
+    auto* t = new TMediaBaseTask(nullptr, new TFakeSource(5), "clip.mp4");
+    TMediaTask* variant = t->CreateMultiProfileTask();
+    variant->Name = "variant";
+    variant->OutputName = "v.mp4";
+    TMediaTask* clip = t->AddClip();
+    EXPECT_EQ(variant->Manager(), nullptr);
+    mgr.Tasks()->Add(t);
+    EXPECT_EQ(variant->Manager(), &mgr);
+    EXPECT_EQ(clip->Manager(), &mgr);
+    EXPECT_EQ(variant->GetOutputFileName(), "/out/v.mp4");
+    variant->Delete();
+    ASSERT_EQ(log.Names.size(), 1u);
+    EXPECT_EQ(log.Names[0], "variant");
+}
+
 TEST(TaskModel, MergeSumsMembersAndSurvivesTheirDeletion) {
     TMediaTaskMgr mgr;
     TDeleteLog log;
