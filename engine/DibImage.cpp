@@ -13,7 +13,8 @@ template <typename Fn> Fn DI(TImageProcEntry e) {
 }
 } // namespace
 
-TDibImage::TDibImage(uint32_t handle, bool owns) : FHandle(handle), FOwns(owns) {
+TDibImage::TDibImage(uint32_t handle, THandleOwnership ownership)
+    : FHandle(handle), FOwns(ownership == THandleOwnership::Owned) {
     LoadImageProc();
 }
 
@@ -25,7 +26,7 @@ TDibImage::~TDibImage() {
 std::unique_ptr<TDibImage> TDibImage::CreateEmpty() {
     LoadImageProc();
     auto create = DI<uint32_t (*)()>(diCreate);
-    return std::make_unique<TDibImage>(create ? create() : 0, true);
+    return std::make_unique<TDibImage>(create ? create() : 0, THandleOwnership::Owned);
 }
 
 std::unique_ptr<TDibImage> TDibImage::CreateFromFile(const std::string& fileName) {

@@ -1,5 +1,7 @@
 #pragma once
 // A bitmap of the bitmap library, and the text library's rendering of a text record.
+#include "engine/MediaInterfaces.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -11,7 +13,7 @@ namespace engine {
 class TDibImage {
 public:
     // Loads the bitmap library (raising when it does not load) and wraps the handle.
-    TDibImage(uint32_t handle, bool owns);
+    TDibImage(uint32_t handle, THandleOwnership ownership);
     ~TDibImage();
     TDibImage(const TDibImage&) = delete;
     TDibImage& operator=(const TDibImage&) = delete;

@@ -116,7 +116,7 @@ TMediaPlayer::~TMediaPlayer() {
 
 void TMediaPlayer::StopQuietly() {
     if (auto f = Entry<int32_t (*)(uint32_t)>(vpStop)) f(FHandle);
-    PumpMessages(true);
+    PumpMessages(TPump::Discard);
 }
 
 void TMediaPlayer::Unsubclass() {
@@ -296,17 +296,17 @@ void TMediaPlayer::SetDisplayResizeMode(uint32_t view, int32_t mode) {
 
 TVideoMediaProcessor* TMediaPlayer::CreateVideoProcessor(uint32_t view) {
     auto f = Entry<uint32_t (*)(uint32_t, uint32_t)>(vpGetVideoDataProcessHandle);
-    return TVideoMediaProcessor::CreateFromHandle(f ? f(FHandle, view) : 0, false);
+    return TVideoMediaProcessor::CreateFromHandle(f ? f(FHandle, view) : 0, THandleOwnership::Borrowed);
 }
 
-bool TMediaPlayer::PumpMessages(bool discard) {
+bool TMediaPlayer::PumpMessages(TPump pump) {
     HWND wnd = FSubclassed ? FSubclassed : NotifyWindow;
     if (!wnd) return false;
     bool any = false;
     MSG m;
     while (PeekMessage(&m, wnd, WM_PLAYERNOTIFY, WM_PLAYERNOTIFY, PM_REMOVE)) {
         any = true;
-        if (!discard) DispatchMessage(&m);
+        if (pump == TPump::Dispatch) DispatchMessage(&m);
     }
     return any;
 }
@@ -314,12 +314,12 @@ bool TMediaPlayer::PumpMessages(bool discard) {
 void TMediaPlayer::WaitPumping(uint32_t milliseconds) {
     const DWORD start = GetTickCount();
     for (;;) {
-        PumpMessages(true);
+        PumpMessages(TPump::Discard);
         DWORD elapsed = GetTickCount() - start;
         if (elapsed > milliseconds) return;
         DWORD left = milliseconds - elapsed + 1;
         if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) != WAIT_TIMEOUT &&
-            !PumpMessages(true))
+            !PumpMessages(TPump::Discard))
             // Other messages wait in the queue: they would wake us at once, so rest a little.
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min<DWORD>(left, 10)));
     }

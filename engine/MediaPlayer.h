@@ -113,8 +113,9 @@ public:
     TVideoMediaProcessor* CreateVideoProcessor(uint32_t view);
 
     // Takes every pending position or end message of the player's window out of the queue and
-    // dispatches it unless discard; true when there was any.
-    bool PumpMessages(bool discard);
+    // dispatches or discards it; true when there was any.
+    enum class TPump : uint8_t { Dispatch, Discard };
+    bool PumpMessages(TPump pump);
     // Pumps (discarding) until more than the given time has passed, waiting for messages meanwhile.
     void WaitPumping(uint32_t milliseconds);
     void SetState(int32_t state);

@@ -87,7 +87,7 @@ TDibImage* TMediaTaskEditParams::GetWatermarkImage() {
         } else if (!WatermarkText.empty()) {
             TTextImageRecord rec = BuildTextImageRecord();
             if (uint32_t handle = RenderNormalText(rec))
-                FWatermarkImage = std::make_unique<TDibImage>(handle, true);
+                FWatermarkImage = std::make_unique<TDibImage>(handle, THandleOwnership::Owned);
         }
     } catch (const Exception&) {
         FWatermarkImage.reset(); // no picture: the processor gets an empty watermark

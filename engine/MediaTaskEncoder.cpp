@@ -225,7 +225,7 @@ uint32_t TMediaBaseTask::CreateAudioProcessor(TAudioSlideDecoderEx* decoder, int
         const uint32_t* p = decoder->Params();
         FAudioProcessor =
             new TAudioMediaProcessor(audio.Get(), static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]),
-                                     static_cast<int32_t>(p[2]), true);
+                                     static_cast<int32_t>(p[2]), TSoundSync::KeepSync);
         if (TMediaTaskEditParams* edit = GetEditParams()) edit->ApplyVolume(FAudioProcessor);
     }
     FAudioProcessor->_AddRef();

@@ -65,7 +65,9 @@ public:
     void Resume();
     void Forward();
     void Update();
-    void Seek(double seconds, bool sync);
+    // A synchronous seek shows the picture at the time before it returns.
+    enum class TSeekMode : uint8_t { Async, Sync };
+    void Seek(double seconds, TSeekMode mode);
     void SetPlayTime(double start, double length);
     double PlayedTime();
     double MovieLength();
@@ -94,7 +96,7 @@ private:
     double NowLocked();
     void ResetLocked(double position);
     bool ApplyVideoSeek(); // under FStageLock
-    void Present(TFramePtr frame, bool now);
+    void Present(TFramePtr frame, TShow show);
     std::vector<std::shared_ptr<TPlayerView>> Views();
 
     std::mutex FLock; // everything below but the stages

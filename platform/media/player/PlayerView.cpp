@@ -105,7 +105,8 @@ void TPlayerView::SetVideoSize(int w, int h) {
     FCropSet = false; // a crop of another picture means nothing here
 }
 
-void TPlayerView::Render(const AVFrame* f, bool now) {
+void TPlayerView::Render(const AVFrame* f, TShow show) {
+    const bool now = show == TShow::Now;
     if (!f || f->format != AV_PIX_FMT_BGRA || f->width <= 0 || f->height <= 0) return;
     std::unique_lock<std::mutex> g(FLock);
     if (!now)

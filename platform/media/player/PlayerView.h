@@ -24,6 +24,9 @@ class TPlayer;
 // Posted to a view when a new picture waits in its buffer.
 constexpr UINT WM_VIEWFRAME = WM_USER + 0x150;
 
+// When a picture is shown: at once (seeks, steps), or in turn while playing.
+enum class TShow : uint8_t { InTurn, Now };
+
 class TPlayerView : public THandleObject {
 public:
     // rect: left, top, right, bottom in the host's client area. videoSize: width, height (may be
@@ -32,9 +35,9 @@ public:
     ~TPlayerView() override;
 
     HWND Wnd() const { return FWnd; }
-    // Any thread: scales a BGRA picture into the buffer. Unless now, first waits a little for
-    // the interface thread to show the picture before (so none is skipped while it keeps up).
-    void Render(const AVFrame* picture, bool now = true);
+    // Any thread: scales a BGRA picture into the buffer. A picture in turn first waits a little
+    // for the interface thread to show the one before (so none is skipped while it keeps up).
+    void Render(const AVFrame* picture, TShow show = TShow::Now);
     // Any thread: asks the interface thread to show the buffer (once while one is pending).
     void PostFrame();
     // Interface thread: copies the buffer into the window's pixels now.

@@ -65,14 +65,14 @@ VC_VP_CALL(VPUpdate, Update)
 int32_t VPSeek(uint32_t h, double seconds, int32_t /*flags*/) {
     auto p = Player(h);
     if (!p) return 0;
-    p->Seek(seconds, false);
+    p->Seek(seconds, TPlayer::TSeekMode::Async);
     return 1;
 }
 
 int32_t VPSyncSeek(uint32_t h, double seconds, int32_t /*flags*/) {
     auto p = Player(h);
     if (!p) return 0;
-    p->Seek(seconds, true);
+    p->Seek(seconds, TPlayer::TSeekMode::Sync);
     return 1;
 }
 
