@@ -493,7 +493,7 @@ HWND TPlayer::Callback() {
     return FCallback;
 }
 
-uint32_t TPlayer::AddView(HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize) {
+uint32_t TPlayer::AddView(HWND host, const RECT& rect, int32_t mode, const TPlayerViewSize* videoSize) {
     auto view = std::make_shared<TPlayerView>(this, host, rect, mode, videoSize);
     if (!view->Wnd()) return 0;
     if (FVideoIn)

@@ -36,11 +36,12 @@ TPlayerView* ViewOf(HWND wnd) {
 
 } // namespace
 
-TPlayerView::TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize)
+TPlayerView::TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode,
+                         const TPlayerViewSize* videoSize)
     : FPlayer(player), FMode(mode) {
-    if (videoSize && videoSize[0] > 0 && videoSize[1] > 0) {
-        FVideoW = videoSize[0];
-        FVideoH = videoSize[1];
+    if (videoSize && videoSize->Width > 0 && videoSize->Height > 0) {
+        FVideoW = videoSize->Width;
+        FVideoH = videoSize->Height;
     }
     EnsureViewClass(&TPlayerView::Proc);
     int w = std::max(0, rect.Right - rect.Left), h = std::max(0, rect.Bottom - rect.Top);

@@ -2,6 +2,7 @@
 // A view window of the player inside a host window. The playing threads scale each picture into
 // the view's own buffer and post a message; the interface thread copies the buffer into the
 // window's pixels, with black around the picture.
+#include "QZPlayer.h"
 #include "ViewLayout.h"
 #include "media/core/HandleRegistry.h"
 #include "win/WinApi.h"
@@ -31,7 +32,7 @@ class TPlayerView : public THandleObject {
 public:
     // rect: left, top, right, bottom in the host's client area. videoSize: width, height (may be
     // null), used for crop and shape until a picture arrives.
-    TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize);
+    TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode, const TPlayerViewSize* videoSize);
     ~TPlayerView() override;
 
     HWND Wnd() const { return FWnd; }
