@@ -322,10 +322,15 @@ TMediaTaskMergeSource::TMediaTaskMergeSource(TMediaTask* mergeTask) : FMergeTask
     Owner = mergeTask;
     TMediaTaskMgr* mgr = mergeTask ? mergeTask->Manager() : nullptr;
     FMembers = new TMediaTaskList(mgr, tloNotOwning);
-    if (mgr) {
-        mgr->AddListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
-        FListening = mgr;
-    }
+    ListenTo(mgr);
+}
+
+void TMediaTaskMergeSource::ListenTo(TMediaTaskMgr* manager) {
+    if (FListening == manager) return;
+    if (FListening) FListening->RemoveListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
+    FListening = manager;
+    if (manager) manager->AddListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
+    FMembers->SetManager(manager);
 }
 
 TMediaTaskMergeSource::~TMediaTaskMergeSource() {
