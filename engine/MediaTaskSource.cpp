@@ -115,7 +115,8 @@ int32_t TMediaTaskMediaSource::GetSubtitleIndex() const {
 }
 
 bool TMediaTaskMediaSource::HasStreamFlag1() const {
-    return (HasVideo && (VideoProps[viFlags] & InfoFlagNoSeek)) || (HasAudio && (AudioProps[aiFlags] & InfoFlagNoSeek));
+    return (HasVideo && (VideoProps[viFlags] & InfoFlagNoSeek)) ||
+           (HasAudio && (AudioProps[aiFlags] & InfoFlagNoSeek));
 }
 
 bool TMediaTaskMediaSource::HasStreamFlag2() const {

@@ -133,7 +133,7 @@ private:
     std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
     TFramePtr FScaled;
     TFramePtr FShared = NewFrame(); // a decoded picture the encoder takes unconverted
-    double FStartSec = 0; // source time of the current part's start
+    double FStartSec = 0;           // source time of the current part's start
     int64_t FPackets = 0;
     // What every part is made of.
     const TEncodeRecord* FRec = nullptr;

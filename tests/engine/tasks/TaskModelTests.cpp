@@ -1,6 +1,5 @@
 #include "TaskTestUtils.h"
 
-
 #include <climits>
 #include <set>
 
