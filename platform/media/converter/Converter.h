@@ -20,6 +20,8 @@ enum TEncodeWord : int {
     ewInterpolation = 10,
     ewPictureFormat = 11,
     ewBitsPerPixel = 12,
+    ewFormate = 13, // passed on as the output format gives it
+    ewNorm = 14,    // likewise
     ewAudioCodec = 18,
     ewSampleRate = 19,
     ewChannels = 20,
