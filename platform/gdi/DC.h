@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Region.h"
-#include "Surface.h"
+#include "wintypes/Surface.h"
 
 // A region value with copy semantics.
 class TRegion {

@@ -84,6 +84,20 @@ TEST(Strings, CaseAndTrim) {
     EXPECT_EQ(Pos("z", "abc"), 0);
 }
 
+TEST(Strings, XmlEscapeCoversMarkupQuotesAndLineBreaks) {
+    struct TCase {
+        const char* In;
+        const char* Out;
+    } cases[] = {{"plain", "plain"},
+                 {"a&b<c>d", "a&amp;b&lt;c&gt;d"},
+                 {"say \"it's\"", "say &quot;it&apos;s&quot;"},
+                 {"one\r\ntwo\n\rthree\nfour\rfive", "one&#10;two&#10;three&#10;four&#10;five"},
+                 {"\n\n", "&#10;&#10;"},
+                 {"", ""}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(XmlEscape(c.In), c.Out) << c.In;
+}
+
 TEST(Unicode, Utf16RoundTripAndCut) {
     std::string s = "a\xC3\xA9\xF0\x9F\x8E\xAC"; // a, e-acute, clapper board (surrogate pair)
     std::u16string w = Utf8ToUtf16(s);
