@@ -4,3 +4,5 @@ list(APPEND VCL_SOURCES StdWindows.cpp EditWindow.cpp ListBoxWindow.cpp ComboBox
 pkg_check_modules(VCL_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 list(APPEND VCL_SOURCES FileDialog.cpp ChooseDialogs.cpp)
 list(APPEND VCL_LIBS PkgConfig::VCL_FONTCONFIG)
+# Pictures and cursors from embedded resources.
+list(APPEND VCL_SOURCES ResourcePictures.cpp)

@@ -401,7 +401,8 @@ HCURSOR GetCursor() {
 HCURSOR LoadCursor(HINSTANCE, const char* name) {
     uintptr_t id = reinterpret_cast<uintptr_t>(name);
     if (id >= IDC_ARROW && id <= IDC_HELP) return reinterpret_cast<HCURSOR>(id);
-    return nullptr; // cursors of the program's own come from the drawing layer
+    if (id < 0x10000) return nullptr;
+    return LoadNamedCursor(name); // the program's own cursors, from its resources
 }
 
 int ShowCursor(BOOL show) {

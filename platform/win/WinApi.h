@@ -129,6 +129,10 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 int ShowCursor(BOOL show);
+// A cursor from 32-bit pixels (0xAARRGGBB, at most 256 by 256) with its hot spot; freed by
+// DestroyCursor (system cursors are shared and never freed).
+HCURSOR CreateImageCursor(int width, int height, int hotX, int hotY, const uint32_t* argb);
+BOOL DestroyCursor(HCURSOR cursor);
 UINT GetDoubleClickTime();
 UINT GetCaretBlinkTime();
 

@@ -3,6 +3,8 @@
 // router's calls, the CLIPBOARD selection for text.
 #include "win/x11/X11Backend.h"
 
+#include <X11/Xcursor/Xcursor.h>
+
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -76,6 +78,8 @@ TX11Backend::~TX11Backend() {
     }
     for (auto& [id, c] : FCursors)
         XFreeCursor(Dpy, c);
+    for (auto& [id, c] : FImageCursors)
+        if (c) XFreeCursor(Dpy, c);
     XDestroyWindow(Dpy, Helper);
     XCloseDisplay(Dpy);
 }
@@ -351,6 +355,12 @@ void TX11Backend::SetCursorShape(HCURSOR cursor) {
         shape = XC_question_arrow;
         break;
     default:
+        if (Cursor img = ImageCursor(cursor)) {
+            for (auto& [x, n] : ByWindow)
+                XDefineCursor(Dpy, x, img);
+            XFlush(Dpy);
+            return;
+        }
         shape = XC_left_ptr;
         break;
     }
@@ -359,6 +369,35 @@ void TX11Backend::SetCursorShape(HCURSOR cursor) {
     for (auto& [x, n] : ByWindow)
         XDefineCursor(Dpy, x, c);
     XFlush(Dpy);
+}
+
+// A cursor made from a picture, through Xcursor; made once per handle.
+Cursor TX11Backend::ImageCursor(HCURSOR cursor) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(cursor);
+    if (auto it = FImageCursors.find(id); it != FImageCursors.end()) return it->second;
+    TWinImageCursor img;
+    if (!WinImageCursor(cursor, img)) return 0;
+    XcursorImage* xi = XcursorImageCreate(img.Width, img.Height);
+    if (!xi) return 0;
+    xi->xhot = static_cast<XcursorDim>(img.HotX);
+    xi->yhot = static_cast<XcursorDim>(img.HotY);
+    // Xcursor wants premultiplied ARGB.
+    for (size_t i = 0; i < img.Argb.size(); ++i) {
+        uint32_t p = img.Argb[i], a = p >> 24;
+        uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+        xi->pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    Cursor c = XcursorImageLoadCursor(Dpy, xi);
+    XcursorImageDestroy(xi);
+    FImageCursors[id] = c;
+    return c;
+}
+
+void TX11Backend::CursorGone(HCURSOR cursor) {
+    auto it = FImageCursors.find(reinterpret_cast<uintptr_t>(cursor));
+    if (it == FImageCursors.end()) return;
+    if (it->second) XFreeCursor(Dpy, it->second);
+    FImageCursors.erase(it);
 }
 
 void TX11Backend::WarpPointer(int x, int y) {

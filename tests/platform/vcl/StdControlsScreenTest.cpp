@@ -113,6 +113,14 @@ TEST(StdControlsScreen, FormWithControlsIsTypedIntoAndClicked) {
         ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2 && !combo->DroppedDown(); }));
         Settle();
         EXPECT_FALSE(Shot("stdctl_form.png").empty());
+
+        // A cursor made from pixels goes to the display through Xcursor.
+        std::vector<uint32_t> pixels(16 * 16, 0xFF00A000);
+        HCURSOR cur = CreateImageCursor(16, 16, 8, 8, pixels.data());
+        ASSERT_NE(cur, nullptr);
+        SetCursor(cur);
+        Settle();
+        EXPECT_TRUE(DestroyCursor(cur));
     }
     AppShutdown();
 }
