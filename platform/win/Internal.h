@@ -179,6 +179,8 @@ uint64_t WinNowMsInternal();
 void CaretPaintBegin(HWND wnd);
 void CaretPaintEnd(HWND wnd);
 void CaretWindowGone(HWND wnd);
+void MenuWindowGone(HWND wnd);
+void ShowSystemMenu(HWND wnd, POINT screen);
 void FillSurfaceRegion(TSurface* s, const TWinRegion& rgn, COLORREF color);
 
 } // namespace win
