@@ -367,31 +367,6 @@ const HMONITOR kPrimary = reinterpret_cast<HMONITOR>(uintptr_t{0x4D4F4E31});
 
 extern "C" {
 
-BOOL AnimateWindow(HWND wnd, DWORD, DWORD flags) {
-    if (!IsWindow(wnd)) return FALSE;
-    if (flags & AW_HIDE) return ShowWindow(wnd, SW_HIDE), TRUE;
-    ShowWindow(wnd, (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
-    return TRUE;
-}
-
-BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF, Byte alpha, DWORD flags) {
-    TWnd* w = Find(wnd);
-    if (!w || !(w->ExStyle & WS_EX_LAYERED)) return FALSE;
-    w->AlphaFlags = flags;
-    w->Alpha = (flags & LWA_ALPHA) ? alpha : 255;
-    if (w->Native && Backend()) Backend()->TitleNative(*w);
-    return TRUE;
-}
-
-BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, Byte* alpha, DWORD* flags) {
-    TWnd* w = Find(wnd);
-    if (!w || !(w->ExStyle & WS_EX_LAYERED)) return FALSE;
-    if (key) *key = 0;
-    if (alpha) *alpha = w->Alpha;
-    if (flags) *flags = w->AlphaFlags;
-    return TRUE;
-}
-
 HMONITOR MonitorFromWindow(HWND, DWORD) {
     return kPrimary;
 }

@@ -192,9 +192,11 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND wnd, void* para
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND wnd, const RECT* rect);
 BOOL EndMenu();
 
-// Showing with an effect: shown or hidden at once here (the forms cope with no animation).
+// Showing and hiding with an effect: a slide or roll from a side or the centre, or a blend of a
+// top-level window, in at most a second; FALSE when the window already is as asked.
 BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags);
-// Whole-window opacity of a WS_EX_LAYERED top-level window (the colour key is not kept).
+// Layered top-level windows: whole-window opacity, and a colour key whose pixels become holes
+// in the window's shape.
 BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF key, Byte alpha, DWORD flags);
 BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, Byte* alpha, DWORD* flags);
 

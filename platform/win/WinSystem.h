@@ -95,3 +95,8 @@ bool WinImageCursor(HCURSOR cursor, TWinImageCursor& out);
 using TCursorLoader = HCURSOR (*)(const char* name);
 void SetCursorLoader(TCursorLoader loader);
 HCURSOR LoadNamedCursor(const char* name);
+
+// AnimateWindow's effects on or off (off: windows show and hide at once; tests switch them off).
+void WinSetAnimations(bool on);
+// The shape a colour key gives a layered window (window coordinates); false without a key.
+bool WinColorKeyShape(HWND wnd, TWinRegion& out);

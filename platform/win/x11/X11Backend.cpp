@@ -204,11 +204,19 @@ void TX11Backend::MoveNative(TWnd& w) {
 void TX11Backend::ShapeNative(TWnd& w) {
     auto* n = static_cast<TNative*>(w.Native);
     if (!n || !HasShape) return;
-    if (!w.Shape) {
+    // The colour key's holes cut into the window region.
+    std::unique_ptr<TWinRegion> both;
+    const TWinRegion* shape = w.Shape.get();
+    if (w.KeyShape) {
+        both = std::make_unique<TWinRegion>(*w.KeyShape);
+        if (shape) both->Intersect(*shape);
+        shape = both.get();
+    }
+    if (!shape) {
         XShapeCombineMask(Dpy, n->Win, ShapeBounding, 0, 0, 0, ShapeSet);
     } else {
         std::vector<XRectangle> rs;
-        for (const TRect& r : w.Shape->Rects())
+        for (const TRect& r : shape->Rects())
             rs.push_back({static_cast<short>(r.Left), static_cast<short>(r.Top),
                           static_cast<unsigned short>(r.Width()), static_cast<unsigned short>(r.Height())});
         XShapeCombineRectangles(Dpy, n->Win, ShapeBounding, 0, 0, rs.data(), static_cast<int>(rs.size()),
