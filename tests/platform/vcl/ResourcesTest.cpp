@@ -70,3 +70,38 @@ TEST_F(VclTest, PicturesAndCursorsLoadFromResourcesByName) {
     EXPECT_EQ(CreateImageCursor(0, 4, 0, 0, &px), nullptr);
     EXPECT_EQ(CreateImageCursor(1000, 1000, 0, 0, &px), nullptr) << "absurd sizes are refused";
 }
+
+TEST(CopyImage, CopiesAndScalesBitmapsAndIcons) {
+    HBITMAP b = CreateBitmap(8, 4, 1, 32, nullptr);
+    auto* copy = static_cast<HBITMAP>(CopyImage(b, IMAGE_BITMAP, 16, 0, 0));
+    ASSERT_NE(copy, nullptr);
+    BITMAP info{};
+    GetObject(copy, sizeof(info), &info);
+    EXPECT_EQ(info.bmWidth, 16);
+    EXPECT_EQ(info.bmHeight, 4) << "a zero side keeps its size";
+    EXPECT_EQ(CopyImage(b, IMAGE_BITMAP, 0, 0, LR_COPYRETURNORG), b);
+    EXPECT_EQ(CopyImage(b, IMAGE_BITMAP, -1, 5, 0), nullptr);
+    EXPECT_EQ(CopyImage(b, 7, 0, 0, 0), nullptr);
+    EXPECT_EQ(CopyImage(b, IMAGE_ICON, 0, 0, 0), nullptr) << "a bitmap is not an icon";
+    ICONINFO ii{};
+    ii.fIcon = FALSE;
+    ii.xHotspot = 4, ii.yHotspot = 2;
+    ii.hbmColor = CreateBitmap(8, 8, 1, 32, nullptr);
+    ii.hbmMask = CreateBitmap(8, 8, 1, 1, nullptr);
+    HICON icon = CreateIconIndirect(&ii);
+    ASSERT_NE(icon, nullptr);
+    HICON big = CopyImage(icon, IMAGE_CURSOR, 16, 16, LR_COPYDELETEORG);
+    ASSERT_NE(big, nullptr);
+    ICONINFO out{};
+    ASSERT_TRUE(GetIconInfo(big, &out));
+    EXPECT_EQ(out.xHotspot, 8u) << "the hot spot scales with the picture";
+    GetObject(out.hbmColor, sizeof(info), &info);
+    EXPECT_EQ(info.bmWidth, 16);
+    DeleteObject(out.hbmColor);
+    DeleteObject(out.hbmMask);
+    DestroyIcon(big);
+    DeleteObject(copy);
+    DeleteObject(b);
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+}
