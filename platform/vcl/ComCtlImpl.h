@@ -2,6 +2,7 @@
 // What the standard controls' window procedures share: their per-window state kept with the
 // window, notifications to the parent, the font they draw with and a few drawing helpers.
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -93,13 +94,21 @@ void DrawArrow(HDC DC, const RECT& R, TArrow Dir, COLORREF Color);
 
 bool PtIn(const RECT& R, POINT P);
 
+// Asks for WM_MOUSELEAVE when the mouse leaves the window; true when asked.
+bool AskMouseLeave(HWND Wnd);
+
+// The scroll position a scroll-bar code (SB_LINEUP and the rest) leads to from Pos, with the
+// given line and page steps and the bar's state (track position, maximum); nullopt for codes
+// that do not move.
+std::optional<int> ScrolledPosition(int Code, int Pos, int Line, int Page, const SCROLLINFO& Bar);
+
+// Registers one control class with the arrow cursor and double clicks.
+void RegisterControlClass(const char* Name, WNDPROC Proc, UINT Style);
+
 // Registration of each control's class, called once by InitCommonControls.
 void RegisterHeaderClass();
 void RegisterListViewClass();
 void RegisterTabClass();
 void RegisterToolBarClass();
-void RegisterEditBoxClass();
-// The class of the in-place editor: the full edit when it is registered, else a small one.
-const char* EditBoxClass();
 
 } // namespace comctl

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "vcl/ComCtlImpl.h"
+#include "vcl/StdWindows.h"
 
 extern "C" void InitCommonControls() {
     static bool done = false;
@@ -11,7 +12,7 @@ extern "C" void InitCommonControls() {
     comctl::RegisterListViewClass();
     comctl::RegisterTabClass();
     comctl::RegisterToolBarClass();
-    comctl::RegisterEditBoxClass();
+    RegisterStdWindowClasses(); // the in-place editors are real edits
 }
 
 namespace comctl {
@@ -96,6 +97,44 @@ void DrawArrow(HDC DC, const RECT& R, TArrow Dir, COLORREF Color) {
     }
     DeleteObject(pen);
     DeleteObject(b);
+}
+
+bool AskMouseLeave(HWND Wnd) {
+    TRACKMOUSEEVENT t;
+    t.dwFlags = TME_LEAVE;
+    t.hwndTrack = Wnd;
+    return TrackMouseEvent(&t) != 0;
+}
+
+std::optional<int> ScrolledPosition(int Code, int Pos, int Line, int Page, const SCROLLINFO& Bar) {
+    switch (Code) {
+    case SB_LINEUP:
+        return Pos - Line;
+    case SB_LINEDOWN:
+        return Pos + Line;
+    case SB_PAGEUP:
+        return Pos - Page;
+    case SB_PAGEDOWN:
+        return Pos + Page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        return Bar.nTrackPos;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return Bar.nMax;
+    default:
+        return std::nullopt;
+    }
+}
+
+void RegisterControlClass(const char* Name, WNDPROC Proc, UINT Style) {
+    WNDCLASS wc;
+    wc.style = Style | CS_DBLCLKS;
+    wc.lpfnWndProc = Proc;
+    wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
+    wc.lpszClassName = Name;
+    RegisterClass(&wc);
 }
 
 bool PtIn(const RECT& R, POINT P) {

@@ -251,12 +251,7 @@ struct THeader {
     }
 
     void Move(POINT P) {
-        if (Mode == TMode::None && !Tracking) {
-            TRACKMOUSEEVENT t;
-            t.dwFlags = TME_LEAVE;
-            t.hwndTrack = Wnd;
-            Tracking = TrackMouseEvent(&t) != 0;
-        }
+        if (Mode == TMode::None && !Tracking) Tracking = AskMouseLeave(Wnd);
         if (Mode == TMode::Track && Valid(Item)) {
             HDITEM h;
             h.mask = HDI_WIDTH;
@@ -493,12 +488,7 @@ struct THeader {
 } // namespace
 
 void RegisterHeaderClass() {
-    WNDCLASS wc;
-    wc.style = CS_DBLCLKS | CS_HREDRAW;
-    wc.lpfnWndProc = CALLBACK_ControlProc<THeader>;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
-    wc.lpszClassName = WC_HEADER;
-    RegisterClass(&wc);
+    RegisterControlClass(WC_HEADER, CALLBACK_ControlProc<THeader>, CS_HREDRAW);
 }
 
 } // namespace comctl

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gdi/Gdi.h"
+#include "rtl/ScopeGuard.h"
 #include "vcl/ComCtlImpl.h"
 #include "vcl/ImgList.h"
 
@@ -253,6 +254,7 @@ TListItem* TListItems::Insert(int Index) {
     if (FView && FView->OwnerData()) return nullptr;
     Index = std::clamp(Index, 0, static_cast<int>(FItems.size()));
     FItems.insert(FItems.begin() + Index, std::make_unique<TListItem>(this));
+    FItems[static_cast<size_t>(Index)]->FIndexHint = Index;
     InsertNative(Index);
     return FItems[static_cast<size_t>(Index)].get();
 }
@@ -286,8 +288,16 @@ TListItem* TListItems::Item(int Index) {
 }
 
 int TListItems::IndexOf(const TListItem* Item) const {
+    if (!Item) return -1;
+    int hint = Item->FIndexHint;
+    if (hint >= 0 && hint < static_cast<int>(FItems.size()) &&
+        FItems[static_cast<size_t>(hint)].get() == Item)
+        return hint;
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].get() == Item) return static_cast<int>(i);
+        if (FItems[i].get() == Item) {
+            Item->FIndexHint = static_cast<int>(i);
+            return static_cast<int>(i);
+        }
     return -1;
 }
 
@@ -326,7 +336,7 @@ VC_PUBLISH(TCustomListView) {
 VC_PUBLISH(TListView) {}
 
 TCustomListView::TCustomListView(TComponent* AOwner)
-    : TWinControl(AOwner), FColumns(new TListColumns(this)), FItems(new TListItems(this)),
+    : TCustomMultiSelectListControl(AOwner), FColumns(new TListColumns(this)), FItems(new TListItems(this)),
       FTempItem(new TListItem(nullptr)) {
     ControlStyle = {csClickEvents, csDoubleClicks, csDisplayDragImage, csReflector};
     FWidth = 250;
@@ -346,7 +356,7 @@ TCustomListView::~TCustomListView() {
 }
 
 void TCustomListView::CreateParams(TCreateParams& Params) {
-    TWinControl::CreateParams(Params);
+    inherited::CreateParams(Params);
     CreateSubClass(Params, WC_LISTVIEW);
     static const DWORD views[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
     Params.Style |= views[FViewStyle] | LVS_SHAREIMAGELISTS;
@@ -361,7 +371,7 @@ void TCustomListView::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomListView::CreateWnd() {
-    TWinControl::CreateWnd();
+    inherited::CreateWnd();
     HWND h = FHandle;
     SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 0);
     SendMessage(h, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
@@ -387,6 +397,7 @@ void TCustomListView::CreateWnd() {
 
 void TCustomListView::DestroyWnd() {
     FSavedSelection.clear();
+    TemporaryChange recreating(FRecreating, true);
     if (FHandle) {
         for (int i = -1; (i = static_cast<int>(SendMessage(FHandle, LVM_GETNEXTITEM, static_cast<WPARAM>(i),
                                                            LVNI_SELECTED))) >= 0;)
@@ -395,7 +406,7 @@ void TCustomListView::DestroyWnd() {
             for (auto& it : FItems->FItems)
                 it->FChecked = it->Checked();
     }
-    TWinControl::DestroyWnd();
+    inherited::DestroyWnd();
 }
 
 void TCustomListView::RecreateKeepingRows() {
@@ -453,7 +464,7 @@ void TCustomListView::SetStateImages(TCustomImageList* v) {
 }
 
 void TCustomListView::Notification(TComponent* AComponent, TOperation Operation) {
-    TWinControl::Notification(AComponent, Operation);
+    inherited::Notification(AComponent, Operation);
     if (Operation != opRemove) return;
     if (AComponent == FLargeImages) SetLargeImages(nullptr);
     if (AComponent == FSmallImages) SetSmallImages(nullptr);
@@ -554,6 +565,35 @@ void TCustomListView::ClearSelection() {
     LVITEM it;
     it.stateMask = LVIS_SELECTED;
     SendMessage(FHandle, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
+}
+
+void TCustomListView::AddItem(const std::string& Item, TObject* AObject) {
+    if (TListItem* it = FItems->Add()) {
+        it->SetCaption(Item);
+        it->Data = AObject;
+    }
+}
+
+void TCustomListView::Clear() {
+    FItems->BeginUpdate();
+    FItems->Clear();
+    FItems->EndUpdate();
+}
+
+void TCustomListView::CopySelection(TCustomListControl* Destination) {
+    if (!Destination || !HandleAllocated()) return;
+    for (int i = -1; (i = static_cast<int>(SendMessage(FHandle, LVM_GETNEXTITEM, static_cast<WPARAM>(i),
+                                                       LVNI_SELECTED))) >= 0;)
+        if (TListItem* it = FItems->Item(i))
+            Destination->AddItem(it->Caption(), static_cast<TObject*>(it->Data));
+}
+
+void TCustomListView::DeleteSelected() {
+    if (!HandleAllocated() || FOwnerData) return;
+    FItems->BeginUpdate();
+    for (int i = FItems->Count() - 1; i >= 0; --i)
+        if (FItems->Item(i)->Selected()) FItems->Delete(i);
+    FItems->EndUpdate();
 }
 
 void TCustomListView::SelectAll() {
@@ -695,8 +735,11 @@ void TCustomListView::WndProc(TMessage& M) {
         case LVN_INSERTITEM:
             if (OnInsert) OnInsert(this, ItemOfRow(lv->iItem, lv->lParam));
             return;
+        case LVN_DELETEALLITEMS:
+            M.Result = FRecreating ? 1 : 0; // rows that come back are not reported one by one
+            return;
         case LVN_DELETEITEM:
-            if (OnDeletion) OnDeletion(this, ItemOfRow(lv->iItem, lv->lParam));
+            if (OnDeletion && !FRecreating) OnDeletion(this, ItemOfRow(lv->iItem, lv->lParam));
             return;
         case LVN_BEGINLABELEDIT: {
             auto* di = reinterpret_cast<NMLVDISPINFO*>(nm);
@@ -750,14 +793,14 @@ void TCustomListView::WndProc(TMessage& M) {
         break;
     }
     case CM_FONTCHANGED:
-        TWinControl::WndProc(M);
+        inherited::WndProc(M);
         if (HandleAllocated()) {
             SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), TRUE);
             SendMessage(FHandle, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
         }
         return;
     case CM_COLORCHANGED:
-        TWinControl::WndProc(M);
+        inherited::WndProc(M);
         if (HandleAllocated())
             SendMessage(FHandle, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
         return;
@@ -771,5 +814,5 @@ void TCustomListView::WndProc(TMessage& M) {
     default:
         break;
     }
-    TWinControl::WndProc(M);
+    inherited::WndProc(M);
 }

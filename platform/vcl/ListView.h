@@ -9,6 +9,7 @@
 #include "rtl/Collection.h"
 #include "rtl/StringList.h"
 #include "vcl/CommCtrl.h"
+#include "vcl/ListControls.h"
 #include "vcl/WinControl.h"
 
 class TCustomImageList;
@@ -100,7 +101,8 @@ private:
     std::unique_ptr<TStringList> FSubItems;
     int FImageIndex = -1;
     bool FChecked = false;
-    int FIndex = -1; // owner data: the row this object stands for
+    int FIndex = -1;             // owner data: the row this object stands for
+    mutable int FIndexHint = -1; // where the row stood when last looked for
 };
 
 class TListItems : public TPersistent {
@@ -153,8 +155,8 @@ using TLVAdvancedCustomDrawEvent =
 using TLVCompareEvent =
     TEvent<void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare)>;
 
-class TCustomListView : public TWinControl {
-    VC_CLASS(TCustomListView, TWinControl)
+class TCustomListView : public TCustomMultiSelectListControl {
+    VC_CLASS(TCustomListView, TCustomMultiSelectListControl)
 public:
     explicit TCustomListView(TComponent* AOwner);
     ~TCustomListView() override;
@@ -164,8 +166,7 @@ public:
     TListItems* Items() { return FItems.get(); }
     TViewStyle ViewStyle() const { return FViewStyle; }
     void SetViewStyle(TViewStyle v);
-    bool MultiSelect() const { return FMultiSelect; }
-    void SetMultiSelect(bool v);
+    void SetMultiSelect(bool v) override;
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool v);
     bool RowSelect() const { return FRowSelect; }
@@ -198,11 +199,17 @@ public:
 
     TListItem* Selected();
     TListItem* ItemFocused();
-    int SelCount();
-    int ItemIndex();
-    void SetItemIndex(int v);
-    void ClearSelection();
-    void SelectAll();
+    // The list control's operations: rows by index, the caption as the text.
+    int GetCount() override { return FItems->Count(); }
+    int SelCount() override;
+    int ItemIndex() override;
+    void SetItemIndex(int v) override;
+    void AddItem(const std::string& Item, TObject* AObject) override;
+    void Clear() override;
+    void ClearSelection() override;
+    void CopySelection(TCustomListControl* Destination) override;
+    void DeleteSelected() override;
+    void SelectAll() override;
     TListItem* GetItemAt(int X, int Y);
     TListItem* TopItem();
     bool IsEditing();
@@ -253,14 +260,15 @@ private:
     std::unique_ptr<TListItems> FItems;
     std::unique_ptr<TListItem> FTempItem; // the owner-data row
     TViewStyle FViewStyle = vsIcon;
-    bool FMultiSelect = false, FReadOnly = false, FRowSelect = false, FCheckboxes = false, FGridLines = false,
-         FHotTrack = false, FOwnerData = false, FOwnerDraw = false, FShowColumnHeaders = true,
-         FHideSelection = true, FColumnClick = true;
+    bool FReadOnly = false, FRowSelect = false, FCheckboxes = false, FGridLines = false, FHotTrack = false,
+         FOwnerData = false, FOwnerDraw = false, FShowColumnHeaders = true, FHideSelection = true,
+         FColumnClick = true;
     TBorderStyle FBorderStyle = bsSingle;
     TCustomImageList* FLargeImages = nullptr;
     TCustomImageList* FSmallImages = nullptr;
     TCustomImageList* FStateImages = nullptr;
     std::vector<int> FSavedSelection;
+    bool FRecreating = false; // the window goes and comes back: its rows are not deleted
     TCanvas FCanvas;
     std::string FDispText;
 };

@@ -11,6 +11,7 @@ namespace comctl {
 
 void ListViewButtonUp(TListViewCtl& Lv, POINT P, WPARAM Keys, bool Right);
 void ListViewEditTimer(TListViewCtl& Lv);
+void ListViewTipTimer(TListViewCtl& Lv);
 bool GPressOwnerIs(HWND Wnd);
 void ClearPress();
 
@@ -37,6 +38,11 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     case WM_DESTROY:
         EndEdit(false);
+        // The owner hears of every row going, as when they are deleted.
+        if (!OwnerData() && !Items.empty()) {
+            Redraw = false;
+            DeleteAll();
+        }
         if (GPressOwnerIs(Wnd)) ReleaseCapture();
         break;
     case WM_SETFONT:
@@ -112,6 +118,8 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 0;
     case WM_MOUSELEAVE:
         Tracking = false;
+        TipItem = -1;
+        KillTimer(Wnd, 43);
         if (Hot >= 0) {
             int old = Hot;
             Hot = -1;
@@ -157,6 +165,10 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_TIMER:
         if (WParam == 42) {
             ListViewEditTimer(*this);
+            return 0;
+        }
+        if (WParam == 43) {
+            ListViewTipTimer(*this);
             return 0;
         }
         break;
@@ -619,12 +631,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void RegisterListViewClass() {
-    WNDCLASS wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = CALLBACK_ControlProc<TListViewCtl>;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
-    wc.lpszClassName = WC_LISTVIEW;
-    RegisterClass(&wc);
+    RegisterControlClass(WC_LISTVIEW, CALLBACK_ControlProc<TListViewCtl>, 0);
 }
 
 } // namespace comctl

@@ -80,8 +80,9 @@ public:
     int InsertMarkItem = -1;
     bool InsertMarkAfter = false;
     int EditItem = -1;
-    int PendingEdit = -1;  // a click on the focused row's label starts an edit after a pause
-    bool Tracking = false; // mouse leave asked for
+    int PendingEdit = -1;         // a click on the focused row's label starts an edit after a pause
+    int TipItem = -1, TipSub = 0; // the row under the mouse, whose tip is asked for after a pause
+    bool Tracking = false;        // mouse leave asked for
     bool InScrollUpdate = false;
     bool Redraw = true;
     bool Replacing = false;

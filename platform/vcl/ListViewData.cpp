@@ -298,6 +298,20 @@ bool TListViewCtl::GetItem(LVITEM& It) {
     return true;
 }
 
+namespace {
+// The fields of a row a caller's record gives (everything but the state).
+void PutFields(TLvItem& Row, const LVITEM& It) {
+    if (It.mask & LVIF_TEXT) {
+        Row.Callback = It.pszText == LPSTR_TEXTCALLBACK;
+        Row.Text = TextOf(It.pszText);
+    }
+    if (It.mask & LVIF_IMAGE) Row.Image = It.iImage;
+    if (It.mask & LVIF_PARAM) Row.Param = It.lParam;
+    if (It.mask & LVIF_INDENT) Row.Indent = It.iIndent;
+    if (It.mask & LVIF_GROUPID) Row.Group = It.iGroupId;
+}
+} // namespace
+
 bool TListViewCtl::SetItem(const LVITEM& It) {
     if (!Valid(It.iItem) || It.iSubItem < 0) return false;
     if (OwnerData()) {
@@ -323,14 +337,7 @@ bool TListViewCtl::SetItem(const LVITEM& It) {
     UINT changed = It.mask & (LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT | LVIF_GROUPID);
     if (changed) {
         if (NotifyItem(LVN_ITEMCHANGING, It.iItem, 0, 0, 0, changed) != 0) return false;
-        if (It.mask & LVIF_TEXT) {
-            it.Callback = It.pszText == LPSTR_TEXTCALLBACK;
-            it.Text = TextOf(It.pszText);
-        }
-        if (It.mask & LVIF_IMAGE) it.Image = It.iImage;
-        if (It.mask & LVIF_PARAM) it.Param = It.lParam;
-        if (It.mask & LVIF_INDENT) it.Indent = It.iIndent;
-        if (It.mask & LVIF_GROUPID) it.Group = It.iGroupId;
+        PutFields(it, It);
         NotifyItem(LVN_ITEMCHANGED, It.iItem, 0, 0, 0, changed);
         if (It.mask & LVIF_GROUPID) {
             UpdateScrollBars();
@@ -354,14 +361,7 @@ int TListViewCtl::InsertItem(const LVITEM& It) {
         OdDrop.InsertAt(at);
     } else {
         TLvItem it;
-        if (It.mask & LVIF_TEXT) {
-            it.Callback = It.pszText == LPSTR_TEXTCALLBACK;
-            it.Text = TextOf(It.pszText);
-        }
-        if (It.mask & LVIF_IMAGE) it.Image = It.iImage;
-        if (It.mask & LVIF_PARAM) it.Param = It.lParam;
-        if (It.mask & LVIF_INDENT) it.Indent = It.iIndent;
-        if (It.mask & LVIF_GROUPID) it.Group = It.iGroupId;
+        PutFields(it, It);
         if (It.mask & LVIF_STATE) it.State = It.state & It.stateMask & ~LVIS_FOCUSED;
         DWORD st = Style();
         if ((st & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) && !it.Callback) {

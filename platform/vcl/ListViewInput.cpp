@@ -4,13 +4,14 @@
 #include <algorithm>
 
 #include "vcl/ListViewCtl.h"
+#include "vcl/StdWindows.h"
 
 namespace comctl {
 namespace {
 
 const char* const EditOwnerProp = "ListViewOfEditor";
-constexpr UINT EM_SETSEL_ = 0x00B1; // the edit's select-text message
 constexpr UINT_PTR EditTimer = 42;
+constexpr UINT_PTR TipTimer = 43;
 
 struct TPress {
     HWND Wnd = nullptr;
@@ -79,12 +80,7 @@ void TListViewCtl::ButtonDown(POINT P, WPARAM Keys, bool Double, bool Right) {
 }
 
 void TListViewCtl::MouseMove(POINT P) {
-    if (!Tracking) {
-        TRACKMOUSEEVENT t;
-        t.dwFlags = TME_LEAVE;
-        t.hwndTrack = Wnd;
-        Tracking = TrackMouseEvent(&t) != 0;
-    }
+    if (!Tracking) Tracking = AskMouseLeave(Wnd);
     if (GPress.Wnd == Wnd && GPress.Item >= 0 && GetCapture() == Wnd) {
         if (std::abs(P.X - GPress.At.X) > GetSystemMetrics(SM_CXDRAG) ||
             std::abs(P.Y - GPress.At.Y) > GetSystemMetrics(SM_CYDRAG)) {
@@ -103,6 +99,12 @@ void TListViewCtl::MouseMove(POINT P) {
     LVHITTESTINFO h;
     h.pt = P;
     int hit = HitTest(h);
+    if (ExStyle & LVS_EX_INFOTIP) {
+        // A pause over a row asks the owner for its tip.
+        TipItem = hit;
+        TipSub = h.iSubItem;
+        if (hit >= 0) SetTimer(Wnd, TipTimer, HoverTime > 0 ? static_cast<UINT>(HoverTime) : 400, nullptr);
+    }
     if (hit != Hot) {
         NMLISTVIEW nm;
         nm.iItem = hit;
@@ -224,8 +226,8 @@ HWND TListViewCtl::BeginEdit(int I) {
     if (View() != LVS_ICON) r.Top = (r.Top + r.Bottom - h) / 2;
     r.Bottom = r.Top + h;
     r.Right = std::max(r.Right, r.Left + 60);
-    Edit = CreateWindowEx(0, EditBoxClass(), text.c_str(), WS_CHILD | WS_BORDER, r.Left, r.Top,
-                          r.Right - r.Left, r.Bottom - r.Top, Wnd, nullptr, nullptr, nullptr);
+    Edit = CreateWindowEx(0, EditClassName, text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, r.Left,
+                          r.Top, r.Right - r.Left, r.Bottom - r.Top, Wnd, nullptr, nullptr, nullptr);
     if (!Edit) return nullptr;
     EditItem = I;
     SendMessage(Edit, WM_SETFONT, reinterpret_cast<WPARAM>(Font), 0);
@@ -245,7 +247,7 @@ HWND TListViewCtl::BeginEdit(int I) {
         if (IsWindow(e)) DestroyWindow(e);
         return nullptr;
     }
-    SendMessage(Edit, EM_SETSEL_, 0, -1);
+    SendMessage(Edit, EM_SETSEL, 0, -1);
     ShowWindow(Edit, SW_SHOW);
     SetFocus(Edit);
     InvalidateItem(I);
@@ -338,6 +340,19 @@ bool GPressOwnerIs(HWND Wnd) {
 
 void ClearPress() {
     GPress = TPress{};
+}
+
+void ListViewTipTimer(TListViewCtl& Lv) {
+    KillTimer(Lv.Wnd, TipTimer);
+    if (!Lv.Valid(Lv.TipItem) || GetCapture() == Lv.Wnd) return;
+    char buf[1024] = {};
+    NMLVGETINFOTIP tip;
+    tip.pszText = buf;
+    tip.cchTextMax = sizeof buf;
+    tip.iItem = Lv.TipItem;
+    tip.iSubItem = Lv.TipSub;
+    tip.lParam = Lv.OwnerData() ? 0 : Lv.Items[static_cast<size_t>(Lv.TipItem)].Param;
+    Notify(Lv.Wnd, LVN_GETINFOTIP, &tip.hdr);
 }
 
 void ListViewEditTimer(TListViewCtl& Lv) {

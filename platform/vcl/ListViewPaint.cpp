@@ -405,71 +405,21 @@ void TListViewCtl::VScroll(int Code) {
     si.fMask = SIF_ALL;
     GetScrollInfo(Wnd, SB_VERT, &si);
     int line = Report() ? 1 : CellSize().cy, page = Report() ? VisibleRows() : static_cast<int>(si.nPage);
-    int pos = Report() ? TopRow : Origin.Y;
-    switch (Code) {
-    case SB_LINEUP:
-        pos -= line;
-        break;
-    case SB_LINEDOWN:
-        pos += line;
-        break;
-    case SB_PAGEUP:
-        pos -= page;
-        break;
-    case SB_PAGEDOWN:
-        pos += page;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        pos = si.nTrackPos;
-        break;
-    case SB_TOP:
-        pos = 0;
-        break;
-    case SB_BOTTOM:
-        pos = si.nMax;
-        break;
-    default:
-        return;
-    }
+    std::optional<int> pos = ScrolledPosition(Code, Report() ? TopRow : Origin.Y, line, page, si);
+    if (!pos) return;
     if (Report())
-        ScrollTo(pos, Origin.X, 0);
+        ScrollTo(*pos, Origin.X, 0);
     else
-        ScrollTo(0, Origin.X, pos);
+        ScrollTo(0, Origin.X, *pos);
 }
 
 void TListViewCtl::HScroll(int Code) {
     SCROLLINFO si;
     si.fMask = SIF_ALL;
     GetScrollInfo(Wnd, SB_HORZ, &si);
-    int line = View() == LVS_LIST ? CellSize().cx : 16, pos = Origin.X;
-    switch (Code) {
-    case SB_LINELEFT:
-        pos -= line;
-        break;
-    case SB_LINERIGHT:
-        pos += line;
-        break;
-    case SB_PAGELEFT:
-        pos -= static_cast<int>(si.nPage);
-        break;
-    case SB_PAGERIGHT:
-        pos += static_cast<int>(si.nPage);
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        pos = si.nTrackPos;
-        break;
-    case SB_TOP:
-        pos = 0;
-        break;
-    case SB_BOTTOM:
-        pos = si.nMax;
-        break;
-    default:
-        return;
-    }
-    ScrollTo(TopRow, pos, Origin.Y);
+    int line = View() == LVS_LIST ? CellSize().cx : 16;
+    std::optional<int> pos = ScrolledPosition(Code, Origin.X, line, static_cast<int>(si.nPage), si);
+    if (pos) ScrollTo(TopRow, *pos, Origin.Y);
 }
 
 void TListViewCtl::InvalidateItem(int I) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gdi/Gdi.h"
+#include "vcl/ComCtlImpl.h"
 
 VC_DEFINE_ENUM(TBevelCut, "bvNone", "bvLowered", "bvRaised", "bvSpace")
 
@@ -323,34 +324,10 @@ void TScrollBox::Scroll(TControlScrollBar& Bar, int Code) {
     SCROLLINFO si;
     si.fMask = SIF_ALL;
     GetScrollInfo(Handle(), Bar.FBar, &si);
-    int pos = Bar.FPosition, page = static_cast<int>(si.nPage);
-    switch (Code) {
-    case SB_LINEUP:
-        pos -= Bar.FIncrement;
-        break;
-    case SB_LINEDOWN:
-        pos += Bar.FIncrement;
-        break;
-    case SB_PAGEUP:
-        pos -= page;
-        break;
-    case SB_PAGEDOWN:
-        pos += page;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        pos = si.nTrackPos;
-        break;
-    case SB_TOP:
-        pos = 0;
-        break;
-    case SB_BOTTOM:
-        pos = Bar.FRange;
-        break;
-    default:
-        return;
-    }
-    Bar.SetPosition(pos);
+    si.nMax = Bar.FRange;
+    std::optional<int> pos =
+        comctl::ScrolledPosition(Code, Bar.FPosition, Bar.FIncrement, static_cast<int>(si.nPage), si);
+    if (pos) Bar.SetPosition(*pos);
 }
 
 void TScrollBox::WndProc(TMessage& M) {

@@ -484,12 +484,7 @@ struct TTabCtl {
             Pressed = 0;
             return 0;
         case WM_MOUSEMOVE: {
-            if (!Tracking) {
-                TRACKMOUSEEVENT t;
-                t.dwFlags = TME_LEAVE;
-                t.hwndTrack = Wnd;
-                Tracking = TrackMouseEvent(&t) != 0;
-            }
+            if (!Tracking) Tracking = AskMouseLeave(Wnd);
             UINT flags;
             int hit = HitTest(pt, flags);
             if (hit != Hot) {
@@ -535,12 +530,7 @@ struct TTabCtl {
 } // namespace
 
 void RegisterTabClass() {
-    WNDCLASS wc;
-    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = CALLBACK_ControlProc<TTabCtl>;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
-    wc.lpszClassName = WC_TABCONTROL;
-    RegisterClass(&wc);
+    RegisterControlClass(WC_TABCONTROL, CALLBACK_ControlProc<TTabCtl>, CS_HREDRAW | CS_VREDRAW);
 }
 
 } // namespace comctl

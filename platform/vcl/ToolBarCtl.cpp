@@ -438,12 +438,7 @@ struct TToolBarCtl {
             return 0;
         }
         case WM_MOUSEMOVE: {
-            if (!Tracking) {
-                TRACKMOUSEEVENT t;
-                t.dwFlags = TME_LEAVE;
-                t.hwndTrack = Wnd;
-                Tracking = TrackMouseEvent(&t) != 0;
-            }
+            if (!Tracking) Tracking = AskMouseLeave(Wnd);
             if (Valid(Pressed)) {
                 RECT r = ItemRect(Pressed);
                 bool in = PtIn(r, pt);
@@ -496,12 +491,7 @@ struct TToolBarCtl {
 } // namespace
 
 void RegisterToolBarClass() {
-    WNDCLASS wc;
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = CALLBACK_ControlProc<TToolBarCtl>;
-    wc.hCursor = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(IDC_ARROW)));
-    wc.lpszClassName = TOOLBARCLASSNAME;
-    RegisterClass(&wc);
+    RegisterControlClass(TOOLBARCLASSNAME, CALLBACK_ControlProc<TToolBarCtl>, 0);
 }
 
 } // namespace comctl

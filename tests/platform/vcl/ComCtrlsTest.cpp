@@ -315,3 +315,26 @@ TEST_F(ComCtrlsTest, PanelGroupBoxLabelAndScrollBox) {
     auto* drag = new TDragImageList(Form);
     EXPECT_FALSE(drag->HideDragImage()) << "no drag in progress";
 }
+
+TEST_F(ComCtrlsTest, ListViewIsAMultiSelectListControl) {
+    TListView* lv = MakeList(4);
+    lv->SetMultiSelect(true);
+    TCustomMultiSelectListControl* list = lv;
+    EXPECT_EQ(list->GetCount(), 4);
+    list->AddItem("Extra", nullptr);
+    EXPECT_EQ(list->GetCount(), 5);
+    list->SelectAll();
+    EXPECT_EQ(list->SelCount(), 5);
+    lv->Items()->Item(0)->SetSelected(false);
+    auto* other = new TListView(Form);
+    other->SetParent(Form);
+    list->CopySelection(other);
+    EXPECT_EQ(other->GetCount(), 4);
+    EXPECT_EQ(other->Items()->Item(3)->Caption(), "Extra");
+    list->DeleteSelected();
+    EXPECT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(lv->Items()->Item(0)->Caption(), "Item0");
+    list->Clear();
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(list->ItemIndex(), -1);
+}

@@ -536,3 +536,120 @@ TEST_F(ListViewTest, BadArgumentsGetAClearAnswer) {
     EXPECT_EQ(SendMessage(lv, LVM_GETCOLUMNWIDTH, 77, 0), 0);
     EXPECT_FALSE(SendMessage(lv, LVM_DELETECOLUMN, 77, 0));
 }
+
+TEST_F(ListViewTest, IconViewLaysOutCellsAndTheKeysMoveAcrossThem) {
+    HWND lv = MakeList(LVS_ICON, 12, 0);
+    RECT a, b;
+    a.Left = b.Left = LVIR_BOUNDS;
+    SendMessage(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&a));
+    SendMessage(lv, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&b));
+    EXPECT_EQ(b.Top, a.Top);
+    EXPECT_EQ(b.Left, a.Right) << "rows of cells from the left";
+    int perRow = 400 / (a.Right - a.Left);
+    RECT below;
+    below.Left = LVIR_BOUNDS;
+    SendMessage(lv, LVM_GETITEMRECT, static_cast<WPARAM>(perRow), reinterpret_cast<LPARAM>(&below));
+    EXPECT_EQ(below.Top, a.Bottom);
+    LVHITTESTINFO h;
+    RECT icon;
+    icon.Left = LVIR_ICON;
+    SendMessage(lv, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&icon));
+    h.pt = POINT{(icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2};
+    EXPECT_EQ(SendMessage(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&h)), 1);
+    EXPECT_EQ(h.flags, LVHT_ONITEMICON);
+    ClickRow(lv, 0);
+    VclTestKey(VK_RIGHT);
+    Application->ProcessMessages();
+    EXPECT_EQ(SendMessage(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    VclTestKey(VK_DOWN);
+    Application->ProcessMessages();
+    EXPECT_EQ(SendMessage(lv, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1 + perRow);
+    // A row placed by hand stays there and is found there.
+    SendMessage(lv, LVM_SETITEMPOSITION, 0, MAKELPARAM(300, 200));
+    POINT p;
+    SendMessage(lv, LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&p));
+    EXPECT_EQ(p, (POINT{300, 200}));
+    icon.Left = LVIR_ICON;
+    SendMessage(lv, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&icon));
+    EXPECT_GE(icon.Top, 200);
+    h.pt = POINT{(icon.Left + icon.Right) / 2, (icon.Top + icon.Bottom) / 2};
+    EXPECT_EQ(SendMessage(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&h)), 0);
+}
+
+TEST_F(ListViewTest, DestroyingTheWindowReportsItsRowsGoing) {
+    HWND lv = MakeList(LVS_REPORT, 3);
+    Log.Log.clear();
+    DestroyWindow(lv);
+    EXPECT_EQ(Log.Log, (std::vector<std::string>{"deleteall", "delete", "delete", "delete"}));
+}
+
+TEST_F(ListViewTest, HotTrackingAsksTheOwnerAndHeaderDragReordersColumns) {
+    HWND lv = MakeList(LVS_REPORT, 3, 3);
+    RECT r;
+    r.Left = LVIR_LABEL;
+    SendMessage(lv, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    POINT p{r.Left + 5, (r.Top + r.Bottom) / 2};
+    ClientToScreen(lv, &p);
+    Hook = [](UINT Msg, WPARAM, LPARAM L) -> LRESULT {
+        return Msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(L)->code == LVN_HOTTRACK ? 1 : 0;
+    };
+    VclTestMouseMove(p.X, p.Y);
+    Application->ProcessMessages();
+    EXPECT_EQ(SendMessage(lv, LVM_GETHOTITEM, 0, 0), -1) << "the owner kept the hot row";
+    Hook = [](UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    VclTestMouseMove(p.X + 1, p.Y);
+    Application->ProcessMessages();
+    EXPECT_EQ(SendMessage(lv, LVM_GETHOTITEM, 0, 0), 1);
+
+    // With header drag and drop, dragging column 0 past column 1 changes the order only.
+    SendMessage(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP, LVS_EX_HEADERDRAGDROP);
+    HWND hd = reinterpret_cast<HWND>(SendMessage(lv, LVM_GETHEADER, 0, 0));
+    RECT h0, h1;
+    SendMessage(hd, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&h0));
+    SendMessage(hd, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&h1));
+    POINT from{(h0.Left + h0.Right) / 2, (h0.Top + h0.Bottom) / 2}, to{h1.Right - 10, from.Y};
+    ClientToScreen(hd, &from);
+    ClientToScreen(hd, &to);
+    VclTestAdvanceClock(2000);
+    VclTestMouseMove(from.X, from.Y);
+    VclTestButton(true, from.X, from.Y);
+    VclTestMouseMove(from.X + 20, from.Y);
+    VclTestMouseMove(to.X, to.Y);
+    VclTestButton(false, to.X, to.Y);
+    Application->ProcessMessages();
+    int order[3] = {};
+    ASSERT_TRUE(SendMessage(lv, LVM_GETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order)));
+    EXPECT_EQ(order[0], 1);
+    EXPECT_EQ(order[1], 0);
+    EXPECT_EQ(order[2], 2);
+    RECT c0;
+    c0.Top = 0;
+    c0.Left = LVIR_BOUNDS;
+    SendMessage(lv, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&c0));
+    EXPECT_EQ(c0.Left, 100) << "column 0's cells follow its header";
+}
+
+TEST_F(ListViewTest, APauseOverARowAsksForItsTip) {
+    HWND lv = MakeList(LVS_REPORT, 3);
+    SendMessage(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_INFOTIP, LVS_EX_INFOTIP);
+    int asked = -1;
+    Hook = [&](UINT Msg, WPARAM, LPARAM L) -> LRESULT {
+        if (Msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(L)->code == LVN_GETINFOTIP) {
+            auto* tip = reinterpret_cast<NMLVGETINFOTIP*>(L);
+            asked = tip->iItem;
+            EXPECT_GT(tip->cchTextMax, 0);
+        }
+        return 0;
+    };
+    RECT r;
+    r.Left = LVIR_LABEL;
+    SendMessage(lv, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+    POINT p{r.Left + 5, (r.Top + r.Bottom) / 2};
+    ClientToScreen(lv, &p);
+    VclTestMouseMove(p.X, p.Y);
+    Application->ProcessMessages();
+    EXPECT_EQ(asked, -1) << "not before the pause";
+    VclTestAdvanceClock(500);
+    Application->ProcessMessages();
+    EXPECT_EQ(asked, 2);
+}

@@ -218,3 +218,33 @@ TEST_F(ComCtlTest, ToolBarButtonsCommandCheckGroupAndDropDown) {
     Application->ProcessMessages();
     EXPECT_EQ(SendMessage(tb, TB_GETHOTITEM, 0, 0), 2);
 }
+
+TEST_F(ComCtlTest, MultiLineTabsWrapAndATransparentToolBarShowsItsParent) {
+    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | TCS_MULTILINE, 0, 0, 200, 200,
+                              Parent, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        std::string t = "Tab number " + std::to_string(i);
+        TCITEM it;
+        it.mask = TCIF_TEXT;
+        it.pszText = t.data();
+        SendMessage(tab, TCM_INSERTITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+    }
+    EXPECT_GT(SendMessage(tab, TCM_GETROWCOUNT, 0, 0), 1);
+    RECT last;
+    SendMessage(tab, TCM_GETITEMRECT, 7, reinterpret_cast<LPARAM>(&last));
+    EXPECT_LE(last.Right, 200) << "no tab runs past the control";
+    DestroyWindow(tab);
+
+    // The parent erases red; a transparent bar lets it through where no button stands.
+    HWND tb = CreateWindowEx(0, TOOLBARCLASSNAME, "", WS_CHILD | WS_VISIBLE | TBSTYLE_TRANSPARENT, 0, 0, 400,
+                             30, Parent, nullptr, nullptr, nullptr);
+    ParentEraseColor() = RGB(255, 0, 0);
+    InvalidateRect(tb, nullptr, TRUE);
+    UpdateWindow(tb);
+    EXPECT_EQ(VclTestPixel(tb, 390, 15), 0xFF0000u);
+    SetWindowLong(tb, GWL_STYLE, static_cast<LONG>(WS_CHILD | WS_VISIBLE));
+    InvalidateRect(tb, nullptr, TRUE);
+    UpdateWindow(tb);
+    EXPECT_NE(VclTestPixel(tb, 390, 15), 0xFF0000u);
+    ParentEraseColor() = CLR_INVALID;
+}

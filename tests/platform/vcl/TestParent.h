@@ -3,6 +3,7 @@
 // commands) goes to the test's hook, whose answer is the window's.
 #include <functional>
 
+#include "gdi/Gdi.h"
 #include "win/WinApi.h"
 
 using TParentHook = std::function<LRESULT(UINT Msg, WPARAM WParam, LPARAM LParam)>;
@@ -12,7 +13,21 @@ inline TParentHook*& ParentHook() {
     return hook;
 }
 
+// The colour the parent erases with; CLR_INVALID (the default) leaves erasing to the layer.
+inline COLORREF& ParentEraseColor() {
+    static COLORREF color = CLR_INVALID;
+    return color;
+}
+
 inline LRESULT CALLBACK_TestParentProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == WM_ERASEBKGND && ParentEraseColor() != CLR_INVALID) {
+        RECT r;
+        GetClientRect(Wnd, &r);
+        HBRUSH b = CreateSolidBrush(ParentEraseColor());
+        FillRect(reinterpret_cast<HDC>(WParam), &r, b);
+        DeleteObject(b);
+        return 1;
+    }
     if ((Msg == WM_NOTIFY || Msg == WM_COMMAND || Msg == WM_DRAWITEM) && ParentHook() && *ParentHook())
         return (*ParentHook())(Msg, WParam, LParam);
     return DefWindowProc(Wnd, Msg, WParam, LParam);
