@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
@@ -105,4 +106,36 @@ TEST(Unicode, Utf16RoundTripAndCut) {
     EXPECT_EQ(Utf16ToUtf8(w), s);
     EXPECT_EQ(CutToUtf16Units(s, 3), "a\xC3\xA9"); // never half a pair
     EXPECT_EQ(CutToUtf16Units(s, 4), s);
+}
+
+TEST(Affine, ProductTakesAPointThroughFirstThenThen) {
+    const TAffine<double> scale{2, 0, 0, 3, 0, 0}, move{1, 0, 0, 1, 10, 20}, turn{0, 1, -1, 0, 0, 0};
+    auto apply = [](const TAffine<double>& m, double x, double y) {
+        return std::pair{x * m.M11 + y * m.M21 + m.Dx, x * m.M12 + y * m.M22 + m.Dy};
+    };
+    EXPECT_EQ(apply(AffineProduct(scale, move), 1, 1), (std::pair{12.0, 23.0}));
+    EXPECT_EQ(apply(AffineProduct(move, scale), 1, 1), (std::pair{22.0, 63.0}));
+    EXPECT_EQ(apply(AffineProduct(turn, move), 1, 0), (std::pair{10.0, 21.0}));
+    EXPECT_EQ(apply(AffineProduct(TAffine<double>{}, turn), 5, 7), apply(turn, 5, 7));
+}
+
+// The source raster "abc/def" (3 x 2) turned and mirrored, row by row.
+TEST(RotateFlip, EachTypeMapsTheRaster) {
+    const char src[] = "abcdef";
+    const char* want[] = {"abc/def", "da/eb/fc", "fed/cba", "cf/be/ad",
+                          "cba/fed", "fc/eb/da", "def/abc", "ad/be/cf"};
+    for (int t = 0; t < 8; ++t) {
+        bool swap = t & 1;
+        int w = swap ? 2 : 3, h = swap ? 3 : 2;
+        std::string got;
+        for (int y = 0; y < h; ++y) {
+            if (y) got += '/';
+            for (int x = 0; x < w; ++x) {
+                int sx, sy;
+                RotateFlipSource(static_cast<TRotateFlip>(t), x, y, 3, 2, sx, sy);
+                got += src[sy * 3 + sx];
+            }
+        }
+        EXPECT_EQ(got, want[t]) << t;
+    }
 }
