@@ -419,18 +419,8 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS | (S->Dropped ? DLGC_WANTALLKEYS : 0);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        // A context in WParam is painted into as it is (the framework's PaintWindow).
-        if (wParam) {
-            if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) PaintCombo(*S, reinterpret_cast<HDC>(wParam));
-            return 0;
-        }
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(w, &ps);
-        if (GdiIsValidDC(dc)) PaintCombo(*S, dc);
-        EndPaint(w, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintControlWindow(w, wParam, [&](HDC dc) { PaintCombo(*S, dc); });
     case WM_PRINTCLIENT:
         if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) PaintCombo(*S, reinterpret_cast<HDC>(wParam));
         return 0;

@@ -357,22 +357,11 @@ void TCustomComboBox::WndProc(TMessage& M) {
         M.Result = 1;
         return;
     }
-    case CN_DRAWITEM: {
-        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
-        TOwnerDrawState state = OwnerDrawStateOf(di->itemState);
-        TCanvasOnDC on(FCanvas, di->hDC);
-        FCanvas.Font()->Assign(Font());
-        FCanvas.Brush()->Assign(Brush());
-        if (state.Contains(odSelected)) {
-            FCanvas.Brush()->SetColor(clHighlight);
-            FCanvas.Font()->SetColor(clHighlightText);
-        }
-        TRect r = di->rcItem;
-        DrawItem(static_cast<int>(di->itemID), r, state);
-        if (state.Contains(odFocused)) DrawFocusRect(di->hDC, &di->rcItem);
+    case CN_DRAWITEM:
+        DrawOwnerDrawnItem(this, FCanvas, *reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam),
+                           [this](int Index, const TRect& R, TOwnerDrawState State) { DrawItem(Index, R, State); });
         M.Result = 1;
         return;
-    }
     default:
         break;
     }

@@ -449,18 +449,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return PaintClientEdge(w, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        // A context in WParam is painted into as it is (the framework's PaintWindow).
-        if (wParam) {
-            if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
-            return 0;
-        }
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(w, &ps);
-        if (GdiIsValidDC(dc)) Paint(*S, dc);
-        EndPaint(w, &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintControlWindow(w, wParam, [&](HDC dc) { Paint(*S, dc); });
     case WM_PRINTCLIENT:
         if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
         return 0;

@@ -34,6 +34,20 @@ TOwnerDrawState OwnerDrawStateOf(UINT s) {
     return r;
 }
 
+void DrawOwnerDrawnItem(TWinControl* Control, TCanvas& Canvas, const DRAWITEMSTRUCT& Item,
+                        const std::function<void(int, const TRect&, TOwnerDrawState)>& Draw) {
+    TOwnerDrawState state = OwnerDrawStateOf(Item.itemState);
+    TCanvasOnDC on(Canvas, Item.hDC);
+    Canvas.Font()->Assign(Control->Font());
+    Canvas.Brush()->Assign(Control->Brush());
+    if (state.Contains(odSelected)) {
+        Canvas.Brush()->SetColor(clHighlight);
+        Canvas.Font()->SetColor(clHighlightText);
+    }
+    Draw(static_cast<int>(Item.itemID), Item.rcItem, state);
+    if (state.Contains(odFocused)) DrawFocusRect(Item.hDC, &Item.rcItem);
+}
+
 // ---- Window item strings ----------------------------------------------------------------------
 
 HWND TWindowItems::Wnd() const {
@@ -356,23 +370,14 @@ void TCustomListBox::WndProc(TMessage& M) {
         M.Result = 1;
         return;
     }
-    case CN_DRAWITEM: {
-        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
-        TOwnerDrawState state = OwnerDrawStateOf(di->itemState);
-        TCanvasOnDC on(FCanvas, di->hDC);
-        FCanvas.Font()->Assign(Font());
-        FCanvas.Brush()->Assign(Brush());
-        if (state.Contains(odSelected)) {
-            FCanvas.Brush()->SetColor(clHighlight);
-            FCanvas.Font()->SetColor(clHighlightText);
-        }
-        TRect r = di->rcItem;
-        if (static_cast<int>(di->itemID) >= 0) DrawItem(static_cast<int>(di->itemID), r, state);
-        else FCanvas.FillRect(r);
-        if (state.Contains(odFocused)) DrawFocusRect(di->hDC, &di->rcItem);
+    case CN_DRAWITEM:
+        DrawOwnerDrawnItem(this, FCanvas, *reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam),
+                           [this](int Index, const TRect& R, TOwnerDrawState State) {
+                               if (Index >= 0) DrawItem(Index, R, State);
+                               else FCanvas.FillRect(R);
+                           });
         M.Result = 1;
         return;
-    }
     default:
         break;
     }
