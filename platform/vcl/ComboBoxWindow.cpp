@@ -344,6 +344,12 @@ void Create(TComboState& S) {
                                 w, nullptr, nullptr, nullptr);
     }
     ListSetCombo(S.List, w);
+    if (Kind(w) != CBS_SIMPLE && S.List) {
+        // The pop-up list is no child, yet the combo hears of it as of its child list (programs
+        // take the list's handle from this notice).
+        SetWindowLong(S.List, GWL_ID, ListId);
+        SendMessage(w, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, ListId), reinterpret_cast<LPARAM>(S.List));
+    }
     int ih = static_cast<int>(SendMessage(S.List, LB_GETITEMHEIGHT, 0, 0));
     S.FieldHeight = ih;
     if (OwnerDraw(w)) {

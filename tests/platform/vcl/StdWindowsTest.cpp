@@ -392,3 +392,63 @@ TEST_F(StdWindowsTest, EmptyAndOwnerDrawnCombos) {
     UpdateWindow(c);
     EXPECT_EQ(OwnerDraw, std::vector<UINT>{WM_DRAWITEM}) << "the selection field is drawn by the owner";
 }
+
+namespace {
+WNDPROC GEditProc = nullptr;
+// A part drawn beside the text: the client area gives up 20 pixels at the right, which answer
+// HTOBJECT so that the mouse there arrives as non-client messages.
+LRESULT ButtonEditProc(HWND W, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    LRESULT r = CallWindowProc(GEditProc, W, Msg, WParam, LParam);
+    if (Msg == WM_NCCALCSIZE) reinterpret_cast<RECT*>(LParam)->Right -= 20;
+    if (Msg == WM_NCHITTEST) {
+        RECT wr{};
+        GetWindowRect(W, &wr);
+        if (GET_X_LPARAM(LParam) >= wr.Right - 22) return HTOBJECT;
+    }
+    if (Msg == WM_NCLBUTTONDOWN && WParam == HTOBJECT && GCodes) GCodes->push_back(0xB7);
+    return r;
+}
+} // namespace
+
+TEST_F(StdWindowsTest, EditNonClientAreaCanBeTakenOverBySubclassing) {
+    HWND e = Make(EditClassName, ES_AUTOHSCROLL, 10, 10, 200, 24);
+    GEditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonEditProc)));
+    SetWindowPos(e, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RECT c{};
+    GetClientRect(e, &c);
+    EXPECT_EQ(c.Right, 180);
+    SetFocus(e);
+    Type("still types");
+    EXPECT_EQ(Text(e), "still types");
+    RECT wr{};
+    GetWindowRect(e, &wr);
+    Codes.clear();
+    VclTestClick(wr.Right - 5, wr.Top + 10);
+    Pump();
+    EXPECT_EQ(Codes, std::vector<UINT>{0xB7}) << "the button area gets non-client presses";
+    EXPECT_EQ(Sel(e), std::make_pair(11, 11)) << "and the text keeps its caret";
+}
+
+TEST_F(StdWindowsTest, DropDownListIsAnnouncedToTheComboAsItsChildList) {
+    std::vector<std::pair<WPARAM, HWND>> notes;
+    static std::vector<std::pair<WPARAM, HWND>>* GNotes = nullptr;
+    GNotes = &notes;
+    static WNDPROC old = nullptr;
+    // Subclassing the class procedure for the creation: the notice arrives during WM_CREATE.
+    WNDCLASS wc{};
+    GetClassInfo(nullptr, ComboBoxClassName, &wc);
+    old = wc.lpfnWndProc;
+    wc.lpszClassName = "WatchedCombo";
+    wc.lpfnWndProc = [](HWND W, UINT Msg, WPARAM WParam, LPARAM LParam) -> LRESULT {
+        if (Msg == WM_PARENTNOTIFY && GNotes) GNotes->push_back({WParam, reinterpret_cast<HWND>(LParam)});
+        return CallWindowProc(old, W, Msg, WParam, LParam);
+    };
+    RegisterClass(&wc);
+    HWND c = Make("WatchedCombo", CBS_DROPDOWNLIST);
+    COMBOBOXINFO info{};
+    SendMessage(c, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front().first, MAKEWPARAM(WM_CREATE, 1000));
+    EXPECT_EQ(notes.front().second, info.hwndList);
+    GNotes = nullptr;
+}
