@@ -131,11 +131,8 @@ void Drop(TComboState& S) {
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     int y = wr.Bottom;
     if (y + height > work.Bottom && wr.Top - height >= work.Top) y = wr.Top - height;
-    DWORD st = StyleOf(S.List);
-    if (count > S.MinVisible) st |= WS_VSCROLL;
-    else st &= ~WS_VSCROLL;
-    SetWindowLong(S.List, GWL_STYLE, static_cast<LONG>(st));
-    SetWindowPos(S.List, HWND_TOPMOST, wr.Left, y, width, height, SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The list's scroll bar shows by itself when the rows do not fit.
+    SetWindowPos(S.List, HWND_TOPMOST, wr.Left, y, width, height, SWP_NOACTIVATE);
     if (S.SelAtDrop >= 0) ToList(S, LB_SETTOPINDEX, static_cast<WPARAM>(S.SelAtDrop), 0);
     S.Dropped = true;
     ShowWindow(S.List, SW_SHOWNA);
@@ -340,7 +337,8 @@ void Create(TComboState& S) {
         S.List = CreateWindowEx(0, ListBoxClassName, "", ls | WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 0, 0, w,
                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(ListId)), nullptr, nullptr);
     } else {
-        S.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, ComboListClassName, "", ls | WS_POPUP, 0, 0, 0, 0,
+        S.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, ComboListClassName, "",
+                                ls | WS_POPUP | WS_VSCROLL, 0, 0, 0, 0,
                                 w, nullptr, nullptr, nullptr);
     }
     ListSetCombo(S.List, w);

@@ -39,6 +39,7 @@ struct TEditState {
     bool HasFormatRect = false;
     TRect FormatRect;
     int DesiredX = -1; // kept across Up and Down
+    bool VScroll = false; // made with a vertical scroll bar (SetScrollInfo hides it when not needed)
     uint64_t Version = 0; // changes with the text, the font and the password character
     struct TMeasured {
         uint64_t Version = ~uint64_t{0};
@@ -287,10 +288,37 @@ bool ScrollToCaret(TEditState& S) {
     return moved;
 }
 
+int VisibleLines(const TEditState& S) {
+    TRect f = FormatRect(S.Wnd, S);
+    return std::max(1, (f.Bottom - f.Top) / LineHeight(S));
+}
+
+// The vertical scroll bar of a multi-line edit follows its lines through SetScrollInfo.
+void UpdateScrollBar(TEditState& S) {
+    if (!IsMulti(S.Wnd) || !S.VScroll) return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    si.nMax = std::max(0, static_cast<int>(Lines(S.Wnd, S).size()) - 1);
+    si.nPage = static_cast<UINT>(VisibleLines(S));
+    si.nPos = S.TopLine;
+    SetScrollInfo(S.Wnd, SB_VERT, &si, TRUE);
+}
+
 void Changed(TEditState& S, bool scroll = true) {
     if (scroll) ScrollToCaret(S);
     InvalidateRect(S.Wnd, nullptr, TRUE);
     UpdateCaret(S);
+    UpdateScrollBar(S);
+}
+
+void ScrollLines(TEditState& S, int top) {
+    int n = static_cast<int>(Lines(S.Wnd, S).size());
+    top = std::clamp(top, 0, std::max(0, n - VisibleLines(S)));
+    if (top == S.TopLine) return;
+    S.TopLine = top;
+    Changed(S, false);
+    NotifyParent(S.Wnd, EN_VSCROLL);
 }
 
 void SetSelection(TEditState& S, int anchor, int active) {
@@ -680,6 +708,7 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
         if (cs && cs->lpszName) st->Text = Utf8ToUtf16(cs->lpszName);
         if (IsMulti(w)) st->Limit = MaxLimit;
+        st->VScroll = cs && (static_cast<DWORD>(cs->style) & WS_VSCROLL);
         return DefWindowProc(w, msg, wParam, lParam);
     }
     if (!S) return DefWindowProc(w, msg, wParam, lParam);
@@ -938,16 +967,37 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETFIRSTVISIBLELINE:
         return IsMulti(w) ? S->TopLine : 0;
     case EM_LINESCROLL:
-        if (IsMulti(w)) {
-            int n = static_cast<int>(Lines(w, *S).size());
-            S->TopLine = std::clamp(S->TopLine + static_cast<int>(static_cast<intptr_t>(lParam)), 0, n - 1);
-        }
         S->ScrollX = std::max(0, S->ScrollX + static_cast<int>(static_cast<intptr_t>(wParam)) * 8);
+        if (IsMulti(w)) ScrollLines(*S, S->TopLine + static_cast<int>(std::clamp<intptr_t>(lParam, -1000000, 1000000)));
         Changed(*S, false);
         return TRUE;
     case EM_SCROLLCARET:
         Changed(*S);
         return TRUE;
+    case WM_VSCROLL:
+        if (!IsMulti(w)) return 0;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollLines(*S, S->TopLine - 1); break;
+        case SB_LINEDOWN: ScrollLines(*S, S->TopLine + 1); break;
+        case SB_PAGEUP: ScrollLines(*S, S->TopLine - VisibleLines(*S)); break;
+        case SB_PAGEDOWN: ScrollLines(*S, S->TopLine + VisibleLines(*S)); break;
+        case SB_TOP: ScrollLines(*S, 0); break;
+        case SB_BOTTOM: ScrollLines(*S, INT32_MAX / 2); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO si{};
+            si.cbSize = sizeof(si);
+            si.fMask = SIF_TRACKPOS;
+            GetScrollInfo(w, SB_VERT, &si);
+            ScrollLines(*S, si.nTrackPos);
+            break;
+        }
+        default: break;
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (IsMulti(w)) ScrollLines(*S, S->TopLine - GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3);
+        return 0;
     default:
         break;
     }

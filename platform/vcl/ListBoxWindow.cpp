@@ -37,6 +37,7 @@ struct TListState {
     bool Focused = false;
     bool Tracking = false; // a button is held on the list
     HWND Combo = nullptr;  // the combo box a pop-up list belongs to
+    bool VScroll = false;  // made with a vertical scroll bar (SetScrollInfo hides it when not needed)
 };
 
 TListState* StateOf(HWND Wnd) {
@@ -147,7 +148,7 @@ int ItemAt(const TListState& S, int y) {
 }
 
 void UpdateScroll(TListState& S) {
-    if (!(StyleOf(S.Wnd) & WS_VSCROLL)) return;
+    if (!S.VScroll) return;
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL | ((StyleOf(S.Wnd) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
@@ -398,6 +399,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->Wnd = w;
         SetProp(w, ListStateProp, st);
         st->ItemHeight = DefaultItemHeight(*st);
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        st->VScroll = cs && (static_cast<DWORD>(cs->style) & WS_VSCROLL);
         return DefWindowProc(w, msg, wParam, lParam);
     }
     if (!S) return DefWindowProc(w, msg, wParam, lParam);

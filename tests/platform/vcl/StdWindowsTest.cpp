@@ -300,6 +300,11 @@ TEST_F(StdWindowsTest, ListBoxExtendedSelectionAndDatalessCounts) {
     HWND d = Make(ListBoxClassName, LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | WS_VSCROLL, 10, 120, 150, 100);
     EXPECT_EQ(SendMessage(d, LB_SETCOUNT, 1000000, 0), 0);
     EXPECT_EQ(SendMessage(d, LB_GETCOUNT, 0, 0), 1000000);
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(d, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 999999) << "the bar hidden while the list was empty comes back";
     EXPECT_EQ(SendMessage(d, LB_SETCOUNT, static_cast<WPARAM>(-1), 0), LB_ERRSPACE);
     EXPECT_EQ(SendMessage(d, LB_SETCOUNT, WPARAM{1} << 40, 0), LB_ERRSPACE);
     EXPECT_EQ(SendMessage(d, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")), LB_ERR);
@@ -451,4 +456,35 @@ TEST_F(StdWindowsTest, DropDownListIsAnnouncedToTheComboAsItsChildList) {
     EXPECT_EQ(notes.front().first, MAKEWPARAM(WM_CREATE, 1000));
     EXPECT_EQ(notes.front().second, info.hwndList);
     GNotes = nullptr;
+}
+
+TEST_F(StdWindowsTest, MultiLineEditMovesByLinesAndScrollsThroughItsScrollBar) {
+    HWND e = Make(EditClassName, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL, 10, 10, 200, 60);
+    SetFocus(e);
+    Type("one");
+    Key(VK_RETURN, '\r');
+    Type("two");
+    EXPECT_EQ(Text(e), "one\r\ntwo");
+    EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 2);
+    Key(VK_UP);
+    EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 0);
+    Key(VK_END);
+    EXPECT_EQ(Sel(e), std::make_pair(3, 3));
+    std::string many;
+    for (int i = 0; i < 50; ++i)
+        many += "line " + std::to_string(i) + "\r\n";
+    SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(many.c_str()));
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(e, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 50);
+    Codes.clear();
+    SendMessage(e, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_GT(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_EQ(Codes, std::vector<UINT>{EN_VSCROLL});
+    GetScrollInfo(e, SB_VERT, &si);
+    EXPECT_EQ(si.nPos, SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0)) << "the bar follows";
+    SendMessage(e, EM_LINESCROLL, 0, INTPTR_MAX);
+    EXPECT_LE(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 50) << "an absurd scroll stops at the end";
 }
