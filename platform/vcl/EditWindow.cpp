@@ -647,6 +647,33 @@ void SetText(TEditState& S, const char* text) {
     Changed(S, false);
 }
 
+// The edit's own menu (undo, clipboard, delete, select all); the choice is sent as its message.
+void ContextMenu(TEditState& S, LPARAM at) {
+    HWND w = S.Wnd;
+    if (GetFocus() != w) SetFocus(w);
+    bool sel = SelStart(S) != SelEnd(S), ro = ReadOnly(w), pw = StyleOf(w) & ES_PASSWORD;
+    auto state = [](bool on) { return on ? MF_STRING : MF_STRING | MF_GRAYED; };
+    HMENU m = CreatePopupMenu();
+    AppendMenu(m, state(S.CanUndo && !ro), WM_UNDO, "&Undo");
+    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(m, state(sel && !ro && !pw), WM_CUT, "Cu&t");
+    AppendMenu(m, state(sel && !pw), WM_COPY, "&Copy");
+    AppendMenu(m, state(!ro && IsClipboardFormatAvailable(CF_UNICODETEXT)), WM_PASTE, "&Paste");
+    AppendMenu(m, state(sel && !ro), WM_CLEAR, "&Delete");
+    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(m, state(Len(S) > 0 && SelEnd(S) - SelStart(S) < Len(S)), EM_SETSEL, "Select &All");
+    POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) {
+        p = PosToPoint(w, S, S.Active);
+        ClientToScreen(w, &p);
+    }
+    UINT id = static_cast<UINT>(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, p.X, p.Y, w, nullptr));
+    DestroyMenu(m);
+    if (!id || !IsWindow(w)) return;
+    if (id == EM_SETSEL) SendMessage(w, EM_SETSEL, 0, -1);
+    else SendMessage(w, id, 0, 0);
+}
+
 LRESULT SelResult(const TEditState& S, WPARAM wParam, LPARAM lParam) {
     if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(SelStart(S));
     if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(SelEnd(S));
@@ -821,6 +848,9 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetSelection(*S, s, e);
         return 0;
     }
+    case WM_CONTEXTMENU:
+        ContextMenu(*S, lParam);
+        return 0;
     case WM_KEYDOWN:
         if (KeyDown(*S, wParam)) return 0;
         return DefWindowProc(w, msg, wParam, lParam);

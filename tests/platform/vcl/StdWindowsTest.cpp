@@ -488,3 +488,29 @@ TEST_F(StdWindowsTest, MultiLineEditMovesByLinesAndScrollsThroughItsScrollBar) {
     SendMessage(e, EM_LINESCROLL, 0, INTPTR_MAX);
     EXPECT_LE(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 50) << "an absurd scroll stops at the end";
 }
+
+TEST_F(StdWindowsTest, EditMenuCopiesAndGraysWhatCannotBeDone) {
+    HWND e = Make(EditClassName, ES_AUTOHSCROLL);
+    HWND other = Make(EditClassName, ES_AUTOHSCROLL, 10, 40);
+    SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("menu text"));
+    SetFocus(e);
+    SendMessage(e, EM_SETSEL, 0, 4);
+    // Undo is gray: the first key lands on Cut, the second on Copy.
+    // Queued for the menu's own loop, not pumped here.
+    VclTestKey(VK_DOWN);
+    VclTestKey(VK_DOWN);
+    VclTestKey(VK_RETURN);
+    SendMessage(e, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(e), -1);
+    EXPECT_EQ(Text(e), "menu text") << "copy leaves the text";
+    SendMessage(other, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(other), "menu");
+    // A read-only edit: Cut, Paste and Delete are gray, so two keys reach Select All.
+    SendMessage(e, EM_SETREADONLY, TRUE, 0);
+    SetFocus(e);
+    // Queued for the menu's own loop, not pumped here.
+    VclTestKey(VK_DOWN);
+    VclTestKey(VK_DOWN);
+    VclTestKey(VK_RETURN);
+    SendMessage(e, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(e), -1);
+    EXPECT_EQ(Sel(e), std::make_pair(0, 9));
+}
