@@ -465,6 +465,12 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        // The colours of the combo's parts are its parent's to choose.
+        if (HWND p = GetParent(w)) return SendMessage(p, msg, wParam, lParam);
+        return 0;
     case WM_CAPTURECHANGED:
         // Whoever took the mouse from the combo while its list shows gives it back to the list.
         if (S->Dropped && !S->Closing && !GetCapture()) SetCapture(S->List);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gdi/Gdi.h"
+#include "vcl/Forms.h"
 #include "vcl/StdWindows.h"
 
 VC_DEFINE_ENUM(TComboBoxStyle, "csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed",
@@ -204,6 +205,10 @@ void TCustomCombo::WndProc(TMessage& M) {
         case CBN_DBLCLK:
             DblClick();
             break;
+        case CBN_SETFOCUS:
+            // The edit child has the focus: for the form the combo is the focused control.
+            if (TCustomForm* f = GetParentForm(); f && GetFocus() != FHandle) f->SetFocusedControl(this);
+            break;
         case CBN_EDITCHANGE:
             FText = GetText();
             Change();
@@ -224,6 +229,15 @@ void TCustomCombo::WndProc(TMessage& M) {
     case CN_CTLCOLORLISTBOX:
         M.Result = ControlColorAnswer(this, reinterpret_cast<HDC>(M.WParam));
         return;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        // The combo's own edit and list take the combo's colours.
+        if (HWND from = reinterpret_cast<HWND>(M.LParam); from && (from == FEditHandle || from == FListHandle)) {
+            M.Result = ControlColorAnswer(this, reinterpret_cast<HDC>(M.WParam));
+            return;
+        }
+        break;
     case CM_FONTCHANGED:
         TCustomListControl::WndProc(M);
         if (HandleAllocated()) SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 1);

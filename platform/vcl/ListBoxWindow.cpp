@@ -318,7 +318,7 @@ void Paint(TListState& S, HDC dc) {
     RECT c{};
     GetClientRect(S.Wnd, &c);
     HGDIOBJ old = SelectObject(dc, S.Font ? static_cast<HGDIOBJ>(S.Font) : GetStockObject(DEFAULT_GUI_FONT));
-    HWND parent = S.Combo ? nullptr : GetParent(S.Wnd);
+    HWND parent = S.Combo ? S.Combo : GetParent(S.Wnd); // a combo's list asks its combo
     HBRUSH b = nullptr;
     if (parent)
         b = reinterpret_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),

@@ -148,6 +148,7 @@ TEST_F(StdControlsTest, ComboBoxSelectsFromItsListAndTypesAhead) {
     auto* d = new TComboBox(Form);
     d->SetParent(Form);
     d->SetBounds(10, 60, 150, 24);
+    d->SetColor(static_cast<TColor>(RGB(255, 255, 0)));
     d->Items()->Add("Monday");
     d->Items()->Add("Tuesday");
     d->OnChange = MakeEvent<&TSink::Change>(&Sink);
@@ -156,6 +157,10 @@ TEST_F(StdControlsTest, ComboBoxSelectsFromItsListAndTypesAhead) {
     Sink.Log.clear();
     Type("tu");
     EXPECT_EQ(d->GetText(), "Tuesday") << "the edit completes from the first match";
+    EXPECT_EQ(Form->ActiveControl(), d) << "the combo is the focused control while its edit has the focus";
+    d->Repaint();
+    UpdateWindow(d->EditHandle());
+    EXPECT_EQ(VclTestPixel(d->EditHandle(), 1, 1), 0xFFFF00u) << "the edit takes the combo's colour";
     EXPECT_EQ(d->SelLength(), 5);
     EXPECT_FALSE(Sink.Log.empty());
 }
