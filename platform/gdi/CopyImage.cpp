@@ -46,7 +46,8 @@ HICON CopyIconScaled(HICON src, int cx, int cy) {
     int h0 = color ? color->FHeight : (mask ? mask->FHeight / 2 : 0);
     ICONINFO out = ii;
     if (ii.hbmColor) out.hbmColor = CopyBitmap(ii.hbmColor, cx, cy, 0);
-    if (ii.hbmMask) out.hbmMask = CopyBitmap(ii.hbmMask, cx, color ? cy : (cy > 0 ? cy * 2 : 0), LR_MONOCHROME);
+    if (ii.hbmMask)
+        out.hbmMask = CopyBitmap(ii.hbmMask, cx, color ? cy : (cy > 0 ? cy * 2 : 0), LR_MONOCHROME);
     if (w0 > 0 && h0 > 0) {
         out.xHotspot = static_cast<uint32_t>(static_cast<int64_t>(ii.xHotspot) * (cx > 0 ? cx : w0) / w0);
         out.yHotspot = static_cast<uint32_t>(static_cast<int64_t>(ii.yHotspot) * (cy > 0 ? cy : h0) / h0);
@@ -81,8 +82,10 @@ void* CopyImage(void* image, uint32_t type, int cx, int cy, uint32_t flags) {
         return nullptr;
     }
     if (copy && (flags & LR_COPYDELETEORG)) {
-        if (type == IMAGE_BITMAP) DeleteObject(image);
-        else DestroyIcon(image);
+        if (type == IMAGE_BITMAP)
+            DeleteObject(image);
+        else
+            DestroyIcon(image);
     }
     return copy;
 }

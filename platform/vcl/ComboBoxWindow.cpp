@@ -173,13 +173,26 @@ void Step(TComboState& S, WPARAM vk) {
     int cur = CurSel(S), to = cur;
     int page = std::max(1, S.MinVisible - 1);
     switch (vk) {
-    case VK_UP: to = cur < 0 ? 0 : cur - 1; break;
-    case VK_DOWN: to = cur < 0 ? 0 : cur + 1; break;
-    case VK_PRIOR: to = cur - page; break;
-    case VK_NEXT: to = cur + page; break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = n - 1; break;
-    default: return;
+    case VK_UP:
+        to = cur < 0 ? 0 : cur - 1;
+        break;
+    case VK_DOWN:
+        to = cur < 0 ? 0 : cur + 1;
+        break;
+    case VK_PRIOR:
+        to = cur - page;
+        break;
+    case VK_NEXT:
+        to = cur + page;
+        break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = n - 1;
+        break;
+    default:
+        return;
     }
     to = std::clamp(to, 0, n - 1);
     if (to == cur) return;
@@ -191,10 +204,12 @@ void Step(TComboState& S, WPARAM vk) {
 // Keys the combo takes before its edit; true when used.
 bool ComboKey(TComboState& S, WPARAM vk) {
     bool alt = GetKeyState(VK_MENU) < 0;
-    if (Kind(S.Wnd) != CBS_SIMPLE &&
-        (vk == VK_F1 + 3 || (alt && (vk == VK_DOWN || vk == VK_UP)) || (S.ExtendedUI && vk == VK_DOWN && !S.Dropped))) {
-        if (S.Dropped) CloseUp(S, TCloseUp::Ok);
-        else Drop(S);
+    if (Kind(S.Wnd) != CBS_SIMPLE && (vk == VK_F1 + 3 || (alt && (vk == VK_DOWN || vk == VK_UP)) ||
+                                      (S.ExtendedUI && vk == VK_DOWN && !S.Dropped))) {
+        if (S.Dropped)
+            CloseUp(S, TCloseUp::Ok);
+        else
+            Drop(S);
         return true;
     }
     if (S.Dropped && vk == VK_RETURN) {
@@ -263,7 +278,8 @@ LRESULT ComboEditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
 void PaintCombo(TComboState& S, HDC dc) {
     HWND w = S.Wnd;
     TRect c = ClientR(w);
-    HGDIOBJ oldFont = SelectObject(dc, S.Font ? static_cast<HGDIOBJ>(S.Font) : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont =
+        SelectObject(dc, S.Font ? static_cast<HGDIOBJ>(S.Font) : GetStockObject(DEFAULT_GUI_FONT));
     TRect f = FieldRect(S);
     RECT frame{0, 0, c.Right, Kind(w) == CBS_SIMPLE ? f.Bottom + 2 : c.Bottom};
     HWND parent = GetParent(w);
@@ -297,17 +313,19 @@ void PaintCombo(TComboState& S, HDC dc) {
             di.hwndItem = w;
             di.hDC = dc;
             di.rcItem = item;
-            di.itemData = sel >= 0 ? static_cast<UINT_PTR>(ToList(S, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0)) : 0;
+            di.itemData =
+                sel >= 0 ? static_cast<UINT_PTR>(ToList(S, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0)) : 0;
             if (parent) SendMessage(parent, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
         } else {
             if (focus) FillRect(dc, &item, GdiSysColorBrush(COLOR_HIGHLIGHT));
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(!IsWindowEnabled(w) ? COLOR_GRAYTEXT
-                                         : focus            ? COLOR_HIGHLIGHTTEXT
-                                                            : COLOR_WINDOWTEXT));
+                                         : focus             ? COLOR_HIGHLIGHTTEXT
+                                                             : COLOR_WINDOWTEXT));
             std::string t = sel >= 0 ? ItemText(S, sel) : std::string();
             RECT tr{item.Left + 2, item.Top, item.Right - 2, item.Bottom};
-            DrawText(dc, t.c_str(), static_cast<int>(t.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            DrawText(dc, t.c_str(), static_cast<int>(t.size()), &tr,
+                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
             if (focus) DrawFocusRect(dc, &item);
         }
     }
@@ -334,12 +352,11 @@ void Create(TComboState& S) {
     if (st & CBS_HASSTRINGS) ls |= LBS_HASSTRINGS;
     if (st & CBS_DISABLENOSCROLL) ls |= LBS_DISABLENOSCROLL;
     if (Kind(w) == CBS_SIMPLE) {
-        S.List = CreateWindowEx(0, ListBoxClassName, "", ls | WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 0, 0, w,
-                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(ListId)), nullptr, nullptr);
+        S.List = CreateWindowEx(0, ListBoxClassName, "", ls | WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 0, 0,
+                                w, reinterpret_cast<HMENU>(static_cast<uintptr_t>(ListId)), nullptr, nullptr);
     } else {
         S.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, ComboListClassName, "",
-                                ls | WS_POPUP | WS_VSCROLL, 0, 0, 0, 0,
-                                w, nullptr, nullptr, nullptr);
+                                ls | WS_POPUP | WS_VSCROLL, 0, 0, 0, 0, w, nullptr, nullptr, nullptr);
     }
     ListSetCombo(S.List, w);
     if (Kind(w) != CBS_SIMPLE && S.List) {
@@ -362,8 +379,8 @@ void Create(TComboState& S) {
                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(EditId)), nullptr, nullptr);
         SetProp(S.Edit, ComboOfEditProp, w);
         SetProp(S.Edit, EditOldProcProp,
-                reinterpret_cast<HANDLE>(SetWindowLongPtr(S.Edit, GWLP_WNDPROC,
-                                                          reinterpret_cast<LONG_PTR>(&ComboEditProc))));
+                reinterpret_cast<HANDLE>(
+                    SetWindowLongPtr(S.Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditProc))));
     }
     Layout(S);
 }
@@ -460,8 +477,10 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!(S = StateOf(w))) return 0;
         if (Kind(w) == CBS_SIMPLE) return 0;
         if (ButtonRect(*S).Contains(p) || Kind(w) == CBS_DROPDOWNLIST) {
-            if (S->Dropped) CloseUp(*S, TCloseUp::Cancel);
-            else Drop(*S);
+            if (S->Dropped)
+                CloseUp(*S, TCloseUp::Cancel);
+            else
+                Drop(*S);
         }
         return 0;
     }
@@ -493,8 +512,10 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         HWND from = reinterpret_cast<HWND>(lParam);
         UINT code = HIWORD(wParam);
         if (from && from == S->List) {
-            if (code == ComboListPicked) CloseUp(*S, TCloseUp::Ok);
-            else if (code == ComboListOutside || code == ComboListCaptureLost) CloseUp(*S, TCloseUp::Cancel);
+            if (code == ComboListPicked)
+                CloseUp(*S, TCloseUp::Ok);
+            else if (code == ComboListOutside || code == ComboListCaptureLost)
+                CloseUp(*S, TCloseUp::Cancel);
             else if (code == LBN_SELCHANGE && Kind(w) == CBS_SIMPLE) {
                 ShowSelection(*S);
                 Notify(*S, CBN_SELCHANGE);
@@ -504,8 +525,10 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (from && from == S->Edit && !S->SettingEdit) {
-            if (code == EN_UPDATE) Notify(*S, CBN_EDITUPDATE);
-            else if (code == EN_CHANGE) Notify(*S, CBN_EDITCHANGE);
+            if (code == EN_UPDATE)
+                Notify(*S, CBN_EDITUPDATE);
+            else if (code == EN_CHANGE)
+                Notify(*S, CBN_EDITCHANGE);
         }
         return 0;
     }
@@ -524,8 +547,10 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
         std::string t;
-        if (S->Edit) t = WindowTextOf(S->Edit);
-        else if (CurSel(*S) >= 0) t = ItemText(*S, CurSel(*S));
+        if (S->Edit)
+            t = WindowTextOf(S->Edit);
+        else if (CurSel(*S) >= 0)
+            t = ItemText(*S, CurSel(*S));
         if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(t.size());
         if (!lParam || wParam == 0) return 0;
         size_t n = std::min(t.size(), static_cast<size_t>(wParam) - 1);
@@ -583,15 +608,18 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_INITSTORAGE:
         return ToList(*S, LB_INITSTORAGE, wParam, lParam);
     case CB_SHOWDROPDOWN:
-        if (wParam) Drop(*S);
-        else CloseUp(*S, TCloseUp::Cancel);
+        if (wParam)
+            Drop(*S);
+        else
+            CloseUp(*S, TCloseUp::Cancel);
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return S->Dropped ? TRUE : FALSE;
     case CB_GETDROPPEDCONTROLRECT: {
         if (!lParam) return CB_ERR;
         RECT r{};
-        if (S->Dropped) GetWindowRect(S->List, &r);
+        if (S->Dropped)
+            GetWindowRect(S->List, &r);
         else {
             GetWindowRect(w, &r);
             int ih = static_cast<int>(ToList(*S, LB_GETITEMHEIGHT, 0, 0));

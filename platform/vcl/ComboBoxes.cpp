@@ -157,8 +157,10 @@ void TCustomCombo::Change() {
     if (OnChange) OnChange(this);
 }
 void TCustomCombo::Select() {
-    if (OnSelect) OnSelect(this);
-    else Change();
+    if (OnSelect)
+        OnSelect(this);
+    else
+        Change();
 }
 void TCustomCombo::DropDown() {
     if (OnDropDown) OnDropDown(this);
@@ -233,14 +235,16 @@ void TCustomCombo::WndProc(TMessage& M) {
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:
         // The combo's own edit and list take the combo's colours.
-        if (HWND from = reinterpret_cast<HWND>(M.LParam); from && (from == FEditHandle || from == FListHandle)) {
+        if (HWND from = reinterpret_cast<HWND>(M.LParam);
+            from && (from == FEditHandle || from == FListHandle)) {
             M.Result = ControlColorAnswer(this, reinterpret_cast<HDC>(M.WParam));
             return;
         }
         break;
     case CM_FONTCHANGED:
         TCustomListControl::WndProc(M);
-        if (HandleAllocated()) SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 1);
+        if (HandleAllocated())
+            SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 1);
         return;
     default:
         break;
@@ -276,11 +280,21 @@ void TCustomComboBox::CreateParams(TCreateParams& P) {
     CreateSubClass(P, ComboBoxClassName);
     P.Style |= WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL;
     switch (FStyle) {
-    case csDropDown: P.Style |= CBS_DROPDOWN; break;
-    case csSimple: P.Style |= CBS_SIMPLE; break;
-    case csDropDownList: P.Style |= CBS_DROPDOWNLIST; break;
-    case csOwnerDrawFixed: P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED; break;
-    case csOwnerDrawVariable: P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE; break;
+    case csDropDown:
+        P.Style |= CBS_DROPDOWN;
+        break;
+    case csSimple:
+        P.Style |= CBS_SIMPLE;
+        break;
+    case csDropDownList:
+        P.Style |= CBS_DROPDOWNLIST;
+        break;
+    case csOwnerDrawFixed:
+        P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED;
+        break;
+    case csOwnerDrawVariable:
+        P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE;
+        break;
     }
     if (FItems.Sorted) P.Style |= CBS_SORT;
     if (FCharCase == ecUpperCase) P.Style |= CBS_UPPERCASE;
@@ -290,8 +304,10 @@ void TCustomComboBox::CreateParams(TCreateParams& P) {
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
     if (Value == FStyle) return;
     FStyle = Value;
-    if (Value == csSimple) ControlStyle.Exclude(csFixedHeight);
-    else ControlStyle.Include(csFixedHeight);
+    if (Value == csSimple)
+        ControlStyle.Exclude(csFixedHeight);
+    else
+        ControlStyle.Include(csFixedHeight);
     if (HandleAllocated()) RecreateWnd();
 }
 void TCustomComboBox::SetSorted(bool Value) {
@@ -322,7 +338,8 @@ void TCustomComboBox::KeyPress(char& Key) {
         } else {
             FFilter += Key;
         }
-        LRESULT i = SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(FFilter.c_str()));
+        LRESULT i = SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(FFilter.c_str()));
         if (i >= 0 && i != ItemIndex()) {
             SetItemIndex(static_cast<int>(i));
             FText = GetText();
@@ -339,13 +356,15 @@ void TCustomComboBox::KeyPress(char& Key) {
     std::string typed = GetText();
     DWORD s = 0, e = 0;
     SendMessage(EditHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-    LRESULT i = SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str()));
+    LRESULT i =
+        SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str()));
     if (i < 0 || typed.empty() || static_cast<size_t>(e) != Utf8ToUtf16(typed).size()) return;
     std::string full = FItems.Get(static_cast<int>(i));
     if (full.size() <= typed.size()) return;
     std::string completed = full;
     SetWindowText(EditHandle(), completed.c_str());
-    SendMessage(EditHandle(), EM_SETSEL, Utf8ToUtf16(typed).size(), static_cast<LPARAM>(Utf8ToUtf16(completed).size()));
+    SendMessage(EditHandle(), EM_SETSEL, Utf8ToUtf16(typed).size(),
+                static_cast<LPARAM>(Utf8ToUtf16(completed).size()));
 }
 
 void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
@@ -366,14 +385,16 @@ void TCustomComboBox::WndProc(TMessage& M) {
     case CN_MEASUREITEM: {
         auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(M.LParam);
         int h = FItemHeight;
-        if (FStyle == csOwnerDrawVariable && static_cast<int>(mi->itemID) >= 0) MeasureItem(static_cast<int>(mi->itemID), h);
+        if (FStyle == csOwnerDrawVariable && static_cast<int>(mi->itemID) >= 0)
+            MeasureItem(static_cast<int>(mi->itemID), h);
         mi->itemHeight = static_cast<UINT>(std::max(1, h));
         M.Result = 1;
         return;
     }
     case CN_DRAWITEM:
-        DrawOwnerDrawnItem(this, FCanvas, *reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam),
-                           [this](int Index, const TRect& R, TOwnerDrawState State) { DrawItem(Index, R, State); });
+        DrawOwnerDrawnItem(
+            this, FCanvas, *reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam),
+            [this](int Index, const TRect& R, TOwnerDrawState State) { DrawItem(Index, R, State); });
         M.Result = 1;
         return;
     default:

@@ -11,6 +11,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/StdWindows.h"
+#include "vcl/StdWindowsInternal.h"
 
 namespace {
 const char* const EditStateProp = "vc.edit";
@@ -38,7 +39,7 @@ struct TEditState {
     int ScrollX = 0, TopLine = 0;
     bool HasFormatRect = false;
     TRect FormatRect;
-    int DesiredX = -1; // kept across Up and Down
+    int DesiredX = -1;    // kept across Up and Down
     bool VScroll = false; // made with a vertical scroll bar (SetScrollInfo hides it when not needed)
     uint64_t Version = 0; // changes with the text, the font and the password character
     struct TMeasured {
@@ -181,7 +182,8 @@ const std::vector<int>& Offsets(HWND Wnd, const TEditState& S, const TLine& L) {
         cache.Version = S.Version;
         cache.Style = key;
     }
-    if (auto it = cache.Lines.find(L.Start); it != cache.Lines.end() && it->second.size() == size_t(L.Length) + 1)
+    if (auto it = cache.Lines.find(L.Start);
+        it != cache.Lines.end() && it->second.size() == size_t(L.Length) + 1)
         return it->second;
     constexpr int Stretch = 512;
     std::vector<int> x;
@@ -387,34 +389,7 @@ void Undo(TEditState& S) {
 
 void Copy(TEditState& S) {
     if (SelStart(S) == SelEnd(S) || (StyleOf(S.Wnd) & ES_PASSWORD)) return;
-    std::u16string part = S.Text.substr(SelStart(S), SelEnd(S) - SelStart(S));
-    if (!OpenClipboard(S.Wnd)) return;
-    EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (part.size() + 1) * sizeof(char16_t));
-    if (auto* p = static_cast<char16_t*>(GlobalLock(h))) {
-        std::copy(part.begin(), part.end(), p);
-        p[part.size()] = 0;
-        GlobalUnlock(h);
-        SetClipboardData(CF_UNICODETEXT, h);
-    }
-    CloseClipboard();
-}
-
-// The clipboard's text, read no further than its block (binary data has no terminator).
-std::u16string ClipboardText(HWND Wnd) {
-    std::u16string out;
-    if (!OpenClipboard(Wnd)) return out;
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        size_t units = GlobalSize(h) / sizeof(char16_t);
-        if (auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
-            size_t n = 0;
-            while (n < units && p[n]) ++n;
-            out.assign(p, n);
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
-    return out;
+    PutClipboardText(S.Wnd, std::u16string_view(S.Text).substr(SelStart(S), SelEnd(S) - SelStart(S)));
 }
 
 void Paste(TEditState& S) {
@@ -459,13 +434,16 @@ bool KeyDown(TEditState& S, WPARAM vk) {
     int li = LineOf(lines, S.Active);
     switch (vk) {
     case VK_LEFT:
-        if (!shift && SelStart(S) != SelEnd(S)) MoveTo(S, SelStart(S), false);
-        else MoveTo(S, ctrl ? WordLeft(S, S.Active) : Snap(S.Text, S.Active - 1, -1), shift);
+        if (!shift && SelStart(S) != SelEnd(S))
+            MoveTo(S, SelStart(S), false);
+        else
+            MoveTo(S, ctrl ? WordLeft(S, S.Active) : Snap(S.Text, S.Active - 1, -1), shift);
         if (S.Active > 0 && S.Text[S.Active - 1] == u'\r' && S.Active < Len(S) && S.Text[S.Active] == u'\n')
             MoveTo(S, S.Active - 1, shift);
         break;
     case VK_RIGHT:
-        if (!shift && SelStart(S) != SelEnd(S)) MoveTo(S, SelEnd(S), false);
+        if (!shift && SelStart(S) != SelEnd(S))
+            MoveTo(S, SelEnd(S), false);
         else {
             int p = ctrl ? WordRight(S, S.Active) : Snap(S.Text, S.Active + 1, 1);
             if (p < Len(S) && p > 0 && S.Text[p - 1] == u'\r' && S.Text[p] == u'\n') ++p;
@@ -509,8 +487,10 @@ bool KeyDown(TEditState& S, WPARAM vk) {
         ReplaceSelection(S, u"", TUndoable::Yes);
         break;
     case VK_INSERT:
-        if (ctrl) Copy(S);
-        else if (shift) Paste(S);
+        if (ctrl)
+            Copy(S);
+        else if (shift)
+            Paste(S);
         break;
     default:
         return false;
@@ -670,8 +650,10 @@ void ContextMenu(TEditState& S, LPARAM at) {
     UINT id = static_cast<UINT>(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, p.X, p.Y, w, nullptr));
     DestroyMenu(m);
     if (!id || !IsWindow(w)) return;
-    if (id == EM_SETSEL) SendMessage(w, EM_SETSEL, 0, -1);
-    else SendMessage(w, id, 0, 0);
+    if (id == EM_SETSEL)
+        SendMessage(w, EM_SETSEL, 0, -1);
+    else
+        SendMessage(w, id, 0, 0);
 }
 
 LRESULT SelResult(const TEditState& S, WPARAM wParam, LPARAM lParam) {
@@ -689,42 +671,6 @@ int LineIndexArg(HWND w, const TEditState& S, WPARAM wParam) {
     return lines[line].Start;
 }
 } // namespace
-
-std::u16string SanitizeControlText(std::u16string_view Text, TKeepLines Keep) {
-    std::u16string out;
-    out.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); ++i) {
-        char16_t c = Text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (Keep == TKeepLines::No) break;
-            if (c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') ++i;
-            out += u"\r\n";
-            continue;
-        }
-        if (c < 0x20 && c != u'\t') continue;
-        if (c == 0x7F) continue;
-        // A lone surrogate is not a character.
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 < Text.size() && IsLow(Text[i + 1])) {
-                out += c;
-                out += Text[++i];
-            } else {
-                out += u'\xFFFD';
-            }
-            continue;
-        }
-        if (IsLow(c)) c = u'\xFFFD';
-        out += c;
-    }
-    return out;
-}
-
-void NotifyParent(HWND Wnd, UINT Code) {
-    HWND parent = GetParent(Wnd);
-    if (!parent) parent = reinterpret_cast<HWND>(GetWindowLongPtr(Wnd, GWLP_HWNDPARENT));
-    if (!parent) return;
-    SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetWindowLong(Wnd, GWL_ID), Code), reinterpret_cast<LPARAM>(Wnd));
-}
 
 LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     TEditState* S = StateOf(w);
@@ -779,8 +725,10 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             CreateCaret(w, nullptr, 1, LineHeight(*S));
             ShowCaret(w);
         }
-        if (LOWORD(lParam)) Changed(*S);
-        else UpdateCaret(*S);
+        if (LOWORD(lParam))
+            Changed(*S);
+        else
+            UpdateCaret(*S);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(S->Font);
@@ -989,7 +937,8 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* buf = reinterpret_cast<char*>(lParam);
         Word size = 0;
         std::copy_n(buf, sizeof(Word), reinterpret_cast<char*>(&size));
-        std::string t = Utf16ToUtf8(std::u16string_view(S->Text).substr(lines[line].Start, lines[line].Length));
+        std::string t =
+            Utf16ToUtf8(std::u16string_view(S->Text).substr(lines[line].Start, lines[line].Length));
         size_t n = std::min(t.size(), static_cast<size_t>(size));
         std::copy_n(t.data(), n, buf);
         return static_cast<LRESULT>(n);
@@ -998,7 +947,8 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return IsMulti(w) ? S->TopLine : 0;
     case EM_LINESCROLL:
         S->ScrollX = std::max(0, S->ScrollX + static_cast<int>(static_cast<intptr_t>(wParam)) * 8);
-        if (IsMulti(w)) ScrollLines(*S, S->TopLine + static_cast<int>(std::clamp<intptr_t>(lParam, -1000000, 1000000)));
+        if (IsMulti(w))
+            ScrollLines(*S, S->TopLine + static_cast<int>(std::clamp<intptr_t>(lParam, -1000000, 1000000)));
         Changed(*S, false);
         return TRUE;
     case EM_SCROLLCARET:
@@ -1007,12 +957,24 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL:
         if (!IsMulti(w)) return 0;
         switch (LOWORD(wParam)) {
-        case SB_LINEUP: ScrollLines(*S, S->TopLine - 1); break;
-        case SB_LINEDOWN: ScrollLines(*S, S->TopLine + 1); break;
-        case SB_PAGEUP: ScrollLines(*S, S->TopLine - VisibleLines(*S)); break;
-        case SB_PAGEDOWN: ScrollLines(*S, S->TopLine + VisibleLines(*S)); break;
-        case SB_TOP: ScrollLines(*S, 0); break;
-        case SB_BOTTOM: ScrollLines(*S, INT32_MAX / 2); break;
+        case SB_LINEUP:
+            ScrollLines(*S, S->TopLine - 1);
+            break;
+        case SB_LINEDOWN:
+            ScrollLines(*S, S->TopLine + 1);
+            break;
+        case SB_PAGEUP:
+            ScrollLines(*S, S->TopLine - VisibleLines(*S));
+            break;
+        case SB_PAGEDOWN:
+            ScrollLines(*S, S->TopLine + VisibleLines(*S));
+            break;
+        case SB_TOP:
+            ScrollLines(*S, 0);
+            break;
+        case SB_BOTTOM:
+            ScrollLines(*S, INT32_MAX / 2);
+            break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
             SCROLLINFO si{};
@@ -1022,7 +984,8 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             ScrollLines(*S, si.nTrackPos);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return 0;
     case WM_MOUSEWHEEL:

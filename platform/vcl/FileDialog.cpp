@@ -15,11 +15,12 @@
 
 namespace fs = std::filesystem;
 
-VC_DEFINE_ENUM(TOpenOption, "ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
-               "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist",
-               "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton",
-               "ofNoLongNames", "ofOldStyleDialog", "ofNoDereferenceLinks", "ofEnableIncludeNotify",
-               "ofEnableSizing", "ofDontAddToRecent", "ofForceShowHidden")
+VC_DEFINE_ENUM(TOpenOption, "ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir",
+               "ofShowHelp", "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
+               "ofFileMustExist", "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn",
+               "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames", "ofOldStyleDialog",
+               "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing", "ofDontAddToRecent",
+               "ofForceShowHidden")
 
 namespace {
 TDialogShownHook GShownHook = nullptr;
@@ -136,7 +137,9 @@ public:
         FFilter->SetVisible(Kind != TFileDialogKind::Folder);
         auto* hidden = AddButton("Hidden", mrNone, 10, 330);
         hidden->OnClick = MakeEvent<&TFileDialogForm::ToggleHidden>(this);
-        FOk = AddButton(Kind == TFileDialogKind::Save ? "Save" : Kind == TFileDialogKind::Folder ? "Choose" : "Open",
+        FOk = AddButton(Kind == TFileDialogKind::Save     ? "Save"
+                        : Kind == TFileDialogKind::Folder ? "Choose"
+                                                          : "Open",
                         mrNone, 340, 330);
         FOk->SetDefault(true);
         FOk->OnClick = MakeEvent<&TFileDialogForm::OkClick>(this);
@@ -148,7 +151,8 @@ public:
 
     void Open(const std::string& Folder) {
         std::error_code ec;
-        fs::path p = fs::absolute(Folder.empty() ? fs::current_path(ec) : fs::path(Folder), ec).lexically_normal();
+        fs::path p =
+            fs::absolute(Folder.empty() ? fs::current_path(ec) : fs::path(Folder), ec).lexically_normal();
         std::string s = p.string();
         if (s.size() > 1 && s.back() == '/') s.pop_back();
         if (!fs::is_directory(p, ec)) return;
@@ -165,7 +169,8 @@ private:
     void Refill() {
         FEntries.clear();
         std::error_code ec;
-        const TFileFilter& filter = FFilters[std::clamp(FFilter->ItemIndex(), 0, static_cast<int>(FFilters.size()) - 1)];
+        const TFileFilter& filter =
+            FFilters[std::clamp(FFilter->ItemIndex(), 0, static_cast<int>(FFilters.size()) - 1)];
         for (fs::directory_iterator it(FFolder, fs::directory_options::skip_permission_denied, ec), end;
              !ec && it != end && FEntries.size() < MaxEntries; it.increment(ec)) {
             std::string name = it->path().filename().string();
@@ -224,7 +229,8 @@ private:
     void ListDblClick(TObject*) { OpenOrTake(); }
     void ListClick(TObject*) {
         int i = FList->ItemIndex();
-        if (i >= 0 && i < static_cast<int>(FEntries.size()) && !FEntries[i].Folder) FName->SetText(FEntries[i].Name);
+        if (i >= 0 && i < static_cast<int>(FEntries.size()) && !FEntries[i].Folder)
+            FName->SetText(FEntries[i].Name);
     }
     void FilterSelect(TObject*) { Refill(); }
     void ToggleHidden(TObject*) {
@@ -232,8 +238,10 @@ private:
         Refill();
     }
     void OkClick(TObject*) {
-        if (ActiveControl() == FList && FKind != TFileDialogKind::Folder) OpenOrTake();
-        else Accept(ActiveControl() == FList ? TFrom::List : TFrom::Name);
+        if (ActiveControl() == FList && FKind != TFileDialogKind::Folder)
+            OpenOrTake();
+        else
+            Accept(ActiveControl() == FList ? TFrom::List : TFrom::Name);
     }
 
     // Takes what the name edit or the list holds: a typed folder opens, a typed pattern
@@ -265,7 +273,8 @@ private:
             int n = FList->GetCount();
             for (int i = 0; i < n && i < static_cast<int>(FEntries.size()); ++i) {
                 bool sel = FList->MultiSelect() ? FList->Selected(i) : i == FList->ItemIndex();
-                if (sel && (!FEntries[i].Folder || FKind == TFileDialogKind::Folder) && FEntries[i].Name != "..")
+                if (sel && (!FEntries[i].Folder || FKind == TFileDialogKind::Folder) &&
+                    FEntries[i].Name != "..")
                     Chosen.push_back(Join(FEntries[i].Name));
             }
             if (Chosen.empty() && FKind == TFileDialogKind::Folder) Chosen.push_back(FFolder);
@@ -342,7 +351,8 @@ bool TOpenDialog::Execute() {
                 c += "." + (DefaultExt[0] == '.' ? DefaultExt.substr(1) : DefaultExt);
             bool exists = fs::exists(c, ec);
             if (Options.Contains(ofFileMustExist) && !exists) ok = false;
-            if (Options.Contains(ofPathMustExist) && !fs::is_directory(fs::path(c).parent_path(), ec)) ok = false;
+            if (Options.Contains(ofPathMustExist) && !fs::is_directory(fs::path(c).parent_path(), ec))
+                ok = false;
             if (kind == TFileDialogKind::Save && exists && Options.Contains(ofOverwritePrompt) &&
                 !Confirm(fs::path(c).filename().string() + " exists. Replace it?"))
                 ok = false;

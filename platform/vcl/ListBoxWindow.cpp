@@ -27,9 +27,9 @@ struct TItem {
 struct TListState {
     HWND Wnd = nullptr;
     std::vector<TItem> Items;
-    int NoDataCount = 0;          // LBS_NODATA: only a count
-    std::vector<bool> NoDataSel;  // LBS_NODATA with multiple selection
-    int Cur = -1;                 // caret item (single selection: the selected item)
+    int NoDataCount = 0;         // LBS_NODATA: only a count
+    std::vector<bool> NoDataSel; // LBS_NODATA with multiple selection
+    int Cur = -1;                // caret item (single selection: the selected item)
     int Anchor = -1;
     int Top = 0;
     int ItemHeight = 0;
@@ -169,8 +169,10 @@ void SetTop(TListState& S, int top) {
 
 void EnsureVisible(TListState& S, int i) {
     if (!Valid(S, i)) return;
-    if (i < S.Top) SetTop(S, i);
-    else if (i >= S.Top + PageCount(S)) SetTop(S, i - PageCount(S) + 1);
+    if (i < S.Top)
+        SetTop(S, i);
+    else if (i >= S.Top + PageCount(S))
+        SetTop(S, i - PageCount(S) + 1);
 }
 
 void Notify(TListState& S, UINT code) {
@@ -220,8 +222,10 @@ int Insert(TListState& S, int at, const char* text, bool sorted) {
         return LB_ERRSPACE;
     }
     TItem it;
-    if (HasStrings(S)) it.Text = text ? text : "";
-    else it.Data = reinterpret_cast<LPARAM>(text);
+    if (HasStrings(S))
+        it.Text = text ? text : "";
+    else
+        it.Data = reinterpret_cast<LPARAM>(text);
     if (sorted && (StyleOf(S.Wnd) & LBS_SORT) && HasStrings(S)) {
         at = static_cast<int>(std::upper_bound(S.Items.begin(), S.Items.end(), it.Text,
                                                [](const std::string& t, const TItem& x) {
@@ -296,7 +300,8 @@ void DrawItem(TListState& S, HDC dc, int i, const RECT& r) {
         di.CtlID = static_cast<UINT>(GetWindowLong(S.Combo ? S.Combo : S.Wnd, GWL_ID));
         di.itemID = static_cast<UINT>(i);
         di.itemAction = ODA_DRAWENTIRE;
-        di.itemState = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(S.Wnd) ? 0 : ODS_DISABLED);
+        di.itemState =
+            (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(S.Wnd) ? 0 : ODS_DISABLED);
         di.hwndItem = S.Combo ? S.Combo : S.Wnd;
         di.hDC = dc;
         di.rcItem = r;
@@ -307,7 +312,9 @@ void DrawItem(TListState& S, HDC dc, int i, const RECT& r) {
     }
     FillRect(dc, &r, GdiSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(!IsWindowEnabled(S.Wnd) ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(dc, GetSysColor(!IsWindowEnabled(S.Wnd) ? COLOR_GRAYTEXT
+                                 : sel                   ? COLOR_HIGHLIGHTTEXT
+                                                         : COLOR_WINDOWTEXT));
     RECT t{r.Left + 2, r.Top, r.Right - 2, r.Bottom};
     const std::string& s = S.Items[i].Text;
     DrawText(dc, s.c_str(), static_cast<int>(s.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
@@ -344,12 +351,24 @@ void KeyDown(TListState& S, WPARAM vk) {
     if (n == 0) return;
     int cur = S.Cur < 0 ? 0 : S.Cur, to = cur;
     switch (vk) {
-    case VK_UP: to = S.Cur < 0 ? 0 : cur - 1; break;
-    case VK_DOWN: to = S.Cur < 0 ? 0 : cur + 1; break;
-    case VK_PRIOR: to = cur - PageCount(S) + 1; break;
-    case VK_NEXT: to = cur + PageCount(S) - 1; break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = n - 1; break;
+    case VK_UP:
+        to = S.Cur < 0 ? 0 : cur - 1;
+        break;
+    case VK_DOWN:
+        to = S.Cur < 0 ? 0 : cur + 1;
+        break;
+    case VK_PRIOR:
+        to = cur - PageCount(S) + 1;
+        break;
+    case VK_NEXT:
+        to = cur + PageCount(S) - 1;
+        break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = n - 1;
+        break;
     case VK_SPACE:
         if (StyleOf(S.Wnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) SelectTo(S, cur, false, true, true);
         return;
@@ -416,7 +435,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             mi.CtlType = ODT_LISTBOX;
             mi.CtlID = static_cast<UINT>(GetWindowLong(w, GWL_ID));
             mi.itemHeight = static_cast<UINT>(S->ItemHeight);
-            if (HWND p = GetParent(w)) SendMessage(p, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+            if (HWND p = GetParent(w))
+                SendMessage(p, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
             S->ItemHeight = std::clamp(static_cast<int>(mi.itemHeight), 1, 255);
         }
         UpdateScroll(*S);
@@ -464,8 +484,10 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             RECT c{};
             GetClientRect(w, &c);
             if (!c.Contains(TPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
-                SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListOutside), reinterpret_cast<LPARAM>(w));
-            else S->Tracking = true;
+                SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListOutside),
+                            reinterpret_cast<LPARAM>(w));
+            else
+                S->Tracking = true;
             return 0;
         }
         if (GetFocus() != w) SetFocus(w);
@@ -477,8 +499,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (i < 0) return 0;
         bool shift = wParam & MK_SHIFT, ctrl = wParam & MK_CONTROL;
         DWORD st = StyleOf(w);
-        SelectTo(*S, i, shift && (st & LBS_EXTENDEDSEL), (st & LBS_MULTIPLESEL) || (ctrl && (st & LBS_EXTENDEDSEL)),
-                 true);
+        SelectTo(*S, i, shift && (st & LBS_EXTENDEDSEL),
+                 (st & LBS_MULTIPLESEL) || (ctrl && (st & LBS_EXTENDEDSEL)), true);
         S->Tracking = true;
         SetCapture(w);
         return 0;
@@ -506,7 +528,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             S->Tracking = false;
             if (i >= 0) {
                 SetCur(*S, i);
-                SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListPicked), reinterpret_cast<LPARAM>(w));
+                SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListPicked),
+                            reinterpret_cast<LPARAM>(w));
             }
             return 0;
         }
@@ -517,19 +540,32 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         S->Tracking = false;
         // The combo itself may hold the mouse for a moment (its framework class does).
         if (S->Combo && reinterpret_cast<HWND>(lParam) != w && reinterpret_cast<HWND>(lParam) != S->Combo)
-            SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListCaptureLost), reinterpret_cast<LPARAM>(w));
+            SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListCaptureLost),
+                        reinterpret_cast<LPARAM>(w));
         return 0;
     case WM_MOUSEWHEEL:
         SetTop(*S, S->Top - GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3);
         return 0;
     case WM_VSCROLL: {
         switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetTop(*S, S->Top - 1); break;
-        case SB_LINEDOWN: SetTop(*S, S->Top + 1); break;
-        case SB_PAGEUP: SetTop(*S, S->Top - PageCount(*S)); break;
-        case SB_PAGEDOWN: SetTop(*S, S->Top + PageCount(*S)); break;
-        case SB_TOP: SetTop(*S, 0); break;
-        case SB_BOTTOM: SetTop(*S, Count(*S)); break;
+        case SB_LINEUP:
+            SetTop(*S, S->Top - 1);
+            break;
+        case SB_LINEDOWN:
+            SetTop(*S, S->Top + 1);
+            break;
+        case SB_PAGEUP:
+            SetTop(*S, S->Top - PageCount(*S));
+            break;
+        case SB_PAGEDOWN:
+            SetTop(*S, S->Top + PageCount(*S));
+            break;
+        case SB_TOP:
+            SetTop(*S, 0);
+            break;
+        case SB_BOTTOM:
+            SetTop(*S, Count(*S));
+            break;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK: {
             SCROLLINFO si{};
@@ -539,7 +575,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetTop(*S, si.nTrackPos);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return 0;
     }
@@ -580,10 +617,14 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!(S = StateOf(w)) || !Valid(*S, i)) return LB_ERR;
         }
         S->Items.erase(S->Items.begin() + i);
-        if (S->Cur == i) S->Cur = Multi(*S) ? std::min(i, Count(*S) - 1) : -1;
-        else if (S->Cur > i) --S->Cur;
-        if (S->Anchor > i) --S->Anchor;
-        else if (S->Anchor == i) S->Anchor = -1;
+        if (S->Cur == i)
+            S->Cur = Multi(*S) ? std::min(i, Count(*S) - 1) : -1;
+        else if (S->Cur > i)
+            --S->Cur;
+        if (S->Anchor > i)
+            --S->Anchor;
+        else if (S->Anchor == i)
+            S->Anchor = -1;
         Relayout(*S);
         return Count(*S);
     }

@@ -11,11 +11,11 @@
 VC_DEFINE_ENUM(TListBoxStyle, "lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
                "lbVirtualOwnerDraw")
 
-const TItemMessages ListBoxItemMessages{LB_ADDSTRING,  LB_INSERTSTRING,  LB_DELETESTRING, LB_RESETCONTENT,
-                                        LB_GETCOUNT,   LB_GETTEXT,       LB_GETTEXTLEN,   LB_GETITEMDATA,
+const TItemMessages ListBoxItemMessages{LB_ADDSTRING,   LB_INSERTSTRING,   LB_DELETESTRING, LB_RESETCONTENT,
+                                        LB_GETCOUNT,    LB_GETTEXT,        LB_GETTEXTLEN,   LB_GETITEMDATA,
                                         LB_SETITEMDATA, LB_FINDSTRINGEXACT};
-const TItemMessages ComboBoxItemMessages{CB_ADDSTRING,  CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
-                                         CB_GETCOUNT,   CB_GETLBTEXT,    CB_GETLBTEXTLEN, CB_GETITEMDATA,
+const TItemMessages ComboBoxItemMessages{CB_ADDSTRING,   CB_INSERTSTRING,   CB_DELETESTRING, CB_RESETCONTENT,
+                                         CB_GETCOUNT,    CB_GETLBTEXT,      CB_GETLBTEXTLEN, CB_GETITEMDATA,
                                          CB_SETITEMDATA, CB_FINDSTRINGEXACT};
 
 TOwnerDrawState OwnerDrawStateOf(UINT s) {
@@ -102,7 +102,8 @@ void TWindowItems::Insert(int32_t Index, const std::string& S) {
 void TWindowItems::Delete(int32_t Index) {
     HWND w = Wnd();
     if (!w) return FSaved.Delete(Index);
-    if (SendMessage(w, FMsg.Delete, static_cast<WPARAM>(Index), 0) < 0) Error("List index out of bounds (%d)", Index);
+    if (SendMessage(w, FMsg.Delete, static_cast<WPARAM>(Index), 0) < 0)
+        Error("List index out of bounds (%d)", Index);
 }
 void TWindowItems::Clear() {
     HWND w = Wnd();
@@ -122,7 +123,8 @@ void TWindowItems::Save() {
     FSaved.Clear();
     int n = Count();
     for (int i = 0; i < n; ++i)
-        FSaved.AddObject(Get(i), reinterpret_cast<TObject*>(SendMessage(w, FMsg.GetData, static_cast<WPARAM>(i), 0)));
+        FSaved.AddObject(Get(i),
+                         reinterpret_cast<TObject*>(SendMessage(w, FMsg.GetData, static_cast<WPARAM>(i), 0)));
 }
 void TWindowItems::Restore() {
     HWND w = Wnd();
@@ -130,7 +132,8 @@ void TWindowItems::Restore() {
     for (int i = 0; i < FSaved.Count(); ++i) {
         LRESULT at = SendMessage(w, FMsg.Add, 0, reinterpret_cast<LPARAM>(FSaved.Get(i).c_str()));
         if (at >= 0)
-            SendMessage(w, FMsg.SetData, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(FSaved.GetObject(i)));
+            SendMessage(w, FMsg.SetData, static_cast<WPARAM>(at),
+                        reinterpret_cast<LPARAM>(FSaved.GetObject(i)));
     }
     FSaved.Clear();
 }
@@ -177,11 +180,19 @@ void TCustomListBox::CreateParams(TCreateParams& P) {
     if (FItems.Sorted) P.Style |= LBS_SORT;
     if (FMultiSelect) P.Style |= FExtendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
     switch (FStyle) {
-    case lbOwnerDrawFixed: P.Style |= LBS_OWNERDRAWFIXED; break;
-    case lbOwnerDrawVariable: P.Style |= LBS_OWNERDRAWVARIABLE; break;
+    case lbOwnerDrawFixed:
+        P.Style |= LBS_OWNERDRAWFIXED;
+        break;
+    case lbOwnerDrawVariable:
+        P.Style |= LBS_OWNERDRAWVARIABLE;
+        break;
     case lbVirtual:
-    case lbVirtualOwnerDraw: P.Style |= LBS_NODATA | LBS_OWNERDRAWFIXED; P.Style &= ~LBS_HASSTRINGS; break;
-    default: break;
+    case lbVirtualOwnerDraw:
+        P.Style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+        P.Style &= ~LBS_HASSTRINGS;
+        break;
+    default:
+        break;
     }
     if (FBorderStyle == bsSingle) P.ExStyle |= WS_EX_CLIENTEDGE;
 }
@@ -190,8 +201,10 @@ void TCustomListBox::CreateWnd() {
     TWinControl::CreateWnd();
     SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 0);
     if (FStyle != lbStandard) SendMessage(FHandle, LB_SETITEMHEIGHT, 0, MAKELPARAM(FItemHeight, 0));
-    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw) SendMessage(FHandle, LB_SETCOUNT, FCount, 0);
-    else FItems.Restore();
+    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw)
+        SendMessage(FHandle, LB_SETCOUNT, FCount, 0);
+    else
+        FItems.Restore();
     if (FItemIndex >= 0) SetItemIndex(FItemIndex);
 }
 
@@ -223,8 +236,10 @@ void TCustomListBox::SetItemIndex(int Value) {
         return;
     }
     if (ItemIndex() == Value) return;
-    if (FMultiSelect) SendMessage(FHandle, LB_SETCARETINDEX, static_cast<WPARAM>(Value), 0);
-    else SendMessage(FHandle, LB_SETCURSEL, static_cast<WPARAM>(Value), 0);
+    if (FMultiSelect)
+        SendMessage(FHandle, LB_SETCARETINDEX, static_cast<WPARAM>(Value), 0);
+    else
+        SendMessage(FHandle, LB_SETCURSEL, static_cast<WPARAM>(Value), 0);
 }
 bool TCustomListBox::Selected(int Index) {
     LRESULT r = SendMessage(Handle(), LB_GETSEL, static_cast<WPARAM>(Index), 0);
@@ -300,17 +315,22 @@ void TCustomListBox::AddItem(const std::string& Item, TObject* AObject) {
     FItems.AddObject(Item, AObject);
 }
 void TCustomListBox::Clear() {
-    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw) SetCount(0);
-    else FItems.Clear();
+    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw)
+        SetCount(0);
+    else
+        FItems.Clear();
 }
 void TCustomListBox::ClearSelection() {
-    if (FMultiSelect) SendMessage(Handle(), LB_SETSEL, FALSE, -1);
-    else SetItemIndex(-1);
+    if (FMultiSelect)
+        SendMessage(Handle(), LB_SETSEL, FALSE, -1);
+    else
+        SetItemIndex(-1);
 }
 void TCustomListBox::CopySelection(TCustomListControl* Destination) {
     if (!Destination) return;
     for (int i = 0; i < GetCount(); ++i)
-        if (FMultiSelect ? Selected(i) : i == ItemIndex()) Destination->AddItem(FItems.Get(i), FItems.GetObject(i));
+        if (FMultiSelect ? Selected(i) : i == ItemIndex())
+            Destination->AddItem(FItems.Get(i), FItems.GetObject(i));
 }
 void TCustomListBox::DeleteSelected() {
     for (int i = GetCount() - 1; i >= 0; --i)
@@ -373,8 +393,10 @@ void TCustomListBox::WndProc(TMessage& M) {
     case CN_DRAWITEM:
         DrawOwnerDrawnItem(this, FCanvas, *reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam),
                            [this](int Index, const TRect& R, TOwnerDrawState State) {
-                               if (Index >= 0) DrawItem(Index, R, State);
-                               else FCanvas.FillRect(R);
+                               if (Index >= 0)
+                                   DrawItem(Index, R, State);
+                               else
+                                   FCanvas.FillRect(R);
                            });
         M.Result = 1;
         return;

@@ -37,7 +37,8 @@ void InvertCaret() {
     for (const TRect& a : area.Rects()) {
         for (int y = a.Top; y < a.Bottom; ++y) {
             uint32_t* row = t.Surface->Row(y);
-            for (int x = a.Left; x < a.Right; ++x) row[x] ^= mask;
+            for (int x = a.Left; x < a.Right; ++x)
+                row[x] ^= mask;
         }
     }
     if (!area.IsEmpty()) WinSurfaceChanged(TopLevelOf(c.Owner), area.Bounds());

@@ -61,10 +61,14 @@ TRect Revealed(const TRect& full, DWORD flags, double t) {
     int cw = static_cast<int>(w * t + 0.5), ch = static_cast<int>(h * t + 0.5);
     if (flags & AW_CENTER) return TRect((w - cw) / 2, (h - ch) / 2, (w - cw) / 2 + cw, (h - ch) / 2 + ch);
     TRect r(0, 0, w, h);
-    if (flags & AW_HOR_POSITIVE) r.Right = cw;
-    else if (flags & AW_HOR_NEGATIVE) r.Left = w - cw;
-    if (flags & AW_VER_POSITIVE) r.Bottom = ch;
-    else if (flags & AW_VER_NEGATIVE) r.Top = h - ch;
+    if (flags & AW_HOR_POSITIVE)
+        r.Right = cw;
+    else if (flags & AW_HOR_NEGATIVE)
+        r.Left = w - cw;
+    if (flags & AW_VER_POSITIVE)
+        r.Bottom = ch;
+    else if (flags & AW_VER_NEGATIVE)
+        r.Top = h - ch;
     return r;
 }
 } // namespace
@@ -125,13 +129,16 @@ BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags) {
     bool hide = flags & AW_HIDE;
     if (hide != IsWindowVisible(wnd)) return FALSE; // already as asked
     auto finish = [&] {
-        if (hide) ShowWindow(wnd, SW_HIDE);
-        else ShowWindow(wnd, (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
+        if (hide)
+            ShowWindow(wnd, SW_HIDE);
+        else
+            ShowWindow(wnd, (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
         return TRUE;
     };
     bool blend = flags & AW_BLEND;
     if (!GAnimations || timeMs == 0 || (blend && w->Parent) ||
-        (!blend && !(flags & (AW_CENTER | AW_HOR_POSITIVE | AW_HOR_NEGATIVE | AW_VER_POSITIVE | AW_VER_NEGATIVE))))
+        (!blend &&
+         !(flags & (AW_CENTER | AW_HOR_POSITIVE | AW_HOR_NEGATIVE | AW_VER_POSITIVE | AW_VER_NEGATIVE))))
         return finish();
     int frames = std::clamp(static_cast<int>(std::min(timeMs, MaxAnimationMs) / FrameMs), 1, MaxFrames);
     if (blend) {

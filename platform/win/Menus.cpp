@@ -123,7 +123,8 @@ LRESULT PopupProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (h.DrawCaptionText)
                     h.DrawCaptionText(wnd, dc, TRect(r.Left + 20, r.Top + 2, r.Right - 4, r.Bottom - 2),
                                       Label(it.Text).c_str(), text);
-                if (it.Flags & MF_CHECKED) h.FillDCRect(dc, TRect(r.Left + 6, r.Top + 7, r.Left + 12, r.Top + 13), text);
+                if (it.Flags & MF_CHECKED)
+                    h.FillDCRect(dc, TRect(r.Left + 6, r.Top + 7, r.Left + 12, r.Top + 13), text);
             }
         }
         EndPaint(wnd, &ps);
@@ -185,7 +186,8 @@ int Mnemonic(TMenuRec* m, char32_t ch) {
 }
 
 bool IsMouse(UINT msg) {
-    return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
+    return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+           (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
 }
 
 // Runs the menu; answers the chosen command, 0 when cancelled.
@@ -196,10 +198,14 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
     RegisterPopupClass();
     int w = 0, h = 0;
     Layout(m, w, h);
-    if (flags & TPM_CENTERALIGN) x -= w / 2;
-    else if (flags & TPM_RIGHTALIGN) x -= w;
-    if (flags & TPM_VCENTERALIGN) y -= h / 2;
-    else if (flags & TPM_BOTTOMALIGN) y -= h;
+    if (flags & TPM_CENTERALIGN)
+        x -= w / 2;
+    else if (flags & TPM_RIGHTALIGN)
+        x -= w;
+    if (flags & TPM_VCENTERALIGN)
+        y -= h / 2;
+    else if (flags & TPM_BOTTOMALIGN)
+        y -= h;
     TRect screen = State().WorkArea;
     x = std::clamp(x, screen.Left, std::max(screen.Left, screen.Right - w));
     y = std::clamp(y, screen.Top, std::max(screen.Top, screen.Bottom - h));
@@ -208,8 +214,8 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
     GTrack = &track;
     all.Tracking = true;
     all.EndRequested = false;
-    track.Popup = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, PopupClass, "", WS_POPUP, x, y,
-                                 w, h, owner, nullptr, nullptr, nullptr);
+    track.Popup = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, PopupClass, "",
+                                 WS_POPUP, x, y, w, h, owner, nullptr, nullptr, nullptr);
     ShowWindow(track.Popup, SW_SHOWNA);
     UpdateWindow(track.Popup);
     SetCapture(track.Popup);
@@ -239,8 +245,10 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
             case WM_RBUTTONDOWN:
             case WM_NCLBUTTONDOWN:
             case WM_NCRBUTTONDOWN:
-                if (i < 0) done = true; // a press outside ends the menu
-                else pressedInside = true, SetHot(i);
+                if (i < 0)
+                    done = true; // a press outside ends the menu
+                else
+                    pressedInside = true, SetHot(i);
                 break;
             case WM_LBUTTONUP:
             case WM_RBUTTONUP:
@@ -258,12 +266,21 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
         }
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
             switch (msg.wParam) {
-            case VK_UP: SetHot(Step(m, track.Hot, -1)); break;
-            case VK_DOWN: SetHot(Step(m, track.Hot, 1)); break;
-            case VK_HOME: SetHot(Step(m, -1, 1)); break;
-            case VK_END: SetHot(Step(m, -1, -1)); break;
+            case VK_UP:
+                SetHot(Step(m, track.Hot, -1));
+                break;
+            case VK_DOWN:
+                SetHot(Step(m, track.Hot, 1));
+                break;
+            case VK_HOME:
+                SetHot(Step(m, -1, 1));
+                break;
+            case VK_END:
+                SetHot(Step(m, -1, -1));
+                break;
             case VK_RETURN:
-                if (track.Hot >= 0 && Selectable(m->Items[track.Hot])) chosen = m->Items[track.Hot].Id, done = true;
+                if (track.Hot >= 0 && Selectable(m->Items[track.Hot]))
+                    chosen = m->Items[track.Hot].Id, done = true;
                 break;
             case VK_ESCAPE:
             case VK_MENU:
@@ -276,7 +293,8 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
             continue;
         }
         if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
-            if (int i = Mnemonic(m, static_cast<char32_t>(msg.wParam)); i >= 0) chosen = m->Items[i].Id, done = true;
+            if (int i = Mnemonic(m, static_cast<char32_t>(msg.wParam)); i >= 0)
+                chosen = m->Items[i].Id, done = true;
             continue;
         }
         if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) continue;
@@ -321,7 +339,9 @@ void ShowSystemMenu(HWND wnd, POINT at) {
     if (!w || !m) return;
     DWORD st = w->Style;
     bool min = st & WS_MINIMIZE, max = st & WS_MAXIMIZE;
-    auto gray = [&](UINT id, bool off) { EnableMenuItem(m, id, MF_BYCOMMAND | (off ? MF_GRAYED : MF_ENABLED)); };
+    auto gray = [&](UINT id, bool off) {
+        EnableMenuItem(m, id, MF_BYCOMMAND | (off ? MF_GRAYED : MF_ENABLED));
+    };
     gray(SC_RESTORE, !min && !max);
     gray(SC_MOVE, max);
     gray(SC_SIZE, !(st & WS_THICKFRAME) || min || max);
@@ -373,8 +393,10 @@ BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, const c
     }
     if (text && !(flags & MF_SEPARATOR)) it.Text = text;
     int at = position == static_cast<UINT>(-1) ? -1 : Locate(m, position, flags);
-    if (at < 0) m->Items.push_back(std::move(it));
-    else m->Items.insert(m->Items.begin() + at, std::move(it));
+    if (at < 0)
+        m->Items.push_back(std::move(it));
+    else
+        m->Items.insert(m->Items.begin() + at, std::move(it));
     return TRUE;
 }
 BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSub, const char* text) {
@@ -386,8 +408,10 @@ BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, const c
     if (at < 0) return FALSE;
     TItem& it = m->Items[at];
     it.Flags = flags & ~MF_BYPOSITION;
-    if (flags & MF_POPUP) it.Sub = reinterpret_cast<HMENU>(idOrSub);
-    else it.Id = static_cast<UINT>(idOrSub);
+    if (flags & MF_POPUP)
+        it.Sub = reinterpret_cast<HMENU>(idOrSub);
+    else
+        it.Id = static_cast<UINT>(idOrSub);
     it.Text = text && !(flags & MF_SEPARATOR) ? text : "";
     return TRUE;
 }
@@ -396,8 +420,10 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) {
     int at = Locate(m, position, flags);
     if (at < 0) return FALSE;
     m->Items.erase(m->Items.begin() + at);
-    if (m->Default == at) m->Default = -1;
-    else if (m->Default > at) --m->Default;
+    if (m->Default == at)
+        m->Default = -1;
+    else if (m->Default > at)
+        --m->Default;
     return TRUE;
 }
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
@@ -427,7 +453,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     TMenuRec* m = FindMenu(menu);
     int at = Locate(m, item, flags);
     if (at < 0) return static_cast<UINT>(-1);
-    UINT f = m->Items[at].Flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_HILITE);
+    UINT f =
+        m->Items[at].Flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP | MF_HILITE);
     if (m->Default == at) f |= MF_DEFAULT;
     return f;
 }

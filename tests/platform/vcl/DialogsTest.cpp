@@ -1,7 +1,7 @@
 // The file dialogs driven by key presses over a generated folder tree, and the filter texts.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 
 #include "VclFixture.h"
@@ -148,8 +148,9 @@ TEST_F(DialogsTest, SaveAddsTheDefaultExtensionAndFolderPickerReturnsAFolder) {
 TEST_F(DialogsTest, FontAndColourDialogsTakeWhatTheKeysChose) {
     std::vector<std::string> families = FontFamilies();
     ASSERT_FALSE(families.empty()) << "fontconfig lists families";
-    EXPECT_TRUE(std::is_sorted(families.begin(), families.end(),
-                               [](const std::string& a, const std::string& b) { return WideCompareText(a, b) < 0; }));
+    EXPECT_TRUE(
+        std::is_sorted(families.begin(), families.end(),
+                       [](const std::string& a, const std::string& b) { return WideCompareText(a, b) < 0; }));
     TFontDialog f(nullptr);
     f.Font()->SetName(families.front());
     f.Font()->SetSize(10);

@@ -1,9 +1,9 @@
 // Resources embedded at build time and registered at run time: streams, pictures and cursors
 // found by name.
+#include "rtl/Resources.h"
 #include "VclFixture.h"
 #include "gdiplus/Codecs.h"
 #include "gdiplus/Image.h"
-#include "rtl/Resources.h"
 #include "vcl/Bitmap.h"
 #include "vcl/Picture.h"
 #include "win/WinSystem.h"

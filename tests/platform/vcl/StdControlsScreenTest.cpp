@@ -108,8 +108,8 @@ TEST(StdControlsScreen, FormWithControlsIsTypedIntoAndClicked) {
         SendMessage(combo->ListHandle(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
         POINT o{0, 0};
         ClientToScreen(combo->ListHandle(), &o);
-        ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(o.X + 10), std::to_string(o.Y + item.Top + 3),
-                                "click", "1"}));
+        ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(o.X + 10),
+                                std::to_string(o.Y + item.Top + 3), "click", "1"}));
         ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2 && !combo->DroppedDown(); }));
         Settle();
         EXPECT_FALSE(Shot("stdctl_form.png").empty());

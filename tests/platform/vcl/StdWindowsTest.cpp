@@ -36,8 +36,8 @@ protected:
             wc.lpszClassName = "StdHost";
             RegisterClass(&wc);
         }
-        Host = CreateWindowEx(0, "StdHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
-                              nullptr, nullptr);
+        Host = CreateWindowEx(0, "StdHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
         GCodes = &Codes;
         GOwnerDraw = &OwnerDraw;
     }
@@ -164,7 +164,9 @@ TEST_F(StdWindowsTest, EditPastesBinaryAndBrokenTextSafely) {
     const char16_t units[] = {u'a', 0x0001, u'b', 0xD800, u'c', u'\r', u'\n', u'd', 0, u'e'};
     SetClipboardBytes(units, sizeof(units), CF_UNICODETEXT);
     SendMessage(e, WM_PASTE, 0, 0);
-    EXPECT_EQ(Text(e), "ab\xEF\xBF\xBD" "c") << "stops at the line break, drops controls, marks the lone half";
+    EXPECT_EQ(Text(e), "ab\xEF\xBF\xBD"
+                       "c")
+        << "stops at the line break, drops controls, marks the lone half";
     const char bytes[] = "x\xFF\xFEy";
     SetClipboardBytes(bytes, sizeof(bytes), CF_TEXT);
     SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
@@ -262,8 +264,10 @@ TEST_F(StdWindowsTest, ListBoxAnswersBadIndicesAndKeepsSortedItems) {
     char buf[32] = {};
     SendMessage(l, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf));
     EXPECT_STREQ(buf, "Apple");
-    EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("PEAR")), 2);
-    for (WPARAM bad : {static_cast<WPARAM>(-5), WPARAM{3}, WPARAM{0x7FFFFFFF}, static_cast<WPARAM>(INTPTR_MIN)}) {
+    EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("PEAR")),
+              2);
+    for (WPARAM bad :
+         {static_cast<WPARAM>(-5), WPARAM{3}, WPARAM{0x7FFFFFFF}, static_cast<WPARAM>(INTPTR_MIN)}) {
         EXPECT_EQ(SendMessage(l, LB_GETTEXTLEN, bad, 0), LB_ERR);
         EXPECT_EQ(SendMessage(l, LB_DELETESTRING, bad, 0), LB_ERR);
         EXPECT_EQ(SendMessage(l, LB_SETCURSEL, bad, 0), LB_ERR);
@@ -297,7 +301,8 @@ TEST_F(StdWindowsTest, ListBoxExtendedSelectionAndDatalessCounts) {
     EXPECT_EQ(items[0], 0);
     EXPECT_EQ(items[2], 2);
 
-    HWND d = Make(ListBoxClassName, LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | WS_VSCROLL, 10, 120, 150, 100);
+    HWND d = Make(ListBoxClassName, LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | WS_VSCROLL, 10, 120,
+                  150, 100);
     EXPECT_EQ(SendMessage(d, LB_SETCOUNT, 1000000, 0), 0);
     EXPECT_EQ(SendMessage(d, LB_GETCOUNT, 0, 0), 1000000);
     SCROLLINFO si{};
@@ -417,7 +422,8 @@ LRESULT ButtonEditProc(HWND W, UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 TEST_F(StdWindowsTest, EditNonClientAreaCanBeTakenOverBySubclassing) {
     HWND e = Make(EditClassName, ES_AUTOHSCROLL, 10, 10, 200, 24);
-    GEditProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonEditProc)));
+    GEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonEditProc)));
     SetWindowPos(e, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     RECT c{};
     GetClientRect(e, &c);
