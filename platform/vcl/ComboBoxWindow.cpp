@@ -441,10 +441,8 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
+    case WM_PRINTCLIENT: // always with a context
         return PaintControlWindow(w, wParam, [&](HDC dc) { PaintCombo(*S, dc); });
-    case WM_PRINTCLIENT:
-        if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) PaintCombo(*S, reinterpret_cast<HDC>(wParam));
-        return 0;
     case WM_SETFOCUS:
         if (S->Edit) {
             SetFocus(S->Edit);

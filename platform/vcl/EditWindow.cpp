@@ -758,10 +758,8 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1; // painted with the text
     case WM_PAINT:
+    case WM_PRINTCLIENT: // always with a context
         return PaintControlWindow(w, wParam, [&](HDC dc) { Paint(*S, dc); });
-    case WM_PRINTCLIENT:
-        if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
-        return 0;
     case WM_LBUTTONDOWN: {
         if (GetFocus() != w) SetFocus(w);
         if (GetFocus() != w) return 0;

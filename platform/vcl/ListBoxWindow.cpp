@@ -473,10 +473,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT:
+    case WM_PRINTCLIENT: // always with a context
         return PaintControlWindow(w, wParam, [&](HDC dc) { Paint(*S, dc); });
-    case WM_PRINTCLIENT:
-        if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
-        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         if (S->Combo) {
