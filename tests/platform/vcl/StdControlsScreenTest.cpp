@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "vcl/Dialogs.h"
+#include "win/WinSystem.h"
 #include "vcl/StdCtrls.h"
 
 extern char** environ;
@@ -121,6 +123,22 @@ TEST(StdControlsScreen, FormWithControlsIsTypedIntoAndClicked) {
         SetCursor(cur);
         Settle();
         EXPECT_TRUE(DestroyCursor(cur));
+
+        // The open dialog on the display: shown, photographed, cancelled by Escape.
+        static bool shot = false;
+        SetDialogShownHook([](TForm* Dialog) {
+            Settle();
+            shot = !Shot("stdctl_open_dialog.png").empty();
+            RunProgram({"xdotool", "key", "--window", std::to_string(WinNativeWindow(Dialog->Handle())), "Escape"});
+            PumpUntil([&] { return Dialog->ModalResult() != mrNone; });
+            if (Dialog->ModalResult() == mrNone) Dialog->SetModalResult(mrAbort);
+        });
+        TOpenDialog open(nullptr);
+        open.Filter = "All files (*.*)|*.*";
+        open.InitialDir = VC_PROGRAM_DIR;
+        EXPECT_FALSE(open.Execute());
+        SetDialogShownHook(nullptr);
+        EXPECT_TRUE(shot);
     }
     AppShutdown();
 }
