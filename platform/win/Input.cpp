@@ -414,9 +414,6 @@ int ShowCursor(BOOL show) {
 UINT GetDoubleClickTime() {
     return 500;
 }
-UINT GetCaretBlinkTime() {
-    return 530;
-}
 BOOL MessageBeep(UINT) {
     return TRUE;
 }

@@ -255,6 +255,10 @@ TEST_F(StdWindowsTest, CaretFollowsTheEditAndBlinksWithTheClock) {
     SetFocus(Host);
     EXPECT_EQ(GetCaretOwner(), nullptr);
     EXPECT_FALSE(ShowCaret(e));
+    UINT blink = GetCaretBlinkTime();
+    SetCaretBlinkTime(250);
+    EXPECT_EQ(GetCaretBlinkTime(), 250u);
+    SetCaretBlinkTime(blink);
 }
 
 TEST_F(StdWindowsTest, ListBoxAnswersBadIndicesAndKeepsSortedItems) {
