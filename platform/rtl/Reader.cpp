@@ -683,11 +683,13 @@ void TReader::ReadDataInner(TComponent* Instance) {
 }
 
 namespace {
-void ForSubComponents(TComponent* c, bool include) {
+enum class TReadingState { Enter, Leave };
+
+void ForSubComponents(TComponent* c, TReadingState change) {
     for (int32_t i = 0; i < c->ComponentCount(); ++i) {
         TComponent* s = c->Components(i);
         if (!s->ComponentStyle().Contains(csSubComponent)) continue;
-        if (include) {
+        if (change == TReadingState::Enter) {
             s->IncludeState(csLoading);
             s->IncludeState(csReading);
         } else {
@@ -744,10 +746,10 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         if (!flags.Contains(ffInherited)) SetName(result, compName);
         if (result->ComponentState().Contains(csInline)) FLookupRoot = result;
         result->IncludeState(csReading);
-        ForSubComponents(result, true);
+        ForSubComponents(result, TReadingState::Enter);
         result->ReadState(this);
         result->ExcludeState(csReading);
-        ForSubComponents(result, false);
+        ForSubComponents(result, TReadingState::Leave);
         FLookupRoot = oldLookup;
         if (flags.Contains(ffChildPos) && FParent) FParent->SetChildOrder(result, position);
         if (FLoaded) {

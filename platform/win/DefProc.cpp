@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rtl/ScopeGuard.h"
 #include "win/Internal.h"
 
 namespace win {
@@ -324,10 +325,9 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (limited) {
             TPoint top = ScreenOrigin(TopLevelOf(wnd));
             clip.Offset(-top.X, -top.Y);
-            gNcClip = &clip;
         }
+        TemporaryChange ncClip(gNcClip, limited ? &clip : nullptr);
         PaintDefaultFrame(wnd, nullptr);
-        gNcClip = nullptr;
         return 0;
     }
     case WM_NCACTIVATE:

@@ -5,6 +5,24 @@
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
 
+namespace {
+// A shown top-level window with the default frame, its frame painted (the layer started
+// headless with the drawing hooks).
+HWND MakeFramedWindow(const char* title) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); };
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = "FramedTest";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "FramedTest", title, WS_OVERLAPPEDWINDOW, 10, 10, 300, 120, nullptr, nullptr, nullptr,
+                            nullptr);
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+    SendMessage(w, WM_NCPAINT, 1, 0);
+    return w;
+}
+} // namespace
+
 TEST(WinGlue, PaintContextsAndRegionsForTheWindowLayer) {
     InstallGdiWindowHooks();
     TWinDCHooks& h = WinDCHooks();
@@ -37,17 +55,8 @@ TEST(WinGlue, PaintContextsAndRegionsForTheWindowLayer) {
 TEST(WinGlue, DefaultCaptionDrawsTheTitle) {
     WinStartup(TWinBackendKind::Headless);
     InstallGdiWindowHooks();
-    WNDCLASS wc;
-    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); };
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "CaptionTest";
-    RegisterClass(&wc);
     auto countTitlePixels = [](const char* title) {
-        HWND w = CreateWindowEx(0, "CaptionTest", title, WS_OVERLAPPEDWINDOW, 10, 10, 300, 120, nullptr, nullptr,
-                                nullptr, nullptr);
-        ShowWindow(w, SW_SHOW);
-        UpdateWindow(w);
-        SendMessage(w, WM_NCPAINT, 1, 0);
+        HWND w = MakeFramedWindow(title);
         TSurface* s = GetWindowSurface(w);
         int found = 0;
         uint32_t text = GetSysColor(COLOR_CAPTIONTEXT);
@@ -68,15 +77,7 @@ TEST(WinGlue, DefaultCaptionDrawsTheTitle) {
 TEST(WinGlue, DefaultCaptionButtonsCarryMarks) {
     WinStartup(TWinBackendKind::Headless);
     InstallGdiWindowHooks();
-    WNDCLASS wc;
-    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); };
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "CaptionButtonTest";
-    RegisterClass(&wc);
-    HWND w = CreateWindowEx(0, "CaptionButtonTest", "", WS_OVERLAPPEDWINDOW, 10, 10, 300, 120, nullptr, nullptr,
-                            nullptr, nullptr);
-    ShowWindow(w, SW_SHOW);
-    SendMessage(w, WM_NCPAINT, 1, 0);
+    HWND w = MakeFramedWindow("");
     // Mark pixels (button text colour) over each button, found by its hit code.
     auto markPixels = [&](int hit) {
         TSurface* s = GetWindowSurface(w);
