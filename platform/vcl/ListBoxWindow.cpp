@@ -61,6 +61,10 @@ bool OwnerDraw(const TListState& S) {
 bool HasStrings(const TListState& S) {
     return !OwnerDraw(S) || (StyleOf(S.Wnd) & LBS_HASSTRINGS);
 }
+// The drop-down list of a combo: tracks the mouse and tells its combo what was picked.
+bool Popup(const TListState& S) {
+    return S.Combo && (StyleOf(S.Wnd) & WS_POPUP);
+}
 bool Valid(const TListState& S, intptr_t i) {
     return i >= 0 && i < Count(S);
 }
@@ -445,7 +449,7 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_MOUSEACTIVATE:
         // A combo's pop-up list never takes the activation (the combo keeps the focus).
-        if (S->Combo) return MA_NOACTIVATE;
+        if (Popup(*S)) return MA_NOACTIVATE;
         break;
     case WM_SETFONT:
         S->Font = reinterpret_cast<HFONT>(wParam);
@@ -477,7 +481,7 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return PaintControlWindow(w, wParam, [&](HDC dc) { Paint(*S, dc); });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (S->Combo) {
+        if (Popup(*S)) {
             // The pop-up list holds the mouse: a press outside it ends the drop-down.
             RECT c{};
             GetClientRect(w, &c);
@@ -508,7 +512,7 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT c{};
         GetClientRect(w, &c);
         bool inside = GET_X_LPARAM(lParam) >= c.Left && GET_X_LPARAM(lParam) < c.Right;
-        if (S->Combo) {
+        if (Popup(*S)) {
             // The pop-up list follows the mouse while it is over the list.
             if (inside && i >= 0) SetCur(*S, i);
             return 0;
@@ -518,7 +522,7 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_LBUTTONUP:
-        if (S->Combo) {
+        if (Popup(*S)) {
             RECT c{};
             GetClientRect(w, &c);
             TPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -537,7 +541,7 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
         S->Tracking = false;
         // The combo itself may hold the mouse for a moment (its framework class does).
-        if (S->Combo && reinterpret_cast<HWND>(lParam) != w && reinterpret_cast<HWND>(lParam) != S->Combo)
+        if (Popup(*S) && reinterpret_cast<HWND>(lParam) != w && reinterpret_cast<HWND>(lParam) != S->Combo)
             SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListCaptureLost),
                         reinterpret_cast<LPARAM>(w));
         return 0;

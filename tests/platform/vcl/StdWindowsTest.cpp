@@ -524,3 +524,26 @@ TEST_F(StdWindowsTest, EditMenuCopiesAndGraysWhatCannotBeDone) {
     SendMessage(e, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(e), -1);
     EXPECT_EQ(Sel(e), std::make_pair(0, 9));
 }
+
+TEST_F(StdWindowsTest, SimpleComboShowsItsListUnderTheEditAndFollowsIt) {
+    HWND c = Make(ComboBoxClassName, CBS_SIMPLE, 10, 10, 150, 120);
+    for (const char* s : {"alpha", "beta", "gamma"})
+        SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    COMBOBOXINFO info{};
+    SendMessage(c, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_NE(info.hwndItem, c) << "an edit child";
+    EXPECT_EQ(GetParent(info.hwndList), c) << "the list is a child, always shown";
+    EXPECT_TRUE(IsWindowVisible(info.hwndList));
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0)) << "nothing drops";
+    RECT item{};
+    SendMessage(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    POINT o{0, 0};
+    ClientToScreen(info.hwndList, &o);
+    Codes.clear();
+    VclTestClick(o.X + 5, o.Y + item.Top + 2);
+    Pump();
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Text(c), "gamma");
+    EXPECT_NE(std::find(Codes.begin(), Codes.end(), CBN_SELCHANGE), Codes.end());
+}
