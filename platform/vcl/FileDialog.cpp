@@ -22,6 +22,9 @@ VC_DEFINE_ENUM(TOpenOption, "ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly",
                "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing", "ofDontAddToRecent",
                "ofForceShowHidden")
 
+VC_DEFINE_ENUM(TSelectDirExtOpt, "sdNewFolder", "sdShowEdit", "sdShowShares", "sdNewUI", "sdShowFiles",
+               "sdValidateDir")
+
 namespace {
 TDialogShownHook GShownHook = nullptr;
 constexpr size_t MaxEntries = 100000; // a bound on one folder's listing
@@ -104,11 +107,24 @@ bool MatchesFileFilter(const std::string& Name, const TFileFilter& Filter) {
 
 namespace {
 
+// A message with one button; the text is the title.
+void ShowError(const std::string& Text) {
+    TDialogForm f(nullptr);
+    f.SetCaption(Text);
+    f.SetBounds(0, 0, 320, 90);
+    auto* ok = f.AddButton("OK", mrOk, 120, 20);
+    ok->SetDefault(true);
+    ok->SetCancel(true);
+    f.Run(ok);
+    f.ShowModal();
+}
+
 class TFileDialogForm : public TDialogForm {
 public:
     TFileDialogForm(TFileDialogKind Kind, const std::string& Title, const std::vector<TFileFilter>& Filters,
-                    int FilterIndex, bool Multi, bool ShowHidden)
-        : TDialogForm(nullptr), FKind(Kind), FFilters(Filters), FShowHidden(ShowHidden) {
+                    int FilterIndex, bool Multi, bool ShowHidden, TSelectDirExtOpts FolderOptions = {})
+        : TDialogForm(nullptr), FKind(Kind), FFilters(Filters), FShowHidden(ShowHidden),
+          FOptions(FolderOptions) {
         SetCaption(Title);
         SetBounds(0, 0, 520, 400);
         FPath = new TEdit(this);
@@ -137,6 +153,12 @@ public:
         FFilter->SetVisible(Kind != TFileDialogKind::Folder);
         auto* hidden = AddButton("Hidden", mrNone, 10, 330);
         hidden->OnClick = MakeEvent<&TFileDialogForm::ToggleHidden>(this);
+        if (Kind == TFileDialogKind::Folder) {
+            FName->SetVisible(FOptions.Contains(sdShowEdit));
+            if (FOptions.Contains(sdNewFolder))
+                AddButton("New folder", mrNone, 100, 330)->OnClick =
+                    MakeEvent<&TFileDialogForm::NewFolder>(this);
+        }
         FOk = AddButton(Kind == TFileDialogKind::Save     ? "Save"
                         : Kind == TFileDialogKind::Folder ? "Choose"
                                                           : "Open",
@@ -233,6 +255,25 @@ private:
             FName->SetText(FEntries[i].Name);
     }
     void FilterSelect(TObject*) { Refill(); }
+    // Makes a folder in the one shown, named by the edit or "New folder" with a number.
+    void NewFolder(TObject*) {
+        std::string base = Trim(FName->GetText());
+        if (base.empty() || base.find('/') != std::string::npos || base == "." || base == "..")
+            base = "New folder";
+        std::string name = base;
+        std::error_code ec;
+        for (int n = 2; fs::exists(Join(name), ec) && n < 1000; ++n)
+            name = base + " (" + std::to_string(n) + ")";
+        if (!fs::create_directory(Join(name), ec)) {
+            ShowError("Cannot create the folder \"" + name + "\"");
+            return;
+        }
+        FName->SetText("");
+        Refill();
+        for (size_t i = 0; i < FEntries.size(); ++i)
+            if (FEntries[i].Name == name) FList->SetItemIndex(static_cast<int>(i));
+        FList->SetFocus();
+    }
     void ToggleHidden(TObject*) {
         FShowHidden = !FShowHidden;
         Refill();
@@ -267,6 +308,10 @@ private:
                 FName->SetText("");
                 return;
             }
+            if (FKind == TFileDialogKind::Folder && FOptions.Contains(sdValidateDir)) {
+                ShowError("\"" + typed + "\" is an invalid path");
+                return;
+            }
             Typed = typed;
             Chosen.push_back(fs::path(full).lexically_normal().string());
         } else {
@@ -286,6 +331,7 @@ private:
     TFileDialogKind FKind;
     std::vector<TFileFilter> FFilters;
     bool FShowHidden;
+    TSelectDirExtOpts FOptions;
     std::string FFolder;
     std::vector<TEntry> FEntries;
     TEdit* FPath = nullptr;
@@ -368,8 +414,9 @@ bool TOpenDialog::Execute() {
     }
 }
 
-bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory) {
-    TFileDialogForm f(TFileDialogKind::Folder, Caption, {TFileFilter{"", {"*"}}}, 1, false, false);
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory,
+                     TSelectDirExtOpts Options) {
+    TFileDialogForm f(TFileDialogKind::Folder, Caption, {TFileFilter{"", {"*"}}}, 1, false, false, Options);
     std::error_code ec;
     std::string start = Directory;
     if (!start.empty() && !fs::is_directory(start, ec)) start.clear();

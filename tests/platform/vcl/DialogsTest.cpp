@@ -185,3 +185,31 @@ TEST_F(DialogsTest, FontAndColourDialogsTakeWhatTheKeysChose) {
     EXPECT_FALSE(c.Execute());
     EXPECT_EQ(ColorToRGB(c.Color), RGB(128, 0, 0)) << "a cancelled dialog changes nothing";
 }
+
+TEST_F(DialogsTest, FolderPickerRefusesATypedFolderThatIsNotThereAndMakesOne) {
+    std::function<void(TForm*)> keys = [](TForm*) {
+        Press(VK_TAB); // the edit
+        TypeText("nope");
+        Press(VK_RETURN); // refused: the message shows and the dialog stays
+        VclTestKeyState(VK_CONTROL, true);
+        Application->ProcessMessages();
+        Press('A', 1);
+        VclTestKeyState(VK_CONTROL, false);
+        Application->ProcessMessages();
+        TypeText("made");
+        Press(VK_TAB);
+        Press(VK_TAB);    // "New folder"
+        Press(VK_RETURN); // makes "made" and selects it in the list
+        for (int i = 0; i < 4; ++i)
+            Press(VK_TAB); // to "Choose"
+        Press(VK_RETURN);
+    };
+    GDrive = &keys;
+    GShown = 0;
+    std::string folder = Root.string();
+    ASSERT_TRUE(SelectDirectory("Pick", "", folder, {sdNewFolder, sdShowEdit, sdValidateDir}));
+    EXPECT_EQ(folder, (Root / "made").string());
+    EXPECT_TRUE(fs::is_directory(Root / "made"));
+    EXPECT_FALSE(fs::exists(Root / "nope"));
+    EXPECT_EQ(GShown, 2) << "the refusal showed its message";
+}
