@@ -324,7 +324,7 @@ void PaintCombo(TComboState& S, HDC dc) {
                                                              : COLOR_WINDOWTEXT));
             std::string t = sel >= 0 ? ItemText(S, sel) : std::string();
             RECT tr{item.Left + 2, item.Top, item.Right - 2, item.Bottom};
-            DrawText(dc, t.c_str(), static_cast<int>(t.size()), &tr,
+            DrawText(dc, DrawnPart(t).data(), static_cast<int>(DrawnPart(t).size()), &tr,
                      DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
             if (focus) DrawFocusRect(dc, &item);
         }

@@ -320,8 +320,8 @@ void DrawItem(TListState& S, HDC dc, int i, const RECT& r) {
                                  : sel                   ? COLOR_HIGHLIGHTTEXT
                                                          : COLOR_WINDOWTEXT));
     RECT t{r.Left + 2, r.Top, r.Right - 2, r.Bottom};
-    const std::string& s = S.Items[i].Text;
-    DrawText(dc, s.c_str(), static_cast<int>(s.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    std::string_view s = DrawnPart(S.Items[i].Text);
+    DrawText(dc, s.data(), static_cast<int>(s.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (focus) DrawFocusRect(dc, &r);
 }
 

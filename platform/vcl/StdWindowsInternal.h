@@ -14,3 +14,13 @@ void ListSetCombo(HWND List, HWND Combo);
 // The clipboard's text as UTF-16 (empty when there is none), and putting text there.
 std::u16string ClipboardText(HWND Owner);
 bool PutClipboardText(HWND Owner, std::u16string_view Text);
+
+// The part of an item's text worth drawing on one line: a very long text is cut (at a
+// character boundary) so that a paint stays cheap.
+inline std::string_view DrawnPart(std::string_view Text, size_t Max = 4096) {
+    if (Text.size() <= Max) return Text;
+    size_t n = Max;
+    while (n > 0 && (static_cast<unsigned char>(Text[n]) & 0xC0) == 0x80)
+        --n;
+    return Text.substr(0, n);
+}

@@ -278,6 +278,12 @@ TEST_F(StdWindowsTest, ListBoxAnswersBadIndicesAndKeepsSortedItems) {
         EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, bad, 0), LB_ERR);
     }
     EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("x")), LB_ERR);
+    // A very long item is kept whole and drawn cut.
+    std::string huge(2000000, 'h');
+    LRESULT at = SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(huge.c_str()));
+    EXPECT_EQ(SendMessage(l, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0), 2000000);
+    UpdateWindow(l);
+    SendMessage(l, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
     SetFocus(l);
     Codes.clear();
     Key(VK_DOWN);
