@@ -263,6 +263,7 @@ VC_PUBLISH(TComboBox) {
     P.Prop("ItemHeight", &TComboBox::ItemHeight, &TComboBox::SetItemHeight).Default(16);
     P.Prop("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength).Default(0);
     P.Prop("Items", &TComboBox::GetItems, &TComboBox::SetItems);
+    P.Prop("ItemIndex", &TComboBox::GetItemIndex, &TComboBox::SetItemIndex).Default(-1);
     P.Prop("Text", &TComboBox::GetText, &TComboBox::SetText);
     P.Prop("OnChange", &TComboBox::OnChange, &TComboBox::OnChange);
     P.Prop("OnSelect", &TComboBox::OnSelect, &TComboBox::OnSelect);

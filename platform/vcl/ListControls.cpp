@@ -154,6 +154,7 @@ VC_PUBLISH(TListBox) {
     P.Prop("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect).Default(1);
     P.Prop("ItemHeight", &TListBox::ItemHeight, &TListBox::SetItemHeight).Default(16);
     P.Prop("Items", &TListBox::GetItems, &TListBox::SetItems);
+    P.Prop("ItemIndex", &TListBox::GetItemIndex, &TListBox::SetItemIndex).Default(-1);
     P.Prop("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect).Default(0);
     P.Prop("Sorted", &TListBox::Sorted, &TListBox::SetSorted).Default(0);
     P.Prop("Style", &TListBox::Style, &TListBox::SetStyle).Default(lbStandard);

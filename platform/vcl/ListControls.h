@@ -113,6 +113,8 @@ public:
     void SetCount(int Value);
     int ItemIndex() override;
     void SetItemIndex(int Value) override;
+    // The index for the published property (a window is read, never made).
+    int GetItemIndex() const { return const_cast<TCustomListBox*>(this)->ItemIndex(); }
     bool Selected(int Index);
     void SetSelected(int Index, bool Value);
     int TopIndex();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "VclFixture.h"
+#include "rtl/TypInfo.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -178,4 +179,25 @@ TEST_F(StdControlsTest, OwnerDrawnComboAsksItsOwnerToDraw) {
     ASSERT_FALSE(Sink.Log.empty());
     EXPECT_EQ(Sink.Log.back().rfind("draw 0", 0), 0u);
     EXPECT_EQ(SendMessage(c->Handle(), CB_GETITEMHEIGHT, 0, 0), 20);
+}
+
+TEST_F(StdControlsTest, PublishedPropertiesReachTheControls) {
+    auto* c = new TComboBox(Form);
+    c->SetParent(Form);
+    c->Items()->Add("zero");
+    c->Items()->Add("one");
+    SetOrdProp(c, "ItemIndex", 1);
+    EXPECT_EQ(c->ItemIndex(), 1);
+    EXPECT_EQ(GetOrdProp(c, "ItemIndex"), 1);
+    SetOrdProp(c, "MaxLength", 5);
+    EXPECT_EQ(c->MaxLength(), 5);
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    SetOrdProp(e, "ReadOnly", 1);
+    EXPECT_TRUE(e->ReadOnly());
+    auto* l = new TListBox(Form);
+    l->SetParent(Form);
+    l->Items()->Add("a");
+    SetOrdProp(l, "ItemIndex", 0);
+    EXPECT_EQ(l->ItemIndex(), 0);
 }
