@@ -34,6 +34,7 @@ struct TComboState {
     bool Focused = false;
     bool ButtonDown = false;
     bool SettingEdit = false; // the combo itself writes the edit's text
+    int AskedHeight = 0;      // a window height asked beyond the field: the dropped list's room
 };
 
 TComboState* StateOf(HWND w) {
@@ -89,6 +90,11 @@ TRect ButtonRect(TComboState& S) {
     return TRect(c.Right - 2 - ButtonWidth(), 2, c.Right - 2, std::max(2, c.Bottom - 2));
 }
 
+// The height of a drop-down combo's own window: the field and its frame.
+int FixedHeight(const TComboState& S) {
+    return S.FieldHeight + 6;
+}
+
 void Layout(TComboState& S) {
     TRect f = FieldRect(S);
     if (S.Edit) MoveWindow(S.Edit, f.Left + 1, f.Top + 1, f.Width() - 2, f.Height() - 2, TRUE);
@@ -124,7 +130,10 @@ void Drop(TComboState& S) {
     GetWindowRect(S.Wnd, &wr);
     int count = static_cast<int>(ToList(S, LB_GETCOUNT, 0, 0));
     int ih = static_cast<int>(ToList(S, LB_GETITEMHEIGHT, 0, 0));
-    int rows = std::clamp(count, 1, std::max(1, S.MinVisible));
+    // At least the visible minimum of rows, more when the window was given a taller height.
+    int field = FixedHeight(S);
+    int asked = S.AskedHeight > field ? (S.AskedHeight - field - 2) / std::max(1, ih) : 0;
+    int rows = std::clamp(std::max(asked, S.MinVisible), 1, std::max(1, count));
     int height = rows * std::max(1, ih) + 2;
     int width = std::max(static_cast<int>(wr.Right - wr.Left), S.DroppedWidth);
     RECT work{};
@@ -382,6 +391,14 @@ void Create(TComboState& S) {
                 reinterpret_cast<HANDLE>(
                     SetWindowLongPtr(S.Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditProc))));
     }
+    if (Kind(w) != CBS_SIMPLE) {
+        // The height asked at creation sizes the dropped list; the window keeps the field's.
+        RECT r{};
+        GetWindowRect(w, &r);
+        S.AskedHeight = r.Bottom - r.Top;
+        SetWindowPos(w, nullptr, 0, 0, r.Right - r.Left, FixedHeight(S),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     Layout(S);
 }
 
@@ -420,6 +437,14 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: {
         std::unique_ptr<TComboState> gone(S);
         RemoveProp(w, ComboStateProp);
+        return DefWindowProc(w, msg, wParam, lParam);
+    }
+    case WM_WINDOWPOSCHANGING: {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (wp && Kind(w) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && S->FieldHeight > 0) {
+            if (wp->cy != FixedHeight(*S)) S->AskedHeight = wp->cy;
+            wp->cy = FixedHeight(*S);
+        }
         return DefWindowProc(w, msg, wParam, lParam);
     }
     case WM_SIZE:

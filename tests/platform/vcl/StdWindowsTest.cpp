@@ -553,3 +553,24 @@ TEST_F(StdWindowsTest, SimpleComboShowsItsListUnderTheEditAndFollowsIt) {
     EXPECT_EQ(Text(c), "gamma");
     EXPECT_NE(std::find(Codes.begin(), Codes.end(), CBN_SELCHANGE), Codes.end());
 }
+
+TEST_F(StdWindowsTest, DropDownComboKeepsTheFieldsHeightAndGivesTheRestToItsList) {
+    HWND c = Make(ComboBoxClassName, CBS_DROPDOWNLIST, 10, 10, 150, 200);
+    for (int i = 0; i < 30; ++i)
+        SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
+    RECT r{};
+    GetWindowRect(c, &r);
+    int field = r.Bottom - r.Top;
+    EXPECT_LT(field, 40) << "the window is the field";
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    SendMessage(c, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    RECT lr{};
+    GetWindowRect(info.hwndList, &lr);
+    EXPECT_GT(lr.Bottom - lr.Top, 200 - field - 40) << "the asked height went to the list";
+    EXPECT_LE(lr.Bottom - lr.Top, 200 - field + 2);
+    SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+    SetWindowPos(c, nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(c, &r);
+    EXPECT_EQ(r.Bottom - r.Top, field) << "a later size is also the list's";
+}
