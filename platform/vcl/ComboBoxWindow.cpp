@@ -178,32 +178,9 @@ void CloseUp(TComboState& S, TCloseUp how) {
 // A keyboard change of the selection while closed (or while the list shows).
 void Step(TComboState& S, WPARAM vk) {
     int n = static_cast<int>(ToList(S, LB_GETCOUNT, 0, 0));
-    if (n == 0) return;
-    int cur = CurSel(S), to = cur;
-    int page = std::max(1, S.MinVisible - 1);
-    switch (vk) {
-    case VK_UP:
-        to = cur < 0 ? 0 : cur - 1;
-        break;
-    case VK_DOWN:
-        to = cur < 0 ? 0 : cur + 1;
-        break;
-    case VK_PRIOR:
-        to = cur - page;
-        break;
-    case VK_NEXT:
-        to = cur + page;
-        break;
-    case VK_HOME:
-        to = 0;
-        break;
-    case VK_END:
-        to = n - 1;
-        break;
-    default:
-        return;
-    }
-    to = std::clamp(to, 0, n - 1);
+    int cur = CurSel(S);
+    int to = NavigatedIndex(vk, cur, n, std::max(1, S.MinVisible - 1));
+    if (to < 0) return;
     if (to == cur) return;
     ToList(S, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
     ShowSelection(S);

@@ -1,5 +1,5 @@
 // Text of the control windows: what comes from outside made safe, the clipboard's text read
-// within its block, and the notifications the windows send their parent.
+// within its block, the notifications the windows send their parent, and key navigation.
 #include <algorithm>
 
 #include "gdi/Gdi.h"
@@ -80,4 +80,32 @@ void NotifyParent(HWND Wnd, UINT Code) {
     if (!parent) return;
     SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetWindowLong(Wnd, GWL_ID), Code),
                 reinterpret_cast<LPARAM>(Wnd));
+}
+
+int NavigatedIndex(WPARAM Key, int Current, int Count, int Page) {
+    if (Count <= 0) return -1;
+    int cur = Current < 0 ? 0 : Current, to;
+    switch (Key) {
+    case VK_UP:
+        to = Current < 0 ? 0 : cur - 1;
+        break;
+    case VK_DOWN:
+        to = Current < 0 ? 0 : cur + 1;
+        break;
+    case VK_PRIOR:
+        to = cur - std::max(1, Page);
+        break;
+    case VK_NEXT:
+        to = cur + std::max(1, Page);
+        break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = Count - 1;
+        break;
+    default:
+        return -1;
+    }
+    return std::clamp(to, 0, Count - 1);
 }

@@ -353,33 +353,13 @@ void KeyDown(TListState& S, WPARAM vk) {
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     int n = Count(S);
     if (n == 0) return;
-    int cur = S.Cur < 0 ? 0 : S.Cur, to = cur;
-    switch (vk) {
-    case VK_UP:
-        to = S.Cur < 0 ? 0 : cur - 1;
-        break;
-    case VK_DOWN:
-        to = S.Cur < 0 ? 0 : cur + 1;
-        break;
-    case VK_PRIOR:
-        to = cur - PageCount(S) + 1;
-        break;
-    case VK_NEXT:
-        to = cur + PageCount(S) - 1;
-        break;
-    case VK_HOME:
-        to = 0;
-        break;
-    case VK_END:
-        to = n - 1;
-        break;
-    case VK_SPACE:
-        if (StyleOf(S.Wnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) SelectTo(S, cur, false, true, true);
-        return;
-    default:
+    if (vk == VK_SPACE) {
+        if (StyleOf(S.Wnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+            SelectTo(S, S.Cur < 0 ? 0 : S.Cur, false, true, true);
         return;
     }
-    to = std::clamp(to, 0, n - 1);
+    int to = NavigatedIndex(vk, S.Cur, n, PageCount(S) - 1);
+    if (to < 0) return;
     if ((StyleOf(S.Wnd) & LBS_MULTIPLESEL) || ((StyleOf(S.Wnd) & LBS_EXTENDEDSEL) && ctrl && !shift)) {
         SetCur(S, to);
         EnsureVisible(S, to);

@@ -24,3 +24,7 @@ inline std::string_view DrawnPart(std::string_view Text, size_t Max = 4096) {
         --n;
     return Text.substr(0, n);
 }
+
+// Where a navigation key moves the current item of a list of Count items (none current: -1),
+// clamped to the list; -1 for a key that does not navigate or an empty list.
+int NavigatedIndex(WPARAM Key, int Current, int Count, int Page);
