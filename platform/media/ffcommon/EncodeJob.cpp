@@ -111,6 +111,7 @@ private:
     bool EncodeVideo(AVFrame* f);
     bool EncodeAudio(AVFrame* f);
     bool FlushAudio();
+    bool SourceComplete(double rangeStart, double stopAt, double reached);
     bool Fail(const std::string& why) {
         if (FError.empty()) FError = why;
         return false;
@@ -133,7 +134,7 @@ private:
     std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
     TFramePtr FScaled;
     TFramePtr FShared = NewFrame(); // a decoded picture the encoder takes unconverted
-    double FStartSec = 0; // source time of the current part's start
+    double FStartSec = 0;           // source time of the current part's start
     int64_t FPackets = 0;
     // What every part is made of.
     const TEncodeRecord* FRec = nullptr;
@@ -304,6 +305,10 @@ bool TRunner::OpenCopy(TStreamOut& s, TMediaStage* stage) {
     if (!tags || av_codec_get_id(tags, tag) != s.Stream->codecpar->codec_id)
         s.Stream->codecpar->codec_tag = 0;
     s.Stream->time_base = s.Copy->TimeBase;
+    if (s.Copy->DisplayMatrix) {
+        uint8_t* m = av_stream_new_side_data(s.Stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+        if (m) std::memcpy(m, s.Copy->DisplayMatrix, 9 * sizeof(int32_t));
+    }
     return true;
 }
 
@@ -490,6 +495,29 @@ bool TRunner::OpenPart(const std::string& temp) {
     return true;
 }
 
+// A run whose stages all ended must also have read its source to the end: a stage that ended
+// on a read error, or a source that ends well short of the length its header states, is a
+// damaged file and never a finished conversion.
+bool TRunner::SourceComplete(double rangeStart, double stopAt, double reached) {
+    TMediaStage* stages[2] = {FHasV ? FVideoIn.get() : nullptr, FHasA ? FAudioIn.get() : nullptr};
+    double stated = 0;
+    for (TMediaStage* s : stages) {
+        if (!s) continue;
+        if (std::string why = s->EndFault(); !why.empty()) return Fail(why);
+        stated = std::max(stated, s->DeclaredLength());
+    }
+    if (!(stated > 0)) return true;
+    double until = stopAt > 0 ? std::min(stopAt, stated) : stated;
+    // Streams of one file rarely end together to the frame: only a clear shortfall counts.
+    constexpr double SlackSeconds = 2.0, SlackShare = 0.05;
+    if (until - reached <= std::max(SlackSeconds, (until - rangeStart) * SlackShare)) return true;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the source ends at %.1f s of its %.1f s: the file is cut short or damaged", reached,
+                  stated);
+    return Fail(text);
+}
+
 // Drains the encoders and finishes the file. Sound samples short of a frame stay for the next
 // part unless this is the last.
 bool TRunner::ClosePart(bool last) {
@@ -550,6 +578,7 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
     TFramePtr vf = NewFrame(), af = NewFrame();
     TPacketPtr vp = NewPacket(), ap = NewPacket();
     bool vReady = false, aReady = false;
+    double reached = rangeStart; // source time of the latest frame or packet taken
     FV.Done = !FHasV;
     FA.Done = !FHasA;
     int lastReported = -1;
@@ -622,6 +651,10 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
             }
         }
         double t;
+        double source = timeOf(takeVideo);
+        if (const TCopySource* copy = (takeVideo ? FV : FA).Copy)
+            source -= copy->StartPts * av_q2d(copy->TimeBase);
+        reached = std::max(reached, source);
         if (takeVideo) {
             t = timeOf(true);
             if (!(FV.Copy ? writeCopy(true) : EncodeVideo(vf.get()))) return false;
@@ -636,6 +669,7 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
             if (pos != lastReported) progress(lastReported = pos);
         }
     }
+    if (!SourceComplete(rangeStart, stopAt, reached)) return false;
     if (!ClosePart(true)) return false;
     if (progress) progress(10000);
     return true;

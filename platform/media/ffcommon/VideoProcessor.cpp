@@ -4,6 +4,7 @@
 #include "FileDecoder.h"
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 #include <algorithm>
@@ -55,8 +56,8 @@ bool CropWithin(const int32_t* c, int w, int h, int& x, int& y, int& cw, int& ch
 } // namespace
 
 TVideoProcessor::TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size,
-                                 double frameRate)
-    : FInput(std::move(input)) {
+                                 double frameRate, TPictureLayout layout)
+    : FInput(std::move(input)), FLayout(layout) {
     if (size) FSettings.Size = *size;
     FSettings.FrameRate = frameRate;
 }
@@ -100,7 +101,9 @@ const uint32_t* TVideoProcessor::Info() {
 
 bool TVideoProcessor::Rebuild(const AVFrame* like) {
     const TVideoSettings& s = FSettings;
-    auto chain = std::make_unique<TFilterChain>();
+    // Deinterlacing an HD picture is the chain's heaviest step: it shares the picture out
+    // among threads as the ffmpeg program's does.
+    auto chain = std::make_unique<TFilterChain>(s.Deinterlace ? TFilterThreads::Auto : TFilterThreads::One);
     if (!chain->BeginVideo(like)) return false;
     int x = 0, y = 0, cw = like->width, ch = like->height;
     if (CropWithin(s.Crop, like->width, like->height, x, y, cw, ch))
@@ -172,7 +175,9 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
         }
     }
     if (s.FrameRate > 0) chain->Add("fps", {{"fps", Num(s.FrameRate)}});
-    if (!chain->Add("format", {{"pix_fmts", "bgra"}})) return false;
+    bool bgra = FLayout == TPictureLayout::Bgra || !FWatermark.Bgra.empty();
+    const char* layout = bgra ? "bgra" : av_get_pix_fmt_name(static_cast<AVPixelFormat>(like->format));
+    if (!layout || !chain->Add("format", {{"pix_fmts", layout}})) return false;
     if (!chain->Finish(true)) return false;
     FChain = std::move(chain);
     FChainGeneration = FGeneration;
@@ -246,6 +251,7 @@ void TVideoProcessor::SetWatermark(const void* bitmapInfo, const void* bits, int
         for (int i = 0; i < 4; ++i)
             w.Rect[i] = std::isfinite(rect[i]) ? std::clamp(rect[i], 0.0f, 1.0f) : 0.0f;
     std::lock_guard<std::mutex> g(FLock);
+    if (FWatermark.Bgra.empty() != w.Bgra.empty()) Changed(); // blending needs BGRA pictures
     FWatermark = std::move(w);
     FMarkGeneration = 0; // rescale on next use
 }
