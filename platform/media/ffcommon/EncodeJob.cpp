@@ -1,6 +1,7 @@
 #include "EncodeJob.h"
 
 #include "FourCCTable.h"
+#include "FramePrefetch.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -36,6 +37,18 @@ void TEncodeJob::SetRecord(const uint32_t* words) {
 }
 
 namespace {
+
+// Runs encoding in this process at once. Each encoder's threads hold pictures of their own:
+// beside others, an encoder takes its share of the processors instead of threads it cannot
+// keep busy.
+std::atomic<int> RunningJobs{0};
+
+int EncoderThreads() {
+    int running = RunningJobs.load();
+    if (running <= 1) return 0; // as many as the codec likes
+    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(2, (cores * 3 / 2 + running - 1) / running);
+}
 
 struct TOutputCloser {
     void operator()(AVFormatContext* oc) const {
@@ -201,7 +214,7 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     c->framerate = rate;
     c->time_base = av_inv_q(rate);
     c->sample_aspect_ratio = {1, 1};
-    c->thread_count = 0;
+    c->thread_count = EncoderThreads();
     int64_t br = rec[ewVideoBitrate];
     if (br > 0) {
         c->bit_rate = br;
@@ -575,6 +588,10 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
     double stopAt = end > 0 ? end : 0;
     double length = (stopAt > 0 ? stopAt : sourceLen) - rangeStart;
 
+    // Pictures are decoded and filtered a few ahead, beside the encoding.
+    constexpr size_t PrefetchDepth = 3;
+    std::unique_ptr<TFramePrefetch> prefetch;
+    if (FHasV && !FV.Copy) prefetch = std::make_unique<TFramePrefetch>(*FVideoIn, PrefetchDepth);
     TFramePtr vf = NewFrame(), af = NewFrame();
     TPacketPtr vp = NewPacket(), ap = NewPacket();
     bool vReady = false, aReady = false;
@@ -600,8 +617,7 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
             av_packet_unref(p);
             ok = (video ? static_cast<TMediaStage*>(FVideoIn.get()) : FAudioIn.get())->NextPacket(p);
         } else if (video) {
-            av_frame_unref(vf.get());
-            ok = FVideoIn->NextFrame(vf);
+            ok = prefetch->Next(vf);
         } else {
             av_frame_unref(af.get());
             ok = FAudioIn->NextFrame(af);
@@ -688,6 +704,10 @@ std::string PartName(const std::string& output, size_t n) {
 } // namespace
 
 bool TEncodeJob::Run(const std::function<void(int)>& progress) {
+    ++RunningJobs;
+    struct TLeave {
+        ~TLeave() { --RunningJobs; }
+    } leave;
     FError.clear();
     FTargets.clear();
     QuietLogs();
