@@ -1,4 +1,5 @@
 #include "engine/DVDIFOInfo.h"
+#include "media/decmgr/DecMgr.h"
 
 #include "media/core/HandleRegistry.h"
 #include "rtl/StringList.h"
@@ -207,17 +208,18 @@ int32_t TDVDIFOInfo::GetSubtitleList(int32_t Title, TStrings* List) const {
 }
 
 uint32_t TDVDIFOInfo::GetTitleProgramID(const void* Info, int32_t Title) {
-    // Media-information record: word 101 program count, word 102 the programs (12 words each,
-    // a registry handle); word 1 of a program is its ID. A negative title is refused as well.
+    // The programs of the media-information record, one per title. A negative title is
+    // refused as well.
+    using namespace media;
     if (!Info || Title < 0) return 0;
     const auto* words = static_cast<const uint32_t*>(Info);
-    uint32_t count = words[101];
+    uint32_t count = words[miProgramCount];
     if (static_cast<uint32_t>(Title) >= count) return 0;
     size_t size = 0;
-    const auto* programs = static_cast<const uint32_t*>(media::BlockData(words[102], &size));
-    constexpr size_t ProgramBytes = 12 * 4;
+    const auto* programs = static_cast<const uint32_t*>(media::BlockData(words[miPrograms], &size));
+    constexpr size_t ProgramBytes = ProgramRecordWords * 4;
     if (!programs || (static_cast<size_t>(Title) + 1) * ProgramBytes > size) return 0;
-    return programs[static_cast<size_t>(Title) * 12 + 1];
+    return programs[static_cast<size_t>(Title) * ProgramRecordWords + prID];
 }
 
 int32_t TDVDIFOInfo::GetISOIFOCount(const std::string& ImagePath) {

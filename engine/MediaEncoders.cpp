@@ -1,6 +1,8 @@
 #include "engine/MediaEncoders.h"
 
 #include "engine/MediaTables.h"
+#include "media/decmgr/DecMgr.h"
+#include "media/converter/Converter.h"
 
 #include <cstring>
 
@@ -10,7 +12,6 @@ namespace {
 template <typename Fn> Fn CE(TConverterEntry e) {
     return ConverterTable.Entry<Fn>(e);
 }
-constexpr uint32_t AllBits = 0xFFFFFFFFu;
 } // namespace
 
 TMediaEncoder::TMediaEncoder(IVideoDecoder* video, IAudioDecoder* audio) {
@@ -21,26 +22,26 @@ void TMediaEncoder::CreateHandle(IVideoDecoder* video, IAudioDecoder* audio) {
     FVideo = video;
     FAudio = audio;
     LoadConverter();
-    if (auto create = CE<uint32_t (*)(uint32_t, uint32_t)>(ceCreate))
+    if (auto create = CE<decltype(&media::converter::QECreate)>(ceCreate))
         FHandle = create(video ? video->GetHandle() : 0, audio ? audio->GetHandle() : 0);
     FCreated = FHandle != 0;
 }
 
 TMediaEncoder::~TMediaEncoder() {
     if (FHandle)
-        if (auto destroy = CE<void (*)(uint32_t)>(ceDestroy)) destroy(FHandle);
+        if (auto destroy = CE<decltype(&media::converter::QEDestroy)>(ceDestroy)) destroy(FHandle);
     FVideo.Reset();
     FAudio.Reset();
 }
 
 void TMediaEncoder::SetOutputFile(const std::string& fileName) {
-    if (auto f = CE<int32_t (*)(uint32_t, const char*)>(ceSetOutputFile)) f(FHandle, fileName.c_str());
+    if (auto f = CE<decltype(&media::converter::QESetOutputFile)>(ceSetOutputFile)) f(FHandle, fileName.c_str());
 }
 
 void TMediaEncoder::SetEncodeParam(const uint32_t* record) {
     if (!record) return;
     std::memcpy(FRecord.data(), record, sizeof FRecord);
-    if (auto f = CE<int32_t (*)(uint32_t, const uint32_t*)>(ceSetEncodeParam)) f(FHandle, FRecord.data());
+    if (auto f = CE<decltype(&media::converter::QESetEncodeParam)>(ceSetEncodeParam)) f(FHandle, FRecord.data());
 }
 
 TMediaProcessEncoder::TMediaProcessEncoder(TVideoMediaProcessor* video, TAudioMediaProcessor* audio)
@@ -56,7 +57,7 @@ std::unique_ptr<TMediaProcessEncoder> TMediaProcessEncoder::CreateOver(IVideoDec
 }
 
 void SetStreamCopyFlag(uint32_t* params, bool copy) {
-    if (params) params[4] = copy ? AllBits : 0;
+    if (params) params[media::dpwStreamCopy] = copy ? media::StreamCopyParam : 0;
 }
 
 bool IsStreamCopyRecord(const uint32_t* record) {
@@ -93,7 +94,9 @@ std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& sour
                                                  const TEncoderChainTarget& target) {
     const uint32_t* rec = target.Record;
     std::unique_ptr<TMediaEncoder> encoder;
-    if (IsStreamCopyRecord(rec)) {
+    if (target.Shape == TChainShape::AsSource) {
+        encoder = TMediaProcessEncoder::CreateOver(source.Video, source.Audio);
+    } else if (IsStreamCopyRecord(rec)) {
         encoder = std::make_unique<TMediaEncoder>(source.Video, source.Audio);
     } else {
         TVideoSizeRecord size{target.OutputWidth, target.OutputHeight, static_cast<int32_t>(rec[10]),

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <thread>
 
 namespace engine {
@@ -61,10 +62,24 @@ void UnloadPlayer() {
 
 namespace {
 
-// Subclassed host windows and their players (the interface thread only).
-std::map<HWND, TMediaPlayer*>& Subclassed() {
-    static auto* m = new std::map<HWND, TMediaPlayer*>;
+// A subclassed host window: the procedure it had and every player whose views it holds. The
+// library names the player in LParam of its messages, so players sharing a host each hear
+// their own.
+struct THostWindow {
+    WNDPROC Prev = nullptr;
+    std::vector<TMediaPlayer*> Players;
+};
+
+// The interface thread only.
+std::map<HWND, THostWindow>& Hosts() {
+    static auto* m = new std::map<HWND, THostWindow>;
     return *m;
+}
+
+bool HostHas(HWND wnd, TMediaPlayer* player) {
+    auto it = Hosts().find(wnd);
+    return it != Hosts().end() &&
+           std::find(it->second.Players.begin(), it->second.Players.end(), player) != it->second.Players.end();
 }
 
 bool HasExtension(const std::string& name, const char* ext) {
@@ -106,12 +121,19 @@ void TMediaPlayer::StopQuietly() {
 
 void TMediaPlayer::Unsubclass() {
     if (!FSubclassed) return;
-    if (IsWindow(FSubclassed) && GetWindowLongPtr(FSubclassed, GWLP_WNDPROC) ==
-                                     reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc))
-        SetWindowLongPtr(FSubclassed, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FPrevProc));
-    Subclassed().erase(FSubclassed);
+    auto it = Hosts().find(FSubclassed);
+    if (it != Hosts().end()) {
+        std::vector<TMediaPlayer*>& players = it->second.Players;
+        players.erase(std::remove(players.begin(), players.end(), this), players.end());
+        // The last player of the host gives the window its procedure back.
+        if (players.empty()) {
+            if (IsWindow(FSubclassed) && GetWindowLongPtr(FSubclassed, GWLP_WNDPROC) ==
+                                             reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc))
+                SetWindowLongPtr(FSubclassed, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.Prev));
+            Hosts().erase(it);
+        }
+    }
     FSubclassed = nullptr;
-    FPrevProc = nullptr;
 }
 
 bool TMediaPlayer::Open(IVideoDecoder* video, IAudioDecoder* audio) {
@@ -230,12 +252,17 @@ uint32_t TMediaPlayer::CreateView(HWND host, const RECT& rect, const TPlayerView
     else if (auto f = Entry<uint32_t (*)(uint32_t, HWND, const RECT*, int32_t)>(vpCreateView))
         view = f(FHandle, host, &rect, resizeMode);
     if (!FFirstView) FFirstView = view;
-    if (!FSubclassed && host &&
-        GetWindowLongPtr(host, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc)) {
-        FPrevProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtr(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc)));
+    if (!FSubclassed && host) {
+        // The host is subclassed once, whatever number of players show in it.
+        auto it = Hosts().find(host);
+        if (it == Hosts().end()) {
+            THostWindow h;
+            h.Prev = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtr(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc)));
+            it = Hosts().emplace(host, std::move(h)).first;
+        }
+        it->second.Players.push_back(this);
         FSubclassed = host;
-        Subclassed()[host] = this;
     }
     if (FSubclassed)
         if (auto f = Entry<int32_t (*)(uint32_t, HWND)>(vpSetCallBack)) f(FHandle, FSubclassed);
@@ -318,17 +345,34 @@ BOOL TMediaPlayer::ShowWindowNoAnimation(HWND wnd, int command) {
 }
 
 LRESULT TMediaPlayer::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto it = Subclassed().find(wnd);
-    if (it == Subclassed().end()) return DefWindowProc(wnd, msg, wParam, lParam);
-    return it->second->WndProc(wnd, msg, wParam, lParam);
+    auto it = Hosts().find(wnd);
+    if (it == Hosts().end()) return DefWindowProc(wnd, msg, wParam, lParam);
+    WNDPROC prev = it->second.Prev;
+    // A handler may free a player: each is looked up again before it is called.
+    std::vector<TMediaPlayer*> players = it->second.Players;
+    for (TMediaPlayer* p : players) {
+        if (!HostHas(wnd, p)) continue;
+        bool addressed = msg == WM_NCDESTROY || players.size() == 1 || static_cast<uint32_t>(lParam) == p->FHandle;
+        if (addressed) p->WndProc(wnd, msg, wParam, lParam);
+    }
+    if (msg == WM_NCDESTROY) SetWindowLongPtr(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
+    LRESULT r =
+        prev ? CallWindowProc(prev, wnd, msg, wParam, lParam) : DefWindowProc(wnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        auto gone = Hosts().find(wnd);
+        if (gone != Hosts().end()) {
+            for (TMediaPlayer* p : gone->second.Players)
+                p->FSubclassed = nullptr;
+            Hosts().erase(gone);
+        }
+    }
+    return r;
 }
 
-LRESULT TMediaPlayer::WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    WNDPROC prev = FPrevProc;
+void TMediaPlayer::WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCDESTROY:
         if (FState != psClosed) Stop();
-        SetWindowLongPtr(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
         break;
     case WM_PLAYERNOTIFY:
         if (NotifyWindow && NotifyWindow != wnd) SendMessage(NotifyWindow, msg, wParam, lParam);
@@ -345,14 +389,6 @@ LRESULT TMediaPlayer::WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     default:
         break;
     }
-    LRESULT r =
-        prev ? CallWindowProc(prev, wnd, msg, wParam, lParam) : DefWindowProc(wnd, msg, wParam, lParam);
-    if (msg == WM_NCDESTROY) {
-        Subclassed().erase(wnd);
-        FSubclassed = nullptr;
-        FPrevProc = nullptr;
-    }
-    return r;
 }
 
 } // namespace engine

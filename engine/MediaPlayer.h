@@ -142,7 +142,7 @@ public:
 
 private:
     static LRESULT SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void StopQuietly();
     void Unsubclass();
     template <typename Fn> Fn Entry(TPlayerEntry e) const { return FLibrary->Entry<Fn>(e); }
@@ -155,7 +155,6 @@ private:
     uint32_t FFirstView = 0;
     std::string FFileName;
     double FPlayStart = 0, FPlayLength = 0;
-    WNDPROC FPrevProc = nullptr;
     HWND FSubclassed = nullptr;
     bool FOpenedByFile = false;
     bool FOpeningFile = false;

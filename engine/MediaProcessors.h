@@ -3,20 +3,16 @@
 // holds the decoder it reads for its whole life.
 #include "engine/MediaInterfaces.h"
 #include "engine/MediaTables.h"
+#include "media/dataprocess/DataProcess.h"
 
 #include <array>
 
 namespace engine {
 
-// Output width, output height, resize interpolation, crop mode.
-struct TVideoSizeRecord {
-    int32_t Width, Height, Interpolation, CropMode;
-};
-static_assert(sizeof(TVideoSizeRecord) == 16);
-
-struct TIntRect {
-    int32_t Left, Top, Right, Bottom;
-};
+// The processing library's records: output width, height, interpolation and crop mode; a
+// crop rectangle.
+using media::TVideoSizeRecord;
+using TIntRect = media::TCropRect;
 
 class TVideoMediaProcessor : public TMediaInterfacedObject, public IVideoDecoder {
 public:

@@ -196,7 +196,20 @@ TTextImageRecord TMediaTaskEditParams::BuildTextImageRecord() const {
     return rec;
 }
 
+int32_t TMediaTaskEditParams::DeinterlaceFor(int32_t w, int32_t h) const {
+    return (w == 1280 && h == 720) || (w == 1920 && h == 1080) ? 1 : Deinterlace;
+}
+
 void TMediaTaskEditParams::ApplyToVideoProcessor(TVideoMediaProcessor* p) {
+    ApplyPictureEdits(p, Deinterlace);
+}
+
+void TMediaTaskEditParams::ApplyToConversion(TVideoMediaProcessor* p, int32_t sourceWidth,
+                                             int32_t sourceHeight) {
+    ApplyPictureEdits(p, DeinterlaceFor(sourceWidth, sourceHeight));
+}
+
+void TMediaTaskEditParams::ApplyPictureEdits(TVideoMediaProcessor* p, int32_t deinterlace) {
     if (!p) return;
     p->SetCrop({CropRect.Left, CropRect.Top, CropRect.Right, CropRect.Bottom}, CropMode);
     p->SetBrightness(Brightness);
@@ -204,7 +217,7 @@ void TMediaTaskEditParams::ApplyToVideoProcessor(TVideoMediaProcessor* p) {
     p->SetSaturation(Saturation);
     p->SetExFilterFlag(static_cast<uint32_t>(ExFilter));
     p->SetFlipFlag(GetFlipFlags());
-    p->SetDeinterlace(Deinterlace);
+    p->SetDeinterlace(deinterlace);
     p->SetRotation(static_cast<int32_t>(Round(Rotation)), 0);
     ApplyTextLayer(p);
     ApplyWatermark(p);

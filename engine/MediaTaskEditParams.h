@@ -128,12 +128,20 @@ public:
     TSubPictureRecord BuildSubPictureRecord() const;
     TTextImageRecord BuildTextImageRecord() const;
 
+    // The deinterlace mode a conversion of a source of that size uses: HD sizes are always
+    // deinterlaced (the processor still leaves pictures marked as whole frames alone).
+    int32_t DeinterlaceFor(int32_t sourceWidth, int32_t sourceHeight) const;
+
+    // The edits on a live processor (previews) ...
     void ApplyToVideoProcessor(TVideoMediaProcessor* processor);
+    // ... and on the processor of a conversion of a source of that size.
+    void ApplyToConversion(TVideoMediaProcessor* processor, int32_t sourceWidth, int32_t sourceHeight);
     void ApplyTextLayer(TVideoMediaProcessor* processor);
     void ApplyWatermark(TVideoMediaProcessor* processor);
     void ApplyVolume(TAudioMediaProcessor* processor) const;
 
 private:
+    void ApplyPictureEdits(TVideoMediaProcessor* processor, int32_t deinterlace);
     TSize OutputSize() const;
     TSinglePoint ToFraction(const TPoint& p) const;
     TPoint FromFraction(const TSinglePoint& f) const;

@@ -5,17 +5,48 @@
 #include "engine/MediaTables.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace engine {
 
 namespace {
 
-uint32_t VideoSegmentCallback(void* task, TVideoSlideDecoderEx* decoder, int32_t mode) {
-    return task ? static_cast<TMediaBaseTask*>(task)->CreateVideoProcessor(decoder, mode) : 0;
+// The tasks segment decoders may call back, by token. The lock is held across a callback,
+// so a task is never freed in the middle of one (the segment library calls from its threads).
+struct TSegmentTasks {
+    std::recursive_mutex Lock;
+    std::unordered_map<uintptr_t, TMediaBaseTask*> Tasks;
+    uintptr_t LastToken = 0;
+};
+
+TSegmentTasks& SegmentTasks() {
+    static TSegmentTasks tasks;
+    return tasks;
 }
 
-uint32_t AudioSegmentCallback(void* task, TAudioSlideDecoderEx* decoder, int32_t mode) {
-    return task ? static_cast<TMediaBaseTask*>(task)->CreateAudioProcessor(decoder, mode) : 0;
+template <typename TDecoder, typename TMake>
+uint32_t CallSegmentTask(void* token, TDecoder* decoder, int32_t mode, TMake make) {
+    TSegmentTasks& all = SegmentTasks();
+    std::lock_guard<std::recursive_mutex> g(all.Lock);
+    auto it = all.Tasks.find(reinterpret_cast<uintptr_t>(token));
+    return it == all.Tasks.end() ? 0 : (it->second->*make)(decoder, mode);
+}
+
+uint32_t VideoSegmentCallback(void* token, TVideoSlideDecoderEx* decoder, int32_t mode) {
+    return CallSegmentTask(token, decoder, mode, &TMediaBaseTask::CreateVideoProcessor);
+}
+
+uint32_t AudioSegmentCallback(void* token, TAudioSlideDecoderEx* decoder, int32_t mode) {
+    return CallSegmentTask(token, decoder, mode, &TMediaBaseTask::CreateAudioProcessor);
+}
+
+// Drops the references segment decoders still hold on a processor; the library keeps the
+// stages it reads from.
+template <typename T> void ReleaseAll(T*& cached) {
+    T* p = std::exchange(cached, nullptr);
+    for (int32_t n = p ? p->RefCount() : 0; n > 0; --n)
+        p->_Release();
 }
 
 // A segment decoder lets go of a member's processor: the last reference makes the task forget
@@ -56,28 +87,26 @@ std::unique_ptr<TMediaEncoder> TMediaTask::CreateEncoder() {
     to.CropMode = edit ? edit->CropMode : 1;
     to.OutputFileName = GetOutputFileName();
     if (edit)
-        to.ApplyEdits = [edit](TVideoMediaProcessor* v, TAudioMediaProcessor* a) {
-            edit->ApplyToVideoProcessor(v);
+        to.ApplyEdits = [edit, w = from.Width, h = from.Height](TVideoMediaProcessor* v, TAudioMediaProcessor* a) {
+            edit->ApplyToConversion(v, w, h);
             edit->ApplyVolume(a);
         };
     return BuildEncoderChain(from, to);
 }
 
 std::unique_ptr<TMediaEncoder> TMediaMergeTask::CreateEncoder() {
-    TMediaTaskEncodeParams* params = GetEncodeParams();
-    TMediaTaskMediaSource* source = GetSource();
+    TMediaTaskMergeSource* source = MergeSource();
+    source->Refresh(); // the fix-ups below read the members' current rate and size
     TIntf<IAudioDecoder> audio;
     TIntf<IVideoDecoder> video;
     source->OpenDecoders(nullptr, dmEncode, audio, video);
-    std::unique_ptr<TMediaEncoder> encoder = TMediaProcessEncoder::CreateOver(video.Get(), audio.Get());
-    encoder->SetOutputFile(GetOutputFileName());
-    if (encoder->Created()) {
-        EnsureEncManager();
-        TEncodeRecord fixed = FixUpEncodeRecord(params->GetParams(), source->VideoFrameRate(),
-                                                source->VideoWidth(), source->VideoHeight());
-        encoder->SetEncodeParam(fixed.data());
-    }
-    return encoder;
+    TEncoderChainSource from{video.Get(), audio.Get(), source->VideoFrameRate(), source->VideoWidth(),
+                             source->VideoHeight()};
+    TEncoderChainTarget to;
+    to.Record = GetEncodeParams()->GetParams();
+    to.Shape = TChainShape::AsSource;
+    to.OutputFileName = GetOutputFileName();
+    return BuildEncoderChain(from, to);
 }
 
 bool TMediaTaskMergeSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAudioDecoder>& audio,
@@ -123,12 +152,31 @@ bool TMediaTaskMergeSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAud
     return video || audio;
 }
 
+void* TMediaBaseTask::SegmentToken() {
+    TSegmentTasks& all = SegmentTasks();
+    std::lock_guard<std::recursive_mutex> g(all.Lock);
+    if (!FSegmentToken) {
+        FSegmentToken = ++all.LastToken;
+        all.Tasks[FSegmentToken] = this;
+    }
+    return reinterpret_cast<void*>(FSegmentToken);
+}
+
+void TMediaBaseTask::ForgetSegments() {
+    TSegmentTasks& all = SegmentTasks();
+    std::lock_guard<std::recursive_mutex> g(all.Lock);
+    if (FSegmentToken) all.Tasks.erase(FSegmentToken);
+    FSegmentToken = 0;
+    ReleaseAll(FVideoProcessor);
+    ReleaseAll(FAudioProcessor);
+}
+
 bool TMediaBaseTask::AddVideoSegment(TVideoSlideDecoderEx* decoder, double offset) {
     TMediaTaskMediaSource* source = GetSource();
     if (!decoder || !source) return false;
     double d = GetDuration();
     TSegmentRange range{offset, offset + d, source->StartTime, source->StartTime + d};
-    return decoder->AddVideoSegment(source->VideoProps.data(), range, this);
+    return decoder->AddVideoSegment(source->VideoProps.data(), range, SegmentToken());
 }
 
 bool TMediaBaseTask::AddAudioSegment(TAudioSlideDecoderEx* decoder, double offset) {
@@ -136,7 +184,7 @@ bool TMediaBaseTask::AddAudioSegment(TAudioSlideDecoderEx* decoder, double offse
     if (!decoder || !source) return false;
     double d = GetDuration();
     TSegmentRange range{offset, offset + d, source->StartTime, source->StartTime + d};
-    return decoder->AddAudioSegment(source->AudioProps.data(), range, this);
+    return decoder->AddAudioSegment(source->AudioProps.data(), range, SegmentToken());
 }
 
 uint32_t TMediaBaseTask::CreateVideoProcessor(TVideoSlideDecoderEx* decoder, int32_t mode) {

@@ -167,8 +167,7 @@ TMediaBaseTask::TMediaBaseTask(TMediaTaskList* owner, TMediaTaskMediaSource* sou
 }
 
 TMediaBaseTask::~TMediaBaseTask() {
-    FVideoProcessor = nullptr;
-    FAudioProcessor = nullptr;
+    ForgetSegments();
     FDVDDecoder = nullptr;
     // Variants reach our source while they go, so they go first.
     FChildList.reset();

@@ -127,6 +127,13 @@ protected:
     TAudioMediaProcessor* FAudioProcessor = nullptr;
     std::unique_ptr<TMediaClipTaskList> FClips;
     TDVDDecoder* FDVDDecoder = nullptr; // weak, shared by the DVD source's decoders
+
+private:
+    // Segment decoders name the task by a token, never by its address: a task deleted while a
+    // joined decoder lives is then not found, and its segments keep only their own stages.
+    void* SegmentToken();
+    void ForgetSegments();
+    uintptr_t FSegmentToken = 0;
 };
 
 class TMediaClipTask : public TMediaBaseTask {

@@ -18,6 +18,7 @@
 #include "skin/ARGBBlend.h"
 #include "skin/GPGraphic.h"
 #include "vcl/Forms.h"
+#include "workspace/DeviceChange.h"
 
 namespace {
 // Until the configuration names it ("System" "FullName"), the window carries this name.
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: no display could be opened (is DISPLAY set?)\n", productName.c_str());
         code = 1;
     } else {
+        StartDeviceNotices();
         RegisterFormLoader(&LoadBuiltInForm);
         SetFormFileLoader(&LoadFormFile);
         try {
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: %s\n", productName.c_str(), e.what());
             code = 1;
         }
+        StopDeviceNotices();
         AppShutdown();
     }
 

@@ -85,6 +85,8 @@ public:
     virtual bool NextFrame(TFramePtr& frame) = 0;
     // Current information words; the address stays valid while the stage lives.
     virtual const uint32_t* Info() = 0;
+    // Whether the source marks its pictures as whole frames; unmarked ones may be interlaced.
+    virtual bool MarkedProgressive() { return false; }
 };
 
 class TAudioStage : public TMediaStage {

@@ -103,7 +103,8 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     const TVideoSettings& s = FSettings;
     // Deinterlacing an HD picture is the chain's heaviest step: it shares the picture out
     // among threads as the ffmpeg program's does.
-    auto chain = std::make_unique<TFilterChain>(s.Deinterlace ? TFilterThreads::Auto : TFilterThreads::One);
+    bool deinterlace = s.Deinterlace && !(FInput && FInput->MarkedProgressive());
+    auto chain = std::make_unique<TFilterChain>(deinterlace ? TFilterThreads::Auto : TFilterThreads::One);
     if (!chain->BeginVideo(like)) return false;
     int x = 0, y = 0, cw = like->width, ch = like->height;
     if (CropWithin(s.Crop, like->width, like->height, x, y, cw, ch))
@@ -112,7 +113,8 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
                             {"w", std::to_string(cw)},
                             {"h", std::to_string(ch)},
                             {"exact", "1"}});
-    if (s.Deinterlace) chain->Add("yadif", {});
+    // Pictures the source marks as whole frames are never deinterlaced.
+    if (deinterlace) chain->Add("yadif", {});
     if (s.ExFilter & 2) chain->Add("hqdn3d", {});
     if (s.ExFilter & 1) chain->Add("unsharp", {});
     if (s.ExFilter & 4) chain->Add("hue", {{"s", "0"}});
@@ -214,14 +216,22 @@ bool TVideoProcessor::Seek(double seconds) {
     return true;
 }
 
-void TVideoProcessor::SetCrop(const int32_t* rect, int32_t mode, bool withMode) {
+void TVideoProcessor::PutCrop(const int32_t* rect, const int32_t* mode) {
     std::lock_guard<std::mutex> g(FLock);
     if (rect)
         std::memcpy(FSettings.Crop, rect, sizeof FSettings.Crop);
     else
         std::memset(FSettings.Crop, 0, sizeof FSettings.Crop);
-    if (withMode) FSettings.Size.CropMode = mode;
+    if (mode) FSettings.Size.CropMode = *mode;
     Changed();
+}
+
+void TVideoProcessor::SetCrop(const int32_t* rect) {
+    PutCrop(rect, nullptr);
+}
+
+void TVideoProcessor::SetCrop(const int32_t* rect, int32_t mode) {
+    PutCrop(rect, &mode);
 }
 
 #define VC_SETTER(Name, Field, Type)                                                                         \

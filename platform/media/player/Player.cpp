@@ -309,12 +309,12 @@ void TPlayer::PresentLoop() {
             FClock.Set(end > 0 ? end : now);
             FClock.Run(false);
             if (FOut) FOut->SetPaused(true);
-            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyPosition, 0);
-            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyEnd, 0);
+            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyPosition, FSelf);
+            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyEnd, FSelf);
             continue;
         }
         if (now >= FNextTick) {
-            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyPosition, 0);
+            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyPosition, FSelf);
             FNextTick += TickInterval; // steady ticks; after a stall, the next a whole step on
             if (FNextTick <= now) FNextTick = now + TickInterval;
         }

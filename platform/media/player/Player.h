@@ -12,6 +12,7 @@
 #include "media/ffcommon/VideoProcessor.h"
 #include "win/WinApi.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -71,6 +72,9 @@ public:
     void SetVolume(int32_t volume);
     void SetCallback(HWND wnd);
     HWND Callback();
+    // The player's own handle, which its messages carry in LParam (players may share a host).
+    void SetSelf(uint32_t handle) { FSelf = handle; }
+    uint32_t Self() const { return FSelf; }
     uint32_t VideoProcessHandle() const { return FProcessHandle; }
 
     uint32_t AddView(HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize);
@@ -121,6 +125,7 @@ private:
     double FNextTick = 0, FLastPts = 0;
     int32_t FVolume = 100;
     HWND FCallback = nullptr;
+    std::atomic<uint32_t> FSelf{0};
     TPlayerStats FStats;
 
     std::mutex FViewLock;

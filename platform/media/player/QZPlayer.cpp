@@ -20,7 +20,10 @@ extern "C" {
 
 uint32_t VPCreate() {
     ff::QuietLogs();
-    return RegisterHandle(std::make_shared<TPlayer>());
+    auto p = std::make_shared<TPlayer>();
+    uint32_t h = RegisterHandle(p);
+    p->SetSelf(h);
+    return h;
 }
 
 void VPDestroy(uint32_t h) {
@@ -149,7 +152,7 @@ int32_t VPSetCropRect(uint32_t h, uint32_t view, const RECT* rect) {
     auto v = ViewOf(h, view);
     if (!v || !rect) return 0;
     v->SetCropRect(*rect);
-    if (HWND cb = p->Callback()) PostMessage(cb, WM_PLAYERCROPCHANGED, 0, 0);
+    if (HWND cb = p->Callback()) PostMessage(cb, WM_PLAYERCROPCHANGED, 0, p->Self());
     return 1;
 }
 

@@ -67,7 +67,7 @@ TEncodeRecord Mp4Record() {
     r[ewFormat] = MakeFourCC("MMP4");
     r[ewVideoCodec] = MakeFourCC("H264");
     r[ewAudioCodec] = MakeFourCC("AAC ");
-    r[ewAudioBits] = 16;
+    r[ewBitsPerSample] = 16;
     return r;
 }
 
@@ -126,7 +126,7 @@ TEST_P(TurnedSource, IsReportedDecodedAndConvertedUpright) {
 
     // A stream copy keeps the matrix, so players still show it upright.
     uint32_t params[9] = {};
-    params[dpStreamCopy] = 0xFFFFFFFFu;
+    params[dpwStreamCopy] = 0xFFFFFFFFu;
     TFileVideoDecoder copy;
     ASSERT_TRUE(copy.Open(path, params));
     TEncodeJob job(std::shared_ptr<TVideoStage>(&copy, [](TVideoStage*) {}), nullptr);
