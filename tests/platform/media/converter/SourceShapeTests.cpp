@@ -19,19 +19,6 @@ using namespace media::test;
 
 namespace {
 
-// A 640x360 black clip with a white box in its top-left corner as stored, tagged to be shown
-// turned; the ffmpeg program shows it 360x640.
-std::string TurnedClip(const char* rotateTag) {
-    std::string flat = GeneratedFile(
-        "boxed-640x360.mp4",
-        {"-f", "lavfi", "-i",
-         "color=black:size=640x360:rate=25:duration=1,drawbox=x=0:y=0:w=160:h=90:color=white:t=fill", "-c:v",
-         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
-    if (flat.empty()) return {};
-    return GeneratedFile(std::string("turned-") + rotateTag + ".mp4",
-                         {"-i", flat, "-c", "copy", "-metadata:s:v", std::string("rotate=") + rotateTag});
-}
-
 struct TCorner {
     int X, Y;
 };
@@ -76,6 +63,10 @@ struct TTurnCase {
     int Width, Height; // as shown
     TCorner Box;       // where the stored top-left box shows
 };
+
+void PrintTo(const TTurnCase& c, std::ostream* os) {
+    *os << "rotate=" << c.Tag;
+}
 
 class TurnedSource : public ::testing::TestWithParam<TTurnCase> {};
 
@@ -145,24 +136,15 @@ TEST_P(TurnedSource, IsReportedDecodedAndConvertedUpright) {
 INSTANTIATE_TEST_SUITE_P(Tags, TurnedSource,
                          ::testing::Values(TTurnCase{"90", 360, 640, {10, 630}},
                                            TTurnCase{"270", 360, 640, {350, 10}},
-                                           TTurnCase{"180", 640, 360, {630, 350}}));
+                                           TTurnCase{"180", 640, 360, {630, 350}}),
+                         [](const ::testing::TestParamInfo<TTurnCase>& i) {
+                             return std::string("Rotate") + i.param.Tag;
+                         });
 
 // A file that ends well before the length its header states fails with the reason, and leaves
 // no output behind.
 TEST(CutSource, EndsTheRunAsFailedWithTheReason) {
-    std::string mkv =
-        GeneratedFile("nine-seconds.mkv",
-                      {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=9", "-f", "lavfi", "-i",
-                       "sine=frequency=440:sample_rate=44100:duration=9", "-ac", "2", "-c:v", "libx264",
-                       "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "libvorbis", "-shortest"});
-    std::string mp4 = GeneratedFile(
-        "ten-seconds-indexed-first.mp4",
-        {"-f",        "lavfi",     "-i",        "testsrc=size=320x240:rate=25:duration=10",
-         "-f",        "lavfi",     "-i",        "sine=frequency=440:sample_rate=44100:duration=10",
-         "-ac",       "2",         "-c:v",      "libx264",
-         "-preset",   "ultrafast", "-pix_fmt",  "yuv420p",
-         "-c:a",      "aac",       "-shortest", "-movflags",
-         "+faststart"});
+    std::string mkv = FixturePath(TFixture::NineSecondMkv), mp4 = FixturePath(TFixture::TenSecondMp4);
     ASSERT_FALSE(mkv.empty());
     ASSERT_FALSE(mp4.empty());
     std::string dir = MakeTempFolder("cut");
