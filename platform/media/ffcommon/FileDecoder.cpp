@@ -187,7 +187,9 @@ double TFileDecoder::FileDuration() const {
 }
 
 double TFileDecoder::StatedDuration() const {
-    if (!FInput || FInput->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return 0;
+    // Lengths guessed from a bit rate, or read off the last timestamps (which a cut file moves
+    // with it and a timestamp jump can throw off), state nothing.
+    if (!FInput || FInput->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) return 0;
     return FileDuration();
 }
 

@@ -35,7 +35,7 @@ protected:
     bool SeekTo(double seconds);
     bool ReadCopyPacket(AVPacket* out);
     double FileDuration() const;
-    // The file's length when its header states it (not guessed from a bit rate); 0 otherwise.
+    // The file's length when its header states it; 0 otherwise.
     double StatedDuration() const;
     int64_t FrameTimeUs(const AVFrame* f);
     // Ends the input on a read that kept failing; the reason stays for EndFault.
