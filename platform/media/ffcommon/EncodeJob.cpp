@@ -253,8 +253,7 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     FScaled = NewFrame();
     FScaled->format = pf;
     FScaled->width = w;
-    FScaled->height = h;
-    if (av_frame_get_buffer(FScaled.get(), 0) < 0) return Fail("out of memory");
+    FScaled->height = h; // its picture is made when a source picture first needs converting
     return true;
 }
 
@@ -363,7 +362,8 @@ bool TRunner::EncodeVideo(AVFrame* f) {
     if (pts <= FV.LastPts) return true; // too early for the output rate: dropped
     AVFrame* out = FScaled.get();
     if (!ShareFrame(f, c, FShared.get())) {
-        if (av_frame_make_writable(FScaled.get()) < 0) return Fail("out of memory");
+        if ((!FScaled->buf[0] ? av_frame_get_buffer(FScaled.get(), 0) : av_frame_make_writable(FScaled.get())) < 0)
+            return Fail("out of memory");
         sws_scale(FSws.get(), f->data, f->linesize, 0, f->height, FScaled->data, FScaled->linesize);
     } else {
         out = FShared.get();
