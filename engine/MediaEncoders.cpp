@@ -8,6 +8,8 @@
 
 namespace engine {
 
+using enum media::TEncodeWord;
+
 namespace {
 template <typename Fn> Fn CE(TConverterEntry e) {
     return ConverterTable.Entry<Fn>(e);
@@ -52,7 +54,7 @@ TMediaProcessEncoder::TMediaProcessEncoder(TVideoMediaProcessor* video, TAudioMe
 std::unique_ptr<TMediaProcessEncoder> TMediaProcessEncoder::CreateOver(IVideoDecoder* video,
                                                                        IAudioDecoder* audio) {
     TIntf<TVideoMediaProcessor> vp(video ? new TVideoMediaProcessor(video, nullptr, 0.0) : nullptr);
-    TIntf<TAudioMediaProcessor> ap(audio ? new TAudioMediaProcessor(audio, 0, 0, 0, false) : nullptr);
+    TIntf<TAudioMediaProcessor> ap(audio ? new TAudioMediaProcessor(audio, 0, 0, 0, TSoundSync::Free) : nullptr);
     return std::make_unique<TMediaProcessEncoder>(vp.Get(), ap.Get());
 }
 
@@ -61,7 +63,7 @@ void SetStreamCopyFlag(uint32_t* params, bool copy) {
 }
 
 bool IsStreamCopyRecord(const uint32_t* record) {
-    return record && record[27] == StrToFourCC("COPY");
+    return record && record[ewFormat] == StrToFourCC("COPY");
 }
 
 bool KeepsFrameRate(uint32_t format) {
@@ -70,12 +72,12 @@ bool KeepsFrameRate(uint32_t format) {
 
 double GetRecordFrameRate(const uint32_t* record) {
     double d;
-    std::memcpy(&d, record + 4, 8);
+    std::memcpy(&d, record + ewFrameRate, 8);
     return d;
 }
 
 void SetRecordFrameRate(uint32_t* record, double fps) {
-    std::memcpy(record + 4, &fps, 8);
+    std::memcpy(record + ewFrameRate, &fps, 8);
 }
 
 TEncodeRecord FixUpEncodeRecord(const uint32_t* record, double sourceFrameRate, int32_t sourceWidth,
@@ -83,9 +85,9 @@ TEncodeRecord FixUpEncodeRecord(const uint32_t* record, double sourceFrameRate, 
     TEncodeRecord r{};
     std::memcpy(r.data(), record, sizeof r);
     if (GetRecordFrameRate(r.data()) == 0) SetRecordFrameRate(r.data(), sourceFrameRate);
-    if (r[1] == 0 || r[2] == 0) {
-        r[1] = static_cast<uint32_t>(sourceWidth);
-        r[2] = static_cast<uint32_t>(sourceHeight);
+    if (r[ewWidth] == 0 || r[ewHeight] == 0) {
+        r[ewWidth] = static_cast<uint32_t>(sourceWidth);
+        r[ewHeight] = static_cast<uint32_t>(sourceHeight);
     }
     return r;
 }
@@ -99,9 +101,9 @@ std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& sour
     } else if (IsStreamCopyRecord(rec)) {
         encoder = std::make_unique<TMediaEncoder>(source.Video, source.Audio);
     } else {
-        TVideoSizeRecord size{target.OutputWidth, target.OutputHeight, static_cast<int32_t>(rec[10]),
+        TVideoSizeRecord size{target.OutputWidth, target.OutputHeight, static_cast<int32_t>(rec[ewInterpolation]),
                               target.CropMode};
-        bool keep = KeepsFrameRate(rec[27]);
+        bool keep = KeepsFrameRate(rec[ewFormat]);
         double rate = -1.0;
         if (keep) {
             rate = GetRecordFrameRate(rec);
@@ -111,8 +113,10 @@ std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& sour
                                                     : nullptr);
         TIntf<TAudioMediaProcessor> ap(
             source.Audio
-                ? new TAudioMediaProcessor(source.Audio, static_cast<int32_t>(rec[19]),
-                                           static_cast<int32_t>(rec[20]), static_cast<int32_t>(rec[24]), keep)
+                ? new TAudioMediaProcessor(source.Audio, static_cast<int32_t>(rec[ewSampleRate]),
+                                           static_cast<int32_t>(rec[ewChannels]),
+                                           static_cast<int32_t>(rec[ewBitsPerSample]),
+                                           keep ? TSoundSync::KeepSync : TSoundSync::Free)
                 : nullptr);
         if (target.ApplyEdits) target.ApplyEdits(vp.Get(), ap.Get());
         encoder = std::make_unique<TMediaProcessEncoder>(vp.Get(), ap.Get());

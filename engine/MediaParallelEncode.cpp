@@ -3,14 +3,13 @@
 #include "engine/MediaTables.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
+#include "shell/Mounts.h"
 #include "rtl/DateUtils.h"
 #include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -22,92 +21,76 @@ namespace {
 
 TDriveQuery DriveQuery;
 
-// Mount table lines: id parent dev root mountpoint options [optional...] - fstype source superopts.
-struct TMount {
-    std::string Point, FsType, Source;
+using TMountTable = std::vector<shell::TMountEntry>;
+
+std::string RootIn(const TMountTable& mounts, const std::string& path) {
+    if (path.empty() || path[0] != '/') return path.substr(0, 3);
+    const shell::TMountEntry* m = shell::FindMountFor(mounts, path);
+    return m ? m->Point : std::string("/");
+}
+
+bool IsOpticalIn(const TMountTable& mounts, const std::string& root) {
+    for (const shell::TMountEntry& m : mounts)
+        if (m.Point == root)
+            return m.FsType == "iso9660" || m.FsType == "udf" || m.Source.rfind("/dev/sr", 0) == 0;
+    return false;
+}
+
+// The drives of one scan, answered from one reading of the mount table.
+class TDriveScan {
+public:
+    std::string RootOf(const std::string& path) {
+        return DriveQuery.RootOf ? DriveQuery.RootOf(path) : RootIn(Table(), path);
+    }
+    bool IsOptical(const std::string& root) {
+        return DriveQuery.IsOptical ? DriveQuery.IsOptical(root) : IsOpticalIn(Table(), root);
+    }
+
+private:
+    const TMountTable& Table() {
+        if (!FRead) {
+            FMounts = shell::ReadMountTable();
+            FRead = true;
+        }
+        return FMounts;
+    }
+    TMountTable FMounts;
+    bool FRead = false;
 };
 
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() + 0 && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
-            out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8)));
-            i += 3;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
-
-std::vector<TMount> ReadMounts() {
-    std::vector<TMount> mounts;
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string w; fields >> w;)
-            f.push_back(w);
-        auto dash = std::find(f.begin(), f.end(), "-");
-        if (f.size() < 5 || dash == f.end() || dash + 2 >= f.end()) continue;
-        mounts.push_back({Unescape(f[4]), *(dash + 1), Unescape(*(dash + 2))});
-    }
-    return mounts;
-}
-
-const TMount* MountOf(const std::vector<TMount>& mounts, const std::string& path) {
-    const TMount* best = nullptr;
-    for (const TMount& m : mounts) {
-        const std::string& p = m.Point;
-        bool inside = p == "/" || path == p ||
-                      (path.rfind(p, 0) == 0 && path.size() > p.size() && path[p.size()] == '/');
-        if (inside && (!best || p.size() >= best->Point.size())) best = &m;
-    }
-    return best;
-}
-
-std::string RootOf(const std::string& path) {
-    return DriveQuery.RootOf ? DriveQuery.RootOf(path) : MountRootOf(path);
-}
-
-bool IsOptical(const std::string& root) {
-    return DriveQuery.IsOptical ? DriveQuery.IsOptical(root) : IsOpticalMount(root);
-}
-
-void AddRoots(TMediaTask* task, std::vector<std::string>& roots, int depth) {
+void AddRoots(TMediaTask* task, TDriveScan& drives, std::vector<std::string>& roots, int depth) {
     if (!task || depth > 8) return;
     if (task->Kind() == tkMerge) {
         auto* merge = static_cast<TMediaMergeTask*>(task);
         if (TMediaTaskList* members = merge->MergeSource() ? merge->MergeSource()->Members() : nullptr)
             for (TMediaTask* m : *members)
-                AddRoots(m, roots, depth + 1);
+                AddRoots(m, drives, roots, depth + 1);
         return;
     }
     if (task->Kind() == tkMultiProfile) {
-        AddRoots(static_cast<TMediaMultiProfileTask*>(task)->Parent, roots, depth + 1);
+        AddRoots(static_cast<TMediaMultiProfileTask*>(task)->Parent, drives, roots, depth + 1);
         return;
     }
     TMediaTaskMediaSource* src = task->GetSource();
     if (!src) return;
-    std::string root = RootOf(src->FileName);
+    std::string root = drives.RootOf(src->FileName);
     if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+}
+
+std::vector<std::string> DriveRoots(TMediaTask* task, TDriveScan& drives) {
+    std::vector<std::string> roots;
+    AddRoots(task, drives, roots, 0);
+    return roots;
 }
 
 } // namespace
 
 std::string MountRootOf(const std::string& path) {
-    if (path.empty() || path[0] != '/') return path.substr(0, 3);
-    std::vector<TMount> mounts = ReadMounts();
-    const TMount* m = MountOf(mounts, path);
-    return m ? m->Point : std::string("/");
+    return RootIn(shell::ReadMountTable(), path);
 }
 
 bool IsOpticalMount(const std::string& root) {
-    for (const TMount& m : ReadMounts())
-        if (m.Point == root)
-            return m.FsType == "iso9660" || m.FsType == "udf" || m.Source.rfind("/dev/sr", 0) == 0;
-    return false;
+    return IsOpticalIn(shell::ReadMountTable(), root);
 }
 
 void SetDriveQuery(const TDriveQuery& query) {
@@ -115,9 +98,8 @@ void SetDriveQuery(const TDriveQuery& query) {
 }
 
 std::vector<std::string> TaskDriveRoots(TMediaTask* task) {
-    std::vector<std::string> roots;
-    AddRoots(task, roots, 0);
-    return roots;
+    TDriveScan drives;
+    return DriveRoots(task, drives);
 }
 
 // ---- records -----------------------------------------------------------------------------------
@@ -339,6 +321,7 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
     bool result = true;
     std::vector<TMediaParallelEncodeTask*> failed;
     FScanning = true;
+    TDriveScan drives; // the mount table is read once for the whole scan
     do {
         FRescan = false;
         while (FNextIndex < GetCount() && Task(FNextIndex)->FRunState != tsPending)
@@ -346,7 +329,7 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
         for (int32_t i = FNextIndex; i < GetCount() && FRunning < Limit; ++i) {
             TMediaParallelEncodeTask* task = Task(i);
             if (task->FRunState != tsPending) continue;
-            std::vector<std::string> roots = TaskDriveRoots(task->Task);
+            std::vector<std::string> roots = DriveRoots(task->Task, drives);
             bool busy = std::any_of(roots.begin(), roots.end(),
                                     [&](const std::string& r) { return FBusyDrives.IndexOf(r) >= 0; });
             if (busy) break; // strictly in list order
@@ -362,7 +345,7 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
                      " " + FormatDateTime("hh:nn:ss", now));
             ++FRunning;
             for (const std::string& r : roots)
-                if (IsOptical(r) && FBusyDrives.IndexOf(r) < 0) FBusyDrives.Add(r);
+                if (drives.IsOptical(r) && FBusyDrives.IndexOf(r) < 0) FBusyDrives.Add(r);
         }
         while (FNextIndex < GetCount() && Task(FNextIndex)->FRunState != tsPending)
             ++FNextIndex;

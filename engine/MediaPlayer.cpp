@@ -99,14 +99,14 @@ template <size_t N> void CopyInfo(std::array<uint32_t, N>& to, const uint32_t* f
 TMediaPlayer::TMediaPlayer(TMediaLibraryTable* library, const char* fileName) {
     if (library) FLibrary = library;
     LoadPlayer(*FLibrary, fileName);
-    if (auto f = Entry<uint32_t (*)()>(vpCreate)) FHandle = f();
+    if (auto f = Entry<decltype(&media::player::VPCreate)>(vpCreate)) FHandle = f();
 }
 
 TMediaPlayer::~TMediaPlayer() {
     if (FHandle) {
         StopQuietly();
         FFirstView = 0;
-        if (auto f = Entry<void (*)(uint32_t)>(vpDestroy)) f(FHandle);
+        if (auto f = Entry<decltype(&media::player::VPDestroy)>(vpDestroy)) f(FHandle);
         FHandle = 0;
     }
     FVideoDecoder.Reset();
@@ -115,8 +115,8 @@ TMediaPlayer::~TMediaPlayer() {
 }
 
 void TMediaPlayer::StopQuietly() {
-    if (auto f = Entry<int32_t (*)(uint32_t)>(vpStop)) f(FHandle);
-    PumpMessages(true);
+    if (auto f = Entry<decltype(&media::player::VPStop)>(vpStop)) f(FHandle);
+    PumpMessages(TPump::Discard);
 }
 
 void TMediaPlayer::Unsubclass() {
@@ -142,7 +142,7 @@ bool TMediaPlayer::Open(IVideoDecoder* video, IAudioDecoder* audio) {
     FPlayStart = FPlayLength = 0;
     if (FState == psPlaying || FState == psPaused) StopQuietly();
     uint32_t vh = video ? video->GetHandle() : 0, ah = audio ? audio->GetHandle() : 0;
-    if (auto f = Entry<int32_t (*)(uint32_t, uint32_t, uint32_t)>(vpOpen)) f(FHandle, vh, ah);
+    if (auto f = Entry<decltype(&media::player::VPOpen)>(vpOpen)) f(FHandle, vh, ah);
     FVideoDecoder = video;
     FAudioDecoder = audio;
     if (!FOpeningFile) {
@@ -185,61 +185,61 @@ void TMediaPlayer::Close() {
 void TMediaPlayer::Play() {
     if (!FHandle) return;
     if (FPlayLength == 0) FPlayLength = GetMovieLength();
-    if (auto f = Entry<int32_t (*)(uint32_t)>(vpPlay)) f(FHandle);
+    if (auto f = Entry<decltype(&media::player::VPPlay)>(vpPlay)) f(FHandle);
     SetState(psPlaying);
 }
 
 void TMediaPlayer::Pause() {
     if (!FHandle) return;
-    if (auto f = Entry<int32_t (*)(uint32_t)>(vpPause)) f(FHandle);
+    if (auto f = Entry<decltype(&media::player::VPPause)>(vpPause)) f(FHandle);
     SetState(psPaused);
 }
 
 void TMediaPlayer::Resume() {
     if (!FHandle) return;
-    if (auto f = Entry<int32_t (*)(uint32_t)>(vpResume)) f(FHandle);
+    if (auto f = Entry<decltype(&media::player::VPResume)>(vpResume)) f(FHandle);
     SetState(psPlaying);
 }
 
 void TMediaPlayer::Stop() {
     if (!FHandle) return;
-    if (auto f = Entry<int32_t (*)(uint32_t)>(vpStop)) f(FHandle);
+    if (auto f = Entry<decltype(&media::player::VPStop)>(vpStop)) f(FHandle);
     SetState(psStopped);
 }
 
 void TMediaPlayer::Seek(double seconds, int32_t flags) {
-    if (auto f = Entry<int32_t (*)(uint32_t, double, int32_t)>(vpSeek)) f(FHandle, seconds, flags);
+    if (auto f = Entry<decltype(&media::player::VPSeek)>(vpSeek)) f(FHandle, seconds, flags);
 }
 
 void TMediaPlayer::SyncSeek(double seconds, int32_t flags) {
-    if (auto f = Entry<int32_t (*)(uint32_t, double, int32_t)>(vpSyncSeek)) f(FHandle, seconds, flags);
+    if (auto f = Entry<decltype(&media::player::VPSyncSeek)>(vpSyncSeek)) f(FHandle, seconds, flags);
 }
 
 void TMediaPlayer::StepForward() {
-    if (auto f = Entry<int32_t (*)(uint32_t)>(vpForward)) f(FHandle);
+    if (auto f = Entry<decltype(&media::player::VPForward)>(vpForward)) f(FHandle);
 }
 
 void TMediaPlayer::Update() {
-    if (auto f = Entry<int32_t (*)(uint32_t)>(vpUpdate)) f(FHandle);
+    if (auto f = Entry<decltype(&media::player::VPUpdate)>(vpUpdate)) f(FHandle);
 }
 
 void TMediaPlayer::SetVolume(int32_t volume) {
-    if (auto f = Entry<int32_t (*)(uint32_t, int32_t)>(vpSetVolume)) f(FHandle, volume);
+    if (auto f = Entry<decltype(&media::player::VPSetVolume)>(vpSetVolume)) f(FHandle, volume);
 }
 
 void TMediaPlayer::SetPlayRange(double start, double length) {
-    if (auto f = Entry<int32_t (*)(uint32_t, double, double)>(vpSetPlayTime)) f(FHandle, start, length);
+    if (auto f = Entry<decltype(&media::player::VPSetPlayTime)>(vpSetPlayTime)) f(FHandle, start, length);
     FPlayStart = start;
     FPlayLength = length != 0 ? length : GetMovieLength();
 }
 
 double TMediaPlayer::GetPlayedTime() {
-    auto f = Entry<double (*)(uint32_t)>(vpGetPlayedTime);
+    auto f = Entry<decltype(&media::player::VPGetPlayedTime)>(vpGetPlayedTime);
     return f ? f(FHandle) : 0.0;
 }
 
 double TMediaPlayer::GetMovieLength() {
-    auto f = Entry<double (*)(uint32_t)>(vpGetMovieLength);
+    auto f = Entry<decltype(&media::player::VPGetMovieLength)>(vpGetMovieLength);
     return f ? f(FHandle) : 0.0;
 }
 
@@ -247,9 +247,9 @@ uint32_t TMediaPlayer::CreateView(HWND host, const RECT& rect, const TPlayerView
                                   int32_t resizeMode) {
     uint32_t view = 0;
     if (auto ex =
-            Entry<uint32_t (*)(uint32_t, HWND, const RECT*, const TPlayerViewSize*, int32_t)>(vpCreateViewEx))
+            Entry<decltype(&media::player::VPCreateViewEx)>(vpCreateViewEx))
         view = ex(FHandle, host, &rect, size, resizeMode);
-    else if (auto f = Entry<uint32_t (*)(uint32_t, HWND, const RECT*, int32_t)>(vpCreateView))
+    else if (auto f = Entry<decltype(&media::player::VPCreateView)>(vpCreateView))
         view = f(FHandle, host, &rect, resizeMode);
     if (!FFirstView) FFirstView = view;
     if (!FSubclassed && host) {
@@ -265,48 +265,48 @@ uint32_t TMediaPlayer::CreateView(HWND host, const RECT& rect, const TPlayerView
         FSubclassed = host;
     }
     if (FSubclassed)
-        if (auto f = Entry<int32_t (*)(uint32_t, HWND)>(vpSetCallBack)) f(FHandle, FSubclassed);
+        if (auto f = Entry<decltype(&media::player::VPSetCallBack)>(vpSetCallBack)) f(FHandle, FSubclassed);
     return view;
 }
 
 void TMediaPlayer::DestroyView(uint32_t view) {
-    if (auto f = Entry<int32_t (*)(uint32_t, uint32_t)>(vpDestroyView)) f(FHandle, view);
+    if (auto f = Entry<decltype(&media::player::VPDestroyView)>(vpDestroyView)) f(FHandle, view);
     if (view == FFirstView) FFirstView = 0;
 }
 
 HWND TMediaPlayer::GetPlayerHwnd(uint32_t view) {
-    auto f = Entry<HWND (*)(uint32_t, uint32_t)>(vpGetPlayerHwnd);
+    auto f = Entry<decltype(&media::player::VPGetPlayerHwnd)>(vpGetPlayerHwnd);
     return f ? f(FHandle, view) : nullptr;
 }
 
 bool TMediaPlayer::GetCropRect(uint32_t view, RECT& rect) {
-    auto f = Entry<int32_t (*)(uint32_t, uint32_t, RECT*)>(vpGetCropRect);
+    auto f = Entry<decltype(&media::player::VPGetCropRect)>(vpGetCropRect);
     return f && f(FHandle, view, &rect) != 0;
 }
 
 int32_t TMediaPlayer::GetDisplayResizeMode(uint32_t view) {
-    auto f = Entry<int32_t (*)(uint32_t, uint32_t)>(vpGetDisplayResizeMode);
+    auto f = Entry<decltype(&media::player::VPGetDisplayResizeMode)>(vpGetDisplayResizeMode);
     return f ? f(FHandle, view) : 0;
 }
 
 void TMediaPlayer::SetDisplayResizeMode(uint32_t view, int32_t mode) {
-    if (auto f = Entry<int32_t (*)(uint32_t, uint32_t, int32_t)>(vpSetDisplayResizeMode))
+    if (auto f = Entry<decltype(&media::player::VPSetDisplayResizeMode)>(vpSetDisplayResizeMode))
         f(FHandle, view, mode);
 }
 
 TVideoMediaProcessor* TMediaPlayer::CreateVideoProcessor(uint32_t view) {
-    auto f = Entry<uint32_t (*)(uint32_t, uint32_t)>(vpGetVideoDataProcessHandle);
-    return TVideoMediaProcessor::CreateFromHandle(f ? f(FHandle, view) : 0, false);
+    auto f = Entry<decltype(&media::player::VPGetVideoDataProcessHandle)>(vpGetVideoDataProcessHandle);
+    return TVideoMediaProcessor::CreateFromHandle(f ? f(FHandle, view) : 0, THandleOwnership::Borrowed);
 }
 
-bool TMediaPlayer::PumpMessages(bool discard) {
+bool TMediaPlayer::PumpMessages(TPump pump) {
     HWND wnd = FSubclassed ? FSubclassed : NotifyWindow;
     if (!wnd) return false;
     bool any = false;
     MSG m;
     while (PeekMessage(&m, wnd, WM_PLAYERNOTIFY, WM_PLAYERNOTIFY, PM_REMOVE)) {
         any = true;
-        if (!discard) DispatchMessage(&m);
+        if (pump == TPump::Dispatch) DispatchMessage(&m);
     }
     return any;
 }
@@ -314,12 +314,12 @@ bool TMediaPlayer::PumpMessages(bool discard) {
 void TMediaPlayer::WaitPumping(uint32_t milliseconds) {
     const DWORD start = GetTickCount();
     for (;;) {
-        PumpMessages(true);
+        PumpMessages(TPump::Discard);
         DWORD elapsed = GetTickCount() - start;
         if (elapsed > milliseconds) return;
         DWORD left = milliseconds - elapsed + 1;
         if (MsgWaitForMultipleObjects(0, nullptr, FALSE, left, QS_ALLINPUT) != WAIT_TIMEOUT &&
-            !PumpMessages(true))
+            !PumpMessages(TPump::Discard))
             // Other messages wait in the queue: they would wake us at once, so rest a little.
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min<DWORD>(left, 10)));
     }

@@ -18,10 +18,10 @@ TVideoMediaProcessor::TVideoMediaProcessor(IVideoDecoder* decoder, const TVideoS
             FHandle = create(decoder->GetHandle(), size, frameRate);
 }
 
-TVideoMediaProcessor* TVideoMediaProcessor::CreateFromHandle(uint32_t handle, bool owns) {
+TVideoMediaProcessor* TVideoMediaProcessor::CreateFromHandle(uint32_t handle, THandleOwnership ownership) {
     auto* p = new TVideoMediaProcessor();
     p->FHandle = handle;
-    p->FOwnsHandle = owns;
+    p->FOwnsHandle = ownership == THandleOwnership::Owned;
     return p;
 }
 
@@ -88,11 +88,11 @@ bool TVideoMediaProcessor::SaveSnapshot(const std::string& fileName, int32_t for
 }
 
 TAudioMediaProcessor::TAudioMediaProcessor(IAudioDecoder* decoder, int32_t sampleRate, int32_t channels,
-                                           int32_t bitsPerSample, bool keepSync)
+                                           int32_t bitsPerSample, TSoundSync sync)
     : FDecoder(decoder) {
     if (decoder && LoadDataProcess())
         if (auto create = PC<decltype(&media::dataprocess::PCCreateAudioProcessor)>(dpCreateAudio))
-            FHandle = create(decoder->GetHandle(), sampleRate, channels, bitsPerSample, keepSync ? -1 : 0);
+            FHandle = create(decoder->GetHandle(), sampleRate, channels, bitsPerSample, sync == TSoundSync::KeepSync ? -1 : 0);
 }
 
 TAudioMediaProcessor::~TAudioMediaProcessor() {

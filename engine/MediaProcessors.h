@@ -19,7 +19,7 @@ public:
     // frameRate -1.0 keeps the source's rate.
     TVideoMediaProcessor(IVideoDecoder* decoder, const TVideoSizeRecord* size, double frameRate);
     // Wraps an existing processing handle (the player's) without a decoder.
-    static TVideoMediaProcessor* CreateFromHandle(uint32_t handle, bool owns);
+    static TVideoMediaProcessor* CreateFromHandle(uint32_t handle, THandleOwnership ownership);
     ~TVideoMediaProcessor() override;
 
     uint32_t GetHandle() override { return FHandle; }
@@ -54,7 +54,7 @@ private:
 class TAudioMediaProcessor : public TMediaInterfacedObject, public IAudioDecoder {
 public:
     TAudioMediaProcessor(IAudioDecoder* decoder, int32_t sampleRate, int32_t channels, int32_t bitsPerSample,
-                         bool keepSync);
+                         TSoundSync sync);
     ~TAudioMediaProcessor() override;
     uint32_t GetHandle() override { return FHandle; }
     const uint32_t* GetInfo() override;

@@ -176,7 +176,11 @@ enum TImageProcEntry : size_t {
     diGetPitch,
     diGetBitCount,
     diGetWidth,
-    diGetHeight
+    diGetHeight,
+    diGetBitmapInfoSize,
+    diGetDataSize,
+    diConvertFormat,
+    diCopyImage
 };
 extern TMediaLibraryTable ImageProcTable;
 bool LoadImageProc();

@@ -117,7 +117,10 @@ bool TMediaTaskMergeSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAud
     Owner = FMergeTask;
     const uint32_t* rec = FMergeTask->GetEncodeParams()->GetParams();
     if (streams != dsVideo && rec[ewNoAudio] == 0 && (rec[ewAudioCodec] != 0 || mode != dmEncode)) {
-        const uint32_t params[4] = {rec[ewSampleRate], rec[ewChannels], rec[ewBitsPerSample], 0};
+        uint32_t params[media::SegmentAudioParamWords] = {};
+        params[media::sapSampleRate] = rec[ewSampleRate];
+        params[media::sapChannels] = rec[ewChannels];
+        params[media::sapBits] = rec[ewBitsPerSample];
         auto* decoder = new TAudioSlideDecoderEx(params, &AudioSegmentCallback);
         audio = decoder;
         decoder->Mode = mode;
@@ -128,18 +131,19 @@ bool TMediaTaskMergeSource::OpenDecoders(TDVDDecoder**, int32_t mode, TIntf<IAud
         }
     }
     if (streams != dsAudio && rec[ewNoVideo] == 0 && !(rec[ewVideoCodec] == 0 && mode == dmEncode)) {
-        uint8_t params[1088] = {};
+        uint8_t params[media::SegmentVideoParamBytes] = {};
         uint32_t size[2] = {rec[ewWidth], rec[ewHeight]};
         if (size[0] == 0 && size[1] == 0) {
-            size[0] = VideoProps[0];
-            size[1] = VideoProps[1];
+            size[0] = VideoProps[media::viWidth];
+            size[1] = VideoProps[media::viHeight];
         }
         double rate;
         std::memcpy(&rate, rec + ewFrameRate, 8);
         if (rate == 0) rate = VideoFrameRate();
-        std::memcpy(params, size, 8);
-        std::memcpy(params + 8, &rate, 8);
-        std::memcpy(params + 16, rec + ewPictureFormat, 8); // picture FourCC, bits per pixel
+        std::memcpy(params + media::svpWidth, &size[0], 4);
+        std::memcpy(params + media::svpHeight, &size[1], 4);
+        std::memcpy(params + media::svpFrameRate, &rate, 8);
+        std::memcpy(params + media::svpPictureFormat, rec + ewPictureFormat, 8); // FourCC, bits per pixel
         auto* decoder = new TVideoSlideDecoderEx(params, &VideoSegmentCallback);
         video = decoder;
         decoder->Mode = mode;
@@ -225,7 +229,7 @@ uint32_t TMediaBaseTask::CreateAudioProcessor(TAudioSlideDecoderEx* decoder, int
         const uint32_t* p = decoder->Params();
         FAudioProcessor =
             new TAudioMediaProcessor(audio.Get(), static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]),
-                                     static_cast<int32_t>(p[2]), true);
+                                     static_cast<int32_t>(p[2]), TSoundSync::KeepSync);
         if (TMediaTaskEditParams* edit = GetEditParams()) edit->ApplyVolume(FAudioProcessor);
     }
     FAudioProcessor->_AddRef();

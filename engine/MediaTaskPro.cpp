@@ -53,6 +53,11 @@ TMediaTaskMgr* TMediaTask::Manager() const {
     return FOwner ? FOwner->Owner() : nullptr;
 }
 
+void TMediaTask::AdoptManager(TMediaTaskMgr* manager) {
+    FChildren->SetManager(manager);
+    if (FChildList) FChildList->SetManager(manager);
+}
+
 TMediaTaskEncodeParams* TMediaTask::GetEncodeParams() {
     FEncodeParams->FillMissingCodecs();
     return FEncodeParams.get();
@@ -175,6 +180,11 @@ TMediaBaseTask::~TMediaBaseTask() {
     FClips.reset();
     FSource.reset();
     FEditParams.reset();
+}
+
+void TMediaBaseTask::AdoptManager(TMediaTaskMgr* manager) {
+    TMediaTask::AdoptManager(manager);
+    if (FClips) FClips->SetManager(manager);
 }
 
 void TMediaBaseTask::SetSource(TMediaTaskMediaSource* source) {

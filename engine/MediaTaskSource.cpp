@@ -83,7 +83,7 @@ double TMediaTaskMediaSource::GetDuration() const {
 }
 
 double TMediaTaskMediaSource::VideoFrameRate() const {
-    return WordsToDouble(&VideoProps[2]);
+    return WordsToDouble(&VideoProps[viFrameRateLo]);
 }
 
 void TMediaTaskMediaSource::SetAudioTrackID(int32_t id) {
@@ -115,11 +115,12 @@ int32_t TMediaTaskMediaSource::GetSubtitleIndex() const {
 }
 
 bool TMediaTaskMediaSource::HasStreamFlag1() const {
-    return (HasVideo && (VideoProps[9] & 1)) || (HasAudio && (AudioProps[6] & 1));
+    return (HasVideo && (VideoProps[viFlags] & InfoFlagNoSeek)) || (HasAudio && (AudioProps[aiFlags] & InfoFlagNoSeek));
 }
 
 bool TMediaTaskMediaSource::HasStreamFlag2() const {
-    return (HasVideo && (VideoProps[9] & 2)) || (HasAudio && (AudioProps[6] & 2));
+    return (HasVideo && (VideoProps[viFlags] & InfoFlagUnknownLength)) ||
+           (HasAudio && (AudioProps[aiFlags] & InfoFlagUnknownLength));
 }
 
 void TMediaTaskMediaSource::DVDDecoderReleased(TDVDDecoder* decoder) {

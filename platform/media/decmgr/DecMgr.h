@@ -15,6 +15,35 @@ constexpr int DecoderParamWords = 9;
 // Word dpwStreamCopy: all bits set passes packets through unchanged.
 constexpr uint32_t StreamCopyParam = 0xFFFFFFFFu;
 
+// Information words of a video stage (ten) and an audio stage (eight), as QVDGetVideoInfo and
+// QADGetAudioInfo answer them (and the stream records of the media information hold them).
+enum TVideoInfoWord : int {
+    viWidth = 0,
+    viHeight = 1,
+    viFrameRateLo = 2,
+    viFrameRateHi = 3,
+    viBitRate = 4,
+    viDurationMs = 5,
+    viCodec = 6,
+    viAspectNum = 7,
+    viAspectDen = 8,
+    viFlags = 9
+};
+enum TAudioInfoWord : int {
+    aiSampleRate = 0,
+    aiChannels = 1,
+    aiBits = 2,
+    aiBitRate = 3,
+    aiCodec = 4,
+    aiDurationMs = 5,
+    aiFlags = 6
+};
+// Flag bits of both: the source cannot seek; its length (and so an output size) is unknown.
+constexpr uint32_t InfoFlagNoSeek = 1;
+constexpr uint32_t InfoFlagUnknownLength = 2;
+constexpr int VideoInfoWords = 10;
+constexpr int AudioInfoWords = 8;
+
 // The media-information record, in 32-bit words. Pointer slots hold registry handles of data
 // blocks: the programs (ProgramRecordWords each), and per program its video and audio streams
 // (StreamRecordWords each) and subtitles (SubtitleRecordWords each).

@@ -3,6 +3,7 @@
 // stages behind registry handles, so each library takes any of them as its input.
 // Frames leave every stage with pts in microseconds from the start of the source.
 #include "FFCommon.h"
+#include "media/decmgr/DecMgr.h"
 #include "media/core/HandleRegistry.h"
 
 #include <array>
@@ -12,31 +13,6 @@
 
 namespace media::ff {
 
-// Information words of a video stage (ten) and an audio stage (eight).
-enum TVideoInfoWord : int {
-    viWidth = 0,
-    viHeight = 1,
-    viFrameRateLo = 2,
-    viFrameRateHi = 3,
-    viBitRate = 4,
-    viDurationMs = 5,
-    viCodec = 6,
-    viAspectNum = 7,
-    viAspectDen = 8,
-    viFlags = 9
-};
-enum TAudioInfoWord : int {
-    aiSampleRate = 0,
-    aiChannels = 1,
-    aiBits = 2,
-    aiBitRate = 3,
-    aiCodec = 4,
-    aiDurationMs = 5,
-    aiFlags = 6
-};
-// Flag bits of both: the source cannot seek; its length (and so an output size) is unknown.
-constexpr uint32_t InfoFlagNoSeek = 1;
-constexpr uint32_t InfoFlagUnknownLength = 2;
 
 using TVideoInfo = std::array<uint32_t, 10>;
 using TAudioInfo = std::array<uint32_t, 8>;

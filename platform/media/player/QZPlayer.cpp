@@ -16,6 +16,7 @@ std::shared_ptr<TPlayerView> ViewOf(uint32_t player, uint32_t view) {
 }
 } // namespace
 
+namespace media::player {
 extern "C" {
 
 uint32_t VPCreate() {
@@ -65,14 +66,14 @@ VC_VP_CALL(VPUpdate, Update)
 int32_t VPSeek(uint32_t h, double seconds, int32_t /*flags*/) {
     auto p = Player(h);
     if (!p) return 0;
-    p->Seek(seconds, false);
+    p->Seek(seconds, TPlayer::TSeekMode::Async);
     return 1;
 }
 
 int32_t VPSyncSeek(uint32_t h, double seconds, int32_t /*flags*/) {
     auto p = Player(h);
     if (!p) return 0;
-    p->Seek(seconds, true);
+    p->Seek(seconds, TPlayer::TSeekMode::Sync);
     return 1;
 }
 
@@ -115,7 +116,7 @@ uint32_t VPCreateView(uint32_t h, HWND host, const RECT* rect, int32_t mode) {
 }
 
 // size: video width, video height, 0, 1.
-uint32_t VPCreateViewEx(uint32_t h, HWND host, const RECT* rect, const int32_t* size, int32_t mode) {
+uint32_t VPCreateViewEx(uint32_t h, HWND host, const RECT* rect, const TPlayerViewSize* size, int32_t mode) {
     auto p = Player(h);
     if (!p || !rect || !IsWindow(host)) return 0;
     return p->AddView(host, *rect, mode, size);
@@ -184,5 +185,6 @@ int32_t VPGetStats(uint32_t h, uint32_t view, uint64_t* out4) {
 }
 
 } // extern "C"
+} // namespace media::player
 
 VC_EXPORT_ORDINALS({3, "VPOpen"});
