@@ -362,7 +362,8 @@ bool TRunner::EncodeVideo(AVFrame* f) {
     if (pts <= FV.LastPts) return true; // too early for the output rate: dropped
     AVFrame* out = FScaled.get();
     if (!ShareFrame(f, c, FShared.get())) {
-        if ((!FScaled->buf[0] ? av_frame_get_buffer(FScaled.get(), 0) : av_frame_make_writable(FScaled.get())) < 0)
+        if ((!FScaled->buf[0] ? av_frame_get_buffer(FScaled.get(), 0)
+                              : av_frame_make_writable(FScaled.get())) < 0)
             return Fail("out of memory");
         sws_scale(FSws.get(), f->data, f->linesize, 0, f->height, FScaled->data, FScaled->linesize);
     } else {
