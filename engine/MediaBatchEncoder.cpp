@@ -26,7 +26,8 @@ bool LoadBatchConvProc() {
     LoadMediaLibrary(BatchConvProcTable);
     if (fresh) {
         RegisterMediaLibraryUnload(UnloadBatchConvProc);
-        if (auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCSetPostProc)>(bcSetPostProc)) f(&PostToWindow);
+        if (auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCSetPostProc)>(bcSetPostProc))
+            f(&PostToWindow);
     }
     return true;
 }

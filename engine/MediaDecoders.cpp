@@ -99,32 +99,35 @@ TVideoSlideDecoderEx::TVideoSlideDecoderEx(const uint8_t* params1088, TVideoSegm
     if (auto create =
             SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateVideoDecoder)>(slVideoCreate))
         FHandle = create(FParams.data(), this, &SegmentCallback);
-    else if (auto fallback = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateVideoDecoderDefault)>(slVideoCreateDefault))
+    else if (auto fallback =
+                 SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateVideoDecoderDefault)>(
+                     slVideoCreateDefault))
         FHandle = fallback();
 }
 
 TVideoSlideDecoderEx::~TVideoSlideDecoderEx() {
     if (FHandle)
-        if (auto destroy = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDDestroyVideoDecoder)>(slVideoDestroy)) destroy(FHandle);
+        if (auto destroy = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDDestroyVideoDecoder)>(
+                slVideoDestroy))
+            destroy(FHandle);
     FHandle = 0; // the base must not hand it to the decoder library
 }
 
 int32_t TVideoSlideDecoderEx::OutputWidth() const {
     int32_t v;
-    std::memcpy(&v, FParams.data(), 4);
+    std::memcpy(&v, FParams.data() + media::svpWidth, 4);
     return v;
 }
 
 int32_t TVideoSlideDecoderEx::OutputHeight() const {
     int32_t v;
-    std::memcpy(&v, FParams.data() + 4, 4);
+    std::memcpy(&v, FParams.data() + media::svpHeight, 4);
     return v;
 }
 
 bool TVideoSlideDecoderEx::AddVideoSegment(const uint32_t* videoInfo, const TSegmentRange& range,
                                            void* task) {
-    auto add = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDAddVideoSegment)>(
-        slVideoAddSegment);
+    auto add = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDAddVideoSegment)>(slVideoAddSegment);
     return add && FHandle && add(FHandle, videoInfo, &range, task) != 0;
 }
 
@@ -142,20 +145,23 @@ TAudioSlideDecoderEx::TAudioSlideDecoderEx(const uint32_t* params4, TAudioSegmen
     if (auto create =
             SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateAudioDecoder)>(slAudioCreate))
         FHandle = create(FParams.data(), this, &SegmentCallback);
-    else if (auto fallback = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateAudioDecoderDefault)>(slAudioCreateDefault))
+    else if (auto fallback =
+                 SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateAudioDecoderDefault)>(
+                     slAudioCreateDefault))
         FHandle = fallback();
 }
 
 TAudioSlideDecoderEx::~TAudioSlideDecoderEx() {
     if (FHandle)
-        if (auto destroy = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDDestroyAudioDecoder)>(slAudioDestroy)) destroy(FHandle);
+        if (auto destroy = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDDestroyAudioDecoder)>(
+                slAudioDestroy))
+            destroy(FHandle);
     FHandle = 0;
 }
 
 bool TAudioSlideDecoderEx::AddAudioSegment(const uint32_t* audioInfo, const TSegmentRange& range,
                                            void* task) {
-    auto add = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDAddAudioSegment)>(
-        slAudioAddSegment);
+    auto add = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDAddAudioSegment)>(slAudioAddSegment);
     return add && FHandle && add(FHandle, audioInfo, &range, task) != 0;
 }
 

@@ -120,7 +120,7 @@ public:
 
 private:
     static uint32_t SegmentCallback(void* decoder, void* userData, int32_t mode);
-    std::array<uint8_t, 1088> FParams{};
+    std::array<uint8_t, media::SegmentVideoParamBytes> FParams{};
     TVideoSegmentTaskCallback FCallback = nullptr;
 };
 
@@ -134,7 +134,7 @@ public:
 
 private:
     static uint32_t SegmentCallback(void* decoder, void* userData, int32_t mode);
-    std::array<uint32_t, 4> FParams{};
+    std::array<uint32_t, media::SegmentAudioParamWords> FParams{};
     TAudioSegmentTaskCallback FCallback = nullptr;
 };
 

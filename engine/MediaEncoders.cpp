@@ -1,8 +1,8 @@
 #include "engine/MediaEncoders.h"
 
 #include "engine/MediaTables.h"
-#include "media/decmgr/DecMgr.h"
 #include "media/converter/Converter.h"
+#include "media/decmgr/DecMgr.h"
 
 #include <cstring>
 
@@ -37,13 +37,15 @@ TMediaEncoder::~TMediaEncoder() {
 }
 
 void TMediaEncoder::SetOutputFile(const std::string& fileName) {
-    if (auto f = CE<decltype(&media::converter::QESetOutputFile)>(ceSetOutputFile)) f(FHandle, fileName.c_str());
+    if (auto f = CE<decltype(&media::converter::QESetOutputFile)>(ceSetOutputFile))
+        f(FHandle, fileName.c_str());
 }
 
 void TMediaEncoder::SetEncodeParam(const uint32_t* record) {
     if (!record) return;
     std::memcpy(FRecord.data(), record, sizeof FRecord);
-    if (auto f = CE<decltype(&media::converter::QESetEncodeParam)>(ceSetEncodeParam)) f(FHandle, FRecord.data());
+    if (auto f = CE<decltype(&media::converter::QESetEncodeParam)>(ceSetEncodeParam))
+        f(FHandle, FRecord.data());
 }
 
 TMediaProcessEncoder::TMediaProcessEncoder(TVideoMediaProcessor* video, TAudioMediaProcessor* audio)
@@ -54,7 +56,8 @@ TMediaProcessEncoder::TMediaProcessEncoder(TVideoMediaProcessor* video, TAudioMe
 std::unique_ptr<TMediaProcessEncoder> TMediaProcessEncoder::CreateOver(IVideoDecoder* video,
                                                                        IAudioDecoder* audio) {
     TIntf<TVideoMediaProcessor> vp(video ? new TVideoMediaProcessor(video, nullptr, 0.0) : nullptr);
-    TIntf<TAudioMediaProcessor> ap(audio ? new TAudioMediaProcessor(audio, 0, 0, 0, TSoundSync::Free) : nullptr);
+    TIntf<TAudioMediaProcessor> ap(audio ? new TAudioMediaProcessor(audio, 0, 0, 0, TSoundSync::Free)
+                                         : nullptr);
     return std::make_unique<TMediaProcessEncoder>(vp.Get(), ap.Get());
 }
 
@@ -101,8 +104,8 @@ std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& sour
     } else if (IsStreamCopyRecord(rec)) {
         encoder = std::make_unique<TMediaEncoder>(source.Video, source.Audio);
     } else {
-        TVideoSizeRecord size{target.OutputWidth, target.OutputHeight, static_cast<int32_t>(rec[ewInterpolation]),
-                              target.CropMode};
+        TVideoSizeRecord size{target.OutputWidth, target.OutputHeight,
+                              static_cast<int32_t>(rec[ewInterpolation]), target.CropMode};
         bool keep = KeepsFrameRate(rec[ewFormat]);
         double rate = -1.0;
         if (keep) {
@@ -112,12 +115,11 @@ std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& sour
         TIntf<TVideoMediaProcessor> vp(source.Video ? new TVideoMediaProcessor(source.Video, &size, rate)
                                                     : nullptr);
         TIntf<TAudioMediaProcessor> ap(
-            source.Audio
-                ? new TAudioMediaProcessor(source.Audio, static_cast<int32_t>(rec[ewSampleRate]),
-                                           static_cast<int32_t>(rec[ewChannels]),
-                                           static_cast<int32_t>(rec[ewBitsPerSample]),
-                                           keep ? TSoundSync::KeepSync : TSoundSync::Free)
-                : nullptr);
+            source.Audio ? new TAudioMediaProcessor(source.Audio, static_cast<int32_t>(rec[ewSampleRate]),
+                                                    static_cast<int32_t>(rec[ewChannels]),
+                                                    static_cast<int32_t>(rec[ewBitsPerSample]),
+                                                    keep ? TSoundSync::KeepSync : TSoundSync::Free)
+                         : nullptr);
         if (target.ApplyEdits) target.ApplyEdits(vp.Get(), ap.Get());
         encoder = std::make_unique<TMediaProcessEncoder>(vp.Get(), ap.Get());
     }

@@ -3,10 +3,10 @@
 #include "engine/MediaTables.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
-#include "shell/Mounts.h"
 #include "rtl/DateUtils.h"
 #include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
+#include "shell/Mounts.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <map>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -78,8 +78,8 @@ std::map<HWND, THostWindow>& Hosts() {
 
 bool HostHas(HWND wnd, TMediaPlayer* player) {
     auto it = Hosts().find(wnd);
-    return it != Hosts().end() &&
-           std::find(it->second.Players.begin(), it->second.Players.end(), player) != it->second.Players.end();
+    return it != Hosts().end() && std::find(it->second.Players.begin(), it->second.Players.end(), player) !=
+                                      it->second.Players.end();
 }
 
 bool HasExtension(const std::string& name, const char* ext) {
@@ -246,8 +246,7 @@ double TMediaPlayer::GetMovieLength() {
 uint32_t TMediaPlayer::CreateView(HWND host, const RECT& rect, const TPlayerViewSize* size,
                                   int32_t resizeMode) {
     uint32_t view = 0;
-    if (auto ex =
-            Entry<decltype(&media::player::VPCreateViewEx)>(vpCreateViewEx))
+    if (auto ex = Entry<decltype(&media::player::VPCreateViewEx)>(vpCreateViewEx))
         view = ex(FHandle, host, &rect, size, resizeMode);
     else if (auto f = Entry<decltype(&media::player::VPCreateView)>(vpCreateView))
         view = f(FHandle, host, &rect, resizeMode);
@@ -257,8 +256,8 @@ uint32_t TMediaPlayer::CreateView(HWND host, const RECT& rect, const TPlayerView
         auto it = Hosts().find(host);
         if (it == Hosts().end()) {
             THostWindow h;
-            h.Prev = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtr(host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc)));
+            h.Prev = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+                host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TMediaPlayer::SubclassProc)));
             it = Hosts().emplace(host, std::move(h)).first;
         }
         it->second.Players.push_back(this);
@@ -352,7 +351,8 @@ LRESULT TMediaPlayer::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPa
     std::vector<TMediaPlayer*> players = it->second.Players;
     for (TMediaPlayer* p : players) {
         if (!HostHas(wnd, p)) continue;
-        bool addressed = msg == WM_NCDESTROY || players.size() == 1 || static_cast<uint32_t>(lParam) == p->FHandle;
+        bool addressed =
+            msg == WM_NCDESTROY || players.size() == 1 || static_cast<uint32_t>(lParam) == p->FHandle;
         if (addressed) p->WndProc(wnd, msg, wParam, lParam);
     }
     if (msg == WM_NCDESTROY) SetWindowLongPtr(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));

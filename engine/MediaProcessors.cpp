@@ -27,7 +27,8 @@ TVideoMediaProcessor* TVideoMediaProcessor::CreateFromHandle(uint32_t handle, TH
 
 TVideoMediaProcessor::~TVideoMediaProcessor() {
     if (FHandle && FOwnsHandle)
-        if (auto destroy = PC<decltype(&media::dataprocess::PCDestroyVideoProcessor)>(dpDestroyVideo)) destroy(FHandle);
+        if (auto destroy = PC<decltype(&media::dataprocess::PCDestroyVideoProcessor)>(dpDestroyVideo))
+            destroy(FHandle);
     FDecoder.Reset();
 }
 
@@ -60,7 +61,8 @@ void TVideoMediaProcessor::SetFlipFlag(uint32_t flags) {
 }
 
 void TVideoMediaProcessor::SetRotation(int32_t degrees, int32_t reserved) {
-    if (auto f = PC<decltype(&media::dataprocess::PCSetRotation)>(dpSetRotation)) f(FHandle, degrees, reserved);
+    if (auto f = PC<decltype(&media::dataprocess::PCSetRotation)>(dpSetRotation))
+        f(FHandle, degrees, reserved);
 }
 
 void TVideoMediaProcessor::SetUserSubPicture(const void* record, int32_t opacity) {
@@ -77,8 +79,7 @@ bool TVideoMediaProcessor::SetSubPicEx(const void* record, int32_t opacity) {
 
 void TVideoMediaProcessor::SetUserWatermarkImage(const void* bitmapInfo, const void* bits, int32_t opacity,
                                                  const float* rect) {
-    if (auto f = PC<decltype(&media::dataprocess::PCSetUserWatermarkImage)>(
-            dpSetUserWatermarkImage))
+    if (auto f = PC<decltype(&media::dataprocess::PCSetUserWatermarkImage)>(dpSetUserWatermarkImage))
         f(FHandle, bitmapInfo, bits, opacity, rect);
 }
 
@@ -92,12 +93,14 @@ TAudioMediaProcessor::TAudioMediaProcessor(IAudioDecoder* decoder, int32_t sampl
     : FDecoder(decoder) {
     if (decoder && LoadDataProcess())
         if (auto create = PC<decltype(&media::dataprocess::PCCreateAudioProcessor)>(dpCreateAudio))
-            FHandle = create(decoder->GetHandle(), sampleRate, channels, bitsPerSample, sync == TSoundSync::KeepSync ? -1 : 0);
+            FHandle = create(decoder->GetHandle(), sampleRate, channels, bitsPerSample,
+                             sync == TSoundSync::KeepSync ? -1 : 0);
 }
 
 TAudioMediaProcessor::~TAudioMediaProcessor() {
     if (FHandle)
-        if (auto destroy = PC<decltype(&media::dataprocess::PCDestroyAudioProcessor)>(dpDestroyAudio)) destroy(FHandle);
+        if (auto destroy = PC<decltype(&media::dataprocess::PCDestroyAudioProcessor)>(dpDestroyAudio))
+            destroy(FHandle);
     FDecoder.Reset();
 }
 

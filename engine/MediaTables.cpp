@@ -1,8 +1,8 @@
 #include "engine/MediaTables.h"
 
+#include "media/converter/Converter.h"
 #include "media/core/HandleRegistry.h"
 #include "media/decmgr/DecMgr.h"
-#include "media/converter/Converter.h"
 #include "media/encmgr/EncMgr.h"
 
 #include <cstring>
@@ -77,8 +77,7 @@ const uint32_t* DMGetAudioInfo(TDecMgrTable& t, uint32_t h) {
 
 uint32_t DMCreateDVDDecoder(TDecMgrTable& t, const std::string& path, const uint32_t* videoParams,
                             const uint32_t* audioParams, uint32_t* info) {
-    auto f =
-        t.Entry<decltype(&media::decmgr::QZCreateDVDDecoder)>(deCreateDVDDecoder);
+    auto f = t.Entry<decltype(&media::decmgr::QZCreateDVDDecoder)>(deCreateDVDDecoder);
     return f ? f(path.c_str(), videoParams, audioParams, info) : 0;
 }
 
@@ -158,7 +157,8 @@ void UnloadConverter() {
 }
 
 uint64_t QEGetEstimateDiskSpaceEx(const uint32_t* record, double seconds) {
-    auto f = ConverterTable.Entry<decltype(&media::converter::QEGetEstimateDiskSpaceEx)>(ceGetEstimateDiskSpaceEx);
+    auto f =
+        ConverterTable.Entry<decltype(&media::converter::QEGetEstimateDiskSpaceEx)>(ceGetEstimateDiskSpaceEx);
     return f ? f(record, seconds) : 0;
 }
 
@@ -175,7 +175,8 @@ uint32_t EnsureEncManager() {
             uint32_t m = create();
             uint32_t expected = 0;
             if (!EncMgrTable.Manager.compare_exchange_strong(expected, m))
-                if (auto destroy = EncMgrTable.Entry<decltype(&media::encmgr::EMDestroyManager)>(emDestroy)) destroy(m);
+                if (auto destroy = EncMgrTable.Entry<decltype(&media::encmgr::EMDestroyManager)>(emDestroy))
+                    destroy(m);
         }
     return EncMgrTable.Manager.load();
 }
@@ -183,7 +184,8 @@ uint32_t EnsureEncManager() {
 void FreeEncManager() {
     uint32_t m = EncMgrTable.Manager.exchange(0);
     if (m)
-        if (auto destroy = EncMgrTable.Entry<decltype(&media::encmgr::EMDestroyManager)>(emDestroy)) destroy(m);
+        if (auto destroy = EncMgrTable.Entry<decltype(&media::encmgr::EMDestroyManager)>(emDestroy))
+            destroy(m);
 }
 
 void UnloadEncMgr() {

@@ -87,7 +87,8 @@ std::unique_ptr<TMediaEncoder> TMediaTask::CreateEncoder() {
     to.CropMode = edit ? edit->CropMode : 1;
     to.OutputFileName = GetOutputFileName();
     if (edit)
-        to.ApplyEdits = [edit, w = from.Width, h = from.Height](TVideoMediaProcessor* v, TAudioMediaProcessor* a) {
+        to.ApplyEdits = [edit, w = from.Width, h = from.Height](TVideoMediaProcessor* v,
+                                                                TAudioMediaProcessor* a) {
             edit->ApplyToConversion(v, w, h);
             edit->ApplyVolume(a);
         };
@@ -228,8 +229,9 @@ uint32_t TMediaBaseTask::CreateAudioProcessor(TAudioSlideDecoderEx* decoder, int
         if (!audio) return 0;
         const uint32_t* p = decoder->Params();
         FAudioProcessor =
-            new TAudioMediaProcessor(audio.Get(), static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]),
-                                     static_cast<int32_t>(p[2]), TSoundSync::KeepSync);
+            new TAudioMediaProcessor(audio.Get(), static_cast<int32_t>(p[media::sapSampleRate]),
+                                     static_cast<int32_t>(p[media::sapChannels]),
+                                     static_cast<int32_t>(p[media::sapBits]), TSoundSync::KeepSync);
         if (TMediaTaskEditParams* edit = GetEditParams()) edit->ApplyVolume(FAudioProcessor);
     }
     FAudioProcessor->_AddRef();

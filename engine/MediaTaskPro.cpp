@@ -329,6 +329,11 @@ TMediaMergeTask::TMediaMergeTask(TMediaTaskList* owner, const std::string& name)
     FSource = std::make_unique<TMediaTaskMergeSource>(this);
 }
 
+void TMediaMergeTask::AdoptManager(TMediaTaskMgr* manager) {
+    TMediaTask::AdoptManager(manager);
+    if (FSource) FSource->ListenTo(manager);
+}
+
 TMediaMergeTask::~TMediaMergeTask() {
     FChildList.reset();
     FChildren.reset();

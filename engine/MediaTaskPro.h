@@ -176,6 +176,7 @@ public:
     TMediaTaskEditParams* GetEditParams() override { return nullptr; }
     void Assign(TMediaTask* source, TAssignChildren children) override;
     std::unique_ptr<TMediaEncoder> CreateEncoder() override;
+    void AdoptManager(TMediaTaskMgr* manager) override;
     TMediaTaskMergeSource* MergeSource() const { return FSource.get(); }
 
 private:

@@ -115,7 +115,8 @@ int32_t TMediaTaskMediaSource::GetSubtitleIndex() const {
 }
 
 bool TMediaTaskMediaSource::HasStreamFlag1() const {
-    return (HasVideo && (VideoProps[viFlags] & InfoFlagNoSeek)) || (HasAudio && (AudioProps[aiFlags] & InfoFlagNoSeek));
+    return (HasVideo && (VideoProps[viFlags] & InfoFlagNoSeek)) ||
+           (HasAudio && (AudioProps[aiFlags] & InfoFlagNoSeek));
 }
 
 bool TMediaTaskMediaSource::HasStreamFlag2() const {
@@ -322,10 +323,15 @@ TMediaTaskMergeSource::TMediaTaskMergeSource(TMediaTask* mergeTask) : FMergeTask
     Owner = mergeTask;
     TMediaTaskMgr* mgr = mergeTask ? mergeTask->Manager() : nullptr;
     FMembers = new TMediaTaskList(mgr, tloNotOwning);
-    if (mgr) {
-        mgr->AddListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
-        FListening = mgr;
-    }
+    ListenTo(mgr);
+}
+
+void TMediaTaskMergeSource::ListenTo(TMediaTaskMgr* manager) {
+    if (FListening == manager) return;
+    if (FListening) FListening->RemoveListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
+    FListening = manager;
+    if (manager) manager->AddListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
+    FMembers->SetManager(manager);
 }
 
 TMediaTaskMergeSource::~TMediaTaskMergeSource() {

@@ -132,6 +132,8 @@ public:
     void RemoveTask(TMediaTask* task);
     // Totals from the members; whether there is any member.
     bool Refresh();
+    // Hears of deleted tasks from this manager from now on (the merge joined it late).
+    void ListenTo(TMediaTaskMgr* manager);
 
     TMediaTask* MergeTask() const { return FMergeTask; }
     TMediaTaskList* Members() const { return FMembers; }

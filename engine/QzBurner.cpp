@@ -157,13 +157,11 @@ int32_t QzBurnGetDiscSpace(const char* Drive, TQzBurnDiscSpace& Space) {
 }
 int32_t QzBurnFromTreeToDisc(const char* Folder, const char* Drive, const char* Label,
                              TQzBurnCallback Callback, void* User) {
-    return QzBurnFromTreeToDiscStr(FunctionTable(), Str(Folder), Str(Drive), Str(Label), Callback,
-                                   User);
+    return QzBurnFromTreeToDiscStr(FunctionTable(), Str(Folder), Str(Drive), Str(Label), Callback, User);
 }
 int32_t QzBurnFromTreeToImage(const char* Folder, const char* Image, const char* Label,
                               TQzBurnCallback Callback, void* User) {
-    return QzBurnFromTreeToImageStr(FunctionTable(), Str(Folder), Str(Image), Str(Label), Callback,
-                                    User);
+    return QzBurnFromTreeToImageStr(FunctionTable(), Str(Folder), Str(Image), Str(Label), Callback, User);
 }
 
 TQzBurner::TQzBurner(TQzBurnerCallbackEvent Callback) : OnCallback(Callback) {

@@ -187,12 +187,18 @@ uint32_t QZCreateDVDDecoder(const char* path, const uint32_t* videoParams, const
                             uint32_t* info) {
     return media::dvd::CreateDvdDecoder(path, videoParams, audioParams, info);
 }
-void QZDVDDecoderDestroy(uint32_t h) { media::dvd::DestroyDvdDecoder(h); }
+void QZDVDDecoderDestroy(uint32_t h) {
+    media::dvd::DestroyDvdDecoder(h);
+}
 int32_t QZDVDSetDecoderParam(uint32_t h, int32_t param, int32_t value, int32_t) {
     return media::dvd::SetDvdDecoderParam(h, param, value);
 }
-uint32_t QZGetVideoDecoder(uint32_t h) { return media::dvd::DvdVideoDecoder(h); }
-uint32_t QZGetAudioDecoder(uint32_t h) { return media::dvd::DvdAudioDecoder(h); }
+uint32_t QZGetVideoDecoder(uint32_t h) {
+    return media::dvd::DvdVideoDecoder(h);
+}
+uint32_t QZGetAudioDecoder(uint32_t h) {
+    return media::dvd::DvdAudioDecoder(h);
+}
 
 } // extern "C"
 } // namespace media::decmgr

@@ -73,7 +73,7 @@ enum TProgramWord : int {
 enum TStreamWord : int {
     srIndex = 0,
     srTrackID = 1,
-    srName = 4,  // UTF-16, StreamNameUnits
+    srName = 4,   // UTF-16, StreamNameUnits
     srName2 = 36, // UTF-16, StreamName2Units
     srStreamID = 102,
     srVideoProps = 104, // the ten information words of a video stage
@@ -83,7 +83,6 @@ constexpr int StreamNameUnits = (srName2 - srName) * 2;
 constexpr int StreamName2Units = (srStreamID - srName2) * 2;
 enum TSubtitleWord : int { suID = 1, suName = 35 };
 constexpr int SubtitleNameUnits = (SubtitleRecordWords - suName) * 2;
-
 
 } // namespace media
 

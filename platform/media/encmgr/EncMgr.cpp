@@ -17,7 +17,6 @@ using namespace media::ff;
 
 namespace {
 
-
 class TCatalogue : public THandleObject {
 public:
     TCatalogue();

@@ -15,7 +15,6 @@ namespace media::ff {
 
 using media::TBitmapInfoHeader;
 
-
 class TDib : public THandleObject {
 public:
     TDib() = default;

@@ -10,7 +10,6 @@
 
 namespace media::ff {
 
-
 // IDs handed out for tracks, subtitles and streams: the stream's index in the file plus one.
 inline uint32_t StreamIndexToID(int index) {
     return static_cast<uint32_t>(index + 1);

@@ -3,8 +3,8 @@
 // stages behind registry handles, so each library takes any of them as its input.
 // Frames leave every stage with pts in microseconds from the start of the source.
 #include "FFCommon.h"
-#include "media/decmgr/DecMgr.h"
 #include "media/core/HandleRegistry.h"
+#include "media/decmgr/DecMgr.h"
 
 #include <array>
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include <string>
 
 namespace media::ff {
-
 
 using TVideoInfo = std::array<uint32_t, 10>;
 using TAudioInfo = std::array<uint32_t, 8>;

@@ -15,7 +15,6 @@ using namespace media::ff;
 
 namespace {
 
-
 constexpr int MaxTextEdge = 8192;
 
 } // namespace

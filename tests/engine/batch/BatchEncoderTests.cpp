@@ -159,7 +159,8 @@ TEST_F(BatchEncoder, RecordsNamingOneOutputAreJoinedOnlyWithinAJoinGroup) {
     // replacing the first: the file holds one clip, not both joined.
     std::string out = Dir + "/same.mp4";
     TEventLog log;
-    ASSERT_EQ(RunBatch({MakeItem(FixturePath(TFixture::Mp4), out, {}), MakeItem(FixturePath(TFixture::Avi), out, {})},
+    ASSERT_EQ(RunBatch({MakeItem(FixturePath(TFixture::Mp4), out, {}),
+                        MakeItem(FixturePath(TFixture::Avi), out, {})},
                        log),
               bsDone);
     EXPECT_NEAR(Probe(out).Duration, Probe(FixturePath(TFixture::Avi)).Duration, 0.05);
@@ -171,7 +172,8 @@ TEST_F(BatchEncoder, CopiesStreamsUnchanged) {
     e.Format = "COPY";
     e.Video = e.Audio = nullptr;
     TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), out, e);
-    item.VideoDecParams[media::dpwStreamCopy] = item.AudioDecParams[media::dpwStreamCopy] = media::StreamCopyParam;
+    item.VideoDecParams[media::dpwStreamCopy] = item.AudioDecParams[media::dpwStreamCopy] =
+        media::StreamCopyParam;
     ASSERT_EQ(RunOne(item), bsDone);
     TProbe p = Probe(out);
     EXPECT_EQ(p.VideoCodec, "h264");
@@ -367,7 +369,9 @@ TEST_F(BatchEncoder, BurnsTheChosenDvdSubtitleIntoTheTitle) {
     }
     // The box's middle (the canvas is 720 x 576, the output half of it) turns white.
     int cx = (box.X + box.W / 2) / 2, cy = (box.Y + box.H / 2) / 2;
-    auto bright = [](int32_t rgb) { return ((rgb >> 16) & 255) > 200 && ((rgb >> 8) & 255) > 200 && (rgb & 255) > 200; };
+    auto bright = [](int32_t rgb) {
+        return ((rgb >> 16) & 255) > 200 && ((rgb >> 8) & 255) > 200 && (rgb & 255) > 200;
+    };
     EXPECT_TRUE(bright(shown[1].Pixel(cx, cy)));
     EXPECT_NE(shown[0].Pixel(cx, cy), shown[1].Pixel(cx, cy));
     // Far from the box the pictures agree (up to coding noise).
@@ -527,7 +531,8 @@ TEST_F(BatchEncoder, JoinsCopiedStreamsOfFilesCodedAlikeAndRefusesOthers) {
     copy.Video = copy.Audio = nullptr;
     auto member = [&](TFixture f, const std::string& out) {
         TBatchTaskItem item = MakeItem(FixturePath(f), out, copy);
-        item.VideoDecParams[media::dpwStreamCopy] = item.AudioDecParams[media::dpwStreamCopy] = media::StreamCopyParam;
+        item.VideoDecParams[media::dpwStreamCopy] = item.AudioDecParams[media::dpwStreamCopy] =
+            media::StreamCopyParam;
         item.JoinGroup = 1;
         return item;
     };

@@ -1,6 +1,5 @@
 #include "TaskTestUtils.h"
 
-
 #include <climits>
 #include <set>
 
@@ -330,6 +329,13 @@ TEST(TaskModel, ATaskBuiltOffAListGivesItsManagerToVariantsAndClipsWhenAdded) {
     variant->Delete();
     ASSERT_EQ(log.Names.size(), 1u);
     EXPECT_EQ(log.Names[0], "variant");
+
+    // A merge made off the list hears of its members' deletion once it joins the manager.
+    auto* merge = new TMediaMergeTask(nullptr, "joined");
+    merge->MergeSource()->AddTask(t);
+    mgr.Tasks()->Add(merge);
+    t->Delete();
+    EXPECT_EQ(merge->MergeSource()->Members()->GetCount(), 0);
 }
 
 TEST(TaskModel, MergeSumsMembersAndSurvivesTheirDeletion) {
