@@ -16,6 +16,12 @@ TWinControl* GCreating = nullptr;
 std::set<std::string> GRegisteredClasses;
 } // namespace
 
+namespace {
+LRESULT CallDefault(WNDPROC Proc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    return Proc ? CallWindowProc(Proc, Wnd, Msg, WParam, LParam) : DefWindowProc(Wnd, Msg, WParam, LParam);
+}
+} // namespace
+
 TWinControl* FindControl(HWND Handle) {
     if (!Handle) return nullptr;
     return static_cast<TWinControl*>(GetProp(Handle, ControlProp));
@@ -35,9 +41,11 @@ LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_NCDESTROY) {
         RemoveProp(Wnd, ControlProp);
         c->FHandle = nullptr;
-        return DefWindowProc(Wnd, Msg, WParam, LParam);
+        WNDPROC def = c->FDefWndProc;
+        c->FDefWndProc = nullptr;
+        return CallDefault(def, Wnd, Msg, WParam, LParam);
     }
-    if (c->ComponentState().Contains(csDestroying)) return DefWindowProc(Wnd, Msg, WParam, LParam);
+    if (c->ComponentState().Contains(csDestroying)) return CallDefault(c->FDefWndProc, Wnd, Msg, WParam, LParam);
     TMessage m{Msg, WParam, LParam, 0};
     try {
         c->WindowProc(m);
@@ -143,6 +151,24 @@ void TWinControl::CreateWindowHandle(const TCreateParams& P) {
         FHandle = h;
         SetProp(h, ControlProp, this);
     }
+}
+
+void TWinControl::AdoptWindowHandle(HWND Wnd) {
+    FHandle = Wnd;
+    SetProp(Wnd, ControlProp, this);
+    FDefWndProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlWindowProc)));
+}
+
+HWND TWinControl::ReleaseWindowHandle() {
+    HWND w = FHandle;
+    if (!w) return nullptr;
+    if (GetWindowLongPtr(w, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ControlWindowProc))
+        SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FDefWndProc));
+    RemoveProp(w, ControlProp);
+    FHandle = nullptr;
+    FDefWndProc = nullptr;
+    return w;
 }
 
 void TWinControl::DestroyWnd() {
@@ -398,7 +424,7 @@ void TWinControl::WndProc(TMessage& M) {
 void TWinControl::DefaultHandler(TMessage& M) {
     if (M.Msg == WM_SETTEXT) {
         FText = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
-        if (FHandle) DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+        if (FHandle) CallDefault(FDefWndProc, FHandle, M.Msg, M.WParam, M.LParam);
         Perform(CM_TEXTCHANGED);
         M.Result = 1;
         return;
@@ -408,7 +434,7 @@ void TWinControl::DefaultHandler(TMessage& M) {
             TControl::DefaultHandler(M);
             return;
         }
-        M.Result = DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+        M.Result = CallDefault(FDefWndProc, FHandle, M.Msg, M.WParam, M.LParam);
         return;
     }
     TControl::DefaultHandler(M);
