@@ -2,6 +2,7 @@
 
 #include "engine/MediaTaskEditParams.h"
 #include "engine/MediaTaskSource.h"
+#include "engine/MediaTables.h"
 #include "foundation/IniConfig.h"
 #include "foundation/WideFileUtils.h"
 #include "media/core/HandleRegistry.h"
@@ -72,6 +73,7 @@ bool TPreviewPlayback::PlaySelected(TMediaTask* Task) {
     TMediaTaskMediaSource* source = Task->GetSource();
     bool opened = source && source->OpenInPlayer(FPlayer.get(), 0);
     FProcessor.Reset();
+    LoadDataProcess(); // the processor over the player's handle calls into it
     FProcessor = FView->CreateVideoProcessor();
     ApplySubtitles();
     FView->SetDisplayResizeMode(rmKeepAspect);

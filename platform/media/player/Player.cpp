@@ -333,6 +333,7 @@ void TPlayer::Present(TFramePtr frame, bool now) {
     {
         std::lock_guard<std::mutex> g(FCurrentLock);
         FCurrent = std::move(frame);
+        if (FVideo) FVideo->SetShownFrame(FCurrent.get());
         for (auto& v : views)
             v->Render(FCurrent.get(), now);
     }
