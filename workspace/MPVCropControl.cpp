@@ -11,7 +11,12 @@ namespace {
 
 constexpr double Epsilon = 0.000001;
 
-bool IsSysClose(const TMessage& M) {
+// The frame's parts erase nothing (the picture shows until they paint) and cannot be closed.
+bool SwallowPartMessage(TMessage& M) {
+    if (M.Msg == WM_ERASEBKGND) {
+        M.Result = 1;
+        return true;
+    }
     return M.Msg == WM_SYSCOMMAND && (M.WParam & 0xFFF0) == SC_CLOSE;
 }
 
@@ -37,12 +42,7 @@ TMPVFrameLine::TMPVFrameLine(TComponent* AOwner, int32_t Kind) : TCustomControl(
 }
 
 void TMPVFrameLine::WndProc(TMessage& M) {
-    if (M.Msg == WM_ERASEBKGND) {
-        M.Result = 1;
-        return;
-    }
-    if (IsSysClose(M)) return;
-    inherited::WndProc(M);
+    if (!SwallowPartMessage(M)) inherited::WndProc(M);
 }
 
 void TMPVFrameLine::Paint() {
@@ -66,18 +66,13 @@ TMPVResizeHandler::TMPVResizeHandler(TComponent* AOwner, int32_t Kind, TMPVCropC
     : TCustomControl(AOwner), FKind(Kind), FCropControl(Crop) {
     SetColor(clBlack);
     ControlStyle.Exclude(csDoubleClicks);
-    static constexpr TCursor Cursors[8] = {crSizeNWSE, crSizeNS, crSizeNESW, crSizeWE,
-                                           crSizeWE,   crSizeNESW, crSizeNS, crSizeNWSE};
+    static constexpr TCursor Cursors[8] = {crSizeNWSE, crSizeNS,   crSizeNESW, crSizeWE,
+                                           crSizeWE,   crSizeNESW, crSizeNS,   crSizeNWSE};
     SetCursor(Cursors[std::clamp(Kind, 0, 7)]);
 }
 
 void TMPVResizeHandler::WndProc(TMessage& M) {
-    if (M.Msg == WM_ERASEBKGND) {
-        M.Result = 1;
-        return;
-    }
-    if (IsSysClose(M)) return;
-    inherited::WndProc(M);
+    if (!SwallowPartMessage(M)) inherited::WndProc(M);
 }
 
 void TMPVResizeHandler::Paint() {

@@ -31,8 +31,8 @@ HWND CreateFullScreenWindow(const std::string& Caption) {
         wc.lpszClassName = FullScreenClass;
         RegisterClass(&wc);
     }
-    return CreateWindowEx(0, FullScreenClass, Caption.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                          nullptr);
+    return CreateWindowEx(0, FullScreenClass, Caption.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                          nullptr, nullptr);
 }
 
 } // namespace
@@ -158,8 +158,7 @@ void TMediaPlayerView::RecreateView() {
     // The old view goes through the player that made it (the current one when the video size
     // changed), so the player does not keep a view without a window.
     engine::TMediaPlayer* owner = FPrevPlayer ? FPrevPlayer : FPlayer;
-    if (owner && oldView && owner->GetPlayerHwnd(oldView) == old)
-        owner->DestroyView(oldView);
+    if (owner && oldView && owner->GetPlayerHwnd(oldView) == old) owner->DestroyView(oldView);
     if (IsWindow(old)) DestroyWindow(old);
     if (focused && CanFocus()) SetFocus();
 }
@@ -181,8 +180,8 @@ void TMediaPlayerView::WndProc(TMessage& M) {
         FView = 0; // the window is the view; neither outlives the other
         break;
     case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(M.WParam) == FHandle && LOWORD(static_cast<uintptr_t>(M.LParam)) == HTCLIENT &&
-            SetCropCursor()) {
+        if (reinterpret_cast<HWND>(M.WParam) == FHandle &&
+            LOWORD(static_cast<uintptr_t>(M.LParam)) == HTCLIENT && SetCropCursor()) {
             M.Result = 1;
             return;
         }

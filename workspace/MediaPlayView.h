@@ -15,8 +15,8 @@ class TMPVCropControl;
 enum TDisplayResizeMode : int32_t {
     rmStretch = 0,
     rmKeepAspect = 1,
-    rmWide = 2,       // 16:9
-    rmStandard = 3,   // 4:3
+    rmWide = 2,     // 16:9
+    rmStandard = 3, // 4:3
     rmLetterBox = 4,
     rmPanAndScan = 5
 };

@@ -1,8 +1,8 @@
 #include "workspace/PreviewPlayback.h"
 
+#include "engine/MediaTables.h"
 #include "engine/MediaTaskEditParams.h"
 #include "engine/MediaTaskSource.h"
-#include "engine/MediaTables.h"
 #include "foundation/IniConfig.h"
 #include "foundation/WideFileUtils.h"
 #include "media/core/HandleRegistry.h"
@@ -36,13 +36,21 @@ std::string SafeBaseName(const std::string& Name) {
 
 } // namespace
 
-TPreviewPlayback::TPreviewPlayback(TMediaPlayerView* View) : FView(View) {}
+TPreviewPlayback::TPreviewPlayback(TMediaPlayerView* View) : TComponent(nullptr), FView(View) {
+    if (FView) FView->FreeNotification(this);
+}
+
+void TPreviewPlayback::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FView) FView = nullptr;
+}
 
 TPreviewPlayback::~TPreviewPlayback() {
     FPreviewTask = nullptr;
     FProcessor.Reset();
     if (FFullScreen && FView) FView->SetFullScreen(false);
     FreePlayer();
+    if (FView) FView->RemoveFreeNotification(this);
 }
 
 void TPreviewPlayback::FreePlayer() {
@@ -53,7 +61,7 @@ void TPreviewPlayback::FreePlayer() {
 }
 
 void TPreviewPlayback::EnsurePlayer() {
-    if (FPlayer) return;
+    if (FPlayer || !FView) return;
     FPlayer.reset(TMediaPlayer::CreateDefault());
     FPlayer->OnStateChange = MakeEvent<&TPreviewPlayback::PlayerState>(this);
     FPlayer->OnPosition = MakeEvent<&TPreviewPlayback::PlayerPosition>(this);
@@ -64,7 +72,7 @@ void TPreviewPlayback::EnsurePlayer() {
 }
 
 bool TPreviewPlayback::PlaySelected(TMediaTask* Task) {
-    if (!Task) return false;
+    if (!Task || !FView) return false;
     FPreviewTask = Task;
     EnsurePlayer();
     FPlayer->Stop();
@@ -111,7 +119,7 @@ void TPreviewPlayback::StopPreview() {
     FProcessor.Reset();
     if (!FFullScreen) {
         FreePlayer();
-        FView->Hide();
+        if (FView) FView->Hide();
     }
     FPlayLength = 0;
     PumpMessages();
@@ -216,7 +224,7 @@ void TPreviewPlayback::SetDeinterlace(int32_t Mode) {
 }
 
 void TPreviewPlayback::SetFullScreen(bool On) {
-    if (!FPlayer) return;
+    if (!FPlayer || !FView) return;
     FView->SetFullScreen(On);
     FFullScreen = On;
     ShowCursor(TRUE);
@@ -273,13 +281,15 @@ std::string TPreviewPlayback::SnapshotFileName(const std::string& Folder, const 
 }
 
 TSnapshotResult TPreviewPlayback::TakeSnapshot(std::string* FileName) {
-    if (!FPreviewTask || !FPlayer || !FProcessor || !(Playing() || Paused())) return TSnapshotResult::NothingToTake;
+    if (!FPreviewTask || !FPlayer || !FProcessor || !(Playing() || Paused()))
+        return TSnapshotResult::NothingToTake;
     const TSnapshotFormat format = SnapshotFormat();
     const std::string folder = SnapshotFolder();
     if (!WideDirectoryExists(folder) && !WideCreateDir(folder)) return TSnapshotResult::FolderUnusable;
     const std::string file = SnapshotFileName(folder, FPreviewTask->Name, format.Extension);
     if (FileName) *FileName = file;
-    return FProcessor->SaveSnapshot(file, format.Kind, 0) ? TSnapshotResult::Saved : TSnapshotResult::WriteFailed;
+    return FProcessor->SaveSnapshot(file, format.Kind, 0) ? TSnapshotResult::Saved
+                                                          : TSnapshotResult::WriteFailed;
 }
 
 bool TPreviewPlayback::OpenSnapshotFolder() {

@@ -20,10 +20,12 @@ struct TSnapshotFormat {
 
 enum class TSnapshotResult { Saved, NothingToTake, FolderUnusable, WriteFailed };
 
-class TPreviewPlayback : public TObject {
+class TPreviewPlayback : public TComponent {
 public:
+    // The view is not owned; when it goes first, the preview forgets it.
     explicit TPreviewPlayback(TMediaPlayerView* View);
     ~TPreviewPlayback() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
     TMediaPlayerView* View() const { return FView; }
     engine::TMediaPlayer* Player() const { return FPlayer.get(); }

@@ -80,8 +80,8 @@ TEST_F(CropTest, DraggingAHandleResizesTheFrame) {
         {hkRight, -95, 0, 0, {50, 50, 66, 130}}, // a right edge may; the clamp gives 16 back
         {hkLeft, -100, 0, 0, {0, 50, 150, 130}}, // stops at the picture's left
         {hkBottom, 0, 400, 0, {50, 50, 150, 299}},
-        {hkRight, 20, 0, 2.0, {50, 50, 170, 110}}, // the aspect sets the height
-        {hkTop, 0, 10, 2.0, {30, 60, 170, 130}},   // the height sets the width about the centre
+        {hkRight, 20, 0, 2.0, {50, 50, 170, 110}},    // the aspect sets the height
+        {hkTop, 0, 10, 2.0, {30, 60, 170, 130}},      // the height sets the width about the centre
         {hkTopLeft, -10, 0, 2.0, {40, 75, 150, 130}}, // the bottom-right corner stays
     };
     for (const THandleCase& c : cases) {

@@ -88,7 +88,8 @@ protected:
         MainConfig.WriteString("System", "SnapshotPath", Dir + "/shots");
         std::string clip = Clip();
         ASSERT_FALSE(clip.empty());
-        Task = new engine::TMediaBaseTask(Mgr.Tasks(), new engine::TMediaTaskVideoSource(clip, 0), "clip.mp4");
+        Task =
+            new engine::TMediaBaseTask(Mgr.Tasks(), new engine::TMediaTaskVideoSource(clip, 0), "clip.mp4");
         Preview = std::make_unique<TPreviewPlayback>(View);
         Preview->OnStateChange = MakeEvent<&PlaybackTest::State>(this);
     }
@@ -191,6 +192,23 @@ TEST_F(PlaybackTest, PlayingToTheEndInFullScreenLeavesIt) {
     Advance(4.3);
     ASSERT_TRUE(PumpUntil([&] { return !States.empty() && States.back() == engine::psStopped; }));
     EXPECT_FALSE(Preview->FullScreen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlaybackTest, TheViewGoingFirstLeavesThePreviewSafe) {
+    ASSERT_TRUE(Preview->PlaySelected(Task));
+    Advance(0.2);
+    delete Form; // the view with it; the player's host window goes too
+    Form = nullptr;
+    View = nullptr;
+    EXPECT_EQ(Preview->View(), nullptr);
+    EXPECT_EQ(Preview->Player()->State(), engine::psStopped);
+    EXPECT_FALSE(Preview->PlaySelected(Task));
+    Preview->StopPreview();
+    EXPECT_EQ(Preview->Player(), nullptr);
 }
 
 } // namespace

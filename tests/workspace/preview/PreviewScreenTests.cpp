@@ -65,7 +65,8 @@ protected:
         View->SetParent(Form);
         View->SetBounds(0, 0, 480, 360); // the 320x240 clip at one and a half times its size
         Form->Show();
-        Task = new engine::TMediaBaseTask(Mgr.Tasks(), new engine::TMediaTaskVideoSource(ClipFile, 0), "clip.mp4");
+        Task = new engine::TMediaBaseTask(Mgr.Tasks(), new engine::TMediaTaskVideoSource(ClipFile, 0),
+                                          "clip.mp4");
         Preview = std::make_unique<TPreviewPlayback>(View);
     }
     void TearDown() override {
@@ -80,15 +81,15 @@ protected:
     std::vector<uint8_t> ClipFrames(int first, int last) {
         std::string out = Dir + "/frames.rgb";
         std::string sel = "select=between(n\\," + std::to_string(first) + "\\," + std::to_string(last) + ")";
-        EXPECT_TRUE(media::test::RunProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", ClipFile,
-                                             "-vf", sel, "-vsync", "0", "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                             out}));
+        EXPECT_TRUE(
+            media::test::RunProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", ClipFile, "-vf",
+                                     sel, "-vsync", "0", "-f", "rawvideo", "-pix_fmt", "rgb24", out}));
         return ReadAll(out);
     }
     std::vector<uint8_t> PictureAsRgb(const std::string& file) {
         std::string out = Dir + "/picture.rgb";
-        EXPECT_TRUE(media::test::RunProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", file, "-f",
-                                             "rawvideo", "-pix_fmt", "rgb24", out}));
+        EXPECT_TRUE(media::test::RunProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", file,
+                                             "-f", "rawvideo", "-pix_fmt", "rgb24", out}));
         return ReadAll(out);
     }
 
