@@ -88,7 +88,8 @@ bool TPreviewPlayback::PlaySelected(TMediaTask* Task) {
     FPlayLength = FPlayer->PlayLength() > 0 ? FPlayer->PlayLength() : FPlayer->GetMovieLength();
     FLastPosition = 0;
     FPlayer->SetVolume(FMuted ? 0 : FVolume);
-    if (opened) FPlayer->Play();
+    // A task that did not open leaves the player closed: it does not report playing.
+    if (opened && FPlayer->State() == psOpened) FPlayer->Play();
     FView->Show();
     return opened && FPlayer->State() == psPlaying;
 }
@@ -281,8 +282,8 @@ std::string TPreviewPlayback::SnapshotFileName(const std::string& Folder, const 
 }
 
 TSnapshotResult TPreviewPlayback::TakeSnapshot(std::string* FileName) {
-    if (!FPreviewTask || !FPlayer || !FProcessor || !(Playing() || Paused()))
-        return TSnapshotResult::NothingToTake;
+    if (!FPreviewTask || !FPlayer || !FProcessor || !FProcessor->GetHandle() || !(Playing() || Paused()))
+        return TSnapshotResult::NothingToTake; // no picture without a video stream either
     const TSnapshotFormat format = SnapshotFormat();
     const std::string folder = SnapshotFolder();
     if (!WideDirectoryExists(folder) && !WideCreateDir(folder)) return TSnapshotResult::FolderUnusable;

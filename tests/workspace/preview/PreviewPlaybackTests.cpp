@@ -212,3 +212,47 @@ TEST_F(PlaybackTest, TheViewGoingFirstLeavesThePreviewSafe) {
 }
 
 } // namespace
+
+namespace {
+
+std::string Truncated(const std::string& from, const std::string& to, double part) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(to, std::ios::binary) << bytes.substr(0, static_cast<size_t>(bytes.size() * part));
+    return to;
+}
+
+TEST_F(PlaybackTest, BrokenOrPartialMediaPlayWhatTheyHave) {
+    using media::test::TFixture;
+    struct {
+        std::string File;
+        bool Picture;
+    } cases[] = {
+        {media::test::FixturePath(TFixture::AudioOnly), false},
+        {media::test::FixturePath(TFixture::VideoOnly), true},
+        {Truncated(media::test::FixturePath(TFixture::Mkv), Dir + "/broken.mkv", 0.6), true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.File.empty());
+        auto* task =
+            new engine::TMediaBaseTask(Mgr.Tasks(), new engine::TMediaTaskVideoSource(c.File, 0), "m.mkv");
+        States.clear();
+        ASSERT_TRUE(Preview->PlaySelected(task)) << c.File;
+        Advance(0.3);
+        std::string file;
+        TSnapshotResult r = Preview->TakeSnapshot(&file);
+        EXPECT_EQ(r, c.Picture ? TSnapshotResult::Saved : TSnapshotResult::NothingToTake) << c.File;
+        Advance(2.2);
+        EXPECT_TRUE(PumpUntil([&] { return !States.empty() && States.back() == engine::psStopped; }))
+            << c.File << " ends";
+        Preview->StopPreview();
+    }
+    Touch(Dir + "/not-media.mp4");
+    auto* bad = new engine::TMediaBaseTask(
+        Mgr.Tasks(), new engine::TMediaTaskVideoSource(Dir + "/not-media.mp4", 0), "not-media.mp4");
+    EXPECT_FALSE(Preview->PlaySelected(bad));
+    EXPECT_NE(Preview->Player()->State(), engine::psPlaying);
+    EXPECT_EQ(Preview->TakeSnapshot(), TSnapshotResult::NothingToTake);
+}
+
+} // namespace
