@@ -45,7 +45,8 @@ LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         c->FDefWndProc = nullptr;
         return CallDefault(def, Wnd, Msg, WParam, LParam);
     }
-    if (c->ComponentState().Contains(csDestroying)) return CallDefault(c->FDefWndProc, Wnd, Msg, WParam, LParam);
+    if (c->ComponentState().Contains(csDestroying))
+        return CallDefault(c->FDefWndProc, Wnd, Msg, WParam, LParam);
     TMessage m{Msg, WParam, LParam, 0};
     try {
         c->WindowProc(m);

@@ -148,6 +148,22 @@ TEST_F(PlaybackTest, SnapshotsOfAPlayingOrPausedPreviewNeverOverwrite) {
     EXPECT_EQ(Preview->TakeSnapshot(&file), TSnapshotResult::NothingToTake);
 }
 
+TEST_F(PlaybackTest, DeinterlacingAndMuteNeedAPreview) {
+    Preview->SetDeinterlace(3);
+    EXPECT_EQ(Preview->DeinterlaceMode(), 0) << "nothing previewed: none";
+    ASSERT_TRUE(Preview->PlaySelected(Task));
+    Preview->SetDeinterlace(3);
+    EXPECT_EQ(Preview->DeinterlaceMode(), 3);
+    Preview->SetVolume(60);
+    Preview->SetMuted(true);
+    EXPECT_EQ(Preview->Volume(), 60) << "muting keeps the bar's volume for later";
+    Preview->SetMuted(false);
+    EXPECT_FALSE(Preview->Muted());
+    Preview->StopPreview();
+    Preview->SetDeinterlace(2);
+    EXPECT_EQ(Preview->DeinterlaceMode(), 0);
+}
+
 TEST_F(PlaybackTest, AFolderThatCannotBeMadeIsReported) {
     Touch(Dir + "/file");
     MainConfig.WriteString("System", "SnapshotPath", Dir + "/file/shots");
