@@ -253,6 +253,10 @@ bool TPreviewPlayback::KeyDown(Word Key) {
     return false;
 }
 
+void TPreviewPlayback::ViewKeyDown(TObject*, Word& Key, TShiftState) {
+    KeyDown(Key);
+}
+
 // ---- snapshots --------------------------------------------------------------------------------
 
 TSnapshotFormat TPreviewPlayback::SnapshotFormat() {

@@ -67,6 +67,8 @@ public:
     void SetFullScreen(bool On);
     // The view's keys: Space pauses and resumes, Esc leaves full screen. True when used.
     bool KeyDown(Word Key);
+    // For the view's OnKeyDown.
+    void ViewKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     bool KeyPressed() const { return FKeyPressed; }
     void ClearKeyPressed() { FKeyPressed = false; }
 

@@ -202,6 +202,20 @@ TEST_F(PlaybackTest, FullScreenKeepsThePlayerUntilItIsLeft) {
     EXPECT_FALSE(Preview->KeyDown(VK_ESCAPE));
 }
 
+TEST_F(PlaybackTest, KeysReachThePreviewInFullScreen) {
+    View->OnKeyDown = MakeEvent<&TPreviewPlayback::ViewKeyDown>(Preview.get());
+    ASSERT_TRUE(Preview->PlaySelected(Task));
+    Preview->SetFullScreen(true);
+    ASSERT_TRUE(View->Focused());
+    Key(VK_SPACE, 0);
+    EXPECT_TRUE(Preview->Paused());
+    Key(VK_SPACE, 0);
+    EXPECT_TRUE(Preview->Playing());
+    Key(VK_ESCAPE, 0);
+    EXPECT_FALSE(View->FullScreen()) << "Escape is the view's own in full screen";
+    EXPECT_TRUE(Preview->KeyPressed());
+}
+
 TEST_F(PlaybackTest, PlayingToTheEndInFullScreenLeavesIt) {
     ASSERT_TRUE(Preview->PlaySelected(Task));
     Preview->SetFullScreen(true);
