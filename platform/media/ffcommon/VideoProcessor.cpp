@@ -405,9 +405,16 @@ bool TVideoProcessor::SaveSnapshot(const std::string& fileName, int32_t format) 
     TFramePtr last;
     {
         std::lock_guard<std::mutex> g(FLock);
-        if (FLast) last.reset(av_frame_clone(FLast.get()));
+        const TFramePtr& from = FShown ? FShown : FLast;
+        if (from) last.reset(av_frame_clone(from.get()));
     }
     return last && WritePicture(last.get(), fileName, format);
+}
+
+void TVideoProcessor::SetShownFrame(const AVFrame* frame) {
+    TFramePtr copy(frame ? av_frame_clone(frame) : nullptr);
+    std::lock_guard<std::mutex> g(FLock);
+    FShown = std::move(copy);
 }
 
 bool WritePicture(const AVFrame* frame, const std::string& fileName, int32_t format) {

@@ -88,8 +88,11 @@ public:
     void SetSubPicture(const void* record, int32_t opacity);
     void SetSubtitleFile(const std::string& file, int32_t opacity);
     TVideoSettings Settings();
-    // Writes the last picture handed out: format 1 JPEG, 0 BMP.
+    // Writes the picture on show (see SetShownFrame), else the last one handed out: format 1
+    // JPEG, 0 BMP.
     bool SaveSnapshot(const std::string& fileName, int32_t format);
+    // A player shows its pictures some time after taking them: a snapshot takes the one on show.
+    void SetShownFrame(const AVFrame* frame);
 
 private:
     void Changed() { ++FGeneration; }
@@ -112,6 +115,7 @@ private:
     bool FInputDone = false;
     TVideoInfo FInfo{};
     TFramePtr FLast;
+    TFramePtr FShown;
     // Watermark scaled to its place in the last output size.
     std::vector<uint8_t> FScaledMark;
     int FMarkX = 0, FMarkY = 0, FMarkW = 0, FMarkH = 0;

@@ -333,6 +333,7 @@ void TPlayer::Present(TFramePtr frame, TShow show) {
     {
         std::lock_guard<std::mutex> g(FCurrentLock);
         FCurrent = std::move(frame);
+        if (FVideo) FVideo->SetShownFrame(FCurrent.get());
         for (auto& v : views)
             v->Render(FCurrent.get(), show);
     }
