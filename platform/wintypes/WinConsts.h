@@ -50,6 +50,7 @@ constexpr UINT GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV =
 constexpr UINT GA_PARENT = 1, GA_ROOT = 2, GA_ROOTOWNER = 3;
 constexpr int GWL_WNDPROC = -4, GWL_HINSTANCE = -6, GWL_HWNDPARENT = -8, GWL_ID = -12, GWL_STYLE = -16,
               GWL_EXSTYLE = -20, GWL_USERDATA = -21;
+constexpr int GCL_STYLE = -26;
 constexpr int GWLP_WNDPROC = GWL_WNDPROC, GWLP_HWNDPARENT = GWL_HWNDPARENT, GWLP_USERDATA = GWL_USERDATA,
               GWLP_ID = GWL_ID;
 
@@ -188,18 +189,6 @@ constexpr DWORD AW_HOR_POSITIVE = 0x1, AW_HOR_NEGATIVE = 0x2, AW_VER_POSITIVE = 
 constexpr DWORD LWA_COLORKEY = 0x1, LWA_ALPHA = 0x2;
 constexpr DWORD MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1, MONITOR_DEFAULTTONEAREST = 2,
                 MONITORINFOF_PRIMARY = 1;
-
-// Owner drawing: control kinds, what to draw and the item's state.
-constexpr UINT ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5,
-               ODT_HEADER = 100, ODT_TAB = 101, ODT_LISTVIEW = 102;
-constexpr UINT ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
-constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
-               ODS_DEFAULT = 0x20, ODS_HOTLIGHT = 0x40, ODS_INACTIVE = 0x80, ODS_NOACCEL = 0x100,
-               ODS_NOFOCUSRECT = 0x200, ODS_COMBOBOXEDIT = 0x1000;
-// WM_NOTIFYFORMAT answers and questions.
-constexpr LRESULT NFR_ANSI = 1, NFR_UNICODE = 2;
-constexpr LPARAM NF_QUERY = 3, NF_REQUERY = 4;
-
 // DrawFrameControl (the window layer draws its default caption buttons through it)
 enum : uint32_t { DFC_CAPTION = 1, DFC_MENU = 2, DFC_SCROLL = 3, DFC_BUTTON = 4 };
 enum : uint32_t {
@@ -230,3 +219,14 @@ enum : uint32_t {
     DFCS_FLAT = 0x4000,
     DFCS_MONO = 0x8000
 };
+
+// Owner drawing: control kinds, what to draw and the item's state.
+constexpr UINT ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5,
+               ODT_HEADER = 100, ODT_TAB = 101, ODT_LISTVIEW = 102;
+constexpr UINT ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
+constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
+               ODS_DEFAULT = 0x20, ODS_HOTLIGHT = 0x40, ODS_INACTIVE = 0x80, ODS_NOACCEL = 0x100,
+               ODS_NOFOCUSRECT = 0x200, ODS_COMBOBOXEDIT = 0x1000;
+// WM_NOTIFYFORMAT answers and questions.
+constexpr LRESULT NFR_ANSI = 1, NFR_UNICODE = 2;
+constexpr LPARAM NF_QUERY = 3, NF_REQUERY = 4;

@@ -4,6 +4,7 @@
 // Frames leave every stage with pts in microseconds from the start of the source.
 #include "FFCommon.h"
 #include "media/core/HandleRegistry.h"
+#include "media/decmgr/DecMgr.h"
 
 #include <array>
 #include <cstdint>
@@ -11,32 +12,6 @@
 #include <string>
 
 namespace media::ff {
-
-// Information words of a video stage (ten) and an audio stage (eight).
-enum TVideoInfoWord : int {
-    viWidth = 0,
-    viHeight = 1,
-    viFrameRateLo = 2,
-    viFrameRateHi = 3,
-    viBitRate = 4,
-    viDurationMs = 5,
-    viCodec = 6,
-    viAspectNum = 7,
-    viAspectDen = 8,
-    viFlags = 9
-};
-enum TAudioInfoWord : int {
-    aiSampleRate = 0,
-    aiChannels = 1,
-    aiBits = 2,
-    aiBitRate = 3,
-    aiCodec = 4,
-    aiDurationMs = 5,
-    aiFlags = 6
-};
-// Flag bits of both: the source cannot seek; its length (and so an output size) is unknown.
-constexpr uint32_t InfoFlagNoSeek = 1;
-constexpr uint32_t InfoFlagUnknownLength = 2;
 
 using TVideoInfo = std::array<uint32_t, 10>;
 using TAudioInfo = std::array<uint32_t, 8>;
@@ -49,6 +24,8 @@ struct TCopySource {
     const AVCodecParameters* Params = nullptr;
     AVRational TimeBase{1, 1};
     int64_t StartPts = 0; // subtracted from every packet so the copy starts at 0
+    // The stream's display matrix (nine 32-bit values), kept on the copy; null when none.
+    const uint8_t* DisplayMatrix = nullptr;
 };
 
 class TMediaStage : public THandleObject {
@@ -69,6 +46,12 @@ public:
     // The subtitle stream chosen when the source was opened (0: none); the first processor
     // after the source draws it.
     virtual uint32_t SelectedSubtitleID() { return 0; }
+    // The length in seconds the source's header states, 0 when it states none or the length is
+    // only guessed (from a bit rate): a run that ends well short of it read a damaged file.
+    virtual double DeclaredLength() { return 0; }
+    // Why the stage ended before the end of its source (a read error); empty when it reached
+    // the end or has not ended.
+    virtual std::string EndFault() { return {}; }
 };
 
 class TVideoStage : public TMediaStage {
@@ -77,6 +60,8 @@ public:
     virtual bool NextFrame(TFramePtr& frame) = 0;
     // Current information words; the address stays valid while the stage lives.
     virtual const uint32_t* Info() = 0;
+    // Whether the source marks its pictures as whole frames; unmarked ones may be interlaced.
+    virtual bool MarkedProgressive() { return false; }
 };
 
 class TAudioStage : public TMediaStage {

@@ -1,10 +1,10 @@
 #pragma once
 // Picture processing between a video stage and its consumer: crop, rotation, flips,
 // deinterlacing, picture adjustments, size and frame rate on libavfilter, then the picture
-// watermark blended in. Pictures leave it as BGRA. Setters may come from another thread
-// than the one pulling frames.
+// watermark blended in. Setters may come from another thread than the one pulling frames.
 #include "FilterGraph.h"
 #include "Stages.h"
+#include "media/dataprocess/DataProcess.h"
 
 #include <memory>
 #include <mutex>
@@ -13,10 +13,7 @@
 
 namespace media::ff {
 
-struct TVideoSizeRecord {
-    int32_t Width, Height, Interpolation, CropMode;
-};
-static_assert(sizeof(TVideoSizeRecord) == 16);
+using media::TVideoSizeRecord;
 
 // Crop modes: how a picture meets an output size of another shape.
 enum TCropMode : int32_t { cmStretch = 0, cmLetterbox = 1, cmFill = 2 };
@@ -57,18 +54,29 @@ struct TWatermark {
     float Rect[4] = {0, 0, 0, 0}; // fractions of the output: left, top, right, bottom
 };
 
+// The layout of the pictures a processor hands out: always BGRA (for drawing), or the source's
+// own unless an edit needs RGB (the watermark), which spares an encoder two conversions per
+// picture.
+enum class TPictureLayout { Source, Bgra };
+
 class TVideoProcessor : public TVideoStage {
 public:
-    TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size, double frameRate);
+    TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size, double frameRate,
+                    TPictureLayout layout = TPictureLayout::Source);
 
     bool NextFrame(TFramePtr& frame) override;
     const uint32_t* Info() override;
     bool Seek(double seconds) override;
     double Duration() override { return FInput ? FInput->Duration() : 0; }
+    double DeclaredLength() override { return FInput ? FInput->DeclaredLength() : 0; }
+    std::string EndFault() override { return FInput ? FInput->EndFault() : std::string(); }
     std::string SourceFileName() override { return FInput ? FInput->SourceFileName() : std::string(); }
     int SubtitleOrdinal(uint32_t id) override { return FInput ? FInput->SubtitleOrdinal(id) : -1; }
+    bool MarkedProgressive() override { return FInput && FInput->MarkedProgressive(); }
 
-    void SetCrop(const int32_t* rect, int32_t mode, bool withMode);
+    // The crop rectangle alone, or with the crop mode.
+    void SetCrop(const int32_t* rect);
+    void SetCrop(const int32_t* rect, int32_t mode);
     void SetBrightness(int32_t v);
     void SetContrast(int32_t v);
     void SetSaturation(int32_t v);
@@ -80,15 +88,20 @@ public:
     void SetSubPicture(const void* record, int32_t opacity);
     void SetSubtitleFile(const std::string& file, int32_t opacity);
     TVideoSettings Settings();
-    // Writes the last picture handed out: format 1 JPEG, 0 BMP.
+    // Writes the picture on show (see SetShownFrame), else the last one handed out: format 1
+    // JPEG, 0 BMP.
     bool SaveSnapshot(const std::string& fileName, int32_t format);
+    // A player shows its pictures some time after taking them: a snapshot takes the one on show.
+    void SetShownFrame(const AVFrame* frame);
 
 private:
     void Changed() { ++FGeneration; }
+    void PutCrop(const int32_t* rect, const int32_t* mode);
     bool Rebuild(const AVFrame* like);
     void BlendWatermark(AVFrame* frame);
 
     std::shared_ptr<TVideoStage> FInput;
+    const TPictureLayout FLayout;
     std::mutex FLock; // settings, watermark, info, last picture
     TVideoSettings FSettings;
     TWatermark FWatermark;
@@ -102,6 +115,7 @@ private:
     bool FInputDone = false;
     TVideoInfo FInfo{};
     TFramePtr FLast;
+    TFramePtr FShown;
     // Watermark scaled to its place in the last output size.
     std::vector<uint8_t> FScaledMark;
     int FMarkX = 0, FMarkY = 0, FMarkW = 0, FMarkH = 0;
