@@ -15,6 +15,14 @@ std::unordered_map<HWND, TSkinControl*>& Subclassed() {
 
 } // namespace
 
+void TSkinControlWatcher::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FTarget) {
+        FTarget = nullptr;
+        FOwner->ControlFreed();
+    }
+}
+
 TSkinControl::TSkinControl(TWinControl* Owner, TFSSkinEngine* Engine) : FSkinEngine(Engine), FOwner(Owner) {}
 
 TSkinControl::~TSkinControl() {
@@ -66,6 +74,14 @@ void TSkinControl::ControlWindowProc(TMessage& M) {
     Dispatch(M);
 }
 
+void TSkinControl::ControlFreed() {
+    // A control that is freed first is not ours to restore afterwards.
+    FControl = nullptr;
+    FSavedWindowProc = nullptr;
+    FHandle = nullptr;
+    FAttached = false;
+}
+
 LRESULT TSkinControl::StubProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     auto it = Subclassed().find(Wnd);
     if (it == Subclassed().end()) return DefWindowProc(Wnd, Msg, WParam, LParam);
@@ -80,6 +96,7 @@ void TSkinControl::SubclassControl(TWinControl* Control) {
     if (FControl == Control) return;
     RemoveSubclass();
     FControl = Control;
+    FWatcher.Watch(Control);
     FSavedWindowProc = Control->WindowProc;
     Control->WindowProc = MakeEvent<&TSkinControl::ControlWindowProc>(this);
     FHandle = Control->HandleAllocated() ? Control->Handle() : nullptr;
@@ -100,6 +117,7 @@ void TSkinControl::RemoveSubclass() {
     if (FControl) {
         if (FControl->WindowProc == MakeEvent<&TSkinControl::ControlWindowProc>(this))
             FControl->WindowProc = FSavedWindowProc;
+        FWatcher.Watch(nullptr);
         FControl = nullptr;
         FSavedWindowProc = nullptr;
     }

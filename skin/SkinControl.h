@@ -7,6 +7,26 @@
 #include "win/WinApi.h"
 
 class TFSSkinEngine;
+class TSkinControl;
+
+// Tells a skin helper when the control it subclasses is freed.
+class TSkinControlWatcher : public TComponent {
+public:
+    explicit TSkinControlWatcher(TSkinControl* Owner) : TComponent(nullptr), FOwner(Owner) {}
+    ~TSkinControlWatcher() override { Watch(nullptr); }
+    void Watch(TComponent* Target) {
+        if (FTarget) FTarget->RemoveFreeNotification(this);
+        FTarget = Target;
+        if (FTarget) FTarget->FreeNotification(this);
+    }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TSkinControl* FOwner;
+    TComponent* FTarget = nullptr;
+};
 
 class TSkinControl : public TPersistent {
 public:
@@ -45,8 +65,11 @@ protected:
     bool FHandled = false;
     WNDPROC FSavedProc = nullptr;
     bool FRedraw = true;
+    TSkinControlWatcher FWatcher{this};
 
 private:
+    friend class TSkinControlWatcher;
+    void ControlFreed();
     void ControlWindowProc(TMessage& M);
     void Dispatch(TMessage& M);
     static LRESULT StubProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);

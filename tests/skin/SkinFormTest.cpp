@@ -12,10 +12,12 @@
 #include "rtl/Classes.h"
 #include "rtl/Writer.h"
 #include "skin/FSHintWindow.h"
+#include "skin/NCScrollBar.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
 #include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Application.h"
+#include "vcl/Panels.h"
 
 namespace {
 
@@ -454,6 +456,23 @@ TEST_F(SkinFormTest, CaptionButtonsGiveTheirHints) {
     // Hints of other controls are not the form's to show.
     THintInfo other;
     EXPECT_EQ(f->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&other)), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, AScrollBarOutlivingItsControlLetsGoOfIt) {
+    TRecordingForm* f = Open();
+    auto* panel = new TPanel(f);
+    panel->SetParent(f);
+    panel->SetBounds(10, 10, 100, 80);
+    ASSERT_NE(panel->Handle(), nullptr);
+    TNCScrollBar bars(panel, SkinEngine);
+    bars.Attach(panel, TTrackThumb::No);
+    EXPECT_EQ(bars.Control(), panel);
+    delete panel;
+    EXPECT_EQ(bars.Control(), nullptr);
 }
 
 } // namespace
