@@ -1,0 +1,3 @@
+# The skinned buttons, check boxes, edits and combo boxes.
+target_sources(controls PRIVATE
+  FSButton.cpp)
