@@ -1,3 +1,4 @@
 # The skinned buttons, check boxes, edits and combo boxes.
 target_sources(controls PRIVATE
+  EditMask.cpp
   FSButton.cpp)
