@@ -1,4 +1,6 @@
 # The skinned buttons, check boxes, edits and combo boxes.
 target_sources(controls PRIVATE
   EditMask.cpp
-  FSButton.cpp)
+  FSButton.cpp
+  FSEdit.cpp
+  FSSpinEdit.cpp)
