@@ -3,4 +3,5 @@ target_sources(controls PRIVATE
   EditMask.cpp
   FSButton.cpp
   FSEdit.cpp
+  FSMaskEdit.cpp
   FSSpinEdit.cpp)
