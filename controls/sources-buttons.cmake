@@ -2,6 +2,7 @@
 target_sources(controls PRIVATE
   EditMask.cpp
   FSButton.cpp
+  FSCheckBox.cpp
   FSEdit.cpp
   FSMaskEdit.cpp
   FSSpinEdit.cpp)
