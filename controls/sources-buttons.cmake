@@ -3,6 +3,7 @@ target_sources(controls PRIVATE
   EditMask.cpp
   FSButton.cpp
   FSCheckBox.cpp
+  FSComboBox.cpp
   FSEdit.cpp
   FSMaskEdit.cpp
   FSSpinEdit.cpp)
