@@ -313,26 +313,28 @@ void TFSCustomButton::WndProc(TMessage& M) {
     TCustomControl::WndProc(M);
 }
 
-TSize TFSCustomButton::GlyphSize() {
-    if (FGlyph && FGlyph->Graphic() && !FGlyph->Graphic()->Empty()) {
-        if (auto* icon = dynamic_cast<TIcon*>(FGlyph->Graphic())) return GetIconSize(icon->Handle());
-        return TSize(FGlyph->Width(), FGlyph->Height());
+TSize ButtonGlyphSize(TPicture* Glyph, TSkinItemPart* GlyphPart) {
+    if (Glyph && Glyph->Graphic() && !Glyph->Graphic()->Empty()) {
+        if (auto* icon = dynamic_cast<TIcon*>(Glyph->Graphic())) return GetIconSize(icon->Handle());
+        return TSize(Glyph->Width(), Glyph->Height());
     }
-    if (FGlyphSkin.Part) return FGlyphSkin.Part->GetSize();
+    if (GlyphPart) return GlyphPart->GetSize();
     return TSize(0, 0);
+}
+
+bool DrawPictureGlyph(TCanvas* Canvas, TPicture* Glyph, const TRect& R, bool Enabled) {
+    if (!Glyph || !Glyph->Graphic() || Glyph->Graphic()->Empty()) return false;
+    TGraphic* g = Glyph->Graphic();
+    if (!Enabled && !dynamic_cast<TIcon*>(g))
+        DrawGrayGraphic(Canvas, g, R);
+    else
+        Canvas->Draw(R.Left, R.Top, g);
+    return true;
 }
 
 void TFSCustomButton::DrawGlyph(const TRect& R) {
     TCanvas* c = Canvas();
-    if (FGlyph && FGlyph->Graphic() && !FGlyph->Graphic()->Empty()) {
-        TGraphic* g = FGlyph->Graphic();
-        if (!Enabled() && !dynamic_cast<TIcon*>(g))
-            DrawGrayGraphic(c, g, R);
-        else
-            c->Draw(R.Left, R.Top, g);
-        return;
-    }
-    if (!FGlyphSkin.Part) return;
+    if (DrawPictureGlyph(c, FGlyph.get(), R, Enabled()) || !FGlyphSkin.Part) return;
     bool hot = FMouseOver;
     TSkinItemState* s =
         FGlyphSkin.Part->GetStateForEx(Enabled(), hot, hot && FPressed, Focused() || FDefault);
@@ -376,7 +378,7 @@ void TFSCustomButton::Paint() {
         text = TRect(0, 0, r.Width(), 0);
         DrawText(c->GetHandle(), Caption(), &text, flags | DT_CALCRECT);
     }
-    TSize glyph = GlyphSize();
+    TSize glyph = ButtonGlyphSize(FGlyph.get(), FGlyphSkin.Part);
     int spacing = !Caption().empty() && glyph.cx >= 1 && glyph.cy >= 1 ? FSpacing : 0;
     TButtonLayoutResult at =
         CalcButtonLayout(FLayout, FAlignment, FVerticalAlignment, r.Width(), r.Height(), glyph.cx, glyph.cy,

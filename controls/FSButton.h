@@ -18,6 +18,13 @@ VC_DECLARE_ENUM(TFSButtonLayout)
 class TSkinFadeAnimator;
 class TSkinItemState;
 
+// The size of a button's glyph: the picture's (an icon's handle size), else state 0 of the glyph
+// part, else nothing.
+TSize ButtonGlyphSize(TPicture* Glyph, TSkinItemPart* GlyphPart);
+// Draws a non-empty picture glyph, grey when disabled (icons always as they are); false when
+// there is no picture to draw.
+bool DrawPictureGlyph(TCanvas* Canvas, TPicture* Glyph, const TRect& Rect, bool Enabled);
+
 class TFSCustomButton : public TCustomControl {
     VC_CLASS(TFSCustomButton, TCustomControl)
 public:
@@ -81,7 +88,6 @@ private:
     void SetPressed(bool Value);
     bool StateChangeShows() const;
     bool FocusedButtonOtherThanThis() const;
-    TSize GlyphSize();
     void DrawGlyph(const TRect& Rect);
     void GlyphChanged(TObject* Sender);
     void InvalidateIfShows() {

@@ -6,4 +6,5 @@ target_sources(controls PRIVATE
   FSComboBox.cpp
   FSEdit.cpp
   FSMaskEdit.cpp
+  FSSkinButton.cpp
   FSSpinEdit.cpp)
