@@ -1,4 +1,6 @@
 #include "engine/DVDIFOInfo.h"
+#include "media/decmgr/DecMgr.h"
+#include "media/dvdread/DVDReader.h"
 
 #include "media/core/HandleRegistry.h"
 #include "rtl/StringList.h"
@@ -37,17 +39,7 @@ enum TEntry : size_t {
     eISOVolumeName
 };
 
-using TOpen = uint32_t (*)(const char16_t*);
-using TClose = void (*)(uint32_t);
-using TInt = int32_t (*)(uint32_t);
-using TIntT = int32_t (*)(uint32_t, int32_t);
-using TIntTI = int32_t (*)(uint32_t, int32_t, int32_t);
-using TDblT = double (*)(uint32_t, int32_t);
-using TDblTI = double (*)(uint32_t, int32_t, int32_t);
-using TTextTI = const char16_t* (*)(uint32_t, int32_t, int32_t);
-using TInfo = const void* (*)(uint32_t);
-using TCount = int32_t (*)(const char16_t*);
-
+// Each entry takes its type from the library's declaration.
 template <typename Fn> Fn Entry(TEntry e) {
     return DVDReaderTable().Entry<Fn>(e);
 }
@@ -113,86 +105,86 @@ void UnloadDVDReader() {
 
 TDVDIFOInfo::TDVDIFOInfo(const std::string& Path) {
     LoadDVDReader();
-    if (auto open = Entry<TOpen>(eOpen)) FHandle = open(Utf8ToUtf16(Path).c_str());
+    if (auto open = Entry<decltype(&::IFOOpen)>(eOpen)) FHandle = open(Utf8ToUtf16(Path).c_str());
 }
 
 TDVDIFOInfo::~TDVDIFOInfo() {
     if (FHandle)
-        if (auto close = Entry<TClose>(eClose)) close(FHandle);
+        if (auto close = Entry<decltype(&::IFOClose)>(eClose)) close(FHandle);
 }
 
 bool TDVDIFOInfo::HasCSSProtect() const {
-    auto f = Entry<TInt>(eHaveCSSProtect);
+    auto f = Entry<decltype(&::IFOGetHaveCSSProtect)>(eHaveCSSProtect);
     return f && f(FHandle) != 0;
 }
 
 int32_t TDVDIFOInfo::GetTitleCount() const {
-    auto f = Entry<TInt>(eTitleCount);
+    auto f = Entry<decltype(&::IFOGetTitleCount)>(eTitleCount);
     return f ? f(FHandle) : 0;
 }
 
 int32_t TDVDIFOInfo::GetChapterCount(int32_t Title) const {
-    auto f = Entry<TIntT>(eChapterCount);
+    auto f = Entry<decltype(&::IFOGetChapterCount)>(eChapterCount);
     return f ? f(FHandle, Title) : 0;
 }
 
 double TDVDIFOInfo::GetTitleBeginTime(int32_t Title) const {
-    auto f = Entry<TDblT>(eTitleBeginTime);
+    auto f = Entry<decltype(&::IFOGetTitleBeginTime)>(eTitleBeginTime);
     return f ? f(FHandle, Title) : 0.0;
 }
 
 double TDVDIFOInfo::GetTitleLength(int32_t Title) const {
-    auto f = Entry<TDblT>(eTitleLength);
+    auto f = Entry<decltype(&::IFOGetTitleLength)>(eTitleLength);
     return f ? f(FHandle, Title) : 0.0;
 }
 
 double TDVDIFOInfo::GetChapterBeginTime(int32_t Title, int32_t Chapter) const {
-    auto f = Entry<TDblTI>(eChapterBeginTime);
+    auto f = Entry<decltype(&::IFOGetChapterBeginTime)>(eChapterBeginTime);
     return f ? f(FHandle, Title, Chapter) : 0.0;
 }
 
 double TDVDIFOInfo::GetChapterLength(int32_t Title, int32_t Chapter) const {
-    auto f = Entry<TDblTI>(eChapterLength);
+    auto f = Entry<decltype(&::IFOGetChapterLength)>(eChapterLength);
     return f ? f(FHandle, Title, Chapter) : 0.0;
 }
 
 bool TDVDIFOInfo::IsTitleAvailable(int32_t Title) const {
-    auto f = Entry<TIntT>(eTitleAvailable);
+    auto f = Entry<decltype(&::IFOTitleAvailable)>(eTitleAvailable);
     return f && f(FHandle, Title) != 0;
 }
 
 const void* TDVDIFOInfo::GetFileInfo() const {
-    auto f = Entry<TInfo>(eFileInfo);
+    auto f = Entry<decltype(&::IFOGetFileInfo)>(eFileInfo);
     return f ? f(FHandle) : nullptr;
 }
 
 int32_t TDVDIFOInfo::GetAudioTrackCount(int32_t Title) const {
-    auto f = Entry<TIntT>(eAudioTrackCount);
+    auto f = Entry<decltype(&::IFOGetTitleAudioTrackCount)>(eAudioTrackCount);
     return f ? f(FHandle, Title) : 0;
 }
 
 std::string TDVDIFOInfo::GetAudioTrackDesc(int32_t Title, int32_t Index) const {
-    auto f = Entry<TTextTI>(eAudioTrackDesc);
+    auto f = Entry<decltype(&::IFOGetAudioTrackDesc)>(eAudioTrackDesc);
     return f ? Text(f(FHandle, Title, Index)) : std::string();
 }
 
 int32_t TDVDIFOInfo::GetAudioTrackID(int32_t Title, int32_t Index) const {
-    auto f = Entry<TIntTI>(eAudioTrackID);
+    auto f = Entry<decltype(&::IFOGetAudioTrackID)>(eAudioTrackID);
     return f ? f(FHandle, Title, Index) : 0;
 }
 
 int32_t TDVDIFOInfo::GetSubtitleCount(int32_t Title) const {
-    auto f = Entry<TIntT>(eSubTitleCount);
+    auto f = Entry<decltype(&::IFOGetTitleSubTitleCount)>(eSubTitleCount);
     return f ? f(FHandle, Title) : 0;
 }
 
 std::string TDVDIFOInfo::GetSubtitleDesc(int32_t Title, int32_t Index) const {
-    auto f = Entry<TTextTI>(eSubTitleDesc);
+    auto f = Entry<decltype(&::IFOGetSubTitleDesc)>(eSubTitleDesc);
     return f ? Text(f(FHandle, Title, Index)) : std::string();
 }
 
 int32_t TDVDIFOInfo::GetSubtitleTrackID(int32_t Title, int32_t Index) const {
-    auto f = Entry<TIntTI>(eSubTitleTrackID);
+    auto f = Entry<decltype(&::IFOGetSubTitleTrackID)>(eSubTitleTrackID);
     return f ? f(FHandle, Title, Index) : 0;
 }
 
@@ -207,22 +199,23 @@ int32_t TDVDIFOInfo::GetSubtitleList(int32_t Title, TStrings* List) const {
 }
 
 uint32_t TDVDIFOInfo::GetTitleProgramID(const void* Info, int32_t Title) {
-    // Media-information record: word 101 program count, word 102 the programs (12 words each,
-    // a registry handle); word 1 of a program is its ID. A negative title is refused as well.
+    // The programs of the media-information record, one per title. A negative title is
+    // refused as well.
+    using namespace media;
     if (!Info || Title < 0) return 0;
     const auto* words = static_cast<const uint32_t*>(Info);
-    uint32_t count = words[101];
+    uint32_t count = words[miProgramCount];
     if (static_cast<uint32_t>(Title) >= count) return 0;
     size_t size = 0;
-    const auto* programs = static_cast<const uint32_t*>(media::BlockData(words[102], &size));
-    constexpr size_t ProgramBytes = 12 * 4;
+    const auto* programs = static_cast<const uint32_t*>(media::BlockData(words[miPrograms], &size));
+    constexpr size_t ProgramBytes = ProgramRecordWords * 4;
     if (!programs || (static_cast<size_t>(Title) + 1) * ProgramBytes > size) return 0;
-    return programs[static_cast<size_t>(Title) * 12 + 1];
+    return programs[static_cast<size_t>(Title) * ProgramRecordWords + prID];
 }
 
 int32_t TDVDIFOInfo::GetISOIFOCount(const std::string& ImagePath) {
     LoadDVDReader();
-    auto f = Entry<TCount>(eISOIFOCount);
+    auto f = Entry<decltype(&::ISOGetIFOCount)>(eISOIFOCount);
     return f ? f(Utf8ToUtf16(ImagePath).c_str()) : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/DibImage.h"
 
 #include "engine/MediaTables.h"
+#include "media/imageproc/ImageProc.h"
 #include "rtl/SysUtils.h"
 
 #include <cstring>
@@ -13,19 +14,20 @@ template <typename Fn> Fn DI(TImageProcEntry e) {
 }
 } // namespace
 
-TDibImage::TDibImage(uint32_t handle, bool owns) : FHandle(handle), FOwns(owns) {
+TDibImage::TDibImage(uint32_t handle, THandleOwnership ownership)
+    : FHandle(handle), FOwns(ownership == THandleOwnership::Owned) {
     LoadImageProc();
 }
 
 TDibImage::~TDibImage() {
     if (FHandle && FOwns)
-        if (auto destroy = DI<void (*)(uint32_t)>(diDestroy)) destroy(FHandle);
+        if (auto destroy = DI<decltype(&media::imageproc::DIDestroy)>(diDestroy)) destroy(FHandle);
 }
 
 std::unique_ptr<TDibImage> TDibImage::CreateEmpty() {
     LoadImageProc();
-    auto create = DI<uint32_t (*)()>(diCreate);
-    return std::make_unique<TDibImage>(create ? create() : 0, true);
+    auto create = DI<decltype(&media::imageproc::DICreate)>(diCreate);
+    return std::make_unique<TDibImage>(create ? create() : 0, THandleOwnership::Owned);
 }
 
 std::unique_ptr<TDibImage> TDibImage::CreateFromFile(const std::string& fileName) {
@@ -41,39 +43,39 @@ std::unique_ptr<TDibImage> TDibImage::CreateFromFile32(const std::string& fileNa
 }
 
 bool TDibImage::LoadFromFile(const std::string& fileName) {
-    auto f = DI<int32_t (*)(uint32_t, const char*)>(diLoadImage);
+    auto f = DI<decltype(&media::imageproc::DILoadImage)>(diLoadImage);
     return f && f(FHandle, fileName.c_str()) != 0;
 }
 
 bool TDibImage::LoadFromFile32(const std::string& fileName) {
-    auto f = DI<int32_t (*)(uint32_t, const char*)>(diLoadImage32B);
+    auto f = DI<decltype(&media::imageproc::DILoadImage32B)>(diLoadImage32B);
     return f && f(FHandle, fileName.c_str()) != 0;
 }
 
 std::unique_ptr<TDibImage> TDibImage::Clone() const {
     auto copy = CreateEmpty();
-    auto f = ImageProcTable.Entry<int32_t (*)(uint32_t, uint32_t)>(18 /* DICopyImage */);
+    auto f = DI<decltype(&media::imageproc::DICopyImage)>(diCopyImage);
     if (!f || f(copy->FHandle, FHandle) == 0) return nullptr; // the empty copy is freed here
     return copy;
 }
 
 const void* TDibImage::GetBitmapInfo() const {
-    auto f = DI<const void* (*)(uint32_t)>(diGetBitmapInfo);
+    auto f = DI<decltype(&media::imageproc::DIGetBitmapInfo)>(diGetBitmapInfo);
     return f ? f(FHandle) : nullptr;
 }
 
 const void* TDibImage::GetBits() const {
-    auto f = DI<const void* (*)(uint32_t)>(diGetBits);
+    auto f = DI<decltype(&media::imageproc::DIGetBits)>(diGetBits);
     return f ? f(FHandle) : nullptr;
 }
 
 int32_t TDibImage::GetWidth() const {
-    auto f = DI<int32_t (*)(uint32_t)>(diGetWidth);
+    auto f = DI<decltype(&media::imageproc::DIGetWidth)>(diGetWidth);
     return f ? f(FHandle) : 0;
 }
 
 int32_t TDibImage::GetHeight() const {
-    auto f = DI<int32_t (*)(uint32_t)>(diGetHeight);
+    auto f = DI<decltype(&media::imageproc::DIGetHeight)>(diGetHeight);
     return f ? f(FHandle) : 0;
 }
 
@@ -92,7 +94,7 @@ void FillTextImageRecord(TTextImageRecord& rec, const std::string& text, const s
 
 uint32_t RenderNormalText(const TTextImageRecord& record) {
     LoadTextLib();
-    auto f = TextTable.Entry<uint32_t (*)(const void*, int32_t, int32_t, int32_t)>(txGenerateNormalTextEx);
+    auto f = TextTable.Entry<decltype(&media::text::GenerateNormalTextEx)>(txGenerateNormalTextEx);
     return f ? f(&record, 0, 0, 0) : 0;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // A bitmap of the bitmap library, and the text library's rendering of a text record.
+#include "engine/MediaInterfaces.h"
+#include "media/text/TextLibrary.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -11,7 +14,7 @@ namespace engine {
 class TDibImage {
 public:
     // Loads the bitmap library (raising when it does not load) and wraps the handle.
-    TDibImage(uint32_t handle, bool owns);
+    TDibImage(uint32_t handle, THandleOwnership ownership);
     ~TDibImage();
     TDibImage(const TDibImage&) = delete;
     TDibImage& operator=(const TDibImage&) = delete;
@@ -39,19 +42,7 @@ private:
 
 // The 2368-byte text record: text (UTF-16, 1024 units), font name (UTF-16, 128 units at
 // 2048), colour at 2304, size at 2308, style bits at 2312.
-struct TTextImageRecord {
-    char16_t Text[1024];
-    char16_t FontName[128];
-    uint32_t Color;
-    int32_t Size;
-    uint32_t Style;
-    uint8_t Reserved[52];
-};
-static_assert(sizeof(TTextImageRecord) == 2368);
-static_assert(offsetof(TTextImageRecord, FontName) == 2048);
-static_assert(offsetof(TTextImageRecord, Color) == 2304);
-static_assert(offsetof(TTextImageRecord, Size) == 2308);
-static_assert(offsetof(TTextImageRecord, Style) == 2312);
+using TTextImageRecord = media::TTextRecord;
 
 // Fills a zeroed record; texts are cut so their terminator fits (1023 and 127 characters).
 void FillTextImageRecord(TTextImageRecord& rec, const std::string& text, const std::string& fontName,

@@ -1,5 +1,7 @@
 #include "engine/MediaBatchEncoder.h"
 
+#include "media/batch/BatchConvProc.h"
+
 namespace engine {
 
 using namespace media::batch;
@@ -8,7 +10,8 @@ TMediaLibraryTable BatchConvProcTable("QZ_BatchConvProc.so",
                                       {"InitTaskItem", "InitEncParam", "BCCreate", "BCDestroy",
                                        "BCInitPreview", "BCAddTaskItem", "BCGetTaskCount", "BCGetTaskItem",
                                        "BCSetAudioLimitLength", "BCRun", "BCPause", "BCResume", "BCWait",
-                                       "BCAbort", "BCShowPreview", "BCGetProgressInfo", "BCSetPostProc"});
+                                       "BCAbort", "BCShowPreview", "BCGetProgressInfo", "BCSetPostProc",
+                                       "BCGetLastError"});
 
 namespace {
 
@@ -23,7 +26,8 @@ bool LoadBatchConvProc() {
     LoadMediaLibrary(BatchConvProcTable);
     if (fresh) {
         RegisterMediaLibraryUnload(UnloadBatchConvProc);
-        if (auto f = BatchConvProcTable.Entry<void (*)(TBatchPostProc)>(bcSetPostProc)) f(&PostToWindow);
+        if (auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCSetPostProc)>(bcSetPostProc))
+            f(&PostToWindow);
     }
     return true;
 }
@@ -34,44 +38,50 @@ void UnloadBatchConvProc() {
 
 TMediaBatchEncoder::TMediaBatchEncoder() {
     LoadBatchConvProc();
-    if (auto f = BatchConvProcTable.Entry<uint32_t (*)()>(bcCreate)) FHandle = f();
+    if (auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCCreate)>(bcCreate)) FHandle = f();
 }
 
 TMediaBatchEncoder::~TMediaBatchEncoder() {
     // The library joins its threads here, so nothing is posted after it; messages already
     // queued for the window die with it.
-    if (auto f = BatchConvProcTable.Entry<void (*)(uint32_t)>(bcDestroy)) f(FHandle);
+    if (auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCDestroy)>(bcDestroy)) f(FHandle);
     if (FWindow) DeallocateHWnd(FWindow);
 }
 
 void TMediaBatchEncoder::AddTaskItem(const TBatchTaskItem& item) {
-    if (auto f = BatchConvProcTable.Entry<void (*)(uint32_t, const TBatchTaskItem*)>(bcAddTaskItem))
+    if (auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCAddTaskItem)>(bcAddTaskItem))
         f(FHandle, &item);
 }
 
 int32_t TMediaBatchEncoder::GetTaskCount() {
-    auto f = BatchConvProcTable.Entry<int32_t (*)(uint32_t)>(bcGetTaskCount);
+    auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCGetTaskCount)>(bcGetTaskCount);
     return f ? f(FHandle) : 0;
 }
 
 bool TMediaBatchEncoder::Run(TBatchRunKind kind) {
     if (!FWindow) FWindow = AllocateHWnd(MakeEvent<&TMediaBatchEncoder::WndProc>(this));
-    auto f = BatchConvProcTable.Entry<int32_t (*)(uint32_t, void*, int32_t)>(bcRun);
+    auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCRun)>(bcRun);
     FLastResult = f ? f(FHandle, FWindow, kind == TBatchRunKind::Several ? -1 : 0) : 0;
     return FLastResult != 0;
 }
 
 void TMediaBatchEncoder::Pause() {
-    if (auto f = BatchConvProcTable.Entry<void (*)(uint32_t)>(bcPause)) f(FHandle);
+    if (auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCPause)>(bcPause)) f(FHandle);
 }
 
 void TMediaBatchEncoder::Resume() {
-    if (auto f = BatchConvProcTable.Entry<void (*)(uint32_t)>(bcResume)) f(FHandle);
+    if (auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCResume)>(bcResume)) f(FHandle);
 }
 
 void TMediaBatchEncoder::Abort() {
-    if (auto f = BatchConvProcTable.Entry<void (*)(uint32_t, int32_t, int32_t)>(bcAbort)) f(FHandle, 0, 0);
+    if (auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCAbort)>(bcAbort)) f(FHandle, 0, 0);
     FLastResult = 0;
+}
+
+std::string TMediaBatchEncoder::LastErrorText() {
+    auto f = BatchConvProcTable.Entry<decltype(&media::batch::BCGetLastError)>(bcGetLastError);
+    const char* text = f ? f(FHandle) : nullptr;
+    return text ? text : "";
 }
 
 void TMediaBatchEncoder::WndProc(TMessage& msg) {

@@ -8,6 +8,7 @@
 #include "win/WinApi.h"
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -30,7 +31,8 @@ enum TBatchConvEntry : size_t {
     bcAbort,
     bcShowPreview,
     bcGetProgressInfo,
-    bcSetPostProc // ours: how the library posts its messages
+    bcSetPostProc, // ours: how the library posts its messages
+    bcGetLastError // ours: why the last run failed
 };
 extern TMediaLibraryTable BatchConvProcTable;
 // Loads the library once (raises the load error when it does not load) and hands it the
@@ -38,8 +40,11 @@ extern TMediaLibraryTable BatchConvProcTable;
 bool LoadBatchConvProc();
 void UnloadBatchConvProc();
 
-// States of the progress event.
+// States of the progress event; every state from bsDone to bsFailed ends a run.
 enum TBatchEventState : int32_t { bsProgress = 1, bsDone = 2, bsFailed = 5 };
+inline bool IsBatchEnd(int32_t state) {
+    return state >= bsDone && state <= bsFailed;
+}
 constexpr int32_t BatchProgressMax = 10000;
 
 class TMediaBatchEncoder;
@@ -59,6 +64,8 @@ public:
     void Pause();
     void Resume();
     void Abort();
+    // Why the last run failed, as the library tells it ("" when it does not).
+    std::string LastErrorText();
 
     uint32_t Handle() const { return FHandle; }
     HWND ForwardWindow = nullptr;

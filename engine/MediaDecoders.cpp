@@ -1,4 +1,5 @@
 #include "engine/MediaDecoders.h"
+#include "media/slidedecoder/SlideDecoder.h"
 
 #include <cstring>
 #include <strings.h>
@@ -96,34 +97,37 @@ TVideoSlideDecoderEx::TVideoSlideDecoderEx(const uint8_t* params1088, TVideoSegm
     if (params1088) std::memcpy(FParams.data(), params1088, FParams.size());
     std::memcpy(FInfo.data(), FParams.data(), 16); // width, height, frame rate until the library answers
     if (auto create =
-            SlideDecoderTable.Entry<uint32_t (*)(const uint8_t*, void*, TSegmentCallback)>(slVideoCreate))
+            SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateVideoDecoder)>(slVideoCreate))
         FHandle = create(FParams.data(), this, &SegmentCallback);
-    else if (auto fallback = SlideDecoderTable.Entry<uint32_t (*)()>(slVideoCreateDefault))
+    else if (auto fallback =
+                 SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateVideoDecoderDefault)>(
+                     slVideoCreateDefault))
         FHandle = fallback();
 }
 
 TVideoSlideDecoderEx::~TVideoSlideDecoderEx() {
     if (FHandle)
-        if (auto destroy = SlideDecoderTable.Entry<void (*)(uint32_t)>(slVideoDestroy)) destroy(FHandle);
+        if (auto destroy = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDDestroyVideoDecoder)>(
+                slVideoDestroy))
+            destroy(FHandle);
     FHandle = 0; // the base must not hand it to the decoder library
 }
 
 int32_t TVideoSlideDecoderEx::OutputWidth() const {
     int32_t v;
-    std::memcpy(&v, FParams.data(), 4);
+    std::memcpy(&v, FParams.data() + media::svpWidth, 4);
     return v;
 }
 
 int32_t TVideoSlideDecoderEx::OutputHeight() const {
     int32_t v;
-    std::memcpy(&v, FParams.data() + 4, 4);
+    std::memcpy(&v, FParams.data() + media::svpHeight, 4);
     return v;
 }
 
 bool TVideoSlideDecoderEx::AddVideoSegment(const uint32_t* videoInfo, const TSegmentRange& range,
                                            void* task) {
-    auto add = SlideDecoderTable.Entry<int32_t (*)(uint32_t, const uint32_t*, const TSegmentRange*, void*)>(
-        slVideoAddSegment);
+    auto add = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDAddVideoSegment)>(slVideoAddSegment);
     return add && FHandle && add(FHandle, videoInfo, &range, task) != 0;
 }
 
@@ -139,22 +143,25 @@ TAudioSlideDecoderEx::TAudioSlideDecoderEx(const uint32_t* params4, TAudioSegmen
     if (params4) std::memcpy(FParams.data(), params4, sizeof FParams);
     std::memcpy(FInfo.data(), FParams.data(), 12); // rate, channels, bits until the library answers
     if (auto create =
-            SlideDecoderTable.Entry<uint32_t (*)(const uint32_t*, void*, TSegmentCallback)>(slAudioCreate))
+            SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateAudioDecoder)>(slAudioCreate))
         FHandle = create(FParams.data(), this, &SegmentCallback);
-    else if (auto fallback = SlideDecoderTable.Entry<uint32_t (*)()>(slAudioCreateDefault))
+    else if (auto fallback =
+                 SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDCreateAudioDecoderDefault)>(
+                     slAudioCreateDefault))
         FHandle = fallback();
 }
 
 TAudioSlideDecoderEx::~TAudioSlideDecoderEx() {
     if (FHandle)
-        if (auto destroy = SlideDecoderTable.Entry<void (*)(uint32_t)>(slAudioDestroy)) destroy(FHandle);
+        if (auto destroy = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDDestroyAudioDecoder)>(
+                slAudioDestroy))
+            destroy(FHandle);
     FHandle = 0;
 }
 
 bool TAudioSlideDecoderEx::AddAudioSegment(const uint32_t* audioInfo, const TSegmentRange& range,
                                            void* task) {
-    auto add = SlideDecoderTable.Entry<int32_t (*)(uint32_t, const uint32_t*, const TSegmentRange*, void*)>(
-        slAudioAddSegment);
+    auto add = SlideDecoderTable.Entry<decltype(&media::slidedecoder::SDAddAudioSegment)>(slAudioAddSegment);
     return add && FHandle && add(FHandle, audioInfo, &range, task) != 0;
 }
 

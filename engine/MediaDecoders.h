@@ -3,6 +3,7 @@
 // libraries, each behind the counted decoder interfaces.
 #include "engine/MediaInterfaces.h"
 #include "engine/MediaTables.h"
+#include "media/slidedecoder/SlideDecoder.h"
 #include "rtl/Events.h"
 
 #include <array>
@@ -103,11 +104,8 @@ class TAudioSlideDecoderEx;
 using TVideoSegmentTaskCallback = uint32_t (*)(void* task, TVideoSlideDecoderEx* decoder, int32_t mode);
 using TAudioSegmentTaskCallback = uint32_t (*)(void* task, TAudioSlideDecoderEx* decoder, int32_t mode);
 
-// The range record of a segment: four doubles, seconds.
-struct TSegmentRange {
-    double OutputStart, OutputEnd, SourceStart, SourceEnd;
-};
-static_assert(sizeof(TSegmentRange) == 32);
+// The range record of a segment: the segment library's.
+using media::TSegmentRange;
 
 class TVideoSlideDecoderEx : public TVideoDecoder {
 public:
@@ -122,7 +120,7 @@ public:
 
 private:
     static uint32_t SegmentCallback(void* decoder, void* userData, int32_t mode);
-    std::array<uint8_t, 1088> FParams{};
+    std::array<uint8_t, media::SegmentVideoParamBytes> FParams{};
     TVideoSegmentTaskCallback FCallback = nullptr;
 };
 
@@ -136,7 +134,7 @@ public:
 
 private:
     static uint32_t SegmentCallback(void* decoder, void* userData, int32_t mode);
-    std::array<uint32_t, 4> FParams{};
+    std::array<uint32_t, media::SegmentAudioParamWords> FParams{};
     TAudioSegmentTaskCallback FCallback = nullptr;
 };
 

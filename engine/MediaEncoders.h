@@ -67,6 +67,10 @@ struct TEncoderChainSource {
     int32_t Width = 0, Height = 0; // the source's
 };
 
+// How the processors of a chain are shaped: to the record (size, rate and sound of the
+// output), or as the source (a merge, whose segment decoders already deliver the output).
+enum class TChainShape : uint8_t { ToRecord, AsSource };
+
 struct TEncoderChainTarget {
     const uint32_t* Record = nullptr;          // the task's 28 words, codecs completed
     int32_t OutputWidth = 0, OutputHeight = 0; // GetOutputSize
@@ -74,10 +78,12 @@ struct TEncoderChainTarget {
     std::string OutputFileName;
     // Applies the edit parameters to the new processors (null: the task has none).
     std::function<void(TVideoMediaProcessor*, TAudioMediaProcessor*)> ApplyEdits;
+    TChainShape Shape = TChainShape::ToRecord;
 };
 
 // Steps 4 to 8 of building a task's encoder: copy encoder or processors and encoder, the
-// output file, and the record with the source's rate and size put in for zeros.
+// output file, and the record with the source's rate and size put in for zeros. Every task
+// kind builds its chain here.
 std::unique_ptr<TMediaEncoder> BuildEncoderChain(const TEncoderChainSource& source,
                                                  const TEncoderChainTarget& target);
 // The record the encoder receives: a zero frame rate becomes the source's, a zero width or

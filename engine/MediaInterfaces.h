@@ -30,6 +30,11 @@ public:
 };
 
 // Count starts at 0; the object frees itself when the last reference goes.
+// Whether a wrapper frees the library handle it wraps.
+enum class THandleOwnership : uint8_t { Borrowed, Owned };
+// Whether sound is stretched to its timestamps (kept in step with the pictures).
+enum class TSoundSync : uint8_t { Free, KeepSync };
+
 class TMediaInterfacedObject : public virtual IMediaInterface {
 public:
     int32_t _AddRef() override { return ++FRefCount; }

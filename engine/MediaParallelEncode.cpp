@@ -6,11 +6,10 @@
 #include "rtl/DateUtils.h"
 #include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
+#include "shell/Mounts.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -22,92 +21,76 @@ namespace {
 
 TDriveQuery DriveQuery;
 
-// Mount table lines: id parent dev root mountpoint options [optional...] - fstype source superopts.
-struct TMount {
-    std::string Point, FsType, Source;
+using TMountTable = std::vector<shell::TMountEntry>;
+
+std::string RootIn(const TMountTable& mounts, const std::string& path) {
+    if (path.empty() || path[0] != '/') return path.substr(0, 3);
+    const shell::TMountEntry* m = shell::FindMountFor(mounts, path);
+    return m ? m->Point : std::string("/");
+}
+
+bool IsOpticalIn(const TMountTable& mounts, const std::string& root) {
+    for (const shell::TMountEntry& m : mounts)
+        if (m.Point == root)
+            return m.FsType == "iso9660" || m.FsType == "udf" || m.Source.rfind("/dev/sr", 0) == 0;
+    return false;
+}
+
+// The drives of one scan, answered from one reading of the mount table.
+class TDriveScan {
+public:
+    std::string RootOf(const std::string& path) {
+        return DriveQuery.RootOf ? DriveQuery.RootOf(path) : RootIn(Table(), path);
+    }
+    bool IsOptical(const std::string& root) {
+        return DriveQuery.IsOptical ? DriveQuery.IsOptical(root) : IsOpticalIn(Table(), root);
+    }
+
+private:
+    const TMountTable& Table() {
+        if (!FRead) {
+            FMounts = shell::ReadMountTable();
+            FRead = true;
+        }
+        return FMounts;
+    }
+    TMountTable FMounts;
+    bool FRead = false;
 };
 
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() + 0 && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
-            out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8)));
-            i += 3;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
-
-std::vector<TMount> ReadMounts() {
-    std::vector<TMount> mounts;
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string w; fields >> w;)
-            f.push_back(w);
-        auto dash = std::find(f.begin(), f.end(), "-");
-        if (f.size() < 5 || dash == f.end() || dash + 2 >= f.end()) continue;
-        mounts.push_back({Unescape(f[4]), *(dash + 1), Unescape(*(dash + 2))});
-    }
-    return mounts;
-}
-
-const TMount* MountOf(const std::vector<TMount>& mounts, const std::string& path) {
-    const TMount* best = nullptr;
-    for (const TMount& m : mounts) {
-        const std::string& p = m.Point;
-        bool inside = p == "/" || path == p ||
-                      (path.rfind(p, 0) == 0 && path.size() > p.size() && path[p.size()] == '/');
-        if (inside && (!best || p.size() >= best->Point.size())) best = &m;
-    }
-    return best;
-}
-
-std::string RootOf(const std::string& path) {
-    return DriveQuery.RootOf ? DriveQuery.RootOf(path) : MountRootOf(path);
-}
-
-bool IsOptical(const std::string& root) {
-    return DriveQuery.IsOptical ? DriveQuery.IsOptical(root) : IsOpticalMount(root);
-}
-
-void AddRoots(TMediaTask* task, std::vector<std::string>& roots, int depth) {
+void AddRoots(TMediaTask* task, TDriveScan& drives, std::vector<std::string>& roots, int depth) {
     if (!task || depth > 8) return;
     if (task->Kind() == tkMerge) {
         auto* merge = static_cast<TMediaMergeTask*>(task);
         if (TMediaTaskList* members = merge->MergeSource() ? merge->MergeSource()->Members() : nullptr)
             for (TMediaTask* m : *members)
-                AddRoots(m, roots, depth + 1);
+                AddRoots(m, drives, roots, depth + 1);
         return;
     }
     if (task->Kind() == tkMultiProfile) {
-        AddRoots(static_cast<TMediaMultiProfileTask*>(task)->Parent, roots, depth + 1);
+        AddRoots(static_cast<TMediaMultiProfileTask*>(task)->Parent, drives, roots, depth + 1);
         return;
     }
     TMediaTaskMediaSource* src = task->GetSource();
     if (!src) return;
-    std::string root = RootOf(src->FileName);
+    std::string root = drives.RootOf(src->FileName);
     if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(root);
+}
+
+std::vector<std::string> DriveRoots(TMediaTask* task, TDriveScan& drives) {
+    std::vector<std::string> roots;
+    AddRoots(task, drives, roots, 0);
+    return roots;
 }
 
 } // namespace
 
 std::string MountRootOf(const std::string& path) {
-    if (path.empty() || path[0] != '/') return path.substr(0, 3);
-    std::vector<TMount> mounts = ReadMounts();
-    const TMount* m = MountOf(mounts, path);
-    return m ? m->Point : std::string("/");
+    return RootIn(shell::ReadMountTable(), path);
 }
 
 bool IsOpticalMount(const std::string& root) {
-    for (const TMount& m : ReadMounts())
-        if (m.Point == root)
-            return m.FsType == "iso9660" || m.FsType == "udf" || m.Source.rfind("/dev/sr", 0) == 0;
-    return false;
+    return IsOpticalIn(shell::ReadMountTable(), root);
 }
 
 void SetDriveQuery(const TDriveQuery& query) {
@@ -115,9 +98,8 @@ void SetDriveQuery(const TDriveQuery& query) {
 }
 
 std::vector<std::string> TaskDriveRoots(TMediaTask* task) {
-    std::vector<std::string> roots;
-    AddRoots(task, roots, 0);
-    return roots;
+    TDriveScan drives;
+    return DriveRoots(task, drives);
 }
 
 // ---- records -----------------------------------------------------------------------------------
@@ -164,8 +146,7 @@ void FillBatchTaskItem(TMediaTask* task, TBatchTaskItem& item) {
     item.Saturation = edit->Saturation;
     item.Filter = static_cast<uint32_t>(edit->ExFilter);
     item.Flip = edit->GetFlipFlags();
-    int32_t w = src->VideoWidth(), h = src->VideoHeight();
-    item.Deinterlace = (w == 1280 && h == 720) || (w == 1920 && h == 1080) ? 1 : edit->Deinterlace;
+    item.Deinterlace = edit->DeinterlaceFor(src->VideoWidth(), src->VideoHeight());
     item.Crop[0] = edit->CropRect.Left;
     item.Crop[1] = edit->CropRect.Top;
     item.Crop[2] = edit->CropRect.Right;
@@ -197,7 +178,7 @@ void FillBatchEncParam(TMediaTask* task, TBatchTaskItem& item) {
     std::memcpy(item.EncodeParam, task->GetEncodeParams()->GetParams(), sizeof item.EncodeParam);
     FillMissingCodecs(item.EncodeParam);
     if (task->GetEncodeParams()->IsStreamCopy())
-        item.VideoDecParams[4] = item.AudioDecParams[4] = StreamCopyWord;
+        item.VideoDecParams[dpwStreamCopy] = item.AudioDecParams[dpwStreamCopy] = media::StreamCopyParam;
     if (TMediaTaskEditParams* edit = task->GetEditParams())
         item.EncodeParam[ewCropMode] = static_cast<uint32_t>(edit->CropMode);
 }
@@ -220,38 +201,52 @@ double TMediaEncodeTaskList::GetTotalDuration() const {
     return total;
 }
 
+namespace {
+
+// The merge a task converts: the task itself, or the merge a further profile was made of.
+TMediaMergeTask* MergeOf(TMediaTask* task) {
+    if (task && task->Kind() == tkMultiProfile) task = static_cast<TMediaMultiProfileTask*>(task)->Parent;
+    return task && task->Kind() == tkMerge ? static_cast<TMediaMergeTask*>(task) : nullptr;
+}
+
+// Records of one batch that are joined into one output carry this group.
+constexpr int32_t MergeJoinGroup = 1;
+
+} // namespace
+
 void TMediaParallelEncodeTask::AddRecords(TMediaBatchEncoder& encoder) {
     TBatchTaskItem item;
-    if (Task->Kind() != tkMerge) {
+    TMediaMergeTask* merge = MergeOf(Task);
+    if (!merge) {
         FillBatchTaskItem(Task, item);
         FillBatchEncParam(Task, item);
         encoder.AddTaskItem(item);
         return;
     }
-    auto* merge = static_cast<TMediaMergeTask*>(Task);
+    // The members as they are now: their rate and size fill the zeros of the record.
     TMediaTaskMergeSource* src = merge->MergeSource();
-    if (!src || !src->Members() || src->Members()->GetCount() == 0)
-        throw Exception("The merge has no member");
-    uint32_t* rec = merge->GetEncodeParams()->GetParams();
-    if (merge->GetEncodeParams()->GetFrameRate() == 0)
-        merge->GetEncodeParams()->SetFrameRate(src->VideoFrameRate());
+    if (!src || !src->Refresh()) throw Exception("The merge has no member");
+    TMediaTaskEncodeParams* params = Task->GetEncodeParams();
+    uint32_t* rec = params->GetParams();
+    if (params->GetFrameRate() == 0) params->SetFrameRate(src->VideoFrameRate());
     if (rec[ewWidth] == 0 || rec[ewHeight] == 0) {
         rec[ewWidth] = static_cast<uint32_t>(src->VideoWidth());
         rec[ewHeight] = static_cast<uint32_t>(src->VideoHeight());
     }
     for (TMediaTask* member : *src->Members()) {
         FillBatchTaskItem(member, item);
-        FillBatchEncParam(merge, item);
+        FillBatchEncParam(Task, item);
         if (TMediaTaskEditParams* edit = member->GetEditParams())
             item.EncodeParam[ewCropMode] = static_cast<uint32_t>(edit->CropMode);
         item.SplitMode = smNone;
+        item.JoinGroup = MergeJoinGroup;
         encoder.AddTaskItem(item);
     }
 }
 
 bool TMediaParallelEncodeTask::Start() {
     DoneTime = 0;
-    LastError.clear();
+    FLastError.clear();
     Encoder.reset();
     try {
         auto encoder = std::make_unique<TMediaBatchEncoder>();
@@ -259,11 +254,14 @@ bool TMediaParallelEncodeTask::Start() {
         AddRecords(*encoder);
         Encoder = std::move(encoder);
     } catch (const Exception& e) {
-        LastError = e.Message();
+        FLastError = e.Message();
         return false;
     }
     bool started = Encoder->Run(Encoder->GetTaskCount() > 1 ? TBatchRunKind::Several : TBatchRunKind::Single);
-    if (!started) LastError = "The conversion did not start";
+    if (!started) {
+        std::string why = Encoder->LastErrorText();
+        FLastError = "The conversion did not start" + (why.empty() ? std::string() : ": " + why);
+    }
     return started;
 }
 
@@ -290,8 +288,9 @@ void TMediaParallelEncodeTask::EncoderProgress(TMediaBatchEncoder*, int32_t stat
     double duration = Task->GetDuration();
     if (state == bsProgress && max > 0)
         DoneTime = duration * position / max;
-    else if (state >= 2 && state <= 5)
+    else if (IsBatchEnd(state))
         DoneTime = duration;
+    if (IsBatchEnd(state) && state != bsDone && Encoder) FLastError = Encoder->LastErrorText();
     static_cast<TMediaParallelEncodeTaskList*>(Owner)->TaskEvent(this, state, position, max, reserved);
 }
 
@@ -322,36 +321,34 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
     bool result = true;
     std::vector<TMediaParallelEncodeTask*> failed;
     FScanning = true;
+    TDriveScan drives; // the mount table is read once for the whole scan
     do {
         FRescan = false;
-        // NextIndex: the first task not started yet.
-        while (NextIndex < GetCount() &&
-               static_cast<TMediaParallelEncodeTask*>(GetItem(NextIndex))->RunState != tsPending)
-            ++NextIndex;
-        for (int32_t i = NextIndex; i < GetCount() && Running < Limit; ++i) {
-            auto* task = static_cast<TMediaParallelEncodeTask*>(GetItem(i));
-            if (task->RunState != tsPending) continue;
-            std::vector<std::string> roots = TaskDriveRoots(task->Task);
+        while (FNextIndex < GetCount() && Task(FNextIndex)->FRunState != tsPending)
+            ++FNextIndex;
+        for (int32_t i = FNextIndex; i < GetCount() && FRunning < Limit; ++i) {
+            TMediaParallelEncodeTask* task = Task(i);
+            if (task->FRunState != tsPending) continue;
+            std::vector<std::string> roots = DriveRoots(task->Task, drives);
             bool busy = std::any_of(roots.begin(), roots.end(),
-                                    [&](const std::string& r) { return BusyDrives.IndexOf(r) >= 0; });
+                                    [&](const std::string& r) { return FBusyDrives.IndexOf(r) >= 0; });
             if (busy) break; // strictly in list order
             result = task->Start();
             if (!result) {
-                task->RunState = tsEnded;
+                task->FRunState = tsEnded;
                 failed.push_back(task);
                 continue;
             }
-            task->RunState = tsRunning;
+            task->FRunState = tsRunning;
             TDateTime now = Now();
             WriteLog("FileName: " + task->Task->OutputName + "  Conversion StartTime: " + DateToStr(now) +
                      " " + FormatDateTime("hh:nn:ss", now));
-            ++Running;
+            ++FRunning;
             for (const std::string& r : roots)
-                if (IsOptical(r) && BusyDrives.IndexOf(r) < 0) BusyDrives.Add(r);
+                if (drives.IsOptical(r) && FBusyDrives.IndexOf(r) < 0) FBusyDrives.Add(r);
         }
-        while (NextIndex < GetCount() &&
-               static_cast<TMediaParallelEncodeTask*>(GetItem(NextIndex))->RunState != tsPending)
-            ++NextIndex;
+        while (FNextIndex < GetCount() && Task(FNextIndex)->FRunState != tsPending)
+            ++FNextIndex;
         // A start that failed is reported as an end, after the scan, so the owner's answer
         // (another StartNextTasks) cannot start a task twice.
         std::vector<TMediaParallelEncodeTask*> report;
@@ -367,15 +364,11 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
 
 int32_t TMediaParallelEncodeTaskList::TaskEvent(TMediaParallelEncodeTask* task, int32_t state,
                                                 int32_t position, int32_t max, int32_t reserved) {
-    if (state >= 2 && state <= 5) {
-        if (task->RunState != tsRunning) return 0; // an aborted list's late end
-        task->RunState = tsEnded;
-        for (const std::string& r : TaskDriveRoots(task->Task)) {
-            int32_t at = BusyDrives.IndexOf(r);
-            if (at >= 0) BusyDrives.Delete(at);
-        }
-        --Running;
-    } else if (task->RunState != tsRunning) {
+    if (IsBatchEnd(state)) {
+        if (task->FRunState != tsRunning) return 0; // an aborted list's late end
+        task->FRunState = tsEnded;
+        Release(task);
+    } else if (task->FRunState != tsRunning) {
         return 0;
     }
     return OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
@@ -392,27 +385,41 @@ void TMediaParallelEncodeTaskList::ResumeAllTasks() {
 }
 
 void TMediaParallelEncodeTaskList::AbortAllTasks() {
-    for (const auto& t : FItems) {
-        t->Abort();
-        static_cast<TMediaParallelEncodeTask*>(t.get())->RunState = tsPending;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        Task(i)->Abort();
+        Task(i)->FRunState = tsPending;
     }
-    NextIndex = 0;
-    Running = 0;
-    BusyDrives.Clear();
+    FNextIndex = 0;
+    FRunning = 0;
+    FBusyDrives.Clear();
 }
 
 double TMediaParallelEncodeTaskList::GetDoneTime() const {
     double done = 0;
-    for (const auto& t : FItems)
-        done += static_cast<TMediaParallelEncodeTask*>(t.get())->DoneTime;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        done += Task(i)->DoneTime;
     return done;
 }
 
 bool TMediaParallelEncodeTaskList::Finished() const {
-    if (Running > 0) return false;
-    for (const auto& t : FItems)
-        if (static_cast<TMediaParallelEncodeTask*>(t.get())->RunState != tsEnded) return false;
+    if (FRunning > 0) return false;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (Task(i)->FRunState != tsEnded) return false;
     return true;
+}
+
+// The list holds only the encode tasks it made itself.
+TMediaParallelEncodeTask* TMediaParallelEncodeTaskList::Task(int32_t index) const {
+    return static_cast<TMediaParallelEncodeTask*>(GetItem(index));
+}
+
+// A run ended: its drives are free and it no longer counts.
+void TMediaParallelEncodeTaskList::Release(TMediaParallelEncodeTask* task) {
+    for (const std::string& r : TaskDriveRoots(task->Task)) {
+        int32_t at = FBusyDrives.IndexOf(r);
+        if (at >= 0) FBusyDrives.Delete(at);
+    }
+    --FRunning;
 }
 
 } // namespace engine

@@ -70,10 +70,14 @@ public:
 
     std::unique_ptr<TMediaBatchEncoder> Encoder;
     double DoneTime = 0;
-    TEncodeTaskRunState RunState = tsPending;
-    std::string LastError; // why the last start failed
+    TEncodeTaskRunState RunState() const { return FRunState; }
+    // Why the task's last start or run failed, for whoever shows it; "" after a success.
+    const std::string& LastError() const { return FLastError; }
 
 private:
+    friend class TMediaParallelEncodeTaskList; // moves the task through its run states
+    TEncodeTaskRunState FRunState = tsPending;
+    std::string FLastError;
     void EncoderProgress(TMediaBatchEncoder* sender, int32_t state, int32_t position, int32_t max,
                          int32_t reserved);
     void AddRecords(TMediaBatchEncoder& encoder);
@@ -95,14 +99,20 @@ public:
     // Every task has ended and none runs.
     bool Finished() const;
 
-    int32_t Limit = 1;
-    int32_t NextIndex = 0;
+    int32_t Limit = 1; // the most runs at once, set by the owner
     TEncodeTaskEvent OnTaskEvent;
-    int32_t Running = 0;
-    TStringList BusyDrives;
+    // The first task not started yet, the runs started and not ended, the optical drives read.
+    int32_t NextIndex() const { return FNextIndex; }
+    int32_t Running() const { return FRunning; }
+    const TStringList& BusyDrives() const { return FBusyDrives; }
 
 private:
     friend class TMediaParallelEncodeTask;
+    TMediaParallelEncodeTask* Task(int32_t index) const;
+    void Release(TMediaParallelEncodeTask* task);
+    int32_t FNextIndex = 0;
+    int32_t FRunning = 0;
+    TStringList FBusyDrives;
     int32_t TaskEvent(TMediaParallelEncodeTask* task, int32_t state, int32_t position, int32_t max,
                       int32_t reserved);
     void AddTasks(TMediaTaskList* list);

@@ -5,6 +5,7 @@
 #include "engine/MediaDecoders.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaProcessors.h"
+#include "media/player/QZPlayer.h"
 #include "rtl/Events.h"
 #include "rtl/Object.h"
 #include "win/WinApi.h"
@@ -62,8 +63,8 @@ bool LoadPlayer(TMediaLibraryTable& table, const char* fileName = nullptr);
 void UnloadPlayer();
 
 // Messages of the player library to the host window.
-constexpr UINT WM_PLAYERNOTIFY = 3025; // WParam 1 a position tick, 2 the end of play
-constexpr UINT WM_PLAYERCHANGED = 5350;
+constexpr UINT WM_PLAYERNOTIFY = media::player::WM_PLAYERNOTIFY; // WParam 1 a position tick, 2 the end
+constexpr UINT WM_PLAYERCHANGED = media::player::WM_PLAYERCROPCHANGED;
 
 enum TMediaPlayerState : int32_t { psClosed = 0, psOpened = 1, psPlaying = 2, psStopped = 3, psPaused = 4 };
 
@@ -72,11 +73,8 @@ using TPlayerStateEvent = TEvent<void(TMediaPlayer* sender, int32_t state)>;
 using TPlayerPositionEvent = TEvent<void(TMediaPlayer* sender, double playedTime, double length)>;
 using TPlayerNotifyEvent = TEvent<void(TMediaPlayer* sender)>;
 
-// The four-word size record of a view: video width, video height, 0, 1.
-struct TPlayerViewSize {
-    int32_t Width, Height, Reserved, One;
-};
-static_assert(sizeof(TPlayerViewSize) == 16);
+// The four-word size record of a view: the player library's.
+using media::player::TPlayerViewSize;
 
 class TMediaPlayer : public TObject {
 public:
@@ -113,8 +111,9 @@ public:
     TVideoMediaProcessor* CreateVideoProcessor(uint32_t view);
 
     // Takes every pending position or end message of the player's window out of the queue and
-    // dispatches it unless discard; true when there was any.
-    bool PumpMessages(bool discard);
+    // dispatches or discards it; true when there was any.
+    enum class TPump : uint8_t { Dispatch, Discard };
+    bool PumpMessages(TPump pump);
     // Pumps (discarding) until more than the given time has passed, waiting for messages meanwhile.
     void WaitPumping(uint32_t milliseconds);
     void SetState(int32_t state);
@@ -142,7 +141,7 @@ public:
 
 private:
     static LRESULT SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void StopQuietly();
     void Unsubclass();
     template <typename Fn> Fn Entry(TPlayerEntry e) const { return FLibrary->Entry<Fn>(e); }
@@ -155,7 +154,6 @@ private:
     uint32_t FFirstView = 0;
     std::string FFileName;
     double FPlayStart = 0, FPlayLength = 0;
-    WNDPROC FPrevProc = nullptr;
     HWND FSubclassed = nullptr;
     bool FOpenedByFile = false;
     bool FOpeningFile = false;

@@ -1,5 +1,7 @@
 #include "engine/MediaProcessors.h"
 
+#include "media/dataprocess/DataProcess.h"
+
 namespace engine {
 
 namespace {
@@ -12,20 +14,21 @@ TVideoMediaProcessor::TVideoMediaProcessor(IVideoDecoder* decoder, const TVideoS
                                            double frameRate)
     : FDecoder(decoder) {
     if (decoder && LoadDataProcess())
-        if (auto create = PC<uint32_t (*)(uint32_t, const TVideoSizeRecord*, double)>(dpCreateVideo))
+        if (auto create = PC<decltype(&media::dataprocess::PCCreateVideoProcessor)>(dpCreateVideo))
             FHandle = create(decoder->GetHandle(), size, frameRate);
 }
 
-TVideoMediaProcessor* TVideoMediaProcessor::CreateFromHandle(uint32_t handle, bool owns) {
+TVideoMediaProcessor* TVideoMediaProcessor::CreateFromHandle(uint32_t handle, THandleOwnership ownership) {
     auto* p = new TVideoMediaProcessor();
     p->FHandle = handle;
-    p->FOwnsHandle = owns;
+    p->FOwnsHandle = ownership == THandleOwnership::Owned;
     return p;
 }
 
 TVideoMediaProcessor::~TVideoMediaProcessor() {
     if (FHandle && FOwnsHandle)
-        if (auto destroy = PC<void (*)(uint32_t)>(dpDestroyVideo)) destroy(FHandle);
+        if (auto destroy = PC<decltype(&media::dataprocess::PCDestroyVideoProcessor)>(dpDestroyVideo))
+            destroy(FHandle);
     FDecoder.Reset();
 }
 
@@ -35,39 +38,40 @@ const uint32_t* TVideoMediaProcessor::GetInfo() {
 }
 
 void TVideoMediaProcessor::SetCrop(const TIntRect& rect, int32_t mode) {
-    if (auto withMode = PC<int32_t (*)(uint32_t, const TIntRect*, int32_t)>(dpSetCropEx))
+    if (auto withMode = PC<decltype(&media::dataprocess::PCSetCropRectEx)>(dpSetCropEx))
         withMode(FHandle, &rect, mode);
-    else if (auto plain = PC<int32_t (*)(uint32_t, const TIntRect*)>(dpSetCrop))
+    else if (auto plain = PC<decltype(&media::dataprocess::PCSetCropRect)>(dpSetCrop))
         plain(FHandle, &rect);
 }
 
-#define VC_PROCESSOR_SETTER(Method, Entry, Type)                                                             \
+#define VC_PROCESSOR_SETTER(Method, Entry, Function, Type)                                                   \
     void TVideoMediaProcessor::Method(Type value) {                                                          \
-        if (auto f = PC<int32_t (*)(uint32_t, Type)>(Entry)) f(FHandle, value);                              \
+        if (auto f = PC<decltype(&media::dataprocess::Function)>(Entry)) f(FHandle, value);                  \
     }
-VC_PROCESSOR_SETTER(SetBrightness, dpSetBrightness, int32_t)
-VC_PROCESSOR_SETTER(SetContrast, dpSetContrast, int32_t)
-VC_PROCESSOR_SETTER(SetSaturation, dpSetSaturation, int32_t)
-VC_PROCESSOR_SETTER(SetExFilterFlag, dpSetExFilterFlag, uint32_t)
-VC_PROCESSOR_SETTER(SetDeinterlace, dpSetDeinterlace, int32_t)
+VC_PROCESSOR_SETTER(SetBrightness, dpSetBrightness, PCSetVideoBrightness, int32_t)
+VC_PROCESSOR_SETTER(SetContrast, dpSetContrast, PCSetContrast, int32_t)
+VC_PROCESSOR_SETTER(SetSaturation, dpSetSaturation, PCSetVideoSaturation, int32_t)
+VC_PROCESSOR_SETTER(SetExFilterFlag, dpSetExFilterFlag, PCSetExFilterFlag, uint32_t)
+VC_PROCESSOR_SETTER(SetDeinterlace, dpSetDeinterlace, PCSetVideoDeintelace, int32_t)
 #undef VC_PROCESSOR_SETTER
 
 void TVideoMediaProcessor::SetFlipFlag(uint32_t flags) {
     FFlipFlags = flags;
-    if (auto f = PC<int32_t (*)(uint32_t, uint32_t)>(dpSetFlipFlag)) f(FHandle, flags);
+    if (auto f = PC<decltype(&media::dataprocess::PCSetFlipFlag)>(dpSetFlipFlag)) f(FHandle, flags);
 }
 
 void TVideoMediaProcessor::SetRotation(int32_t degrees, int32_t reserved) {
-    if (auto f = PC<int32_t (*)(uint32_t, int32_t, int32_t)>(dpSetRotation)) f(FHandle, degrees, reserved);
+    if (auto f = PC<decltype(&media::dataprocess::PCSetRotation)>(dpSetRotation))
+        f(FHandle, degrees, reserved);
 }
 
 void TVideoMediaProcessor::SetUserSubPicture(const void* record, int32_t opacity) {
-    if (auto f = PC<int32_t (*)(uint32_t, const void*, int32_t)>(dpSetUserSubPicture))
+    if (auto f = PC<decltype(&media::dataprocess::PCSetUserSubPicture)>(dpSetUserSubPicture))
         f(FHandle, record, opacity);
 }
 
 bool TVideoMediaProcessor::SetSubPicEx(const void* record, int32_t opacity) {
-    auto f = PC<int32_t (*)(uint32_t, const void*, int32_t)>(dpSetSubPicEx);
+    auto f = PC<decltype(&media::dataprocess::PCSetSubPicEx)>(dpSetSubPicEx);
     if (!f) return false;
     f(FHandle, record, opacity);
     return true;
@@ -75,27 +79,28 @@ bool TVideoMediaProcessor::SetSubPicEx(const void* record, int32_t opacity) {
 
 void TVideoMediaProcessor::SetUserWatermarkImage(const void* bitmapInfo, const void* bits, int32_t opacity,
                                                  const float* rect) {
-    if (auto f = PC<int32_t (*)(uint32_t, const void*, const void*, int32_t, const float*)>(
-            dpSetUserWatermarkImage))
+    if (auto f = PC<decltype(&media::dataprocess::PCSetUserWatermarkImage)>(dpSetUserWatermarkImage))
         f(FHandle, bitmapInfo, bits, opacity, rect);
 }
 
 bool TVideoMediaProcessor::SaveSnapshot(const std::string& fileName, int32_t format, int32_t flag) {
-    auto f = PC<int32_t (*)(uint32_t, const char*, int32_t, int32_t)>(dpSaveSnapshot);
+    auto f = PC<decltype(&media::dataprocess::PCSaveSnapshot)>(dpSaveSnapshot);
     return f && f(FHandle, fileName.c_str(), format, flag) != 0;
 }
 
 TAudioMediaProcessor::TAudioMediaProcessor(IAudioDecoder* decoder, int32_t sampleRate, int32_t channels,
-                                           int32_t bitsPerSample, bool keepSync)
+                                           int32_t bitsPerSample, TSoundSync sync)
     : FDecoder(decoder) {
     if (decoder && LoadDataProcess())
-        if (auto create = PC<uint32_t (*)(uint32_t, int32_t, int32_t, int32_t, int32_t)>(dpCreateAudio))
-            FHandle = create(decoder->GetHandle(), sampleRate, channels, bitsPerSample, keepSync ? -1 : 0);
+        if (auto create = PC<decltype(&media::dataprocess::PCCreateAudioProcessor)>(dpCreateAudio))
+            FHandle = create(decoder->GetHandle(), sampleRate, channels, bitsPerSample,
+                             sync == TSoundSync::KeepSync ? -1 : 0);
 }
 
 TAudioMediaProcessor::~TAudioMediaProcessor() {
     if (FHandle)
-        if (auto destroy = PC<void (*)(uint32_t)>(dpDestroyAudio)) destroy(FHandle);
+        if (auto destroy = PC<decltype(&media::dataprocess::PCDestroyAudioProcessor)>(dpDestroyAudio))
+            destroy(FHandle);
     FDecoder.Reset();
 }
 
@@ -105,7 +110,7 @@ const uint32_t* TAudioMediaProcessor::GetInfo() {
 }
 
 void TAudioMediaProcessor::SetVolume(int32_t volume) {
-    if (auto f = PC<int32_t (*)(uint32_t, int32_t)>(dpSetVolume)) f(FHandle, volume);
+    if (auto f = PC<decltype(&media::dataprocess::PCSetVolum)>(dpSetVolume)) f(FHandle, volume);
 }
 
 TRelativeRect CalcRelativeRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t outputWidth,

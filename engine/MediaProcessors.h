@@ -3,27 +3,23 @@
 // holds the decoder it reads for its whole life.
 #include "engine/MediaInterfaces.h"
 #include "engine/MediaTables.h"
+#include "media/dataprocess/DataProcess.h"
 
 #include <array>
 
 namespace engine {
 
-// Output width, output height, resize interpolation, crop mode.
-struct TVideoSizeRecord {
-    int32_t Width, Height, Interpolation, CropMode;
-};
-static_assert(sizeof(TVideoSizeRecord) == 16);
-
-struct TIntRect {
-    int32_t Left, Top, Right, Bottom;
-};
+// The processing library's records: output width, height, interpolation and crop mode; a
+// crop rectangle.
+using media::TVideoSizeRecord;
+using TIntRect = media::TCropRect;
 
 class TVideoMediaProcessor : public TMediaInterfacedObject, public IVideoDecoder {
 public:
     // frameRate -1.0 keeps the source's rate.
     TVideoMediaProcessor(IVideoDecoder* decoder, const TVideoSizeRecord* size, double frameRate);
     // Wraps an existing processing handle (the player's) without a decoder.
-    static TVideoMediaProcessor* CreateFromHandle(uint32_t handle, bool owns);
+    static TVideoMediaProcessor* CreateFromHandle(uint32_t handle, THandleOwnership ownership);
     ~TVideoMediaProcessor() override;
 
     uint32_t GetHandle() override { return FHandle; }
@@ -58,7 +54,7 @@ private:
 class TAudioMediaProcessor : public TMediaInterfacedObject, public IAudioDecoder {
 public:
     TAudioMediaProcessor(IAudioDecoder* decoder, int32_t sampleRate, int32_t channels, int32_t bitsPerSample,
-                         bool keepSync);
+                         TSoundSync sync);
     ~TAudioMediaProcessor() override;
     uint32_t GetHandle() override { return FHandle; }
     const uint32_t* GetInfo() override;

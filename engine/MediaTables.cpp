@@ -1,6 +1,9 @@
 #include "engine/MediaTables.h"
 
+#include "media/converter/Converter.h"
 #include "media/core/HandleRegistry.h"
+#include "media/decmgr/DecMgr.h"
+#include "media/encmgr/EncMgr.h"
 
 #include <cstring>
 
@@ -21,7 +24,7 @@ bool EnsureDecoderManager(TDecMgrTable& t, const char* fileName) {
     if (!LoadMediaLibrary(t, fileName)) return false;
     std::lock_guard<std::mutex> g(t.Lock);
     if (!t.Initialised.load()) {
-        if (auto init = t.Entry<int32_t (*)()>(deInit)) init();
+        if (auto init = t.Entry<decltype(&media::decmgr::QZDecMgrInit)>(deInit)) init();
         t.Initialised.exchange(1);
     }
     return t.Initialised.load() != 0;
@@ -29,72 +32,71 @@ bool EnsureDecoderManager(TDecMgrTable& t, const char* fileName) {
 
 void UnloadDecMgr(TDecMgrTable& t) {
     if (t.Initialised.exchange(0))
-        if (auto uninit = t.Entry<void (*)()>(deUninit)) uninit();
+        if (auto uninit = t.Entry<decltype(&media::decmgr::QZDecMgrUninit)>(deUninit)) uninit();
     UnloadMediaLibrary(t);
 }
 
 const uint32_t* DMGetMediaInfo(TDecMgrTable& t, const std::string& fileName, int32_t streamIndex) {
-    auto f = t.Entry<const uint32_t* (*)(const char*, int32_t)>(deGetMediaInfo);
+    auto f = t.Entry<decltype(&media::decmgr::QZGetMediaInfo)>(deGetMediaInfo);
     return f ? f(fileName.c_str(), streamIndex) : nullptr;
 }
 
 void DMFreeMediaInfo(TDecMgrTable& t, const uint32_t* record) {
-    if (auto f = t.Entry<void (*)(const uint32_t*)>(deFreeMediaInfo); f && record) f(record);
+    if (auto f = t.Entry<decltype(&media::decmgr::QZFreeMediaInfo)>(deFreeMediaInfo); f && record) f(record);
 }
 
 uint32_t DMVideoCreate(TDecMgrTable& t, const std::string& fileName, int32_t streamIndex, uint32_t* info,
                        const uint32_t* params) {
-    auto f = t.Entry<uint32_t (*)(const char*, int32_t, uint32_t*, const uint32_t*)>(deQVDCreate);
+    auto f = t.Entry<decltype(&media::decmgr::QVDCreate)>(deQVDCreate);
     return f ? f(fileName.c_str(), streamIndex, info, params) : 0;
 }
 
 void DMVideoDestroy(TDecMgrTable& t, uint32_t h) {
-    if (auto f = t.Entry<void (*)(uint32_t)>(deQVDDestroy); f && h) f(h);
+    if (auto f = t.Entry<decltype(&media::decmgr::QVDDestroy)>(deQVDDestroy); f && h) f(h);
 }
 
 const uint32_t* DMGetVideoInfo(TDecMgrTable& t, uint32_t h) {
-    auto f = t.Entry<const uint32_t* (*)(uint32_t)>(deQVDGetVideoInfo);
+    auto f = t.Entry<decltype(&media::decmgr::QVDGetVideoInfo)>(deQVDGetVideoInfo);
     return f && h ? f(h) : nullptr;
 }
 
 uint32_t DMAudioCreate(TDecMgrTable& t, const std::string& fileName, int32_t streamIndex, uint32_t* info,
                        const uint32_t* params) {
-    auto f = t.Entry<uint32_t (*)(const char*, int32_t, uint32_t*, const uint32_t*)>(deQADCreate);
+    auto f = t.Entry<decltype(&media::decmgr::QADCreate)>(deQADCreate);
     return f ? f(fileName.c_str(), streamIndex, info, params) : 0;
 }
 
 void DMAudioDestroy(TDecMgrTable& t, uint32_t h) {
-    if (auto f = t.Entry<void (*)(uint32_t)>(deQADDestroy); f && h) f(h);
+    if (auto f = t.Entry<decltype(&media::decmgr::QADDestroy)>(deQADDestroy); f && h) f(h);
 }
 
 const uint32_t* DMGetAudioInfo(TDecMgrTable& t, uint32_t h) {
-    auto f = t.Entry<const uint32_t* (*)(uint32_t)>(deQADGetAudioInfo);
+    auto f = t.Entry<decltype(&media::decmgr::QADGetAudioInfo)>(deQADGetAudioInfo);
     return f && h ? f(h) : nullptr;
 }
 
 uint32_t DMCreateDVDDecoder(TDecMgrTable& t, const std::string& path, const uint32_t* videoParams,
                             const uint32_t* audioParams, uint32_t* info) {
-    auto f =
-        t.Entry<uint32_t (*)(const char*, const uint32_t*, const uint32_t*, uint32_t*)>(deCreateDVDDecoder);
+    auto f = t.Entry<decltype(&media::decmgr::QZCreateDVDDecoder)>(deCreateDVDDecoder);
     return f ? f(path.c_str(), videoParams, audioParams, info) : 0;
 }
 
 void DMDVDDecoderDestroy(TDecMgrTable& t, uint32_t h) {
-    if (auto f = t.Entry<void (*)(uint32_t)>(deDVDDecoderDestroy); f && h) f(h);
+    if (auto f = t.Entry<decltype(&media::decmgr::QZDVDDecoderDestroy)>(deDVDDecoderDestroy); f && h) f(h);
 }
 
 int32_t DMDVDSetDecoderParam(TDecMgrTable& t, uint32_t h, int32_t param, int32_t value) {
-    auto f = t.Entry<int32_t (*)(uint32_t, int32_t, int32_t, int32_t)>(deDVDSetDecoderParam);
+    auto f = t.Entry<decltype(&media::decmgr::QZDVDSetDecoderParam)>(deDVDSetDecoderParam);
     return f ? f(h, param, value, 0) : 0;
 }
 
 uint32_t DMGetDVDVideoDecoder(TDecMgrTable& t, uint32_t h) {
-    auto f = t.Entry<uint32_t (*)(uint32_t)>(deGetVideoDecoder);
+    auto f = t.Entry<decltype(&media::decmgr::QZGetVideoDecoder)>(deGetVideoDecoder);
     return f ? f(h) : 0;
 }
 
 uint32_t DMGetDVDAudioDecoder(TDecMgrTable& t, uint32_t h) {
-    auto f = t.Entry<uint32_t (*)(uint32_t)>(deGetAudioDecoder);
+    auto f = t.Entry<decltype(&media::decmgr::QZGetAudioDecoder)>(deGetAudioDecoder);
     return f ? f(h) : 0;
 }
 
@@ -155,7 +157,8 @@ void UnloadConverter() {
 }
 
 uint64_t QEGetEstimateDiskSpaceEx(const uint32_t* record, double seconds) {
-    auto f = ConverterTable.Entry<uint64_t (*)(const uint32_t*, double)>(ceGetEstimateDiskSpaceEx);
+    auto f =
+        ConverterTable.Entry<decltype(&media::converter::QEGetEstimateDiskSpaceEx)>(ceGetEstimateDiskSpaceEx);
     return f ? f(record, seconds) : 0;
 }
 
@@ -168,11 +171,12 @@ TEncMgrTable EncMgrTable;
 uint32_t EnsureEncManager() {
     if (!LoadMediaLibrary(EncMgrTable)) return 0;
     if (EncMgrTable.Manager.load() == 0)
-        if (auto create = EncMgrTable.Entry<uint32_t (*)()>(emCreate)) {
+        if (auto create = EncMgrTable.Entry<decltype(&media::encmgr::EMCreateManager)>(emCreate)) {
             uint32_t m = create();
             uint32_t expected = 0;
             if (!EncMgrTable.Manager.compare_exchange_strong(expected, m))
-                if (auto destroy = EncMgrTable.Entry<void (*)(uint32_t)>(emDestroy)) destroy(m);
+                if (auto destroy = EncMgrTable.Entry<decltype(&media::encmgr::EMDestroyManager)>(emDestroy))
+                    destroy(m);
         }
     return EncMgrTable.Manager.load();
 }
@@ -180,7 +184,8 @@ uint32_t EnsureEncManager() {
 void FreeEncManager() {
     uint32_t m = EncMgrTable.Manager.exchange(0);
     if (m)
-        if (auto destroy = EncMgrTable.Entry<void (*)(uint32_t)>(emDestroy)) destroy(m);
+        if (auto destroy = EncMgrTable.Entry<decltype(&media::encmgr::EMDestroyManager)>(emDestroy))
+            destroy(m);
 }
 
 void UnloadEncMgr() {
@@ -189,7 +194,7 @@ void UnloadEncMgr() {
 }
 
 const uint32_t* GetEncFormatTable() {
-    auto f = EncMgrTable.Entry<const void* (*)()>(emGetFormatTable);
+    auto f = EncMgrTable.Entry<decltype(&media::encmgr::EMGetFormatTable)>(emGetFormatTable);
     return f ? static_cast<const uint32_t*>(f()) : nullptr;
 }
 
@@ -200,25 +205,24 @@ uint32_t FirstCodec(uint32_t listHandle, uint32_t count) {
     auto* handles = static_cast<const uint32_t*>(media::BlockData(listHandle, &size));
     for (uint32_t i = 0; handles && i < count && (i + 1) * 4 <= size; ++i) {
         size_t recSize = 0;
-        auto* rec = static_cast<const uint8_t*>(media::BlockData(handles[i], &recSize));
-        if (!rec || recSize < 4) continue;
-        uint32_t code;
-        std::memcpy(&code, rec, 4);
-        if (code) return code;
+        auto* rec = static_cast<const media::TCodecRecord*>(media::BlockData(handles[i], &recSize));
+        if (!rec || recSize < sizeof(media::TCodecRecord)) continue;
+        if (rec->FourCC) return rec->FourCC;
     }
     return 0;
 }
 } // namespace
 
 bool FillMissingCodecs(uint32_t* r) {
-    if (!r || (r[0] != 0 && r[18] != 0)) return false;
+    using namespace media;
+    if (!r || (r[ewVideoCodec] != 0 && r[ewAudioCodec] != 0)) return false;
     EnsureEncManager();
-    const uint32_t* table = GetEncFormatTable();
+    const auto* table = reinterpret_cast<const media::TCatalogueRecord*>(GetEncFormatTable());
     if (!table) return false;
-    for (const uint32_t* rec = table; rec[0] != 0; rec += 106) {
-        if (rec[0] != r[27]) continue;
-        if (r[0] == 0) r[0] = FirstCodec(rec[105], rec[103]);
-        if (r[18] == 0) r[18] = FirstCodec(rec[104], rec[102]);
+    for (const media::TCatalogueRecord* rec = table; rec->FourCC != 0; ++rec) {
+        if (rec->FourCC != r[ewFormat]) continue;
+        if (r[ewVideoCodec] == 0) r[ewVideoCodec] = FirstCodec(rec->VideoCodecs, rec->VideoCount);
+        if (r[ewAudioCodec] == 0) r[ewAudioCodec] = FirstCodec(rec->AudioCodecs, rec->AudioCount);
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 // their loading and unloading, and one wrapper per entry the engine calls. Every wrapper
 // answers 0 (or does nothing) when its entry is missing; texts go to the libraries as UTF-8.
 #include "engine/MediaLibs.h"
+#include "media/slidedecoder/SlideDecoder.h"
 
 #include <cstdint>
 #include <string>
@@ -71,8 +72,8 @@ enum TSlideEntry : size_t {
     slAudioAddSegment
 };
 // The segment callback: the decoder object given at creation, the user data given with the
-// segment (the task), a mode (1 make a processor, 0 release it).
-using TSegmentCallback = uint32_t (*)(void* decoder, void* userData, int32_t mode);
+// segment (the task's token), a mode (1 make a processor, 0 release it).
+using media::TSegmentCallback;
 extern TMediaLibraryTable SlideDecoderTable;
 bool LoadSlideDecoder();
 void UnloadSlideDecoder();
@@ -175,7 +176,11 @@ enum TImageProcEntry : size_t {
     diGetPitch,
     diGetBitCount,
     diGetWidth,
-    diGetHeight
+    diGetHeight,
+    diGetBitmapInfoSize,
+    diGetDataSize,
+    diConvertFormat,
+    diCopyImage
 };
 extern TMediaLibraryTable ImageProcTable;
 bool LoadImageProc();

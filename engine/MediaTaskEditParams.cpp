@@ -5,29 +5,12 @@
 #include "foundation/WideFileUtils.h"
 #include "media/core/HandleRegistry.h"
 #include "rtl/MathUtils.h"
-#include "vcl/Graphics.h"
 
 #include <cstring>
 
 namespace engine {
 
-namespace {
-constexpr int32_t DefaultFontSize = 36;
-
-std::unique_ptr<TFont> NewFont() {
-    auto font = std::make_unique<TFont>();
-    font->SetSize(DefaultFontSize);
-    font->SetColor(clWhite);
-    return font;
-}
-
-uint32_t TextStyleOf(const TFont* font) {
-    return FontStylesToTextStyle(static_cast<engine::TFontStyles>(font->Style().Bits()));
-}
-} // namespace
-
-TMediaTaskEditParams::TMediaTaskEditParams(TMediaTask* owner)
-    : FOwner(owner), FWatermarkFont(NewFont()), FTextFont(NewFont()) {}
+TMediaTaskEditParams::TMediaTaskEditParams(TMediaTask* owner) : FOwner(owner) {}
 
 TMediaTaskEditParams::~TMediaTaskEditParams() = default;
 
@@ -52,13 +35,13 @@ void TMediaTaskEditParams::Assign(const TMediaTaskEditParams* o) {
     WatermarkTransparency = o->WatermarkTransparency;
     WatermarkText = o->WatermarkText;
     WatermarkFile = o->WatermarkFile;
-    FWatermarkFont->Assign(o->FWatermarkFont.get());
+    FWatermarkFont = o->FWatermarkFont;
     TextLayerEnabled = o->TextLayerEnabled;
     TextPos = o->TextPos;
     TextTransparency = o->TextTransparency;
     SubtitleMode = o->SubtitleMode;
     SubtitleValue = o->SubtitleValue;
-    FTextFont->Assign(o->FTextFont.get());
+    FTextFont = o->FTextFont;
     Rotation = o->Rotation;
     SubtitleFile = o->SubtitleFile;
     CropMode = o->CropMode;
@@ -78,12 +61,12 @@ void TMediaTaskEditParams::SetWatermarkEnabled(bool on) {
     FWatermarkEnabled = on;
 }
 
-void TMediaTaskEditParams::SetWatermarkFont(TFont* font) {
-    if (font) FWatermarkFont->Assign(font);
+void TMediaTaskEditParams::SetWatermarkFont(const TFontDescription* font) {
+    if (font) FWatermarkFont = *font;
 }
 
-void TMediaTaskEditParams::SetTextFont(TFont* font) {
-    if (font) FTextFont->Assign(font);
+void TMediaTaskEditParams::SetTextFont(const TFontDescription* font) {
+    if (font) FTextFont = *font;
 }
 
 void TMediaTaskEditParams::SetWatermarkImage(const TDibImage* image) {
@@ -104,7 +87,7 @@ TDibImage* TMediaTaskEditParams::GetWatermarkImage() {
         } else if (!WatermarkText.empty()) {
             TTextImageRecord rec = BuildTextImageRecord();
             if (uint32_t handle = RenderNormalText(rec))
-                FWatermarkImage = std::make_unique<TDibImage>(handle, true);
+                FWatermarkImage = std::make_unique<TDibImage>(handle, THandleOwnership::Owned);
         }
     } catch (const Exception&) {
         FWatermarkImage.reset(); // no picture: the processor gets an empty watermark
@@ -172,12 +155,12 @@ TSubPictureRecord TMediaTaskEditParams::BuildSubPictureRecord() const {
     rec.SubtitleID = source ? static_cast<uint32_t>(source->GetSubtitleID()) : 0;
     rec.NoSubtitle = SubtitleMode != 1 ? 0xFFFFFFFFu : 0;
     if (SubtitleMode != 0) {
-        std::u16string name = Utf8ToUtf16(FTextFont->Name());
+        std::u16string name = Utf8ToUtf16(FTextFont.Name);
         size_t n = std::min<size_t>(name.size(), 127);
         std::memcpy(rec.FontName, name.data(), n * 2);
-        rec.FontSize = FTextFont->Size();
-        rec.FontStyle = TextStyleOf(FTextFont.get());
-        rec.Color = static_cast<uint32_t>(ColorToRGB(FTextFont->Color()));
+        rec.FontSize = FTextFont.Size;
+        rec.FontStyle = FontStylesToTextStyle(FTextFont.Style);
+        rec.Color = FTextFont.Color;
         rec.Value = SubtitleValue;
         TPoint p = GetTextPosition();
         rec.X = p.X;
@@ -190,13 +173,25 @@ TSubPictureRecord TMediaTaskEditParams::BuildSubPictureRecord() const {
 TTextImageRecord TMediaTaskEditParams::BuildTextImageRecord() const {
     TTextImageRecord rec;
     std::memset(&rec, 0, sizeof rec);
-    FillTextImageRecord(rec, WatermarkText, FWatermarkFont->Name(),
-                        static_cast<uint32_t>(ColorToRGB(FWatermarkFont->Color())), FWatermarkFont->Size(),
-                        TextStyleOf(FWatermarkFont.get()));
+    FillTextImageRecord(rec, WatermarkText, FWatermarkFont.Name, FWatermarkFont.Color, FWatermarkFont.Size,
+                        FontStylesToTextStyle(FWatermarkFont.Style));
     return rec;
 }
 
+int32_t TMediaTaskEditParams::DeinterlaceFor(int32_t w, int32_t h) const {
+    return (w == 1280 && h == 720) || (w == 1920 && h == 1080) ? 1 : Deinterlace;
+}
+
 void TMediaTaskEditParams::ApplyToVideoProcessor(TVideoMediaProcessor* p) {
+    ApplyPictureEdits(p, Deinterlace);
+}
+
+void TMediaTaskEditParams::ApplyToConversion(TVideoMediaProcessor* p, int32_t sourceWidth,
+                                             int32_t sourceHeight) {
+    ApplyPictureEdits(p, DeinterlaceFor(sourceWidth, sourceHeight));
+}
+
+void TMediaTaskEditParams::ApplyPictureEdits(TVideoMediaProcessor* p, int32_t deinterlace) {
     if (!p) return;
     p->SetCrop({CropRect.Left, CropRect.Top, CropRect.Right, CropRect.Bottom}, CropMode);
     p->SetBrightness(Brightness);
@@ -204,7 +199,7 @@ void TMediaTaskEditParams::ApplyToVideoProcessor(TVideoMediaProcessor* p) {
     p->SetSaturation(Saturation);
     p->SetExFilterFlag(static_cast<uint32_t>(ExFilter));
     p->SetFlipFlag(GetFlipFlags());
-    p->SetDeinterlace(Deinterlace);
+    p->SetDeinterlace(deinterlace);
     p->SetRotation(static_cast<int32_t>(Round(Rotation)), 0);
     ApplyTextLayer(p);
     ApplyWatermark(p);

@@ -11,8 +11,6 @@
 #include <memory>
 #include <string>
 
-class TFont;
-
 namespace engine {
 
 class TMediaTask;
@@ -65,6 +63,16 @@ struct TSinglePoint {
     float X = 0, Y = 0;
 };
 
+// A font as the bitmap and text libraries take it: name, size in points, colour as RGB and
+// style bits. The interface turns its own font objects into this.
+struct TFontDescription {
+    std::string Name = "Sans";
+    int32_t Size = 36;
+    uint32_t Color = 0xFFFFFF; // 0x00BBGGRR
+    TFontStyles Style = 0;
+    bool operator==(const TFontDescription&) const = default;
+};
+
 enum TWatermarkKind : uint8_t { wkPicture = 0, wkText = 1 };
 enum TSplitMode : int32_t { smNone = 0, smDuration = 1, smSize = 2 };
 
@@ -104,10 +112,13 @@ public:
 
     bool WatermarkEnabled() const { return FWatermarkEnabled; }
     void SetWatermarkEnabled(bool on);
-    TFont* WatermarkFont() const { return FWatermarkFont.get(); }
-    TFont* TextFont() const { return FTextFont.get(); }
-    void SetWatermarkFont(TFont* font);
-    void SetTextFont(TFont* font);
+    TFontDescription* WatermarkFont() { return &FWatermarkFont; }
+    TFontDescription* TextFont() { return &FTextFont; }
+    const TFontDescription* WatermarkFont() const { return &FWatermarkFont; }
+    const TFontDescription* TextFont() const { return &FTextFont; }
+    // A null font changes nothing.
+    void SetWatermarkFont(const TFontDescription* font);
+    void SetTextFont(const TFontDescription* font);
     // Keeps a copy of the image (none for null).
     void SetWatermarkImage(const TDibImage* image);
     // Null when the watermark is off; otherwise built on first use from the file or the text.
@@ -128,12 +139,20 @@ public:
     TSubPictureRecord BuildSubPictureRecord() const;
     TTextImageRecord BuildTextImageRecord() const;
 
+    // The deinterlace mode a conversion of a source of that size uses: HD sizes are always
+    // deinterlaced (the processor still leaves pictures marked as whole frames alone).
+    int32_t DeinterlaceFor(int32_t sourceWidth, int32_t sourceHeight) const;
+
+    // The edits on a live processor (previews) ...
     void ApplyToVideoProcessor(TVideoMediaProcessor* processor);
+    // ... and on the processor of a conversion of a source of that size.
+    void ApplyToConversion(TVideoMediaProcessor* processor, int32_t sourceWidth, int32_t sourceHeight);
     void ApplyTextLayer(TVideoMediaProcessor* processor);
     void ApplyWatermark(TVideoMediaProcessor* processor);
     void ApplyVolume(TAudioMediaProcessor* processor) const;
 
 private:
+    void ApplyPictureEdits(TVideoMediaProcessor* processor, int32_t deinterlace);
     TSize OutputSize() const;
     TSinglePoint ToFraction(const TPoint& p) const;
     TPoint FromFraction(const TSinglePoint& f) const;
@@ -141,8 +160,8 @@ private:
     TMediaTask* FOwner;
     bool FWatermarkEnabled = false;
     std::unique_ptr<TDibImage> FWatermarkImage;
-    std::unique_ptr<TFont> FWatermarkFont;
-    std::unique_ptr<TFont> FTextFont;
+    TFontDescription FWatermarkFont;
+    TFontDescription FTextFont;
 };
 
 } // namespace engine

@@ -22,12 +22,21 @@ void TMediaTaskList::ItemsNotify(void* ptr, TListNotification action) {
     if (!FItems.OwnsObjects()) return;
     if (action == lnAdded) {
         task->FOwner = this;
+        task->AdoptManager(FOwner);
     } else if (action == lnDeleted && !task->FDeleteNotified) {
         // A task an owning list frees is about to go whatever the path (Remove, Clear, the
         // list's end): the listeners hear of it first, so nothing keeps pointing at it.
         task->FDeleteNotified = true;
         if (FOwner) FOwner->NotifyDelete(task);
     }
+}
+
+void TMediaTaskList::SetManager(TMediaTaskMgr* owner) {
+    if (FOwner == owner) return;
+    FOwner = owner;
+    if (!FItems.OwnsObjects()) return;
+    for (TMediaTask* task : *this)
+        task->AdoptManager(owner);
 }
 
 int32_t TMediaTaskList::Add(TMediaTask* task) {

@@ -1,6 +1,7 @@
 #pragma once
 // The 28-word encode record of a task, and the user's last custom output settings that can be
 // copied into and out of a task and kept in the configuration.
+#include "media/converter/Converter.h"
 #include "rtl/Object.h"
 
 #include <array>
@@ -10,27 +11,10 @@ namespace engine {
 
 class TMediaTask;
 
-// Word numbers of the encode record (from 0).
-enum TEncodeWord : int {
-    ewVideoCodec = 0,
-    ewWidth = 1,
-    ewHeight = 2,
-    ewFrameRate = 4, // a double in words 4 and 5
-    ewVideoBitrate = 6,
-    ewCropMode = 9,
-    ewInterpolation = 10,
-    ewPictureFormat = 11,
-    ewBitsPerPixel = 12,
-    ewAudioCodec = 18,
-    ewSampleRate = 19,
-    ewChannels = 20,
-    ewAudioBitrate = 21,
-    ewBitsPerSample = 24,
-    ewNoVideo = 25,
-    ewNoAudio = 26,
-    ewFormat = 27
-};
-constexpr int EncodeRecordWords = 28;
+// Word numbers of the encode record (from 0): the encoder library's.
+using media::EncodeRecordWords;
+using media::TEncodeWord;
+using enum media::TEncodeWord;
 
 class TMediaTaskEncodeParams : public TObject {
 public:

@@ -53,6 +53,11 @@ TMediaTaskMgr* TMediaTask::Manager() const {
     return FOwner ? FOwner->Owner() : nullptr;
 }
 
+void TMediaTask::AdoptManager(TMediaTaskMgr* manager) {
+    FChildren->SetManager(manager);
+    if (FChildList) FChildList->SetManager(manager);
+}
+
 TMediaTaskEncodeParams* TMediaTask::GetEncodeParams() {
     FEncodeParams->FillMissingCodecs();
     return FEncodeParams.get();
@@ -167,8 +172,7 @@ TMediaBaseTask::TMediaBaseTask(TMediaTaskList* owner, TMediaTaskMediaSource* sou
 }
 
 TMediaBaseTask::~TMediaBaseTask() {
-    FVideoProcessor = nullptr;
-    FAudioProcessor = nullptr;
+    ForgetSegments();
     FDVDDecoder = nullptr;
     // Variants reach our source while they go, so they go first.
     FChildList.reset();
@@ -176,6 +180,11 @@ TMediaBaseTask::~TMediaBaseTask() {
     FClips.reset();
     FSource.reset();
     FEditParams.reset();
+}
+
+void TMediaBaseTask::AdoptManager(TMediaTaskMgr* manager) {
+    TMediaTask::AdoptManager(manager);
+    if (FClips) FClips->SetManager(manager);
 }
 
 void TMediaBaseTask::SetSource(TMediaTaskMediaSource* source) {
@@ -318,6 +327,11 @@ TMediaMergeTask::TMediaMergeTask(TMediaTaskList* owner, const std::string& name)
     FKind = tkMerge;
     Name = name;
     FSource = std::make_unique<TMediaTaskMergeSource>(this);
+}
+
+void TMediaMergeTask::AdoptManager(TMediaTaskMgr* manager) {
+    TMediaTask::AdoptManager(manager);
+    if (FSource) FSource->ListenTo(manager);
 }
 
 TMediaMergeTask::~TMediaMergeTask() {

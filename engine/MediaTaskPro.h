@@ -68,6 +68,8 @@ public:
     TMediaTaskList* Owner() const { return FOwner; }
     void SetOwner(TMediaTaskList* owner) { FOwner = owner; }
     TMediaTaskMgr* Manager() const;
+    // The lists below the task (variants, clips) take the manager the task now belongs to.
+    virtual void AdoptManager(TMediaTaskMgr* manager);
     int32_t ID() const { return FID; }
     TMediaTaskKind Kind() const { return FKind; }
     TMediaTaskEncodeParams* EncodeParams() const { return FEncodeParams.get(); }
@@ -116,6 +118,7 @@ public:
     void RemoveClip(TMediaTask* clip);
     TMediaClipTaskList* Clips() const { return FClips.get(); }
     int32_t ClipCounter = 0;
+    void AdoptManager(TMediaTaskMgr* manager) override;
     // Replaces the source (owned; null for none).
     void SetSource(TMediaTaskMediaSource* source);
 
@@ -127,6 +130,13 @@ protected:
     TAudioMediaProcessor* FAudioProcessor = nullptr;
     std::unique_ptr<TMediaClipTaskList> FClips;
     TDVDDecoder* FDVDDecoder = nullptr; // weak, shared by the DVD source's decoders
+
+private:
+    // Segment decoders name the task by a token, never by its address: a task deleted while a
+    // joined decoder lives is then not found, and its segments keep only their own stages.
+    void* SegmentToken();
+    void ForgetSegments();
+    uintptr_t FSegmentToken = 0;
 };
 
 class TMediaClipTask : public TMediaBaseTask {
@@ -166,6 +176,7 @@ public:
     TMediaTaskEditParams* GetEditParams() override { return nullptr; }
     void Assign(TMediaTask* source, TAssignChildren children) override;
     std::unique_ptr<TMediaEncoder> CreateEncoder() override;
+    void AdoptManager(TMediaTaskMgr* manager) override;
     TMediaTaskMergeSource* MergeSource() const { return FSource.get(); }
 
 private:
@@ -217,6 +228,8 @@ public:
                         const std::string& extension) const;
 
     TMediaTaskMgr* Owner() const { return FOwner; }
+    // A list made before its task joined a manager takes it, and so do the tasks it holds.
+    void SetManager(TMediaTaskMgr* owner);
     bool OwnsItems() const { return FItems.OwnsObjects(); }
     TMediaTaskListHook AddHook;
 

@@ -14,31 +14,7 @@ namespace engine {
 
 namespace {
 
-// Layout of the decoder library's media-information record, in 32-bit words. Pointer slots
-// carry registry handles of data blocks.
-constexpr int InfoDuration = 98, InfoProgramCount = 101, InfoPrograms = 102;
-constexpr int ProgramWords = 12, StreamWords = 128, SubtitleWords = 99;
-enum : int {
-    pwID = 1,
-    pwDuration = 2,
-    pwValue = 4,
-    pwVideoCount = 5,
-    pwAudioCount = 6,
-    pwVideoStreams = 7,
-    pwAudioStreams = 8,
-    pwSubtitleCount = 10,
-    pwSubtitles = 11
-};
-enum : int {
-    swTrackID = 1,
-    swName = 4,
-    swName2 = 36,
-    swStreamID = 102,
-    swVideoProps = 104,
-    swAudioProps = 114
-};
-constexpr int swNameUnits = (swName2 - swName) * 2, swName2Units = (swStreamID - swName2) * 2;
-constexpr int suID = 1, suName = 35, suNameUnits = (SubtitleWords - suName) * 2;
+using namespace media; // the layout of the media-information record
 
 double WordsToDouble(const uint32_t* w) {
     double d;
@@ -107,7 +83,7 @@ double TMediaTaskMediaSource::GetDuration() const {
 }
 
 double TMediaTaskMediaSource::VideoFrameRate() const {
-    return WordsToDouble(&VideoProps[2]);
+    return WordsToDouble(&VideoProps[viFrameRateLo]);
 }
 
 void TMediaTaskMediaSource::SetAudioTrackID(int32_t id) {
@@ -139,11 +115,13 @@ int32_t TMediaTaskMediaSource::GetSubtitleIndex() const {
 }
 
 bool TMediaTaskMediaSource::HasStreamFlag1() const {
-    return (HasVideo && (VideoProps[9] & 1)) || (HasAudio && (AudioProps[6] & 1));
+    return (HasVideo && (VideoProps[viFlags] & InfoFlagNoSeek)) ||
+           (HasAudio && (AudioProps[aiFlags] & InfoFlagNoSeek));
 }
 
 bool TMediaTaskMediaSource::HasStreamFlag2() const {
-    return (HasVideo && (VideoProps[9] & 2)) || (HasAudio && (AudioProps[6] & 2));
+    return (HasVideo && (VideoProps[viFlags] & InfoFlagUnknownLength)) ||
+           (HasAudio && (AudioProps[aiFlags] & InfoFlagUnknownLength));
 }
 
 void TMediaTaskMediaSource::DVDDecoderReleased(TDVDDecoder* decoder) {
@@ -151,53 +129,53 @@ void TMediaTaskMediaSource::DVDDecoderReleased(TDVDDecoder* decoder) {
 }
 
 bool TMediaTaskMediaSource::ReadProgram(const uint32_t* info, int32_t program) {
-    if (!info || program < 0 || static_cast<uint32_t>(program) >= info[InfoProgramCount]) return false;
+    if (!info || program < 0 || static_cast<uint32_t>(program) >= info[miProgramCount]) return false;
     uint32_t programs = 0;
-    const uint32_t* pr = Records(info[InfoPrograms], info[InfoProgramCount], ProgramWords, programs);
+    const uint32_t* pr = Records(info[miPrograms], info[miProgramCount], ProgramRecordWords, programs);
     if (!pr || static_cast<uint32_t>(program) >= programs) return false;
-    pr += static_cast<size_t>(program) * ProgramWords;
+    pr += static_cast<size_t>(program) * ProgramRecordWords;
 
-    ProgramValue = pr[pwValue];
-    TotalTime = WordsToDouble(pr + pwDuration);
+    ProgramValue = pr[prValue];
+    TotalTime = WordsToDouble(pr + prDuration);
 
     uint32_t n = 0;
-    const uint32_t* video = Records(pr[pwVideoStreams], pr[pwVideoCount], StreamWords, n);
+    const uint32_t* video = Records(pr[prVideoStreams], pr[prVideoCount], StreamRecordWords, n);
     HasVideo = n > 0;
-    VideoStreamID = HasVideo ? video[swStreamID] : 0;
+    VideoStreamID = HasVideo ? video[srStreamID] : 0;
     VideoProps.fill(0);
-    if (HasVideo) std::memcpy(VideoProps.data(), video + swVideoProps, sizeof VideoProps);
+    if (HasVideo) std::memcpy(VideoProps.data(), video + srVideoProps, sizeof VideoProps);
 
     uint32_t audioCount = 0;
-    const uint32_t* audio = Records(pr[pwAudioStreams], pr[pwAudioCount], StreamWords, audioCount);
+    const uint32_t* audio = Records(pr[prAudioStreams], pr[prAudioCount], StreamRecordWords, audioCount);
     HasAudio = audioCount > 0;
-    AudioStreamID = HasAudio ? audio[swStreamID] : 0;
+    AudioStreamID = HasAudio ? audio[srStreamID] : 0;
     AudioProps.fill(0);
-    if (HasAudio) std::memcpy(AudioProps.data(), audio + swAudioProps, sizeof AudioProps);
+    if (HasAudio) std::memcpy(AudioProps.data(), audio + srAudioProps, sizeof AudioProps);
 
-    VideoDecoderParams[dpwProgramID] = pr[pwID];
-    AudioDecoderParams[dpwProgramID] = pr[pwID];
+    VideoDecoderParams[dpwProgramID] = pr[prID];
+    AudioDecoderParams[dpwProgramID] = pr[prID];
 
     Subtitles.Clear();
-    const uint32_t* subs = Records(pr[pwSubtitles], pr[pwSubtitleCount], SubtitleWords, n);
+    const uint32_t* subs = Records(pr[prSubtitles], pr[prSubtitleCount], SubtitleRecordWords, n);
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t* s = subs + static_cast<size_t>(i) * SubtitleWords;
+        const uint32_t* s = subs + static_cast<size_t>(i) * SubtitleRecordWords;
         if (s[suID] != 0)
-            Subtitles.AddObject(WordsText(s + suName, suNameUnits),
+            Subtitles.AddObject(WordsText(s + suName, SubtitleNameUnits),
                                 IDToObject(static_cast<int32_t>(s[suID])));
     }
     HasSubtitles = Subtitles.Count() > 0;
 
     AudioTracks.Clear();
     for (uint32_t i = 0; i < audioCount; ++i) {
-        const uint32_t* a = audio + static_cast<size_t>(i) * StreamWords;
-        std::string name = WordsText(a + swName2, swName2Units);
-        if (name.empty()) name = WordsText(a + swName, swNameUnits);
-        if (!name.empty()) name += Format(" [x%d]", {static_cast<int32_t>(a[swTrackID])});
-        AudioTracks.AddObject(name, IDToObject(static_cast<int32_t>(a[swTrackID])));
+        const uint32_t* a = audio + static_cast<size_t>(i) * StreamRecordWords;
+        std::string name = WordsText(a + srName2, StreamName2Units);
+        if (name.empty()) name = WordsText(a + srName, StreamNameUnits);
+        if (!name.empty()) name += Format(" [x%d]", {static_cast<int32_t>(a[srTrackID])});
+        AudioTracks.AddObject(name, IDToObject(static_cast<int32_t>(a[srTrackID])));
     }
 
     Loaded = true;
-    if (!(TotalTime > 0)) TotalTime = WordsToDouble(info + InfoDuration);
+    if (!(TotalTime > 0)) TotalTime = WordsToDouble(info + miDuration);
     EndTime = TotalTime;
     return true;
 }
@@ -345,10 +323,15 @@ TMediaTaskMergeSource::TMediaTaskMergeSource(TMediaTask* mergeTask) : FMergeTask
     Owner = mergeTask;
     TMediaTaskMgr* mgr = mergeTask ? mergeTask->Manager() : nullptr;
     FMembers = new TMediaTaskList(mgr, tloNotOwning);
-    if (mgr) {
-        mgr->AddListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
-        FListening = mgr;
-    }
+    ListenTo(mgr);
+}
+
+void TMediaTaskMergeSource::ListenTo(TMediaTaskMgr* manager) {
+    if (FListening == manager) return;
+    if (FListening) FListening->RemoveListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
+    FListening = manager;
+    if (manager) manager->AddListener(MakeEvent<&TMediaTaskMergeSource::TaskDeleting>(this));
+    FMembers->SetManager(manager);
 }
 
 TMediaTaskMergeSource::~TMediaTaskMergeSource() {

@@ -2,6 +2,7 @@
 // What a task reads: a media file, one title or chapter of a DVD, or other tasks joined end to
 // end. Stream properties come from the decoder library's media-information record.
 #include "engine/MediaDecoders.h"
+#include "media/decmgr/DecMgr.h"
 #include "rtl/Object.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
@@ -27,8 +28,9 @@ enum TDecoderMode : int32_t { dmPreview = 0, dmPlay = 1, dmEncode = 2 };
 // Which decoders OpenDecoders makes (a segment's processor needs one stream only).
 enum TDecoderStreams : uint8_t { dsBoth, dsVideo, dsAudio };
 
-// Words of the decoder parameter blocks.
-enum TDecoderParamWord : int { dpwProgramID = 1, dpwAudioTrack = 2, dpwSubtitle = 3, dpwStreamCopy = 4 };
+// Words of the decoder parameter blocks: the decoder library's.
+using media::TDecoderParamWord;
+using enum media::TDecoderParamWord;
 
 class TMediaTaskMediaSource : public TObject {
 public:
@@ -130,6 +132,8 @@ public:
     void RemoveTask(TMediaTask* task);
     // Totals from the members; whether there is any member.
     bool Refresh();
+    // Hears of deleted tasks from this manager from now on (the merge joined it late).
+    void ListenTo(TMediaTaskMgr* manager);
 
     TMediaTask* MergeTask() const { return FMergeTask; }
     TMediaTaskList* Members() const { return FMembers; }

@@ -1,5 +1,7 @@
 #include "engine/QzBurner.h"
 
+#include <type_traits>
+
 namespace engine {
 
 namespace {
@@ -36,24 +38,34 @@ std::vector<const char*> EntryNames() {
             "QzBurn_FromImageToDisc"};
 }
 
-using TDriveCall = int32_t (*)(const char*);
-using TRecordCall = int32_t (*)(const char*, void*);
-using TTreeCall = int32_t (*)(const char*, const char*, const char*, TQzBurnCallback, void*);
+// Every call takes its type from the library's declaration.
+template <typename Fn> Fn Call(TMediaLibraryTable& t, TEntry e) {
+    return t.Entry<Fn>(e);
+}
 
 int32_t DriveCall(TMediaLibraryTable& t, TEntry e, const std::string& drive) {
-    auto f = t.Entry<TDriveCall>(e);
+    static_assert(std::is_same_v<decltype(&QzBurn_Eject), decltype(&QzBurn_Erase)>);
+    auto f = Call<decltype(&QzBurn_Eject)>(t, e);
     return f ? f(drive.c_str()) : Missing;
 }
 
-int32_t RecordCall(TMediaLibraryTable& t, TEntry e, const std::string& drive, void* record) {
-    auto f = t.Entry<TRecordCall>(e);
+template <typename Fn, typename TRecord>
+int32_t RecordCall(TMediaLibraryTable& t, TEntry e, const std::string& drive, TRecord* record) {
+    auto f = Call<Fn>(t, e);
     return f ? f(drive.c_str(), record) : Missing;
 }
 
 int32_t TreeCall(TMediaLibraryTable& t, TEntry e, const std::string& a, const std::string& b,
                  const std::string& label, TQzBurnCallback cb, void* user) {
-    auto f = t.Entry<TTreeCall>(e);
+    static_assert(std::is_same_v<decltype(&QzBurn_FromTreeToImage), decltype(&QzBurn_FromTreeToDisc)>);
+    auto f = Call<decltype(&QzBurn_FromTreeToImage)>(t, e);
     return f ? f(a.c_str(), b.c_str(), label.c_str(), cb, user) : Missing;
+}
+
+// The free functions' table, loaded (silently) on first use like every other library.
+TMediaLibraryTable& FunctionTable() {
+    QzBurnLoadLibrary();
+    return QzBurnFunctionTable();
 }
 
 std::string Str(const char* s) {
@@ -83,7 +95,9 @@ TMediaLibraryTable& QzBurnerTable() {
 }
 
 bool QzBurnLoadLibrary() {
-    bool loaded = TryLoadMediaLibrary(QzBurnFunctionTable());
+    TMediaLibraryTable& table = QzBurnFunctionTable();
+    if (table.Handle.load()) return true;
+    bool loaded = TryLoadMediaLibrary(table);
     if (loaded) RegisterMediaLibraryUnload(&QzBurnFreeLibrary);
     return loaded;
 }
@@ -102,16 +116,16 @@ int32_t QzBurnEraseStr(TMediaLibraryTable& Table, const std::string& Drive) {
 
 int32_t QzBurnGetDeviceInformationStr(TMediaLibraryTable& Table, const std::string& Drive,
                                       TQzBurnDeviceInfo& Info) {
-    return RecordCall(Table, eGetDeviceInformation, Drive, &Info);
+    return RecordCall<decltype(&QzBurn_GetDeviceInformation)>(Table, eGetDeviceInformation, Drive, &Info);
 }
 
 int32_t QzBurnGetDiscInformationStr(TMediaLibraryTable& Table, const std::string& Drive,
                                     TQzBurnDiscInfo& Info) {
-    return RecordCall(Table, eGetDiscInformation, Drive, &Info);
+    return RecordCall<decltype(&QzBurn_GetDiscInformation)>(Table, eGetDiscInformation, Drive, &Info);
 }
 
 int32_t QzBurnGetDiscSpaceStr(TMediaLibraryTable& Table, const std::string& Drive, TQzBurnDiscSpace& Space) {
-    return RecordCall(Table, eGetDiscSpace, Drive, &Space);
+    return RecordCall<decltype(&QzBurn_GetDiscSpace)>(Table, eGetDiscSpace, Drive, &Space);
 }
 
 int32_t QzBurnFromTreeToDiscStr(TMediaLibraryTable& Table, const std::string& Folder,
@@ -127,29 +141,27 @@ int32_t QzBurnFromTreeToImageStr(TMediaLibraryTable& Table, const std::string& F
 }
 
 int32_t QzBurnEject(const char* Drive) {
-    return QzBurnEjectStr(QzBurnFunctionTable(), Str(Drive));
+    return QzBurnEjectStr(FunctionTable(), Str(Drive));
 }
 int32_t QzBurnErase(const char* Drive) {
-    return QzBurnEraseStr(QzBurnFunctionTable(), Str(Drive));
+    return QzBurnEraseStr(FunctionTable(), Str(Drive));
 }
 int32_t QzBurnGetDeviceInformation(const char* Drive, TQzBurnDeviceInfo& Info) {
-    return QzBurnGetDeviceInformationStr(QzBurnFunctionTable(), Str(Drive), Info);
+    return QzBurnGetDeviceInformationStr(FunctionTable(), Str(Drive), Info);
 }
 int32_t QzBurnGetDiscInformation(const char* Drive, TQzBurnDiscInfo& Info) {
-    return QzBurnGetDiscInformationStr(QzBurnFunctionTable(), Str(Drive), Info);
+    return QzBurnGetDiscInformationStr(FunctionTable(), Str(Drive), Info);
 }
 int32_t QzBurnGetDiscSpace(const char* Drive, TQzBurnDiscSpace& Space) {
-    return QzBurnGetDiscSpaceStr(QzBurnFunctionTable(), Str(Drive), Space);
+    return QzBurnGetDiscSpaceStr(FunctionTable(), Str(Drive), Space);
 }
 int32_t QzBurnFromTreeToDisc(const char* Folder, const char* Drive, const char* Label,
                              TQzBurnCallback Callback, void* User) {
-    return QzBurnFromTreeToDiscStr(QzBurnFunctionTable(), Str(Folder), Str(Drive), Str(Label), Callback,
-                                   User);
+    return QzBurnFromTreeToDiscStr(FunctionTable(), Str(Folder), Str(Drive), Str(Label), Callback, User);
 }
 int32_t QzBurnFromTreeToImage(const char* Folder, const char* Image, const char* Label,
                               TQzBurnCallback Callback, void* User) {
-    return QzBurnFromTreeToImageStr(QzBurnFunctionTable(), Str(Folder), Str(Image), Str(Label), Callback,
-                                    User);
+    return QzBurnFromTreeToImageStr(FunctionTable(), Str(Folder), Str(Image), Str(Label), Callback, User);
 }
 
 TQzBurner::TQzBurner(TQzBurnerCallbackEvent Callback) : OnCallback(Callback) {

@@ -15,7 +15,8 @@ namespace engine {
 TMediaLibraryTable& QzBurnFunctionTable();
 TMediaLibraryTable& QzBurnerTable();
 
-// Loads the free functions' table once (silently); true when loaded.
+// Loads the free functions' table once (silently); true when loaded. The free functions below
+// load it on first use themselves.
 bool QzBurnLoadLibrary();
 void QzBurnFreeLibrary();
 

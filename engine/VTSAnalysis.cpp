@@ -1,6 +1,7 @@
 #include "engine/VTSAnalysis.h"
 
 #include "engine/DVDIFOInfo.h"
+#include "media/vtslist/CValiableVTSList.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -14,16 +15,12 @@ namespace {
 
 enum TEntry : size_t { eCreate, eDestroy, eSetFold, eVTSList, eTitleList, eMenuList };
 
-// Array sizes the library fills: 100 sets, 999 titles, a 512-byte folder buffer.
-constexpr int32_t MaxSets = 100;
-constexpr int32_t MaxTitles = 999;
-constexpr size_t FolderUnits = 256;
+// Array sizes the library fills.
+constexpr int32_t MaxSets = VTSListMaxSets;
+constexpr int32_t MaxTitles = VTSListMaxTitles;
+constexpr size_t FolderUnits = VTSListFolderUnits;
 
-using TCreate = uint32_t (*)();
-using TDestroy = void (*)(uint32_t);
-using TSetFold = int32_t (*)(uint32_t, const char16_t*);
-using TVTSList = int32_t (*)(uint32_t, int32_t*, int32_t*);
-using TTitleList = int32_t (*)(uint32_t, int32_t, int32_t*, int32_t*);
+// Each entry takes its type from the library's declaration.
 
 template <typename Fn> Fn Entry(TEntry e) {
     return VTSListTable().Entry<Fn>(e);
@@ -59,7 +56,7 @@ TVTSAnalysis::~TVTSAnalysis() {
 
 void TVTSAnalysis::Release() {
     if (FHandle)
-        if (auto destroy = Entry<TDestroy>(eDestroy)) destroy(FHandle);
+        if (auto destroy = Entry<decltype(&::DestroyVTSAnalysis)>(eDestroy)) destroy(FHandle);
     FHandle = 0;
     FValid = false;
     FSets->Clear();
@@ -75,17 +72,17 @@ void TVTSAnalysis::SetFolder(const std::string& Folder) {
     if (wide.size() >= FolderUnits) return;
     std::array<char16_t, FolderUnits> buffer{};
     std::memcpy(buffer.data(), wide.data(), wide.size() * sizeof(char16_t));
-    auto create = Entry<TCreate>(eCreate);
+    auto create = Entry<decltype(&::CreateVTSAnalysis)>(eCreate);
     FHandle = create ? create() : 0;
     if (!FHandle) return;
-    if (auto setFold = Entry<TSetFold>(eSetFold)) setFold(FHandle, buffer.data());
+    if (auto setFold = Entry<decltype(&::SetAnalysisFold)>(eSetFold)) setFold(FHandle, buffer.data());
     FValid = true;
     ReadSets();
 }
 
 void TVTSAnalysis::ReadSets() {
-    auto vtsList = Entry<TVTSList>(eVTSList);
-    auto titleList = Entry<TTitleList>(eTitleList);
+    auto vtsList = Entry<decltype(&::GetValiableVTSList)>(eVTSList);
+    auto titleList = Entry<decltype(&::GetValiableTitleListInVTS)>(eTitleList);
     if (!vtsList) return;
     std::array<int32_t, MaxSets> sets{};
     int32_t setCount = 0;

@@ -2,4 +2,4 @@
 list(APPEND ENGINE_SOURCES
   MediaTaskPro.cpp MediaTaskList.cpp MediaTaskSource.cpp MediaTaskParams.cpp MediaTaskEditParams.cpp
   MediaTaskEncoder.cpp)
-list(APPEND ENGINE_LIBS foundation vcl vcmediacore)
+list(APPEND ENGINE_LIBS foundation vcmediacore)

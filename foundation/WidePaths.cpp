@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "foundation/WideFileUtils.h"
+#include "shell/Mounts.h"
 
 extern char** environ;
 
@@ -45,43 +46,6 @@ std::string ExeFileName() {
 std::string AppFolder() {
     if (!GAppFolderOverride.empty()) return WideIncludeTrailingBackslash(GAppFolderOverride);
     return WideExtractFilePath(ExeFileName());
-}
-
-// Mount points from the kernel's table; "\ooo" escapes decoded.
-std::vector<std::string> MountPoints() {
-    std::vector<std::string> points;
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        // id parent major:minor root mount-point ...
-        size_t pos = 0;
-        for (int field = 0; field < 4 && pos != std::string::npos; ++field) {
-            pos = line.find(' ', pos);
-            if (pos != std::string::npos) ++pos;
-        }
-        if (pos == std::string::npos) continue;
-        size_t end = line.find(' ', pos);
-        std::string raw = line.substr(pos, end == std::string::npos ? std::string::npos : end - pos), point;
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\\' && i + 3 < raw.size()) {
-                int v = 0;
-                bool octal = true;
-                for (size_t k = 1; k <= 3; ++k) {
-                    char c = raw[i + k];
-                    if (c < '0' || c > '7') octal = false;
-                    v = v * 8 + (c - '0');
-                }
-                if (octal) {
-                    point += static_cast<char>(v);
-                    i += 3;
-                    continue;
-                }
-            }
-            point += raw[i];
-        }
-        points.push_back(point);
-    }
-    return points;
 }
 
 bool LooksLikeUrl(std::string_view s) {
@@ -155,15 +119,8 @@ std::string WideExtractFileDrive(std::string_view FileName) {
         return std::string(FileName.substr(0, i + 1));
     }
     if (FileName.empty() || !IsDelim(FileName[0])) return {};
-    // Drives become mount points: the longest one that holds the path.
-    std::string path = WideExpandFileName(std::string(FileName));
-    std::string best;
-    for (const std::string& m : MountPoints()) {
-        bool holds = m == "/" || path == m ||
-                     (path.size() > m.size() && path.compare(0, m.size(), m) == 0 && path[m.size()] == '/');
-        if (holds && m.size() > best.size()) best = m;
-    }
-    return best;
+    // Drives become mount points: the one that holds the path.
+    return shell::MountPointOf(WideExpandFileName(std::string(FileName)));
 }
 
 std::string WideExtractFilePath(std::string_view FileName) {

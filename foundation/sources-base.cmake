@@ -3,6 +3,7 @@ list(APPEND FOUNDATION_SOURCES
   FSClasses.cpp
   WideFileUtils.cpp
   WidePaths.cpp)
+list(APPEND FOUNDATION_LIBS shell)
 # The program's version, stamped from the project's, answers WideGetFileVersion.
 if(NOT PROJECT_VERSION_TWEAK)
   set(_vc_tweak 0)

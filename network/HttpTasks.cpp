@@ -124,9 +124,10 @@ void THttpGetXMLTask::DoComplete(uint8_t AResult) {
             // Never the network, never entity expansion, never an outside DTD.
             FDocument = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-            if (!FDocument || !xmlDocGetRootElement(FDocument)) Result = hrFailed;
         }
     }
+    // No document, a timed-out fetch's included, is a failure.
+    if (!FDocument || !xmlDocGetRootElement(FDocument)) Result = hrFailed;
     THttpXMLDoneEvent handler = OnDone;
     SynchronizeCall([this, handler] {
         if (!Cancelled()) handler(this, Result, Result == hrSuccess ? FDocument : nullptr);

@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "foundation/XmlDoc.h"
+#include "media/encmgr/EncMgr.h"
 #include "rtl/SysUtils.h"
 
 #include <libxml/tree.h>
@@ -28,8 +29,8 @@ const xmlChar* X(const char* s) {
 }
 
 // Words of the encode record that a format sets to fixed values.
-enum : int { ewReserved7 = 7, ewReserved8 = 8, ewFormate = 13, ewNorm = 14, ewReserved15 = 15,
-             ewReserved16 = 16, ewReserved22 = 22, ewReserved23 = 23 };
+enum : int { ewReserved7 = 7, ewReserved8 = 8, ewReserved15 = 15, ewReserved16 = 16, ewReserved22 = 22,
+             ewReserved23 = 23 };
 
 int32_t ReadInt(const std::string& text) {
     return StrToIntDef(Trim(text), 0);
@@ -204,9 +205,8 @@ bool KnownContainer(uint32_t fourcc) {
         return true; // no format library here: nothing to check against
     }
     if (!table) return true;
-    constexpr size_t RecordWords = 106;
-    for (const uint32_t* r = table; r[0] != 0; r += RecordWords)
-        if (r[0] == fourcc) return true;
+    for (auto* r = reinterpret_cast<const media::TCatalogueRecord*>(table); r->FourCC != 0; ++r)
+        if (r->FourCC == fourcc) return true;
     return false;
 }
 

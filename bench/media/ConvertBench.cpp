@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace media;
 using namespace media::ff;
 using namespace media::test;
 

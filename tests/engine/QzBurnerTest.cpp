@@ -80,7 +80,8 @@ TEST_F(QzBurnerTest, BurnToStdioDriveWithoutHandler) {
 }
 
 TEST_F(QzBurnerTest, FreeFunctionsOverTheirOwnTable) {
-    ASSERT_TRUE(QzBurnLoadLibrary());
+    // They load the library on first use: no explicit load beforehand.
+    QzBurnFreeLibrary();
     std::string drive = "stdio:" + NewTempFolder("efree") + "/disc.img";
     TQzBurnDeviceInfo dev{};
     ASSERT_EQ(QzBurnGetDeviceInformation(drive.c_str(), dev), 0);

@@ -160,7 +160,7 @@ TEST_F(PoolTest, RetryAnsweredTwoRunsTheRequestAgain) {
     EXPECT_EQ(s.Requests().size(), 2u);
 }
 
-TEST_F(PoolTest, SilenceIsATimeOutBadXmlAFailureAndTheStateIsPerTask) {
+TEST_F(PoolTest, SilenceAndBadXmlBothFailAnXmlFetchAndTheStateIsPerTask) {
     Pool->ClientTimeout = 100;
     TTestServer silent([](TTestConn& c, int) { c.WaitClosed(3000); });
     TTestServer bad = Serving(XmlAnswer("<a><b></a>", false));
@@ -173,7 +173,8 @@ TEST_F(PoolTest, SilenceIsATimeOutBadXmlAFailureAndTheStateIsPerTask) {
     ASSERT_TRUE(PumpUntil([&] { return c.Results.size() == 2 && Pool->IdleWorkerCount() == 1; }));
     Pool->AddTask(XmlTask(good.Url("/"), c), TWake::Wake);
     ASSERT_TRUE(PumpUntil([&] { return c.Results.size() == 3; }));
-    EXPECT_EQ(c.Results, (std::vector<int>{3, 2, 1}));
+    // A timed-out XML fetch has no document: it reports a failure like a bad answer.
+    EXPECT_EQ(c.Results, (std::vector<int>{2, 2, 1}));
     EXPECT_EQ(Pool->WorkerCount(), 1);
 }
 

@@ -1,15 +1,13 @@
 // The batch library: task records added to a batch are converted on a thread of the batch,
 // one output file after another (records naming one output are joined into it), with
 // progress and the end posted to the window given to BCRun.
-#include "BatchTaskItem.h"
+#include "BatchConvProc.h"
 #include "JoinedStage.h"
 #include "media/dvdread/DvdDecoder.h"
-#include "media/ffcommon/AudioProcessor.h"
-#include "media/ffcommon/Dib.h"
+#include "media/ffcommon/ChainBuilder.h"
 #include "media/ffcommon/EncodeJob.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/FourCCTable.h"
-#include "media/ffcommon/VideoProcessor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,8 +31,7 @@ std::atomic<TBatchPostProc> PostProc{nullptr};
 // One record with copies of what its handles pointed to.
 struct TItem {
     TBatchTaskItem Rec{};
-    TBitmapInfoHeader MarkHeader{};
-    std::vector<uint8_t> MarkBits;
+    TChainEdits Edits; // the record's edits, with the copied watermark
 };
 
 // A field's text, or false when the field holds no terminator (a cut name is never used).
@@ -50,6 +47,7 @@ bool FieldText(const void* field, size_t units, std::string& out) {
 
 void CopyWatermark(TItem& item) {
     const TWatermarkRecord& w = item.Rec.Watermark;
+    TChainEdits& e = item.Edits;
     if (!w.BitmapInfo) return;
     const TBitmapInfoHeader* header = nullptr;
     const uint8_t* bits = nullptr;
@@ -66,14 +64,55 @@ void CopyWatermark(TItem& item) {
         bits = static_cast<const uint8_t*>(BlockData(w.Bits, &bitsSize));
     }
     if (!header || !bits) return;
-    item.MarkHeader = *header;
-    item.MarkBits.assign(bits, bits + bitsSize);
+    e.MarkHeader = *header;
+    e.MarkBits.assign(bits, bits + bitsSize);
+    e.MarkRect[0] = w.Left;
+    e.MarkRect[1] = w.Top;
+    e.MarkRect[2] = w.Right;
+    e.MarkRect[3] = w.Bottom;
+    e.MarkOpacity = w.Opacity;
     // A header that claims more rows than the bits hold is refused.
     int64_t pitch = ((static_cast<int64_t>(header->biWidth) * header->biBitCount + 31) / 32) * 4;
     int64_t rows = header->biHeight < 0 ? -static_cast<int64_t>(header->biHeight) : header->biHeight;
     if (header->biWidth <= 0 || rows <= 0 || pitch * rows > static_cast<int64_t>(bitsSize)) {
-        item.MarkBits.clear();
+        e.MarkBits.clear();
     }
+}
+
+// The edits a record asks for.
+void ReadEdits(TItem& item) {
+    const TBatchTaskItem& r = item.Rec;
+    TChainEdits& e = item.Edits;
+    e.Brightness = r.Brightness;
+    e.Contrast = r.Contrast;
+    e.Saturation = r.Saturation;
+    e.Filter = r.Filter;
+    e.Flip = r.Flip;
+    e.Deinterlace = r.Deinterlace;
+    std::memcpy(e.Crop, r.Crop, sizeof e.Crop);
+    e.Rotation = r.Rotation;
+    e.Volume = r.Volume;
+    if (r.TextLayerOn == TextLayerOnMark) {
+        e.TextLayer = true;
+        FieldText(r.SubtitleFile, SubtitleFileUnits, e.SubtitleFile);
+        e.TextOpacity = r.TextOpacity;
+        std::memcpy(e.SubPicture.data(), &r.SubtitleID, 4);
+        std::memcpy(e.SubPicture.data() + 4, r.SubPicture, sizeof r.SubPicture);
+        std::memcpy(e.SubPicture.data() + 320, &r.TextOpacity, 4);
+    }
+    CopyWatermark(item);
+}
+
+// What the encoder of a record is to receive from the chain.
+TChainTarget TargetOf(const uint32_t* enc) {
+    TChainTarget t;
+    t.Size = {static_cast<int32_t>(enc[ewWidth]), static_cast<int32_t>(enc[ewHeight]),
+              static_cast<int32_t>(enc[ewInterpolation]), static_cast<int32_t>(enc[ewCropMode])};
+    t.FrameRate = RecordFrameRate(enc);
+    t.SampleRate = static_cast<int32_t>(enc[ewSampleRate]);
+    t.Channels = static_cast<int32_t>(enc[ewChannels]);
+    t.Bits = static_cast<int32_t>(enc[ewBitsPerSample]);
+    return t;
 }
 
 // The stages of one record: decoders, then the processors with the record's edits.
@@ -83,20 +122,6 @@ struct TMemberStages {
     std::shared_ptr<TAudioStage> Audio;
     double Start = 0, End = 0; // source range; End 0 = to the end
 };
-
-// Whether pictures need the processor: edits, a crop, a layer, a drawn subtitle, or an output
-// of another shape (the crop mode then decides). Plain size and rate changes are the encoder's.
-bool NeedsPictureWork(const TBatchTaskItem& r, const uint32_t* info, bool deinterlace) {
-    if (r.Brightness || r.Contrast || r.Saturation || r.Filter || r.Flip || deinterlace || r.Rotation)
-        return true;
-    if (r.Crop[0] || r.Crop[1] || r.Crop[2] || r.Crop[3]) return true;
-    if (r.Watermark.BitmapInfo || r.TextLayerOn == TextLayerOnMark || r.VideoDecParams[dpSubtitleID])
-        return true;
-    int64_t w = r.EncodeParam[ewWidth], h = r.EncodeParam[ewHeight];
-    int64_t sw = info[viWidth], sh = info[viHeight];
-    if (w == 0 || h == 0 || (w == sw && h == sh)) return false;
-    return sw <= 0 || sh <= 0 || w * sh != h * sw || info[viAspectNum] != info[viAspectDen];
-}
 
 // A DVD folder, a folder holding VIDEO_TS, an IFO file or a disc image.
 bool IsDvdSource(const std::string& path) {
@@ -130,83 +155,26 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
     }
     out.Start = std::isfinite(r.RangeStart) && r.RangeStart > 0 ? r.RangeStart : 0;
     out.End = std::isfinite(r.RangeEnd) && r.RangeEnd > out.Start ? r.RangeEnd : 0;
-    const uint32_t* enc = r.EncodeParam;
     TMemberStages dvd;
     bool isDvd = IsDvdSource(source);
     if (isDvd && !BuildDvdMember(source, r, wantVideo, wantAudio, dvd, error)) return false;
     out.Dvd = dvd.Dvd;
+    TChainTarget target = TargetOf(r.EncodeParam);
     if (wantVideo) {
-        std::shared_ptr<TVideoStage> dec;
-        // The record asks to deinterlace every HD source; pictures known to be whole frames are
-        // left as they are.
-        bool progressive = false;
-        if (isDvd) {
-            dec = dvd.Video;
-        } else {
+        std::shared_ptr<TVideoStage> dec = dvd.Video;
+        if (!isDvd) {
             auto file = std::make_shared<TFileVideoDecoder>();
-            if (file->Open(source, r.VideoDecParams)) {
-                progressive = file->MarkedProgressive();
-                dec = file;
-            }
+            if (file->Open(source, r.VideoDecParams)) dec = file;
         }
-        if (dec) {
-            bool deinterlace = r.Deinterlace != 0 && !dec->CopyMode() && !progressive;
-            if (dec->CopyMode() || !NeedsPictureWork(r, dec->Info(), deinterlace)) {
-                out.Video = dec;
-            } else {
-                TVideoSizeRecord size{static_cast<int32_t>(enc[ewWidth]), static_cast<int32_t>(enc[ewHeight]),
-                                      static_cast<int32_t>(enc[ewInterpolation]),
-                                      static_cast<int32_t>(enc[ewCropMode])};
-                auto p = std::make_shared<TVideoProcessor>(dec, &size, RecordFrameRate(enc));
-                p->SetCrop(r.Crop, static_cast<int32_t>(enc[ewCropMode]), true);
-                p->SetBrightness(r.Brightness);
-                p->SetContrast(r.Contrast);
-                p->SetSaturation(r.Saturation);
-                p->SetExFilter(r.Filter);
-                p->SetFlip(r.Flip);
-                p->SetDeinterlace(deinterlace ? r.Deinterlace : 0);
-                p->SetRotation(r.Rotation);
-                if (r.TextLayerOn == TextLayerOnMark) {
-                    std::string subtitleFile;
-                    FieldText(r.SubtitleFile, SubtitleFileUnits, subtitleFile);
-                    if (!subtitleFile.empty()) {
-                        p->SetSubtitleFile(subtitleFile, r.TextOpacity);
-                    } else {
-                        uint8_t sub[324] = {};
-                        std::memcpy(sub, &r.SubtitleID, 4);
-                        std::memcpy(sub + 4, r.SubPicture, sizeof r.SubPicture);
-                        std::memcpy(sub + 320, &r.TextOpacity, 4);
-                        p->SetSubPicture(sub, r.TextOpacity);
-                    }
-                }
-                if (!item.MarkBits.empty()) {
-                    const TWatermarkRecord& w = r.Watermark;
-                    float rect[4] = {w.Left, w.Top, w.Right, w.Bottom};
-                    p->SetWatermark(&item.MarkHeader, item.MarkBits.data(), w.Opacity, rect);
-                }
-                out.Video = p;
-            }
-        }
+        out.Video = BuildVideoChain(dec, target, item.Edits);
     }
     if (wantAudio) {
-        std::shared_ptr<TAudioStage> dec;
-        if (isDvd) {
-            dec = dvd.Audio;
-        } else {
+        std::shared_ptr<TAudioStage> dec = dvd.Audio;
+        if (!isDvd) {
             auto file = std::make_shared<TFileAudioDecoder>();
             if (file->Open(source, r.AudioDecParams)) dec = file;
         }
-        if (dec) {
-            if (dec->CopyMode()) {
-                out.Audio = dec;
-            } else {
-                auto p = std::make_shared<TAudioProcessor>(dec, static_cast<int32_t>(enc[ewSampleRate]),
-                                                           static_cast<int32_t>(enc[ewChannels]),
-                                                           static_cast<int32_t>(enc[ewAudioBits]), false);
-                p->SetVolume(std::max(r.Volume, 0));
-                out.Audio = p;
-            }
-        }
+        out.Audio = BuildAudioChain(dec, target, item.Edits);
     }
     if (!out.Video && !out.Audio) {
         error = "cannot read " + source;
@@ -215,7 +183,7 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
     return true;
 }
 
-// One output file (several when split) made from one or more records.
+// One output file (several when split) made from one record or a group of joined records.
 struct TOutputJob {
     std::vector<std::shared_ptr<void>> Dvds; // declared first: freed after the stages
     std::string OutputFile;
@@ -223,14 +191,14 @@ struct TOutputJob {
     std::shared_ptr<TVideoStage> Video;
     std::shared_ptr<TAudioStage> Audio;
     double Start = 0, End = 0, Length = 0;
-    std::vector<std::pair<double, double>> Pieces; // ranges of the pieces when split
 };
 
-std::string PieceName(const std::string& output, size_t index) {
-    size_t slash = output.rfind('/');
-    size_t dot = output.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = output.size();
-    return output.substr(0, dot) + "_" + std::to_string(index + 1) + output.substr(dot);
+// A member's length from its start to its end (the source's end when it has none).
+double MemberLength(const TMemberStages& m) {
+    double len = 0;
+    if (m.Video) len = m.Video->Duration();
+    if (m.Audio) len = std::max(len, m.Audio->Duration());
+    return (m.End > 0 ? std::min(m.End, len > 0 ? len : m.End) : len) - m.Start;
 }
 
 class TBatch : public THandleObject {
@@ -240,7 +208,7 @@ public:
     void Add(const TBatchTaskItem* rec) {
         auto item = std::make_shared<TItem>();
         std::memcpy(&item->Rec, rec, sizeof item->Rec);
-        CopyWatermark(*item);
+        ReadEdits(*item);
         std::lock_guard<std::mutex> g(FLock);
         FItems.push_back(std::move(item));
     }
@@ -302,7 +270,12 @@ public:
         std::lock_guard<std::mutex> tg(FThreadLock);
         if (FWorker.joinable()) FWorker.join();
     }
-    const std::string& LastError() const { return FError; }
+    // A copy the caller can hold while the worker goes on.
+    const char* LastError() {
+        std::lock_guard<std::mutex> g(FLock);
+        FErrorShown = FError;
+        return FErrorShown.c_str();
+    }
 
 private:
     void Post(void* wnd, uint32_t msg, int pos) {
@@ -310,100 +283,96 @@ private:
         if (wnd && post) post(wnd, msg, 0, static_cast<intptr_t>(pos & 0xFFFF));
     }
 
-    bool Prepare(const std::vector<std::shared_ptr<TItem>>& items, std::vector<TOutputJob>& jobs) {
+    // The outputs of a run, from its records: a record alone, or the records of one join group.
+    bool GroupByOutput(const std::vector<std::shared_ptr<TItem>>& items, std::vector<TOutputJob>& jobs) {
+        std::vector<int32_t> groups; // the join group of each job, 0 for a record alone
         for (const auto& item : items) {
             std::string output;
             if (!FieldText(item->Rec.OutputFile, OutputFileUnits, output) || output.empty())
                 return Fail("no output file");
-            auto it = std::find_if(jobs.begin(), jobs.end(),
-                                   [&](const TOutputJob& j) { return j.OutputFile == output; });
-            if (it == jobs.end()) {
+            int32_t group = item->Rec.JoinGroup;
+            auto it = std::find(groups.begin(), groups.end(), group);
+            if (group == 0 || it == groups.end()) {
                 jobs.push_back({});
-                it = jobs.end() - 1;
-                it->OutputFile = output;
+                jobs.back().OutputFile = output;
+                groups.push_back(group);
+                it = groups.end() - 1;
             }
-            it->Members.push_back(item.get());
-        }
-        for (TOutputJob& job : jobs) {
-            const uint32_t* enc = job.Members.front()->Rec.EncodeParam;
-            bool copy = enc[ewFormat] == CopyFourCC();
-            const TFormatMap* format = copy ? nullptr : FindFormat(enc[ewFormat]);
-            bool wantVideo = enc[ewNoVideo] == 0 && (!format || !format->VideoCodecs.empty());
-            bool wantAudio = enc[ewNoAudio] == 0 && (!format || !format->AudioCodecs.empty());
-            std::vector<TMemberStages> members;
-            for (const TItem* item : job.Members) {
-                TMemberStages m;
-                std::string error;
-                if (!BuildMember(*item, wantVideo, wantAudio, m, error)) return Fail(error);
-                if (m.Dvd) job.Dvds.push_back(m.Dvd);
-                members.push_back(std::move(m));
-            }
-            if (members.size() == 1) {
-                job.Video = members[0].Video;
-                job.Audio = members[0].Audio;
-                job.Start = members[0].Start;
-                job.End = members[0].End;
-                double len = 0;
-                if (job.Video) len = job.Video->Duration();
-                if (job.Audio) len = std::max(len, job.Audio->Duration());
-                job.Length = (job.End > 0 ? std::min(job.End, len > 0 ? len : job.End) : len) - job.Start;
-            } else {
-                // A joined output takes a kind of stream only when every member has it; copied
-                // streams join only when every member is coded alike.
-                bool allVideo = true, allAudio = true;
-                for (const auto& m : members) {
-                    allVideo = allVideo && m.Video && members[0].Video &&
-                               m.Video->CopyMode() == members[0].Video->CopyMode();
-                    allAudio = allAudio && m.Audio && members[0].Audio &&
-                               m.Audio->CopyMode() == members[0].Audio->CopyMode();
-                }
-                std::vector<TJoinedPart<TVideoStage>> vparts;
-                std::vector<TJoinedPart<TAudioStage>> aparts;
-                for (const auto& m : members) {
-                    double len = 0;
-                    if (m.Video) len = m.Video->Duration();
-                    if (m.Audio) len = std::max(len, m.Audio->Duration());
-                    double length = (m.End > 0 ? std::min(m.End, len > 0 ? len : m.End) : len) - m.Start;
-                    if (!(length > 0)) return Fail("a joined file has no length");
-                    vparts.push_back({m.Video, m.Start, length});
-                    aparts.push_back({m.Audio, m.Start, length});
-                    job.Length += length;
-                }
-                if (allVideo) {
-                    auto joined = std::make_shared<TJoinedVideo>(std::move(vparts));
-                    if (joined->CopyMode() && !joined->SameCoding())
-                        return Fail("the joined files are coded differently and cannot be copied into one");
-                    job.Video = joined;
-                }
-                if (allAudio) {
-                    auto joined = std::make_shared<TJoinedAudio>(std::move(aparts));
-                    if (joined->CopyMode() && !joined->SameCoding())
-                        return Fail("the joined files are coded differently and cannot be copied into one");
-                    job.Audio = joined;
-                }
-                if (!job.Video && !job.Audio) return Fail("the joined files share no stream");
-            }
-            SplitPieces(job);
+            TOutputJob& job = jobs[it - groups.begin()];
+            if (job.OutputFile != output) return Fail("the joined records name different outputs");
+            job.Members.push_back(item.get());
         }
         return true;
     }
 
-    void SplitPieces(TOutputJob& job) {
-        const TBatchTaskItem& r = job.Members.front()->Rec;
-        double piece = 0;
-        if (r.SplitMode == smByTime && r.SplitValue > 0) {
-            piece = r.SplitValue / 1000.0;
-        } else if (r.SplitMode == smBySize && r.SplitValue > 0) {
-            uint64_t perSecond = EstimateDiskSpace(r.EncodeParam, 1.0);
-            if (perSecond > 0)
-                piece = static_cast<double>(r.SplitValue) * 1024.0 / static_cast<double>(perSecond);
+    // Decoders and processors of every member of a job.
+    bool BuildStages(TOutputJob& job, std::vector<TMemberStages>& members) {
+        const uint32_t* enc = job.Members.front()->Rec.EncodeParam;
+        bool copy = enc[ewFormat] == CopyFourCC();
+        const TFormatMap* format = copy ? nullptr : FindFormat(enc[ewFormat]);
+        bool wantVideo = enc[ewNoVideo] == 0 && (!format || !format->VideoCodecs.empty());
+        bool wantAudio = enc[ewNoAudio] == 0 && (!format || !format->AudioCodecs.empty());
+        for (const TItem* item : job.Members) {
+            TMemberStages m;
+            std::string error;
+            if (!BuildMember(*item, wantVideo, wantAudio, m, error)) return Fail(error);
+            if (m.Dvd) job.Dvds.push_back(m.Dvd);
+            members.push_back(std::move(m));
         }
-        if (piece > 0 && job.Length > piece * 1.01) {
-            for (double t = 0; t < job.Length - 0.001; t += piece)
-                job.Pieces.push_back({job.Start + t, job.Start + std::min(t + piece, job.Length)});
-        } else {
-            job.Pieces.push_back({job.Start, job.End});
+        return true;
+    }
+
+    // The streams of a job: one member's own, or the members' one after another.
+    bool JoinMembers(TOutputJob& job, std::vector<TMemberStages>& members) {
+        if (members.size() == 1) {
+            job.Video = members[0].Video;
+            job.Audio = members[0].Audio;
+            job.Start = members[0].Start;
+            job.End = members[0].End;
+            job.Length = MemberLength(members[0]);
+            return true;
         }
+        // A joined output takes a kind of stream only when every member has it; copied
+        // streams join only when every member is coded alike.
+        bool allVideo = true, allAudio = true;
+        for (const auto& m : members) {
+            allVideo = allVideo && m.Video && members[0].Video &&
+                       m.Video->CopyMode() == members[0].Video->CopyMode();
+            allAudio = allAudio && m.Audio && members[0].Audio &&
+                       m.Audio->CopyMode() == members[0].Audio->CopyMode();
+        }
+        std::vector<TJoinedPart<TVideoStage>> vparts;
+        std::vector<TJoinedPart<TAudioStage>> aparts;
+        for (const auto& m : members) {
+            double length = MemberLength(m);
+            if (!(length > 0)) return Fail("a joined file has no length");
+            vparts.push_back({m.Video, m.Start, length});
+            aparts.push_back({m.Audio, m.Start, length});
+            job.Length += length;
+        }
+        if (allVideo) {
+            auto joined = std::make_shared<TJoinedVideo>(std::move(vparts));
+            if (joined->CopyMode() && !joined->SameCoding())
+                return Fail("the joined files are coded differently and cannot be copied into one");
+            job.Video = joined;
+        }
+        if (allAudio) {
+            auto joined = std::make_shared<TJoinedAudio>(std::move(aparts));
+            if (joined->CopyMode() && !joined->SameCoding())
+                return Fail("the joined files are coded differently and cannot be copied into one");
+            job.Audio = joined;
+        }
+        if (!job.Video && !job.Audio) return Fail("the joined files share no stream");
+        return true;
+    }
+
+    bool Prepare(const std::vector<std::shared_ptr<TItem>>& items, std::vector<TOutputJob>& jobs) {
+        if (!GroupByOutput(items, jobs)) return false;
+        for (TOutputJob& job : jobs) {
+            std::vector<TMemberStages> members;
+            if (!BuildStages(job, members) || !JoinMembers(job, members)) return false;
+        }
+        return true;
     }
 
     bool Fail(const std::string& why) {
@@ -426,34 +395,32 @@ private:
         int last = -1;
         for (TOutputJob& job : jobs) {
             double weight = std::max(job.Length, 0.001);
-            double pieceSpan = weight / static_cast<double>(job.Pieces.size());
-            for (size_t i = 0; i < job.Pieces.size(); ++i) {
-                TEncodeJob enc(job.Video, job.Audio);
-                enc.SetOutputFile(job.Pieces.size() > 1 ? PieceName(job.OutputFile, i) : job.OutputFile);
-                enc.SetRecord(job.Members.front()->Rec.EncodeParam);
-                // Joined stages start at 0: the members' ranges are inside them.
-                enc.SetRange(job.Pieces[i].first, job.Pieces[i].second);
-                {
-                    std::lock_guard<std::mutex> g(FLock);
-                    if (FStop) {
-                        if (FError.empty()) FError = "stopped";
-                        return false;
-                    }
-                    FJob = &enc;
-                    enc.SetPaused(FPaused);
+            const TBatchTaskItem& first = job.Members.front()->Rec;
+            TEncodeJob enc(job.Video, job.Audio);
+            enc.SetOutputFile(job.OutputFile);
+            enc.SetRecord(first.EncodeParam);
+            // Joined stages start at 0: the members' ranges are inside them.
+            enc.SetRange(job.Start, job.End);
+            enc.SetSplit(first.SplitMode, first.SplitValue);
+            {
+                std::lock_guard<std::mutex> g(FLock);
+                if (FStop) {
+                    if (FError.empty()) FError = "stopped";
+                    return false;
                 }
-                double base = done + pieceSpan * static_cast<double>(i);
-                bool ok = enc.Run([&](int pos) {
-                    int overall = static_cast<int>((base + pieceSpan * pos / 10000.0) / total * 10000.0);
-                    overall = std::clamp(overall, 0, 10000);
-                    if (overall > last) Post(wnd, BCM_PROGRESS, last = overall);
-                });
-                {
-                    std::lock_guard<std::mutex> g(FLock);
-                    FJob = nullptr;
-                }
-                if (!ok) return Fail(enc.LastError());
+                FJob = &enc;
+                enc.SetPaused(FPaused);
             }
+            bool ok = enc.Run([&](int pos) {
+                int overall = static_cast<int>((done + weight * pos / 10000.0) / total * 10000.0);
+                overall = std::clamp(overall, 0, 10000);
+                if (overall > last) Post(wnd, BCM_PROGRESS, last = overall);
+            });
+            {
+                std::lock_guard<std::mutex> g(FLock);
+                FJob = nullptr;
+            }
+            if (!ok) return Fail(enc.LastError());
             done += weight;
         }
         return true;
@@ -465,7 +432,7 @@ private:
     bool FStop = false, FPaused = false;
     TEncodeJob* FJob = nullptr;
     std::condition_variable FDone;
-    std::string FError;
+    std::string FError, FErrorShown;
     std::mutex FThreadLock; // starting and joining the worker
     std::thread FWorker;
 };
@@ -476,6 +443,7 @@ std::shared_ptr<TBatch> Batch(uint32_t h) {
 
 } // namespace
 
+namespace media::batch {
 extern "C" {
 
 // How messages are posted (the window layer's PostMessage); set once by the program.
@@ -539,7 +507,8 @@ int32_t BCWait(uint32_t h) {
 // The reason the last run failed, UTF-8 (valid until the next run).
 const char* BCGetLastError(uint32_t h) {
     auto b = Batch(h);
-    return b ? b->LastError().c_str() : "";
+    return b ? b->LastError() : "";
 }
 
 } // extern "C"
+} // namespace media::batch

@@ -3,6 +3,9 @@
 // that fills it. Little-endian, zeroed before it is filled; texts are terminated UTF-16.
 // Pointer slots of the watermark record carry registry handles (a bitmap, or a header block
 // and a bits block).
+#include "media/converter/Converter.h"
+#include "media/decmgr/DecMgr.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,7 +15,6 @@ constexpr size_t SourceFileUnits = 512; // 511 characters and the terminator
 constexpr size_t OutputFileUnits = 512;
 constexpr size_t SubtitleFileUnits = 260; // 259 characters and the terminator
 constexpr uint8_t TextLayerOnMark = 0xA1;
-constexpr uint32_t StreamCopyWord = 0xFFFFFFFFu;
 
 // Split modes: by duration (milliseconds), by size (kilobytes).
 enum TSplitMode : int32_t { smNone = 0, smByTime = 1, smBySize = 2 };
@@ -28,8 +30,8 @@ static_assert(sizeof(TWatermarkRecord) == 28);
 
 struct TBatchTaskItem {
     char16_t SourceFile[SourceFileUnits];
-    uint32_t VideoDecParams[9]; // word 4: stream copy
-    uint32_t AudioDecParams[9];
+    uint32_t VideoDecParams[DecoderParamWords];
+    uint32_t AudioDecParams[DecoderParamWords];
     int32_t Volume;
     int32_t Brightness;
     int32_t Contrast;
@@ -38,7 +40,10 @@ struct TBatchTaskItem {
     uint32_t Flip;
     int32_t Deinterlace;
     int32_t Crop[4];
-    uint8_t Reserved1[2200 - 1140];
+    // Records with the same nonzero group are joined into one output, in the order added;
+    // 0 stands alone. Two records naming one output are never joined without it.
+    int32_t JoinGroup;
+    uint8_t Reserved1[2200 - 1144];
     TWatermarkRecord Watermark;
     uint8_t Reserved2[4];
     double RangeStart;
@@ -47,7 +52,7 @@ struct TBatchTaskItem {
     double RangeEnd2;
     int32_t StreamIndex;
     uint8_t Reserved3[4];
-    uint32_t EncodeParam[28]; // word 9: the crop mode
+    uint32_t EncodeParam[EncodeRecordWords]; // word ewCropMode: the crop mode of the edits
     char16_t OutputFile[OutputFileUnits];
     uint8_t Reserved4[8];
     int32_t SplitMode;
@@ -66,9 +71,9 @@ struct TBatchTaskItem {
 
 static_assert(sizeof(TBatchTaskItem) == 4448);
 static_assert(offsetof(TBatchTaskItem, VideoDecParams) == 1024);
-static_assert(offsetof(TBatchTaskItem, VideoDecParams) + 4 * 4 == 1040);
+static_assert(offsetof(TBatchTaskItem, VideoDecParams) + dpwStreamCopy * 4 == 1040);
 static_assert(offsetof(TBatchTaskItem, AudioDecParams) == 1060);
-static_assert(offsetof(TBatchTaskItem, AudioDecParams) + 4 * 4 == 1076);
+static_assert(offsetof(TBatchTaskItem, AudioDecParams) + dpwStreamCopy * 4 == 1076);
 static_assert(offsetof(TBatchTaskItem, Volume) == 1096);
 static_assert(offsetof(TBatchTaskItem, Brightness) == 1100);
 static_assert(offsetof(TBatchTaskItem, Contrast) == 1104);
@@ -77,6 +82,7 @@ static_assert(offsetof(TBatchTaskItem, Filter) == 1112);
 static_assert(offsetof(TBatchTaskItem, Flip) == 1116);
 static_assert(offsetof(TBatchTaskItem, Deinterlace) == 1120);
 static_assert(offsetof(TBatchTaskItem, Crop) == 1124);
+static_assert(offsetof(TBatchTaskItem, JoinGroup) == 1140);
 static_assert(offsetof(TBatchTaskItem, Watermark) == 2200);
 static_assert(offsetof(TBatchTaskItem, RangeStart) == 2232);
 static_assert(offsetof(TBatchTaskItem, RangeEnd) == 2240);
@@ -84,7 +90,7 @@ static_assert(offsetof(TBatchTaskItem, RangeStart2) == 2248);
 static_assert(offsetof(TBatchTaskItem, RangeEnd2) == 2256);
 static_assert(offsetof(TBatchTaskItem, StreamIndex) == 2264);
 static_assert(offsetof(TBatchTaskItem, EncodeParam) == 2272);
-static_assert(offsetof(TBatchTaskItem, EncodeParam) + 9 * 4 == 2308);
+static_assert(offsetof(TBatchTaskItem, EncodeParam) + ewCropMode * 4 == 2308);
 static_assert(offsetof(TBatchTaskItem, OutputFile) == 2384);
 static_assert(offsetof(TBatchTaskItem, SplitMode) == 3416);
 static_assert(offsetof(TBatchTaskItem, SplitValue) == 3420);

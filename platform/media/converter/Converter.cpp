@@ -1,5 +1,6 @@
 // The encoder library: an encoder over a video and an audio stage handle (either may be 0),
 // run on a thread of its own, and the size estimate of an encode record.
+#include "Converter.h"
 #include "media/ffcommon/EncodeJob.h"
 #include "rtl/Ordinals.h"
 
@@ -56,6 +57,7 @@ std::shared_ptr<TEncoder> Encoder(uint32_t h) {
 
 } // namespace
 
+namespace media::converter {
 extern "C" {
 
 uint32_t QECreate(uint32_t video, uint32_t audio) {
@@ -194,5 +196,6 @@ uint64_t QEGetEstimateDiskSpaceEx(const uint32_t* record, double seconds) {
 }
 
 } // extern "C"
+} // namespace media::converter
 
 VC_EXPORT_ORDINALS({1, "QECreate"}, {2, "QEDestroy"});

@@ -1,10 +1,12 @@
 // The processing library: picture and sound processors over any stage handle (decoder,
 // processor, segment decoder, the player's stage).
+#include "DataProcess.h"
 #include "media/ffcommon/AudioProcessor.h"
 #include "media/ffcommon/FFCommon.h"
 #include "media/ffcommon/VideoProcessor.h"
 #include "rtl/Ordinals.h"
 
+#include <array>
 #include <cstring>
 
 using namespace media;
@@ -17,8 +19,13 @@ std::shared_ptr<TVideoProcessor> Video(uint32_t h) {
 std::shared_ptr<TAudioProcessor> Audio(uint32_t h) {
     return LookupAs<TAudioProcessor>(h);
 }
+std::array<int32_t, 4> CropWords(const TCropRect* rect) {
+    return rect ? std::array<int32_t, 4>{rect->Left, rect->Top, rect->Right, rect->Bottom}
+                : std::array<int32_t, 4>{};
+}
 } // namespace
 
+namespace media::dataprocess {
 extern "C" {
 
 // size: output width, height, interpolation, crop mode (null: as the source); frameRate of 0
@@ -55,17 +62,17 @@ const uint32_t* PCGetAudioInfo(uint32_t h) {
 }
 
 // rect: left, top, right, bottom in source pixels (all 0: no crop).
-int32_t PCSetCropRect(uint32_t h, const int32_t* rect) {
+int32_t PCSetCropRect(uint32_t h, const TCropRect* rect) {
     auto p = Video(h);
     if (!p) return 0;
-    p->SetCrop(rect, 0, false);
+    p->SetCrop(CropWords(rect).data());
     return 1;
 }
 
-int32_t PCSetCropRectEx(uint32_t h, const int32_t* rect, int32_t mode) {
+int32_t PCSetCropRectEx(uint32_t h, const TCropRect* rect, int32_t mode) {
     auto p = Video(h);
     if (!p) return 0;
-    p->SetCrop(rect, mode, true);
+    p->SetCrop(CropWords(rect).data(), mode);
     return 1;
 }
 
@@ -145,6 +152,7 @@ int32_t PCSaveSnapshot(uint32_t h, const char* fileName, int32_t format, int32_t
 }
 
 } // extern "C"
+} // namespace media::dataprocess
 
 VC_EXPORT_ORDINALS({1, "PCCreateVideoProcessor"}, {2, "PCDestroyVideoProcessor"},
                    {3, "PCCreateAudioProcessor"}, {4, "PCDestroyAudioProcessor"}, {5, "PCSetCropRect"},

@@ -1,5 +1,6 @@
 // The decoder library: media information of files, video and audio decoders, and the DVD
 // decoder entries (answered with 0 until the DVD reader backs them).
+#include "DecMgr.h"
 #include "DvdDecoder.h"
 #include "media/ffcommon/Dib.h"
 #include "media/ffcommon/FileDecoder.h"
@@ -49,6 +50,7 @@ QZHandle CreateDecoder(const char* fileName, uint32_t* info, const uint32_t* par
 
 } // namespace
 
+namespace media::decmgr {
 extern "C" {
 
 int32_t QZDecMgrInit() {
@@ -185,14 +187,21 @@ uint32_t QZCreateDVDDecoder(const char* path, const uint32_t* videoParams, const
                             uint32_t* info) {
     return media::dvd::CreateDvdDecoder(path, videoParams, audioParams, info);
 }
-void QZDVDDecoderDestroy(uint32_t h) { media::dvd::DestroyDvdDecoder(h); }
+void QZDVDDecoderDestroy(uint32_t h) {
+    media::dvd::DestroyDvdDecoder(h);
+}
 int32_t QZDVDSetDecoderParam(uint32_t h, int32_t param, int32_t value, int32_t) {
     return media::dvd::SetDvdDecoderParam(h, param, value);
 }
-uint32_t QZGetVideoDecoder(uint32_t h) { return media::dvd::DvdVideoDecoder(h); }
-uint32_t QZGetAudioDecoder(uint32_t h) { return media::dvd::DvdAudioDecoder(h); }
+uint32_t QZGetVideoDecoder(uint32_t h) {
+    return media::dvd::DvdVideoDecoder(h);
+}
+uint32_t QZGetAudioDecoder(uint32_t h) {
+    return media::dvd::DvdAudioDecoder(h);
+}
 
 } // extern "C"
+} // namespace media::decmgr
 
 VC_EXPORT_ORDINALS({30, "QZDecMgrInit"}, {31, "QZDecMgrUninit"}, {1, "QZGetMediaInfo"},
                    {2, "QZFreeMediaInfo"});

@@ -212,7 +212,7 @@ QZHandle CreateDvdDecoder(const char* path, const uint32_t* videoParams, const u
     if (!path || !videoParams) return 0;
     TDvdStructure dvd;
     if (!ReadDvdStructure(path, dvd)) return 0;
-    uint32_t program = videoParams[dpProgramID];
+    uint32_t program = videoParams[dpwProgramID];
     if (program < 1 || program > dvd.Titles.size()) return 0;
     const TTitle& title = dvd.Titles[program - 1];
     if (!title.Available) return 0;
@@ -220,7 +220,7 @@ QZHandle CreateDvdDecoder(const char* path, const uint32_t* videoParams, const u
     auto video = std::make_shared<TDvdVideoStage>();
     if (!video->Open(dvd, title)) return 0;
     auto dec = std::make_shared<TDvdDecoder>();
-    uint32_t track = audioParams ? audioParams[dpAudioTrackID] : 0;
+    uint32_t track = audioParams ? audioParams[dpwAudioTrack] : 0;
     if (!track && !title.Audio.empty()) track = title.Audio[0].ID;
     auto audio = std::make_shared<TDvdAudioStage>();
     if (!title.Audio.empty() && audio->Open(dvd, title, track)) {
@@ -229,7 +229,7 @@ QZHandle CreateDvdDecoder(const char* path, const uint32_t* videoParams, const u
     }
     if (info) std::memcpy(info, video->Info(), sizeof(TVideoInfo));
     // The chosen subtitle is the video block's; the audio block holds the title's first one.
-    video->SelectSubtitle(videoParams[dpSubtitleID]);
+    video->SelectSubtitle(videoParams[dpwSubtitle]);
     dec->Video = video;
     dec->VideoHandle = RegisterHandle(video);
     return RegisterHandle(dec);

@@ -94,7 +94,7 @@ std::unique_ptr<TMediaInfoRecord> BuildInfoRecord(const TDvdStructure& dvd) {
         std::array<uint32_t, ProgramRecordWords> p{};
         p[prIndex] = static_cast<uint32_t>(i);
         p[prID] = ProgramIDOfTitle(static_cast<int>(i));
-        PutDouble(p.data(), prDurationLo, t.Length);
+        PutDouble(p.data(), prDuration, t.Length);
         p[prVideoCount] = 1;
         p[prAudioCount] = static_cast<uint32_t>(audio.size());
         p[prVideoStreams] = Register(*rec, video);
@@ -103,7 +103,7 @@ std::unique_ptr<TMediaInfoRecord> BuildInfoRecord(const TDvdStructure& dvd) {
         p[prSubtitles] = Register(*rec, subs);
         programs.push_back(p);
     }
-    PutDouble(rec->Words.data(), miDurationLo, total);
+    PutDouble(rec->Words.data(), miDuration, total);
     rec->Words[miProgramCount] = static_cast<uint32_t>(programs.size());
     rec->Words[miPrograms] = Register(*rec, programs);
     return rec;

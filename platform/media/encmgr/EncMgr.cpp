@@ -1,5 +1,6 @@
 // The format library: the catalogue of every container this build can write, each with the
 // audio and video codecs it can hold, as an array of 424-byte records ended by a zero FourCC.
+#include "EncMgr.h"
 #include "media/core/HandleRegistry.h"
 #include "media/ffcommon/FFCommon.h"
 #include "media/ffcommon/FourCCTable.h"
@@ -15,27 +16,6 @@ using namespace media;
 using namespace media::ff;
 
 namespace {
-
-#pragma pack(push, 1)
-struct TCatalogueRecord {
-    uint32_t FourCC;       // word 0
-    char Name[64];         // words 1-16
-    char Extension[16];    // words 17-20
-    uint32_t Reserved[81]; // words 21-101
-    uint32_t AudioCount;   // word 102
-    uint32_t VideoCount;   // word 103
-    uint32_t AudioCodecs;  // word 104: handle of a block of codec-record handles
-    uint32_t VideoCodecs;  // word 105
-};
-struct TCodecRecord {
-    uint32_t FourCC;
-    char Name[64];
-};
-#pragma pack(pop)
-static_assert(sizeof(TCatalogueRecord) == 424);
-static_assert(offsetof(TCatalogueRecord, AudioCount) == 102 * 4);
-static_assert(offsetof(TCatalogueRecord, VideoCodecs) == 105 * 4);
-static_assert(sizeof(TCodecRecord) == 68);
 
 class TCatalogue : public THandleObject {
 public:
@@ -98,6 +78,7 @@ QZHandle CurrentHandle = 0;
 
 } // namespace
 
+namespace media::encmgr {
 extern "C" {
 
 // The manager: one instance holds the catalogue.
@@ -125,5 +106,6 @@ const void* EMGetFormatTable() {
 }
 
 } // extern "C"
+} // namespace media::encmgr
 
 VC_EXPORT_ORDINALS({5, "EMCreateManager"}, {6, "EMDestroyManager"}, {7, "EMGetFormatTable"});

@@ -2,6 +2,7 @@
 // A device-independent bitmap behind a registry handle: the 40-byte header followed by rows
 // padded to 4 bytes, bottom-up, BGR or BGRA. The bitmap and text libraries make them; the
 // processing library takes their header and bits for watermarks.
+#include "media/core/BitmapInfoHeader.h"
 #include "media/core/HandleRegistry.h"
 
 #include <cstdint>
@@ -12,22 +13,7 @@ struct AVFrame;
 
 namespace media::ff {
 
-#pragma pack(push, 1)
-struct TBitmapInfoHeader {
-    uint32_t biSize;
-    int32_t biWidth;
-    int32_t biHeight;
-    uint16_t biPlanes;
-    uint16_t biBitCount;
-    uint32_t biCompression;
-    uint32_t biSizeImage;
-    int32_t biXPelsPerMeter;
-    int32_t biYPelsPerMeter;
-    uint32_t biClrUsed;
-    uint32_t biClrImportant;
-};
-#pragma pack(pop)
-static_assert(sizeof(TBitmapInfoHeader) == 40);
+using media::TBitmapInfoHeader;
 
 class TDib : public THandleObject {
 public:

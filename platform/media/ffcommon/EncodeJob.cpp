@@ -22,7 +22,7 @@ namespace media::ff {
 
 double RecordFrameRate(const uint32_t* record) {
     double d;
-    std::memcpy(&d, record + ewFrameRateLo, 8);
+    std::memcpy(&d, record + ewFrameRate, 8);
     return std::isfinite(d) && d > 0 && d < 1000 ? d : 0;
 }
 
@@ -134,7 +134,7 @@ private:
     std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
     TFramePtr FScaled;
     TFramePtr FShared = NewFrame(); // a decoded picture the encoder takes unconverted
-    double FStartSec = 0; // source time of the current part's start
+    double FStartSec = 0;           // source time of the current part's start
     int64_t FPackets = 0;
     // What every part is made of.
     const TEncodeRecord* FRec = nullptr;
@@ -644,15 +644,12 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
 
 } // namespace
 
-namespace {
-// "<stem>_<n><ext>": the name of part n of a split output.
 std::string PartName(const std::string& output, size_t n) {
     size_t slash = output.rfind('/');
     size_t dot = output.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = output.size();
     return output.substr(0, dot) + "_" + std::to_string(n) + output.substr(dot);
 }
-} // namespace
 
 bool TEncodeJob::Run(const std::function<void(int)>& progress) {
     FError.clear();

@@ -3,6 +3,7 @@
 // output file. The file is written under a temporary name beside the output and renamed only
 // when it is complete; a failed or stopped run leaves nothing under the output name.
 #include "Stages.h"
+#include "media/converter/Converter.h"
 
 #include <array>
 #include <atomic>
@@ -13,27 +14,6 @@
 
 namespace media::ff {
 
-// Words of the 28-word encode record.
-enum TEncodeWord : int {
-    ewVideoCodec = 0,
-    ewWidth = 1,
-    ewHeight = 2,
-    ewFrameRateLo = 4,
-    ewFrameRateHi = 5,
-    ewVideoBitrate = 6,
-    ewCropMode = 9,
-    ewInterpolation = 10,
-    ewPictureFormat = 11,
-    ewPictureBits = 12,
-    ewAudioCodec = 18,
-    ewSampleRate = 19,
-    ewChannels = 20,
-    ewAudioBitrate = 21,
-    ewAudioBits = 24,
-    ewNoVideo = 25,
-    ewNoAudio = 26,
-    ewFormat = 27
-};
 using TEncodeRecord = std::array<uint32_t, 28>;
 
 class TEncodeJob {
@@ -83,5 +63,8 @@ private:
 uint64_t EstimateDiskSpace(const uint32_t* record, double seconds);
 
 double RecordFrameRate(const uint32_t* record);
+
+// "<stem>_<n><ext>": the name of part n (from 1) of an output split into several files.
+std::string PartName(const std::string& output, size_t n);
 
 } // namespace media::ff

@@ -116,9 +116,9 @@ void FillAudioInfo(const AVFormatContext* ctx, const AVStream* st, TAudioInfo& i
 // ---- shared file reading ---------------------------------------------------------------------
 
 bool TFileDecoder::OpenFile(const std::string& fileName, AVMediaType type, const uint32_t* params) {
-    uint32_t program = params ? params[dpProgramID] : 0;
-    uint32_t track = params && type == AVMEDIA_TYPE_AUDIO ? params[dpAudioTrackID] : 0;
-    FCopy = params && params[dpStreamCopy] == 0xFFFFFFFFu;
+    uint32_t program = params ? params[dpwProgramID] : 0;
+    uint32_t track = params && type == AVMEDIA_TYPE_AUDIO ? params[dpwAudioTrack] : 0;
+    FCopy = params && params[dpwStreamCopy] == StreamCopyParam;
     FInput = OpenInput(fileName, &FDeadline);
     if (!FInput) return false;
     FFileName = fileName;
@@ -280,7 +280,7 @@ bool TFileDecoder::ReadCopyPacket(AVPacket* out) {
 bool TFileVideoDecoder::Open(const std::string& fileName, const uint32_t* params) {
     if (!OpenFile(fileName, AVMEDIA_TYPE_VIDEO, params)) return false;
     FillVideoInfo(FInput.get(), FStream, FInfo);
-    if (params && SubtitleOrdinal(params[dpSubtitleID]) >= 0) FSubtitleID = params[dpSubtitleID];
+    if (params && SubtitleOrdinal(params[dpwSubtitle]) >= 0) FSubtitleID = params[dpwSubtitle];
     return true;
 }
 

@@ -2,13 +2,11 @@
 // Decoders over one media file: the first (or the chosen) video or audio stream of a program,
 // decoded with bounded effort so a corrupt file ends the stream instead of hanging.
 #include "Stages.h"
+#include "media/decmgr/DecMgr.h"
 
 #include <string>
 
 namespace media::ff {
-
-// Words of the nine-word decoder parameter block.
-enum TDecoderParamWord : int { dpProgramID = 1, dpAudioTrackID = 2, dpSubtitleID = 3, dpStreamCopy = 4 };
 
 // IDs handed out for tracks, subtitles and streams: the stream's index in the file plus one.
 inline uint32_t StreamIndexToID(int index) {
@@ -62,8 +60,7 @@ public:
     std::string SourceFileName() override { return FFileName; }
     int SubtitleOrdinal(uint32_t streamID) override;
     uint32_t SelectedSubtitleID() override { return FSubtitleID; }
-    // Whether the stream is marked as made of whole pictures; unmarked ones may be interlaced.
-    bool MarkedProgressive() const {
+    bool MarkedProgressive() override {
         return FStream && FStream->codecpar->field_order == AV_FIELD_PROGRESSIVE;
     }
 

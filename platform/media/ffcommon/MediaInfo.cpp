@@ -61,7 +61,7 @@ std::unique_ptr<TMediaInfoRecord> ReadMediaInfo(const std::string& fileName, int
 
     auto rec = std::make_unique<TMediaInfoRecord>();
     double duration = ctx->duration > 0 ? UsToSeconds(ctx->duration) : 0;
-    PutDouble(rec->Words.data(), miDurationLo, duration);
+    PutDouble(rec->Words.data(), miDuration, duration);
     rec->Words[miStreamCount] = ctx->nb_streams;
 
     struct TProgramStreams {
@@ -121,7 +121,7 @@ std::unique_ptr<TMediaInfoRecord> ReadMediaInfo(const std::string& fileName, int
         std::array<uint32_t, ProgramRecordWords> pr{};
         pr[prIndex] = static_cast<uint32_t>(p);
         pr[prID] = programs[p].ID;
-        PutDouble(pr.data(), prDurationLo, duration);
+        PutDouble(pr.data(), prDuration, duration);
         pr[prValue] =
             static_cast<uint32_t>(ctx->bit_rate > 0 && ctx->bit_rate < INT32_MAX ? ctx->bit_rate : 0);
         pr[prVideoCount] = static_cast<uint32_t>(video.size());

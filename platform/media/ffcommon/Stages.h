@@ -4,6 +4,7 @@
 // Frames leave every stage with pts in microseconds from the start of the source.
 #include "FFCommon.h"
 #include "media/core/HandleRegistry.h"
+#include "media/decmgr/DecMgr.h"
 
 #include <array>
 #include <cstdint>
@@ -11,32 +12,6 @@
 #include <string>
 
 namespace media::ff {
-
-// Information words of a video stage (ten) and an audio stage (eight).
-enum TVideoInfoWord : int {
-    viWidth = 0,
-    viHeight = 1,
-    viFrameRateLo = 2,
-    viFrameRateHi = 3,
-    viBitRate = 4,
-    viDurationMs = 5,
-    viCodec = 6,
-    viAspectNum = 7,
-    viAspectDen = 8,
-    viFlags = 9
-};
-enum TAudioInfoWord : int {
-    aiSampleRate = 0,
-    aiChannels = 1,
-    aiBits = 2,
-    aiBitRate = 3,
-    aiCodec = 4,
-    aiDurationMs = 5,
-    aiFlags = 6
-};
-// Flag bits of both: the source cannot seek; its length (and so an output size) is unknown.
-constexpr uint32_t InfoFlagNoSeek = 1;
-constexpr uint32_t InfoFlagUnknownLength = 2;
 
 using TVideoInfo = std::array<uint32_t, 10>;
 using TAudioInfo = std::array<uint32_t, 8>;
@@ -77,6 +52,8 @@ public:
     virtual bool NextFrame(TFramePtr& frame) = 0;
     // Current information words; the address stays valid while the stage lives.
     virtual const uint32_t* Info() = 0;
+    // Whether the source marks its pictures as whole frames; unmarked ones may be interlaced.
+    virtual bool MarkedProgressive() { return false; }
 };
 
 class TAudioStage : public TMediaStage {

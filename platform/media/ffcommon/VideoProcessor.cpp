@@ -110,7 +110,8 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
                             {"w", std::to_string(cw)},
                             {"h", std::to_string(ch)},
                             {"exact", "1"}});
-    if (s.Deinterlace) chain->Add("yadif", {});
+    // Pictures the source marks as whole frames are never deinterlaced.
+    if (s.Deinterlace && !(FInput && FInput->MarkedProgressive())) chain->Add("yadif", {});
     if (s.ExFilter & 2) chain->Add("hqdn3d", {});
     if (s.ExFilter & 1) chain->Add("unsharp", {});
     if (s.ExFilter & 4) chain->Add("hue", {{"s", "0"}});
@@ -210,14 +211,22 @@ bool TVideoProcessor::Seek(double seconds) {
     return true;
 }
 
-void TVideoProcessor::SetCrop(const int32_t* rect, int32_t mode, bool withMode) {
+void TVideoProcessor::PutCrop(const int32_t* rect, const int32_t* mode) {
     std::lock_guard<std::mutex> g(FLock);
     if (rect)
         std::memcpy(FSettings.Crop, rect, sizeof FSettings.Crop);
     else
         std::memset(FSettings.Crop, 0, sizeof FSettings.Crop);
-    if (withMode) FSettings.Size.CropMode = mode;
+    if (mode) FSettings.Size.CropMode = *mode;
     Changed();
+}
+
+void TVideoProcessor::SetCrop(const int32_t* rect) {
+    PutCrop(rect, nullptr);
+}
+
+void TVideoProcessor::SetCrop(const int32_t* rect, int32_t mode) {
+    PutCrop(rect, &mode);
 }
 
 #define VC_SETTER(Name, Field, Type)                                                                         \

@@ -5,6 +5,7 @@
 // than the one pulling frames.
 #include "FilterGraph.h"
 #include "Stages.h"
+#include "media/dataprocess/DataProcess.h"
 
 #include <memory>
 #include <mutex>
@@ -13,10 +14,7 @@
 
 namespace media::ff {
 
-struct TVideoSizeRecord {
-    int32_t Width, Height, Interpolation, CropMode;
-};
-static_assert(sizeof(TVideoSizeRecord) == 16);
+using media::TVideoSizeRecord;
 
 // Crop modes: how a picture meets an output size of another shape.
 enum TCropMode : int32_t { cmStretch = 0, cmLetterbox = 1, cmFill = 2 };
@@ -67,8 +65,11 @@ public:
     double Duration() override { return FInput ? FInput->Duration() : 0; }
     std::string SourceFileName() override { return FInput ? FInput->SourceFileName() : std::string(); }
     int SubtitleOrdinal(uint32_t id) override { return FInput ? FInput->SubtitleOrdinal(id) : -1; }
+    bool MarkedProgressive() override { return FInput && FInput->MarkedProgressive(); }
 
-    void SetCrop(const int32_t* rect, int32_t mode, bool withMode);
+    // The crop rectangle alone, or with the crop mode.
+    void SetCrop(const int32_t* rect);
+    void SetCrop(const int32_t* rect, int32_t mode);
     void SetBrightness(int32_t v);
     void SetContrast(int32_t v);
     void SetSaturation(int32_t v);
@@ -85,6 +86,7 @@ public:
 
 private:
     void Changed() { ++FGeneration; }
+    void PutCrop(const int32_t* rect, const int32_t* mode);
     bool Rebuild(const AVFrame* like);
     void BlendWatermark(AVFrame* frame);
 

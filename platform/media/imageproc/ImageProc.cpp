@@ -1,4 +1,5 @@
 // The bitmap library: DIB bitmaps behind handles, loaded from picture files.
+#include "ImageProc.h"
 #include "media/ffcommon/Dib.h"
 
 using namespace media;
@@ -10,6 +11,7 @@ std::shared_ptr<TDib> Dib(uint32_t h) {
 }
 } // namespace
 
+namespace media::imageproc {
 extern "C" {
 
 uint32_t DICreate() {
@@ -81,3 +83,4 @@ int32_t DIGetDataSize(uint32_t h) {
 }
 
 } // extern "C"
+} // namespace media::imageproc

@@ -295,7 +295,7 @@ void TPlayer::PresentLoop() {
             FCond.notify_all();
             uint64_t serial = FSerial;
             l.unlock();
-            Present(std::move(show), false);
+            Present(std::move(show), TShow::InTurn);
             l.lock();
             if (serial != FSerial || !FPlaying) continue;
         }
@@ -309,12 +309,12 @@ void TPlayer::PresentLoop() {
             FClock.Set(end > 0 ? end : now);
             FClock.Run(false);
             if (FOut) FOut->SetPaused(true);
-            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyPosition, 0);
-            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyEnd, 0);
+            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyPosition, FSelf);
+            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyEnd, FSelf);
             continue;
         }
         if (now >= FNextTick) {
-            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyPosition, 0);
+            PostMessage(FCallback, WM_PLAYERNOTIFY, NotifyPosition, FSelf);
             FNextTick += TickInterval; // steady ticks; after a stall, the next a whole step on
             if (FNextTick <= now) FNextTick = now + TickInterval;
         }
@@ -328,16 +328,16 @@ void TPlayer::PresentLoop() {
     }
 }
 
-void TPlayer::Present(TFramePtr frame, bool now) {
+void TPlayer::Present(TFramePtr frame, TShow show) {
     auto views = Views();
     {
         std::lock_guard<std::mutex> g(FCurrentLock);
         FCurrent = std::move(frame);
         for (auto& v : views)
-            v->Render(FCurrent.get(), now);
+            v->Render(FCurrent.get(), show);
     }
     for (auto& v : views) {
-        if (now)
+        if (show == TShow::Now)
             v->PaintNow();
         else
             v->PostFrame();
@@ -384,13 +384,13 @@ void TPlayer::Stop() {
     ResetLocked(FStart);
 }
 
-void TPlayer::Seek(double seconds, bool sync) {
+void TPlayer::Seek(double seconds, TSeekMode mode) {
     if (!std::isfinite(seconds)) return;
     std::unique_lock<std::mutex> l(FLock);
     double at = FStart + std::max(0.0, seconds);
     double end = EndTime();
     if (end > 0) at = std::min(at, end);
-    if (!sync && FPlaying) {
+    if (mode == TSeekMode::Async && FPlaying) {
         ResetLocked(at);
         FHold = FVideo && !FOut;
         if (FHold) FClock.Run(false);
@@ -420,7 +420,7 @@ void TPlayer::Seek(double seconds, bool sync) {
         }
         if (!ok) FVideoEnded = true;
     }
-    if (ok) Present(std::move(f), true);
+    if (ok) Present(std::move(f), TShow::Now);
 }
 
 void TPlayer::Forward() {
@@ -447,7 +447,7 @@ void TPlayer::Forward() {
         FClock.Set(pts);
         FLastPts = pts;
     }
-    Present(std::move(f), true);
+    Present(std::move(f), TShow::Now);
 }
 
 void TPlayer::Update() {
@@ -493,7 +493,7 @@ HWND TPlayer::Callback() {
     return FCallback;
 }
 
-uint32_t TPlayer::AddView(HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize) {
+uint32_t TPlayer::AddView(HWND host, const RECT& rect, int32_t mode, const TPlayerViewSize* videoSize) {
     auto view = std::make_shared<TPlayerView>(this, host, rect, mode, videoSize);
     if (!view->Wnd()) return 0;
     if (FVideoIn)

@@ -7,11 +7,13 @@
 // device a silent clock keeps time.
 #include "AudioOut.h"
 #include "PlayerView.h"
+#include "QZPlayer.h"
 #include "media/core/HandleRegistry.h"
 #include "media/ffcommon/AudioProcessor.h"
 #include "media/ffcommon/VideoProcessor.h"
 #include "win/WinApi.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -21,16 +23,10 @@
 
 namespace media::player {
 
-// Messages to the callback window.
-constexpr UINT WM_PLAYERNOTIFY = 3025; // WParam: NotifyPosition or NotifyEnd
-constexpr UINT WM_PLAYERCROPCHANGED = 5350;
-constexpr WPARAM NotifyPosition = 1;
-constexpr WPARAM NotifyEnd = 2;
 constexpr double TickInterval = 0.1; // seconds of play between position messages
 constexpr double LateLimit = 0.08;   // seconds a picture may be late before it is dropped
 
 // The clock the player reads, in seconds; tests and measures put their own in place.
-using TClockSource = double (*)(void* user);
 void SetClockSource(TClockSource source, void* user);
 
 class TPlayClock {
@@ -64,16 +60,21 @@ public:
     void Resume();
     void Forward();
     void Update();
-    void Seek(double seconds, bool sync);
+    // A synchronous seek shows the picture at the time before it returns.
+    enum class TSeekMode : uint8_t { Async, Sync };
+    void Seek(double seconds, TSeekMode mode);
     void SetPlayTime(double start, double length);
     double PlayedTime();
     double MovieLength();
     void SetVolume(int32_t volume);
     void SetCallback(HWND wnd);
     HWND Callback();
+    // The player's own handle, which its messages carry in LParam (players may share a host).
+    void SetSelf(uint32_t handle) { FSelf = handle; }
+    uint32_t Self() const { return FSelf; }
     uint32_t VideoProcessHandle() const { return FProcessHandle; }
 
-    uint32_t AddView(HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize);
+    uint32_t AddView(HWND host, const RECT& rect, int32_t mode, const TPlayerViewSize* videoSize);
     bool RemoveView(uint32_t view);
     std::shared_ptr<TPlayerView> View(uint32_t view);
     void RenderCurrent(TPlayerView* view);
@@ -90,7 +91,7 @@ private:
     double NowLocked();
     void ResetLocked(double position);
     bool ApplyVideoSeek(); // under FStageLock
-    void Present(TFramePtr frame, bool now);
+    void Present(TFramePtr frame, TShow show);
     std::vector<std::shared_ptr<TPlayerView>> Views();
 
     std::mutex FLock; // everything below but the stages
@@ -121,6 +122,7 @@ private:
     double FNextTick = 0, FLastPts = 0;
     int32_t FVolume = 100;
     HWND FCallback = nullptr;
+    std::atomic<uint32_t> FSelf{0};
     TPlayerStats FStats;
 
     std::mutex FViewLock;

@@ -36,11 +36,12 @@ TPlayerView* ViewOf(HWND wnd) {
 
 } // namespace
 
-TPlayerView::TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize)
+TPlayerView::TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode,
+                         const TPlayerViewSize* videoSize)
     : FPlayer(player), FMode(mode) {
-    if (videoSize && videoSize[0] > 0 && videoSize[1] > 0) {
-        FVideoW = videoSize[0];
-        FVideoH = videoSize[1];
+    if (videoSize && videoSize->Width > 0 && videoSize->Height > 0) {
+        FVideoW = videoSize->Width;
+        FVideoH = videoSize->Height;
     }
     EnsureViewClass(&TPlayerView::Proc);
     int w = std::max(0, rect.Right - rect.Left), h = std::max(0, rect.Bottom - rect.Top);
@@ -105,7 +106,8 @@ void TPlayerView::SetVideoSize(int w, int h) {
     FCropSet = false; // a crop of another picture means nothing here
 }
 
-void TPlayerView::Render(const AVFrame* f, bool now) {
+void TPlayerView::Render(const AVFrame* f, TShow show) {
+    const bool now = show == TShow::Now;
     if (!f || f->format != AV_PIX_FMT_BGRA || f->width <= 0 || f->height <= 0) return;
     std::unique_lock<std::mutex> g(FLock);
     if (!now)

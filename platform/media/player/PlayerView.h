@@ -2,6 +2,7 @@
 // A view window of the player inside a host window. The playing threads scale each picture into
 // the view's own buffer and post a message; the interface thread copies the buffer into the
 // window's pixels, with black around the picture.
+#include "QZPlayer.h"
 #include "ViewLayout.h"
 #include "media/core/HandleRegistry.h"
 #include "win/WinApi.h"
@@ -24,17 +25,20 @@ class TPlayer;
 // Posted to a view when a new picture waits in its buffer.
 constexpr UINT WM_VIEWFRAME = WM_USER + 0x150;
 
+// When a picture is shown: at once (seeks, steps), or in turn while playing.
+enum class TShow : uint8_t { InTurn, Now };
+
 class TPlayerView : public THandleObject {
 public:
     // rect: left, top, right, bottom in the host's client area. videoSize: width, height (may be
     // null), used for crop and shape until a picture arrives.
-    TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode, const int32_t* videoSize);
+    TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t mode, const TPlayerViewSize* videoSize);
     ~TPlayerView() override;
 
     HWND Wnd() const { return FWnd; }
-    // Any thread: scales a BGRA picture into the buffer. Unless now, first waits a little for
-    // the interface thread to show the picture before (so none is skipped while it keeps up).
-    void Render(const AVFrame* picture, bool now = true);
+    // Any thread: scales a BGRA picture into the buffer. A picture in turn first waits a little
+    // for the interface thread to show the one before (so none is skipped while it keeps up).
+    void Render(const AVFrame* picture, TShow show = TShow::Now);
     // Any thread: asks the interface thread to show the buffer (once while one is pending).
     void PostFrame();
     // Interface thread: copies the buffer into the window's pixels now.

@@ -16,11 +16,15 @@ std::shared_ptr<TPlayerView> ViewOf(uint32_t player, uint32_t view) {
 }
 } // namespace
 
+namespace media::player {
 extern "C" {
 
 uint32_t VPCreate() {
     ff::QuietLogs();
-    return RegisterHandle(std::make_shared<TPlayer>());
+    auto p = std::make_shared<TPlayer>();
+    uint32_t h = RegisterHandle(p);
+    p->SetSelf(h);
+    return h;
 }
 
 void VPDestroy(uint32_t h) {
@@ -62,14 +66,14 @@ VC_VP_CALL(VPUpdate, Update)
 int32_t VPSeek(uint32_t h, double seconds, int32_t /*flags*/) {
     auto p = Player(h);
     if (!p) return 0;
-    p->Seek(seconds, false);
+    p->Seek(seconds, TPlayer::TSeekMode::Async);
     return 1;
 }
 
 int32_t VPSyncSeek(uint32_t h, double seconds, int32_t /*flags*/) {
     auto p = Player(h);
     if (!p) return 0;
-    p->Seek(seconds, true);
+    p->Seek(seconds, TPlayer::TSeekMode::Sync);
     return 1;
 }
 
@@ -112,7 +116,7 @@ uint32_t VPCreateView(uint32_t h, HWND host, const RECT* rect, int32_t mode) {
 }
 
 // size: video width, video height, 0, 1.
-uint32_t VPCreateViewEx(uint32_t h, HWND host, const RECT* rect, const int32_t* size, int32_t mode) {
+uint32_t VPCreateViewEx(uint32_t h, HWND host, const RECT* rect, const TPlayerViewSize* size, int32_t mode) {
     auto p = Player(h);
     if (!p || !rect || !IsWindow(host)) return 0;
     return p->AddView(host, *rect, mode, size);
@@ -149,7 +153,7 @@ int32_t VPSetCropRect(uint32_t h, uint32_t view, const RECT* rect) {
     auto v = ViewOf(h, view);
     if (!v || !rect) return 0;
     v->SetCropRect(*rect);
-    if (HWND cb = p->Callback()) PostMessage(cb, WM_PLAYERCROPCHANGED, 0, 0);
+    if (HWND cb = p->Callback()) PostMessage(cb, WM_PLAYERCROPCHANGED, 0, p->Self());
     return 1;
 }
 
@@ -181,5 +185,6 @@ int32_t VPGetStats(uint32_t h, uint32_t view, uint64_t* out4) {
 }
 
 } // extern "C"
+} // namespace media::player
 
 VC_EXPORT_ORDINALS({3, "VPOpen"});

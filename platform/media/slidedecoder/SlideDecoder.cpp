@@ -2,6 +2,7 @@
 // stage (usually a processor the task makes) is asked for through the callback when the
 // segment is added and given back when the decoder is destroyed, so task code runs only on
 // the thread that builds and frees the chain, never on an encoding thread.
+#include "SlideDecoder.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/Stages.h"
 #include "rtl/Ordinals.h"
@@ -21,12 +22,7 @@ using namespace media::ff;
 
 namespace {
 
-using TSegmentCallback = uint32_t (*)(void* decoder, void* userData, int32_t mode);
-
-struct TRange {
-    double OutputStart, OutputEnd, SourceStart, SourceEnd;
-};
-static_assert(sizeof(TRange) == 32);
+using TRange = TSegmentRange;
 
 template <typename TStage> struct TSegment {
     TRange Range;
@@ -271,6 +267,7 @@ template <typename T> void Destroy(uint32_t h) {
 
 } // namespace
 
+namespace media::slidedecoder {
 extern "C" {
 
 // params: the 1088-byte block (width, height, frame rate double, picture FourCC, bits).
@@ -310,6 +307,7 @@ int32_t SDAddAudioSegment(uint32_t h, const uint32_t* /*audioInfo*/, const TRang
 }
 
 } // extern "C"
+} // namespace media::slidedecoder
 
 VC_EXPORT_ORDINALS({1, "SDCreateVideoDecoderDefault"}, {3, "SDDestroyVideoDecoder"},
                    {4, "SDCreateAudioDecoderDefault"}, {6, "SDDestroyAudioDecoder"},

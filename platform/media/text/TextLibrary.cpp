@@ -1,5 +1,6 @@
 // The text library: a text record rendered with Pango into a 32-bit bitmap of the bitmap
 // library (transparent around the glyphs).
+#include "TextLibrary.h"
 #include "media/ffcommon/Dib.h"
 #include "media/ffcommon/FFCommon.h"
 
@@ -14,27 +15,14 @@ using namespace media::ff;
 
 namespace {
 
-#pragma pack(push, 1)
-struct TTextRecord {
-    char16_t Text[1024];
-    char16_t FontName[128];
-    uint32_t Color; // 0x00BBGGRR
-    int32_t Size;   // points
-    uint32_t Style; // bold 1, italic 2, underline 4, strike-out 8
-    uint8_t Reserved[52];
-};
-#pragma pack(pop)
-static_assert(sizeof(TTextRecord) == 2368);
-static_assert(offsetof(TTextRecord, FontName) == 2048);
-static_assert(offsetof(TTextRecord, Color) == 2304);
-
 constexpr int MaxTextEdge = 8192;
 
 } // namespace
 
+namespace media::text {
 extern "C" {
 
-uint32_t GenerateNormalTextEx(const void* record, int32_t, int32_t, int32_t) {
+uint32_t GenerateNormalTextEx(const TTextRecord* record, int32_t, int32_t, int32_t) {
     if (!record) return 0;
     TTextRecord rec;
     std::memcpy(&rec, record, sizeof rec);
@@ -96,3 +84,4 @@ uint32_t GenerateNormalTextEx(const void* record, int32_t, int32_t, int32_t) {
 }
 
 } // extern "C"
+} // namespace media::text

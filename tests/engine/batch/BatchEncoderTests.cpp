@@ -138,6 +138,8 @@ TEST_F(BatchEncoder, JoinsRecordsNamingOneOutputIntoOneFile) {
     std::vector<TBatchTaskItem> items = {MakeItem(FixturePath(TFixture::Mp4), out, e),
                                          MakeItem(FixturePath(TFixture::Avi), out, e),
                                          MakeItem(FixturePath(TFixture::Mkv), out, e)};
+    for (auto& item : items)
+        item.JoinGroup = 1;
     items[1].RangeStart = 0.5; // members keep their own ranges
     items[2].RangeEnd = 1.0;
     double expected =
@@ -152,13 +154,26 @@ TEST_F(BatchEncoder, JoinsRecordsNamingOneOutputIntoOneFile) {
         EXPECT_GT(log.Positions[i], log.Positions[i - 1]);
 }
 
+TEST_F(BatchEncoder, RecordsNamingOneOutputAreJoinedOnlyWithinAJoinGroup) {
+    // Two unrelated records with one output name are converted each on its own, the second
+    // replacing the first: the file holds one clip, not both joined.
+    std::string out = Dir + "/same.mp4";
+    TEventLog log;
+    ASSERT_EQ(RunBatch({MakeItem(FixturePath(TFixture::Mp4), out, {}),
+                        MakeItem(FixturePath(TFixture::Avi), out, {})},
+                       log),
+              bsDone);
+    EXPECT_NEAR(Probe(out).Duration, Probe(FixturePath(TFixture::Avi)).Duration, 0.05);
+}
+
 TEST_F(BatchEncoder, CopiesStreamsUnchanged) {
     std::string out = Dir + "/copy.mkv";
     TEncodeSpec e;
     e.Format = "COPY";
     e.Video = e.Audio = nullptr;
     TBatchTaskItem item = MakeItem(FixturePath(TFixture::Mp4), out, e);
-    item.VideoDecParams[4] = item.AudioDecParams[4] = media::batch::StreamCopyWord;
+    item.VideoDecParams[media::dpwStreamCopy] = item.AudioDecParams[media::dpwStreamCopy] =
+        media::StreamCopyParam;
     ASSERT_EQ(RunOne(item), bsDone);
     TProbe p = Probe(out);
     EXPECT_EQ(p.VideoCodec, "h264");
@@ -200,10 +215,11 @@ TEST_F(BatchEncoder, CropsAndDrawsTheWatermarkInItsPlace) {
 }
 
 TEST_F(BatchEncoder, SplitsByTimeOrSizeIntoNumberedFiles) {
-    // By size: about 66 kB a second at these rates, so 70 kB pieces hold about a second each.
+    // By size the pieces are cut by the bytes written: the sound alone gives about 16 kB a
+    // second, so 16 kB pieces make at least two.
     const struct {
         int32_t Mode, Value;
-    } cases[] = {{media::batch::smByTime, 1000}, {media::batch::smBySize, 70}};
+    } cases[] = {{media::batch::smByTime, 1000}, {media::batch::smBySize, 16}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Mode);
         std::string dir = Dir + "/" + std::to_string(c.Mode);
@@ -215,9 +231,13 @@ TEST_F(BatchEncoder, SplitsByTimeOrSizeIntoNumberedFiles) {
         item.SplitMode = c.Mode;
         item.SplitValue = c.Value;
         ASSERT_EQ(RunOne(item), bsDone);
-        double first = Probe(dir + "/split_1.mp4").Duration, second = Probe(dir + "/split_2.mp4").Duration;
-        EXPECT_NEAR(first + second, 2.0, 0.1);
-        EXPECT_GT(first, 0.8);
+        double total = 0;
+        int pieces = 0;
+        for (; media::test::FileExists(dir + "/split_" + std::to_string(pieces + 1) + ".mp4"); ++pieces)
+            total += Probe(dir + "/split_" + std::to_string(pieces + 1) + ".mp4").Duration;
+        EXPECT_GE(pieces, 2);
+        EXPECT_NEAR(total, 2.0, 0.1);
+        EXPECT_GT(Probe(dir + "/split_1.mp4").Duration, 0.3);
         EXPECT_FALSE(media::test::FileExists(dir + "/split.mp4"));
     }
 }
@@ -349,7 +369,9 @@ TEST_F(BatchEncoder, BurnsTheChosenDvdSubtitleIntoTheTitle) {
     }
     // The box's middle (the canvas is 720 x 576, the output half of it) turns white.
     int cx = (box.X + box.W / 2) / 2, cy = (box.Y + box.H / 2) / 2;
-    auto bright = [](int32_t rgb) { return ((rgb >> 16) & 255) > 200 && ((rgb >> 8) & 255) > 200 && (rgb & 255) > 200; };
+    auto bright = [](int32_t rgb) {
+        return ((rgb >> 16) & 255) > 200 && ((rgb >> 8) & 255) > 200 && (rgb & 255) > 200;
+    };
     EXPECT_TRUE(bright(shown[1].Pixel(cx, cy)));
     EXPECT_NE(shown[0].Pixel(cx, cy), shown[1].Pixel(cx, cy));
     // Far from the box the pictures agree (up to coding noise).
@@ -509,7 +531,9 @@ TEST_F(BatchEncoder, JoinsCopiedStreamsOfFilesCodedAlikeAndRefusesOthers) {
     copy.Video = copy.Audio = nullptr;
     auto member = [&](TFixture f, const std::string& out) {
         TBatchTaskItem item = MakeItem(FixturePath(f), out, copy);
-        item.VideoDecParams[4] = item.AudioDecParams[4] = media::batch::StreamCopyWord;
+        item.VideoDecParams[media::dpwStreamCopy] = item.AudioDecParams[media::dpwStreamCopy] =
+            media::StreamCopyParam;
+        item.JoinGroup = 1;
         return item;
     };
     std::string alike = Dir + "/alike.mp4";

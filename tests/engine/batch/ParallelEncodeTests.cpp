@@ -25,7 +25,7 @@ struct TOwner {
     std::map<TMediaTask*, std::vector<int32_t>> Positions, Ends;
     int32_t MostRunning = 0;
     int32_t OnTaskEvent(TMediaEncodeTask* task, int32_t state, int32_t position, int32_t max, int32_t) {
-        MostRunning = std::max(MostRunning, List->Running + (state == bsProgress ? 0 : 1));
+        MostRunning = std::max(MostRunning, List->Running() + (state == bsProgress ? 0 : 1));
         if (state == bsProgress) {
             EXPECT_EQ(max, BatchProgressMax);
             Positions[task->Task].push_back(position);
@@ -143,7 +143,7 @@ TEST_F(ParallelEncode, RunsEveryTaskOnceThroughTheMessageLoopWithLimitsOneAndFou
         owner.List = &list;
         list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
         EXPECT_TRUE(list.StartNextTasks());
-        EXPECT_EQ(list.Running, limit);
+        EXPECT_EQ(list.Running(), limit);
         PumpUntil([&] { return list.Finished(); });
         EXPECT_LE(owner.MostRunning, limit);
         for (const auto& t : list) {
@@ -156,7 +156,7 @@ TEST_F(ParallelEncode, RunsEveryTaskOnceThroughTheMessageLoopWithLimitsOneAndFou
             EXPECT_EQ(pos.back(), 10000);
         }
         EXPECT_NEAR(list.GetDoneTime(), list.GetTotalDuration(), 1e-9);
-        EXPECT_TRUE(list.BusyDrives.Count() == 0);
+        EXPECT_TRUE(list.BusyDrives().Count() == 0);
         CheckOutputs();
         for (const char* f : {"marked.mp4", "clip.avi", "joined.mp4", "copy.mkv", "sound.mp3"})
             std::remove((Dir + "/" + f).c_str());
@@ -210,14 +210,95 @@ TEST_F(ParallelEncode, AFailedStartEndsThatTaskOnceAndTheOthersStillRunOnce) {
     owner.List = &list;
     list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
     list.StartNextTasks();
-    EXPECT_EQ(list.Running, 2);
+    EXPECT_EQ(list.Running(), 2);
     auto* failed = static_cast<TMediaParallelEncodeTask*>(list.GetItem(1));
-    EXPECT_NE(failed->LastError.find("longer than 511"), std::string::npos) << failed->LastError;
+    EXPECT_NE(failed->LastError().find("longer than 511"), std::string::npos) << failed->LastError();
     PumpUntil([&] { return list.Finished(); });
     EXPECT_EQ(owner.Ends[list.GetItem(0)->Task], std::vector<int32_t>{bsDone});
     EXPECT_EQ(owner.Ends[list.GetItem(1)->Task], std::vector<int32_t>{bsFailed});
     EXPECT_EQ(owner.Ends[list.GetItem(2)->Task], std::vector<int32_t>{bsDone});
-    EXPECT_EQ(list.Running, 0);
+    EXPECT_EQ(list.Running(), 0);
+}
+
+TEST_F(ParallelEncode, TheReasonARunOrAStartFailedReachesTheCallerAsText) {
+    // A run that fails: the source went after the task was made.
+    std::string gone = Dir + "/gone.mp4";
+    std::filesystem::copy_file(FixturePath(TFixture::Mp4), gone);
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(gone, 0), "gone");
+    t->OutputName = "out.mp4";
+    SetEncode(t, {});
+    mgr.Tasks()->Add(t);
+    std::filesystem::remove(gone);
+    {
+        TMediaParallelEncodeTaskList list(&mgr);
+        TOwner owner;
+        owner.List = &list;
+        list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
+        ASSERT_TRUE(list.StartNextTasks());
+        PumpUntil([&] { return list.Finished(); });
+        auto* task = static_cast<TMediaParallelEncodeTask*>(list.GetItem(0));
+        EXPECT_EQ(owner.Ends[t], std::vector<int32_t>{bsFailed});
+        EXPECT_NE(task->LastError().find("gone.mp4"), std::string::npos) << task->LastError();
+    }
+    // A start that fails: the batch library is not there.
+    UnloadBatchConvProc();
+    SetMediaLibraryFolder(Dir);
+    {
+        TMediaParallelEncodeTaskList list(&mgr);
+        EXPECT_FALSE(list.StartNextTasks());
+        auto* task = static_cast<TMediaParallelEncodeTask*>(list.GetItem(0));
+        EXPECT_NE(task->LastError().find("QZ_BatchConvProc.so"), std::string::npos) << task->LastError();
+    }
+    SetMediaLibraryFolder(VC_PROGRAM_DIR);
+}
+
+TEST_F(ParallelEncode, AMergeAndAFurtherProfileOfItConvertInOneBatch) {
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    TEncodeSpec asSource{"MMP4", "H264", "AAC ", 0, 0, 0, 0, 0, 44100, 2};
+    std::vector<TMediaTask*> members;
+    for (TFixture f : {TFixture::Mp4, TFixture::Avi}) {
+        TMediaBaseTask* m = AddFileTask(mgr, f, "member", asSource);
+        m->Merged = true;
+        members.push_back(m);
+    }
+    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
+    merge->OutputName = "joined.mp4";
+    SetEncode(merge, asSource);
+    mgr.Tasks()->Add(merge);
+    for (TMediaTask* m : members)
+        merge->MergeSource()->AddTask(m);
+    TMediaTask* variant = merge->CreateMultiProfileTask();
+    variant->OutputName = "small.mp4";
+    SetEncode(variant, {"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2});
+
+    TMediaParallelEncodeTaskList list(&mgr);
+    ASSERT_EQ(list.GetCount(), 2);
+    list.Limit = 2;
+    TOwner owner;
+    owner.List = &list;
+    list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
+    ASSERT_TRUE(list.StartNextTasks());
+    PumpUntil([&] { return list.Finished(); });
+    EXPECT_EQ(owner.Ends[merge], std::vector<int32_t>{bsDone});
+    EXPECT_EQ(owner.Ends[variant], std::vector<int32_t>{bsDone});
+    // Nothing asked the merged source for its size before: the record still names the members'.
+    EXPECT_EQ(merge->GetEncodeParams()->GetParams()[ewWidth], 320u);
+    EXPECT_NEAR(merge->GetEncodeParams()->GetFrameRate(), 25.0, 0.01);
+    double total = Probe(FixturePath(TFixture::Mp4)).Duration + Probe(FixturePath(TFixture::Avi)).Duration;
+    const struct {
+        const char* File;
+        int Width;
+    } outputs[] = {{"joined.mp4", 320}, {"small.mp4", 160}};
+    for (const auto& o : outputs) {
+        SCOPED_TRACE(o.File);
+        TProbe p = Probe(Dir + "/" + o.File);
+        ASSERT_TRUE(p.Opened);
+        EXPECT_EQ(p.Width, o.Width);
+        EXPECT_NEAR(p.Duration, total, 0.05);
+    }
 }
 
 std::string FakeRoot(const std::string& path) {
@@ -241,12 +322,12 @@ TEST_F(ParallelEncode, TasksFromOneOpticalDriveNeverRunTogetherAndHoldBackLaterT
     owner.List = &list;
     list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
     list.StartNextTasks();
-    EXPECT_EQ(list.Running, 1);
-    ASSERT_EQ(list.BusyDrives.Count(), 1);
-    EXPECT_EQ(list.BusyDrives[0], "/media/cdrom");
+    EXPECT_EQ(list.Running(), 1);
+    ASSERT_EQ(list.BusyDrives().Count(), 1);
+    EXPECT_EQ(list.BusyDrives()[0], "/media/cdrom");
     PumpUntil([&] { return list.Finished(); });
     EXPECT_EQ(owner.MostRunning, 2); // b and c together, never a and b
-    EXPECT_EQ(list.BusyDrives.Count(), 0);
+    EXPECT_EQ(list.BusyDrives().Count(), 0);
     SetDriveQuery({});
 }
 

@@ -40,7 +40,7 @@ TEST_F(DibImages, LoadCloneAndOwnership) {
 
     // Not owned: the handle outlives the wrapper.
     uint32_t h = image->Handle();
-    { TDibImage borrowed(h, false); }
+    { TDibImage borrowed(h, THandleOwnership::Borrowed); }
     EXPECT_NE(media::LookupHandle(h), nullptr);
     image.reset();
     EXPECT_EQ(media::LookupHandle(h), nullptr);
@@ -52,7 +52,7 @@ TEST_F(DibImages, RenderedTextBecomesAnImage) {
                         FontStylesToTextStyle(FontStyleSet({fsBold})));
     uint32_t h = RenderNormalText(rec);
     ASSERT_NE(h, 0u);
-    TDibImage image(h, true);
+    TDibImage image(h, THandleOwnership::Owned);
     EXPECT_GT(image.GetWidth(), 100);
     FillTextImageRecord(rec, "", "DejaVu Sans", 0xFFFFFF, 36, 0);
     EXPECT_EQ(RenderNormalText(rec), 0u);

@@ -162,7 +162,8 @@ TEST_F(MediaBindings, ProcessorOverThePlayersHandleLeavesItAlive) {
     uint32_t handle = owned->GetHandle();
     ASSERT_NE(handle, 0u);
     {
-        TIntf<TVideoMediaProcessor> wrapped(TVideoMediaProcessor::CreateFromHandle(handle, false));
+        TIntf<TVideoMediaProcessor> wrapped(
+            TVideoMediaProcessor::CreateFromHandle(handle, THandleOwnership::Borrowed));
         wrapped->SetFlipFlag(3);
         EXPECT_EQ(wrapped->FlipFlags(), 3u);
     }

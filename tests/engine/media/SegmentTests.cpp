@@ -50,8 +50,9 @@ struct TFakeTask {
         if (!t->Audio) {
             TIntf<TAudioDecoder> dec(new TAudioDecoder(t->File, 0, nullptr));
             const uint32_t* p = decoder->Params();
-            t->Audio = new TAudioMediaProcessor(dec.Get(), static_cast<int32_t>(p[0]),
-                                                static_cast<int32_t>(p[1]), static_cast<int32_t>(p[2]), true);
+            t->Audio =
+                new TAudioMediaProcessor(dec.Get(), static_cast<int32_t>(p[0]), static_cast<int32_t>(p[1]),
+                                         static_cast<int32_t>(p[2]), TSoundSync::KeepSync);
         }
         t->Audio->_AddRef();
         return t->Audio->GetHandle();

@@ -146,6 +146,32 @@ TEST_F(PlayerTest, DestroyingTheHostWhilePlayingStopsAndRestoresItsProcedure) {
     Advance(0.2); // nothing reaches the gone window
 }
 
+TEST_F(PlayerTest, TwoPlayersOnOneHostEachHearTheirOwnMessages) {
+    std::string clip = FixturePath(TFixture::Mp4);
+    ASSERT_FALSE(clip.empty());
+    TMediaPlayer first, second;
+    TEvents a, b;
+    a.Attach(first);
+    b.Attach(second);
+    ASSERT_TRUE(first.OpenFile(clip, 0, nullptr, nullptr));
+    ASSERT_TRUE(second.OpenFile(clip, 0, nullptr, nullptr));
+    first.CreateView(Host, RECT{0, 0, 160, 120}, nullptr, 1);
+    second.CreateView(Host, RECT{160, 0, 320, 120}, nullptr, 1);
+    EXPECT_EQ(second.SubclassedWindow(), Host);
+    first.SetPlayRange(0, 0.3);
+    second.SetPlayRange(0, 0.9);
+    first.Play();
+    second.Play();
+    ASSERT_TRUE(PumpUntil([&] { return !a.Positions.empty() && !b.Positions.empty(); }));
+    Advance(0.5);
+    ASSERT_TRUE(PumpUntil([&] { return first.State() == psStopped; }));
+    EXPECT_EQ(second.State(), psPlaying); // the first's end was not taken for the second's
+    Advance(0.6);
+    ASSERT_TRUE(PumpUntil([&] { return second.State() == psStopped; }));
+    EXPECT_LE(a.Positions.back(), 0.3 + 1e-6);
+    EXPECT_GT(b.Positions.back(), 0.3);
+}
+
 TEST_F(PlayerTest, BrightnessOnTheProcessingHandleShowsInTheNextPicture) {
     std::string clip = FixturePath(TFixture::VideoOnly);
     ASSERT_FALSE(clip.empty());

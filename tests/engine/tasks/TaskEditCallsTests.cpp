@@ -91,7 +91,7 @@ TEST_F(EditCalls, ProcessorReceivesEverySettingInOrder) {
     EXPECT_EQ(media::LiveHandleCount(), live); // the name's block goes after the call
 
     TIntf<TFakeAudio> sound(new TFakeAudio);
-    TIntf<TAudioMediaProcessor> a(new TAudioMediaProcessor(sound.Get(), 44100, 2, 16, true));
+    TIntf<TAudioMediaProcessor> a(new TAudioMediaProcessor(sound.Get(), 44100, 2, 16, TSoundSync::KeepSync));
     Clear();
     e->Volume = 150;
     e->ApplyVolume(a.Get());

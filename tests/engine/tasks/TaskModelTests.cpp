@@ -1,7 +1,5 @@
 #include "TaskTestUtils.h"
 
-#include "vcl/Graphics.h"
-
 #include <climits>
 #include <set>
 
@@ -139,13 +137,13 @@ TEST(TaskModel, CloneAndAssignKeepEveryField) {
     e->WatermarkTransparency = 40;
     e->WatermarkText = "mark";
     e->WatermarkFile = "/x.png";
-    e->WatermarkFont()->SetName("Serif");
+    e->WatermarkFont()->Name = "Serif";
     e->TextLayerEnabled = true;
     e->TextPos = {0.3f, 0.9f};
     e->TextTransparency = 25;
     e->SubtitleMode = 2;
     e->SubtitleValue = 77;
-    e->TextFont()->SetColor(clRed);
+    e->TextFont()->Color = 0x0000FF;
     e->Rotation = 90;
     e->SubtitleFile = "/subs.srt";
     e->CropMode = 2;
@@ -200,14 +198,14 @@ TEST(TaskModel, CloneAndAssignKeepEveryField) {
     EXPECT_EQ(ce->WatermarkTransparency, 40);
     EXPECT_EQ(ce->WatermarkText, "mark");
     EXPECT_EQ(ce->WatermarkFile, "/x.png");
-    EXPECT_EQ(ce->WatermarkFont()->Name(), "Serif");
-    EXPECT_EQ(ce->WatermarkFont()->Size(), 36);
+    EXPECT_EQ(ce->WatermarkFont()->Name, "Serif");
+    EXPECT_EQ(ce->WatermarkFont()->Size, 36);
     EXPECT_TRUE(ce->TextLayerEnabled);
     EXPECT_FLOAT_EQ(ce->TextPos.X, 0.3f);
     EXPECT_EQ(ce->TextTransparency, 25);
     EXPECT_EQ(ce->SubtitleMode, 2);
     EXPECT_EQ(ce->SubtitleValue, 77);
-    EXPECT_EQ(ce->TextFont()->Color(), clRed);
+    EXPECT_EQ(ce->TextFont()->Color, 0x0000FFu);
     EXPECT_DOUBLE_EQ(ce->Rotation, 90);
     EXPECT_EQ(ce->SubtitleFile, "/subs.srt");
     EXPECT_EQ(ce->CropMode, 2);
@@ -311,6 +309,33 @@ TEST(TaskModel, VariantsShareTheParentsSourceAndGiveItBack) {
     delete w;
     EXPECT_EQ(t->GetSource()->Owner, t);
     EXPECT_EQ(t->Children()->GetCount(), 0);
+}
+
+TEST(TaskModel, ATaskBuiltOffAListGivesItsManagerToVariantsAndClipsWhenAdded) {
+    TDeleteLog log; // outlives the manager, which tells it of every task it frees
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = "/out";
+    mgr.AddListener(MakeEvent<&TDeleteLog::Deleting>(&log));
+    auto* t = new TMediaBaseTask(nullptr, new TFakeSource(5), "clip.mp4");
+    TMediaTask* variant = t->CreateMultiProfileTask();
+    variant->Name = "variant";
+    variant->OutputName = "v.mp4";
+    TMediaTask* clip = t->AddClip();
+    EXPECT_EQ(variant->Manager(), nullptr);
+    mgr.Tasks()->Add(t);
+    EXPECT_EQ(variant->Manager(), &mgr);
+    EXPECT_EQ(clip->Manager(), &mgr);
+    EXPECT_EQ(variant->GetOutputFileName(), "/out/v.mp4");
+    variant->Delete();
+    ASSERT_EQ(log.Names.size(), 1u);
+    EXPECT_EQ(log.Names[0], "variant");
+
+    // A merge made off the list hears of its members' deletion once it joins the manager.
+    auto* merge = new TMediaMergeTask(nullptr, "joined");
+    merge->MergeSource()->AddTask(t);
+    mgr.Tasks()->Add(merge);
+    t->Delete();
+    EXPECT_EQ(merge->MergeSource()->Members()->GetCount(), 0);
 }
 
 TEST(TaskModel, MergeSumsMembersAndSurvivesTheirDeletion) {

@@ -4,7 +4,6 @@
 #include "foundation/IniConfig.h"
 #include "foundation/WideFileUtils.h"
 #include "tests/platform/media/common/MediaFixtures.h"
-#include "vcl/Graphics.h"
 
 #include <cstring>
 #include <fstream>
@@ -221,8 +220,8 @@ TEST(EditParams, PositionsAreFractionsOfTheOutput) {
     TMediaTaskEditParams* e = t->GetEditParams();
     EXPECT_EQ(e->Volume, 100);
     EXPECT_EQ(e->CropMode, 1);
-    EXPECT_EQ(e->TextFont()->Size(), 36);
-    EXPECT_EQ(e->WatermarkFont()->Color(), clWhite);
+    EXPECT_EQ(e->TextFont()->Size, 36);
+    EXPECT_EQ(e->WatermarkFont()->Color, 0xFFFFFFu);
     e->SetWatermarkPosition({80, 60});
     EXPECT_FLOAT_EQ(e->WatermarkPos.X, 0.25f);
     EXPECT_FLOAT_EQ(e->WatermarkPos.Y, 0.25f);
@@ -244,7 +243,7 @@ TEST(EditParams, PositionsAreFractionsOfTheOutput) {
     EXPECT_FALSE(e->Flip1);
     EXPECT_TRUE(e->Flip2);
     e->SetTextFont(nullptr); // changes nothing
-    EXPECT_EQ(e->TextFont()->Size(), 36);
+    EXPECT_EQ(e->TextFont()->Size, 36);
 }
 
 TEST(EditParams, RecordsForTheLibraries) {
@@ -259,11 +258,11 @@ TEST(EditParams, RecordsForTheLibraries) {
     e->TextTransparency = 30;
     e->SubtitleValue = 5;
     e->SetTextPosition({32, 200});
-    TFont font;
-    font.SetName(std::string(200, 'F'));
-    font.SetSize(20);
-    font.SetColor(0x00336699);
-    font.SetStyle(::TFontStyles::FromBits(1u << ::fsBold | 1u << ::fsItalic));
+    TFontDescription font;
+    font.Name = std::string(200, 'F');
+    font.Size = 20;
+    font.Color = 0x00336699;
+    font.Style = FontStyleSet({engine::fsBold, engine::fsItalic});
     e->SetTextFont(&font);
     struct TCase {
         uint8_t Mode;
@@ -287,7 +286,7 @@ TEST(EditParams, RecordsForTheLibraries) {
         EXPECT_EQ(r.FontName[127], 0);
     }
     e->WatermarkText = std::string(1500, 'w');
-    e->WatermarkFont()->SetName("Sans");
+    e->WatermarkFont()->Name = "Sans";
     TTextImageRecord text = e->BuildTextImageRecord();
     EXPECT_EQ(text.Text[1022], u'w');
     EXPECT_EQ(text.Text[1023], 0);

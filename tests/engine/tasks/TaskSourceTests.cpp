@@ -250,6 +250,37 @@ TEST_F(TaskTest, MergeOfThreeFilesSumsAndDecodesAcrossMembers) {
     EXPECT_NEAR(merge->GetDuration(), 4.0, 0.2);
 }
 
+TEST_F(TaskTest, DeletingAMemberDuringAJoinedDecodeIsSafe) {
+    TMediaTaskMgr mgr;
+    std::vector<TMediaBaseTask*> members;
+    for (TFixture f : {TFixture::Mp4, TFixture::Avi}) {
+        auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(FixturePath(f), 0), "m");
+        mgr.Tasks()->Add(t);
+        members.push_back(t);
+    }
+    auto* merge = new TMediaMergeTask(mgr.Tasks(), "all");
+    mgr.Tasks()->Add(merge);
+    for (auto* t : members)
+        merge->MergeSource()->AddTask(t);
+    merge->GetEncodeParams();
+    size_t live = media::LiveHandleCount();
+    {
+        TIntf<IAudioDecoder> audio;
+        TIntf<IVideoDecoder> video;
+        ASSERT_TRUE(merge->GetSource()->OpenDecoders(nullptr, dmPreview, audio, video));
+        TFrame frame;
+        ASSERT_TRUE(NextFrame(video->GetHandle(), frame));
+        // The first member goes while its segment is being read; reading on crosses into the
+        // second member, and closing releases both segments.
+        members[0]->Delete();
+        int frames = 0;
+        while (frames < 80 && NextFrame(video->GetHandle(), frame))
+            ++frames;
+        EXPECT_GT(frames, 20);
+    }
+    EXPECT_EQ(media::LiveHandleCount(), live);
+}
+
 TEST(DVDSource, KnowsItsPathKinds) {
     struct TCase {
         const char* Path;

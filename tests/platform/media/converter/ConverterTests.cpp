@@ -63,7 +63,7 @@ TEncodeRecord Record(const char* format, const char* video, const char* audio, u
     if (audio) r[ewAudioCodec] = MakeFourCC(audio);
     r[ewVideoBitrate] = videoBitrate;
     r[ewAudioBitrate] = audioBitrate;
-    r[ewAudioBits] = 16;
+    r[ewBitsPerSample] = 16;
     return r;
 }
 

@@ -38,12 +38,12 @@ TEST_P(DecMgr, InformationMatchesTheDemuxer) {
     AVFormatContext* ctx = nullptr;
     ASSERT_EQ(avformat_open_input(&ctx, path.c_str(), nullptr, nullptr), 0);
     ASSERT_GE(avformat_find_stream_info(ctx, nullptr), 0);
-    EXPECT_NEAR(GetDouble(rec, miDurationLo), ctx->duration / 1e6, 1e-6);
+    EXPECT_NEAR(GetDouble(rec, miDuration), ctx->duration / 1e6, 1e-6);
     ASSERT_EQ(rec[miProgramCount], 1u);
     auto* prog = static_cast<const uint32_t*>(BlockData(rec[miPrograms]));
     ASSERT_NE(prog, nullptr);
     EXPECT_EQ(prog[prID], 1u);
-    EXPECT_NEAR(GetDouble(prog, prDurationLo), ctx->duration / 1e6, 1e-6);
+    EXPECT_NEAR(GetDouble(prog, prDuration), ctx->duration / 1e6, 1e-6);
     EXPECT_EQ(static_cast<int>(prog[prVideoCount]), e.Video);
     EXPECT_EQ(static_cast<int>(prog[prAudioCount]), e.Audio);
     if (e.Video) {

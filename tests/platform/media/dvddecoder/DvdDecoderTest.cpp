@@ -22,8 +22,8 @@ struct TParams {
 
 TParams Params(uint32_t program, uint32_t track = 0) {
     TParams p;
-    p.W[dpProgramID] = program;
-    p.W[dpAudioTrackID] = track;
+    p.W[dpwProgramID] = program;
+    p.W[dpwAudioTrack] = track;
     return p;
 }
 

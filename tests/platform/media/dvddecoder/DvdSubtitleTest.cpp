@@ -31,9 +31,9 @@ struct TTitle1 {
     std::shared_ptr<TVideoStage> Video;
     explicit TTitle1(uint32_t subtitle, const std::string& path = DvdFixture().Root) {
         uint32_t vp[9] = {}, ap[9] = {};
-        vp[dpProgramID] = ap[dpProgramID] = 1;
-        vp[dpSubtitleID] = subtitle;
-        ap[dpSubtitleID] = SubtitleID; // the title's first subtitle; the choice is the video block's
+        vp[dpwProgramID] = ap[dpwProgramID] = 1;
+        vp[dpwSubtitle] = subtitle;
+        ap[dpwSubtitle] = SubtitleID; // the title's first subtitle; the choice is the video block's
         H = CreateDvdDecoder(path.c_str(), vp, ap, nullptr);
         Video = LookupAs<TVideoStage>(DvdVideoDecoder(H));
     }
@@ -214,7 +214,7 @@ TEST_F(DvdSubtitleTest, TheDecoderLibraryEntriesDrawIt) {
     auto video = reinterpret_cast<TVideo>(dlsym(lib, "QZGetVideoDecoder"));
     ASSERT_TRUE(create && destroy && set && video);
     uint32_t vp[9] = {}, ap[9] = {};
-    vp[dpProgramID] = ap[dpProgramID] = 1;
+    vp[dpwProgramID] = ap[dpwProgramID] = 1;
     uint32_t h = create(DvdFixture().Root.c_str(), vp, ap, nullptr);
     ASSERT_NE(h, 0u);
     EXPECT_EQ(set(h, DvdParamSubtitle, SubtitleID, 0), 1);

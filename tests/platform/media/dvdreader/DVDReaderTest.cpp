@@ -125,6 +125,7 @@ TEST_F(DVDReaderTest, TitleSetFormsListTheSetsTitles) {
 }
 
 TEST_F(DVDReaderTest, FileInfoHasOneProgramPerTitle) {
+    using namespace media;
     using namespace media::ff;
     const auto& fx = DvdFixture();
     uint32_t h = IFOOpen(U(fx.Root).c_str());
@@ -140,7 +141,7 @@ TEST_F(DVDReaderTest, FileInfoHasOneProgramPerTitle) {
     for (size_t t = 0; t < fx.Titles.size(); ++t) {
         const uint32_t* p = programs + t * ProgramRecordWords;
         EXPECT_EQ(p[prID], t + 1);
-        EXPECT_NEAR(GetDouble(p, prDurationLo), fx.Titles[t].Seconds, VobuSlack);
+        EXPECT_NEAR(GetDouble(p, prDuration), fx.Titles[t].Seconds, VobuSlack);
         EXPECT_EQ(p[prVideoCount], 1u);
         EXPECT_EQ(p[prAudioCount], fx.Titles[t].Audio.size());
         EXPECT_EQ(p[prSubtitleCount], fx.Titles[t].Subtitles.size());

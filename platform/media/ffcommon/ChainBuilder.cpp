@@ -1,0 +1,65 @@
+#include "ChainBuilder.h"
+
+#include <algorithm>
+
+namespace media::ff {
+
+namespace {
+
+bool HasLayer(const TChainEdits& e) {
+    return !e.MarkBits.empty() || e.TextLayer;
+}
+
+// Whether the pictures need the processor: edits, a crop, a layer, or an output of another
+// shape (the crop mode then decides). Plain size and rate changes are the encoder's.
+bool NeedsPictureWork(const TChainEdits& e, const TChainTarget& t, TVideoStage& decoder) {
+    bool deinterlace = e.Deinterlace != 0 && !decoder.MarkedProgressive();
+    if (e.Brightness || e.Contrast || e.Saturation || e.Filter || e.Flip || deinterlace || e.Rotation)
+        return true;
+    if (e.Crop[0] || e.Crop[1] || e.Crop[2] || e.Crop[3] || HasLayer(e)) return true;
+    if (decoder.SelectedSubtitleID() != 0) return true;
+    const uint32_t* info = decoder.Info();
+    int64_t w = t.Size.Width, h = t.Size.Height;
+    int64_t sw = info[viWidth], sh = info[viHeight];
+    if (w == 0 || h == 0 || (w == sw && h == sh)) return false;
+    return sw <= 0 || sh <= 0 || w * sh != h * sw || info[viAspectNum] != info[viAspectDen];
+}
+
+void ApplyLayers(TVideoProcessor& p, const TChainEdits& e) {
+    if (e.TextLayer) {
+        if (!e.SubtitleFile.empty())
+            p.SetSubtitleFile(e.SubtitleFile, e.TextOpacity);
+        else
+            p.SetSubPicture(e.SubPicture.data(), e.TextOpacity);
+    }
+    if (!e.MarkBits.empty()) p.SetWatermark(&e.MarkHeader, e.MarkBits.data(), e.MarkOpacity, e.MarkRect);
+}
+
+} // namespace
+
+std::shared_ptr<TVideoStage> BuildVideoChain(std::shared_ptr<TVideoStage> decoder, const TChainTarget& target,
+                                             const TChainEdits& edits) {
+    if (!decoder || decoder->CopyMode() || !NeedsPictureWork(edits, target, *decoder)) return decoder;
+    auto p = std::make_shared<TVideoProcessor>(decoder, &target.Size, target.FrameRate);
+    p->SetCrop(edits.Crop, target.Size.CropMode);
+    p->SetBrightness(edits.Brightness);
+    p->SetContrast(edits.Contrast);
+    p->SetSaturation(edits.Saturation);
+    p->SetExFilter(edits.Filter);
+    p->SetFlip(edits.Flip);
+    p->SetDeinterlace(edits.Deinterlace);
+    p->SetRotation(edits.Rotation);
+    ApplyLayers(*p, edits);
+    return p;
+}
+
+std::shared_ptr<TAudioStage> BuildAudioChain(std::shared_ptr<TAudioStage> decoder, const TChainTarget& target,
+                                             const TChainEdits& edits) {
+    if (!decoder || decoder->CopyMode()) return decoder;
+    auto p = std::make_shared<TAudioProcessor>(decoder, target.SampleRate, target.Channels, target.Bits,
+                                               target.SoundSync == TChainTarget::TSoundSync::KeepSync);
+    p->SetVolume(std::max(edits.Volume, 0));
+    return p;
+}
+
+} // namespace media::ff
