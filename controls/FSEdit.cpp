@@ -185,7 +185,27 @@ void TFSCustomEdit::NCPaint(HRGN Region) {
 }
 
 LRESULT TFSCustomEdit::ControlColor(HDC DC) {
-    if (FTransparent && BorderStyle() != bsSingle) PaintParentBackground(this, DC);
+    if (FItem && BorderStyle() == bsSingle && Ctl3D()) {
+        // The inside of the frame image shows behind the text: the frame is drawn in window
+        // coordinates, clipped to the client area.
+        int saved = SaveDC(DC);
+        POINT old;
+        SetViewportOrgEx(DC, -FBorderWidth, -FBorderHeight, &old);
+        PaintParentBackground(this, DC);
+        TRect client;
+        GetClientRectInWindow(Handle(), client);
+        IntersectClipRect(DC, client.Left, client.Top, client.Right, client.Bottom);
+        RECT wr;
+        GetWindowRect(Handle(), &wr);
+        TCanvas canvas;
+        canvas.SetHandle(DC);
+        DrawFrameAndButton(&canvas, TRect(0, 0, wr.Right - wr.Left, wr.Bottom - wr.Top));
+        canvas.SetHandle(nullptr);
+        SetViewportOrgEx(DC, old.X, old.Y, nullptr);
+        RestoreDC(DC, saved);
+    } else if (FTransparent && BorderStyle() != bsSingle) {
+        PaintParentBackground(this, DC);
+    }
     SetTextColor(DC, ColorToRGB(Font()->Color()));
     SetBkMode(DC, TRANSPARENT);
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
