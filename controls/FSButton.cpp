@@ -1,5 +1,6 @@
 #include "controls/FSButton.h"
 
+#include "controls/SkinLookup.h"
 #include "skin/BitmapUtils.h"
 #include "skin/GPGraphic.h"
 #include "skin/SkinItem.h"
@@ -73,7 +74,8 @@ void TFSCustomButton::Loaded() {
 }
 
 void TFSCustomButton::ResolveSkin() {
-    if (FSkin.Resolve()) {
+    if (!FSkin.Resolve()) LogMissingSkin(this, SkinName());
+    if (FSkin.Part) {
         FSkin.ApplyToControl(this);
         // The skin decides transparency, whatever the form stored.
         SetTransparent(FSkin.Part->IsTransparent());
@@ -83,7 +85,7 @@ void TFSCustomButton::ResolveSkin() {
 }
 
 void TFSCustomButton::ResolveGlyphSkin() {
-    FGlyphSkin.Resolve();
+    if (!FGlyphSkin.Resolve()) LogMissingSkin(this, GlyphSkinName());
     FGlyphSkin.ApplyToControl(this);
     Invalidate();
 }

@@ -1,5 +1,6 @@
 #include "controls/FSCheckBox.h"
 
+#include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -39,7 +40,7 @@ void TFSCheckBox::SetSkinName(const TSkinName& Value) {
 }
 
 void TFSCheckBox::ResolveSkin() {
-    FItem = SkinEngine ? SkinEngine->FindItem(FItemName) : nullptr;
+    FItem = FindControlSkinItem(this, FItemName);
     if (FItem)
         if (TSkinItemPart* p = FItem->FindPartById(0)) p->ApplyToControl(this);
     AdjustBounds();

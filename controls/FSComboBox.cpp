@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
@@ -32,7 +33,7 @@ void TFSCustomComboBox::SetSkinName(const TSkinName& Value) {
 }
 
 void TFSCustomComboBox::ResolveSkin() {
-    FItem = SkinEngine ? SkinEngine->FindItem(FItemName) : nullptr;
+    FItem = FindControlSkinItem(this, FItemName);
     TSkinItemPart* part = FItem ? FItem->FindPartById(0) : nullptr;
     FFramePart = false;
     if (part && FItem->GetPartCount() >= 3 && part->GetStateCount() > 2 && SameText(part->FName, "Button")) {

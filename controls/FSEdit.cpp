@@ -1,5 +1,6 @@
 #include "controls/FSEdit.h"
 
+#include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -36,7 +37,7 @@ void TFSCustomEdit::SetSkinName(const TSkinName& Value) {
 
 void TFSCustomEdit::ResolveSkin() {
     TSkinItem* old = FItem;
-    FItem = SkinEngine ? SkinEngine->FindItem(FItemName) : nullptr;
+    FItem = FindControlSkinItem(this, FItemName);
     TSkinItemPart* part = FItem ? FItem->FindPartById(0) : nullptr;
     FFramePart = false;
     if (part && FItem->GetPartCount() >= 3 && part->GetStateCount() > 2 && SameText(part->FName, "Button")) {

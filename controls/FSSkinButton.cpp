@@ -1,5 +1,6 @@
 #include "controls/FSSkinButton.h"
 
+#include "controls/SkinLookup.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinItem.h"
 
@@ -92,7 +93,8 @@ void TFSSkinButton::SetGlyphSkinName(const TSkinName& Value) {
 }
 
 void TFSSkinButton::ResolveSkin() {
-    if (TSkinItemPart* p = FSkin.Resolve()) {
+    if (!FSkin.Resolve()) LogMissingSkin(this, SkinName());
+    if (TSkinItemPart* p = FSkin.Part) {
         FSkin.ApplyToControl(this);
         if (p->FFillMode == fmNone) FFaceStretched = false;
         if (p->FFillMode == fmStretch) FFaceStretched = true;
@@ -102,7 +104,8 @@ void TFSSkinButton::ResolveSkin() {
 }
 
 void TFSSkinButton::ResolveGlyphSkin() {
-    if (TSkinItemPart* p = FGlyphSkin.Resolve()) {
+    if (!FGlyphSkin.Resolve()) LogMissingSkin(this, GlyphSkinName());
+    if (TSkinItemPart* p = FGlyphSkin.Part) {
         FGlyphSkin.ApplyToControl(this);
         if (p->FFillMode == fmNone) FStretch = false;
         if (p->FFillMode == fmStretch) FStretch = true;
@@ -380,7 +383,10 @@ TAssociateSkinButton::~TAssociateSkinButton() {
 
 void TAssociateSkinButton::SetSkinName(const TSkinName& Value) {
     FSkin.SetSkinName(Value);
-    if (FSkin.Resolve()) FSkin.ApplyToControl(this);
+    if (FSkin.Resolve())
+        FSkin.ApplyToControl(this);
+    else
+        LogMissingSkin(this, SkinName());
     Invalidate();
 }
 

@@ -7,4 +7,5 @@ target_sources(controls PRIVATE
   FSEdit.cpp
   FSMaskEdit.cpp
   FSSkinButton.cpp
-  FSSpinEdit.cpp)
+  FSSpinEdit.cpp
+  SkinLookup.cpp)
