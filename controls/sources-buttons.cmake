@@ -2,6 +2,7 @@
 target_sources(controls PRIVATE
   EditMask.cpp
   FSButton.cpp
+  FSButtonEdit.cpp
   FSCheckBox.cpp
   FSComboBox.cpp
   FSEdit.cpp

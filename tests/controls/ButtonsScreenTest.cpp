@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "controls/FSButton.h"
+#include "controls/FSButtonEdit.h"
 #include "controls/FSCheckBox.h"
 #include "controls/FSComboBox.h"
 #include "controls/FSMaskEdit.h"
@@ -92,6 +93,8 @@ TEST(ButtonsScreen, EachControlInEachLook) {
         auto* checkOff = Place<TFSCheckBox>(form, 270, 90, 120, 20);
         checkOff->SetCaption("Disabled");
         checkOff->SetEnabled(false);
+        auto* browse = Place<TFSButtonEdit>(form, 340, 125, 170, 26);
+        browse->SetText("/home/user/video.mp4");
         // Row 4: combos.
         auto* list = Place<TFSComboBox>(form, 10, 125, 150, 26);
         list->SetStyle(csDropDownList);
