@@ -4,6 +4,7 @@
 
 #include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
+#include "skin/NCScrollBar.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -18,11 +19,35 @@ VC_PUBLISH(TFSComboBox) {
 }
 
 TFSCustomComboBox::TFSCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
+    FListScrollBar = std::make_unique<TNCScrollBar>(this, SkinEngine);
     ResolveSkin();
 }
 
 TFSCustomComboBox::~TFSCustomComboBox() {
     FAnimator.reset();
+    FListScrollBar.reset();
+}
+
+void TFSCustomComboBox::SetEnableResizing(bool Value) {
+    if (Value == FEnableResizing) return;
+    FEnableResizing = Value;
+    FListScrollBar->SetAddSizeGrid(Value);
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TFSCustomComboBox::CreateParams(TCreateParams& Params) {
+    TCustomComboBox::CreateParams(Params);
+    if (FEnableResizing) Params.Style |= CBS_NOINTEGRALHEIGHT | CBS_DISABLENOSCROLL;
+    Params.WindowClassStyle |= CS_PARENTDC;
+}
+
+void TFSCustomComboBox::CreateWnd() {
+    TCustomComboBox::CreateWnd();
+    // The drop-down list draws its scroll bars from the skin.
+    if (ListHandle() && Style() != csSimple) {
+        FListScrollBar->SetAddSizeGrid(FEnableResizing);
+        FListScrollBar->AttachWindow(ListHandle(), TTrackThumb::Yes);
+    }
 }
 
 void TFSCustomComboBox::SetSkinName(const TSkinName& Value) {

@@ -2,6 +2,7 @@
 // drop-down list opening and closing by keys.
 #include "controls/FSComboBox.h"
 #include "ControlsFixture.h"
+#include "skin/NCScrollBar.h"
 #include "skin/SkinItem.h"
 
 namespace {
@@ -94,4 +95,17 @@ TEST_F(SkinnedControlTest, ComboDropDownOpensByKeysAndClosesOnEnterOrAutoCloseUp
     Key('A', U'a');
     EXPECT_FALSE(f.Combo->DroppedDown()) << "the whole item closes it";
     EXPECT_EQ(f.Combo->ItemIndex(), 2);
+}
+
+TEST_F(SkinnedControlTest, ComboListGetsSkinnedScrollBarsAndAGripWhenResizable) {
+    TComboForm f(csDropDown);
+    ASSERT_NE(f.Combo->ListHandle(), nullptr);
+    EXPECT_EQ(f.Combo->ListScrollBar()->Handle(), f.Combo->ListHandle());
+    EXPECT_FALSE(f.Combo->ListScrollBar()->AddSizeGrid());
+    f.Combo->SetItemIndex(1);
+    f.Combo->SetEnableResizing(true);
+    EXPECT_TRUE(f.Combo->ListScrollBar()->AddSizeGrid());
+    EXPECT_EQ(f.Combo->ListScrollBar()->Handle(), f.Combo->ListHandle()) << "attached to the new list";
+    EXPECT_EQ(f.Combo->Items()->Count(), 3) << "recreating keeps the items";
+    EXPECT_EQ(f.Combo->ItemIndex(), 1);
 }
