@@ -138,29 +138,28 @@ void TFSCustomButton::SetDefault(bool Value) {
 void TFSCustomButton::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value) {
-        ControlStyle.Exclude(csOpaque);
-        ControlStyle.Include(csParentBackground);
-    } else {
-        ControlStyle.Include(csOpaque);
-        ControlStyle.Exclude(csParentBackground);
-    }
+    SetSeeThroughStyle(this, Value);
     Invalidate();
 }
 
-void TFSCustomButton::SetGlyph(TPicture* Value) {
+void AssignGlyph(std::unique_ptr<TPicture>& Glyph, TPicture* Value, TNotifyEvent OnChange, bool Designing) {
     if (Value && Value->Graphic() && !Value->Graphic()->Empty()) {
-        if (!FGlyph) {
-            FGlyph = std::make_unique<TPicture>();
-            FGlyph->OnChange = MakeEvent<&TFSCustomButton::GlyphChanged>(this);
+        if (!Glyph) {
+            Glyph = std::make_unique<TPicture>();
+            Glyph->OnChange = OnChange;
         }
-        FGlyph->Assign(Value);
+        Glyph->Assign(Value);
         return;
     }
-    if (FGlyph) {
-        FGlyph->SetGraphic(nullptr);
-        if (!ComponentState().Contains(csDesigning)) FGlyph.reset();
+    if (Glyph) {
+        Glyph->SetGraphic(nullptr);
+        if (!Designing) Glyph.reset();
     }
+}
+
+void TFSCustomButton::SetGlyph(TPicture* Value) {
+    AssignGlyph(FGlyph, Value, MakeEvent<&TFSCustomButton::GlyphChanged>(this),
+                ComponentState().Contains(csDesigning));
     Invalidate();
 }
 
@@ -276,7 +275,7 @@ void TFSCustomButton::WndProc(TMessage& M) {
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
         // Only our own enter and leave; a child's arrive with the child as sender.
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TCustomControl::WndProc(M);
         if (!own) return;
         FMouseOver = M.Msg == CM_MOUSEENTER;
@@ -298,8 +297,7 @@ void TFSCustomButton::WndProc(TMessage& M) {
             return;
         }
         if (FTransparent) {
-            if (!(DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
-                PaintParentBackground(this, reinterpret_cast<HDC>(M.WParam));
+            EraseSeeThrough(this, M);
             M.Result = 1;
             return;
         }

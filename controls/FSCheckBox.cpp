@@ -221,7 +221,7 @@ void TFSCheckBox::WndProc(TMessage& M) {
         return;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TCustomControl::WndProc(M);
         if (own) FMouseOver = M.Msg == CM_MOUSEENTER;
         if (own && Enabled()) Invalidate();
@@ -248,8 +248,7 @@ void TFSCheckBox::WndProc(TMessage& M) {
         return;
     case WM_ERASEBKGND:
         if (FTransparent) {
-            if (!(DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
-                PaintParentBackground(this, reinterpret_cast<HDC>(M.WParam));
+            EraseSeeThrough(this, M);
             M.Result = 1;
             return;
         }

@@ -81,14 +81,8 @@ void TFSCustomComboBox::ResolveSkin() {
 void TFSCustomComboBox::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value) {
-        ControlStyle.Exclude(csOpaque);
-        ControlStyle.Include(csParentBackground);
-        if (FItem) DoubleBuffered = true;
-    } else {
-        ControlStyle.Include(csOpaque);
-        ControlStyle.Exclude(csParentBackground);
-    }
+    SetSeeThroughStyle(this, Value);
+    if (Value && FItem) DoubleBuffered = true;
     Invalidate();
 }
 
@@ -287,8 +281,7 @@ void TFSCustomComboBox::PaintSkin() {
 void TFSCustomComboBox::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_ERASEBKGND:
-        if (FTransparent && !(DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
-            PaintParentBackground(this, reinterpret_cast<HDC>(M.WParam));
+        if (FTransparent) EraseSeeThrough(this, M);
         if (FItem && FaceState()) {
             M.Result = 1;
             return;

@@ -85,14 +85,8 @@ void TFSCustomEdit::SetNumberOnly(bool Value) {
 void TFSCustomEdit::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value) {
-        ControlStyle.Exclude(csOpaque);
-        ControlStyle.Include(csParentBackground);
-        DoubleBuffered = true;
-    } else {
-        ControlStyle.Include(csOpaque);
-        ControlStyle.Exclude(csParentBackground);
-    }
+    SetSeeThroughStyle(this, Value);
+    if (Value) DoubleBuffered = true;
     Invalidate();
 }
 
@@ -260,7 +254,7 @@ void TFSCustomEdit::WndProc(TMessage& M) {
         return;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TCustomEdit::WndProc(M);
         if (own && FMouseOver != (M.Msg == CM_MOUSEENTER)) {
             FMouseOver = M.Msg == CM_MOUSEENTER;

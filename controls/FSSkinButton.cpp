@@ -120,18 +120,8 @@ void TFSSkinButton::Loaded() {
 }
 
 void TFSSkinButton::SetGlyph(TPicture* Value) {
-    if (Value && Value->Graphic() && !Value->Graphic()->Empty()) {
-        if (!FGlyph) {
-            FGlyph = std::make_unique<TPicture>();
-            FGlyph->OnChange = MakeEvent<&TFSSkinButton::GlyphChanged>(this);
-        }
-        FGlyph->Assign(Value);
-        return;
-    }
-    if (FGlyph) {
-        FGlyph->SetGraphic(nullptr);
-        if (!ComponentState().Contains(csDesigning)) FGlyph.reset();
-    }
+    AssignGlyph(FGlyph, Value, MakeEvent<&TFSSkinButton::GlyphChanged>(this),
+                ComponentState().Contains(csDesigning));
     Invalidate();
 }
 
@@ -272,7 +262,7 @@ void TFSSkinButton::WndProc(TMessage& M) {
     }
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TGraphicControl::WndProc(M);
         if (own) SetHot(M.Msg == CM_MOUSEENTER);
         return;
@@ -478,7 +468,7 @@ void TAssociateSkinButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
 
 void TAssociateSkinButton::WndProc(TMessage& M) {
     if (M.Msg == CM_MOUSEENTER || M.Msg == CM_MOUSELEAVE) {
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TGraphicControl::WndProc(M);
         if (!own) return;
         SetHot(M.Msg == CM_MOUSEENTER);

@@ -8,3 +8,14 @@ class TSkinItem;
 
 TSkinItem* FindControlSkinItem(const TControl* Control, const std::string& ItemName);
 void LogMissingSkin(const TControl* Control, const std::string& SkinName);
+
+struct TMessage;
+class TWinControl;
+
+// The style of a see-through control: no csOpaque, csParentBackground; the reverse when opaque.
+void SetSeeThroughStyle(TControl* Control, bool Transparent);
+// CM_MOUSEENTER and CM_MOUSELEAVE about the control itself, not one of its children.
+bool IsOwnMouseNotice(const TControl* Control, const TMessage& M);
+// WM_ERASEBKGND of a see-through control: the parent painted behind it, unless the framework's
+// buffered painting will (then the message carries another context than its own).
+void EraseSeeThrough(TWinControl* Control, const TMessage& M);

@@ -3,10 +3,8 @@
 // saved as screens/buttons-before.png and screens/buttons-after.png.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 
 #include "controls/FSButton.h"
 #include "controls/FSButtonEdit.h"
@@ -19,21 +17,9 @@
 #include "vcl/Forms.h"
 
 #include "ScreenProbe.h"
+#include "ScreenTestUtil.h"
 
 namespace {
-bool PumpUntil(const std::function<bool()>& Done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-    return true;
-}
-void PumpFor(int Ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
-}
 void PostChar(HWND Wnd, UINT Vk, char Ch) {
     PostMessage(Wnd, WM_KEYDOWN, Vk, 1);
     if (Ch) PostMessage(Wnd, WM_CHAR, static_cast<unsigned char>(Ch), 1);
@@ -116,7 +102,7 @@ TEST(ButtonsScreen, EachControlInEachLook) {
         form.Show();
         TPoint o = form.ClientOrigin();
         ASSERT_TRUE(PumpUntil([&] { return form.Showing() && buttons[0]->HandleAllocated(); }));
-        PumpFor(300);
+        Pump(300);
         std::filesystem::create_directories(VC_SCREENS_DIR);
         EXPECT_TRUE(probe.SavePng(o.X, o.Y, 520, 260, std::string(VC_SCREENS_DIR) + "/buttons-before.png"));
         uint32_t normalFace = probe.Pixel(o.X + 10 + 45, o.Y + 10 + 3);
@@ -127,23 +113,23 @@ TEST(ButtonsScreen, EachControlInEachLook) {
         PostMessage(buttons[4]->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
         PostClick(check->Handle(), 5, 5);
         mask->SetFocus();
-        PumpFor(100);
+        Pump(100);
         for (char c : std::string("120507"))
             PostChar(mask->Handle(), c, c);
         spin->SetFocus();
-        PumpFor(100);
+        Pump(100);
         PostChar(spin->Handle(), VK_UP, 0);
         PostChar(spin->Handle(), VK_UP, 0);
         PostClick(reinterpret_cast<HWND>(speed[2]->Parent()->Handle()), 10 + 2 * 80 + 5, 175);
         list->SetFocus();
-        PumpFor(100);
+        Pump(100);
         PostChar(list->Handle(), 'B', 'b');
         edit->SetFocus();
         bool driven = PumpUntil([&] {
             return check->Checked() && mask->EditText() == "12/05/07" && spin->Value() == 2 &&
                    list->ItemIndex() == 2 && speed[2]->Down();
         });
-        PumpFor(300);
+        Pump(300);
         EXPECT_TRUE(probe.SavePng(o.X, o.Y, 520, 260, std::string(VC_SCREENS_DIR) + "/buttons-after.png"));
         EXPECT_TRUE(driven) << "check " << check->Checked() << " mask " << mask->EditText() << " spin "
                             << spin->Value() << " list " << list->ItemIndex() << " speed "
@@ -152,7 +138,7 @@ TEST(ButtonsScreen, EachControlInEachLook) {
         EXPECT_TRUE(buttons[4]->Pressed());
         EXPECT_NE(probe.Pixel(o.X + 410 + 45, o.Y + 10 + 3), normalFace) << "the pressed face differs";
         PostMessage(buttons[4]->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-        PumpFor(50);
+        Pump(50);
         form.Hide();
     }
     FinalizeSkinEngine();
