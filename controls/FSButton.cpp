@@ -17,6 +17,7 @@ VC_PUBLISH(TFSButton) {
     P.Prop("Alignment", &TFSButton::Alignment, &TFSButton::SetAlignment).Default(taCenter);
     P.Prop("Cancel", &TFSButton::Cancel, &TFSButton::SetCancel).Default(0);
     P.Prop("Default", &TFSButton::Default, &TFSButton::SetDefault).Default(0);
+    P.Prop("Glyph", &TFSButton::Glyph, &TFSButton::SetGlyph);
     P.Prop("ModalResult", &TFSButton::ModalResult, &TFSButton::SetModalResult).Default(0);
     P.Prop("Layout", &TFSButton::Layout, &TFSButton::SetLayout).Default(blGlyphLeft);
     P.Prop("DownOffset", &TFSButton::DownOffset, &TFSButton::SetDownOffset).Default(1);

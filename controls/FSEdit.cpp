@@ -155,6 +155,13 @@ void TFSCustomEdit::DrawFrameAndButton(TCanvas* Canvas, const TRect& R) {
     PaintButton(Canvas, R);
 }
 
+void TFSCustomEdit::PaintWindow(HDC DC) {
+    TCustomEdit::PaintWindow(DC);
+    // In button mode the edit shows a focus rectangle instead of a caret.
+    if (FButtonModeFlag && BorderStyle() == bsSingle && Focused() && IsFocusVisible(Handle()))
+        DrawFocusRectDC(DC, ClientRect());
+}
+
 void TFSCustomEdit::NCPaint(HRGN Region) {
     RECT wr;
     GetWindowRect(Handle(), &wr);
@@ -221,6 +228,14 @@ void TFSCustomEdit::WndProc(TMessage& M) {
         TCustomEdit::WndProc(M);
         NCPaint(reinterpret_cast<HRGN>(M.WParam));
         return;
+    case WM_PAINT: {
+        // The window paints through PaintWindow, so that the focus cue can follow.
+        bool custom = ControlState.Contains(csCustomPaint);
+        ControlState.Include(csCustomPaint);
+        TCustomEdit::WndProc(M);
+        if (!custom) ControlState.Exclude(csCustomPaint);
+        return;
+    }
     case WM_ERASEBKGND:
         if (FItem) {
             M.Result = 1;

@@ -18,6 +18,7 @@ VC_PUBLISH(TFSSkinButton) {
     P.Prop("DownOffset", &TFSSkinButton::DownOffset, &TFSSkinButton::SetDownOffset).Default(1);
     P.Prop("ThemedFrame", &TFSSkinButton::ThemedFrame, &TFSSkinButton::SetThemedFrame).Default(0);
     P.Prop("WordWrap", &TFSSkinButton::WordWrap, &TFSSkinButton::SetWordWrap).Default(0);
+    P.Prop("Glyph", &TFSSkinButton::Glyph, &TFSSkinButton::SetGlyph);
 }
 
 VC_PUBLISH(TAssociateSkinButton) {
