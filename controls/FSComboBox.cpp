@@ -304,6 +304,20 @@ void TFSCustomComboBox::WndProc(TMessage& M) {
         TCustomComboBox::WndProc(M);
         ResolveSkin();
         return;
+    case WM_MOUSEWHEEL:
+        // A closed combo moves its selection by one item per notch, as a pick from the list.
+        if (!DroppedDown() && Enabled() && Items()->Count() > 0) {
+            int notches = GET_WHEEL_DELTA_WPARAM(M.WParam) / WHEEL_DELTA;
+            int index = std::clamp(ItemIndex() - notches, 0, Items()->Count() - 1);
+            if (notches != 0 && index != ItemIndex()) {
+                SetItemIndex(index);
+                Click();
+                Select();
+            }
+            M.Result = 0;
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -59,6 +59,13 @@ TEST_F(SkinnedControlTest, ComboListStyleTypesAheadWithinTheDelay) {
     Key('B', U'b');
     EXPECT_EQ(f.Combo->ItemIndex(), 2) << "after the pause a new filter starts";
     EXPECT_EQ(f.Combo->Filter(), "b");
+    TPoint over = f.Combo->ClientToScreen(TPoint(5, 5));
+    VclTestWheel(WHEEL_DELTA, over.X, over.Y);
+    Pump();
+    EXPECT_EQ(f.Combo->ItemIndex(), 1) << "the wheel moves up one item";
+    VclTestWheel(-3 * WHEEL_DELTA, over.X, over.Y);
+    Pump();
+    EXPECT_EQ(f.Combo->ItemIndex(), 2) << "and stops at the last";
 }
 
 TEST_F(SkinnedControlTest, ComboEditStyleCompletesAndBackspaceRemovesTheCompletion) {
