@@ -278,6 +278,28 @@ void TFSCustomComboBox::PaintSkin() {
     FAnimator->EndPaint(true);
 }
 
+LRESULT TFSCustomComboBox::EditColor(HDC DC) {
+    if (Color() != clNone) return ControlColorAnswer(this, DC);
+    // No colour of its own: the skin face shows behind the edit's text.
+    RECT er{};
+    GetWindowRect(EditHandle(), &er);
+    TPoint at = ScreenToClient(TPoint(er.Left, er.Top));
+    int saved = SaveDC(DC);
+    SetViewportOrgEx(DC, -at.X, -at.Y, nullptr);
+    TRect field = SelectionRect();
+    IntersectClipRect(DC, field.Left, field.Top, field.Right, field.Bottom);
+    if (TSkinItemState* face = FaceState()) {
+        TCanvas canvas;
+        canvas.SetHandle(DC);
+        face->Draw(&canvas, ClientRect());
+        canvas.SetHandle(nullptr);
+    }
+    RestoreDC(DC, saved);
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, ColorToRGB(Font()->Color()));
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+}
+
 void TFSCustomComboBox::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_ERASEBKGND:
@@ -304,6 +326,13 @@ void TFSCustomComboBox::WndProc(TMessage& M) {
         TCustomComboBox::WndProc(M);
         ResolveSkin();
         return;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        if (FItem && M.LParam == reinterpret_cast<LPARAM>(EditHandle())) {
+            M.Result = EditColor(reinterpret_cast<HDC>(M.WParam));
+            return;
+        }
+        break;
     case WM_MOUSEWHEEL:
         // A closed combo moves its selection by one item per notch, as a pick from the list.
         if (!DroppedDown() && Enabled() && Items()->Count() > 0) {

@@ -61,6 +61,7 @@ private:
     void SetHot(bool Value);
     void PaintSkin();
     bool ListStyle() const;
+    LRESULT EditColor(HDC DC);
 
     TSkinItem* FItem = nullptr; // the engine's
     std::string FItemName = DefaultSkinItem;

@@ -3,6 +3,7 @@
 #include "controls/SkinLookup.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinItem.h"
+#include "vcl/ActnList.h"
 
 VC_PUBLISH(TFSSkinButton) {
     P.Prop("SkinName", &TFSSkinButton::SkinName, &TFSSkinButton::SetSkinName).NoDefault();
@@ -256,6 +257,7 @@ void TFSSkinButton::WndProc(TMessage& M) {
             if (sender->Down() && FDown) {
                 FDown = false;
                 SetState(bsUp);
+                if (auto* action = dynamic_cast<TCustomAction*>(Action())) action->SetChecked(false);
             }
             FAllowAllUp = sender->AllowAllUp();
         }

@@ -40,6 +40,17 @@ TEST_F(SkinnedControlTest, ComboResolvesFaceAndButtonParts) {
     EXPECT_EQ(f.Combo->ButtonState(), item->FindPartById(1)->GetState(siHot));
     f.Combo->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(f.Combo->Hot()) << "leaving clears the hot look";
+    // Without a colour of its own the edit shows the face behind its text.
+    TComboForm edit(csDropDown);
+    HDC dc = CreateCompatibleDC(nullptr);
+    LRESULT brush = SendMessage(edit.Combo->Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(edit.Combo->EditHandle()));
+    EXPECT_NE(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    edit.Combo->SetColor(clNone);
+    brush = SendMessage(edit.Combo->Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                        reinterpret_cast<LPARAM>(edit.Combo->EditHandle()));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    DeleteDC(dc);
     f.Combo->SetSkinName("NoSuchItem");
     EXPECT_EQ(f.Combo->SkinItem(), nullptr);
     EXPECT_EQ(f.Combo->FaceState(), nullptr);
