@@ -163,7 +163,7 @@ TBurnThread::TBurnThread()
       WakeEvent(new TSyncEvent(TEventReset::Manual, TEventInitial::NonSignaled)) {}
 
 TBurnThread::~TBurnThread() {
-    TerminateAndWait();
+    if (!Finished()) TerminateAndWait(); // a worker that frees itself has finished already
     delete Queue;
     delete WakeEvent;
 }
