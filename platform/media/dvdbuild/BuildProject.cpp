@@ -297,7 +297,7 @@ std::string TBuilder::AuthorXml() const {
     std::ostringstream x;
     x << "<dvdauthor dest=\"" << XmlEscape(FOut) << "\">\n<vmgm>\n";
     if (FPages.empty()) {
-        x << "<fpc>jump title 1;</fpc>\n";
+        x << "<fpc>jump title 1;</fpc>\n<menus>\n" << video << "</menus>\n";
     } else {
         x << "<fpc>g0 = 0; g1 = 1; jump vmgm menu 1;</fpc>\n<menus lang=\"" << lang << "\">\n" << video;
         for (size_t i = 0; i < FPages.size(); ++i) {

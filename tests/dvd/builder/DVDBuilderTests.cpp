@@ -1,1 +1,185 @@
+// The DVD builder driver and its library: page durations, the highlight palette, button
+// actions, refused settings, and builds that fail or are cancelled leaving nothing behind.
+#include "dvd/DVDBuilder.h"
+#include "rtl/SysUtils.h"
+#include "tests/dvd/builder/BuilderTestUtil.h"
 
+#include <cstdlib>
+#include <sys/stat.h>
+
+using namespace dvd;
+using namespace dvdtest;
+
+namespace {
+
+TDVDBuildInput SmallDisc(const std::vector<std::string>& titles) {
+    TDVDBuildInput in;
+    in.TitleFiles = titles;
+    TDVDBuildPage main;
+    main.Kind = 1;
+    main.Picture = ReadBytes(Picture("page-navy.png", "navy", 757, 568));
+    TDVDBuildItem play;
+    play.ButtonKind = 6;
+    play.Bounds = Rect(300, 400, 460, 460);
+    play.Picture = ReadBytes(Picture("button-white.png", "white", 160, 60));
+    main.Items.push_back(play);
+    for (size_t i = 0; i < titles.size(); ++i) {
+        TDVDBuildItem frame;
+        frame.Kind = TDVDBuildItemKind::Frame;
+        frame.Bounds = Rect(100 + 300 * int(i), 100, 300 + 300 * int(i), 250);
+        frame.Picture = play.Picture;
+        frame.FramePicture = play.Picture;
+        frame.TitleFile = titles[i];
+        frame.TitleNumber = int(i) + 1;
+        main.Items.push_back(frame);
+    }
+    in.Pages.push_back(main);
+    return in;
+}
+
+class DVDBuilderTest : public DvdTest {};
+
+TEST(DVDBuilderValues, ButtonKindsGiveTheirActions) {
+    const int32_t want[] = {0, 1, 6, 3, 4, 5, 6, 2, 0};
+    for (int32_t kind = 0; kind <= 8; ++kind)
+        EXPECT_EQ(DVDButtonAction(kind), want[kind]) << kind;
+}
+
+TEST(DVDBuilderValues, FocusAndPressColoursGoIntoTheirPaletteEntries) {
+    uint32_t palette[12];
+    for (uint32_t i = 0; i < 12; ++i)
+        palette[i] = 0x01010101u * i;
+    TDVDBuilderMgr::MixPalette(palette, 0x0000FF, 0x00FF00);
+    for (uint32_t i = 0; i < 12; ++i) {
+        uint32_t want = 0x01010101u * i;
+        if (i == 4 || i == 6 || i == 7) want = 0x80FF0000u;
+        if (i == 8 || i == 10 || i == 11) want = 0x5000FF00u;
+        EXPECT_EQ(palette[i], want) << i;
+    }
+}
+
+TEST_F(DVDBuilderTest, PageDurationsFollowTheMusic) {
+    struct {
+        const char* Music;
+        double Length;
+        int32_t Kind;
+        double Page, MusicPart;
+    } cases[] = {{"m.wav", 42.5, 1, 42.5, 42.5}, {"m.wav", 42.5, 2, 42.5, 42.5}, {"m.wav", 3, 1, 3, 3},
+                 {"m.wav", 3, 2, 10, 3},         {"m.wav", 90, 1, 60, 60},      {"m.wav", 90, 3, 60, 60},
+                 {"", 0, 1, 5, 60},              {"", 0, 2, 10, 60}};
+    for (const auto& c : cases) {
+        TDVDBuildInput in;
+        in.MenuBackMusic = c.Music;
+        in.MusicLength = c.Length;
+        TDVDBuilderMgr mgr(&in);
+        mgr.SetPageDuration(c.Kind);
+        EXPECT_DOUBLE_EQ(mgr.PageDuration, c.Page) << c.Length << " kind " << c.Kind;
+        EXPECT_DOUBLE_EQ(mgr.MusicDuration, c.MusicPart) << c.Length << " kind " << c.Kind;
+    }
+}
+
+TEST_F(DVDBuilderTest, SettingsTheLibraryRefusesRaiseWithItsReason) {
+    TDVDBuildInput in;
+    TDVDBuilderMgr mgr(&in);
+    mgr.SetTVStandard(1);
+    mgr.SetAspect(3);
+    mgr.SetAudioValue1(2);
+    mgr.SetAudioValue2(2);
+    mgr.SetAudioSampleRate(48000);
+    try {
+        mgr.SetTVStandard(9);
+        FAIL() << "no exception";
+    } catch (const EOSError& e) {
+        EXPECT_EQ(e.Message(), "unknown TV standard");
+    }
+    EXPECT_THROW(mgr.SetAudioSampleRate(44100), EOSError);
+}
+
+TEST_F(DVDBuilderTest, FailedBuildsSayWhyAndLeaveNothingBehind) {
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    ASSERT_FALSE(good.empty());
+    struct {
+        const char* Name;
+        std::function<void(TDVDBuildInput&)> Spoil;
+        HRESULT Code;
+        const char* Says;
+    } cases[] = {
+        {"title not DVD-compliant",
+         [](TDVDBuildInput& in) { in.TitleFiles[0] = in.Pages[0].Items[1].TitleFile =
+                                      media::test::FixturePath(media::test::TFixture::Mp4); },
+         dvdbuild::DVDB_E_BADTITLE, "not DVD-compliant"},
+        {"title missing", [](TDVDBuildInput& in) { in.Pages[0].Items[1].TitleFile = "/nonexistent/t.mpg"; },
+         dvdbuild::DVDB_E_BADTITLE, "cannot be opened"},
+        {"page picture damaged", [](TDVDBuildInput& in) { in.Pages[0].Picture.resize(40); },
+         dvdbuild::DVDB_E_BADPICTURE, "missing or damaged"},
+        {"button picture damaged", [](TDVDBuildInput& in) { in.Pages[0].Items[0].Picture = {1, 2, 3}; },
+         dvdbuild::DVDB_E_BADPICTURE, "button picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDVDBuildInput in = SmallDisc({good});
+        c.Spoil(in);
+        std::string out = Dir + "/out";
+        TDVDBuilderMgr mgr(&in);
+        mgr.HasMenu = true;
+        HRESULT r = mgr.Build(out);
+        EXPECT_EQ(r, c.Code);
+        EXPECT_NE(DVDBuildLastError().find(c.Says), std::string::npos) << DVDBuildLastError();
+        EXPECT_TRUE(Entries(Dir).empty()) << Entries(Dir).size();
+    }
+}
+
+TEST_F(DVDBuilderTest, AMissingToolIsReportedByName) {
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    TDVDBuildInput in = SmallDisc({good});
+    std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", Dir.c_str(), 1); // an empty folder: neither spumux nor dvdauthor
+    TDVDBuilderMgr mgr(&in);
+    mgr.HasMenu = true;
+    HRESULT r = mgr.Build(Dir + "/out");
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(r, dvdbuild::DVDB_E_TOOL);
+    EXPECT_NE(DVDBuildLastError().find("spumux could not be started"), std::string::npos) << DVDBuildLastError();
+    EXPECT_TRUE(Entries(Dir).empty());
+}
+
+TEST_F(DVDBuilderTest, ACancelAtAnyStageStopsTheToolsAndLeavesNothing) {
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    for (int32_t stage : {dvdbuild::bsCheck, dvdbuild::bsMenus, dvdbuild::bsSubpictures, dvdbuild::bsAuthor}) {
+        SCOPED_TRACE(stage);
+        TDVDBuildInput in = SmallDisc({good, good});
+        TDVDBuilderMgr mgr(&in);
+        struct TCancel : TObject {
+            int32_t At = 0;
+            bool Seen = false;
+            void Progress(int32_t s, int32_t, int32_t, bool& cancel) {
+                if (s == At) Seen = cancel = true;
+            }
+        } cancel;
+        cancel.At = stage;
+        TComPtr<TDVDBuildEventSink> sink(new TDVDBuildEventSink);
+        sink->OnProgress = MakeEvent<&TCancel::Progress>(&cancel);
+        mgr.SetBuildEvent(sink.Get());
+        mgr.HasMenu = true;
+        HRESULT r = mgr.Build(Dir + "/out");
+        EXPECT_TRUE(cancel.Seen);
+        EXPECT_EQ(r, E_ABORT);
+        EXPECT_TRUE(Entries(Dir).empty());
+        EXPECT_EQ(ChildProcessCount(), 0);
+    }
+}
+
+TEST_F(DVDBuilderTest, ADiscWithoutMenuHasItsTitlesOnly) {
+    const std::string a = DvdTitle("dvd-pal-2s.mpg", 2);
+    TDVDBuildInput in;
+    in.TitleFiles = {a, a};
+    in.HasMenu = false;
+    TDVDBuilderMgr mgr(&in);
+    mgr.HasMenu = false;
+    ASSERT_EQ(mgr.Build(Dir + "/out"), S_OK) << DVDBuildLastError();
+    auto names = Entries(Dir + "/out/VIDEO_TS");
+    EXPECT_NE(std::find(names.begin(), names.end(), "VTS_01_1.VOB"), names.end());
+    EXPECT_EQ(Entries(Dir), std::vector<std::string>{"out"});
+}
+
+} // namespace
