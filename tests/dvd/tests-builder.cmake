@@ -1,7 +1,7 @@
 # The DVD authoring library and its driver, the burn thread, and a DVD built end to end.
 vc_add_test(dvd_builder_tests LABEL dvd
   SOURCES builder/BurnThreadTests.cpp builder/DVDBuilderTests.cpp
-  LIBS dvd)
+  LIBS dvd vcmediaff)
 add_dependencies(dvd_builder_tests dvdbuild qzburn qz_log)
 
 pkg_check_modules(VCDVDREADTEST REQUIRED IMPORTED_TARGET dvdread)

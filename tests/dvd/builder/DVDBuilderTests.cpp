@@ -4,6 +4,10 @@
 #include "rtl/SysUtils.h"
 #include "tests/dvd/builder/BuilderTestUtil.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -167,6 +171,48 @@ TEST_F(DVDBuilderTest, ACancelAtAnyStageStopsTheToolsAndLeavesNothing) {
         EXPECT_TRUE(Entries(Dir).empty());
         EXPECT_EQ(ChildProcessCount(), 0);
     }
+}
+
+TEST_F(DVDBuilderTest, MenusAreBuiltForBothStandardsAndBothShapes) {
+    struct {
+        int32_t Standard, Aspect;
+        const char* Target;
+        int Height;
+        AVRational Shape;
+    } cases[] = {{1, 2, "ntsc-dvd", 480, {4, 3}}, {1, 3, "ntsc-dvd", 480, {16, 9}},
+                 {2, 2, "pal-dvd", 576, {4, 3}},  {2, 3, "pal-dvd", 576, {16, 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Target) + (c.Aspect == 3 ? " 16:9" : " 4:3"));
+        std::string title = DvdTitle(std::string("dvd-") + c.Target + "-1s.mpg", 1, c.Target);
+        TDVDBuildInput in = SmallDisc({title});
+        TDVDBuilderMgr mgr(&in);
+        mgr.SetTVStandard(c.Standard);
+        mgr.SetAspect(c.Aspect);
+        mgr.HasMenu = true;
+        std::string out = Dir + "/" + c.Target + std::to_string(c.Aspect);
+        ASSERT_EQ(mgr.Build(out), S_OK) << DVDBuildLastError();
+        // The menu video's frame and display shape.
+        AVFormatContext* fc = nullptr;
+        ASSERT_EQ(avformat_open_input(&fc, (out + "/VIDEO_TS/VIDEO_TS.VOB").c_str(), nullptr, nullptr), 0);
+        avformat_find_stream_info(fc, nullptr);
+        int vs = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        ASSERT_GE(vs, 0);
+        const AVCodecParameters* p = fc->streams[vs]->codecpar;
+        EXPECT_EQ(p->codec_id, AV_CODEC_ID_MPEG2VIDEO);
+        EXPECT_EQ(p->height, c.Height);
+        AVRational dar = av_mul_q(p->sample_aspect_ratio, AVRational{p->width, p->height});
+        EXPECT_EQ(av_cmp_q(dar, c.Shape), 0) << dar.num << ":" << dar.den;
+        avformat_close_input(&fc);
+    }
+}
+
+TEST_F(DVDBuilderTest, ATitleOfTheOtherStandardIsRefused) {
+    TDVDBuildInput in = SmallDisc({DvdTitle("dvd-pal-2s.mpg", 2)});
+    TDVDBuilderMgr mgr(&in);
+    mgr.SetTVStandard(1);
+    mgr.HasMenu = true;
+    EXPECT_EQ(mgr.Build(Dir + "/out"), dvdbuild::DVDB_E_BADTITLE);
+    EXPECT_NE(DVDBuildLastError().find("not a NTSC DVD size"), std::string::npos) << DVDBuildLastError();
 }
 
 TEST_F(DVDBuilderTest, ADiscWithoutMenuHasItsTitlesOnly) {
