@@ -149,6 +149,28 @@ TEST_F(BurnThreadTest, FreeingARunningTaskCancelsItWaitsAndStillReportsDone) {
     EXPECT_EQ(log.Lines, std::vector<std::string>{"t done 7"});
 }
 
+TEST_F(BurnThreadTest, AfterACancelReleasedTheWorkerTheNextJobWaitsForTheRunningOne) {
+    std::atomic<bool> release{false}, aRunning{false}, overlap{false};
+    TFakeTask a, b;
+    a.Job = [&](TFakeTask&) {
+        aRunning = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        aRunning = false;
+    };
+    b.Job = [&](TFakeTask&) { overlap = aRunning.load(); };
+    QueueBurnTask(&a);
+    ASSERT_TRUE(PumpUntil([&] { return aRunning.load(); }));
+    CancelBurnTask(&a); // nothing else waits: the worker is let go
+    EXPECT_EQ(BurnThread, nullptr);
+    QueueBurnTask(&b); // a fresh worker
+    PumpUntil([&] { return b.Ran.load(); }, 1);
+    EXPECT_FALSE(b.Ran);
+    release = true;
+    ASSERT_TRUE(PumpUntil([&] { return b.Ran && !b.Running; }));
+    EXPECT_FALSE(overlap);
+}
+
 TEST_F(BurnThreadTest, AJobThatRaisesGoesToTheExceptionHandlerWithoutDone) {
     struct THandler : TObject {
         std::string Text;
