@@ -168,7 +168,7 @@ bool THTTPClient::DownloadFile(const std::string& URL, const std::string& PostDa
         if (today.tm_year == accessed.tm_year && today.tm_yday == accessed.tm_yday) return true;
         o.IfModifiedSince = UTCToLocal(UnixToDateTime(static_cast<int64_t>(st.st_mtime)));
     }
-    TTemporaryChange<int32_t> deadline(FDeadlineSpan, DownloadDeadline);
+    TemporaryChange<int32_t> deadline(FDeadlineSpan, DownloadDeadline);
     // The new file is written beside the old one and replaces it only when complete.
     TOwnTempFile temp(FileName, 0600);
     if (!temp.Valid()) return false;

@@ -97,9 +97,9 @@ bool THttpGetXMLTask::Execute(THTTPClient& Client) {
         FOwnsStream = true;
     }
     // The pool's client serves other tasks after this one: the document's cap lasts this task.
-    TTemporaryChange<int64_t> decoded(Client.MaxDecodedSize,
+    TemporaryChange<int64_t> decoded(Client.MaxDecodedSize,
                                       std::min<int64_t>(Client.MaxDecodedSize, MaxDocumentSize));
-    TTemporaryChange<int64_t> body(Client.MaxBodySize,
+    TemporaryChange<int64_t> body(Client.MaxBodySize,
                                    std::min<int64_t>(Client.MaxBodySize, MaxDocumentSize));
     bool ok = THttpTask::Execute(Client);
     DoComplete(ok ? hrSuccess : Client.State() == 2 ? hrTimedOut : hrFailed);

@@ -6,13 +6,16 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 . scripts/xvfb.sh
 
-scripts/build.sh build -DVC_BENCH=ON
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 900
+# Tests are turned on whatever an earlier configure (scripts/run.sh turns them off) left in the cache.
+scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=ON
+ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900
 
-NON_INTERFACE='^(rtl|gdi|media|shell|foundation|engine|network|fuzz)$'
-scripts/build.sh build-asan -DVC_SANITIZE=ON
+# The sanitizer tree builds only the test programs it runs.
+NON_INTERFACE='rtl;gdi;media;shell;foundation;engine;network;fuzz'
+scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON -DVC_TEST_LABELS="$NON_INTERFACE"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 1800 -L "$NON_INTERFACE"
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" --timeout 1800 \
+  -L "^(${NON_INTERFACE//;/|})$"
 
 # A short libFuzzer run of every fuzz target under the sanitizers (skipped without clang).
 scripts/fuzz.sh

@@ -127,7 +127,7 @@ std::string OwnTempRegister() {
 TOwnTempFile::TOwnTempFile(std::string Target, mode_t Mode) : FTarget(std::move(Target)) {
     std::string folder = RegisterFolder();
     if (FTarget.empty() || !ReadyRegister(folder)) return;
-    TScopeGuard release([this] {
+    ScopeGuard release([this] {
         if (FEntry.empty()) ReleaseRegister(); // nothing was registered after all
     });
     for (int attempt = 0; attempt < 100; ++attempt) {

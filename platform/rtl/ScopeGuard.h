@@ -1,32 +1,48 @@
 #pragma once
-// Restore on scope exit: a function run when the scope ends, and a variable changed for the
-// length of a scope.
+// Restore on scope exit, whether the scope ends normally or by an exception:
+//   ScopeGuard restore([&] { FUpdating = false; });
+//   TemporaryChange change(FInPaint, true);
+// Both replace `try { ... } catch (...) { undo; throw; } undo;` blocks.
+#include <type_traits>
 #include <utility>
 
-template <typename TFn> class TScopeGuard {
+template <typename Callback> class ScopeGuard {
 public:
-    explicit TScopeGuard(TFn Fn) : FFn(std::move(Fn)) {}
-    ~TScopeGuard() {
-        if (FArmed) FFn();
+    explicit ScopeGuard(Callback callback) : FCallback(std::move(callback)) {}
+    ~ScopeGuard() {
+        if (FArmed) FCallback();
     }
-    TScopeGuard(const TScopeGuard&) = delete;
-    TScopeGuard& operator=(const TScopeGuard&) = delete;
-    void Dismiss() { FArmed = false; }
+
+    ScopeGuard(const ScopeGuard&) = delete;
+    ScopeGuard& operator=(const ScopeGuard&) = delete;
+
+    // The undo is no longer wanted (the work it guards succeeded and should stand).
+    void Disarm() { FArmed = false; }
 
 private:
-    TFn FFn;
+    Callback FCallback;
     bool FArmed = true;
 };
 
-template <typename T> class TTemporaryChange {
+template <typename Callback> ScopeGuard(Callback) -> ScopeGuard<Callback>;
+
+// Sets a variable for the life of the scope and puts the old value back on exit.
+template <typename T> class TemporaryChange {
 public:
-    TTemporaryChange(T& Variable, T Value)
-        : FVariable(Variable), FOld(std::exchange(Variable, std::move(Value))) {}
-    ~TTemporaryChange() { FVariable = std::move(FOld); }
-    TTemporaryChange(const TTemporaryChange&) = delete;
-    TTemporaryChange& operator=(const TTemporaryChange&) = delete;
+    template <typename U>
+    TemporaryChange(T& variable, U&& value) : FVariable(variable), FOldValue(std::move(variable)) {
+        FVariable = std::forward<U>(value);
+    }
+    ~TemporaryChange() { FVariable = std::move(FOldValue); }
+
+    TemporaryChange(const TemporaryChange&) = delete;
+    TemporaryChange& operator=(const TemporaryChange&) = delete;
+
+    const T& OldValue() const { return FOldValue; }
 
 private:
     T& FVariable;
-    T FOld;
+    T FOldValue;
 };
+
+template <typename T, typename U> TemporaryChange(T&, U&&) -> TemporaryChange<T>;

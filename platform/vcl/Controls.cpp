@@ -883,3 +883,19 @@ void SetHoverControl(TControl* Control) {
 TControl* HoverControl() {
     return GHoverControl;
 }
+
+// ---- Graphic controls -----------------------------------------------------------------------
+
+VC_PUBLISH(TGraphicControl) {}
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
+
+
+void TGraphicControl::WndProc(TMessage& M) {
+    if (M.Msg == WM_PAINT && M.WParam) {
+        TCanvasOnDC on(FCanvas, reinterpret_cast<HDC>(M.WParam));
+        Paint();
+        return;
+    }
+    TControl::WndProc(M);
+}

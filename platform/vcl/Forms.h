@@ -1,8 +1,7 @@
 #pragma once
-// Forms, the application object and the screen. Forms are top-level windows that own their
-// controls, track the focused one, route dialog keys and run their own modal loop; the
-// application runs the message loop, routes keys to controls, shows hints and hands uncaught
-// exceptions to OnException; the screen lists forms, cursors and the display's geometry.
+// Forms: top-level windows that own their controls, track the focused one, route dialog keys
+// and run their own modal loop. The application object (Application.h) and the screen
+// (Screen.h) are included at the end.
 #include <exception>
 #include <map>
 #include <string>
@@ -226,172 +225,12 @@ template <class T> THintWindow* MakeHintWindow(TComponent* Owner) {
     return new T(Owner);
 }
 
-using TExceptionHandler = TEvent<void(TObject* Sender, const Exception& E)>;
-using TMessageEvent = TEvent<void(MSG& Msg, bool& Handled)>;
-using TWindowHook = TEvent<bool(TMessage& Message)>;
-using TShowHintEvent = TEvent<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
-using TIdleEvent = TEvent<void(TObject* Sender, bool& Done)>;
-
-class TApplication : public TComponent {
-    VC_CLASS(TApplication, TComponent)
-public:
-    explicit TApplication(TComponent* AOwner);
-    ~TApplication() override;
-
-    // Makes the hidden window and installs the exception handler.
-    void Initialize();
-    // Creates a form of class T; the first one becomes the main form.
-    template <class T> void CreateForm(T*& Reference) {
-        Reference = ::CreateForm<T>(this);
-        if (!FMainForm) FMainForm = Reference;
-    }
-    TCustomForm* MainForm() const { return FMainForm; }
-    void SetMainForm(TCustomForm* v) { FMainForm = v; }
-    HWND Handle() const { return FHandle; }
-    std::string Title;
-    // The program's icon, for forms without one of their own.
-    TIcon* Icon() { return &FIcon; }
-    bool ShowMainForm = true;
-    // How modal forms pick their owner window.
-    TPopupMode ModalPopupMode = pmNone;
-
-    // Shows the main form and runs the loop until Terminate or the main form closes.
-    void Run();
-    void ProcessMessages();
-    // One message, or idle processing and a wait when there is none.
-    void HandleMessage();
-    void Terminate();
-    bool Terminated() const { return FTerminated; }
-    // Resets the state Terminate left (tests run several loops in one process).
-    void ResetTerminated() { FTerminated = false; }
-
-    void HandleException(TObject* Sender, std::exception_ptr E);
-    virtual void ShowException(const Exception& E);
-    void HookMainWindow(TWindowHook Hook);
-    void UnhookMainWindow(TWindowHook Hook);
-    void ModalStarted();
-    void ModalFinished();
-    int ModalLevel() const { return FModalLevel; }
-
-    // Hints.
-    bool ShowHint = true;
-    int HintPause = 500;
-    int HintShortPause = 50;
-    int HintHidePause = 2500;
-    TColor HintColor = clSystemColor | COLOR_INFOBK;
-    THintWindowClass HintWindowClass = &MakeHintWindow<THintWindow>;
-    std::string Hint;
-    void ActivateHint(const TPoint& CursorPos);
-    // The mouse is over Control (nullptr: none) at a screen point: starts, keeps or ends a hint.
-    void HintMouseMessage(TControl* Control, const TPoint& ScreenPos);
-    void CancelHint();
-    void HideHint();
-    THintWindow* HintWindow() const { return FHintWindow; }
-
-    TExceptionHandler OnException;
-    TMessageEvent OnMessage;
-    TNotifyEvent OnHint, OnModalBegin, OnModalEnd, OnActivate, OnDeactivate;
-    TShowHintEvent OnShowHint;
-    TIdleEvent OnIdle;
-
-    // Internal: a key message routed to the control first (CN_ reflection).
-    bool IsKeyMsg(MSG& Msg);
-
-private:
-    bool ProcessMessage(MSG& Msg);
-    void Idle(const MSG& Msg);
-    bool IsDragMsg(MSG& Msg);
-    void WndProc(TMessage& Message);
-    void HintTimer();
-
-    HWND FHandle = nullptr;
-    TCustomForm* FMainForm = nullptr;
-    bool FTerminated = false;
-    int FModalLevel = 0;
-    std::vector<TWindowHook> FWindowHooks;
-    THintWindow* FHintWindow = nullptr;
-    TControl* FHintControl = nullptr;
-    TRect FHintCursorRect;
-    bool FHintActive = false;
-    bool FHintTimerOn = false;
-    bool FHandleCreated = false;
-    bool FShowingException = false;
-    TIcon FIcon;
-};
-
-class TMonitor : public TObject {
-public:
-    int MonitorNum = 0;
-    bool Primary = true;
-    TRect BoundsRect() const;
-    TRect WorkareaRect() const;
-    int Left() const { return BoundsRect().Left; }
-    int Top() const { return BoundsRect().Top; }
-    int Width() const { return BoundsRect().Right - BoundsRect().Left; }
-    int Height() const { return BoundsRect().Bottom - BoundsRect().Top; }
-};
-
-class TScreen : public TComponent {
-    VC_CLASS(TScreen, TComponent)
-public:
-    explicit TScreen(TComponent* AOwner);
-    ~TScreen() override;
-
-    int FormCount() const { return static_cast<int>(FForms.size()); }
-    TCustomForm* Forms(int Index) const { return FForms.at(static_cast<size_t>(Index)); }
-    TCustomForm* ActiveForm() const { return FActiveForm; }
-    TWinControl* ActiveControl() const { return FActiveControl; }
-    int PixelsPerInch() const { return FPixelsPerInch; }
-    void SetPixelsPerInch(int v) { FPixelsPerInch = v; }
-
-    // Cursor slots: the system's shapes at negative numbers, the program's from 1 up.
-    HCURSOR Cursors(int Index) const;
-    void SetCursors(int Index, HCURSOR Handle);
-    // A cursor shown everywhere while not crDefault (crHourGlass during work).
-    TCursor Cursor() const { return FCursor; }
-    void SetCursor(TCursor v);
-
-    int Width() const;
-    int Height() const;
-    TRect DesktopRect() const;
-    TRect WorkAreaRect() const;
-    int MonitorCount() const { return 1; }
-    TMonitor* Monitors(int) { return &FMonitor; }
-    TMonitor* MonitorFromPoint(const TPoint&) { return &FMonitor; }
-    TMonitor* MonitorFromWindow(HWND) { return &FMonitor; }
-    TFont* HintFont() { return &FHintFont; }
-
-    TNotifyEvent OnActiveFormChange, OnActiveControlChange;
-
-    // Internal to forms.
-    void AddForm(TCustomForm* Form);
-    void RemoveForm(TCustomForm* Form);
-    void SetActiveForm(TCustomForm* Form);
-    void SetActiveControl(TWinControl* Control);
-
-private:
-    std::vector<TCustomForm*> FForms;
-    TCustomForm* FActiveForm = nullptr;
-    TWinControl* FActiveControl = nullptr;
-    int FPixelsPerInch = 96;
-    mutable std::map<int, HCURSOR> FCursors;
-    TCursor FCursor = crDefault;
-    TMonitor FMonitor;
-    TFont FHintFont;
-};
-
 // The top-level windows a modal loop disables (all visible, enabled ones of the thread but
 // ActiveWindow), and enabling them again afterwards.
 using TTaskWindowList = std::vector<HWND>;
 TTaskWindowList DisableTaskWindows(HWND ActiveWindow);
 void EnableTaskWindows(const TTaskWindowList& List);
 
-extern TApplication* Application;
-extern TScreen* Screen;
-
-// The start and end of the framework: the window layer (X11 when a display opens, else
-// headless; AppStartup reports which), the drawing layer's hooks, Screen and Application.
-enum class TAppDisplay { Auto, Headless, X11 };
-// Returns false when RequireDisplay is set and no display opens.
-bool AppStartup(TAppDisplay Display, bool RequireDisplay);
-void AppShutdown();
+// The application object and the screen, declared over the forms.
+#include "vcl/Application.h"
+#include "vcl/Screen.h"

@@ -532,8 +532,15 @@ void TPopupMenu::Popup(int X, int Y) {
     FLastChosen = nullptr;
     if (OnPopup) OnPopup(this);
     if (Items()->Count() == 0) return;
+    FLastChosen = TrackMenuItems(Items(), X, Y);
+    if (OnClose) OnClose(this);
+    if (FLastChosen) FLastChosen->Click();
+}
+
+TMenuItem* TrackMenuItems(TMenuItem* Parent, int X, int Y) {
+    if (!Parent || Parent->Count() == 0) return nullptr;
     TMenuLoop loop;
-    loop.Open(Items(), X, Y);
+    loop.Open(Parent, X, Y);
     HWND capture = loop.Levels.front()->Handle();
     SetCapture(capture);
     bool quit = false;
@@ -588,7 +595,5 @@ void TPopupMenu::Popup(int X, int Y) {
     if (GetCapture() == capture) ReleaseCapture();
     loop.Levels.clear();
     if (quit) PostQuitMessage(quitCode);
-    FLastChosen = loop.Chosen;
-    if (OnClose) OnClose(this);
-    if (FLastChosen) FLastChosen->Click();
+    return loop.Chosen;
 }

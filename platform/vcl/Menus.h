@@ -126,6 +126,10 @@ private:
     TMenuItem* FLastChosen = nullptr;
 };
 
+// Shows Parent's items as a popup menu at a screen point until one is chosen (returned, not
+// clicked) or the menu is cancelled (nullptr). The tool bar's menu buttons open menus this way.
+TMenuItem* TrackMenuItems(TMenuItem* Parent, int X, int Y);
+
 // Builds a shortcut from a key and shift state, and its text ("Ctrl+S").
 TShortCut ShortCut(Word Key, TShiftState Shift);
 std::string ShortCutToText(TShortCut ShortCut);

@@ -1,7 +1,10 @@
 #pragma once
 // The push button forms use for OK and Cancel: Default takes Enter, Cancel takes Escape, and
 // ModalResult ends the modal loop of its form.
+#include "vcl/ComboBoxes.h"
+#include "vcl/Edits.h"
 #include "vcl/Forms.h"
+#include "vcl/ListControls.h"
 
 class TButton : public TCustomControl {
     VC_CLASS(TButton, TCustomControl)

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
-#include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/WinControl.h"
 
 void SetHoverControl(TControl* Control);
 TControl* HoverControl();
@@ -32,12 +32,14 @@ LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
         SetProp(Wnd, ControlProp, c);
     }
     if (!c) return DefWindowProc(Wnd, Msg, WParam, LParam);
+    // A subclassed system window keeps its own state until its last message.
+    WNDPROC def = c->FDefWndProc ? c->FDefWndProc : DefWindowProc;
     if (Msg == WM_NCDESTROY) {
         RemoveProp(Wnd, ControlProp);
         c->FHandle = nullptr;
-        return DefWindowProc(Wnd, Msg, WParam, LParam);
+        return CallWindowProc(def, Wnd, Msg, WParam, LParam);
     }
-    if (c->ComponentState().Contains(csDestroying)) return DefWindowProc(Wnd, Msg, WParam, LParam);
+    if (c->ComponentState().Contains(csDestroying)) return CallWindowProc(def, Wnd, Msg, WParam, LParam);
     TMessage m{Msg, WParam, LParam, 0};
     try {
         c->WindowProc(m);
@@ -115,11 +117,20 @@ void TWinControl::CreateParams(TCreateParams& Params) {
     Params.WinClassName = ClassName();
 }
 
+void TWinControl::CreateSubClass(TCreateParams& Params, const char* ClassName) {
+    WNDCLASS wc;
+    if (!ClassName || !GetClassInfo(nullptr, ClassName, &wc))
+        throw EOutOfResources(std::string("Window class not registered: ") + (ClassName ? ClassName : ""));
+    Params.DefWndProc = wc.lpfnWndProc;
+    Params.WindowClassStyle = wc.style;
+}
+
 void TWinControl::CreateWnd() {
     TCreateParams p;
     CreateParams(p);
     if (!FParent && !FParentWindow && (p.Style & WS_CHILD))
         throw EInvalidOperation("Control has no parent window");
+    FDefWndProc = p.DefWndProc;
     if (!GRegisteredClasses.count(p.WinClassName)) {
         WNDCLASS wc;
         wc.style = p.WindowClassStyle;
@@ -185,6 +196,11 @@ void TWinControl::RecreateWnd() {
 void TWinControl::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_PAINT:
+        // A window of a system class paints itself unless the control takes over its painting.
+        if (FDefWndProc && !ControlState.Contains(csCustomPaint) && FControls.empty() && !DoubleBuffered) {
+            DefaultHandler(M);
+            return;
+        }
         PaintHandler(M);
         return;
     case WM_PRINTCLIENT:
@@ -222,6 +238,9 @@ void TWinControl::WndProc(TMessage& M) {
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
     case WM_MBUTTONDBLCLK:
+        // The window of a system class handles its mouse first (selection, tracking, clicks),
+        // then the control's events follow.
+        if (FDefWndProc && FHandle) DefaultHandler(M);
         MouseToChild(M);
         return;
     case WM_MOUSELEAVE: {
@@ -295,6 +314,19 @@ void TWinControl::WndProc(TMessage& M) {
         M.Result = 0;
         return;
     }
+    case WM_NOTIFY:
+    case WM_COMMAND:
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        // Notifications of a child control go back to it as CN_ messages; its answer is ours.
+        if (TWinControl* child = NotifyingChild(M)) {
+            M.Result = child->Perform(CN_BASE + M.Msg, M.WParam, M.LParam);
+            return;
+        }
+        break;
     case WM_QUERYUISTATE:
         M.Result = static_cast<LRESULT>(FUIState);
         return;
@@ -398,20 +430,59 @@ void TWinControl::WndProc(TMessage& M) {
 void TWinControl::DefaultHandler(TMessage& M) {
     if (M.Msg == WM_SETTEXT) {
         FText = M.LParam ? reinterpret_cast<const char*>(M.LParam) : "";
-        if (FHandle) DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+        if (FHandle)
+            CallWindowProc(FDefWndProc ? FDefWndProc : DefWindowProc, FHandle, M.Msg, M.WParam, M.LParam);
         Perform(CM_TEXTCHANGED);
         M.Result = 1;
         return;
     }
     if (FHandle && (M.Msg < CM_BASE || M.Msg >= 0xC000)) {
-        if (M.Msg == WM_GETTEXT || M.Msg == WM_GETTEXTLENGTH) {
+        if (!FDefWndProc && (M.Msg == WM_GETTEXT || M.Msg == WM_GETTEXTLENGTH)) {
             TControl::DefaultHandler(M);
             return;
         }
-        M.Result = DefWindowProc(FHandle, M.Msg, M.WParam, M.LParam);
+        M.Result =
+            CallWindowProc(FDefWndProc ? FDefWndProc : DefWindowProc, FHandle, M.Msg, M.WParam, M.LParam);
         return;
     }
     TControl::DefaultHandler(M);
+}
+
+TWinControl* TWinControl::NotifyingChild(const TMessage& M) const {
+    HWND from = nullptr;
+    switch (M.Msg) {
+    case WM_NOTIFY:
+        if (M.LParam) from = reinterpret_cast<const NMHDR*>(M.LParam)->hwndFrom;
+        break;
+    case WM_COMMAND:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        from = reinterpret_cast<HWND>(M.LParam); // none for menus and accelerators
+        break;
+    case WM_DRAWITEM:
+        if (auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(M.LParam); d && d->CtlType != ODT_MENU)
+            from = d->hwndItem;
+        break;
+    case WM_MEASUREITEM: {
+        // The record names the child by its id only; a child measured while its window is
+        // being made may not have its id yet.
+        auto* mi = reinterpret_cast<const MEASUREITEMSTRUCT*>(M.LParam);
+        if (!mi || mi->CtlType == ODT_MENU) return nullptr;
+        for (TWinControl* w : FWinControls)
+            if (w->FHandle && mi->CtlID != 0 &&
+                static_cast<UINT>(GetWindowLong(w->FHandle, GWL_ID)) == mi->CtlID)
+                return w;
+        for (TWinControl* w : FWinControls)
+            if (w->ControlState.Contains(csCreating)) return w;
+        return nullptr;
+    }
+    default:
+        break;
+    }
+    TWinControl* c = from && from != FHandle ? FindControl(from) : nullptr;
+    // A control being freed hears nothing more.
+    return c && !c->ComponentState().Contains(csDestroying) ? c : nullptr;
 }
 
 void TWinControl::UpdateUIState(Word CharCode) {
@@ -531,10 +602,12 @@ void TWinControl::InsertControl(TControl* AControl) {
         AControl->Invalidate();
     }
     if (AControl->Align() != alNone) Realign();
+    Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 1);
 }
 
 void TWinControl::RemoveControl(TControl* AControl) {
     if (AControl->FParent != this) return;
+    Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
     if (FMouseControl == AControl) FMouseControl = nullptr;
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
         if (TCustomForm* f = GetParentForm()) f->DefocusControl(w, true);
@@ -820,8 +893,9 @@ void TWinControl::PaintHandler(TMessage& M) {
 }
 
 void TWinControl::PaintWindow(HDC DC) {
+    if (!FDefWndProc) return;
     TMessage m{WM_PAINT, reinterpret_cast<WPARAM>(DC), 0, 0};
-    (void)m;
+    DefaultHandler(m);
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {
@@ -938,50 +1012,6 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, TSelectDirect
 
 void TWinControl::SelectNext(TWinControl* CurControl, TSelectDirection Direction, bool CheckTabStop) {
     if (TWinControl* c = FindNextControl(CurControl, Direction, CheckTabStop, !CheckTabStop)) c->SetFocus();
-}
-
-// ---- Graphic and custom controls ------------------------------------------------------------
-
-VC_PUBLISH(TGraphicControl) {}
-
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
-
-namespace {
-// The canvas draws on a borrowed DC for one Paint, even when Paint raises.
-class TCanvasOnDC {
-public:
-    TCanvasOnDC(TCanvas& Canvas, HDC DC) : FCanvas(Canvas) {
-        FCanvas.Lock();
-        FCanvas.SetHandle(DC);
-    }
-    ~TCanvasOnDC() {
-        FCanvas.SetHandle(nullptr);
-        FCanvas.Unlock();
-    }
-    TCanvasOnDC(const TCanvasOnDC&) = delete;
-    TCanvasOnDC& operator=(const TCanvasOnDC&) = delete;
-
-private:
-    TCanvas& FCanvas;
-};
-} // namespace
-
-void TGraphicControl::WndProc(TMessage& M) {
-    if (M.Msg == WM_PAINT && M.WParam) {
-        TCanvasOnDC on(FCanvas, reinterpret_cast<HDC>(M.WParam));
-        Paint();
-        return;
-    }
-    TControl::WndProc(M);
-}
-
-VC_PUBLISH(TCustomControl) {}
-
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
-
-void TCustomControl::PaintWindow(HDC DC) {
-    TCanvasOnDC on(FCanvas, DC);
-    Paint();
 }
 
 TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {

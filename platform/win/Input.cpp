@@ -63,6 +63,7 @@ void ActivateWindow(HWND wnd, UINT how) {
 }
 
 void InputWindowGone(HWND wnd) {
+    CaretWindowGone(wnd);
     TState& s = State();
     if (s.Capture == wnd) s.Capture = nullptr;
     if (s.Focus == wnd) s.Focus = nullptr;

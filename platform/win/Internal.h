@@ -175,6 +175,9 @@ void PumpBackend();
 TWinRegion VisibleRegion(HWND wnd, TWinArea area); // surface coordinates
 TPoint OriginInTop(HWND wnd);
 uint64_t WinNowMsInternal();
+void CaretPaintBegin(HWND wnd);
+void CaretPaintEnd(HWND wnd);
+void CaretWindowGone(HWND wnd);
 void FillSurfaceRegion(TSurface* s, const TWinRegion& rgn, COLORREF color);
 
 } // namespace win

@@ -355,6 +355,7 @@ HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps) {
     w->UpdateErase = false;
     w->InternalPaint = false;
     DropPaint(wnd);
+    CaretPaintBegin(wnd);
     TPoint o = OriginInTop(wnd);
     w->PaintClip = u;
     w->PaintClip.Offset(o.X, o.Y);
@@ -379,6 +380,7 @@ BOOL EndPaint(HWND wnd, const PAINTSTRUCT* ps) {
     w->InPaint = false;
     TRect b = w->PaintClip.Bounds();
     w->PaintClip.Clear();
+    CaretPaintEnd(wnd);
     WinSurfaceChanged(TopLevelOf(wnd), b);
     return TRUE;
 }

@@ -131,6 +131,17 @@ HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 int ShowCursor(BOOL show);
 UINT GetDoubleClickTime();
 UINT GetCaretBlinkTime();
+
+// The caret: one for the interface thread, owned by a window, hidden while any window of its
+// top level paints. A bitmap of 1 asks for a gray caret; other bitmaps give a solid one of the size.
+BOOL CreateCaret(HWND wnd, HANDLE bitmap, int width, int height);
+BOOL DestroyCaret();
+BOOL ShowCaret(HWND wnd);
+BOOL HideCaret(HWND wnd);
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(POINT* pt);
+BOOL SetCaretBlinkTime(UINT ms);
+HWND GetCaretOwner();
 BOOL MessageBeep(UINT type);
 
 // Scroll bars of the non-client area.

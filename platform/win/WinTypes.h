@@ -173,3 +173,23 @@ struct MONITORINFO {
     RECT rcWork;
     DWORD dwFlags = 0;
 };
+
+// What a control's notification (WM_NOTIFY) starts with; the code's record extends it.
+struct NMHDR {
+    HWND hwndFrom = nullptr;
+    UINT_PTR idFrom = 0;
+    UINT code = 0;
+};
+
+// Owner drawing of a control's item (WM_DRAWITEM) and its measuring (WM_MEASUREITEM).
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0, CtlID = 0, itemID = 0, itemAction = 0, itemState = 0;
+    HWND hwndItem = nullptr;
+    HDC hDC = nullptr;
+    RECT rcItem;
+    UINT_PTR itemData = 0;
+};
+struct MEASUREITEMSTRUCT {
+    UINT CtlType = 0, CtlID = 0, itemID = 0, itemWidth = 0, itemHeight = 0;
+    UINT_PTR itemData = 0;
+};

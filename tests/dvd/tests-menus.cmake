@@ -1,5 +1,14 @@
 # DVD menu templates, the diagram canvas, menu pages and the page manager.
 vc_add_test(dvd_menu_tests LABEL dvd
-  SOURCES menus/DVDMenuResTests.cpp
+  SOURCES menus/DVDMenuResTests.cpp menus/DiagramTests.cpp menus/MenuPageTests.cpp
   LIBS dvd)
-add_dependencies(dvd_menu_tests qz_log)
+add_dependencies(dvd_menu_tests qz_log vc_data)
+
+pkg_check_modules(DVDTEST_X11 IMPORTED_TARGET x11)
+pkg_check_modules(DVDTEST_CAIRO IMPORTED_TARGET cairo)
+if(DVDTEST_X11_FOUND)
+  vc_add_test(dvd_screen_tests LABEL dvd SCREEN
+    SOURCES menus/DiagramScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/controls/ScreenProbe.cpp
+    LIBS dvd PkgConfig::DVDTEST_X11 PkgConfig::DVDTEST_CAIRO)
+  target_compile_definitions(dvd_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+endif()

@@ -1,6 +1,6 @@
-# The skin reader's fuzz target, replayed over its seeds and a fixed series of mutations.
+# The skin reader's fuzz target, replayed over its corpus and a fixed series of mutations.
 vc_add_test(skin_fuzz_tests LABEL skin
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/fuzz/SkinReaderFuzz.cpp
+    ${PROJECT_SOURCE_DIR}/fuzz/SkinReaderFuzz.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fuzz/SkinReaderFuzzReplay.cpp
   LIBS skin)

@@ -1,6 +1,8 @@
 // DVD menu templates: the configuration and its categories, folder scans, template files with
 // their labels, frames and buttons, positions, folders, and damaged or hostile templates.
 #include "dvd/DVDMenuRes.h"
+#include "dvd/DVDMenuDesign.h"
+#include "vcl/Forms.h"
 
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
@@ -168,7 +170,7 @@ TEST_F(MenuRes, DamagedTemplatesAreLeftOutAndTheOthersLoad) {
     Write("Template/A/2_good.ini", "[RootMenu]\ntext_num=4\ntext0_pos=10,10,100,20\ntext1_pos=900,10,100,20\n"
                                    "text2_pos=10,10,-5,20\ntext3_pos=-200,-200,100,100\n"
                                    "playbtn_path=../../../etc/passwd\nplaybtn_pos=1,1,10,10\n");
-    Write("Template/A/3_garbage.ini", std::string("\x01\x02[[[=\xff\n=\n", 12));
+    Write("Template/A/3_garbage.ini", std::string("\x01\x02[[[=\xff\n=\n", 10));
     Write("Template/A/4_huge.ini", "[RootMenu]\ntext_num=2000000000\n");
     ASSERT_TRUE(Mgr.LoadTemplateCategories(Root + "DefaultTemplate.cfg"));
     ASSERT_EQ(Mgr.Categories.Count(), 2) << "the category outside the resources is left out";
@@ -189,3 +191,26 @@ TEST_F(MenuRes, DamagedTemplatesAreLeftOutAndTheOthersLoad) {
 }
 
 } // namespace
+
+TEST_F(MenuRes, MissingPicturesLeaveTheirItemsWithoutOne) {
+    Write("DefaultTemplate.cfg", "[TemplatesInfo]\nTemplateSubjectCount=1\nSubjectName0=A\nSubjectPath0=A\n");
+    Write("Template/A/t.ini", "[Background]\nbkgnd_path=nothere.png\n[RootMenu]\n"
+                              "playallbtn_path=gone.png\nplayallbtn_pos=10,10,100,40\nplayallbtn_caption=Play\n");
+    ASSERT_TRUE(Mgr.LoadTemplateCategories(Root + "DefaultTemplate.cfg"));
+    ASSERT_TRUE(Mgr.Categories.Items(0)->LoadCategoryTemplates());
+    ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+    {
+        TDVDMenuPage page(nullptr);
+        page.LoadFromRes(Mgr.Categories.Items(0)->Templates.Items(0));
+        ASSERT_EQ(page.Items.Count(), 1);
+        auto* button = dynamic_cast<TDVDMenuButton*>(page.Items.Items(0));
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->Picture(), nullptr);
+        EXPECT_EQ(button->Caption(), "Play") << "the button stays, with its caption";
+        EXPECT_EQ(page.Background(), nullptr) << "the page keeps its colour only";
+        EXPECT_FALSE(page.RenderPageToStream(false).empty());
+    }
+    AppShutdown();
+    std::string log = ReadWholeFile(*Prog / "Log/menus.txt");
+    EXPECT_NE(log.find("gone.png\" is missing"), std::string::npos) << log;
+}

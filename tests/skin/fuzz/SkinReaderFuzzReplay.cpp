@@ -18,7 +18,7 @@ std::vector<std::string> Seeds() {
     std::vector<std::string> out;
     std::vector<std::filesystem::path> files;
     for (const auto& e :
-         std::filesystem::directory_iterator(std::string(VC_SOURCE_DIR) + "/tests/skin/fuzz/seeds"))
+         std::filesystem::directory_iterator(std::string(VC_SOURCE_DIR) + "/fuzz/corpus/skin_reader"))
         files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {

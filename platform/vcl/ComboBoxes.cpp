@@ -1,0 +1,380 @@
+// The combo boxes of the framework over the "COMBOBOX" window.
+#include "vcl/ComboBoxes.h"
+
+#include <algorithm>
+
+#include "gdi/Gdi.h"
+#include "vcl/StdWindows.h"
+
+VC_DEFINE_ENUM(TComboBoxStyle, "csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed",
+               "csOwnerDrawVariable")
+
+namespace {
+const char* const EditControlProp = "vc.combo.control";
+}
+
+// The edit child's messages pass the control first (its key events and type-ahead).
+LRESULT ComboEditHook(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    auto* c = static_cast<TCustomCombo*>(GetProp(Wnd, EditControlProp));
+    if (!c) return DefWindowProc(Wnd, Msg, WParam, LParam);
+    WNDPROC old = c->FEditOldProc;
+    TMessage m{Msg, WParam, LParam, 0};
+    bool answered = false;
+    try {
+        answered = c->EditMessage(m);
+    } catch (...) {
+        HandleControlException(c);
+        return 0;
+    }
+    if (answered) return m.Result;
+    return CallWindowProc(old, Wnd, m.Msg, m.WParam, m.LParam);
+}
+
+VC_PUBLISH(TCustomCombo) {}
+
+TCustomCombo::TCustomCombo(TComponent* AOwner) : TCustomListControl(AOwner) {
+    ControlStyle = {csCaptureMouse, csSetCaption, csOpaque, csDoubleClicks, csFixedHeight, csReflector};
+    FWidth = 145;
+    FHeight = 25;
+    SetTabStop(true);
+    SetParentColor(false);
+    SetColor(clWindow);
+}
+
+TCustomCombo::~TCustomCombo() {
+    if (FEditHandle && IsWindow(FEditHandle)) RemoveProp(FEditHandle, EditControlProp);
+}
+
+void TCustomCombo::CreateWnd() {
+    TCustomListControl::CreateWnd();
+    SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 0);
+    SendMessage(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
+    SendMessage(FHandle, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(1, FDropDownCount)), 0);
+    COMBOBOXINFO info{};
+    SendMessage(FHandle, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    FListHandle = info.hwndList;
+    FEditHandle = info.hwndItem != FHandle ? info.hwndItem : nullptr;
+    if (FEditHandle) {
+        SetProp(FEditHandle, EditControlProp, this);
+        FEditOldProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(FEditHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditHook)));
+    }
+    FItems.Restore();
+    if (FItemIndex >= 0) SendMessage(FHandle, CB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
+}
+
+void TCustomCombo::DestroyWnd() {
+    FItemIndex = ItemIndex();
+    FText = GetText();
+    FItems.Save();
+    if (FEditHandle) {
+        SetWindowLongPtr(FEditHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FEditOldProc));
+        RemoveProp(FEditHandle, EditControlProp);
+    }
+    FEditHandle = FListHandle = nullptr;
+    TCustomListControl::DestroyWnd();
+}
+
+std::string TCustomCombo::GetText() const {
+    if (!FHandle) return FText;
+    int n = GetWindowTextLength(FHandle);
+    std::string t(static_cast<size_t>(std::max(0, n)) + 1, '\0');
+    int got = GetWindowText(FHandle, t.data(), n + 1);
+    t.resize(static_cast<size_t>(std::max(0, got)));
+    return t;
+}
+
+int TCustomCombo::ItemIndex() {
+    if (!HandleAllocated()) return FItemIndex;
+    return static_cast<int>(SendMessage(FHandle, CB_GETCURSEL, 0, 0));
+}
+void TCustomCombo::SetItemIndex(int Value) {
+    if (!HandleAllocated()) {
+        FItemIndex = Value;
+        return;
+    }
+    if (ItemIndex() != Value) SendMessage(FHandle, CB_SETCURSEL, static_cast<WPARAM>(Value), 0);
+}
+void TCustomCombo::SetDropDownCount(int Value) {
+    FDropDownCount = Value;
+    if (HandleAllocated()) SendMessage(FHandle, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(1, Value)), 0);
+}
+void TCustomCombo::SetMaxLength(int Value) {
+    FMaxLength = std::max(0, Value);
+    if (HandleAllocated()) SendMessage(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
+}
+void TCustomCombo::SetItemHeight(int Value) {
+    if (Value <= 0 || Value == FItemHeight) return;
+    FItemHeight = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+bool TCustomCombo::DroppedDown() {
+    return HandleAllocated() && SendMessage(FHandle, CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+void TCustomCombo::SetDroppedDown(bool Value) {
+    SendMessage(Handle(), CB_SHOWDROPDOWN, Value ? TRUE : FALSE, 0);
+}
+int TCustomCombo::SelStart() {
+    DWORD s = 0, e = 0;
+    SendMessage(Handle(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    return static_cast<int>(s);
+}
+void TCustomCombo::SetSelStart(int Value) {
+    SendMessage(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(Value, Value));
+}
+int TCustomCombo::SelLength() {
+    DWORD s = 0, e = 0;
+    SendMessage(Handle(), CB_GETEDITSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    return static_cast<int>(e - s);
+}
+void TCustomCombo::SetSelLength(int Value) {
+    int s = SelStart();
+    SendMessage(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(s, s + std::max(0, Value)));
+}
+void TCustomCombo::Clear() {
+    FItems.Clear();
+    SetText("");
+}
+void TCustomCombo::CopySelection(TCustomListControl* Destination) {
+    int i = ItemIndex();
+    if (Destination && i >= 0) Destination->AddItem(FItems.Get(i), FItems.GetObject(i));
+}
+void TCustomCombo::DeleteSelected() {
+    int i = ItemIndex();
+    if (i >= 0) FItems.Delete(i);
+}
+void TCustomCombo::SelectAll() {
+    SendMessage(Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+}
+
+LRESULT TCustomCombo::CallEditDefault(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (!FEditHandle || !FEditOldProc) return 0;
+    return CallWindowProc(FEditOldProc, FEditHandle, Msg, WParam, LParam);
+}
+
+void TCustomCombo::Change() {
+    if (OnChange) OnChange(this);
+}
+void TCustomCombo::Select() {
+    if (OnSelect) OnSelect(this);
+    else Change();
+}
+void TCustomCombo::DropDown() {
+    if (OnDropDown) OnDropDown(this);
+}
+void TCustomCombo::CloseUp() {
+    if (OnCloseUp) OnCloseUp(this);
+}
+
+bool TCustomCombo::EditMessage(TMessage& M) {
+    switch (M.Msg) {
+    case WM_KEYDOWN: {
+        Word key = static_cast<Word>(M.WParam);
+        if (DoKeyDown(key, M.LParam)) return true;
+        M.WParam = key;
+        return false;
+    }
+    case WM_KEYUP: {
+        Word key = static_cast<Word>(M.WParam);
+        if (DoKeyUp(key, M.LParam)) return true;
+        M.WParam = key;
+        return false;
+    }
+    case WM_CHAR: {
+        if (M.WParam > 0x7F) return false;
+        char key = static_cast<char>(M.WParam);
+        if (DoKeyPress(key)) return true;
+        M.WParam = static_cast<unsigned char>(key);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void TCustomCombo::WndProc(TMessage& M) {
+    switch (M.Msg) {
+    case CN_COMMAND:
+        switch (HIWORD(M.WParam)) {
+        case CBN_SELCHANGE:
+            FText = GetText();
+            Click();
+            Select();
+            break;
+        case CBN_DBLCLK:
+            DblClick();
+            break;
+        case CBN_EDITCHANGE:
+            FText = GetText();
+            Change();
+            break;
+        case CBN_DROPDOWN:
+            DropDown();
+            break;
+        case CBN_CLOSEUP:
+            CloseUp();
+            Invalidate();
+            break;
+        default:
+            break;
+        }
+        return;
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORSTATIC:
+    case CN_CTLCOLORLISTBOX:
+        M.Result = ControlColorAnswer(this, reinterpret_cast<HDC>(M.WParam));
+        return;
+    case CM_FONTCHANGED:
+        TCustomListControl::WndProc(M);
+        if (HandleAllocated()) SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 1);
+        return;
+    default:
+        break;
+    }
+    TCustomListControl::WndProc(M);
+}
+
+// ---- TCustomComboBox --------------------------------------------------------------------------
+
+VC_PUBLISH(TCustomComboBox) {}
+VC_PUBLISH(TComboBox) {
+    P.Prop("Style", &TComboBox::Style, &TComboBox::SetStyle).Default(csDropDown);
+    P.Prop("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted).Default(0);
+    P.Prop("CharCase", &TComboBox::CharCase, &TComboBox::SetCharCase).Default(ecNormal);
+    P.Prop("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount).Default(8);
+    P.Prop("ItemHeight", &TComboBox::ItemHeight, &TComboBox::SetItemHeight).Default(16);
+    P.Prop("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength).Default(0);
+    P.Prop("Items", &TComboBox::GetItems, &TComboBox::SetItems);
+    P.Prop("Text", &TComboBox::GetText, &TComboBox::SetText);
+    P.Prop("OnChange", &TComboBox::OnChange, &TComboBox::OnChange);
+    P.Prop("OnSelect", &TComboBox::OnSelect, &TComboBox::OnSelect);
+    P.Prop("OnDropDown", &TComboBox::OnDropDown, &TComboBox::OnDropDown);
+    P.Prop("OnCloseUp", &TComboBox::OnCloseUp, &TComboBox::OnCloseUp);
+    P.Prop("OnDrawItem", &TComboBox::OnDrawItem, &TComboBox::OnDrawItem);
+    P.Prop("OnMeasureItem", &TComboBox::OnMeasureItem, &TComboBox::OnMeasureItem);
+}
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomCombo(AOwner) {}
+
+void TCustomComboBox::CreateParams(TCreateParams& P) {
+    TCustomCombo::CreateParams(P);
+    RegisterStdWindowClasses();
+    CreateSubClass(P, ComboBoxClassName);
+    P.Style |= WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL;
+    switch (FStyle) {
+    case csDropDown: P.Style |= CBS_DROPDOWN; break;
+    case csSimple: P.Style |= CBS_SIMPLE; break;
+    case csDropDownList: P.Style |= CBS_DROPDOWNLIST; break;
+    case csOwnerDrawFixed: P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED; break;
+    case csOwnerDrawVariable: P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE; break;
+    }
+    if (FItems.Sorted) P.Style |= CBS_SORT;
+    if (FCharCase == ecUpperCase) P.Style |= CBS_UPPERCASE;
+    if (FCharCase == ecLowerCase) P.Style |= CBS_LOWERCASE;
+}
+
+void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
+    if (Value == FStyle) return;
+    FStyle = Value;
+    if (Value == csSimple) ControlStyle.Exclude(csFixedHeight);
+    else ControlStyle.Include(csFixedHeight);
+    if (HandleAllocated()) RecreateWnd();
+}
+void TCustomComboBox::SetSorted(bool Value) {
+    if (Value == FItems.Sorted) return;
+    FItems.Sorted = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+void TCustomComboBox::SetCharCase(TEditCharCase Value) {
+    if (Value == FCharCase) return;
+    FCharCase = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+// Type-ahead: in the list styles typed characters within the delay build a prefix that picks
+// the first matching item; in the edit styles the text is completed from the first item that
+// starts with it, the added part selected.
+void TCustomComboBox::KeyPress(char& Key) {
+    TCustomCombo::KeyPress(Key);
+    if (!AutoComplete || Key == 0 || !HandleAllocated()) return;
+    if (Key == 27 || Key == '\t' || Key == '\r') return;
+    bool listStyle = FStyle == csDropDownList || FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable;
+    if (listStyle) {
+        DWORD now = GetTickCount();
+        if (now - FLastKeyTime >= AutoCompleteDelay) FFilter.clear();
+        FLastKeyTime = now;
+        if (Key == 8) {
+            if (!FFilter.empty()) FFilter.pop_back();
+        } else {
+            FFilter += Key;
+        }
+        LRESULT i = SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(FFilter.c_str()));
+        if (i >= 0 && i != ItemIndex()) {
+            SetItemIndex(static_cast<int>(i));
+            FText = GetText();
+            Click();
+            Select();
+        }
+        Key = 0;
+        return;
+    }
+    if (Key == 8 || static_cast<unsigned char>(Key) < 0x20 || !EditHandle()) return;
+    // Let the edit take the character, then complete what it holds.
+    CallEditDefault(WM_CHAR, static_cast<unsigned char>(Key), 0);
+    Key = 0;
+    std::string typed = GetText();
+    DWORD s = 0, e = 0;
+    SendMessage(EditHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    LRESULT i = SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str()));
+    if (i < 0 || typed.empty() || static_cast<size_t>(e) != Utf8ToUtf16(typed).size()) return;
+    std::string full = FItems.Get(static_cast<int>(i));
+    if (full.size() <= typed.size()) return;
+    std::string completed = full;
+    SetWindowText(EditHandle(), completed.c_str());
+    SendMessage(EditHandle(), EM_SETSEL, Utf8ToUtf16(typed).size(), static_cast<LPARAM>(Utf8ToUtf16(completed).size()));
+}
+
+void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
+    if (OnDrawItem) {
+        OnDrawItem(this, Index, Rect, State);
+        return;
+    }
+    FCanvas.FillRect(Rect);
+    if (Index >= 0) FCanvas.TextOut(Rect.Left + 2, Rect.Top, FItems.Get(Index));
+}
+
+void TCustomComboBox::MeasureItem(int Index, int& Height) {
+    if (OnMeasureItem) OnMeasureItem(this, Index, Height);
+}
+
+void TCustomComboBox::WndProc(TMessage& M) {
+    switch (M.Msg) {
+    case CN_MEASUREITEM: {
+        auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(M.LParam);
+        int h = FItemHeight;
+        if (FStyle == csOwnerDrawVariable && static_cast<int>(mi->itemID) >= 0) MeasureItem(static_cast<int>(mi->itemID), h);
+        mi->itemHeight = static_cast<UINT>(std::max(1, h));
+        M.Result = 1;
+        return;
+    }
+    case CN_DRAWITEM: {
+        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
+        TOwnerDrawState state = OwnerDrawStateOf(di->itemState);
+        TCanvasOnDC on(FCanvas, di->hDC);
+        FCanvas.Font()->Assign(Font());
+        FCanvas.Brush()->Assign(Brush());
+        if (state.Contains(odSelected)) {
+            FCanvas.Brush()->SetColor(clHighlight);
+            FCanvas.Font()->SetColor(clHighlightText);
+        }
+        TRect r = di->rcItem;
+        DrawItem(static_cast<int>(di->itemID), r, state);
+        if (state.Contains(odFocused)) DrawFocusRect(di->hDC, &di->rcItem);
+        M.Result = 1;
+        return;
+    }
+    default:
+        break;
+    }
+    TCustomCombo::WndProc(M);
+}

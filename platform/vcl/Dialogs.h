@@ -1,0 +1,122 @@
+#pragma once
+// The common dialogs, made of our own windows: open and save file, choose folder, choose font
+// (families from fontconfig) and choose colour. Each runs modally over the active form and
+// answers true when the user confirmed.
+#include <string>
+
+#include "rtl/StringList.h"
+#include "vcl/Forms.h"
+
+enum TOpenOption {
+    ofReadOnly,
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofShowHelp,
+    ofNoValidate,
+    ofAllowMultiSelect,
+    ofExtensionDifferent,
+    ofPathMustExist,
+    ofFileMustExist,
+    ofCreatePrompt,
+    ofShareAware,
+    ofNoReadOnlyReturn,
+    ofNoTestFileCreate,
+    ofNoNetworkButton,
+    ofNoLongNames,
+    ofOldStyleDialog,
+    ofNoDereferenceLinks,
+    ofEnableIncludeNotify,
+    ofEnableSizing,
+    ofDontAddToRecent,
+    ofForceShowHidden
+};
+VC_DECLARE_ENUM(TOpenOption)
+using TOpenOptions = TSet<TOpenOption>;
+
+class TCommonDialog : public TComponent {
+    VC_CLASS(TCommonDialog, TComponent)
+public:
+    using TComponent::TComponent;
+    virtual bool Execute() = 0;
+    TNotifyEvent OnShow, OnClose;
+};
+
+// One filter of a filter text "Description|*.a;*.b|Other|*.*".
+struct TFileFilter {
+    std::string Description;
+    std::vector<std::string> Patterns; // trimmed, never empty ("*" when none were given)
+};
+std::vector<TFileFilter> ParseFileFilter(const std::string& Filter);
+// Whether a file name matches one of the patterns (case-insensitive, "*" and "?").
+bool MatchesFileFilter(const std::string& Name, const TFileFilter& Filter);
+
+enum class TFileDialogKind { Open, Save, Folder };
+
+class TOpenDialog : public TCommonDialog {
+    VC_CLASS(TOpenDialog, TCommonDialog)
+public:
+    explicit TOpenDialog(TComponent* AOwner);
+    bool Execute() override;
+
+    std::string Title;
+    std::string FileName;   // full path of the (first) chosen file
+    std::string Filter;     // "Description|patterns|..."
+    int FilterIndex = 1;    // 1-based
+    std::string InitialDir; // empty: the last folder of this kind of dialog, else the working folder
+    std::string DefaultExt; // added to a typed name without an extension (no dot)
+    TOpenOptions Options{ofHideReadOnly, ofEnableSizing};
+    TStrings* Files() { return &FFiles; }
+
+protected:
+    virtual TFileDialogKind Kind() const { return TFileDialogKind::Open; }
+
+private:
+    TStringList FFiles;
+};
+
+class TSaveDialog : public TOpenDialog {
+    VC_CLASS(TSaveDialog, TOpenDialog)
+public:
+    using TOpenDialog::TOpenDialog;
+
+protected:
+    TFileDialogKind Kind() const override { return TFileDialogKind::Save; }
+};
+
+class TOpenPictureDialog : public TOpenDialog {
+    VC_CLASS(TOpenPictureDialog, TOpenDialog)
+public:
+    explicit TOpenPictureDialog(TComponent* AOwner);
+};
+
+// The folder picker: true with the chosen folder in Directory.
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory);
+
+class TFontDialog : public TCommonDialog {
+    VC_CLASS(TFontDialog, TCommonDialog)
+public:
+    explicit TFontDialog(TComponent* AOwner);
+    bool Execute() override;
+    TFont* Font() { return &FFont; }
+    void SetFont(TFont* v) { FFont.Assign(v); }
+
+private:
+    TFont FFont;
+};
+
+class TColorDialog : public TCommonDialog {
+    VC_CLASS(TColorDialog, TCommonDialog)
+public:
+    using TCommonDialog::TCommonDialog;
+    bool Execute() override;
+    TColor Color = clBlack;
+};
+
+// Font family names the system offers (fontconfig), sorted, without duplicates.
+std::vector<std::string> FontFamilies();
+
+// Called with each dialog's form once it shows and has the focus (tests drive dialogs by
+// keys from here); nullptr for none.
+using TDialogShownHook = void (*)(TForm* Dialog);
+void SetDialogShownHook(TDialogShownHook Hook);

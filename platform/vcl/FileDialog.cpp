@@ -1,0 +1,372 @@
+// The open, save and folder dialogs: a form of our own with the folder's entries in a list box,
+// a name edit that also takes typed paths and patterns, the filters in a combo box, and a
+// button that shows hidden entries. The last folder of each kind of dialog is remembered.
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "rtl/SysUtils.h"
+#include "vcl/Dialogs.h"
+#include "vcl/DialogsInternal.h"
+#include "vcl/StdCtrls.h"
+
+namespace fs = std::filesystem;
+
+VC_DEFINE_ENUM(TOpenOption, "ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
+               "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist",
+               "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton",
+               "ofNoLongNames", "ofOldStyleDialog", "ofNoDereferenceLinks", "ofEnableIncludeNotify",
+               "ofEnableSizing", "ofDontAddToRecent", "ofForceShowHidden")
+
+namespace {
+TDialogShownHook GShownHook = nullptr;
+constexpr size_t MaxEntries = 100000; // a bound on one folder's listing
+constexpr UINT WM_DIALOGSHOWN = WM_APP + 0x319;
+
+std::map<TFileDialogKind, std::string>& LastFolders() {
+    static auto* m = new std::map<TFileDialogKind, std::string>;
+    return *m;
+}
+
+struct TEntry {
+    std::string Name;
+    bool Folder = false;
+};
+} // namespace
+
+void SetDialogShownHook(TDialogShownHook Hook) {
+    GShownHook = Hook;
+}
+
+void TDialogForm::WndProc(TMessage& M) {
+    if (M.Msg == WM_DIALOGSHOWN) {
+        if (GShownHook) GShownHook(this);
+        return;
+    }
+    TForm::WndProc(M);
+}
+
+void TDialogForm::Run(TWinControl* First) {
+    SetPosition(poScreenCenter);
+    SetActiveControl(First);
+    OnShow = MakeEvent<&TDialogForm::Shown>(this);
+}
+
+void TDialogForm::Shown(TObject*) {
+    PostMessage(Handle(), WM_DIALOGSHOWN, 0, 0);
+}
+
+TButton* TDialogForm::AddButton(const std::string& Caption, TModalResult Result, int X, int Y) {
+    auto* b = new TButton(this);
+    b->SetParent(this);
+    b->SetCaption(Caption);
+    b->SetBounds(X, Y, 80, 26);
+    b->SetModalResult(Result);
+    return b;
+}
+
+std::vector<TFileFilter> ParseFileFilter(const std::string& Filter) {
+    std::vector<TFileFilter> out;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= Filter.size(); ++i)
+        if (i == Filter.size() || Filter[i] == '|') {
+            parts.push_back(Filter.substr(start, i - start));
+            start = i + 1;
+        }
+    for (size_t i = 0; i + 1 < parts.size() || (i < parts.size() && !parts[i].empty()); i += 2) {
+        TFileFilter f;
+        f.Description = parts[i];
+        std::string pats = i + 1 < parts.size() ? parts[i + 1] : "*";
+        size_t s = 0;
+        for (size_t k = 0; k <= pats.size(); ++k)
+            if (k == pats.size() || pats[k] == ';') {
+                std::string p = Trim(pats.substr(s, k - s));
+                if (!p.empty()) f.Patterns.push_back(p == "*.*" ? "*" : p);
+                s = k + 1;
+            }
+        if (f.Patterns.empty()) f.Patterns.push_back("*");
+        out.push_back(std::move(f));
+    }
+    if (out.empty()) out.push_back(TFileFilter{"", {"*"}});
+    return out;
+}
+
+bool MatchesFileFilter(const std::string& Name, const TFileFilter& Filter) {
+    for (const std::string& p : Filter.Patterns)
+        if (fnmatch(p.c_str(), Name.c_str(), FNM_CASEFOLD) == 0) return true;
+    return false;
+}
+
+namespace {
+
+class TFileDialogForm : public TDialogForm {
+public:
+    TFileDialogForm(TFileDialogKind Kind, const std::string& Title, const std::vector<TFileFilter>& Filters,
+                    int FilterIndex, bool Multi, bool ShowHidden)
+        : TDialogForm(nullptr), FKind(Kind), FFilters(Filters), FShowHidden(ShowHidden) {
+        SetCaption(Title);
+        SetBounds(0, 0, 520, 400);
+        FPath = new TEdit(this);
+        FPath->SetParent(this);
+        FPath->SetBounds(10, 10, 500, 0);
+        FPath->SetReadOnly(true);
+        FPath->SetTabStop(false);
+        FList = new TListBox(this);
+        FList->SetParent(this);
+        FList->SetBounds(10, 44, 500, 230);
+        FList->SetMultiSelect(Multi);
+        FList->OnDblClick = MakeEvent<&TFileDialogForm::ListDblClick>(this);
+        FList->OnKeyDown = MakeEvent<&TFileDialogForm::ListKeyDown>(this);
+        FList->OnClick = MakeEvent<&TFileDialogForm::ListClick>(this);
+        FName = new TEdit(this);
+        FName->SetParent(this);
+        FName->SetBounds(10, 284, 320, 0);
+        FFilter = new TComboBox(this);
+        FFilter->SetStyle(csDropDownList);
+        FFilter->SetParent(this);
+        FFilter->SetBounds(340, 284, 170, 24);
+        for (const TFileFilter& f : FFilters)
+            FFilter->Items()->Add(f.Description);
+        FFilter->SetItemIndex(std::clamp(FilterIndex - 1, 0, static_cast<int>(FFilters.size()) - 1));
+        FFilter->OnSelect = MakeEvent<&TFileDialogForm::FilterSelect>(this);
+        FFilter->SetVisible(Kind != TFileDialogKind::Folder);
+        auto* hidden = AddButton("Hidden", mrNone, 10, 330);
+        hidden->OnClick = MakeEvent<&TFileDialogForm::ToggleHidden>(this);
+        FOk = AddButton(Kind == TFileDialogKind::Save ? "Save" : Kind == TFileDialogKind::Folder ? "Choose" : "Open",
+                        mrNone, 340, 330);
+        FOk->SetDefault(true);
+        FOk->OnClick = MakeEvent<&TFileDialogForm::OkClick>(this);
+        AddButton("Cancel", mrCancel, 430, 330)->SetCancel(true);
+        KeyPreview = true;
+        OnKeyDown = MakeEvent<&TFileDialogForm::FormKeyDown>(this);
+        Run(FList);
+    }
+
+    void Open(const std::string& Folder) {
+        std::error_code ec;
+        fs::path p = fs::absolute(Folder.empty() ? fs::current_path(ec) : fs::path(Folder), ec).lexically_normal();
+        std::string s = p.string();
+        if (s.size() > 1 && s.back() == '/') s.pop_back();
+        if (!fs::is_directory(p, ec)) return;
+        FFolder = s;
+        FPath->SetText(FFolder);
+        Refill();
+    }
+
+    std::string Folder() const { return FFolder; }
+    std::vector<std::string> Chosen; // full paths
+    std::string Typed;               // the name edit's text when confirmed
+
+private:
+    void Refill() {
+        FEntries.clear();
+        std::error_code ec;
+        const TFileFilter& filter = FFilters[std::clamp(FFilter->ItemIndex(), 0, static_cast<int>(FFilters.size()) - 1)];
+        for (fs::directory_iterator it(FFolder, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end && FEntries.size() < MaxEntries; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (!FShowHidden && !name.empty() && name[0] == '.') continue;
+            bool folder = it->is_directory(ec);
+            if (!folder && (FKind == TFileDialogKind::Folder || !MatchesFileFilter(name, filter))) continue;
+            FEntries.push_back({name, folder});
+        }
+        std::sort(FEntries.begin(), FEntries.end(), [](const TEntry& a, const TEntry& b) {
+            if (a.Folder != b.Folder) return a.Folder;
+            return WideCompareText(a.Name, b.Name) < 0;
+        });
+        if (FFolder != "/") FEntries.insert(FEntries.begin(), TEntry{"..", true});
+        FList->Items()->BeginUpdate();
+        FList->Items()->Clear();
+        for (const TEntry& e : FEntries)
+            FList->Items()->Add(e.Folder ? e.Name + "/" : e.Name);
+        FList->Items()->EndUpdate();
+        if (!FEntries.empty()) FList->SetItemIndex(0);
+    }
+
+    std::string Join(const std::string& Name) const {
+        if (Name == "..") return fs::path(FFolder).parent_path().string();
+        return FFolder == "/" ? "/" + Name : FFolder + "/" + Name;
+    }
+
+    // Enter on the list: a folder opens, a file is taken.
+    void OpenOrTake() {
+        int i = FList->ItemIndex();
+        if (i < 0 || i >= static_cast<int>(FEntries.size())) return;
+        if (FEntries[i].Folder) {
+            Open(Join(FEntries[i].Name));
+            return;
+        }
+        Accept(TFrom::List);
+    }
+
+    void ListKeyDown(TObject*, Word& Key, TShiftState) {
+        if (Key == VK_RETURN) {
+            OpenOrTake();
+            Key = 0;
+        } else if (Key == VK_BACK) {
+            Open(Join(".."));
+            Key = 0;
+        }
+    }
+    void FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+        if (Key == 'H' && Shift.Contains(ssCtrl)) {
+            ToggleHidden(nullptr);
+            Key = 0;
+        } else if (Key == VK_RETURN && ActiveControl() == FName) {
+            Accept(TFrom::Name);
+            Key = 0;
+        }
+    }
+    void ListDblClick(TObject*) { OpenOrTake(); }
+    void ListClick(TObject*) {
+        int i = FList->ItemIndex();
+        if (i >= 0 && i < static_cast<int>(FEntries.size()) && !FEntries[i].Folder) FName->SetText(FEntries[i].Name);
+    }
+    void FilterSelect(TObject*) { Refill(); }
+    void ToggleHidden(TObject*) {
+        FShowHidden = !FShowHidden;
+        Refill();
+    }
+    void OkClick(TObject*) {
+        if (ActiveControl() == FList && FKind != TFileDialogKind::Folder) OpenOrTake();
+        else Accept(ActiveControl() == FList ? TFrom::List : TFrom::Name);
+    }
+
+    // Takes what the name edit or the list holds: a typed folder opens, a typed pattern
+    // filters, anything else is the answer; an empty name takes the list's selection.
+    enum class TFrom { Name, List };
+    void Accept(TFrom From) {
+        std::string typed = From == TFrom::Name ? Trim(FName->GetText()) : std::string();
+        Chosen.clear();
+        if (!typed.empty()) {
+            if (typed.find_first_of("*?") != std::string::npos) {
+                FFilters.push_back(TFileFilter{typed, {typed}});
+                FFilter->Items()->Add(typed);
+                FFilter->SetItemIndex(FFilter->GetCount() - 1);
+                FName->SetText("");
+                Refill();
+                return;
+            }
+            if (typed[0] == '~') typed = std::string(getenv("HOME") ? getenv("HOME") : "") + typed.substr(1);
+            std::string full = typed[0] == '/' ? typed : Join(typed);
+            std::error_code ec;
+            if (fs::is_directory(full, ec)) {
+                Open(full);
+                FName->SetText("");
+                return;
+            }
+            Typed = typed;
+            Chosen.push_back(fs::path(full).lexically_normal().string());
+        } else {
+            int n = FList->GetCount();
+            for (int i = 0; i < n && i < static_cast<int>(FEntries.size()); ++i) {
+                bool sel = FList->MultiSelect() ? FList->Selected(i) : i == FList->ItemIndex();
+                if (sel && (!FEntries[i].Folder || FKind == TFileDialogKind::Folder) && FEntries[i].Name != "..")
+                    Chosen.push_back(Join(FEntries[i].Name));
+            }
+            if (Chosen.empty() && FKind == TFileDialogKind::Folder) Chosen.push_back(FFolder);
+            if (Chosen.empty()) return;
+        }
+        SetModalResult(mrOk);
+    }
+
+    TFileDialogKind FKind;
+    std::vector<TFileFilter> FFilters;
+    bool FShowHidden;
+    std::string FFolder;
+    std::vector<TEntry> FEntries;
+    TEdit* FPath = nullptr;
+    TListBox* FList = nullptr;
+    TEdit* FName = nullptr;
+    TComboBox* FFilter = nullptr;
+    TButton* FOk = nullptr;
+};
+
+// A yes-or-no question with the question as the title.
+bool Confirm(const std::string& Question) {
+    TDialogForm f(nullptr);
+    f.SetCaption(Question);
+    f.SetBounds(0, 0, 300, 90);
+    auto* yes = f.AddButton("Yes", mrYes, 50, 20);
+    yes->SetDefault(true);
+    f.AddButton("No", mrNo, 160, 20)->SetCancel(true);
+    f.Run(yes);
+    return f.ShowModal() == mrYes;
+}
+
+std::string StartFolder(TFileDialogKind Kind, const std::string& Initial) {
+    std::error_code ec;
+    if (!Initial.empty() && fs::is_directory(Initial, ec)) return Initial;
+    auto it = LastFolders().find(Kind);
+    if (it != LastFolders().end() && fs::is_directory(it->second, ec)) return it->second;
+    return fs::current_path(ec).string();
+}
+} // namespace
+
+VC_PUBLISH(TCommonDialog) {}
+VC_PUBLISH(TOpenDialog) {}
+VC_PUBLISH(TSaveDialog) {}
+VC_PUBLISH(TOpenPictureDialog) {}
+
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
+
+TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) {
+    Filter = "All pictures|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.ico|PNG pictures (*.png)|*.png|"
+             "JPEG pictures (*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|All files (*.*)|*.*";
+}
+
+bool TOpenDialog::Execute() {
+    TFileDialogKind kind = Kind();
+    std::string title = Title.empty() ? (kind == TFileDialogKind::Save ? "Save As" : "Open") : Title;
+    TFileDialogForm f(kind, title, ParseFileFilter(Filter), FilterIndex,
+                      Options.Contains(ofAllowMultiSelect) && kind == TFileDialogKind::Open,
+                      Options.Contains(ofForceShowHidden));
+    std::string start = InitialDir;
+    if (start.empty() && !FileName.empty()) start = fs::path(FileName).parent_path().string();
+    f.Open(StartFolder(kind, start));
+    if (OnShow) OnShow(this);
+    while (true) {
+        if (f.ShowModal() != mrOk) {
+            if (OnClose) OnClose(this);
+            return false;
+        }
+        std::vector<std::string> chosen = f.Chosen;
+        std::error_code ec;
+        bool ok = true;
+        for (std::string& c : chosen) {
+            if (kind == TFileDialogKind::Save && !DefaultExt.empty() && fs::path(c).extension().empty())
+                c += "." + (DefaultExt[0] == '.' ? DefaultExt.substr(1) : DefaultExt);
+            bool exists = fs::exists(c, ec);
+            if (Options.Contains(ofFileMustExist) && !exists) ok = false;
+            if (Options.Contains(ofPathMustExist) && !fs::is_directory(fs::path(c).parent_path(), ec)) ok = false;
+            if (kind == TFileDialogKind::Save && exists && Options.Contains(ofOverwritePrompt) &&
+                !Confirm(fs::path(c).filename().string() + " exists. Replace it?"))
+                ok = false;
+        }
+        if (!ok) continue; // the dialog stays open
+        FFiles.Clear();
+        for (const std::string& c : chosen)
+            FFiles.Add(c);
+        FileName = chosen.empty() ? std::string() : chosen.front();
+        LastFolders()[kind] = f.Folder();
+        if (OnClose) OnClose(this);
+        return true;
+    }
+}
+
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory) {
+    TFileDialogForm f(TFileDialogKind::Folder, Caption, {TFileFilter{"", {"*"}}}, 1, false, false);
+    std::error_code ec;
+    std::string start = Directory;
+    if (!start.empty() && !fs::is_directory(start, ec)) start.clear();
+    if (start.empty()) start = Root;
+    f.Open(StartFolder(TFileDialogKind::Folder, start));
+    if (f.ShowModal() != mrOk || f.Chosen.empty()) return false;
+    Directory = f.Chosen.front();
+    LastFolders()[TFileDialogKind::Folder] = f.Folder();
+    return true;
+}

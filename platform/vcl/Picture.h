@@ -1,0 +1,31 @@
+#pragma once
+#include "vcl/Graphic.h"
+
+// A picture of whichever kind was loaded, chosen by file extension.
+class TPicture : public TPersistent {
+    VC_CLASS(TPicture, TPersistent)
+public:
+    TPicture() = default;
+    ~TPicture() override;
+    void Assign(TPersistent* Source) override;
+    TGraphic* Graphic() const { return FGraphic; }
+    void SetGraphic(TGraphic* g); // copies through Assign
+    // Loads by extension through the registered classes; EInvalidGraphic "Unknown picture file
+    // extension (.%s)" for an extension nobody registered.
+    void LoadFromFile(const std::string& fileName);
+    void SaveToFile(const std::string& fileName);
+    int Width() { return FGraphic ? FGraphic->Width() : 0; }
+    int Height() { return FGraphic ? FGraphic->Height() : 0; }
+    void Changed(TObject* sender);
+    TNotifyEvent OnChange;
+
+    static void RegisterFileFormat(const std::string& ext, const std::string& description,
+                                   TGraphicCreator creator);
+    static void UnregisterGraphicClass(TGraphicCreator creator);
+    // The creator registered for an extension (without the dot), or null.
+    static TGraphicCreator FileFormatFor(const std::string& ext);
+
+private:
+    void NewGraphic(TGraphic* g);
+    TGraphic* FGraphic = nullptr;
+};

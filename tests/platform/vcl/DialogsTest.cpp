@@ -1,0 +1,145 @@
+// The file dialogs driven by key presses over a generated folder tree, and the filter texts.
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "VclFixture.h"
+#include "vcl/Dialogs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::function<void(TForm*)>* GDrive = nullptr;
+int GShown = 0;
+// Presses the keys the first time a dialog shows; a dialog still open after them, or shown
+// again, is ended so that a failing test cannot hang in the modal loop.
+void Drive(TForm* F) {
+    if (GDrive && GShown++ == 0) (*GDrive)(F);
+    if (F->ModalResult() == mrNone) F->SetModalResult(mrAbort);
+}
+void Press(UINT Vk, char32_t Ch = 0) {
+    VclTestKey(Vk, Ch);
+    Application->ProcessMessages();
+}
+void TypeText(const std::string& Text) {
+    for (char c : Text)
+        Press(static_cast<UINT>(c >= 'a' && c <= 'z' ? c - 32 : c), static_cast<unsigned char>(c));
+}
+
+class DialogsTest : public VclTest {
+protected:
+    void SetUp() override {
+        VclTest::SetUp();
+        Root = fs::temp_directory_path() / ("vc-dialogs-" + std::to_string(getpid()));
+        fs::remove_all(Root);
+        fs::create_directories(Root / "sub");
+        for (const char* n : {"notes.txt", "movie.mp4", ".hidden.mp4", "sub/deep.MP4"})
+            std::ofstream(Root / n) << "x";
+        SetDialogShownHook(&Drive);
+    }
+    void TearDown() override {
+        SetDialogShownHook(nullptr);
+        GDrive = nullptr;
+        fs::remove_all(Root);
+        VclTest::TearDown();
+    }
+    // Runs the dialog with Keys pressed once it shows.
+    bool Run(TOpenDialog& D, std::function<void(TForm*)> Keys) {
+        GDrive = &Keys;
+        GShown = 0;
+        bool r = D.Execute();
+        GDrive = nullptr;
+        return r;
+    }
+    fs::path Root;
+};
+} // namespace
+
+TEST(FileFilter, SplitsDescriptionsAndTrimmedPatterns) {
+    auto f = ParseFileFilter("Video|*.avi; *.MP4|All files (*.*)|*.*");
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0].Patterns, (std::vector<std::string>{"*.avi", "*.MP4"}));
+    EXPECT_TRUE(MatchesFileFilter("clip.mp4", f[0]));
+    EXPECT_FALSE(MatchesFileFilter("clip.mp3", f[0]));
+    EXPECT_TRUE(MatchesFileFilter("anything", f[1]));
+    EXPECT_EQ(ParseFileFilter("").size(), 1u) << "no filter shows every file";
+    EXPECT_EQ(ParseFileFilter("Odd|").front().Patterns, std::vector<std::string>{"*"});
+}
+
+TEST_F(DialogsTest, KeysOpenAFolderAndPickAGeneratedFile) {
+    TOpenDialog d(nullptr);
+    d.Filter = "Videos|*.mp4|Text|*.txt";
+    d.InitialDir = Root.string();
+    d.Options.Include(ofFileMustExist);
+    ASSERT_TRUE(Run(d, [](TForm*) {
+        Press(VK_DOWN);   // "sub/" below ".."
+        Press(VK_RETURN); // opens it
+        Press(VK_DOWN);   // "deep.MP4"
+        Press(VK_RETURN); // takes it
+    }));
+    EXPECT_EQ(d.FileName, (Root / "sub" / "deep.MP4").string());
+
+    // The next dialog starts in the folder of the last choice; a typed relative path is taken.
+    TOpenDialog again(nullptr);
+    again.Filter = "Videos|*.mp4";
+    ASSERT_TRUE(Run(again, [](TForm*) {
+        Press(VK_TAB);
+        TypeText("../movie.mp4");
+        Press(VK_RETURN);
+    }));
+    EXPECT_EQ(again.FileName, (Root / "movie.mp4").string());
+}
+
+TEST_F(DialogsTest, HiddenFilesShowOnRequestAndEscapeCancels) {
+    TOpenDialog d(nullptr);
+    d.Filter = "Videos|*.mp4";
+    d.InitialDir = Root.string();
+    d.Options.Include(ofAllowMultiSelect);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(Run(d, [&](TForm*) {
+        VclTestKeyState(VK_CONTROL, true);
+        Application->ProcessMessages();
+        Press('H', 8);
+        VclTestKeyState(VK_CONTROL, false);
+        Application->ProcessMessages();
+        Press(VK_END);
+        VclTestKeyState(VK_SHIFT, true);
+        Application->ProcessMessages();
+        Press(VK_UP);
+        VclTestKeyState(VK_SHIFT, false);
+        Application->ProcessMessages();
+        Press(VK_RETURN);
+    }));
+    ASSERT_EQ(d.Files()->Count(), 2);
+    EXPECT_EQ(d.Files()->Get(0), (Root / ".hidden.mp4").string());
+    EXPECT_EQ(d.Files()->Get(1), (Root / "movie.mp4").string());
+
+    TOpenDialog c(nullptr);
+    c.InitialDir = Root.string();
+    EXPECT_FALSE(Run(c, [](TForm*) { Press(VK_ESCAPE, 27); }));
+}
+
+TEST_F(DialogsTest, SaveAddsTheDefaultExtensionAndFolderPickerReturnsAFolder) {
+    TSaveDialog s(nullptr);
+    s.InitialDir = Root.string();
+    s.DefaultExt = "iso";
+    ASSERT_TRUE(Run(s, [](TForm*) {
+        Press(VK_TAB);
+        TypeText("image");
+        Press(VK_RETURN);
+    }));
+    EXPECT_EQ(s.FileName, (Root / "image.iso").string());
+
+    std::function<void(TForm*)> keys = [](TForm*) {
+        Press(VK_DOWN);
+        Press(VK_RETURN); // into "sub"
+        Press(VK_TAB);
+        Press(VK_TAB);
+        Press(VK_RETURN); // the name edit is empty: the open folder is the answer
+    };
+    GDrive = &keys;
+    GShown = 0;
+    std::string folder;
+    ASSERT_TRUE(SelectDirectory("Pick", "", (folder = Root.string())));
+    EXPECT_EQ(folder, (Root / "sub").string());
+}

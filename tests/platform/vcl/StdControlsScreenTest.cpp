@@ -1,0 +1,118 @@
+// On a real display (Xvfb in CI): a form with an edit, a combo box and a list box is typed into
+// and clicked by xdotool; screenshots land in build/screens/. Skipped without DISPLAY.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vcl/StdCtrls.h"
+
+extern char** environ;
+
+namespace {
+bool RunProgram(std::vector<std::string> Args) {
+    std::vector<char*> argv;
+    for (std::string& a : Args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+bool PumpUntil(const std::function<bool()>& Done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+    return true;
+}
+// Lets the display settle: pumps for a short while whatever happens.
+void Settle() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+}
+std::string Shot(const std::string& Name) {
+    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/" + Name;
+    return RunProgram({"import", "-window", "root", path}) ? path : std::string();
+}
+bool Click(TControl* C, int X, int Y) {
+    TPoint p = C->ClientToScreen(TPoint(X, Y));
+    return RunProgram({"xdotool", "mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "1"});
+}
+} // namespace
+
+TEST(StdControlsScreen, FormWithControlsIsTypedIntoAndClicked) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+    {
+        TForm form(nullptr);
+        form.SetCaption("Standard controls");
+        form.SetBounds(200, 150, 420, 260);
+        auto* edit = new TEdit(&form);
+        edit->SetParent(&form);
+        edit->SetBounds(10, 10, 200, 0);
+        auto* combo = new TComboBox(&form);
+        combo->SetStyle(csDropDownList);
+        combo->SetParent(&form);
+        combo->SetBounds(220, 10, 180, 24);
+        for (const char* s : {"MP4 video", "AVI video", "Audio only"})
+            combo->Items()->Add(s);
+        combo->SetItemIndex(0);
+        auto* list = new TListBox(&form);
+        list->SetParent(&form);
+        list->SetBounds(10, 50, 390, 160);
+        for (const char* s : {"first.mp4", "second.avi", "third.mkv", "fourth.mov"})
+            list->Items()->Add(s);
+        form.Show();
+        ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form.Handle()) != 0; }));
+        Settle();
+
+        ASSERT_TRUE(Click(edit, 20, 8));
+        ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
+        ASSERT_TRUE(RunProgram({"xdotool", "type", "--delay", "20", "Hello edit"}));
+        ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == "Hello edit"; })) << edit->GetText();
+        // The shift state is read when the key is handled, so the shift is held across it.
+        ASSERT_TRUE(RunProgram({"xdotool", "keydown", "shift"}));
+        Settle();
+        ASSERT_TRUE(RunProgram({"xdotool", "key", "Home"}));
+        Settle();
+        ASSERT_TRUE(RunProgram({"xdotool", "keyup", "shift"}));
+        ASSERT_TRUE(PumpUntil([&] { return edit->SelLength() == 10; }));
+
+        int rowHeight = static_cast<int>(SendMessage(list->Handle(), LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_TRUE(Click(list, 30, rowHeight + rowHeight / 2));
+        ASSERT_TRUE(PumpUntil([&] { return list->ItemIndex() == 1; }))
+            << list->ItemIndex() << " row " << rowHeight << " focus " << list->Focused();
+
+        ASSERT_TRUE(Click(combo, 20, 10));
+        ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+        Settle();
+        EXPECT_FALSE(Shot("stdctl_combo_dropped.png").empty());
+        RECT item{};
+        SendMessage(combo->ListHandle(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+        POINT o{0, 0};
+        ClientToScreen(combo->ListHandle(), &o);
+        ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(o.X + 10), std::to_string(o.Y + item.Top + 3),
+                                "click", "1"}));
+        ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2 && !combo->DroppedDown(); }));
+        Settle();
+        EXPECT_FALSE(Shot("stdctl_form.png").empty());
+    }
+    AppShutdown();
+}

@@ -1,0 +1,352 @@
+// Draws the DVD menu pictures beside the template files: backgrounds for 4:3 and 16:9, thumbnail
+// frames with a transparent window, navigation and menu buttons, template previews, and the
+// diagram's "Rotate" and "Rotating" cursors as an embeddable source. Deterministic: the same
+// source gives the same files.
+// Usage: menugen --pictures <MenuRes folder> | --cursors <source to write>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+namespace fs = std::filesystem;
+
+struct TRGB {
+    double R, G, B;
+};
+TRGB Hex(unsigned v) {
+    return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
+}
+void Source(cairo_t* cr, TRGB c, double a = 1) {
+    cairo_set_source_rgba(cr, c.R, c.G, c.B, a);
+}
+
+struct TImage {
+    cairo_surface_t* Surface;
+    cairo_t* Cr;
+    TImage(int W, int H)
+        : Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H)), Cr(cairo_create(Surface)) {}
+    ~TImage() {
+        cairo_destroy(Cr);
+        cairo_surface_destroy(Surface);
+    }
+    bool Save(const fs::path& Path) {
+        fs::create_directories(Path.parent_path());
+        cairo_surface_flush(Surface);
+        return cairo_surface_write_to_png(Surface, Path.c_str()) == CAIRO_STATUS_SUCCESS;
+    }
+};
+
+void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    r = std::min(r, std::min(w, h) / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+// A theme: the colours one template is drawn in.
+struct TTheme {
+    const char* Name;
+    TRGB Top, Bottom, Accent, Light;
+    int Pattern; // 0 soft arcs, 1 diagonal bands, 2 sun and hills
+    TRGB Face;   // buttons: dark enough for white captions and marks
+};
+
+void Background(const TTheme& t, int W, int H, const fs::path& Path) {
+    TImage img(W, H);
+    cairo_t* cr = img.Cr;
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
+    cairo_pattern_add_color_stop_rgb(g, 0, t.Top.R, t.Top.G, t.Top.B);
+    cairo_pattern_add_color_stop_rgb(g, 1, t.Bottom.R, t.Bottom.G, t.Bottom.B);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    double s = H / 568.0;
+    if (t.Pattern == 0) {
+        for (int i = 0; i < 5; ++i) {
+            cairo_arc(cr, W * 0.85, H * 1.1, (180 + i * 90) * s, 0, 2 * M_PI);
+            Source(cr, t.Light, 0.05 + 0.01 * i);
+            cairo_set_line_width(cr, 26 * s);
+            cairo_stroke(cr);
+        }
+    } else if (t.Pattern == 1) {
+        for (int i = -4; i < 12; ++i) {
+            double x = i * 110 * s;
+            cairo_move_to(cr, x, H);
+            cairo_line_to(cr, x + 60 * s, H);
+            cairo_line_to(cr, x + 60 * s + H * 0.6, 0);
+            cairo_line_to(cr, x + H * 0.6, 0);
+            cairo_close_path(cr);
+            Source(cr, t.Light, i % 2 ? 0.04 : 0.07);
+            cairo_fill(cr);
+        }
+    } else {
+        cairo_arc(cr, W * 0.87, H * 0.38, 60 * s, 0, 2 * M_PI);
+        Source(cr, t.Light, 0.55);
+        cairo_fill(cr);
+        for (int i = 0; i < 3; ++i) {
+            cairo_move_to(cr, 0, H);
+            double y = H * (0.72 + 0.08 * i);
+            cairo_curve_to(cr, W * 0.3, y - 60 * s, W * 0.6, y + 40 * s, W, y - 20 * s);
+            cairo_line_to(cr, W, H);
+            cairo_close_path(cr);
+            Source(cr, t.Bottom, 0.35 + 0.2 * i);
+            cairo_fill(cr);
+        }
+    }
+    // A quiet band behind the title keeps it legible on any pattern.
+    cairo_rectangle(cr, 0, 40 * s, W, 86 * s);
+    Source(cr, Hex(0x000000), 0.18);
+    cairo_fill(cr);
+    img.Save(Path);
+}
+
+// A thumbnail frame: an opaque rounded ring with a transparent window; the window takes the
+// title's picture.
+void Frame(TRGB ring, TRGB inner, const fs::path& Path) {
+    const int W = 200, H = 150;
+    TImage img(W, H);
+    cairo_t* cr = img.Cr;
+    RoundRect(cr, 0, 0, W, H, 12);
+    Source(cr, ring);
+    cairo_fill(cr);
+    RoundRect(cr, 2, 2, W - 4, H - 4, 10);
+    Source(cr, inner, 0.9);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    RoundRect(cr, 9, 9, W - 18, H - 18, 6);
+    cairo_fill(cr);
+    img.Save(Path);
+}
+
+enum TGlyph { Play, Next, Prev, Return };
+
+void GlyphPath(cairo_t* cr, TGlyph g, double cx, double cy, double r) {
+    switch (g) {
+    case Play:
+        cairo_move_to(cr, cx - r * 0.35, cy - r * 0.5);
+        cairo_line_to(cr, cx + r * 0.5, cy);
+        cairo_line_to(cr, cx - r * 0.35, cy + r * 0.5);
+        cairo_close_path(cr);
+        break;
+    case Next:
+    case Prev: {
+        double d = g == Next ? 1 : -1;
+        cairo_move_to(cr, cx - d * r * 0.25, cy - r * 0.45);
+        cairo_line_to(cr, cx + d * r * 0.3, cy);
+        cairo_line_to(cr, cx - d * r * 0.25, cy + r * 0.45);
+        break;
+    }
+    case Return:
+        cairo_move_to(cr, cx + r * 0.4, cy + r * 0.35);
+        cairo_line_to(cr, cx + r * 0.4, cy - r * 0.05);
+        cairo_curve_to(cr, cx + r * 0.4, cy - r * 0.3, cx + r * 0.2, cy - r * 0.3, cx, cy - r * 0.3);
+        cairo_line_to(cr, cx - r * 0.35, cy - r * 0.3);
+        cairo_move_to(cr, cx - r * 0.15, cy - r * 0.55);
+        cairo_line_to(cr, cx - r * 0.42, cy - r * 0.3);
+        cairo_line_to(cr, cx - r * 0.15, cy - r * 0.05);
+        break;
+    }
+}
+
+// A round button with a glyph, on a transparent background.
+void RoundButton(TGlyph g, TRGB face, TRGB mark, int Size, const fs::path& Path) {
+    TImage img(Size, Size);
+    cairo_t* cr = img.Cr;
+    double c = Size / 2.0, r = Size / 2.0 - 2;
+    cairo_arc(cr, c, c + 1.5, r, 0, 2 * M_PI);
+    Source(cr, Hex(0x000000), 0.25);
+    cairo_fill(cr);
+    cairo_arc(cr, c, c, r, 0, 2 * M_PI);
+    Source(cr, face);
+    cairo_fill_preserve(cr);
+    Source(cr, Hex(0xFFFFFF), 0.85);
+    cairo_set_line_width(cr, std::max(1.5, Size / 24.0));
+    cairo_stroke(cr);
+    GlyphPath(cr, g, c, c, r);
+    Source(cr, mark);
+    if (g == Play) {
+        cairo_fill(cr);
+    } else {
+        cairo_set_line_width(cr, Size / 9.0);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    }
+    img.Save(Path);
+}
+
+// A wide menu button the program writes its caption on, right-aligned: a tag rounded at the
+// left with a play mark in its circle, square at the right with a bright edge.
+void MenuButton(TRGB face, TRGB light, const fs::path& Path) {
+    const int W = 220, H = 52;
+    const double r = (H - 4) / 2.0;
+    TImage img(W, H);
+    cairo_t* cr = img.Cr;
+    auto tag = [&](double dy) {
+        cairo_new_path(cr);
+        cairo_arc(cr, 1 + r, 1 + dy + r, r, M_PI / 2, 3 * M_PI / 2);
+        cairo_line_to(cr, W - 1, 1 + dy);
+        cairo_line_to(cr, W - 1, 1 + dy + 2 * r);
+        cairo_close_path(cr);
+    };
+    tag(2);
+    Source(cr, Hex(0x000000), 0.25);
+    cairo_fill(cr);
+    tag(0);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
+    cairo_pattern_add_color_stop_rgba(g, 0, face.R, face.G, face.B, 0.95);
+    cairo_pattern_add_color_stop_rgba(g, 1, face.R * 0.7, face.G * 0.7, face.B * 0.7, 0.95);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    Source(cr, Hex(0xFFFFFF), 0.7);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, W - 4, 1, 4, 2 * r);
+    Source(cr, light);
+    cairo_fill(cr);
+    cairo_arc(cr, 1 + r, 1 + r, r - 7, 0, 2 * M_PI);
+    Source(cr, Hex(0xFFFFFF), 0.9);
+    cairo_fill(cr);
+    GlyphPath(cr, Play, 1 + r + 1, 1 + r, r - 9);
+    Source(cr, face);
+    cairo_fill(cr);
+    img.Save(Path);
+}
+
+// The template's preview: the background in small with the title bar, frames and buttons.
+void Preview(const TTheme& t, const fs::path& Path) {
+    const int W = 160, H = 120;
+    TImage img(W, H);
+    cairo_t* cr = img.Cr;
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
+    cairo_pattern_add_color_stop_rgb(g, 0, t.Top.R, t.Top.G, t.Top.B);
+    cairo_pattern_add_color_stop_rgb(g, 1, t.Bottom.R, t.Bottom.G, t.Bottom.B);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    RoundRect(cr, 30, 12, 100, 10, 3);
+    Source(cr, Hex(0xFFFFFF), 0.9);
+    cairo_fill(cr);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) {
+            RoundRect(cr, 18 + i * 44, 34 + j * 36, 36, 27, 3);
+            Source(cr, t.Light);
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        }
+    for (int i = 0; i < 3; ++i) {
+        cairo_arc(cr, 56 + i * 24, 108, 6, 0, 2 * M_PI);
+        Source(cr, t.Accent);
+        cairo_fill(cr);
+    }
+    img.Save(Path);
+}
+
+// A cursor: a circular arrow, open at the top (Rotate) or filled (Rotating), 32 x 32 with the
+// hot spot in the middle.
+std::vector<unsigned char> Cursor(bool Active) {
+    TImage img(32, 32);
+    cairo_t* cr = img.Cr;
+    for (int pass = 0; pass < 2; ++pass) {
+        cairo_new_path(cr);
+        cairo_arc(cr, 16, 16, 9, -M_PI * 0.35, M_PI * 1.45);
+        cairo_set_line_width(cr, pass == 0 ? 5 : 2.5);
+        Source(cr, pass == 0 ? Hex(0xFFFFFF) : Hex(Active ? 0xD0202A : 0x000000));
+        cairo_stroke(cr);
+        double ax = 16 + 9 * std::cos(-M_PI * 0.35), ay = 16 + 9 * std::sin(-M_PI * 0.35);
+        cairo_move_to(cr, ax - 5, ay - 4);
+        cairo_line_to(cr, ax + 4, ay - 1);
+        cairo_line_to(cr, ax - 1, ay + 7);
+        cairo_close_path(cr);
+        if (pass == 0) {
+            cairo_set_line_width(cr, 3);
+            cairo_stroke_preserve(cr);
+        }
+        cairo_fill(cr);
+    }
+    cairo_arc(cr, 16, 16, 2, 0, 2 * M_PI);
+    Source(cr, Hex(0x000000));
+    cairo_fill(cr);
+    std::vector<unsigned char> png;
+    cairo_surface_flush(img.Surface);
+    cairo_surface_write_to_png_stream(
+        img.Surface,
+        [](void* closure, const unsigned char* data, unsigned int n) {
+            auto* v = static_cast<std::vector<unsigned char>*>(closure);
+            v->insert(v->end(), data, data + n);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    return png;
+}
+
+bool WriteCursorSource(const fs::path& Path) {
+    FILE* f = std::fopen(Path.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "// Generated by menugen; do not edit.\n#include <cstddef>\n#include <cstring>\n\n");
+    const char* names[2] = {"Rotate", "Rotating"};
+    for (int i = 0; i < 2; ++i) {
+        std::vector<unsigned char> png = Cursor(i == 1);
+        std::fprintf(f, "static const unsigned char Cursor%d[] = {", i);
+        for (size_t k = 0; k < png.size(); ++k)
+            std::fprintf(f, "%s%u,", k % 24 ? "" : "\n    ", png[k]);
+        std::fprintf(f, "\n};\n");
+    }
+    std::fprintf(f, "\nnamespace dvd {\n// The PNG picture of a named cursor, null when there is none.\n"
+                    "const unsigned char* DiagramCursorPicture(const char* Name, size_t& Size) {\n");
+    for (int i = 0; i < 2; ++i)
+        std::fprintf(f,
+                     "    if (std::strcmp(Name, \"%s\") == 0) {\n        Size = sizeof(Cursor%d);\n"
+                     "        return Cursor%d;\n    }\n",
+                     names[i], i, i);
+    std::fprintf(f, "    Size = 0;\n    return nullptr;\n}\n} // namespace dvd\n");
+    return std::fclose(f) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc == 3 ? argv[1] : "";
+    if (mode != "--pictures" && mode != "--cursors") {
+        std::fprintf(stderr, "usage: menugen --pictures <MenuRes folder> | --cursors <source>\n");
+        return 2;
+    }
+    if (mode == "--cursors") {
+        if (WriteCursorSource(argv[2])) return 0;
+        std::fprintf(stderr, "menugen: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    fs::path root = argv[2];
+    const TTheme themes[] = {
+        {"Blue", Hex(0x1B3A6B), Hex(0x0A1630), Hex(0x3D8BFF), Hex(0xBFD8FF), 0, Hex(0x2F6FD6)},
+        {"Slate", Hex(0x3A4250), Hex(0x16191F), Hex(0x2FB38A), Hex(0xD8E2EA), 1, Hex(0x1F7A5A)},
+        {"Sunset", Hex(0xF08A3C), Hex(0x5B1E45), Hex(0xFFC247), Hex(0xFFE7B0), 2, Hex(0x8E2F5E)},
+    };
+    const char* categories[] = {"Classic", "Classic", "Holiday"};
+    for (int i = 0; i < 3; ++i) {
+        const TTheme& t = themes[i];
+        std::string n = t.Name;
+        Background(t, 757, 568, root / "BackGround" / "Aspect43" / (n + ".png"));
+        Background(t, 1010, 568, root / "BackGround" / "Aspect169" / (n + ".png"));
+        Frame(t.Light, t.Accent, root / "Frames" / (n + ".png"));
+        RoundButton(Play, t.Face, Hex(0xFFFFFF), 56, root / "PlayBtn" / (n + ".png"));
+        RoundButton(Next, t.Face, Hex(0xFFFFFF), 56, root / "NextBtn" / (n + ".png"));
+        RoundButton(Prev, t.Face, Hex(0xFFFFFF), 56, root / "PrveBtn" / (n + ".png"));
+        RoundButton(Return, t.Face, Hex(0xFFFFFF), 56, root / "ReturnBtn" / (n + ".png"));
+        RoundButton(Play, t.Face, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Play" + n + ".png"));
+        RoundButton(Next, t.Face, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Next" + n + ".png"));
+        RoundButton(Prev, t.Face, Hex(0xFFFFFF), 24, root / "BtnThuml" / ("Prev" + n + ".png"));
+        MenuButton(t.Face, t.Accent, root / "MenuButtons" / (n + ".png"));
+        Preview(t, root / "Template" / categories[i] / (n + ".png"));
+    }
+    return 0;
+}
