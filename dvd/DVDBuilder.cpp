@@ -1,5 +1,6 @@
 #include "dvd/DVDBuilder.h"
 
+#include "dvd/DVDMenuBuildInput.h"
 #include "engine/MediaLibs.h"
 #include "rtl/SysUtils.h"
 
@@ -93,6 +94,15 @@ void TDVDBuilderInterfaceMgr::CreateInterface(const TGUID& IID, TComPtr<IUnknown
 // ---- TDVDBuilderMgr ---------------------------------------------------------------------------
 
 TDVDBuilderMgr::TDVDBuilderMgr(const TDVDBuildInput* APageMgr) : PageMgr(APageMgr) {
+    Init();
+}
+
+TDVDBuilderMgr::TDVDBuilderMgr(TDVDMenuPageMgr* APageMgr)
+    : PageMgr(&FPages), FPages(APageMgr ? DVDBuildInputFromPages(*APageMgr) : TDVDBuildInput()) {
+    Init();
+}
+
+void TDVDBuilderMgr::Init() {
     MusicDuration = 60.0;
     FrameClipDuration = 10.0;
     Language = "EN";

@@ -36,11 +36,15 @@ uint32_t DVDColorToArgb(int32_t Color, uint8_t Alpha);
 int32_t DVDButtonAction(int32_t ButtonKind);
 constexpr int32_t DVDFrameAction = dvdbuild::baPlayTitle;
 
+class TDVDMenuPageMgr;
+
 class TDVDBuilderMgr : public TObject {
 public:
     // Loads the library, makes the helper, mixes the page colours into the highlight palette
     // and sets the language. Raises when the library cannot be loaded or refuses.
     explicit TDVDBuilderMgr(const TDVDBuildInput* PageMgr);
+    // The same over the pages of a page manager, taken as they are now.
+    explicit TDVDBuilderMgr(TDVDMenuPageMgr* PageMgr);
     ~TDVDBuilderMgr() override;
 
     void SetTVStandard(int32_t Value);
@@ -76,6 +80,8 @@ public:
     TDVDBuilderInterfaceMgr* InterfaceMgr = nullptr;
 
 private:
+    void Init();
+    TDVDBuildInput FPages; // the page manager's pages, when built from one
     void AddPages(bool WithMenu);
     void AddTitlesWithoutMenu();
     void AddMenuPage(const TDVDBuildPage& Page);

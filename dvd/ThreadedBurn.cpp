@@ -205,7 +205,7 @@ TBurnTask* TBurnThread::TakeNext() {
 }
 
 void TBurnThread::Execute() {
-    TScopeGuard close([this] {
+    ScopeGuard close([this] {
         TQueueLock lock(Queue);
         FClosed = true;
     });

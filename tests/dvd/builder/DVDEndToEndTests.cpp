@@ -3,11 +3,15 @@
 // written into an ISO image and onto the burner's file pseudo-drive on the burn thread, and a
 // cancelled image that leaves nothing under its name.
 #include "dvd/DVDBuilder.h"
+#include "dvd/DVDMenuPageMgr.h"
 #include "dvd/ThreadedBurn.h"
 #include "engine/DVDIFOInfo.h"
 #include "engine/MediaParallelEncode.h"
 #include "tests/dvd/builder/BuilderTestUtil.h"
 #include "tests/engine/batch/BatchTestUtil.h"
+#include "foundation/IniConfig.h"
+#include "vcl/Application.h"
+#include "vcl/Forms.h"
 #include "workspace/ProfileCatalogue.h"
 
 extern "C" {
@@ -31,9 +35,11 @@ namespace {
 struct TEnds {
     TMediaParallelEncodeTaskList* List = nullptr;
     std::map<TMediaTask*, int32_t> State;
+    std::vector<TMediaTask*> Order;
     int32_t OnTaskEvent(TMediaEncodeTask* task, int32_t state, int32_t, int32_t, int32_t) {
         if (state != bsProgress) {
             State[task->Task] = state;
+            Order.push_back(task->Task);
             List->StartNextTasks();
         }
         return 0;
@@ -92,32 +98,40 @@ bool FileHolds(const std::string& file, std::string needle) {
     return it != data.end();
 }
 
-TDVDBuildItem Item(TDVDBuildItemKind kind, int32_t buttonKind, TRect bounds, const std::string& title = {},
-                   int32_t number = 0) {
-    TDVDBuildItem i;
-    i.Kind = kind;
-    i.ButtonKind = buttonKind;
-    i.Bounds = bounds;
-    i.Picture = dvdtest::ReadBytes(dvdtest::Picture("button-white.png", "white", 160, 60));
-    i.FramePicture = i.Picture;
-    i.TitleFile = title;
-    i.TitleNumber = number;
-    return i;
-}
+const std::string MenuRes = std::string(VC_PROGRAM_DIR) + "/MenuRes/";
 
-class DVDEndToEnd : public batchtest::BatchTest {
+class DVDEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        BatchTest::SetUp();
+        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
         InitMainThread();
+        engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
+        Dir = media::test::MakeTempFolder("dvde2e");
+        MainConfig.Init(Dir + "/videoconverter.ini", "");
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 800, 620);
+        Holder = new TPanel(Form);
+        Holder->SetParent(Form);
+        Holder->SetBounds(0, 0, 757, 568);
+        Form->Show();
+        ASSERT_TRUE(Res.LoadTemplateCategories(MenuRes + "DefaultTemplate.cfg"));
+        for (const auto& c : Res.Categories)
+            c->LoadCategoryTemplates();
     }
     void TearDown() override {
         dvdtest::PumpUntil([] { return BurnThread == nullptr; }, 10);
-        BatchTest::TearDown();
+        Titles.Clear();
+        delete Form;
+        Tasks.reset();
+        MainConfig.Init("", "");
+        AppShutdown();
+        engine::SetMediaLibraryFolder("");
+        media::test::RemoveFolder(Dir);
     }
 
-    // The sources converted with the shipped DVD format; the files in the order they ended.
-    std::vector<std::string> ConvertForDvd(const std::vector<std::string>& sources) {
+    // The sources converted with the shipped DVD format, each title's task and file in the
+    // order the conversions ended.
+    std::vector<std::pair<TMediaTask*, std::string>> ConvertForDvd(const std::vector<std::string>& sources) {
         TProfileCatalogue catalogue;
         catalogue.LoadProfiles(std::string(VC_PROGRAM_DIR) + "/profile.dat",
                                std::string(VC_PROGRAM_DIR) + "/format.dat", Dir + "/UserFormats.dat");
@@ -126,30 +140,52 @@ protected:
             if (f->Name == "DVD Video PAL") pal = f;
         EXPECT_NE(pal, nullptr);
         if (!pal) return {};
-        TMediaTaskMgr mgr;
-        mgr.OutputFolder = Dir + "/work";
-        mkdir(mgr.OutputFolder.c_str(), 0755);
-        std::vector<std::string> files;
+        Tasks = std::make_unique<TMediaTaskMgr>();
+        Tasks->OutputFolder = Dir + "/work";
+        mkdir(Tasks->OutputFolder.c_str(), 0755);
         for (size_t i = 0; i < sources.size(); ++i) {
-            auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(sources[i], 0), "");
+            auto* t = new TMediaBaseTask(Tasks->Tasks(), new TMediaTaskVideoSource(sources[i], 0), "");
             ApplyProfileToTask(t, pal);
             t->ProfileID = pal->GetEffectiveID();
             t->OutputName = "Slide" + std::to_string(i + 1) + ".mpg";
-            mgr.Tasks()->Add(t);
-            files.push_back(mgr.OutputFolder + "/" + t->OutputName);
+            Tasks->Tasks()->Add(t);
+            auto* title = new TDVDMenuTask;
+            title->Task = t;
+            Titles.Add(title);
         }
-        TMediaParallelEncodeTaskList list(&mgr);
+        TMediaParallelEncodeTaskList list(Tasks.get());
         list.Limit = 2;
         TEnds ends;
         ends.List = &list;
         list.OnTaskEvent = MakeEvent<&TEnds::OnTaskEvent>(&ends);
         EXPECT_TRUE(list.StartNextTasks());
         batchtest::PumpUntil([&] { return list.Finished(); });
-        for (const auto& [task, state] : ends.State)
-            EXPECT_EQ(state, bsDone);
-        return files;
+        std::vector<std::pair<TMediaTask*, std::string>> ended;
+        for (TMediaTask* t : ends.Order) {
+            EXPECT_EQ(ends.State[t], bsDone);
+            ended.emplace_back(t, Tasks->OutputFolder + "/" + t->OutputName);
+        }
+        return ended;
     }
+
+    std::string Dir;
+    std::unique_ptr<TMediaTaskMgr> Tasks;
+    TForm* Form = nullptr;
+    TPanel* Holder = nullptr;
+    TDVDMenuResMgr Res;
+    TFSObjectList Titles;
 };
+
+// Buttons a page's menu gets: its shown title frames and its shown buttons that lead somewhere.
+int ButtonsOf(TDVDMenuPage* page) {
+    int n = 0;
+    for (TDVDMenuItem* i : page->Items) {
+        if (!i->Visible() || !i->Enabled()) continue;
+        auto* b = dynamic_cast<TDVDMenuButton*>(i);
+        n += i->Kind == TDVDMenuItemKind::Frame || (b && b->ButtonKind != bkNone);
+    }
+    return n;
+}
 
 struct TBurnEnd : TObject {
     bool Done = false;
@@ -170,34 +206,27 @@ struct TBurnEnd : TObject {
     }
 };
 
-TEST_F(DVDEndToEnd, TwoClipsWithMenusBecomeAFolderAnImageAndADisc) {
+TEST_F(DVDEndToEnd, TwoClipsWithATemplatesMenusBecomeAFolderAnImageAndADisc) {
     const std::vector<std::string> sources = {FixturePath(TFixture::Mp4), FixturePath(TFixture::Long)};
-    std::vector<std::string> titles = ConvertForDvd(sources);
-    ASSERT_EQ(titles.size(), 2u);
+    auto ended = ConvertForDvd(sources);
+    ASSERT_EQ(ended.size(), 2u);
 
-    // The main page: title 1's frame, play-all and next; the title page: title 2's frame,
-    // menu and return.
-    TDVDBuildInput in;
-    in.TitleFiles = titles;
-    in.FocusColor = 0x0000FF;
-    in.PressColor = 0x00FF00;
-    TDVDBuildPage main;
-    main.Kind = 1;
-    main.Picture = dvdtest::ReadBytes(dvdtest::Picture("page-navy.png", "navy", 757, 568));
-    main.Items = {Item(TDVDBuildItemKind::Frame, 0, Rect(80, 120, 360, 330), titles[0], 1),
-                  Item(TDVDBuildItemKind::Button, 2, Rect(80, 440, 240, 500)),
-                  Item(TDVDBuildItemKind::Button, 5, Rect(520, 440, 680, 500)),
-                  Item(TDVDBuildItemKind::Button, 0, Rect(300, 20, 460, 80))}; // kind 0: no button
-    TDVDBuildPage page2 = main;
-    page2.Kind = 2;
-    page2.Items = {Item(TDVDBuildItemKind::Frame, 0, Rect(80, 120, 360, 330), titles[1], 2),
-                   Item(TDVDBuildItemKind::Button, 7, Rect(80, 440, 240, 500)),
-                   Item(TDVDBuildItemKind::Button, 3, Rect(520, 440, 680, 500))};
-    in.Pages = {main, page2};
+    // A shipped template's main page and its title page for the two titles.
+    ASSERT_GT(Res.Categories.Count(), 0);
+    ASSERT_GT(Res.Categories.Items(0)->Templates.Count(), 0);
+    TDVDMenuPageMgr pages(Holder, &Titles, Res.Categories.Items(0)->Templates.Items(0));
+    for (const auto& [task, file] : ended)
+        pages.SetTaskOutput(task, file);
+    ASSERT_EQ(pages.Pages().Count(), 2);
+    ASSERT_EQ(pages.Pages().Items(0)->Kind, 1);
+    std::vector<int> buttons;
+    for (TDVDMenuPage* p : pages.Pages())
+        buttons.push_back(ButtonsOf(p));
+    EXPECT_GT(buttons[0], 0);
 
     const std::string folder = Dir + "/work";
     {
-        TDVDBuilderMgr mgr(&in);
+        TDVDBuilderMgr mgr(&pages);
         mgr.SetTVStandard(2);
         mgr.SetAspect(2);
         mgr.SetAudioValue1(2);
@@ -206,12 +235,12 @@ TEST_F(DVDEndToEnd, TwoClipsWithMenusBecomeAFolderAnImageAndADisc) {
         TComPtr<TDVDBuildEventSink> sink(new TDVDBuildEventSink);
         mgr.SetBuildEvent(sink.Get());
         mgr.SetBuildOption(true);
-        mgr.HasMenu = true;
+        mgr.HasMenu = pages.HasMenu();
         ASSERT_GE(mgr.Build(folder), 0) << DVDBuildLastError();
     }
     TDiscFacts facts = ReadDisc(folder);
     EXPECT_EQ(facts.Titles, 2);
-    EXPECT_EQ(facts.MenuButtons, (std::vector<int>{3, 3}));
+    EXPECT_EQ(facts.MenuButtons, buttons);
     ASSERT_EQ(facts.TitleSeconds.size(), 2u);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_NEAR(facts.TitleSeconds[i], batchtest::Probe(sources[i]).Duration, 0.5) << i;
