@@ -88,7 +88,6 @@ private:
     const TBuildProgress& FProgress;
     std::string FStaging, FWork, FOut;
     std::vector<std::string> FMenuFiles;
-    std::vector<size_t> FButtonCounts;
     int64_t FInputMB = 1;
     TBuildResult FResult;
 };
@@ -200,7 +199,6 @@ void TBuilder::WriteHighlight(const TPageSpec& page, size_t index, const std::st
     if (!WritePng(prefix + "-hl.png", hl) || !WritePng(prefix + "-sel.png", sel))
         Fail(DVDB_E_WRITE, "the button pictures cannot be written to the work folder");
     std::ofstream(prefix + "-spu.xml") << xml.str();
-    FButtonCounts.push_back(n);
 }
 
 void TBuilder::RunTool(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
@@ -253,6 +251,10 @@ void TBuilder::MakeMenu(size_t index) {
                          err))
         Fail(DVDB_E_ENCODE, "the video of menu " + std::to_string(index + 1) + " cannot be made: " + err);
     Report(bsSubpictures, static_cast<int64_t>(index), static_cast<int64_t>(FPages.size()));
+    if (page.Buttons.empty()) { // nothing to highlight: the menu plays and loops as it is
+        FMenuFiles.push_back(prefix + ".mpg");
+        return;
+    }
     WriteHighlight(page, index, prefix);
     std::string spuOut = prefix + "-spu.mpg";
     RunTool({"spumux", "-s", "0", prefix + "-spu.xml"}, prefix + ".mpg", spuOut, {});

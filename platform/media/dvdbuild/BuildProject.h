@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ struct TPageSpec {
     std::string Music;
     double MusicDuration = 0;
     std::vector<TButtonSpec> Buttons;
-    std::vector<TClipSpec> Clips;
+    std::vector<std::shared_ptr<TClipSpec>> Clips; // title videos in their frames
 };
 
 struct TProjectSettings {

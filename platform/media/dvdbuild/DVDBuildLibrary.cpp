@@ -84,8 +84,7 @@ public:
         spec->File = file;
         std::memcpy(spec->Rect, rect, sizeof spec->Rect);
         spec->Duration = duration;
-        FPage->Clips.push_back(*spec);
-        FClips.push_back(spec);
+        FPage->Clips.push_back(spec);
         return Hand<IDVDBuildClip>(new TClip(spec), clip);
     }
     HRESULT AddImage(IStream* png, const float* rect, int32_t, int32_t, int32_t, int32_t, int32_t,
@@ -101,15 +100,8 @@ public:
         FPage->MusicDuration = duration;
         return HandPlain(clip);
     }
-    // Clips keep their frame pictures here until the page takes them at build time.
-    void Commit() {
-        for (size_t i = 0; i < FClips.size() && i < FPage->Clips.size(); ++i)
-            FPage->Clips[i].FramePng = FClips[i]->FramePng;
-    }
-
 private:
     std::shared_ptr<TPageSpec> FPage;
-    std::vector<std::shared_ptr<TClipSpec>> FClips;
 };
 
 class TPage final : public IDVDBuildPage, public TInterfacedBase {

@@ -215,6 +215,18 @@ TEST_F(DVDBuilderTest, ATitleOfTheOtherStandardIsRefused) {
     EXPECT_NE(DVDBuildLastError().find("not a NTSC DVD size"), std::string::npos) << DVDBuildLastError();
 }
 
+TEST_F(DVDBuilderTest, APageWithoutButtonsIsAMenuAllTheSame) {
+    TDVDBuildInput in = SmallDisc({DvdTitle("dvd-pal-2s.mpg", 2)});
+    TDVDBuildPage empty = in.Pages[0];
+    empty.Kind = 2;
+    empty.Items.clear();
+    in.Pages.push_back(empty);
+    TDVDBuilderMgr mgr(&in);
+    mgr.HasMenu = true;
+    ASSERT_EQ(mgr.Build(Dir + "/out"), S_OK) << DVDBuildLastError();
+    EXPECT_EQ(Entries(Dir), std::vector<std::string>{"out"});
+}
+
 TEST_F(DVDBuilderTest, ADiscWithoutMenuHasItsTitlesOnly) {
     const std::string a = DvdTitle("dvd-pal-2s.mpg", 2);
     TDVDBuildInput in;
