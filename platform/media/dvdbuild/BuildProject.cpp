@@ -241,6 +241,19 @@ void TBuilder::MakeMenu(size_t index) {
     spec.SampleRate = FSettings.SampleRate;
     spec.Channels = FSettings.Channels;
     spec.Ac3 = FSettings.AudioFormat != afMP2;
+    const double sx = double(FrameWidth) / std::max(1, page.Width), sy = double(FrameHeight(Ntsc())) / std::max(1, page.Height);
+    for (const auto& c : page.Clips) {
+        TMenuClip clip;
+        clip.File = c->File;
+        clip.X = int(std::lround(c->Rect[0] * sx));
+        clip.Y = int(std::lround(c->Rect[1] * sy));
+        clip.Width = int(std::lround(c->Rect[2] * sx));
+        clip.Height = int(std::lround(c->Rect[3] * sy));
+        clip.Duration = c->Duration > 0 ? c->Duration : 10.0;
+        if (!c->FramePng.empty() && !DecodePng(c->FramePng, clip.Overlay, err))
+            Fail(DVDB_E_BADPICTURE, "a frame picture of menu " + std::to_string(index + 1) + " is damaged: " + err);
+        spec.Clips.push_back(std::move(clip));
+    }
     const std::string prefix = FWork + "/menu" + std::to_string(index + 1);
     const int64_t total = static_cast<int64_t>(FPages.size()) * 100;
     if (!EncodeMenuVideo(spec, prefix + ".mpg",

@@ -1,5 +1,7 @@
 #include "MenuVideo.h"
 
+#include "MenuClips.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -286,6 +288,19 @@ bool TMenuEncoder::Run(const std::function<bool(double)>& keepGoing, std::string
         sws_freeContext(sws);
     }
 
+    // Moving title frames: the still page, then every clip's next picture in its frame.
+    TMenuClips clips;
+    const bool moving = !FSpec.Clips.empty();
+    TFrame still;
+    if (moving) {
+        still.reset(av_frame_clone(picture.get()));
+        if (!still || av_frame_make_writable(still.get()) < 0 ||
+            !clips.Open(FSpec.Clips, v->width, v->height, error)) {
+            if (error.empty()) error = "out of memory";
+            return false;
+        }
+    }
+
     TMusicReader music;
     bool hasMusic = !FSpec.Music.empty() && FSpec.MusicDuration > 0;
     if (hasMusic && !music.Open(FSpec.Music, a, error)) return false;
@@ -312,6 +327,10 @@ bool TMenuEncoder::Run(const std::function<bool(double)>& keepGoing, std::string
         bool ok;
         if (videoTurn) {
             if (av_frame_make_writable(picture.get()) < 0) return false;
+            if (moving) {
+                av_frame_copy(picture.get(), still.get());
+                clips.Draw(picture.get());
+            }
             picture->pts = vNext++;
             ok = Write(v, FVStream, picture.get());
             if (keepGoing && vNext % 25 == 0 && !keepGoing(double(vNext) / frames)) {

@@ -19,6 +19,14 @@ bool DecodePng(const std::vector<uint8_t>& png, TRgbaImage& image, std::string& 
 bool WritePng(const std::string& file, const TRgbaImage& image);
 TRgbaImage ResizeImage(const TRgbaImage& image, int width, int height);
 
+// A title's video in its frame: a rectangle of the menu picture, in frame pixels.
+struct TMenuClip {
+    std::string File;
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    double Duration = 10; // seconds of the title shown before it starts again
+    TRgbaImage Overlay;   // the frame drawn over it at the rectangle's size; may be empty
+};
+
 struct TMenuVideoSpec {
     TRgbaImage Picture; // the whole page, any size: stretched to the frame
     bool Ntsc = false;
@@ -29,6 +37,7 @@ struct TMenuVideoSpec {
     int SampleRate = 48000;
     int Channels = 2;
     bool Ac3 = true; // else MPEG-1 layer II
+    std::vector<TMenuClip> Clips;
 };
 
 // The frame size of a standard.

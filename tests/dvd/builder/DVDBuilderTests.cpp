@@ -5,10 +5,12 @@
 #include "tests/dvd/builder/BuilderTestUtil.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace dvd;
@@ -42,6 +44,46 @@ TDVDBuildInput SmallDisc(const std::vector<std::string>& titles) {
 }
 
 class DVDBuilderTest : public DvdTest {};
+
+// The luma planes of the first count pictures of a file.
+std::vector<std::vector<uint8_t>> LumaPictures(const std::string& file, int count, int& width) {
+    std::vector<std::vector<uint8_t>> r;
+    AVFormatContext* fc = nullptr;
+    if (avformat_open_input(&fc, file.c_str(), nullptr, nullptr) < 0) return r;
+    avformat_find_stream_info(fc, nullptr);
+    int vs = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec* dec = vs >= 0 ? avcodec_find_decoder(fc->streams[vs]->codecpar->codec_id) : nullptr;
+    AVCodecContext* c = dec ? avcodec_alloc_context3(dec) : nullptr;
+    if (c && avcodec_parameters_to_context(c, fc->streams[vs]->codecpar) >= 0 && avcodec_open2(c, dec, nullptr) >= 0) {
+        AVPacket* pkt = av_packet_alloc();
+        AVFrame* f = av_frame_alloc();
+        while (int(r.size()) < count && av_read_frame(fc, pkt) >= 0) {
+            if (pkt->stream_index == vs && avcodec_send_packet(c, pkt) >= 0)
+                while (int(r.size()) < count && avcodec_receive_frame(c, f) == 0) {
+                    width = f->width;
+                    std::vector<uint8_t> y(size_t(f->width) * f->height);
+                    for (int row = 0; row < f->height; ++row)
+                        std::memcpy(&y[size_t(row) * f->width], f->data[0] + row * f->linesize[0], size_t(f->width));
+                    r.push_back(std::move(y));
+                }
+            av_packet_unref(pkt);
+        }
+        av_frame_free(&f);
+        av_packet_free(&pkt);
+    }
+    avcodec_free_context(&c);
+    avformat_close_input(&fc);
+    return r;
+}
+
+// Mean absolute difference of two luma planes inside a rectangle.
+double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, TRect r) {
+    double sum = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            sum += std::abs(int(a[size_t(y) * width + x]) - int(b[size_t(y) * width + x]));
+    return sum / (r.Width() * r.Height());
+}
 
 TEST(DVDBuilderValues, ButtonKindsGiveTheirActions) {
     const int32_t want[] = {0, 1, 6, 3, 4, 5, 6, 2, 0};
@@ -225,6 +267,20 @@ TEST_F(DVDBuilderTest, APageWithoutButtonsIsAMenuAllTheSame) {
     mgr.HasMenu = true;
     ASSERT_EQ(mgr.Build(Dir + "/out"), S_OK) << DVDBuildLastError();
     EXPECT_EQ(Entries(Dir), std::vector<std::string>{"out"});
+}
+
+TEST_F(DVDBuilderTest, TitleFramesPlayTheirTitleWhileThePageStaysStill) {
+    TDVDBuildInput in = SmallDisc({DvdTitle("dvd-pal-2s.mpg", 2)});
+    in.Pages[0].Items[1].FramePicture.clear(); // no frame drawn over the video
+    TDVDBuilderMgr mgr(&in);
+    mgr.HasMenu = true;
+    ASSERT_EQ(mgr.Build(Dir + "/out"), S_OK) << DVDBuildLastError();
+    int width = 0;
+    auto pictures = LumaPictures(Dir + "/out/VIDEO_TS/VIDEO_TS.VOB", 40, width);
+    ASSERT_EQ(pictures.size(), 40u);
+    // The frame's page rectangle (100,100)-(300,250) of 757 x 568, inside, in 720 x 576 pixels.
+    EXPECT_GT(Difference(pictures[5], pictures[35], width, Rect(110, 115, 270, 240)), 2.0);
+    EXPECT_LT(Difference(pictures[5], pictures[35], width, Rect(400, 300, 700, 380)), 1.0);
 }
 
 TEST_F(DVDBuilderTest, ADiscWithoutMenuHasItsTitlesOnly) {
