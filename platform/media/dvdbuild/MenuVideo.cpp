@@ -1,6 +1,7 @@
 #include "MenuVideo.h"
 
 #include "MenuClips.h"
+#include "media/ffcommon/FFCommon.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,18 +21,6 @@ namespace dvdbuild {
 
 namespace {
 
-struct TFrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct TPacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct TCodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct TInputClose {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
 struct TOutputFree {
     void operator()(AVFormatContext* f) const {
         if (f->pb) avio_closep(&f->pb);
@@ -44,14 +33,12 @@ struct TSwrFree {
 struct TFifoFree {
     void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
 };
-using TFrame = std::unique_ptr<AVFrame, TFrameFree>;
-using TPacket = std::unique_ptr<AVPacket, TPacketFree>;
-using TCodec = std::unique_ptr<AVCodecContext, TCodecFree>;
+using TFrame = media::ff::TFramePtr;
+using TPacket = media::ff::TPacketPtr;
+using TCodec = media::ff::TCodecContext;
 
 std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
+    return media::ff::ErrorText(code);
 }
 
 // The music decoded to the encoder's sample layout, read as the encoder asks for it.
@@ -143,7 +130,7 @@ private:
         av_freep(&buf);
     }
 
-    std::unique_ptr<AVFormatContext, TInputClose> FIn;
+    media::ff::TFormatInput FIn;
     TCodec FDec;
     std::unique_ptr<SwrContext, TSwrFree> FSwr;
     std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
