@@ -61,13 +61,17 @@ TBurnTask::TBurnTask() : FAlive(std::make_shared<TBurnTask*>(this)) {
 }
 
 TBurnTask::~TBurnTask() {
-    CancelBurnTask(this);
-    WaitWhileRunning();
+    StopAndWait();
     *FAlive = nullptr; // progress calls still queued find no task
     OnMessage = nullptr;
     OnDone = nullptr;
     OnProgress = nullptr;
     delete Burner;
+}
+
+void TBurnTask::StopAndWait() {
+    CancelBurnTask(this);
+    WaitWhileRunning();
 }
 
 int32_t TBurnTask::ProgressPosition(int64_t Total, int64_t Done) {
@@ -143,17 +147,20 @@ void TBurnTask::WaitWhileRunning() {
 }
 
 void TBurnEraseDisc::Execute() {
-    ResultCode = Burner->Erase(Drive);
+    const std::string drive = Drive;
+    ResultCode = Burner->Erase(drive);
 }
 
 void TBurnDirToImage::Execute() {
+    const std::string image = ImageFile, label = VolumeLabel;
     TDVDVideoTree tree(Folder);
-    ResultCode = Burner->BurnTreeToImage(tree.Folder(), ImageFile, VolumeLabel);
+    ResultCode = Burner->BurnTreeToImage(tree.Folder(), image, label);
 }
 
 void TBurnDirToDisk::Execute() {
+    const std::string drive = Drive, label = VolumeLabel;
     TDVDVideoTree tree(Folder);
-    ResultCode = Burner->BurnTreeToDisc(tree.Folder(), Drive, VolumeLabel);
+    ResultCode = Burner->BurnTreeToDisc(tree.Folder(), drive, label);
 }
 
 // ---- TBurnThread ------------------------------------------------------------------------------

@@ -44,6 +44,9 @@ public:
 
 protected:
     int32_t BurnerCallback(TObject* Sender, int32_t Msg, void* Param1, void* Param2);
+    // Cancels and waits for a running job. Every kind calls it first in its destructor, so
+    // its own fields outlive the job that reads them.
+    void StopAndWait();
 
 private:
     void SignalDone();
@@ -62,6 +65,7 @@ private:
 class TBurnEraseDisc : public TBurnTask {
 public:
     explicit TBurnEraseDisc(std::string ADrive) : Drive(std::move(ADrive)) {}
+    ~TBurnEraseDisc() override { StopAndWait(); }
     void Execute() override;
     std::string Drive;
 };
@@ -69,7 +73,9 @@ public:
 class TBurnDirToImage : public TBurnTask {
 public:
     TBurnDirToImage(std::string AFolder, std::string AImageFile, std::string AVolumeLabel)
-        : Folder(std::move(AFolder)), ImageFile(std::move(AImageFile)), VolumeLabel(std::move(AVolumeLabel)) {}
+        : Folder(std::move(AFolder)), ImageFile(std::move(AImageFile)), VolumeLabel(std::move(AVolumeLabel)) {
+    }
+    ~TBurnDirToImage() override { StopAndWait(); }
     void Execute() override;
     std::string Folder, ImageFile, VolumeLabel;
 };
@@ -78,6 +84,7 @@ class TBurnDirToDisk : public TBurnTask {
 public:
     TBurnDirToDisk(std::string AFolder, std::string ADrive, std::string AVolumeLabel)
         : Folder(std::move(AFolder)), Drive(std::move(ADrive)), VolumeLabel(std::move(AVolumeLabel)) {}
+    ~TBurnDirToDisk() override { StopAndWait(); }
     void Execute() override;
     std::string Folder, Drive, VolumeLabel;
 };

@@ -18,6 +18,7 @@ public:
     std::function<void(TFakeTask&)> Job;
     std::atomic<bool> Ran{false};
     std::thread::id Worker;
+    ~TFakeTask() override { StopAndWait(); }
     void Execute() override {
         Ran = true;
         Worker = std::this_thread::get_id();
