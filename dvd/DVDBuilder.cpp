@@ -59,14 +59,22 @@ uint32_t DVDColorToArgb(int32_t Color, uint8_t Alpha) {
 
 int32_t DVDButtonAction(int32_t ButtonKind) {
     switch (ButtonKind) {
-    case 1: return baRoot;
-    case 2: return baPlay; // "playall"
-    case 3: return baReturn;
-    case 4: return baPrevious;
-    case 5: return baNext;
-    case 6: return baPlay;
-    case 7: return baMenu;
-    default: return 0;
+    case 1:
+        return baRoot;
+    case 2:
+        return baPlay; // "playall"
+    case 3:
+        return baReturn;
+    case 4:
+        return baPrevious;
+    case 5:
+        return baNext;
+    case 6:
+        return baPlay;
+    case 7:
+        return baMenu;
+    default:
+        return 0;
     }
 }
 
@@ -251,7 +259,8 @@ void TDVDBuilderMgr::AddPageItems(const TDVDBuildPage& Page, IDVDBuildPage* P) {
     const float rect[4] = {0, 0, static_cast<float>(P->GetWidth()), static_cast<float>(P->GetHeight())};
     TComPtr<IUnknown> clip;
     DVDBuildCheck(layer->AddImage(PngStream(Page.Picture).Get(), rect, 0, 0, 0, 0, -1, clip.Out()));
-    if (!MusicFile.empty()) DVDBuildCheck(layer->AddAudio(MusicFile.c_str(), 0, 0, MusicDuration, -1, clip.Out()));
+    if (!MusicFile.empty())
+        DVDBuildCheck(layer->AddAudio(MusicFile.c_str(), 0, 0, MusicDuration, -1, clip.Out()));
     for (const auto& item : Page.Items) {
         if (item.Kind == TDVDBuildItemKind::Frame)
             AddFrame(item, P);
@@ -277,9 +286,10 @@ void TDVDBuilderMgr::AddFrame(const TDVDBuildItem& Item, IDVDBuildPage* P) {
     const TRect& b = Item.Bounds;
     const int32_t rect[4] = {b.Left, b.Top, b.Right, b.Bottom};
     TComPtr<IUnknown> button;
-    DVDBuildCheck(P->AddButton(DVDFrameAction, rect, PngStream(Item.Picture).Get(), Item.TitleNumber, button.Out()));
-    const float frect[4] = {static_cast<float>(b.Left), static_cast<float>(b.Top), static_cast<float>(b.Width()),
-                            static_cast<float>(b.Height())};
+    DVDBuildCheck(
+        P->AddButton(DVDFrameAction, rect, PngStream(Item.Picture).Get(), Item.TitleNumber, button.Out()));
+    const float frect[4] = {static_cast<float>(b.Left), static_cast<float>(b.Top),
+                            static_cast<float>(b.Width()), static_cast<float>(b.Height())};
     TComPtr<IDVDBuildClip> clip;
     DVDBuildCheck(layer->AddVideo(file.c_str(), frect, 0, 0, FrameClipDuration, -1, clip.Out()));
     if (clip) {

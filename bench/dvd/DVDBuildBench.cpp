@@ -24,9 +24,9 @@ std::vector<uint8_t> Bytes(const std::string& file) {
 
 std::string Title(int n) {
     return GeneratedFile("bench-dvd-title" + std::to_string(n) + ".mpg",
-                         {"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=30", "-f", "lavfi", "-i",
-                          "sine=frequency=440:sample_rate=48000:duration=30", "-target", "pal-dvd", "-aspect", "4:3",
-                          "-shortest"});
+                         {"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=30", "-f", "lavfi",
+                          "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-target", "pal-dvd",
+                          "-aspect", "4:3", "-shortest"});
 }
 
 TDVDBuildInput Disc(bool music) {
@@ -34,8 +34,9 @@ TDVDBuildInput Disc(bool music) {
     in.TitleFiles = {Title(1), Title(2)};
     auto picture = Bytes(GeneratedFile("bench-dvd-page.png", {"-f", "lavfi", "-i", "testsrc=size=757x568",
                                                               "-frames:v", "1", "-pix_fmt", "rgba"}));
-    auto button = Bytes(GeneratedFile("bench-dvd-button.png", {"-f", "lavfi", "-i", "color=c=white:size=160x60",
-                                                               "-frames:v", "1", "-pix_fmt", "rgba"}));
+    auto button =
+        Bytes(GeneratedFile("bench-dvd-button.png", {"-f", "lavfi", "-i", "color=c=white:size=160x60",
+                                                     "-frames:v", "1", "-pix_fmt", "rgba"}));
     auto item = [&](TDVDBuildItemKind kind, int32_t buttonKind, TRect r, int title) {
         TDVDBuildItem i;
         i.Kind = kind;
@@ -61,9 +62,9 @@ TDVDBuildInput Disc(bool music) {
                   item(TDVDBuildItemKind::Button, 3, Rect(520, 440, 680, 500), 0)};
     in.Pages = {main, page};
     if (music) {
-        in.MenuBackMusic = GeneratedFile("bench-dvd-music.mp3", {"-f", "lavfi", "-i",
-                                                                 "sine=frequency=330:sample_rate=44100:duration=75",
-                                                                 "-ac", "2", "-c:a", "libmp3lame"});
+        in.MenuBackMusic = GeneratedFile(
+            "bench-dvd-music.mp3", {"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=75",
+                                    "-ac", "2", "-c:a", "libmp3lame"});
         in.MusicLength = 75;
     }
     return in;

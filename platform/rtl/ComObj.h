@@ -133,18 +133,22 @@ private:
 };
 
 // Implements IUnknown's counting for an object of one main interface I.
-#define VC_IMPLEMENT_REFCOUNT                                                                             \
-    uint32_t AddRef() override { return DoAddRef(); }                                                    \
-    uint32_t Release() override { return DoRelease(); }
+#define VC_IMPLEMENT_REFCOUNT                                                                                \
+    uint32_t AddRef() override {                                                                             \
+        return DoAddRef();                                                                                   \
+    }                                                                                                        \
+    uint32_t Release() override {                                                                            \
+        return DoRelease();                                                                                  \
+    }
 
 // A byte stream handed across as an interface (a picture, for example). Read gives at most
 // size bytes and stores the count; Seek with origin 0 (begin), 1 (current), 2 (end).
 // {0000000C-0000-0000-C000-000000000046}
 constexpr TGUID IID_IStream{0x0000000C, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 struct IStream : IUnknown {
-    virtual HRESULT Read(void* data, uint32_t size, uint32_t* read) = 0;                // 3
-    virtual HRESULT Write(const void* data, uint32_t size, uint32_t* written) = 0;      // 4
-    virtual HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) = 0;     // 5
+    virtual HRESULT Read(void* data, uint32_t size, uint32_t* read) = 0;            // 3
+    virtual HRESULT Write(const void* data, uint32_t size, uint32_t* written) = 0;  // 4
+    virtual HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) = 0; // 5
 };
 
 // An IStream over bytes in memory.
@@ -170,7 +174,9 @@ public:
         return S_OK;
     }
     HRESULT Seek(int64_t move, uint32_t origin, uint64_t* newPosition) override {
-        int64_t base = origin == 0 ? 0 : origin == 1 ? static_cast<int64_t>(FPos) : static_cast<int64_t>(FBytes.size());
+        int64_t base = origin == 0   ? 0
+                       : origin == 1 ? static_cast<int64_t>(FPos)
+                                     : static_cast<int64_t>(FBytes.size());
         if (origin > 2 || base + move < 0) return E_INVALIDARG;
         FPos = static_cast<size_t>(base + move);
         if (newPosition) *newPosition = FPos;

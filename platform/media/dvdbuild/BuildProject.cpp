@@ -36,12 +36,23 @@ std::string XmlEscape(const std::string& s) {
     std::string r;
     for (char c : s) {
         switch (c) {
-        case '&': r += "&amp;"; break;
-        case '<': r += "&lt;"; break;
-        case '>': r += "&gt;"; break;
-        case '"': r += "&quot;"; break;
-        case '\'': r += "&apos;"; break;
-        default: r += c;
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '"':
+            r += "&quot;";
+            break;
+        case '\'':
+            r += "&apos;";
+            break;
+        default:
+            r += c;
         }
     }
     return r;
@@ -49,8 +60,8 @@ std::string XmlEscape(const std::string& s) {
 
 class TBuilder {
 public:
-    TBuilder(const TProjectSettings& s, const std::vector<TPageSpec>& pages, const std::vector<std::string>& titles,
-             const TBuildProgress& progress)
+    TBuilder(const TProjectSettings& s, const std::vector<TPageSpec>& pages,
+             const std::vector<std::string>& titles, const TBuildProgress& progress)
         : FSettings(s), FTitles(titles), FProgress(progress) {
         // The main page is the first menu whatever the order it was made in.
         for (const auto& p : pages)
@@ -64,7 +75,8 @@ private:
     bool Ntsc() const { return FSettings.TVStandard == tvNTSC; }
     bool Wide() const { return FSettings.Aspect == arAspect16x9; }
     void Report(int32_t stage, int64_t position, int64_t total) {
-        if (FProgress && FProgress(stage, static_cast<int32_t>(position), static_cast<int32_t>(total))) throw TStop{};
+        if (FProgress && FProgress(stage, static_cast<int32_t>(position), static_cast<int32_t>(total)))
+            throw TStop{};
     }
     void Fail(HRESULT code, const std::string& text) {
         FResult.Code = code;
@@ -116,7 +128,7 @@ void TBuilder::CheckTitles() {
                       ", not a " + (Ntsc() ? "NTSC" : "PAL") + " DVD size";
             else {
                 double fps = av_q2d(fc->streams[vs]->avg_frame_rate.num ? fc->streams[vs]->avg_frame_rate
-                                                                         : fc->streams[vs]->r_frame_rate);
+                                                                        : fc->streams[vs]->r_frame_rate);
                 if (std::fabs(fps - (Ntsc() ? 29.97 : 25.0)) > 0.1)
                     why = "its frame rate does not suit " + std::string(Ntsc() ? "NTSC" : "PAL");
             }
@@ -133,13 +145,15 @@ void TBuilder::MakeStaging(const std::string& folder) {
     fs::path target = fs::path(folder).lexically_normal();
     if (target.filename().empty()) target = target.parent_path();
     std::error_code ec;
-    if (fs::exists(target / "VIDEO_TS", ec)) Fail(DVDB_E_WRITE, target.string() + " already holds a VIDEO_TS folder");
+    if (fs::exists(target / "VIDEO_TS", ec))
+        Fail(DVDB_E_WRITE, target.string() + " already holds a VIDEO_TS folder");
     fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     fs::create_directories(parent, ec);
     std::string pattern = (parent / ("." + target.filename().string() + ".build-XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (!mkdtemp(buf.data())) Fail(DVDB_E_WRITE, "no work folder beside " + target.string() + ": " + std::strerror(errno));
+    if (!mkdtemp(buf.data()))
+        Fail(DVDB_E_WRITE, "no work folder beside " + target.string() + ": " + std::strerror(errno));
     FStaging = buf.data();
     FWork = FStaging + "/work";
     FOut = FStaging + "/out";
@@ -172,7 +186,8 @@ void TBuilder::WriteHighlight(const TPageSpec& page, size_t index, const std::st
         TRgbaImage look, scaled;
         std::string err;
         if (!b.Png.empty() && !DecodePng(b.Png, look, err))
-            Fail(DVDB_E_BADPICTURE, "a button picture of menu " + std::to_string(index + 1) + " is damaged: " + err);
+            Fail(DVDB_E_BADPICTURE,
+                 "a button picture of menu " + std::to_string(index + 1) + " is damaged: " + err);
         if (!look.Pixels.empty()) scaled = ResizeImage(look, x1 - x0 + 1, y1 - y0 + 1);
         bool any = false;
         for (int y = y0; y <= y1; ++y)
@@ -192,8 +207,8 @@ void TBuilder::WriteHighlight(const TPageSpec& page, size_t index, const std::st
                         paint(sel, x, y, FSettings.Palette[11]);
                     }
         ++n;
-        xml << "<button name=\"b" << n << "\" x0=\"" << x0 << "\" y0=\"" << y0 << "\" x1=\"" << x1 << "\" y1=\""
-            << y1 << "\"/>\n";
+        xml << "<button name=\"b" << n << "\" x0=\"" << x0 << "\" y0=\"" << y0 << "\" x1=\"" << x1
+            << "\" y1=\"" << y1 << "\"/>\n";
     }
     xml << "</spu></stream></subpictures>\n";
     if (!WritePng(prefix + "-hl.png", hl) || !WritePng(prefix + "-sel.png", sel))
@@ -232,7 +247,8 @@ void TBuilder::MakeMenu(size_t index) {
     TMenuVideoSpec spec;
     std::string err;
     if (!DecodePng(page.Picture, spec.Picture, err))
-        Fail(DVDB_E_BADPICTURE, "the picture of menu " + std::to_string(index + 1) + " is missing or damaged: " + err);
+        Fail(DVDB_E_BADPICTURE,
+             "the picture of menu " + std::to_string(index + 1) + " is missing or damaged: " + err);
     spec.Ntsc = Ntsc();
     spec.Wide = Wide();
     spec.Duration = page.Duration > 0 ? page.Duration : 5.0;
@@ -241,7 +257,8 @@ void TBuilder::MakeMenu(size_t index) {
     spec.SampleRate = FSettings.SampleRate;
     spec.Channels = FSettings.Channels;
     spec.Ac3 = FSettings.AudioFormat != afMP2;
-    const double sx = double(FrameWidth) / std::max(1, page.Width), sy = double(FrameHeight(Ntsc())) / std::max(1, page.Height);
+    const double sx = double(FrameWidth) / std::max(1, page.Width),
+                 sy = double(FrameHeight(Ntsc())) / std::max(1, page.Height);
     for (const auto& c : page.Clips) {
         TMenuClip clip;
         clip.File = c->File;
@@ -251,17 +268,19 @@ void TBuilder::MakeMenu(size_t index) {
         clip.Height = int(std::lround(c->Rect[3] * sy));
         clip.Duration = c->Duration > 0 ? c->Duration : 10.0;
         if (!c->FramePng.empty() && !DecodePng(c->FramePng, clip.Overlay, err))
-            Fail(DVDB_E_BADPICTURE, "a frame picture of menu " + std::to_string(index + 1) + " is damaged: " + err);
+            Fail(DVDB_E_BADPICTURE,
+                 "a frame picture of menu " + std::to_string(index + 1) + " is damaged: " + err);
         spec.Clips.push_back(std::move(clip));
     }
     const std::string prefix = FWork + "/menu" + std::to_string(index + 1);
     const int64_t total = static_cast<int64_t>(FPages.size()) * 100;
-    if (!EncodeMenuVideo(spec, prefix + ".mpg",
-                         [&](double f) {
-                             Report(bsMenus, static_cast<int64_t>(index) * 100 + static_cast<int64_t>(f * 100), total);
-                             return true;
-                         },
-                         err))
+    if (!EncodeMenuVideo(
+            spec, prefix + ".mpg",
+            [&](double f) {
+                Report(bsMenus, static_cast<int64_t>(index) * 100 + static_cast<int64_t>(f * 100), total);
+                return true;
+            },
+            err))
         Fail(DVDB_E_ENCODE, "the video of menu " + std::to_string(index + 1) + " cannot be made: " + err);
     Report(bsSubpictures, static_cast<int64_t>(index), static_cast<int64_t>(FPages.size()));
     if (page.Buttons.empty()) { // nothing to highlight: the menu plays and loops as it is
@@ -285,19 +304,23 @@ std::string TBuilder::ButtonCommand(size_t pageIndex, const TButtonSpec& b) cons
     switch (b.Action) {
     case baRoot:
     case baMenu:
-    case baReturn: return menu(1);
+    case baReturn:
+        return menu(1);
     case baPrevious:
         if (self <= firstTitlePage) return menu(firstTitlePage <= pages ? pages : 1);
         return menu(self - 1);
     case baNext:
         if (self < firstTitlePage || self >= pages) return menu(firstTitlePage <= pages ? firstTitlePage : 1);
         return menu(self + 1);
-    case baPlay: return "g0 = 1; g1 = " + std::to_string(self) + "; jump title 1;";
+    case baPlay:
+        return "g0 = 1; g1 = " + std::to_string(self) + "; jump title 1;";
     case baPlayTitle:
         if (b.Argument >= 1 && static_cast<size_t>(b.Argument) <= FTitles.size())
-            return "g0 = 0; g1 = " + std::to_string(self) + "; jump title " + std::to_string(b.Argument) + ";";
+            return "g0 = 0; g1 = " + std::to_string(self) + "; jump title " + std::to_string(b.Argument) +
+                   ";";
         return menu(self);
-    default: return menu(self);
+    default:
+        return menu(self);
     }
 }
 
@@ -305,7 +328,8 @@ std::string TBuilder::AuthorXml() const {
     const std::string video = std::string("<video format=\"") + (Ntsc() ? "ntsc" : "pal") + "\" aspect=\"" +
                               (Wide() ? "16:9\" widescreen=\"nopanscan\"" : "4:3\"") + "/>\n";
     std::string lang = FSettings.Language;
-    std::transform(lang.begin(), lang.end(), lang.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(lang.begin(), lang.end(), lang.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (lang.size() != 2 || !std::isalpha(static_cast<unsigned char>(lang[0])) ||
         !std::isalpha(static_cast<unsigned char>(lang[1])))
         lang = "en";
@@ -316,10 +340,11 @@ std::string TBuilder::AuthorXml() const {
     } else {
         x << "<fpc>g0 = 0; g1 = 1; jump vmgm menu 1;</fpc>\n<menus lang=\"" << lang << "\">\n" << video;
         for (size_t i = 0; i < FPages.size(); ++i) {
-            x << "<pgc" << (i == 0 ? " entry=\"title\"" : "") << ">\n<vob file=\"" << XmlEscape(FMenuFiles[i]) << "\""
-              << (FSettings.LoopMenus ? "" : " pause=\"inf\"") << "/>\n";
+            x << "<pgc" << (i == 0 ? " entry=\"title\"" : "") << ">\n<vob file=\"" << XmlEscape(FMenuFiles[i])
+              << "\"" << (FSettings.LoopMenus ? "" : " pause=\"inf\"") << "/>\n";
             for (size_t b = 0; b < FPages[i]->Buttons.size(); ++b)
-                x << "<button name=\"b" << b + 1 << "\">" << ButtonCommand(i, FPages[i]->Buttons[b]) << "</button>\n";
+                x << "<button name=\"b" << b + 1 << "\">" << ButtonCommand(i, FPages[i]->Buttons[b])
+                  << "</button>\n";
             x << (FSettings.LoopMenus ? "<post>jump cell 1;</post>\n" : "") << "</pgc>\n";
         }
         x << "</menus>\n";

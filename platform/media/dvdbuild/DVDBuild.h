@@ -13,22 +13,28 @@ namespace dvdbuild {
 
 // The factory's class and the interfaces it answers.
 // {A32D3037-CC0B-44B9-AE81-6C9F0C8BA553}
-constexpr TGUID CLSID_DVDBuilder{0xA32D3037, 0xCC0B, 0x44B9, {0xAE, 0x81, 0x6C, 0x9F, 0x0C, 0x8B, 0xA5, 0x53}};
+constexpr TGUID CLSID_DVDBuilder{
+    0xA32D3037, 0xCC0B, 0x44B9, {0xAE, 0x81, 0x6C, 0x9F, 0x0C, 0x8B, 0xA5, 0x53}};
 // {37121A90-4528-40E2-9087-764EA6085176}
-constexpr TGUID IID_IDVDBuildHelper{0x37121A90, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
+constexpr TGUID IID_IDVDBuildHelper{
+    0x37121A90, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
 // {CE2B3806-41C7-4DC6-A940-42C0B5096BF3}
-constexpr TGUID IID_IDVDBuildEvent{0xCE2B3806, 0x41C7, 0x4DC6, {0xA9, 0x40, 0x42, 0xC0, 0xB5, 0x09, 0x6B, 0xF3}};
+constexpr TGUID IID_IDVDBuildEvent{
+    0xCE2B3806, 0x41C7, 0x4DC6, {0xA9, 0x40, 0x42, 0xC0, 0xB5, 0x09, 0x6B, 0xF3}};
 // The library's own objects (not asked for by the driver, answered by QueryInterface).
-constexpr TGUID IID_IDVDBuildPage{0x37121A91, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
-constexpr TGUID IID_IDVDBuildLayer{0x37121A92, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
-constexpr TGUID IID_IDVDBuildClip{0x37121A93, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
+constexpr TGUID IID_IDVDBuildPage{
+    0x37121A91, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
+constexpr TGUID IID_IDVDBuildLayer{
+    0x37121A92, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
+constexpr TGUID IID_IDVDBuildClip{
+    0x37121A93, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
 constexpr TGUID IID_IDVDBuildVideoSettings{
     0x37121A94, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
 constexpr TGUID IID_IDVDBuildAudioSettings{
     0x37121A95, 0x4528, 0x40E2, {0x90, 0x87, 0x76, 0x4E, 0xA6, 0x08, 0x51, 0x76}};
 
 // Result codes of the library's own failures (besides the common E_ ones).
-constexpr HRESULT DVDB_E_BADTITLE = static_cast<HRESULT>(0x80040201u); // title not DVD-compliant
+constexpr HRESULT DVDB_E_BADTITLE = static_cast<HRESULT>(0x80040201u);   // title not DVD-compliant
 constexpr HRESULT DVDB_E_BADPICTURE = static_cast<HRESULT>(0x80040202u); // picture missing or unreadable
 constexpr HRESULT DVDB_E_TOOL = static_cast<HRESULT>(0x80040203u);       // dvdauthor or spumux failed
 constexpr HRESULT DVDB_E_WRITE = static_cast<HRESULT>(0x80040204u);      // the output could not be written
@@ -130,10 +136,10 @@ struct IDVDBuildLayer : IUnknown {
 struct IDVDBuildPage : IUnknown {
     virtual HRESULT Reserved3() { return E_NOTIMPL; }
     virtual HRESULT Reserved4() { return E_NOTIMPL; }
-    virtual int32_t GetWidth() = 0;            // 5, the value itself
-    virtual HRESULT SetWidth(int32_t w) = 0;   // 6
-    virtual int32_t GetHeight() = 0;           // 7, the value itself
-    virtual HRESULT SetHeight(int32_t h) = 0;  // 8
+    virtual int32_t GetWidth() = 0;           // 5, the value itself
+    virtual HRESULT SetWidth(int32_t w) = 0;  // 6
+    virtual int32_t GetHeight() = 0;          // 7, the value itself
+    virtual HRESULT SetHeight(int32_t h) = 0; // 8
     virtual HRESULT Reserved9() { return E_NOTIMPL; }
     virtual HRESULT Reserved10() { return E_NOTIMPL; }
     virtual HRESULT AddLayer(IDVDBuildLayer** layer) = 0; // 11
@@ -160,11 +166,11 @@ struct IDVDBuildHelper : IUnknown {
     virtual HRESULT GetHighlightPalette(uint32_t* colours12) = 0;       // 12
     virtual HRESULT SetHighlightPalette(const uint32_t* colours12) = 0; // 13
     virtual HRESULT CreateTitleMenu(int32_t reserved, int32_t width, int32_t height,
-                                    IDVDBuildPage** page) = 0;       // 14
+                                    IDVDBuildPage** page) = 0;        // 14
     virtual HRESULT AddTitle(const char* file, IUnknown** title) = 0; // 15
     virtual HRESULT Reserved16() { return E_NOTIMPL; }
-    virtual HRESULT SetBuildEvent(IDVDBuildEvent* sink) = 0;  // 17
-    virtual HRESULT BuildToFolder(const char* folder) = 0;    // 18
+    virtual HRESULT SetBuildEvent(IDVDBuildEvent* sink) = 0; // 17
+    virtual HRESULT BuildToFolder(const char* folder) = 0;   // 18
 };
 
 } // namespace dvdbuild

@@ -73,7 +73,8 @@ public:
     }
     VC_IMPLEMENT_REFCOUNT
     HRESULT SetDuration(double seconds) override {
-        if (!(seconds > 0) || seconds > 3600) return SetError(E_INVALIDARG, "a layer's duration is out of range");
+        if (!(seconds > 0) || seconds > 3600)
+            return SetError(E_INVALIDARG, "a layer's duration is out of range");
         FPage->Duration = std::max(FPage->Duration, seconds);
         return S_OK;
     }
@@ -100,6 +101,7 @@ public:
         FPage->MusicDuration = duration;
         return HandPlain(clip);
     }
+
 private:
     std::shared_ptr<TPageSpec> FPage;
 };
@@ -123,7 +125,9 @@ public:
         FSpec->Height = h;
         return S_OK;
     }
-    HRESULT AddLayer(IDVDBuildLayer** layer) override { return Hand<IDVDBuildLayer>(new TLayer(FSpec), layer); }
+    HRESULT AddLayer(IDVDBuildLayer** layer) override {
+        return Hand<IDVDBuildLayer>(new TLayer(FSpec), layer);
+    }
     HRESULT AddButton(int32_t action, const int32_t* rect, IStream* png, int32_t argument,
                       IUnknown** button) override {
         if (!rect) return SetError(E_POINTER, "no button rectangle");
@@ -161,7 +165,9 @@ public:
     uint32_t AddRef() override { return DoAddRef(); }
     uint32_t Release() override { return DoRelease(); }
 
-    HRESULT CreateRootMenu(IDVDBuildPage** page) override { return NewPage(TPageSpec::TKind::Root, 720, 576, page); }
+    HRESULT CreateRootMenu(IDVDBuildPage** page) override {
+        return NewPage(TPageSpec::TKind::Root, 720, 576, page);
+    }
     HRESULT GetVideoSettings(IDVDBuildVideoSettings** s) override {
         if (!s) return SetError(E_POINTER, "no place for the settings");
         AddRef();
@@ -288,7 +294,8 @@ using namespace dvdbuild;
 DVDB_EXPORT int32_t DVDBuild_CreateInstance(const TGUID* clsid, IUnknown** obj) {
     if (!obj || !clsid) return SetError(E_POINTER, "no class or no place for the object");
     *obj = nullptr;
-    if (!(*clsid == CLSID_DVDBuilder)) return SetError(static_cast<HRESULT>(0x80040111u), "class not available");
+    if (!(*clsid == CLSID_DVDBuilder))
+        return SetError(static_cast<HRESULT>(0x80040111u), "class not available");
     auto* h = new (std::nothrow) THelper;
     if (!h) return SetError(E_OUTOFMEMORY, "out of memory");
     h->AddRef();

@@ -65,7 +65,8 @@ private:
             if (rc == 0) {
                 double t = FFrame->best_effort_timestamp == AV_NOPTS_VALUE
                                ? 0
-                               : (FFrame->best_effort_timestamp - Start()) * av_q2d(FIn->streams[FStream]->time_base);
+                               : (FFrame->best_effort_timestamp - Start()) *
+                                     av_q2d(FIn->streams[FStream]->time_base);
                 if (t >= FClip->Duration) return false;
                 Convert();
                 return true;
@@ -90,9 +91,9 @@ private:
         avcodec_flush_buffers(FDec);
     }
     void Convert() {
-        FSws = sws_getCachedContext(FSws, FFrame->width, FFrame->height, static_cast<AVPixelFormat>(FFrame->format),
-                                    FPicture.Width, FPicture.Height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr,
-                                    nullptr);
+        FSws = sws_getCachedContext(
+            FSws, FFrame->width, FFrame->height, static_cast<AVPixelFormat>(FFrame->format), FPicture.Width,
+            FPicture.Height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!FSws) return;
         uint8_t* dst[1] = {FPicture.Pixels.data()};
         int stride[1] = {FPicture.Width * 4};
@@ -149,7 +150,8 @@ void TMenuClips::Draw(AVFrame* frame) {
             }
         }
         FSws = sws_getCachedContext(FSws, c.Width, c.Height, AV_PIX_FMT_RGBA, c.Width, c.Height,
-                                    static_cast<AVPixelFormat>(frame->format), SWS_POINT, nullptr, nullptr, nullptr);
+                                    static_cast<AVPixelFormat>(frame->format), SWS_POINT, nullptr, nullptr,
+                                    nullptr);
         if (!FSws) continue;
         const uint8_t* src[1] = {FPicture.Pixels.data()};
         int stride[1] = {c.Width * 4};

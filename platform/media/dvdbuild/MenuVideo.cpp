@@ -71,8 +71,9 @@ public:
             av_channel_layout_default(&inLayout, FDec->ch_layout.nb_channels);
         else
             av_channel_layout_copy(&inLayout, &FDec->ch_layout);
-        rc = swr_alloc_set_opts2(&swr, const_cast<AVChannelLayout*>(&enc->ch_layout), enc->sample_fmt, enc->sample_rate, &inLayout,
-                                 FDec->sample_fmt, FDec->sample_rate, 0, nullptr);
+        rc =
+            swr_alloc_set_opts2(&swr, const_cast<AVChannelLayout*>(&enc->ch_layout), enc->sample_fmt,
+                                enc->sample_rate, &inLayout, FDec->sample_fmt, FDec->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         FSwr.reset(swr);
         if (rc < 0 || swr_init(swr) < 0) {
@@ -91,8 +92,7 @@ public:
             DecodeMore();
         int got = av_audio_fifo_read(FFifo.get(), reinterpret_cast<void**>(frame->data), count);
         if (got < 0) got = 0;
-        if (got < count)
-            av_samples_set_silence(frame->data, got, count - got, FChannels, FFormat);
+        if (got < count) av_samples_set_silence(frame->data, got, count - got, FChannels, FFormat);
     }
 
 private:
@@ -310,7 +310,8 @@ bool TMenuEncoder::Run(const std::function<bool(double)>& keepGoing, std::string
     int64_t vNext = 0, aNext = 0;
     while (vNext < frames || aNext < samples) {
         // Keep both streams close in time: whichever is behind goes next.
-        bool videoTurn = aNext >= samples || (vNext < frames && vNext / fps <= double(aNext) / a->sample_rate);
+        bool videoTurn =
+            aNext >= samples || (vNext < frames && vNext / fps <= double(aNext) / a->sample_rate);
         bool ok;
         if (videoTurn) {
             if (av_frame_make_writable(picture.get()) < 0) return false;
@@ -330,8 +331,8 @@ bool TMenuEncoder::Run(const std::function<bool(double)>& keepGoing, std::string
                 music.Fill(sound.get(), frameSize);
                 int64_t over = aNext + frameSize - musicSamples;
                 if (over > 0) // the music stops at its duration; the page goes on silent
-                    av_samples_set_silence(sound->data, frameSize - static_cast<int>(over), static_cast<int>(over),
-                                           a->ch_layout.nb_channels, a->sample_fmt);
+                    av_samples_set_silence(sound->data, frameSize - static_cast<int>(over),
+                                           static_cast<int>(over), a->ch_layout.nb_channels, a->sample_fmt);
             } else {
                 av_samples_set_silence(sound->data, 0, frameSize, a->ch_layout.nb_channels, a->sample_fmt);
             }
@@ -403,8 +404,8 @@ TRgbaImage ResizeImage(const TRgbaImage& image, int width, int height) {
     r.Width = width;
     r.Height = height;
     r.Pixels.resize(static_cast<size_t>(width) * height * 4);
-    SwsContext* sws = sws_getContext(image.Width, image.Height, AV_PIX_FMT_RGBA, width, height, AV_PIX_FMT_RGBA,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+    SwsContext* sws = sws_getContext(image.Width, image.Height, AV_PIX_FMT_RGBA, width, height,
+                                     AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) return {};
     const uint8_t* src[1] = {image.Pixels.data()};
     int sstride[1] = {image.Width * 4};

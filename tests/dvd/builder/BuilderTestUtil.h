@@ -34,19 +34,20 @@ inline std::vector<uint8_t> ReadBytes(const std::string& file) {
 inline std::string DvdTitle(const std::string& name, double seconds, const char* target = "pal-dvd") {
     const bool ntsc = std::string(target) == "ntsc-dvd";
     return media::test::GeneratedFile(
-        name, {"-f", "lavfi", "-i",
-               std::string("testsrc=size=720x") + (ntsc ? "480" : "576") + ":rate=" + (ntsc ? "30000/1001" : "25") +
-                   ":duration=" + std::to_string(seconds),
-               "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds),
-               "-target", target, "-aspect", "4:3", "-shortest"});
+        name,
+        {"-f", "lavfi", "-i",
+         std::string("testsrc=size=720x") + (ntsc ? "480" : "576") + ":rate=" + (ntsc ? "30000/1001" : "25") +
+             ":duration=" + std::to_string(seconds),
+         "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds),
+         "-target", target, "-aspect", "4:3", "-shortest"});
 }
 
 // A one-colour PNG picture.
 inline std::string Picture(const std::string& name, const std::string& colour, int w, int h) {
-    return media::test::GeneratedFile(name, {"-f", "lavfi", "-i",
-                                             "color=c=" + colour + ":size=" + std::to_string(w) + "x" +
-                                                 std::to_string(h),
-                                             "-frames:v", "1", "-pix_fmt", "rgba"});
+    return media::test::GeneratedFile(
+        name,
+        {"-f", "lavfi", "-i", "color=c=" + colour + ":size=" + std::to_string(w) + "x" + std::to_string(h),
+         "-frames:v", "1", "-pix_fmt", "rgba"});
 }
 
 // Names in dir (without "." and "..").

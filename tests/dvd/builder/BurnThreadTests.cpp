@@ -34,7 +34,9 @@ struct TLog : TObject {
     void Progress(TBurnTask* t, int32_t pos, int32_t max) {
         Lines.push_back(Name(t) + " " + std::to_string(pos) + "/" + std::to_string(max));
     }
-    void Message(TBurnTask* t, int32_t msg, void*, void*) { Lines.push_back(Name(t) + " msg " + std::to_string(msg)); }
+    void Message(TBurnTask* t, int32_t msg, void*, void*) {
+        Lines.push_back(Name(t) + " msg " + std::to_string(msg));
+    }
     std::string Name(TBurnTask* t) { return Names.count(t) ? Names[t] : "?"; }
     void Watch(TBurnTask* t, const std::string& name, bool messages = false) {
         Names[t] = name;
@@ -42,7 +44,9 @@ struct TLog : TObject {
         t->OnProgress = MakeEvent<&TLog::Progress>(this);
         if (messages) t->OnMessage = MakeEvent<&TLog::Message>(this);
     }
-    bool Has(const std::string& line) const { return std::find(Lines.begin(), Lines.end(), line) != Lines.end(); }
+    bool Has(const std::string& line) const {
+        return std::find(Lines.begin(), Lines.end(), line) != Lines.end();
+    }
     std::map<TBurnTask*, std::string> Names;
 };
 
@@ -58,7 +62,8 @@ TEST(BurnProgress, PositionOutOfTenThousandRoundsHalvesToEven) {
     struct {
         int64_t Total, Done;
         int32_t Position;
-    } cases[] = {{8, 5, 6250}, {3, 1, 3333}, {3, 2, 6667}, {20000, 1, 0}, {20000, 3, 2}, {0, 5, 0}, {7, 7, 10000}};
+    } cases[] = {{8, 5, 6250},  {3, 1, 3333}, {3, 2, 6667}, {20000, 1, 0},
+                 {20000, 3, 2}, {0, 5, 0},    {7, 7, 10000}};
     for (const auto& c : cases)
         EXPECT_EQ(TBurnTask::ProgressPosition(c.Total, c.Done), c.Position) << c.Done << "/" << c.Total;
 }

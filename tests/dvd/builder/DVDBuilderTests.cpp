@@ -54,7 +54,8 @@ std::vector<std::vector<uint8_t>> LumaPictures(const std::string& file, int coun
     int vs = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const AVCodec* dec = vs >= 0 ? avcodec_find_decoder(fc->streams[vs]->codecpar->codec_id) : nullptr;
     AVCodecContext* c = dec ? avcodec_alloc_context3(dec) : nullptr;
-    if (c && avcodec_parameters_to_context(c, fc->streams[vs]->codecpar) >= 0 && avcodec_open2(c, dec, nullptr) >= 0) {
+    if (c && avcodec_parameters_to_context(c, fc->streams[vs]->codecpar) >= 0 &&
+        avcodec_open2(c, dec, nullptr) >= 0) {
         AVPacket* pkt = av_packet_alloc();
         AVFrame* f = av_frame_alloc();
         while (int(r.size()) < count && av_read_frame(fc, pkt) >= 0) {
@@ -63,7 +64,8 @@ std::vector<std::vector<uint8_t>> LumaPictures(const std::string& file, int coun
                     width = f->width;
                     std::vector<uint8_t> y(size_t(f->width) * f->height);
                     for (int row = 0; row < f->height; ++row)
-                        std::memcpy(&y[size_t(row) * f->width], f->data[0] + row * f->linesize[0], size_t(f->width));
+                        std::memcpy(&y[size_t(row) * f->width], f->data[0] + row * f->linesize[0],
+                                    size_t(f->width));
                     r.push_back(std::move(y));
                 }
             av_packet_unref(pkt);
@@ -110,9 +112,14 @@ TEST_F(DVDBuilderTest, PageDurationsFollowTheMusic) {
         double Length;
         int32_t Kind;
         double Page, MusicPart;
-    } cases[] = {{"m.wav", 42.5, 1, 42.5, 42.5}, {"m.wav", 42.5, 2, 42.5, 42.5}, {"m.wav", 3, 1, 3, 3},
-                 {"m.wav", 3, 2, 10, 3},         {"m.wav", 90, 1, 60, 60},      {"m.wav", 90, 3, 60, 60},
-                 {"", 0, 1, 5, 60},              {"", 0, 2, 10, 60}};
+    } cases[] = {{"m.wav", 42.5, 1, 42.5, 42.5},
+                 {"m.wav", 42.5, 2, 42.5, 42.5},
+                 {"m.wav", 3, 1, 3, 3},
+                 {"m.wav", 3, 2, 10, 3},
+                 {"m.wav", 90, 1, 60, 60},
+                 {"m.wav", 90, 3, 60, 60},
+                 {"", 0, 1, 5, 60},
+                 {"", 0, 2, 10, 60}};
     for (const auto& c : cases) {
         TDVDBuildInput in;
         in.MenuBackMusic = c.Music;
@@ -151,14 +158,19 @@ TEST_F(DVDBuilderTest, FailedBuildsSayWhyAndLeaveNothingBehind) {
         const char* Says;
     } cases[] = {
         {"title not DVD-compliant",
-         [](TDVDBuildInput& in) { in.TitleFiles[0] = in.Pages[0].Items[1].TitleFile =
-                                      media::test::FixturePath(media::test::TFixture::Mp4); },
+         [](TDVDBuildInput& in) {
+             in.TitleFiles[0] = in.Pages[0].Items[1].TitleFile =
+                 media::test::FixturePath(media::test::TFixture::Mp4);
+         },
          dvdbuild::DVDB_E_BADTITLE, "not DVD-compliant"},
         {"title missing", [](TDVDBuildInput& in) { in.Pages[0].Items[1].TitleFile = "/nonexistent/t.mpg"; },
          dvdbuild::DVDB_E_BADTITLE, "cannot be opened"},
         {"page picture damaged", [](TDVDBuildInput& in) { in.Pages[0].Picture.resize(40); },
          dvdbuild::DVDB_E_BADPICTURE, "missing or damaged"},
-        {"button picture damaged", [](TDVDBuildInput& in) { in.Pages[0].Items[0].Picture = {1, 2, 3}; },
+        {"button picture damaged",
+         [](TDVDBuildInput& in) {
+             in.Pages[0].Items[0].Picture = {1, 2, 3};
+         },
          dvdbuild::DVDB_E_BADPICTURE, "button picture"},
     };
     for (const auto& c : cases) {
@@ -185,13 +197,15 @@ TEST_F(DVDBuilderTest, AMissingToolIsReportedByName) {
     HRESULT r = mgr.Build(Dir + "/out");
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(r, dvdbuild::DVDB_E_TOOL);
-    EXPECT_NE(DVDBuildLastError().find("spumux could not be started"), std::string::npos) << DVDBuildLastError();
+    EXPECT_NE(DVDBuildLastError().find("spumux could not be started"), std::string::npos)
+        << DVDBuildLastError();
     EXPECT_TRUE(Entries(Dir).empty());
 }
 
 TEST_F(DVDBuilderTest, ACancelAtAnyStageStopsTheToolsAndLeavesNothing) {
     const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
-    for (int32_t stage : {dvdbuild::bsCheck, dvdbuild::bsMenus, dvdbuild::bsSubpictures, dvdbuild::bsAuthor}) {
+    for (int32_t stage :
+         {dvdbuild::bsCheck, dvdbuild::bsMenus, dvdbuild::bsSubpictures, dvdbuild::bsAuthor}) {
         SCOPED_TRACE(stage);
         TDVDBuildInput in = SmallDisc({good, good});
         TDVDBuilderMgr mgr(&in);
@@ -221,8 +235,10 @@ TEST_F(DVDBuilderTest, MenusAreBuiltForBothStandardsAndBothShapes) {
         const char* Target;
         int Height;
         AVRational Shape;
-    } cases[] = {{1, 2, "ntsc-dvd", 480, {4, 3}}, {1, 3, "ntsc-dvd", 480, {16, 9}},
-                 {2, 2, "pal-dvd", 576, {4, 3}},  {2, 3, "pal-dvd", 576, {16, 9}}};
+    } cases[] = {{1, 2, "ntsc-dvd", 480, {4, 3}},
+                 {1, 3, "ntsc-dvd", 480, {16, 9}},
+                 {2, 2, "pal-dvd", 576, {4, 3}},
+                 {2, 3, "pal-dvd", 576, {16, 9}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Target) + (c.Aspect == 3 ? " 16:9" : " 4:3"));
         std::string title = DvdTitle(std::string("dvd-") + c.Target + "-1s.mpg", 1, c.Target);
