@@ -1,0 +1,5 @@
+# The skinned list views: rows and columns, the list view, the tree-list view.
+target_sources(controls PRIVATE
+  FSComCtrls.cpp
+  FSListView.cpp
+  FSListViewPaint.cpp)
