@@ -11,6 +11,7 @@
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "skin/SkinEngine.h"
+#include "vcl/Bitmap.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -274,20 +275,21 @@ TEST_F(ListViewTest, ProgressColumnDrawsABarFromTheCellText) {
     lv->Items()->GetItem(0)->SubItems()->Put(1, "45%");
     lv->Items()->GetItem(1)->SubItems()->Put(1, "abc");
     lv->Items()->GetItem(2)->SubItems()->Put(1, "100");
-    lv->Invalidate();
-    UpdateWindow(lv->Handle());
-    HDC dc = GetDC(lv->Handle());
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(lv->ClientWidth(), lv->ClientHeight());
+    lv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
     auto cellPixel = [&](int Row, int Percent) {
         TRect r = lv->SubItemRect(Row, 2, LVIR_BOUNDS);
-        return GetPixel(dc, r.Left + r.Width() * Percent / 100, r.Top + 2) & 0xFFFFFF;
+        int x = r.Left + r.Width() * Percent / 100, y = (r.Top + r.Bottom) / 2 + 3;
+        return reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] & 0xFFFFFF;
     };
-    COLORREF bk = ColorToRGB(lv->Color()) & 0xFFFFFF;
-    COLORREF done = cellPixel(0, 10), track = cellPixel(0, 90);
+    uint32_t bk = reinterpret_cast<uint32_t*>(b.ScanLine(lv->ClientHeight() - 5))[5] & 0xFFFFFF;
+    uint32_t done = cellPixel(0, 10), track = cellPixel(0, 90);
     EXPECT_NE(done, track) << "45 percent: done share and track differ";
     EXPECT_NE(track, bk) << "the track is drawn";
     EXPECT_EQ(cellPixel(2, 90), done) << "100 fills the whole cell";
     EXPECT_EQ(cellPixel(1, 90), bk) << "text that is not a number stays text";
-    ReleaseDC(lv->Handle(), dc);
 }
 
 TEST_F(ListViewTest, CheckBoxesToggleByClickUnlessTheRowHidesIt) {
@@ -311,7 +313,10 @@ TEST_F(ListViewTest, CheckBoxesToggleByClickUnlessTheRowHidesIt) {
     SendMessage(lv->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
     SendMessage(lv->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.X, p.Y));
     EXPECT_TRUE(lv->Items()->GetItem(0)->Checked());
-    EXPECT_EQ(stateIconAt(1).X, -1) << "a row without a check box has no state icon";
+    TRect row1 = lv->Items()->GetItem(1)->DisplayRect(LVIR_BOUNDS);
+    SendMessage(lv->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, (row1.Top + row1.Bottom) / 2));
+    SendMessage(lv->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.X, (row1.Top + row1.Bottom) / 2));
+    EXPECT_FALSE(lv->Items()->GetItem(1)->Checked()) << "a row without a check box cannot be toggled";
     lv->Items()->GetItem(2)->SetFocused(true);
     SendMessage(lv->Handle(), WM_KEYDOWN, VK_SPACE, 0);
     EXPECT_TRUE(lv->Items()->GetItem(2)->Checked());
