@@ -209,6 +209,7 @@ protected:
     friend class TFSListItem;
     friend class TFSCustomListView;
     friend class TSubItems;
+    friend class TFSTreeListItem;
     // Takes the row out of the own list without freeing it; false when it was not there.
     bool Detach(TFSListItem* Item);
     virtual void SetUpdateState(bool Updating);

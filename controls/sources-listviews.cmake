@@ -2,4 +2,5 @@
 target_sources(controls PRIVATE
   FSComCtrls.cpp
   FSListView.cpp
-  FSListViewPaint.cpp)
+  FSListViewPaint.cpp
+  FSTreeListView.cpp)

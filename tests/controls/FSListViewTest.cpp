@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ListViewFixture.h"
 #include "controls/FSListView.h"
 #include "gdi/Gdi.h"
 #include "rtl/Streams.h"
@@ -15,24 +16,8 @@
 #include "vcl/Forms.h"
 
 namespace {
-const std::string DefaultSkin = std::string(VC_PROGRAM_DIR) + "/Skin/Default";
-
-class ListViewTest : public ::testing::Test {
+class ListViewTest : public SkinnedFormTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(DefaultSkin);
-        for (const char* f : {"Controls", "Pictures", "SkinForm"}) SkinEngine->LoadSkinFile(f);
-        Form = new TForm(Application);
-        Form->SetBounds(50, 50, 500, 400);
-        Form->Show();
-    }
-    void TearDown() override {
-        delete Form;
-        FinalizeSkinEngine();
-        AppShutdown();
-    }
     TFSListView* MakeView(int Rows) {
         auto* lv = new TFSListView(Form);
         lv->SetParent(Form);
@@ -60,7 +45,6 @@ protected:
         SendMessage(lv->Handle(), LVM_GETITEMTEXT, Row, reinterpret_cast<LPARAM>(&it));
         return buf;
     }
-    TForm* Form = nullptr;
     std::vector<std::string> Log;
 
 public:
