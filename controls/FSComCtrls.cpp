@@ -287,7 +287,7 @@ int TFSListItems::IndexOf(const TFSListItem* Item) const {
 }
 
 void TFSListItems::CountChanged() {
-    if (FUpdateCount > 0 || !FView || !FView->HandleAllocated()) return;
+    if (FUpdateCount > 0 || !FOwnList || !FView || !FView->HandleAllocated()) return;
     HWND h = FView->Handle();
     int count = GetCount();
     if (count != static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0)))
@@ -296,6 +296,7 @@ void TFSListItems::CountChanged() {
 }
 
 TFSListItem* TFSListItems::AddItem(TFSListItem* Item, int Index) {
+    FOwnList = true;
     if (!Item) Item = FView ? FView->CreateListItem() : new TFSListItem(this);
     Item->FOwner = this;
     if (Index >= 0 && Index <= static_cast<int>(FList.size())) {

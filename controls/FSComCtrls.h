@@ -222,6 +222,8 @@ protected:
     int FUpdateCount = 0;
     bool FReconstructing = false;
     bool FMoving = false;
+    // The own list holds the rows: always, except for an owner-data view before its first row.
+    bool FOwnList = true;
 
 private:
     void ReadRows(TStream& Stream, bool Wide);

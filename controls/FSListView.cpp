@@ -216,6 +216,19 @@ void TFSCustomListView::SetMultiSelect(bool Value) {
     if (sel >= 0) SetItemIndex(sel);
 }
 
+void TFSCustomListView::SetOwnerData(bool Value) {
+    if (Value == FOwnerData) return;
+    FOwnerData = Value;
+    // Until the first row is added the owner sets the count and supplies each row.
+    if (Value && FItems->Count() == 0) {
+        FItems->FOwnList = false;
+        if (!FTransientRow) FTransientRow = std::make_unique<TFSListItem>(nullptr);
+    } else {
+        FItems->FOwnList = true;
+        FItems->CountChanged();
+    }
+}
+
 void TFSCustomListView::SetSmallImages(TCustomImageList* Value) {
     if (Value == FSmallImages) return;
     if (FSmallImages) FSmallImages->RemoveFreeNotification(this);
@@ -302,7 +315,20 @@ void TFSCustomListView::SetBorderColor(TColor Value) {
 // ---- Rows and selection -------------------------------------------------------------------------
 
 TFSListItem* TFSCustomListView::RowOfIndex(int Index) {
-    TFSListItem* it = Index >= 0 ? FItems->GetItem(Index) : nullptr;
+    TFSListItem* it = nullptr;
+    if (Index < 0) return nullptr;
+    if (!FItems->FOwnList && FTransientRow) {
+        // Owner data: the transient row is refilled by the owner for this index.
+        it = FTransientRow.get();
+        it->FIndexCache = Index;
+        it->SetData(0);
+        it->SubItems()->Clear();
+        it->FCaption.clear();
+        FCurrentRow = it;
+        OwnerDataFetch(it);
+        return it;
+    }
+    it = FItems->GetItem(Index);
     if (it) it->FIndexCache = Index;
     return it;
 }
@@ -579,10 +605,7 @@ void TFSCustomListView::WndProc(TMessage& M) {
         case LVN_GETDISPINFO: {
             auto* di = reinterpret_cast<NMLVDISPINFO*>(nm);
             FCurrentRow = RowOfIndex(di->item.iItem);
-            if (FCurrentRow) {
-                if (!FItems->GetItem(di->item.iItem)) OwnerDataFetch(FCurrentRow);
-                GetDispInfo(FCurrentRow, di->item);
-            }
+            if (FCurrentRow) GetDispInfo(FCurrentRow, di->item);
             return;
         }
         case NM_CUSTOMDRAW:
@@ -611,6 +634,15 @@ void TFSCustomListView::WndProc(TMessage& M) {
             ToggleChecked(ItemFocused());
             return;
         }
+        break;
+    case WM_TIMER:
+        if (M.WParam == AutoScrollTimerId) {
+            if (!SendMessage(Handle(), LVM_SCROLL, FScrollStep.X, FScrollStep.Y)) StopAutoScroll();
+            return;
+        }
+        break;
+    case WM_DESTROY:
+        StopAutoScroll();
         break;
     case WM_SIZE:
         inherited::WndProc(M);
@@ -646,4 +678,76 @@ void TFSCustomListView::PaintWindow(HDC DC) {
     inherited::PaintWindow(DC);
     TCanvasOnDC on(FCanvas, DC);
     DrawColumnLines();
+}
+
+// ---- Drag and drop ------------------------------------------------------------------------------
+
+int TFSCustomListView::InsertPosition(int X, int Y, bool& After) {
+    After = false;
+    if (!HandleAllocated()) return -1;
+    int last = FItems->Count() - 1;
+    int answer;
+    if (!FOwnerData) {
+        POINT p{X, Y};
+        LVINSERTMARK m;
+        answer = SendMessage(Handle(), LVM_INSERTMARKHITTEST, reinterpret_cast<WPARAM>(&p), reinterpret_cast<LPARAM>(&m))
+                     ? m.iItem
+                     : -1;
+        After = (m.dwFlags & LVIM_AFTER) != 0;
+    } else {
+        LVHITTESTINFO hi;
+        hi.pt = {X, Y};
+        int h = static_cast<int>(SendMessage(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
+        if (h >= 0) return h > last ? -1 : h;
+        LVFINDINFO f;
+        f.flags = LVFI_NEARESTXY;
+        f.pt = {X, Y};
+        int n = static_cast<int>(SendMessage(Handle(), LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&f)));
+        if (n != -1) {
+            After = true;
+            answer = n;
+        } else {
+            answer = h;
+        }
+    }
+    return answer > last ? -1 : answer;
+}
+
+void TFSCustomListView::SetInsertMark(int Index, bool After) {
+    if (!HandleAllocated()) return;
+    LVINSERTMARK m;
+    m.dwFlags = After ? LVIM_AFTER : 0;
+    m.iItem = Index;
+    SendMessage(Handle(), LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&m));
+    FInsertMark = Index;
+}
+
+void TFSCustomListView::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    inherited::DragOver(Source, X, Y, State, Accept);
+    // The 40-pixel band at the top and bottom scrolls the rows while the cursor stays there.
+    FScrollStep = {};
+    int h = ClientHeight();
+    bool vert = HandleAllocated() && (GetWindowLongPtr(Handle(), GWL_STYLE) & WS_VSCROLL);
+    if (vert && Y < 40)
+        FScrollStep.Y = Y - 40;
+    else if (vert && Y < h && h - Y < 40)
+        FScrollStep.Y = Y - h + 40;
+    bool inZone = FScrollStep.Y != 0;
+    if (inZone && State != dsDragLeave) {
+        if (!FScrollTimer) FScrollTimer = SetTimer(Handle(), AutoScrollTimerId, 25, nullptr) != 0;
+    } else {
+        StopAutoScroll();
+    }
+}
+
+void TFSCustomListView::StopAutoScroll() {
+    if (FScrollTimer && HandleAllocated()) KillTimer(Handle(), AutoScrollTimerId);
+    FScrollTimer = false;
+    FScrollStep = {};
+}
+
+void TFSCustomListView::DoEndDrag(TObject* Target, int X, int Y) {
+    inherited::DoEndDrag(Target, X, Y);
+    StopAutoScroll();
+    SetInsertMark(-1, false);
 }

@@ -73,6 +73,9 @@ public:
     bool ShowColumnHeaders() const { return FShowColumnHeaders; }
     void SetShowColumnHeaders(bool Value);
     void SetMultiSelect(bool Value) override;
+    // Rows the owner supplies through OnData until the first row is added to Items.
+    bool OwnerData() const { return FOwnerData; }
+    void SetOwnerData(bool Value);
     TSortType SortType() const { return FSortType; }
     void SetSortType(TSortType Value);
     TCustomImageList* SmallImages() const { return FSmallImages; }
@@ -135,6 +138,17 @@ public:
     void CopySelection(TCustomListControl* Destination) override;
     void DeleteSelected() override;
     void SelectAll() override;
+
+    // Drag and drop: where a drop at (X, Y) inserts, and the insertion mark shown there.
+    int InsertPosition(int X, int Y, bool& After);
+    void SetInsertMark(int Index, bool After);
+    int InsertMarkIndex() const { return FInsertMark; }
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DoEndDrag(TObject* Target, int X, int Y) override;
+    // The auto-scroll step while a drag is in the 40-pixel zone at an edge; (0, 0) outside.
+    TPoint AutoScrollStep() const { return FScrollStep; }
+    bool AutoScrolling() const { return FScrollTimer; }
+    static constexpr UINT_PTR AutoScrollTimerId = 11;
 
     TFSListItem* Selected();
     TFSListItem* ItemFocused();
@@ -245,6 +259,12 @@ private:
     bool FRedraw = true;
     TFSListItem* FCurrentRow = nullptr;
     TSortType FSavedSortType = stNone;
+    bool FOwnerData = false;
+    std::unique_ptr<TFSListItem> FTransientRow; // the row refilled for each OnData request
+    int FInsertMark = -1;
+    TPoint FScrollStep;
+    bool FScrollTimer = false;
+    void StopAutoScroll();
 };
 
 class TFSListView : public TFSCustomListView {

@@ -57,6 +57,10 @@ public:
         Log.push_back("check " + Item->Caption() + (Checked ? " on" : " off"));
     }
     void MarkChanged(TObject* Sender) { Log.push_back("mark " + static_cast<TFSListColumn*>(Sender)->Caption()); }
+    void Data(TObject*, TFSListItem* Item) {
+        Item->SetCaption("Owner " + std::to_string(Item->GetIndex()));
+        Item->SubItems()->Add("x");
+    }
     void CompareData(TObject*, TFSListItem* A, TFSListItem* B, int, int& C) {
         C = static_cast<int>(B->Data() - A->Data());
     }
@@ -348,4 +352,50 @@ TEST_F(ListViewTest, HeaderTakesTheSkinsHeight) {
     lv->SetHeaderHeight(30);
     GetWindowRect(lv->HeaderHandle(), &r);
     EXPECT_EQ(r.Bottom - r.Top, 30);
+}
+
+TEST_F(ListViewTest, OwnerDataRowsComeFromOnDataUntilTheFirstAdd) {
+    TFSListView* lv = MakeView(0);
+    lv->SetOwnerData(true);
+    lv->OnData = MakeEvent<&ListViewTest::Data>(this);
+    SendMessage(lv->Handle(), LVM_SETITEMCOUNT, 100000, 0);
+    EXPECT_EQ(NativeText(lv, 99999, 0), "Owner 99999");
+    EXPECT_EQ(NativeText(lv, 7, 1), "x");
+    lv->Items()->BeginUpdate();
+    lv->Items()->EndUpdate();
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 100000) << "the owner's count stands";
+    lv->Items()->Add()->SetCaption("own");
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 1) << "the rows are now the list's";
+    EXPECT_EQ(NativeText(lv, 0, 0), "own");
+}
+
+TEST_F(ListViewTest, DragShowsTheInsertMarkAndScrollsNearTheEdges) {
+    TFSListView* lv = MakeView(200);
+    TRect r3 = lv->Items()->GetItem(3)->DisplayRect(LVIR_BOUNDS);
+    bool after = true;
+    int at = lv->InsertPosition(r3.Left + 30, r3.Top + 2, after);
+    EXPECT_EQ(at, 3);
+    EXPECT_FALSE(after) << "the upper half inserts before the row";
+    at = lv->InsertPosition(r3.Left + 30, r3.Bottom - 2, after);
+    EXPECT_TRUE(at == 3 ? after : at == 4 && !after) << "the lower half inserts after the row";
+    lv->SetInsertMark(at, after);
+    LVINSERTMARK m;
+    SendMessage(lv->Handle(), LVM_GETINSERTMARK, 0, reinterpret_cast<LPARAM>(&m));
+    EXPECT_EQ(m.iItem, at);
+    EXPECT_EQ((m.dwFlags & LVIM_AFTER) != 0, after);
+
+    lv->Items()->GetItem(100)->MakeVisible(false);
+    int top = static_cast<int>(SendMessage(lv->Handle(), LVM_GETTOPINDEX, 0, 0));
+    bool accept = true;
+    lv->DragOver(lv, 50, 10, dsDragMove, accept);
+    EXPECT_TRUE(lv->AutoScrolling());
+    EXPECT_EQ(lv->AutoScrollStep().Y, -30);
+    SendMessage(lv->Handle(), WM_TIMER, TFSListView::AutoScrollTimerId, 0);
+    EXPECT_LT(SendMessage(lv->Handle(), LVM_GETTOPINDEX, 0, 0), top) << "each tick scrolls up";
+    lv->DragOver(lv, 50, lv->ClientHeight() - 10, dsDragMove, accept);
+    EXPECT_EQ(lv->AutoScrollStep().Y, 30);
+    lv->DragOver(lv, 50, lv->ClientHeight() / 2, dsDragMove, accept);
+    EXPECT_FALSE(lv->AutoScrolling()) << "out of the band the timer stops";
+    lv->DoEndDrag(nullptr, 0, 0);
+    EXPECT_EQ(lv->InsertMarkIndex(), -1);
 }
