@@ -3,4 +3,6 @@ target_sources(controls PRIVATE
   FSComCtrls.cpp
   FSListView.cpp
   FSListViewPaint.cpp
-  FSTreeListView.cpp)
+  FSTreeListView.cpp
+  FSPhotoView.cpp
+  ThumbThread.cpp)
