@@ -147,6 +147,7 @@ LRESULT TFSCustomListView::HandleCustomDraw(NMLVCUSTOMDRAW& CD) {
         }
         if (!isSub && IsCustomDrawn(dtSubItem, cdPrePaint)) result |= CDRF_NOTIFYSUBITEMDRAW;
         if (!isSub && IsCustomDrawn(dtItem, cdPostPaint)) result |= CDRF_NOTIFYPOSTPAINT;
+        if (isSub && IsCustomDrawn(dtSubItem, cdPostPaint)) result |= CDRF_NOTIFYPOSTPAINT;
     }
     return result;
 }

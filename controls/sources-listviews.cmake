@@ -5,4 +5,5 @@ target_sources(controls PRIVATE
   FSListViewPaint.cpp
   FSTreeListView.cpp
   FSPhotoView.cpp
-  ThumbThread.cpp)
+  ThumbThread.cpp
+  FSRadioListView.cpp)
