@@ -157,6 +157,11 @@ void TFSListItem::MakeVisible(bool PartialOK) {
     if (HWND h = ViewHandle(ListView())) SendMessage(h, LVM_ENSUREVISIBLE, GetIndex(), PartialOK);
 }
 
+bool TFSListItem::EditSubItem(int Column, const std::string& Text) {
+    TFSCustomListView* v = ListView();
+    return v && v->EditSubItem(this, Column, Text);
+}
+
 void TFSListItem::Update() {
     RedrawRow(ListView(), GetIndex());
 }

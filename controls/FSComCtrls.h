@@ -68,6 +68,8 @@ public:
     void Delete();
     void MakeVisible(bool PartialOK);
     void Update();
+    // Starts editing a column in place; true when an editor window answered.
+    bool EditSubItem(int Column, const std::string& Text = {});
 
     TFSListItems* Owner() const { return FOwner; }
     TFSCustomListView* ListView() const;

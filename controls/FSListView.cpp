@@ -518,6 +518,7 @@ void TFSCustomListView::InsertItem(TFSListItem* Item) {
 
 void TFSCustomListView::Delete(TFSListItem* Item) {
     if (!Item || Item->FDeletionReported || (FItems && FItems->Moving())) return;
+    if (Item == FEditRow) EndSubItemEdit(false);
     Item->FDeletionReported = true;
     if (OnDeletion) OnDeletion(this, Item);
 }
@@ -543,10 +544,12 @@ void TFSCustomListView::SortMarkChanged(TFSListColumn* Column) {
 void TFSCustomListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
     if (It.mask & LVIF_TEXT) {
         std::string text;
-        if (It.iSubItem == 0)
-            text = Item->Caption();
-        else if (It.iSubItem - 1 < Item->SubItems()->Count())
+        if (It.iSubItem == 0) {
+            // While another column is edited the view draws the caption itself.
+            if (!(FEditIndex >= 0 && FEditColumn != 0)) text = Item->Caption();
+        } else if (It.iSubItem - 1 < Item->SubItems()->Count()) {
             text = Item->SubItems()->Get(It.iSubItem - 1);
+        }
         if (It.pszText && It.cchTextMax > 0) comctl::CopyText(text, It.pszText, It.cchTextMax);
     }
     if (It.mask & LVIF_IMAGE) {
@@ -611,6 +614,10 @@ void TFSCustomListView::WndProc(TMessage& M) {
         case NM_CUSTOMDRAW:
             M.Result = HandleCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(nm));
             return;
+        case LVN_BEGINLABELEDIT:
+        case LVN_ENDLABELEDIT:
+            if (LabelEditNotify(M)) return;
+            break;
         default:
             break;
         }
@@ -634,6 +641,20 @@ void TFSCustomListView::WndProc(TMessage& M) {
             ToggleChecked(ItemFocused());
             return;
         }
+        break;
+    case LVM_EDITLABEL:
+        if (LabelEditNotify(M)) return;
+        break;
+    case LVM_GETEDITCONTROL:
+        if (FOwnEditor && FEditor) {
+            M.Result = reinterpret_cast<LRESULT>(FEditor);
+            return;
+        }
+        break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+        EndSubItemEdit(false);
         break;
     case WM_TIMER:
         if (M.WParam == AutoScrollTimerId) {

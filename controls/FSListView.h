@@ -32,6 +32,9 @@ using TFSLVCompareEvent =
 using TFSLVSelectItemEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool Selected)>;
 using TFSLVCheckItemEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool AChecked)>;
 using TFSLVSubItemImageEvent = TEvent<void(TObject* Sender, TFSListItem* Item, int SubItem, int& ImageIndex)>;
+using TFSLVEditingEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool& AllowEdit)>;
+using TFSLVEditedEvent = TEvent<void(TObject* Sender, TFSListItem* Item, std::string& S)>;
+using TFSLVGetEditControlEvent = TEvent<HWND(TFSCustomListView* Sender)>;
 using TFSLVCustomDrawEvent = TEvent<void(TFSCustomListView* Sender, const TRect& ARect, bool& DefaultDraw)>;
 using TFSLVAdvancedCustomDrawEvent =
     TEvent<void(TFSCustomListView* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw)>;
@@ -139,6 +142,14 @@ public:
     void DeleteSelected() override;
     void SelectAll() override;
 
+    // In-place editing of any column: with OnGetEditControl the owner's editor window is used
+    // (and handed back hidden when the edit ends), otherwise the native one for column 0.
+    bool EditSubItem(TFSListItem* Item, int Column, const std::string& Text);
+    void EndSubItemEdit(bool Accept);
+    bool IsEditing();
+    int EditedIndex() const { return FEditIndex; }
+    int EditedColumn() const { return FEditColumn; }
+
     // Drag and drop: where a drop at (X, Y) inserts, and the insertion mark shown there.
     int InsertPosition(int X, int Y, bool& After);
     void SetInsertMark(int Index, bool After);
@@ -172,6 +183,8 @@ public:
     virtual void InsertItem(TFSListItem* Item);
     virtual void Delete(TFSListItem* Item);
     virtual void ColClick(TFSListColumn* Column);
+    virtual bool CanEdit(TFSListItem* Item);
+    virtual void Edit(int Index, int Column, const std::string& Text);
     virtual bool OwnerDataFetch(TFSListItem* Item);
     virtual void GetImageIndex(TFSListItem* Item);
     virtual void GetDispInfo(TFSListItem* Item, LVITEM& Item2);
@@ -189,6 +202,9 @@ public:
     TFSLVCompareEvent OnCompare;
     TFSLVNotifyEvent OnData, OnDeletion, OnInsert, OnGetImageIndex;
     TFSLVSelectItemEvent OnSelectItem;
+    TFSLVEditingEvent OnEditing;
+    TFSLVEditedEvent OnEdited;
+    TFSLVGetEditControlEvent OnGetEditControl;
     TFSLVCheckItemEvent OnCheckItem;
     TFSLVSubItemImageEvent OnGetSubItemImage;
     TNotifyEvent OnSortMarkChange;
@@ -265,6 +281,18 @@ private:
     TPoint FScrollStep;
     bool FScrollTimer = false;
     void StopAutoScroll();
+    // The edit in progress.
+    void BeginEditNotify(int Index);
+    bool LabelEditNotify(TMessage& Message);
+    static LRESULT EditorProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    LRESULT EditorMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
+    void ReleaseEditor();
+    TFSListItem* FEditRow = nullptr;
+    int FEditIndex = -1, FEditColumn = 0;
+    std::string FEditText;
+    HWND FEditor = nullptr;
+    bool FOwnEditor = false;
+    WNDPROC FEditorPrevProc = nullptr;
 };
 
 class TFSListView : public TFSCustomListView {

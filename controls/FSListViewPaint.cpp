@@ -64,6 +64,7 @@ bool TFSCustomListView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage
         if ((Target == dtSubItem && sub) || (Target == dtItem && item) || (Target == dtControl && any)) return true;
     }
     if (Target == dtSubItem && FViewStyle == vsReport && FProgressColumn != -1) return true;
+    if (Target == dtItem && FViewStyle == vsReport && FEditIndex >= 0 && FEditColumn != 0) return true;
     return Stage == cdPrePaint && (FColLines || FRowLines);
 }
 
@@ -78,6 +79,15 @@ bool TFSCustomListView::CustomDrawItem(TFSListItem* Item, TCustomDrawState State
     bool def = true;
     if (Stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, Item, State, def);
     if (OnAdvancedCustomDrawItem) OnAdvancedCustomDrawItem(this, Item, State, Stage, def);
+    if (def && Stage == cdPostPaint && FEditIndex >= 0 && FEditColumn != 0 && Item) {
+        TRect r = Item->DisplayRect(LVIR_LABEL);
+        r = TRect(r.Left + 2, r.Top + 2, r.Right - 3, r.Bottom - 2);
+        HDC dc = FCanvas.GetHandle();
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ColorToRGB(Font()->Color()));
+        std::string caption = Item->Caption();
+        DrawText(dc, caption.c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
     return def;
 }
 
@@ -346,6 +356,9 @@ void TFSCustomListView::HeaderNotify(TMessage& M) {
         M.Result = 0;
         return;
     }
+    if (code == HDN_ITEMCLICK || code == HDN_TRACK || code == HDN_ENDTRACK || code == HDN_DIVIDERDBLCLICK ||
+        code == HDN_ITEMCHANGED)
+        EndSubItemEdit(false);
     inherited::WndProc(M);
     TFSListColumn* col = FColumns->ByOrderTag(hn->iItem);
     switch (code) {

@@ -13,6 +13,7 @@
 #include "rtl/SysUtils.h"
 #include "skin/SkinEngine.h"
 #include "vcl/Bitmap.h"
+#include "vcl/Edits.h"
 #include "vcl/Forms.h"
 
 namespace {
@@ -61,6 +62,12 @@ public:
         Item->SetCaption("Owner " + std::to_string(Item->GetIndex()));
         Item->SubItems()->Add("x");
     }
+    HWND Editor(TFSCustomListView*) { return EditBox ? EditBox->Handle() : nullptr; }
+    void Edited(TObject*, TFSListItem*, std::string& S) {
+        Log.push_back("edited " + S);
+        S += "!";
+    }
+    TEdit* EditBox = nullptr;
     void CompareData(TObject*, TFSListItem* A, TFSListItem* B, int, int& C) {
         C = static_cast<int>(B->Data() - A->Data());
     }
@@ -398,4 +405,43 @@ TEST_F(ListViewTest, DragShowsTheInsertMarkAndScrollsNearTheEdges) {
     EXPECT_FALSE(lv->AutoScrolling()) << "out of the band the timer stops";
     lv->DoEndDrag(nullptr, 0, 0);
     EXPECT_EQ(lv->InsertMarkIndex(), -1);
+}
+
+TEST_F(ListViewTest, EditingAnyColumnWithTheOwnersEditor) {
+    TFSListView* lv = MakeView(3);
+    EditBox = new TEdit(Form);
+    EditBox->SetParent(lv);
+    EditBox->SetVisible(false);
+    lv->OnGetEditControl = MakeEvent<&ListViewTest::Editor>(this);
+    lv->OnEdited = MakeEvent<&ListViewTest::Edited>(this);
+    TFSListItem* row = lv->Items()->GetItem(1);
+    row->SubItems()->Delete(1); // one sub-item left
+    ASSERT_TRUE(row->EditSubItem(3));
+    EXPECT_TRUE(lv->IsEditing());
+    EXPECT_EQ(lv->EditedColumn(), 3);
+    EXPECT_EQ(EditBox->GetText(), "") << "a column the row does not have starts empty";
+    EXPECT_EQ(NativeText(lv, 1, 0), "") << "the view draws the caption meanwhile";
+    SetWindowText(EditBox->Handle(), "new");
+    SendMessage(EditBox->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(lv->IsEditing());
+    EXPECT_EQ(Log, (std::vector<std::string>{"edited new"}));
+    ASSERT_EQ(row->SubItems()->Count(), 3);
+    EXPECT_EQ(row->SubItems()->Get(0), "10");
+    EXPECT_EQ(row->SubItems()->Get(2), "new!");
+    EXPECT_TRUE(IsWindow(EditBox->Handle())) << "the owner's editor is handed back, not destroyed";
+
+    ASSERT_TRUE(row->EditSubItem(0));
+    EXPECT_EQ(EditBox->GetText(), "Row 1") << "column 0 starts with the caption";
+    SendMessage(EditBox->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(row->Caption(), "Row 1");
+    EXPECT_EQ(Log.size(), 1u);
+
+    ASSERT_TRUE(row->EditSubItem(1));
+    SendMessage(lv->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_FALSE(lv->IsEditing()) << "scrolling cancels";
+    ASSERT_TRUE(row->EditSubItem(1));
+    lv->OnDeletion = MakeEvent<&ListViewTest::Deleted>(this);
+    lv->Items()->Delete(1);
+    EXPECT_FALSE(lv->IsEditing()) << "deleting the edited row cancels";
+    EXPECT_EQ(Log, (std::vector<std::string>{"edited new", "delete Row 1 of 2"}));
 }
