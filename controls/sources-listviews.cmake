@@ -7,4 +7,5 @@ target_sources(controls PRIVATE
   FSTreeListView.cpp
   FSPhotoView.cpp
   ThumbThread.cpp
-  FSRadioListView.cpp)
+  FSRadioListView.cpp
+  FSToolBar.cpp)
