@@ -73,6 +73,9 @@ TFSCustomListView::TFSCustomListView(TComponent* AOwner) : TCustomMultiSelectLis
     SetBounds(Left(), Top(), 250, 150);
     SetTabStop(true);
     FColumns = std::make_unique<TFSListColumns>(this);
+    FGroups = std::make_unique<TFSListGroups>(this);
+    FWorkAreas = std::make_unique<TFSWorkAreas>(this);
+    FIconOptions = std::make_unique<TFSIconOptions>(this);
     FItems = TFSCustomListView::CreateListItems();
     if (SkinEngine) FScrollBar = std::make_unique<TNCScrollBar>(this, SkinEngine);
     ResolveHeadSkin();
@@ -84,6 +87,7 @@ TFSCustomListView::~TFSCustomListView() {
     // Rows freed now report to nobody.
     if (FItems) FItems->FView = nullptr;
     FItems.reset();
+    FGroups.reset();
     FColumns.reset();
 }
 
@@ -105,6 +109,9 @@ void TFSCustomListView::CreateParams(TCreateParams& Params) {
     inherited::CreateParams(Params);
     CreateSubClass(Params, WC_LISTVIEW);
     static const DWORD views[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    if (FIconOptions->Arrangement() == iaLeft) Params.Style |= LVS_ALIGNLEFT;
+    if (FIconOptions->AutoArrange()) Params.Style |= LVS_AUTOARRANGE;
+    if (!FIconOptions->WrapText()) Params.Style |= LVS_NOLABELWRAP;
     // The rows are ours: the window only counts them and asks for each at paint time.
     Params.Style |= views[FViewStyle] | LVS_SHAREIMAGELISTS | LVS_OWNERDATA;
     if (!FMultiSelect) Params.Style |= LVS_SINGLESEL;
@@ -124,6 +131,8 @@ void TFSCustomListView::CreateWnd() {
     UpdateExStyles();
     UpdateCols();
     SendImageLists();
+    SendMessage(h, LVM_ENABLEGROUPVIEW, FGroupView, 0);
+    FGroups->InsertAll();
     FItems->CountChanged();
     FColumns->DistributeWidth(ClientWidth());
     if (FScrollBar) {
@@ -214,6 +223,11 @@ void TFSCustomListView::SetMultiSelect(bool Value) {
     int sel = ItemIndex();
     RecreateWnd();
     if (sel >= 0) SetItemIndex(sel);
+}
+
+void TFSCustomListView::SetGroupView(bool Value) {
+    FGroupView = Value;
+    if (HandleAllocated()) SendMessage(Handle(), LVM_ENABLEGROUPVIEW, Value, 0);
 }
 
 void TFSCustomListView::SetOwnerData(bool Value) {
@@ -664,6 +678,7 @@ void TFSCustomListView::WndProc(TMessage& M) {
         break;
     case WM_DESTROY:
         StopAutoScroll();
+        if (FGroupView) SendMessage(Handle(), LVM_ENABLEGROUPVIEW, FALSE, 0);
         break;
     case WM_SIZE:
         inherited::WndProc(M);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/FSComCtrls.h"
+#include "controls/FSListGroups.h"
 #include "skin/ControlSkin.h"
 #include "vcl/Canvas.h"
 #include "vcl/CommCtrl.h"
@@ -59,6 +60,11 @@ public:
     TFSListItems* Items() const { return FItems.get(); }
     TFSListColumns* Columns() const { return FColumns.get(); }
     TCanvas* Canvas() { return &FCanvas; }
+    TFSListGroups* Groups() const { return FGroups.get(); }
+    TFSWorkAreas* WorkAreas() const { return FWorkAreas.get(); }
+    TFSIconOptions* IconOptions() const { return FIconOptions.get(); }
+    bool GroupView() const { return FGroupView; }
+    void SetGroupView(bool Value);
 
     virtual TFSListItem* CreateListItem();
     virtual std::unique_ptr<TFSListItems> CreateListItems();
@@ -247,6 +253,10 @@ private:
     void SendImageLists();
 
     std::unique_ptr<TFSListColumns> FColumns;
+    std::unique_ptr<TFSListGroups> FGroups;
+    std::unique_ptr<TFSWorkAreas> FWorkAreas;
+    std::unique_ptr<TFSIconOptions> FIconOptions;
+    bool FGroupView = false;
     std::unique_ptr<TFSListItems> FItems;
     TCanvas FCanvas;
     TViewStyle FViewStyle = vsIcon;

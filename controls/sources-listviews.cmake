@@ -2,6 +2,7 @@
 target_sources(controls PRIVATE
   FSComCtrls.cpp
   FSListView.cpp
+  FSListGroups.cpp
   FSListViewEdit.cpp
   FSListViewPaint.cpp
   FSTreeListView.cpp

@@ -445,3 +445,20 @@ TEST_F(ListViewTest, EditingAnyColumnWithTheOwnersEditor) {
     EXPECT_FALSE(lv->IsEditing()) << "deleting the edited row cancels";
     EXPECT_EQ(Log, (std::vector<std::string>{"edited new", "delete Row 1 of 2"}));
 }
+
+TEST_F(ListViewTest, GroupIdentifiersAndRowsOfADeletedGroup) {
+    TFSListView* lv = MakeView(3);
+    for (int i = 0; i < 3; ++i) lv->Groups()->Add()->SetHeader("G" + std::to_string(i));
+    EXPECT_EQ(lv->Groups()->Items(2)->GroupID(), 2);
+    lv->Items()->GetItem(0)->SetGroupID(1);
+    lv->Items()->GetItem(1)->SetGroupID(2);
+    delete lv->Groups()->Items(1);
+    EXPECT_EQ(lv->Items()->GetItem(0)->GroupID(), -1) << "its rows leave the group";
+    EXPECT_EQ(lv->Items()->GetItem(1)->GroupID(), 2);
+    EXPECT_EQ(lv->Groups()->Add()->GroupID(), 1) << "the smallest free identifier";
+    lv->Groups()->Items(0)->SetGroupID(2);
+    EXPECT_EQ(lv->Groups()->Items(0)->GroupID(), 0) << "an identifier in use is refused";
+    lv->Groups()->Items(1)->SetGroupID(7);
+    EXPECT_EQ(lv->Items()->GetItem(1)->GroupID(), 7) << "the rows follow a new identifier";
+    EXPECT_THROW(TFSIconOptions(nullptr), Exception);
+}
