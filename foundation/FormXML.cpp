@@ -30,38 +30,6 @@ struct TObj {
     std::vector<TObj> Children;
 };
 
-std::string Escape(std::string_view s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '\r':
-        case '\n':
-            // A CR LF or LF CR pair is one line break.
-            if (i + 1 < s.size() && (s[i + 1] == '\r' || s[i + 1] == '\n') && s[i + 1] != c) ++i;
-            out += "&#10;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
 
 // Fixed point, 18 decimals, from the value's 16 significant digits.
 std::string ExtendedText(double v) {
@@ -207,7 +175,7 @@ private:
         case vaWString:
         case vaUTF8String:
             p.Kind = TPropKind::String;
-            p.Text = Escape(FReader.ReadString());
+            p.Text = XmlEscape(FReader.ReadString());
             break;
         case vaSet: {
             std::string s = "[";

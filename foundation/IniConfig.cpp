@@ -5,6 +5,7 @@
 #include "foundation/WideFileUtils.h"
 #include "rtl/DateUtils.h"
 #include "rtl/Profile.h"
+#include "rtl/ScopeGuard.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 
@@ -112,15 +113,10 @@ void IniReadSection(const std::string& file, const std::string& section, TString
     if (!list) return;
     std::vector<std::string> keys = GetPrivateProfileKeys(section, IniSectionBufferSize, file);
     list->BeginUpdate();
-    try {
-        list->Clear();
-        for (const auto& key : keys)
-            list->Add(key);
-    } catch (...) {
-        list->EndUpdate();
-        throw;
-    }
-    list->EndUpdate();
+    ScopeGuard endUpdate([&] { list->EndUpdate(); });
+    list->Clear();
+    for (const auto& key : keys)
+        list->Add(key);
 }
 
 void IniReadSectionA(const std::string& file, const std::string& section, TStrings* list) {

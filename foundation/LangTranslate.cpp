@@ -93,7 +93,9 @@ void ApplyAttribute(TPersistent* Obj, const std::string& Name, const std::string
     }
 }
 
-void ApplyElement(TLanguageItem* Item, TComponent* Owner, TPersistent* Obj, xmlNode* Node, bool Descend);
+// Whether the element's child elements are applied to the object's children as well.
+enum class TDescend { No, Yes };
+void ApplyElement(TLanguageItem* Item, TComponent* Owner, TPersistent* Obj, xmlNode* Node, TDescend Descend);
 
 // A child element's object: a property path ending in an object, else a component of the
 // form, else one of the current object.
@@ -122,15 +124,15 @@ void ApplyChild(TLanguageItem* Item, TComponent* Owner, TPersistent* Obj, xmlNod
     if (auto* coll = dynamic_cast<TCollection*>(target)) {
         std::vector<xmlNode*> kids = XmlChildElements(Node);
         for (int32_t i = 0; i < coll->Count() && i < static_cast<int32_t>(kids.size()); ++i)
-            ApplyElement(Item, Owner, coll->Items(i), kids[static_cast<size_t>(i)], true);
+            ApplyElement(Item, Owner, coll->Items(i), kids[static_cast<size_t>(i)], TDescend::Yes);
     } else if (auto* strings = dynamic_cast<TStrings*>(target)) {
         strings->SetText(XmlText(Node));
     } else {
-        ApplyElement(Item, Owner, target, Node, true);
+        ApplyElement(Item, Owner, target, Node, TDescend::Yes);
     }
 }
 
-void ApplyElement(TLanguageItem* Item, TComponent* Owner, TPersistent* Obj, xmlNode* Node, bool Descend) {
+void ApplyElement(TLanguageItem* Item, TComponent* Owner, TPersistent* Obj, xmlNode* Node, TDescend Descend) {
     if (!Owner || !Node || !Obj) return;
     if (AskTranslateControl(Item, Owner, Obj)) return;
     try {
@@ -142,7 +144,7 @@ void ApplyElement(TLanguageItem* Item, TComponent* Owner, TPersistent* Obj, xmlN
         // A value that cannot be applied ends this object only.
         return;
     }
-    if (!Descend) return;
+    if (Descend == TDescend::No) return;
     for (xmlNode* child : XmlChildElements(Node))
         ApplyChild(Item, Owner, Obj, child);
 }
@@ -221,10 +223,10 @@ bool TranslateForm(TComponent* Form) {
     if (!item || !Form) return false;
     ApplyFormFont(item, Form);
     if (xmlNode* node = UsableName(Form->Name()) ? FindFormNode(item, Form) : nullptr) {
-        ApplyElement(item, Form, Form, node, false);
+        ApplyElement(item, Form, Form, node, TDescend::No);
         for (xmlNode* child : XmlChildElements(node))
             if (TComponent* c = Form->FindComponent(ElementKey(item, child)))
-                ApplyElement(item, Form, c, child, true);
+                ApplyElement(item, Form, c, child, TDescend::Yes);
     }
     SendLanguageChanged(item, Form);
     return true;
@@ -246,7 +248,7 @@ bool TranslateComponent(TComponent* Component) {
     TComponent* form = Component->Owner();
     if (!UsableName(form->Name()) || !UsableName(Component->Name())) return true;
     xmlNode* node = FindComponentNode(item, form, Component->ClassName(), Component->Name());
-    ApplyElement(item, form, Component, node, true);
+    ApplyElement(item, form, Component, node, TDescend::Yes);
     return true;
 }
 
@@ -256,6 +258,6 @@ bool TranslateComponentAs(TComponent* Component, const std::string& Name) {
     TComponent* form = Component->Owner();
     if (!UsableName(form->Name()) || !UsableName(Name)) return true;
     xmlNode* node = FindComponentNode(item, form, "", Name);
-    ApplyElement(item, form, Component, node, true);
+    ApplyElement(item, form, Component, node, TDescend::Yes);
     return true;
 }

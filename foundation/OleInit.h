@@ -4,7 +4,7 @@
 #include <string>
 
 #include "rtl/StringList.h"
-#include "win/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 // Registered clipboard formats (0 when a registration failed).
 extern UINT CFScreenPictureEMF, CFRichText, CFRichTextNoObjects, CFRichTextAndObjects, CFCSV, CFURL, CFURLs,

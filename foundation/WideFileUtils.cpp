@@ -73,9 +73,12 @@ struct timespec ToTimespec(const struct statx_timestamp& t) {
 
 // ---- Deleting without following links --------------------------------------------------------
 
-bool DeleteDirAt(int parent, const std::string& name, int retries, bool recursive, bool pause);
+enum class TSubfolders { Keep, Delete };
+enum class TRetryPause { No, Yes };
 
-bool ClearDirFd(int fd, bool recursive) {
+bool DeleteDirAt(int parent, const std::string& name, int retries, TSubfolders subfolders, TRetryPause pause);
+
+bool ClearDirFd(int fd, TSubfolders subfolders) {
     int dup = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (dup < 0) return false;
     DIR* d = fdopendir(dup);
@@ -97,7 +100,9 @@ bool ClearDirFd(int fd, bool recursive) {
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (recursive && !DeleteDirAt(fd, n, 0, true, false)) ok = false;
+            if (subfolders == TSubfolders::Delete &&
+                !DeleteDirAt(fd, n, 0, TSubfolders::Delete, TRetryPause::No))
+                ok = false;
         } else if (unlinkat(fd, n.c_str(), 0) != 0 && errno != ENOENT) {
             ok = false; // a link is removed as a link, never what it points at
         }
@@ -105,12 +110,13 @@ bool ClearDirFd(int fd, bool recursive) {
     return ok;
 }
 
-bool DeleteDirAt(int parent, const std::string& name, int retries, bool recursive, bool pause) {
+bool DeleteDirAt(int parent, const std::string& name, int retries, TSubfolders subfolders,
+                 TRetryPause pause) {
     for (int attempt = 0; attempt <= retries; ++attempt) {
-        if (attempt > 0 && pause) GRetryPause(500);
+        if (attempt > 0 && pause == TRetryPause::Yes) GRetryPause(500);
         int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {
-            ClearDirFd(fd, recursive);
+            ClearDirFd(fd, subfolders);
             ::close(fd);
         }
         if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0) return true;
@@ -376,7 +382,7 @@ bool WideClearDirectory(const std::string& Dir, bool Recursive) {
     if (d.empty()) return true;
     int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT; // missing: nothing to do; a link or a file: refused
-    bool ok = ClearDirFd(fd, Recursive);
+    bool ok = ClearDirFd(fd, Recursive ? TSubfolders::Delete : TSubfolders::Keep);
     ::close(fd);
     return ok;
 }
@@ -390,7 +396,8 @@ bool WideDeleteDirectory(const std::string& Dir, int Retries, bool Recursive) {
     if (name.empty() || name == "." || name == "..") return false;
     int pfd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (pfd < 0) return false;
-    bool ok = DeleteDirAt(pfd, name, Retries < 0 ? 0 : Retries, Recursive, true);
+    bool ok = DeleteDirAt(pfd, name, Retries < 0 ? 0 : Retries,
+                          Recursive ? TSubfolders::Delete : TSubfolders::Keep, TRetryPause::Yes);
     ::close(pfd);
     return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/WideFileUtils.h"
 #include "rtl/ClassesText.h"
+#include "rtl/ScopeGuard.h"
 
 namespace {
 std::vector<xmlNode*> Kids(xmlNode* Node) {
@@ -243,19 +244,9 @@ void TXMLReader::DefineBinaryProperty(const std::string& Name, TStreamProc ReadD
 }
 
 void TXMLReader::ReadStoredData(TPersistent* Instance, xmlNode* Node) {
-    xmlNode* oldNode = FStoredNode;
-    TPersistent* oldObj = FStoredObject;
-    FStoredNode = Node;
-    FStoredObject = Instance;
-    try {
-        Instance->DefineProperties(this);
-    } catch (...) {
-        FStoredNode = oldNode;
-        FStoredObject = oldObj;
-        throw;
-    }
-    FStoredNode = oldNode;
-    FStoredObject = oldObj;
+    TemporaryChange node(FStoredNode, Node);
+    TemporaryChange object(FStoredObject, Instance);
+    Instance->DefineProperties(this);
 }
 
 void TXMLReader::SetPropertyValue(TPersistent* Target, const TPropInfo* Prop, const std::string& Text,
@@ -350,13 +341,8 @@ void TXMLReader::ReadPropertyText(TPersistent* Instance, const std::string& Path
                 } else if (Element) {
                     // A stored-data property of the object.
                     FStoredOnly = step;
-                    try {
-                        ReadStoredData(obj, Element->parent);
-                    } catch (...) {
-                        FStoredOnly.clear();
-                        throw;
-                    }
-                    FStoredOnly.clear();
+                    ScopeGuard clearStep([&] { FStoredOnly.clear(); });
+                    ReadStoredData(obj, Element->parent);
                 }
                 return;
             }
@@ -450,15 +436,10 @@ void TXMLReader::ReadChildComponent(xmlNode* Node) {
                 c->Components(i)->IncludeState(csLoading);
         // The read-state step of a control: its parent is the reader's child parent.
         if (c->HasParent() && FParent) c->SetParentComponent(FParent);
-        TComponent* oldRoot = FRoot;
-        if (c->ComponentState().Contains(csInline)) FRoot = c;
-        try {
+        {
+            TemporaryChange root(FRoot, c->ComponentState().Contains(csInline) ? c : FRoot);
             ReadComponentData(c, Node);
-        } catch (...) {
-            FRoot = oldRoot;
-            throw;
         }
-        FRoot = oldRoot;
         c->ExcludeState(csReading);
     } catch (...) {
         delete c;
@@ -470,22 +451,14 @@ void TXMLReader::ReadChildComponent(xmlNode* Node) {
 }
 
 void TXMLReader::ReadComponentData(TComponent* Instance, xmlNode* Node) {
-    TComponent* oldOwner = FOwner;
-    TComponent* oldParent = FParent;
-    try {
-        FOwner = Instance->GetChildOwner();
-        if (!FOwner) FOwner = FRoot;
-        ReadObjectProperties(Instance, Node, Instance);
-        FParent = Instance->GetChildParent();
-        for (xmlNode* c : Kids(Node))
-            if (!HasNonEmpty(c, "ClassName") && HasNonEmpty(c, "Name")) ReadChildComponent(c);
-    } catch (...) {
-        FOwner = oldOwner;
-        FParent = oldParent;
-        throw;
-    }
-    FOwner = oldOwner;
-    FParent = oldParent;
+    TemporaryChange owner(FOwner, FOwner);
+    TemporaryChange parent(FParent, FParent);
+    FOwner = Instance->GetChildOwner();
+    if (!FOwner) FOwner = FRoot;
+    ReadObjectProperties(Instance, Node, Instance);
+    FParent = Instance->GetChildParent();
+    for (xmlNode* c : Kids(Node))
+        if (!HasNonEmpty(c, "ClassName") && HasNonEmpty(c, "Name")) ReadChildComponent(c);
 }
 
 void TXMLReader::FixupReferences() {
@@ -588,22 +561,18 @@ bool LoadXFormComponent(TComponent* Instance, const TClassInfo* RootAncestor, co
     bool any = false;
     GlobalNameSpace().BeginWrite();
     if (!inlined) BeginGlobalLoading();
-    try {
-        for (const TClassInfo* c : chain) {
-            std::string name = folder + c->Name + ".xfm";
-            if (!WideFileExists(name)) continue;
-            if (ReadXFormFile(name, Instance)) {
-                any = true;
-                if (c == Instance->ClassInfo()) FileName = name;
-            }
-        }
-        if (!inlined) NotifyGlobalLoading();
-    } catch (...) {
+    ScopeGuard endLoading([&] {
         if (!inlined) EndGlobalLoading();
         GlobalNameSpace().EndWrite();
-        throw;
+    });
+    for (const TClassInfo* c : chain) {
+        std::string name = folder + c->Name + ".xfm";
+        if (!WideFileExists(name)) continue;
+        if (ReadXFormFile(name, Instance)) {
+            any = true;
+            if (c == Instance->ClassInfo()) FileName = name;
+        }
     }
-    if (!inlined) EndGlobalLoading();
-    GlobalNameSpace().EndWrite();
+    if (!inlined) NotifyGlobalLoading();
     return any;
 }

@@ -22,37 +22,14 @@ bool ParseDecimal(const std::string& Text, int64_t& Value) {
     return true;
 }
 
-std::string HtmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 bool IsMultipart(const std::vector<TMultiPartFormData>& Parts) {
     return Parts.size() > 1 || (!Parts.empty() && !Parts[0].Name.empty());
 }
 
 std::string PartHeader(const TMultiPartFormData& Part) {
-    std::string h = "Content-Disposition: form-data; name=\"" + HtmlEscape(Part.Name) + "\"";
+    std::string h = "Content-Disposition: form-data; name=\"" + XmlEscape(Part.Name) + "\"";
     if (!Part.FileName.empty())
-        h += "; filename=\"" + HtmlEscape(Part.FileName) + "\"\r\nContent-Type:file\r\n\r\n";
+        h += "; filename=\"" + XmlEscape(Part.FileName) + "\"\r\nContent-Type:file\r\n\r\n";
     else
         h += "\r\n\r\n";
     return h;

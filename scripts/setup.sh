@@ -14,7 +14,7 @@ PACKAGES=(
   libssl-dev ca-certificates libpsl-dev publicsuffix
   libudev-dev libzydis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
+  xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core openbox
 )
 
 missing=()

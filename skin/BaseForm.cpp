@@ -380,6 +380,7 @@ void TBaseForm::WithoutVisibleStyle(TMessage& M) {
 }
 
 void TBaseForm::WndProc(TMessage& M) {
+    if (HandleBehaviour(M)) return;
     bool self = IsSelfDrawn();
     switch (M.Msg) {
     case WM_NCCALCSIZE:
@@ -571,6 +572,7 @@ void TBaseForm::CreateWnd() {
     SaveFormSize();
     inherited::CreateWnd();
     UpdateSystemMetrics();
+    if (FAutoDock) SetTimer(Handle(), DockTimer, 500, nullptr);
     FScrollBar->AttachWindow(Handle(), TTrackThumb::Yes);
     LayoutCaptionButtons();
 }

@@ -10,6 +10,11 @@
 #include "vcl/Forms.h"
 
 enum class TFrameChange { No, Yes };
+enum TAutoDockPos { dpNone, dpTop, dpLeft, dpRight, dpBottom };
+VC_DECLARE_ENUM(TAutoDockPos)
+enum class TAnimateMode { None, Hide, Show };
+enum class TAnimateKind { Fade, Slide };
+constexpr UINT_PTR DockTimer = 101;
 enum class TRepaint { No, Yes };
 
 // Non-client geometry in pixels: frame widths and the caption band below the top frame.
@@ -73,6 +78,27 @@ public:
     TCaptionButton SysMenuIcon{this}, CloseButton{this}, MinButton{this}, MaxButton{this},
         RestoreButton{this}, CustomButton{this};
 
+    // Behaviours: docking at screen edges, animation, owned windows, taskbar button, modal loop.
+    bool AutoDock() const { return FAutoDock; }
+    void SetAutoDock(bool Value);
+    TAutoDockPos DockPos = dpNone;
+    TNotifyEvent OnBeforeDock, OnAfterDock;
+    bool ShowAnimate = true;
+    int AnimateTime = 200;
+    int SnapBuffer = 10;
+    bool AutoOwner = true;
+    bool TaskIcon() const { return FTaskIcon; }
+    void SetTaskIcon(bool Value);
+    bool DockedHidden() const { return FDockedHidden; }
+    void AnimateForm(TAnimateMode Mode, int TimeMs, int Direction, TAnimateKind Kind);
+    void AnimateDock(bool Hide);
+    void SnapToScreenEdges(int& ALeft, int& ATop);
+    static void CenterOwnedWindow(HWND Owner, HWND Wnd);
+    HWND FindOwnerWindow();
+    TModalResult ShowModal() override;
+    // One tick of the dock timer: the cursor slides the form in or out.
+    void DockTick();
+
     void WndProc(TMessage& M) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     void AfterConstruction() override;
@@ -92,6 +118,10 @@ protected:
     virtual void LayoutCaptionButtons();
     virtual void UpdateCaptionButtons() {}
     TCaptionButton* Buttons(int I);
+    void CreateParams(TCreateParams& Params) override;
+    void DestroyWindowHandle() override;
+    bool HandleBehaviour(TMessage& M);
+    TRect MonitorRect();
     TFormBorderStyle EffectiveBorderStyle();
 
     TNCMetrics FNCMetrics, FSysMetrics, FPrevSysMetrics;
@@ -113,4 +143,7 @@ private:
     bool FSkinEnabled = true, FSkinActive = false, FNCActive = false, FRedrawLocked = false;
     int FSavedClientWidth = 0, FSavedClientHeight = 0, FSavedWidth = 0, FSavedHeight = 0;
     bool FSavedClientValid = false;
+    bool FAutoDock = false, FTaskIcon = false, FDockedHidden = false, FMouseInside = false, FBusy = false;
+    bool FSizingOrMoving = false, FWasActive = false;
+    HWND FLastCentred = nullptr;
 };

@@ -314,7 +314,33 @@ void TSkinForm::UpdateFormRegion(TRepaint Repaint) {
     FUpdatingRegion = false;
 }
 
+void TSkinForm::EraseSkinnedClient(HDC DC) {
+    // The frame image is laid over the whole window; the client shows it in the band outside
+    // the skin client rectangle, which is erased as usual.
+    RECT cr;
+    GetClientRect(Handle(), &cr);
+    TRect inWindow(cr);
+    GetClientRectInWindow(Handle(), inWindow);
+    TRect plain = GetSkinClientRect(false);
+    int saved = SaveDC(DC);
+    if (!plain.IsEmpty()) ExcludeClipRect(DC, plain.Left, plain.Top, plain.Right, plain.Bottom);
+    SetWindowOrgEx(DC, inWindow.Left, inWindow.Top, nullptr);
+    PaintFrame(DC, inWindow, false, false);
+    RestoreDC(DC, saved);
+    if (FullSkin() || plain.IsEmpty()) return;
+    saved = SaveDC(DC);
+    IntersectClipRect(DC, plain.Left, plain.Top, plain.Right, plain.Bottom);
+    TMessage erase{WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0, 0};
+    TBaseForm::WndProc(erase);
+    RestoreDC(DC, saved);
+}
+
 void TSkinForm::WndProc(TMessage& M) {
+    if (M.Msg == WM_ERASEBKGND && IsSelfDrawn() && HasSkinnedClient()) {
+        EraseSkinnedClient(reinterpret_cast<HDC>(M.WParam));
+        M.Result = 1;
+        return;
+    }
     if (M.Msg == CM_SKINCHANGED) {
         TBaseForm::WndProc(M);
         LoadSkin();

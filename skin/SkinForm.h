@@ -88,6 +88,7 @@ protected:
 
 private:
     void ApplySkinItem(TSkinItem* Item);
+    void EraseSkinnedClient(HDC DC);
     void SkinChanged(TObject* Sender, int Phase);
     TSkinItemState* FrameState();
     bool FrameFullSkinStored() const { return FFullSkin; }

@@ -5,4 +5,4 @@ list(APPEND SKIN_LIBS ${ZYDIS_LIBRARY} ${CMAKE_DL_LIBS})
 # Skinned non-client scroll bars over the hooks.
 list(APPEND SKIN_SOURCES SkinControl.cpp NCScrollBar.cpp)
 # Self-drawn and skinned forms with their caption buttons.
-list(APPEND SKIN_SOURCES CaptionButton.cpp BaseForm.cpp SkinForm.cpp)
+list(APPEND SKIN_SOURCES CaptionButton.cpp BaseForm.cpp FormBehaviours.cpp SkinForm.cpp FSHintWindow.cpp)

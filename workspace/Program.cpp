@@ -1,6 +1,7 @@
 // Entry point of the program: the command line, the interface thread, the framework on a
 // display, the main window, and the message loop until the window closes.
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/MediaLibs.h"
 #include "engine/MediaTables.h"
@@ -86,9 +87,15 @@ int main(int argc, char** argv) {
 
     int code = 0;
     if (!AppStartup(TAppDisplay::Auto, true)) {
-        std::fprintf(stderr, "%s: no display could be opened (is DISPLAY set?)\n", productName.c_str());
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display)
+            std::fprintf(stderr, "%s: no display could be opened (DISPLAY is \"%s\")\n", productName.c_str(),
+                         display);
+        else
+            std::fprintf(stderr, "%s: no display could be opened (DISPLAY is not set)\n", productName.c_str());
         code = 1;
     } else {
+        AppCloseOnStopSignals();
         StartDeviceNotices();
         dvd::InitDiagramCursors();
         RegisterFormLoader(&LoadBuiltInForm);

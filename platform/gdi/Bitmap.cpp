@@ -61,7 +61,8 @@ uint32_t NearestColorIndex(const std::vector<RGBQUAD>& colors, uint32_t rgb) {
     return best;
 }
 
-TGdiBitmap* NewGdiBitmap(int width, int height, int bpp, bool bottomUp, bool isDib) {
+TGdiBitmap* NewGdiBitmap(int width, int height, int bpp, TRowOrder rows, TBitmapKind kind) {
+    const bool bottomUp = rows == TRowOrder::BottomUp, isDib = kind == TBitmapKind::Dib;
     if (width <= 0 || height <= 0) return nullptr;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
     int64_t stride = (static_cast<int64_t>(width) * bpp + 31) / 32 * 4;
@@ -87,6 +88,11 @@ TGdiBitmap* NewGdiBitmap(int width, int height, int bpp, bool bottomUp, bool isD
     }
     DefaultColors(b);
     return b;
+}
+
+TGdiBitmap* NewGdiBitmapLike(const TGdiBitmap& b) {
+    return NewGdiBitmap(b.FWidth, b.FHeight, b.FBpp, b.FBottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown,
+                        b.FIsDib ? TBitmapKind::Dib : TBitmapKind::Device);
 }
 
 void BitmapReadRow(const TGdiBitmap* b, int y, uint32_t* out) {
@@ -236,7 +242,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, uint32_t, void** bits, voi
     int w, h, bpp;
     bool bottomUp;
     if (!ReadInfo(info, w, h, bottomUp, bpp)) return nullptr;
-    TGdiBitmap* b = NewGdiBitmap(w, h, bpp, bottomUp, true);
+    TGdiBitmap* b = NewGdiBitmap(w, h, bpp, bottomUp ? TRowOrder::BottomUp : TRowOrder::TopDown, TBitmapKind::Dib);
     if (!b) return nullptr;
     ApplyInfo(b, info);
     if (bits) *bits = b->FBits;
@@ -246,7 +252,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, uint32_t, void** bits, voi
 HBITMAP CreateBitmap(int width, int height, uint32_t planes, uint32_t bpp, const void* bits) {
     if (planes != 1) return nullptr;
     if (bpp == 15) bpp = 16;
-    TGdiBitmap* b = NewGdiBitmap(width, height, static_cast<int>(bpp), false, false);
+    TGdiBitmap* b = NewGdiBitmap(width, height, static_cast<int>(bpp), TRowOrder::TopDown, TBitmapKind::Device);
     if (!b) return nullptr;
     if (bits) { // rows of the input are aligned to 16 bits
         int inStride = ((width * static_cast<int>(bpp) + 15) / 16) * 2;
@@ -261,7 +267,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     if (!GdiIsValidDC(dc)) return nullptr;
     if (width <= 0 || height <= 0) return CreateBitmap(1, 1, 1, 1, nullptr);
     bool mono = dc->FKind == TDCKind::Memory && dc->FState.Bitmap && dc->FState.Bitmap->FBpp == 1;
-    TGdiBitmap* b = NewGdiBitmap(width, height, mono ? 1 : 32, false, false);
+    TGdiBitmap* b = NewGdiBitmap(width, height, mono ? 1 : 32, TRowOrder::TopDown, TBitmapKind::Device);
     if (!b) return nullptr;
     if (!mono) {
         b->FMasks[0] = 0xFF0000;
@@ -358,7 +364,7 @@ namespace {
 HBITMAP CopyBitmap(HBITMAP h) {
     auto* b = GdiCast<TGdiBitmap>(h, OBJ_BITMAP);
     if (!b) return nullptr;
-    TGdiBitmap* c = NewGdiBitmap(b->FWidth, b->FHeight, b->FBpp, b->FBottomUp, b->FIsDib);
+    TGdiBitmap* c = NewGdiBitmapLike(*b);
     if (!c) return nullptr;
     c->FColors = b->FColors;
     std::memcpy(c->FMasks, b->FMasks, sizeof c->FMasks);

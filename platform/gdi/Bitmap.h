@@ -26,8 +26,12 @@ struct TGdiBitmap : TGdiObject {
     }
 };
 
+enum class TRowOrder { TopDown, BottomUp };
+enum class TBitmapKind { Device, Dib };
 // Creates a bitmap; null for sizes or depths that cannot be held.
-TGdiBitmap* NewGdiBitmap(int width, int height, int bpp, bool bottomUp, bool isDib);
+TGdiBitmap* NewGdiBitmap(int width, int height, int bpp, TRowOrder rows, TBitmapKind kind);
+// A new empty bitmap of the same size, depth, row order and kind.
+TGdiBitmap* NewGdiBitmapLike(const TGdiBitmap& b);
 // Reads a row of any depth as 0x00RRGGBB (alpha kept for 32-bit).
 void BitmapReadRow(const TGdiBitmap* b, int y, uint32_t* out);
 void BitmapWriteRow(TGdiBitmap* b, int y, const uint32_t* in);

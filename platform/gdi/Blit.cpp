@@ -46,25 +46,35 @@ void FillSrc(TSrcBuf& b, int sx, int sy, int sw, int sh, int srcW, int srcH, boo
     }
 }
 
-bool SrcFromDC(HDC src, HDC dst, int sx, int sy, int sw, int sh, bool dstMono, TSrcBuf& b) {
-    TDrawTarget t(src, false);
+// Whether the destination holds one bit per pixel: copies between depths convert through the
+// text and background colours.
+enum class TDstDepth { Colour, Mono };
+TDstDepth DepthOf(const TDrawTarget& t) {
+    return t.IsMono() ? TDstDepth::Mono : TDstDepth::Colour;
+}
+
+bool SrcFromDC(HDC src, HDC dst, int sx, int sy, int sw, int sh, TDstDepth depth, TSrcBuf& b) {
+    TDrawTarget t(src, TTargetAccess::Read);
     if (!t.Valid()) return false;
     double tx, ty;
     DCMap(src, sx, sy, tx, ty);
     FillSrc(b, static_cast<int>(std::lround(tx)), static_cast<int>(std::lround(ty)), sw, sh, t.Width(),
-            t.Height(), t.IsMono(), src->FState.BkColor, dstMono, dst, [&](int y) { return t.Row(y); });
+            t.Height(), t.IsMono(), src->FState.BkColor, depth == TDstDepth::Mono, dst,
+            [&](int y) { return t.Row(y); });
     // The source's own clip does not limit reading, as on the platform.
     return true;
 }
 
-bool SrcFromBitmap(const TGdiBitmap& bmp, HDC dst, int sx, int sy, int sw, int sh, bool dstMono, TSrcBuf& b) {
+bool SrcFromBitmap(const TGdiBitmap& bmp, HDC dst, int sx, int sy, int sw, int sh, TDstDepth depth,
+                   TSrcBuf& b) {
     std::vector<uint32_t> row(bmp.FWidth);
     int last = -1;
-    FillSrc(b, sx, sy, sw, sh, bmp.FWidth, bmp.FHeight, bmp.FBpp == 1, 0xFFFFFF, dstMono, dst, [&](int y) {
-        if (y != last) BitmapReadRow(&bmp, y, row.data());
-        last = y;
-        return row.data();
-    });
+    FillSrc(b, sx, sy, sw, sh, bmp.FWidth, bmp.FHeight, bmp.FBpp == 1, 0xFFFFFF, depth == TDstDepth::Mono,
+            dst, [&](int y) {
+                if (y != last) BitmapReadRow(&bmp, y, row.data());
+                last = y;
+                return row.data();
+            });
     return true;
 }
 
@@ -289,9 +299,9 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
         y += h - (h > 0 ? 1 : -1);
         h = -h;
     }
-    TDrawTarget probe(dst, false);
+    TDrawTarget probe(dst, TTargetAccess::Read);
     TSrcBuf buf;
-    if (!SrcFromDC(src, dst, sx, sy, sw, sh, probe.IsMono(), buf)) return FALSE;
+    if (!SrcFromDC(src, dst, sx, sy, sw, sh, DepthOf(probe), buf)) return FALSE;
     return Transfer(dst, x, y, w, h, &buf, nullptr, index, index);
 }
 
@@ -311,10 +321,10 @@ BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITM
     uint32_t fore = (rop4 >> 16) & 0xFF, back = (rop4 >> 24) & 0xFF;
     auto* m = GdiCast<TGdiBitmap>(mask, OBJ_BITMAP);
     if (mask && (!m || m->FBpp != 1)) return FALSE;
-    TDrawTarget probe(dst, false);
+    TDrawTarget probe(dst, TTargetAccess::Read);
     TSrcBuf sbuf, mbuf;
     bool needSrc = RopUsesSource(fore) || RopUsesSource(back);
-    if (needSrc && (!GdiIsValidDC(src) || !SrcFromDC(src, dst, sx, sy, w, h, probe.IsMono(), sbuf)))
+    if (needSrc && (!GdiIsValidDC(src) || !SrcFromDC(src, dst, sx, sy, w, h, DepthOf(probe), sbuf)))
         return FALSE;
     if (m) {
         mbuf.W = w;
@@ -347,7 +357,7 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
                 BLENDFUNCTION bf) {
     if (!GdiIsValidDC(dst) || !GdiIsValidDC(src) || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return FALSE;
     if (bf.BlendOp != AC_SRC_OVER) return FALSE;
-    TDrawTarget st(src, false);
+    TDrawTarget st(src, TTargetAccess::Read);
     if (!st.Valid()) return FALSE;
     double tx, ty;
     DCMap(src, sx, sy, tx, ty);
@@ -395,7 +405,7 @@ BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy
                     uint32_t key) {
     if (!GdiIsValidDC(dst) || !GdiIsValidDC(src) || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return FALSE;
     TSrcBuf buf;
-    if (!SrcFromDC(src, dst, sx, sy, sw, sh, false, buf)) return FALSE;
+    if (!SrcFromDC(src, dst, sx, sy, sw, sh, TDstDepth::Colour, buf)) return FALSE;
     uint32_t k = ColorToPixel(key);
     for (size_t i = 0; i < buf.Px.size(); ++i)
         if ((buf.Px[i] & 0xFFFFFF) == k) buf.Valid[i] = 0;
@@ -430,7 +440,7 @@ BOOL GradientFill(HDC dc, const TRIVERTEX* v, uint32_t nv, const void* mesh, uin
         };
         for (int y = t; y < bb; ++y) {
             if (mode == GRADIENT_FILL_RECT_V) {
-                p.Span(y, l, rr, at(y - t), false);
+                p.Span(y, l, rr, at(y - t), TUseRop::No);
             } else {
                 p.ForClipped(y, l, rr, [&](int x0, int x1) {
                     uint32_t* row = p.Target().Row(y);
@@ -450,9 +460,9 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, in
     if (sw <= 0 || sh <= 0) return 0;
     // For bottom-up pictures the source origin counts from the bottom row.
     int top = bmp.FBottomUp ? bmp.FHeight - sy - sh : sy;
-    TDrawTarget probe(dc, false);
+    TDrawTarget probe(dc, TTargetAccess::Read);
     TSrcBuf buf;
-    SrcFromBitmap(bmp, dc, sx, top, sw, sh, probe.IsMono(), buf);
+    SrcFromBitmap(bmp, dc, sx, top, sw, sh, DepthOf(probe), buf);
     Transfer(dc, x, y, w, h, &buf, nullptr, (rop >> 16) & 0xFF, (rop >> 16) & 0xFF);
     bmp.FBits = nullptr;
     return sh;
@@ -474,18 +484,18 @@ BOOL DrawIconEx(HDC dc, int x, int y, HICON h_, int w, int h, uint32_t, HBRUSH, 
     if (w == 0) w = iw;
     if (h == 0) h = ih;
     TSrcBuf m, c;
-    SrcFromBitmap(*mask, dc, 0, 0, iw, ih, false, m);
+    SrcFromBitmap(*mask, dc, 0, 0, iw, ih, TDstDepth::Colour, m);
     // Masks read as black and white: 1 (white) keeps the screen.
     for (auto& px : m.Px)
         px = (px & 0xFFFFFF) ? 0xFFFFFF : 0;
     bool alpha = false;
     if (color) {
-        SrcFromBitmap(*color, dc, 0, 0, iw, ih, false, c);
+        SrcFromBitmap(*color, dc, 0, 0, iw, ih, TDstDepth::Colour, c);
         if (color->FBpp == 32)
             for (auto px : c.Px)
                 alpha |= (px >> 24) != 0;
     } else {
-        SrcFromBitmap(*mask, dc, 0, ih, iw, ih, false, c);
+        SrcFromBitmap(*mask, dc, 0, ih, iw, ih, TDstDepth::Colour, c);
         for (auto& px : c.Px)
             px = (px & 0xFFFFFF) ? 0xFFFFFF : 0;
     }

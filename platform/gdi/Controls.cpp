@@ -61,6 +61,65 @@ void Triangle(HDC dc, const RECT& r, int dir, COLORREF c) {
         }
     }
 }
+// The mark of a caption button (close, minimise, maximise, restore, help) in a square centred
+// in r, with strokes that grow with the button.
+void CaptionMark(HDC dc, const RECT& r, uint32_t kind, COLORREF c) {
+    int w = r.Right - r.Left, h = r.Bottom - r.Top;
+    int size = std::min(w, h) - 4;
+    if (size < 4) return;
+    size -= size % 2 == 0 ? 0 : 1; // even, so the marks sit symmetrically
+    int x0 = r.Left + (w - size) / 2, y0 = r.Top + (h - size) / 2;
+    int x1 = x0 + size, y1 = y0 + size; // exclusive
+    int thick = std::max(2, size / 6);
+    auto box = [&](int l, int t, int rr, int b) {
+        if (rr <= l || b <= t) return;
+        HBRUSH br = CreateSolidBrush(c);
+        RECT q{l, t, rr, b};
+        FillRect(dc, &q, br);
+        DeleteObject(br);
+    };
+    auto frame = [&](int l, int t, int rr, int b, int top) {
+        box(l, t, rr, t + top); // the title bar of the little window
+        box(l, b - 1, rr, b);   // bottom
+        box(l, t, l + 1, b);    // left
+        box(rr - 1, t, rr, b);  // right
+    };
+    switch (kind) {
+    case DFCS_CAPTIONCLOSE:
+        for (int i = 0; i + 1 < size; ++i) { // two diagonals, two pixels wide
+            box(x0 + i, y0 + i, x0 + i + 2, y0 + i + 1);
+            box(x1 - i - 2, y0 + i, x1 - i, y0 + i + 1);
+        }
+        break;
+    case DFCS_CAPTIONMIN:
+        box(x0 + 1, y1 - 1 - thick, x1 - 2, y1 - 1);
+        break;
+    case DFCS_CAPTIONMAX:
+        frame(x0, y0, x1, y1, thick);
+        break;
+    case DFCS_CAPTIONRESTORE: {
+        int d = std::max(thick + 1, size / 3);
+        // The window behind: only what the one in front leaves showing.
+        box(x0 + d, y0, x1, y0 + thick);
+        box(x1 - 1, y0, x1, y1 - d);
+        box(x0 + d, y0, x0 + d + 1, y0 + d);
+        box(x1 - d, y1 - d - 1, x1, y1 - d);
+        frame(x0, y0 + d, x1 - d, y1, thick);
+        break;
+    }
+    case DFCS_CAPTIONHELP: { // a question mark: hook, stem and dot
+        int cx = x0 + size / 2;
+        box(x0 + size / 4, y0, x1 - size / 4, y0 + thick);
+        box(x1 - size / 4 - thick, y0, x1 - size / 4, y0 + size / 2);
+        box(cx - thick / 2, y0 + size / 2 - thick, x1 - size / 4, y0 + size / 2);
+        box(cx - thick / 2, y0 + size / 2, cx - thick / 2 + thick, y1 - thick - 2);
+        box(cx - thick / 2, y1 - thick, cx - thick / 2 + thick, y1);
+        break;
+    }
+    default:
+        break;
+    }
+}
 } // namespace
 
 BOOL DrawEdge(HDC dc, RECT* rect, uint32_t edge, uint32_t flags) {
@@ -218,7 +277,25 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, uint32_t type, uint32_t state) {
         }
         return TRUE;
     }
-    // Captions and menus: a raised face.
+    if (type == DFC_CAPTION) {
+        RECT in = r;
+        if (pushed)
+            DrawEdge(dc, &in, EDGE_SUNKEN, BF_RECT | BF_ADJUST | (transparent ? 0u : uint32_t(BF_MIDDLE)));
+        else
+            DrawEdge(dc, &in, EDGE_RAISED, BF_RECT | BF_ADJUST | (transparent ? 0u : uint32_t(BF_MIDDLE)));
+        RECT mark = r;
+        if (pushed) mark = {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+        uint32_t kind = state & 0xFF;
+        if (inactive) {
+            RECT sh{mark.Left + 1, mark.Top + 1, mark.Right + 1, mark.Bottom + 1};
+            CaptionMark(dc, sh, kind, GdiSysColor(COLOR_3DHILIGHT));
+            CaptionMark(dc, mark, kind, GdiSysColor(COLOR_3DSHADOW));
+        } else {
+            CaptionMark(dc, mark, kind, GdiSysColor(COLOR_BTNTEXT));
+        }
+        return TRUE;
+    }
+    // Menus: a raised face.
     DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
     return TRUE;
 }

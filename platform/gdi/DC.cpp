@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "Bitmap.h"
+#include "rtl/MathUtils.h"
 
 namespace {
 constexpr int kHuge = 1 << 28;
@@ -30,14 +31,9 @@ void InitState(TDCState& s) {
 }
 
 XFORM Multiply(const XFORM& a, const XFORM& b) { // a first, then b
-    XFORM r;
-    r.eM11 = a.eM11 * b.eM11 + a.eM12 * b.eM21;
-    r.eM12 = a.eM11 * b.eM12 + a.eM12 * b.eM22;
-    r.eM21 = a.eM21 * b.eM11 + a.eM22 * b.eM21;
-    r.eM22 = a.eM21 * b.eM12 + a.eM22 * b.eM22;
-    r.eDx = a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx;
-    r.eDy = a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy;
-    return r;
+    TAffine<float> r = AffineProduct(TAffine<float>{a.eM11, a.eM12, a.eM21, a.eM22, a.eDx, a.eDy},
+                                     TAffine<float>{b.eM11, b.eM12, b.eM21, b.eM22, b.eDx, b.eDy});
+    return XFORM{r.M11, r.M12, r.M21, r.M22, r.Dx, r.Dy};
 }
 
 // Logical rectangle to a device rectangle (bounding box under rotation).
@@ -237,7 +233,7 @@ int GetDeviceCaps(HDC dc, int index) {
     case HORZRES:
     case VERTRES: {
         if (!valid) return 0;
-        TDrawTarget t(dc, false);
+        TDrawTarget t(dc, TTargetAccess::Read);
         return index == HORZRES ? t.Width() : t.Height();
     }
     case RASTERCAPS:
@@ -503,7 +499,7 @@ int GetClipRgn(HDC dc, HRGN rgn) {
 
 int GetClipBox(HDC dc, RECT* rect) {
     if (!GdiIsValidDC(dc) || !rect) return ERROR;
-    TDrawTarget t(dc, false);
+    TDrawTarget t(dc, TTargetAccess::Read);
     const TRegion& c = t.Clip();
     RECT e = c.Extents();
     int type = RegionType(c.Get());
@@ -523,7 +519,7 @@ BOOL PtVisible(HDC dc, int x, int y) {
     if (!GdiIsValidDC(dc)) return FALSE;
     double tx, ty;
     DCMap(dc, x, y, tx, ty);
-    TDrawTarget t(dc, false);
+    TDrawTarget t(dc, TTargetAccess::Read);
     return pixman_region32_contains_point(const_cast<pixman_region32_t*>(t.Clip().Get()),
                                           static_cast<int>(std::floor(tx)), static_cast<int>(std::floor(ty)),
                                           nullptr)
@@ -534,7 +530,7 @@ BOOL PtVisible(HDC dc, int x, int y) {
 BOOL RectVisible(HDC dc, const RECT* r) {
     if (!GdiIsValidDC(dc) || !r) return FALSE;
     RECT d = LogicalToDevice(dc, r->Left, r->Top, r->Right, r->Bottom);
-    TDrawTarget t(dc, false);
+    TDrawTarget t(dc, TTargetAccess::Read);
     pixman_box32_t box{d.Left + t.Origin().X, d.Top + t.Origin().Y, d.Right + t.Origin().X,
                        d.Bottom + t.Origin().Y};
     return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(t.Clip().Get()), &box) !=
@@ -543,7 +539,7 @@ BOOL RectVisible(HDC dc, const RECT* r) {
 
 // ---- Draw target ----------------------------------------------------------------------------
 
-TDrawTarget::TDrawTarget(HDC dc, bool forWrite) : FDC(dc), FWrite(forWrite) {
+TDrawTarget::TDrawTarget(HDC dc, TTargetAccess access) : FDC(dc), FWrite(access == TTargetAccess::Write) {
     if (!GdiIsValidDC(dc)) return;
     if (dc->FKind == TDCKind::Surface) {
         TSurface* s = dc->FSurface.get();
@@ -640,7 +636,7 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
 HBRUSH CreatePatternBrush(HBITMAP bitmap) {
     auto* src = GdiCast<TGdiBitmap>(bitmap, OBJ_BITMAP);
     if (!src) return nullptr;
-    TGdiBitmap* copy = NewGdiBitmap(src->FWidth, src->FHeight, src->FBpp, src->FBottomUp, src->FIsDib);
+    TGdiBitmap* copy = NewGdiBitmapLike(*src);
     if (!copy) return nullptr;
     copy->FColors = src->FColors;
     std::memcpy(copy->FMasks, src->FMasks, sizeof copy->FMasks);

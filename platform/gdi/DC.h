@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Region.h"
-#include "Surface.h"
+#include "wintypes/Surface.h"
 
 // A region value with copy semantics.
 class TRegion {
@@ -129,9 +129,10 @@ BOOL RectVisible(HDC dc, const RECT* rect);
 bool GdiIsValidDC(HDC dc);
 // Pixels a context draws into, as 32-bit rows. For bitmaps of other depths the rows are a
 // converted copy written back by Commit.
+enum class TTargetAccess { Read, Write };
 class TDrawTarget {
 public:
-    explicit TDrawTarget(HDC dc, bool forWrite = true);
+    explicit TDrawTarget(HDC dc, TTargetAccess access = TTargetAccess::Write);
     ~TDrawTarget();
     bool Valid() const { return FRow0 != nullptr; }
     uint32_t* Row(int y) const {

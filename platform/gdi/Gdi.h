@@ -7,5 +7,5 @@
 #include "GdiObjects.h"
 #include "Region.h"
 #include "Shapes.h"
-#include "Surface.h"
+#include "wintypes/Surface.h"
 #include "Text.h"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "rtl/Types.h"
-// The window layer's value types (HDC, HRGN, HBRUSH, HICON, COLORREF $00BBGGRR, RGB, RECT,
-// system colour indexes) are shared, so that both layers' headers go together.
-#include "win/WinConsts.h"
+// The value types both layers share (HDC, HRGN, HBRUSH, HICON, COLORREF $00BBGGRR, RGB, RECT,
+// system colour indexes) live below them.
+#include "wintypes/WinConsts.h"
 
 using BYTE = uint8_t;
 using WORD = uint16_t;
@@ -382,31 +382,6 @@ enum : uint32_t {
     BF_ADJUST = 0x2000,
     BF_FLAT = 0x4000,
     BF_MONO = 0x8000
-};
-// DrawFrameControl
-enum : uint32_t { DFC_CAPTION = 1, DFC_MENU = 2, DFC_SCROLL = 3, DFC_BUTTON = 4 };
-enum : uint32_t {
-    DFCS_BUTTONCHECK = 0,
-    DFCS_BUTTONRADIOIMAGE = 1,
-    DFCS_BUTTONRADIOMASK = 2,
-    DFCS_BUTTONRADIO = 4,
-    DFCS_BUTTON3STATE = 8,
-    DFCS_BUTTONPUSH = 0x10,
-    DFCS_SCROLLUP = 0,
-    DFCS_SCROLLDOWN = 1,
-    DFCS_SCROLLLEFT = 2,
-    DFCS_SCROLLRIGHT = 3,
-    DFCS_SCROLLCOMBOBOX = 5,
-    DFCS_SCROLLSIZEGRIP = 8,
-    DFCS_SCROLLSIZEGRIPRIGHT = 0x10,
-    DFCS_INACTIVE = 0x100,
-    DFCS_PUSHED = 0x200,
-    DFCS_CHECKED = 0x400,
-    DFCS_TRANSPARENT = 0x800,
-    DFCS_HOT = 0x1000,
-    DFCS_ADJUSTRECT = 0x2000,
-    DFCS_FLAT = 0x4000,
-    DFCS_MONO = 0x8000
 };
 enum : uint32_t { DI_MASK = 1, DI_IMAGE = 2, DI_NORMAL = 3 };
 

@@ -63,9 +63,9 @@ TPainter::TPainter(HDC dc) : FDC(dc), FTarget(dc), FRop2(GdiIsValidDC(dc) ? dc->
         FBoxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(FTarget.Clip().Get()), &FBoxCount);
 }
 
-void TPainter::Span(int y, int x0, int x1, uint32_t pixel, bool useRop) {
+void TPainter::Span(int y, int x0, int x1, uint32_t pixel, TUseRop useRop) {
     if (!Valid()) return;
-    int rop = useRop ? FRop2 : R2_COPYPEN;
+    int rop = useRop == TUseRop::Yes ? FRop2 : R2_COPYPEN;
     if (rop == R2_NOP) return;
     ForClipped(y, x0, x1, [&](int a, int e) {
         uint32_t* row = FTarget.Row(y);
@@ -101,7 +101,7 @@ bool HatchBit(int hatch, int x, int y) {
 }
 } // namespace
 
-void TPainter::BrushSpan(int y, int x0, int x1, HBRUSH h, bool useRop) {
+void TPainter::BrushSpan(int y, int x0, int x1, HBRUSH h, TUseRop useRop) {
     TGdiBrush* b = ResolveBrush(h);
     if (!b || !Valid()) return;
     const auto& st = FDC->FState;
@@ -175,7 +175,7 @@ void TPainter::PenDot(int x, int y, bool on) {
         Span(yy, a, a + w, c);
 }
 
-void TPainter::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
+void TPainter::PenLine(int x0, int y0, int x1, int y1, TLastPixel lastPixel) {
     if (PenIsNull() || !Valid()) return;
     static const int kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6},
                      kDashDotDot[] = {9, 3, 3, 3, 3, 3}, kAlt[] = {1, 1};
@@ -219,7 +219,7 @@ void TPainter::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
     int x = x0, y = y0;
     while (true) {
         if (x == x1 && y == y1) {
-            if (lastPixel) PenDot(x, y, on());
+            if (lastPixel == TLastPixel::Draw) PenDot(x, y, on());
             break;
         }
         PenDot(x, y, on());
@@ -236,12 +236,13 @@ void TPainter::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
     }
 }
 
-void TPainter::PenPolyline(const std::vector<POINT>& pts, bool closed) {
+void TPainter::PenPolyline(const std::vector<POINT>& pts, TPolyline shape) {
+    const bool closed = shape == TPolyline::Closed;
     if (pts.size() < 2) {
-        if (pts.size() == 1 && closed) PenLine(pts[0].X, pts[0].Y, pts[0].X, pts[0].Y, true);
+        if (pts.size() == 1 && closed) PenLine(pts[0].X, pts[0].Y, pts[0].X, pts[0].Y, TLastPixel::Draw);
         return;
     }
     for (size_t i = 0; i + 1 < pts.size(); ++i)
-        PenLine(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, false);
-    if (closed) PenLine(pts.back().X, pts.back().Y, pts[0].X, pts[0].Y, false);
+        PenLine(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, TLastPixel::Skip);
+    if (closed) PenLine(pts.back().X, pts.back().Y, pts[0].X, pts[0].Y, TLastPixel::Skip);
 }

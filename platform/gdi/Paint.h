@@ -7,6 +7,10 @@
 // A brush handle, or a system colour index plus one passed where a brush is expected.
 TGdiBrush* ResolveBrush(HBRUSH b);
 
+enum class TUseRop { No, Yes };
+enum class TLastPixel { Skip, Draw };
+enum class TPolyline { Open, Closed };
+
 class TPainter {
 public:
     explicit TPainter(HDC dc);
@@ -14,18 +18,20 @@ public:
     TDrawTarget& Target() { return FTarget; }
     HDC DC() const { return FDC; }
     // Clipped span [x0, x1) of row y in one colour (0x00RRGGBB), through the context's ROP2.
-    void Span(int y, int x0, int x1, uint32_t pixel, bool useRop = true);
-    void Pixel(int x, int y, uint32_t pixel, bool useRop = true) { Span(y, x, x + 1, pixel, useRop); }
+    void Span(int y, int x0, int x1, uint32_t pixel, TUseRop useRop = TUseRop::Yes);
+    void Pixel(int x, int y, uint32_t pixel, TUseRop useRop = TUseRop::Yes) {
+        Span(y, x, x + 1, pixel, useRop);
+    }
     // Span filled by a brush (solid, hatched, pattern; nothing for a null brush).
-    void BrushSpan(int y, int x0, int x1, HBRUSH brush, bool useRop = true);
+    void BrushSpan(int y, int x0, int x1, HBRUSH brush, TUseRop useRop = TUseRop::Yes);
     // Calls fn(x0, x1) for the parts of [x0, x1) on row y inside the clip.
     template <typename F> void ForClipped(int y, int x0, int x1, F fn);
 
     // Pen drawing in target coordinates.
     bool PenIsNull() const;
     int PenWidth() const;
-    void PenLine(int x0, int y0, int x1, int y1, bool lastPixel);
-    void PenPolyline(const std::vector<POINT>& pts, bool closed);
+    void PenLine(int x0, int y0, int x1, int y1, TLastPixel lastPixel);
+    void PenPolyline(const std::vector<POINT>& pts, TPolyline shape);
 
 private:
     HDC FDC;

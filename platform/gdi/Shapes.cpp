@@ -62,7 +62,7 @@ BOOL TransformedShape(HDC dc, const std::vector<std::pair<double, double>>& poly
     std::vector<TSpan> spans;
     PolygonSpans(xy.data(), static_cast<int>(poly.size()), ALTERNATE, spans);
     FillSpans(p, spans, dc->FState.Brush);
-    p.PenPolyline(ToPoints(xy), true);
+    p.PenPolyline(ToPoints(xy), TPolyline::Closed);
     return TRUE;
 }
 
@@ -113,13 +113,13 @@ int FillRect(HDC dc, const RECT* rc, HBRUSH brush) {
         std::vector<TSpan> spans;
         PolygonSpans(xy.data(), 4, ALTERNATE, spans);
         for (const auto& s : spans)
-            p.BrushSpan(s.Y, s.X0, s.X1, brush, false);
+            p.BrushSpan(s.Y, s.X0, s.X1, brush, TUseRop::No);
         return TRUE;
     }
     TPainter p(dc);
     RECT d = MapRect(dc, rc->Left, rc->Top, rc->Right, rc->Bottom);
     for (int y = d.Top; y < d.Bottom; ++y)
-        p.BrushSpan(y, d.Left, d.Right, brush, false);
+        p.BrushSpan(y, d.Left, d.Right, brush, TUseRop::No);
     return TRUE;
 }
 
@@ -171,7 +171,7 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
                                {d.Right - 1 - in, d.Top + in},
                                {d.Right - 1 - in, d.Bottom - 1 - in},
                                {d.Left + in, d.Bottom - 1 - in}};
-    p.PenPolyline(path, true);
+    p.PenPolyline(path, TPolyline::Closed);
     return TRUE;
 }
 
@@ -205,7 +205,7 @@ BOOL Polygon(HDC dc, const POINT* pts, int count) {
     std::vector<TSpan> spans;
     PolygonSpans(xy.data(), count, dc->FState.PolyFillMode, spans);
     FillSpans(p, spans, dc->FState.Brush);
-    p.PenPolyline(ToPoints(xy), true);
+    p.PenPolyline(ToPoints(xy), TPolyline::Closed);
     return TRUE;
 }
 
@@ -215,7 +215,7 @@ BOOL Polyline(HDC dc, const POINT* pts, int count) {
     std::vector<POINT> mapped;
     for (int i = 0; i < count; ++i)
         mapped.push_back(MapPt(dc, pts[i].X, pts[i].Y));
-    p.PenPolyline(mapped, false);
+    p.PenPolyline(mapped, TPolyline::Open);
     return TRUE;
 }
 
@@ -231,7 +231,7 @@ BOOL LineTo(HDC dc, int x, int y) {
     POINT a = MapPt(dc, dc->FState.CurPos.X, dc->FState.CurPos.Y), b = MapPt(dc, x, y);
     {
         TPainter p(dc);
-        p.PenLine(a.X, a.Y, b.X, b.Y, false);
+        p.PenLine(a.X, a.Y, b.X, b.Y, TLastPixel::Skip);
     }
     dc->FState.CurPos = {x, y};
     return TRUE;
@@ -247,13 +247,13 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
     if (!GdiIsValidDC(dc)) return CLR_INVALID;
     TPainter p(dc);
     POINT t = MapPt(dc, x, y);
-    p.Pixel(t.X, t.Y, ColorToPixel(color), false);
+    p.Pixel(t.X, t.Y, ColorToPixel(color), TUseRop::No);
     return color & 0xFFFFFF;
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
     if (!GdiIsValidDC(dc)) return CLR_INVALID;
-    TDrawTarget t(dc, false);
+    TDrawTarget t(dc, TTargetAccess::Read);
     if (!t.Valid()) return CLR_INVALID;
     double tx, ty;
     DCMap(dc, x, y, tx, ty);
@@ -282,7 +282,7 @@ template <typename F> BOOL ForRegion(HDC dc, HRGN rgn, F fn) {
 
 BOOL FillRgn(HDC dc, HRGN rgn, HBRUSH brush) {
     if (!ResolveBrush(brush)) return FALSE;
-    return ForRegion(dc, rgn, [&](TPainter& p, int y, int a, int e) { p.BrushSpan(y, a, e, brush, false); });
+    return ForRegion(dc, rgn, [&](TPainter& p, int y, int a, int e) { p.BrushSpan(y, a, e, brush, TUseRop::No); });
 }
 
 BOOL PaintRgn(HDC dc, HRGN rgn) {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "Paint.h"
+#include "rtl/MathUtils.h"
 
 namespace {
 std::recursive_mutex gTextLock;
@@ -135,6 +136,11 @@ void Composite(HDC dc, TLayout& lay, TFontInfo* fi, double tx, double ty, int w,
         uint32_t color = ColorToPixel(dc->FState.TextColor);
         int x0 = static_cast<int>(std::lround(tx)), y0 = static_cast<int>(std::lround(ty));
         int esc = fi->Escapement;
+        // Escapement turns counter-clockwise; the mask is turned back by as much clockwise.
+        TRotateFlip turn = esc == 900    ? TRotateFlip::Rotate270
+                           : esc == 1800 ? TRotateFlip::Rotate180
+                           : esc == 2700 ? TRotateFlip::Rotate90
+                                         : TRotateFlip::None;
         // Target extent of the (possibly rotated) mask.
         int tw = (esc == 900 || esc == 2700) ? h : w, th = (esc == 900 || esc == 2700) ? w : h;
         int bx = x0, by = y0;
@@ -155,21 +161,8 @@ void Composite(HDC dc, TLayout& lay, TFontInfo* fi, double tx, double ty, int w,
             p.ForClipped(py, a0, a1, [&](int a, int e) {
                 uint32_t* row = p.Target().Row(py);
                 for (int px = a; px < e; ++px) {
-                    int i = px - bx, mx, my;
-                    switch (esc) {
-                    case 900:
-                        mx = w - 1 - j, my = i;
-                        break;
-                    case 1800:
-                        mx = w - 1 - i, my = h - 1 - j;
-                        break;
-                    case 2700:
-                        mx = j, my = h - 1 - i;
-                        break;
-                    default:
-                        mx = i, my = j;
-                        break;
-                    }
+                    int mx, my;
+                    RotateFlipSource(turn, px - bx, j, w, h, mx, my);
                     uint32_t cov = mask[my * mstride + mx];
                     if (!cov) continue;
                     uint32_t d = row[px];
@@ -205,7 +198,7 @@ void FillBk(HDC dc, double tx, double ty, int w, int h, TFontInfo* fi, const REC
             if (y < clip->Top || y >= clip->Bottom) continue;
             a = std::max(a, clip->Left), e = std::min(e, clip->Right);
         }
-        p.Span(y, a, e, bk, false);
+        p.Span(y, a, e, bk, TUseRop::No);
     }
 }
 
@@ -324,7 +317,7 @@ BOOL ExtTextOut(HDC dc, int x, int y, uint32_t options, const RECT* rect, const 
             TPainter p(dc);
             uint32_t bk = ColorToPixel(dc->FState.BkColor);
             for (int yy = clip.Top; yy < clip.Bottom; ++yy)
-                p.Span(yy, clip.Left, clip.Right, bk, false);
+                p.Span(yy, clip.Left, clip.Right, bk, TUseRop::No);
         }
         if (options & ETO_CLIPPED) pclip = &clip;
     }

@@ -80,6 +80,16 @@ void DrawCaptionText(HWND wnd, HDC dc, const TRect& rect, const char* text, COLO
     if (own) ReleaseDC(wnd, own);
 }
 
+// A default caption button through the frame-control drawing the skinned controls use too.
+static void DrawCaptionButton(HWND wnd, HDC dc, const TRect& rect, UINT state) {
+    HDC own = dc ? nullptr : GetWindowDC(wnd);
+    HDC target = dc ? dc : own;
+    if (!target) return;
+    RECT r{rect.Left, rect.Top, rect.Right, rect.Bottom};
+    DrawFrameControl(target, &r, DFC_CAPTION, state);
+    if (own) ReleaseDC(wnd, own);
+}
+
 void InstallGdiWindowHooks() {
     TWinDCHooks& h = WinDCHooks();
     h.CreatePaintDC = &CreatePaintDC;
@@ -90,5 +100,6 @@ void InstallGdiWindowHooks() {
     h.SetRegionRects = &SetRegionRects;
     h.FillDCRect = &FillDCRect;
     h.DrawCaptionText = &DrawCaptionText;
+    h.DrawCaptionButton = &DrawCaptionButton;
     SetGdiSysColorProvider(&GetSysColor);
 }

@@ -4,19 +4,15 @@
 #include <cmath>
 
 #include "gdi/DC.h"
+#include "rtl/MathUtils.h"
 
 void MatrixMultiply(GpMatrix& m, const GpMatrix& o, GpMatrixOrder order) {
     // Prepend: o applies first, then m. Append: m first, then o.
     const GpMatrix& a = order == MatrixOrderPrepend ? o : m;
     const GpMatrix& b = order == MatrixOrderPrepend ? m : o;
-    GpMatrix r;
-    r.M11 = a.M11 * b.M11 + a.M12 * b.M21;
-    r.M12 = a.M11 * b.M12 + a.M12 * b.M22;
-    r.M21 = a.M21 * b.M11 + a.M22 * b.M21;
-    r.M22 = a.M21 * b.M12 + a.M22 * b.M22;
-    r.Dx = a.Dx * b.M11 + a.Dy * b.M21 + b.Dx;
-    r.Dy = a.Dx * b.M12 + a.Dy * b.M22 + b.Dy;
-    m = r;
+    TAffine<double> r = AffineProduct(TAffine<double>{a.M11, a.M12, a.M21, a.M22, a.Dx, a.Dy},
+                                      TAffine<double>{b.M11, b.M12, b.M21, b.M22, b.Dx, b.Dy});
+    m = GpMatrix{r.M11, r.M12, r.M21, r.M22, r.Dx, r.Dy};
 }
 
 void WorldBox(const GpGraphics* g, double x, double y, double w, double h, double pad, double box[4]) {
@@ -54,7 +50,7 @@ TCairoTarget::TCairoTarget(GpGraphics* g, double x0, double y0, double x1, doubl
         tw = g->Image->Width();
         th = g->Image->Height();
     } else {
-        TDrawTarget t(g->DC, false);
+        TDrawTarget t(g->DC, TTargetAccess::Read);
         if (!t.Valid()) return;
         tw = t.Width();
         th = t.Height();
@@ -97,7 +93,7 @@ TCairoTarget::TCairoTarget(GpGraphics* g, double x0, double y0, double x1, doubl
             }
         }
     } else {
-        TDrawTarget t(g->DC, false);
+        TDrawTarget t(g->DC, TTargetAccess::Read);
         for (int y = 0; y < FH; ++y)
             std::memcpy(data + static_cast<size_t>(y) * stride, t.Row(FY + y) + FX, FW * 4);
     }
@@ -155,7 +151,7 @@ TCairoTarget::~TCairoTarget() {
             }
         }
     } else {
-        TDrawTarget t(FG->DC, true);
+        TDrawTarget t(FG->DC, TTargetAccess::Write);
         for (int y = 0; y < FH; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
             uint32_t* dst = t.Row(FY + y) + FX;

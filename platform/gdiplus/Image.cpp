@@ -9,6 +9,7 @@
 
 #include "Codecs.h"
 #include "gdi/Bitmap.h"
+#include "rtl/MathUtils.h"
 #include "rtl/OwnTempFile.h"
 
 bool IsIndexed(PixelFormat f) {
@@ -531,8 +532,6 @@ GpStatus GdipImageRotateFlip(GpImage* image, int type) {
     if (!image || type < 0 || type > 7) return InvalidParameter;
     for (auto& f : image->Frames) {
         bool swap = type & 1;
-        bool flipX = type == 2 || type == 3 || type == 4 || type == 5,
-             flipY = type == 2 || type == 1 || type == 6 || type == 5;
         // Types: 1 rotate 90, 2 rotate 180, 3 rotate 270, 4 flip x, 5 = 90 + flip x, 6 = 180 + flip x (flip
         // y), 7 = 270 + flip x.
         int W = f.W, H = f.H, nw = swap ? H : W, nh = swap ? W : H;
@@ -541,37 +540,11 @@ GpStatus GdipImageRotateFlip(GpImage* image, int type) {
         for (int y = 0; y < nh; ++y)
             for (int x = 0; x < nw; ++x) {
                 int sx, sy;
-                switch (type) {
-                case 1:
-                    sx = y, sy = H - 1 - x;
-                    break;
-                case 2:
-                    sx = W - 1 - x, sy = H - 1 - y;
-                    break;
-                case 3:
-                    sx = W - 1 - y, sy = x;
-                    break;
-                case 4:
-                    sx = W - 1 - x, sy = y;
-                    break;
-                case 5:
-                    sx = W - 1 - y, sy = H - 1 - x;
-                    break;
-                case 6:
-                    sx = x, sy = H - 1 - y;
-                    break;
-                case 7:
-                    sx = y, sy = x;
-                    break;
-                default:
-                    sx = x, sy = y;
-                    break;
-                }
+                RotateFlipSource(static_cast<TRotateFlip>(type), x, y, W, H, sx, sy);
                 out[static_cast<size_t>(y) * nw + x] = f.Argb[static_cast<size_t>(sy) * W + sx];
                 if (!outIdx.empty())
                     outIdx[static_cast<size_t>(y) * nw + x] = f.Index[static_cast<size_t>(sy) * W + sx];
             }
-        (void)flipX, (void)flipY;
         f.Argb = std::move(out);
         f.Index = std::move(outIdx);
         f.W = nw;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "TypInfo.h"
+#include "ScopeGuard.h"
 
 class TFiler;
 
@@ -29,11 +30,6 @@ protected:
 // raises (the framework's try/finally around an update).
 template <class T, class F> void WithUpdate(T& Obj, F&& Work) {
     Obj.BeginUpdate();
-    try {
-        Work();
-    } catch (...) {
-        Obj.EndUpdate();
-        throw;
-    }
-    Obj.EndUpdate();
+    ScopeGuard endUpdate([&] { Obj.EndUpdate(); });
+    Work();
 }

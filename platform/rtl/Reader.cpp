@@ -7,6 +7,7 @@
 #include "ClassesText.h"
 #include "Collection.h"
 #include "FormLoading.h"
+#include "ScopeGuard.h"
 #include "SysUtils.h"
 #include "Writer.h"
 
@@ -602,23 +603,18 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
 void TReader::ReadCollection(TCollection* Collection) {
     TNesting nest(*this);
     Collection->BeginUpdate();
-    try {
-        if (!EndOfList()) Collection->Clear();
-        while (!EndOfList()) {
-            TValueType n = NextValue();
-            if (n == vaInt8 || n == vaInt16 || n == vaInt32) ReadInteger(); // order value, unused
-            TCollectionItem* item = Collection->Add();
-            ReadListBegin();
-            while (!EndOfList())
-                ReadProperty(item);
-            ReadListEnd();
-        }
+    ScopeGuard endUpdate([&] { Collection->EndUpdate(); });
+    if (!EndOfList()) Collection->Clear();
+    while (!EndOfList()) {
+        TValueType n = NextValue();
+        if (n == vaInt8 || n == vaInt16 || n == vaInt32) ReadInteger(); // order value, unused
+        TCollectionItem* item = Collection->Add();
+        ReadListBegin();
+        while (!EndOfList())
+            ReadProperty(item);
         ReadListEnd();
-    } catch (...) {
-        Collection->EndUpdate();
-        throw;
     }
-    Collection->EndUpdate();
+    ReadListEnd();
 }
 
 // ---- References -----------------------------------------------------------------------------------
@@ -668,45 +664,32 @@ void TReader::ReadData(TComponent* Instance) {
         return;
     }
     std::vector<TReferenceFixup> fixups;
-    FFixups = &fixups;
-    try {
-        ReadDataInner(Instance);
-        FixupReferences();
-    } catch (...) {
-        FFixups = nullptr;
-        throw;
-    }
-    FFixups = nullptr;
+    TemporaryChange useFixups(FFixups, &fixups);
+    ReadDataInner(Instance);
+    FixupReferences();
 }
 
 void TReader::ReadDataInner(TComponent* Instance) {
-    TComponent* oldParent = FParent;
-    TComponent* oldOwner = FOwner;
-    FParent = Instance->GetChildParent();
-    try {
-        FOwner = Instance->GetChildOwner();
-        if (!FOwner) FOwner = FRoot;
-        while (!EndOfList())
-            ReadProperty(Instance);
-        ReadListEnd();
-        while (!EndOfList())
-            ReadComponent(nullptr);
-        ReadListEnd();
-    } catch (...) {
-        FOwner = oldOwner;
-        FParent = oldParent;
-        throw;
-    }
-    FOwner = oldOwner;
-    FParent = oldParent;
+    TemporaryChange parent(FParent, Instance->GetChildParent());
+    TemporaryChange owner(FOwner, FOwner);
+    FOwner = Instance->GetChildOwner();
+    if (!FOwner) FOwner = FRoot;
+    while (!EndOfList())
+        ReadProperty(Instance);
+    ReadListEnd();
+    while (!EndOfList())
+        ReadComponent(nullptr);
+    ReadListEnd();
 }
 
 namespace {
-void ForSubComponents(TComponent* c, bool include) {
+enum class TReadingState { Enter, Leave };
+
+void ForSubComponents(TComponent* c, TReadingState change) {
     for (int32_t i = 0; i < c->ComponentCount(); ++i) {
         TComponent* s = c->Components(i);
         if (!s->ComponentStyle().Contains(csSubComponent)) continue;
-        if (include) {
+        if (change == TReadingState::Enter) {
             s->IncludeState(csLoading);
             s->IncludeState(csReading);
         } else {
@@ -763,10 +746,10 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         if (!flags.Contains(ffInherited)) SetName(result, compName);
         if (result->ComponentState().Contains(csInline)) FLookupRoot = result;
         result->IncludeState(csReading);
-        ForSubComponents(result, true);
+        ForSubComponents(result, TReadingState::Enter);
         result->ReadState(this);
         result->ExcludeState(csReading);
-        ForSubComponents(result, false);
+        ForSubComponents(result, TReadingState::Leave);
         FLookupRoot = oldLookup;
         if (flags.Contains(ffChildPos) && FParent) FParent->SetChildOrder(result, position);
         if (FLoaded) {

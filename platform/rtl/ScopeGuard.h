@@ -2,15 +2,25 @@
 // Restore on scope exit, whether the scope ends normally or by an exception:
 //   ScopeGuard restore([&] { FUpdating = false; });
 //   TemporaryChange change(FInPaint, true);
-// Both replace `try { ... } catch (...) { undo; throw; } undo;` blocks.
-#include <type_traits>
+// Both replace `try { ... } catch (...) { undo; throw; } undo;` blocks. An undo that raises on a
+// normal exit raises out of the scope, as the block's last line would; while the scope unwinds
+// for another error, the undo's own error is dropped so that the first one is reported.
+#include <exception>
 #include <utility>
 
 template <typename Callback> class ScopeGuard {
 public:
     explicit ScopeGuard(Callback callback) : FCallback(std::move(callback)) {}
-    ~ScopeGuard() {
-        if (FArmed) FCallback();
+    ~ScopeGuard() noexcept(false) {
+        if (!FArmed) return;
+        if (std::uncaught_exceptions() == FUncaught) {
+            FCallback();
+            return;
+        }
+        try {
+            FCallback();
+        } catch (...) {
+        }
     }
 
     ScopeGuard(const ScopeGuard&) = delete;
@@ -21,6 +31,7 @@ public:
 
 private:
     Callback FCallback;
+    int FUncaught = std::uncaught_exceptions();
     bool FArmed = true;
 };
 

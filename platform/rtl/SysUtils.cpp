@@ -391,6 +391,39 @@ std::string IntToHex(int64_t v, int digits) {
     return buf;
 }
 
+std::string XmlEscape(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '\r':
+        case '\n':
+            // A CR LF or LF CR pair is one line break.
+            if (i + 1 < s.size() && (s[i + 1] == '\r' || s[i + 1] == '\n') && s[i + 1] != c) ++i;
+            out += "&#10;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool TryStrToInt64(std::string_view sv, int64_t& v) {
     std::string s = Trim(sv);
     size_t i = 0;

@@ -143,6 +143,9 @@ bool EndsText(std::string_view sub, std::string_view s);
 int Pos(std::string_view sub, std::string_view s);
 std::string StringReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 std::string QuotedStr(std::string_view s);
+// Text for an XML attribute or element (or a quoted header value): & < > " ' as entities, and
+// a line break (LF, CR, or a CR LF or LF CR pair) as one "&#10;".
+std::string XmlEscape(std::string_view s);
 
 // ---- Numbers ---------------------------------------------------------------------------------
 

@@ -53,14 +53,16 @@ void SignalMain() {
     s.Cond.notify_all();
 }
 
+enum class TCallMode { Synchronize, Queue };
+
 // Adds a call; a synchronized one is waited for and its exception raised here.
-void AddCall(TThread* thread, std::function<void()> proc, bool queued) {
+void AddCall(TThread* thread, std::function<void()> proc, TCallMode mode) {
     if (IsMainThread()) {
         proc();
         return;
     }
     TSyncState& s = Sync();
-    if (queued) {
+    if (mode == TCallMode::Queue) {
         auto* rec = new TSyncRec{thread, std::move(proc), true, false, nullptr};
         {
             std::lock_guard<std::mutex> g(s.Lock);
@@ -295,24 +297,24 @@ void TThread::Synchronize(TThread* AThread, const TThreadMethod& Method) {
     if (!Method) return;
     TThreadMethod m = Method;
     AddCall(
-        AThread, [m] { m(); }, false);
+        AThread, [m] { m(); }, TCallMode::Synchronize);
 }
 
 void TThread::Synchronize(TThread* AThread, std::function<void()> Proc) {
     if (!Proc) return;
-    AddCall(AThread, std::move(Proc), false);
+    AddCall(AThread, std::move(Proc), TCallMode::Synchronize);
 }
 
 void TThread::Queue(TThread* AThread, const TThreadMethod& Method) {
     if (!Method) return;
     TThreadMethod m = Method;
     AddCall(
-        AThread, [m] { m(); }, true);
+        AThread, [m] { m(); }, TCallMode::Queue);
 }
 
 void TThread::Queue(TThread* AThread, std::function<void()> Proc) {
     if (!Proc) return;
-    AddCall(AThread, std::move(Proc), true);
+    AddCall(AThread, std::move(Proc), TCallMode::Queue);
 }
 
 void TThread::RemoveQueuedEvents(TThread* AThread) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Collection.h"
+#include "ScopeGuard.h"
 #include "SysUtils.h"
 
 // ---- 80-bit floats ----------------------------------------------------------------------------
@@ -241,13 +242,10 @@ void TWriter::WriteDescendent(TComponent* Root, TComponent* AAncestor) {
 void TWriter::WriteComponent(TComponent* Component) {
     bool wasWriting = Component->ComponentState().Contains(csWriting);
     Component->IncludeState(csWriting);
-    try {
-        WriteData(Component);
-    } catch (...) {
+    ScopeGuard endWriting([&] {
         if (!wasWriting) Component->ExcludeState(csWriting);
-        throw;
-    }
-    if (!wasWriting) Component->ExcludeState(csWriting);
+    });
+    WriteData(Component);
 }
 
 void TWriter::WriteData(TComponent* Instance) {

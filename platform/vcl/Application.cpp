@@ -13,6 +13,7 @@
 bool VclWinLayerStart(int Kind, bool RequireDisplay);
 bool VclHasDisplay();
 void VclWinLayerStop();
+void AppStopSignalsDone();
 void SetHoverControl(TControl* Control);
 
 TApplication* Application = nullptr;
@@ -59,6 +60,7 @@ bool AppStartup(TAppDisplay Display, bool RequireDisplay) {
 }
 
 void AppShutdown() {
+    AppStopSignalsDone();
     ApplicationHandleException() = TExceptionEvent();
     UnRegisterFindGlobalComponentProc(&FindGlobalForm);
     delete Application;
@@ -108,6 +110,12 @@ void TApplication::WndProc(TMessage& M) {
             return;
         case WM_QUERYENDSESSION:
             M.Result = 1;
+            return;
+        case WM_CLOSE: // a close request of the program as a whole
+            if (FMainForm)
+                FMainForm->Close();
+            else
+                Terminate();
             return;
         case WM_ACTIVATEAPP:
             if (M.WParam ? static_cast<bool>(OnActivate) : static_cast<bool>(OnDeactivate))

@@ -104,3 +104,7 @@ enum class TAppDisplay { Auto, Headless, X11 };
 // Returns false when RequireDisplay is set and no display opens.
 bool AppStartup(TAppDisplay Display, bool RequireDisplay);
 void AppShutdown();
+// SIGTERM and SIGINT become a close request of the application (WM_CLOSE to its window, which
+// closes the main form), so the program's stop sequence runs; a second signal while that close
+// is under way ends the program the default way. Undone by AppShutdown.
+void AppCloseOnStopSignals();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "win/Region.h"
-#include "win/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 namespace win {
 struct TWnd;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rtl/ScopeGuard.h"
 #include "win/Internal.h"
 
 namespace win {
@@ -162,17 +163,38 @@ void PaintDefaultFrame(HWND wnd, HDC dc) {
     TCaptionLayout l = CaptionLayout(w);
     if (!l.Caption.IsEmpty()) {
         NcFill(wnd, dc, l.Caption, GetSysColor(w->NcActive ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-        NcBox(wnd, dc, l.Close, GetSysColor(COLOR_BTNFACE));
-        NcBox(wnd, dc, l.Max, GetSysColor(COLOR_BTNFACE));
-        NcBox(wnd, dc, l.Min, GetSysColor(COLOR_BTNFACE));
+        const bool maximized = w->Style & WS_MAXIMIZE;
+        const struct {
+            const TRect& Rect;
+            int Hit;
+            UINT Kind;
+            bool Enabled;
+        } buttons[] = {
+            {l.Close, HTCLOSE, DFCS_CAPTIONCLOSE, !(w->Class->Info.style & CS_NOCLOSE)},
+            {l.Max, HTMAXBUTTON, maximized ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX,
+             (w->Style & WS_MAXIMIZEBOX) != 0},
+            {l.Min, HTMINBUTTON, DFCS_CAPTIONMIN, (w->Style & WS_MINIMIZEBOX) != 0},
+        };
+        for (const auto& b : buttons) {
+            if (b.Rect.IsEmpty()) continue;
+            if (!WinDCHooks().DrawCaptionButton) {
+                NcBox(wnd, dc, b.Rect, GetSysColor(COLOR_BTNFACE));
+                continue;
+            }
+            UINT state = b.Kind;
+            if (w->NcPressed == b.Hit) state |= DFCS_PUSHED;
+            if (!b.Enabled) state |= DFCS_INACTIVE;
+            WinDCHooks().DrawCaptionButton(wnd, dc, b.Rect, state);
+        }
         if (WinDCHooks().DrawCaptionText && !w->Text.empty()) {
             int right = l.Caption.Right - 2;
             for (const TRect& b : {l.Close, l.Max, l.Min})
                 if (!b.IsEmpty() && b.Left < right) right = b.Left - 2;
             TRect title{l.Caption.Left + 4, l.Caption.Top, right, l.Caption.Bottom};
             if (!title.IsEmpty())
-                WinDCHooks().DrawCaptionText(wnd, dc, title, w->Text.c_str(),
-                                             GetSysColor(w->NcActive ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+                WinDCHooks().DrawCaptionText(
+                    wnd, dc, title, w->Text.c_str(),
+                    GetSysColor(w->NcActive ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         }
     }
     PaintScrollBars(wnd, dc);
@@ -183,50 +205,76 @@ static void RedrawFrame(HWND wnd) {
         PaintDefaultFrame(wnd, nullptr);
 }
 
-void RunSizeMoveLoop(HWND wnd, UINT cmd, POINT) {
+// The loop follows the points the input carried (the press, each move, the release), never the
+// cursor read later: a quick drag arrives as a batch of input before the loop runs. A loop a
+// button press started ends when that button is up, even when its release went elsewhere
+// because the loop had not taken the capture yet.
+void RunSizeMoveLoop(HWND wnd, UINT cmd, POINT given) {
     TWnd* w = Find(wnd);
     if (!w) return;
     UINT kind = cmd & 0xFFF0, edge = cmd & 0x000F;
     if (kind == SC_MOVE && (w->Style & WS_MAXIMIZE)) return;
     if (kind == SC_SIZE && (!(w->Style & WS_THICKFRAME) || (w->Style & WS_MAXIMIZE) || edge == 0)) return;
     const TRect start = w->Rect; // parent coordinates
+    const MSG trigger = CurrentQueue().LastMsg;
+    const bool byButton = trigger.message == WM_NCLBUTTONDOWN || trigger.message == WM_LBUTTONDOWN;
     POINT cur0;
-    GetCursorPos(&cur0);
+    if (given.X || given.Y)
+        cur0 = given;
+    else if (byButton)
+        cur0 = trigger.pt;
+    else
+        GetCursorPos(&cur0);
     SetCapture(wnd);
     SendMessage(wnd, WM_ENTERSIZEMOVE, 0, 0);
     TPoint po = w->Parent ? ScreenOrigin(w->Parent) : TPoint{};
     if (TWnd* p = Find(w->Parent)) po.X += p->Client.Left, po.Y += p->Client.Top;
+    auto track = [&](POINT cur) {
+        int dx = cur.X - cur0.X, dy = cur.Y - cur0.Y;
+        TRect r = OffsetRectBy(start, po.X, po.Y); // screen
+        if (kind == SC_MOVE) {
+            r = OffsetRectBy(r, dx, dy);
+            SendMessage(wnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+        } else {
+            if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) r.Left += dx;
+            if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT) r.Right += dx;
+            if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) r.Top += dy;
+            if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT) r.Bottom += dy;
+            SendMessage(wnd, WM_SIZING, edge, reinterpret_cast<LPARAM>(&r));
+        }
+        if (!Find(wnd)) return false;
+        SetWindowPos(wnd, nullptr, r.Left - po.X, r.Top - po.Y, r.Width(), r.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE | (kind == SC_MOVE ? SWP_NOSIZE : 0));
+        return Find(wnd) != nullptr;
+    };
     MSG msg;
     bool quit = false;
     while (GetCapture() == wnd) {
-        if (!GetMessage(&msg, nullptr, 0, 0)) {
+        // Released already: what is queued up to the release still counts, then the release point.
+        const bool released = byButton && !(GetAsyncKeyState(VK_LBUTTON) & 0x8000);
+        if (released) {
+            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (!track(State().LeftUpPos)) return;
+                break;
+            }
+            if (msg.message == WM_QUIT) {
+                quit = true;
+                break;
+            }
+        } else if (!GetMessage(&msg, nullptr, 0, 0)) {
             quit = true;
             break;
         }
         if (!Find(wnd)) return;
         UINT m = msg.message;
         if (m == WM_MOUSEMOVE || m == WM_NCMOUSEMOVE) {
-            POINT cur;
-            GetCursorPos(&cur);
-            int dx = cur.X - cur0.X, dy = cur.Y - cur0.Y;
-            TRect r = OffsetRectBy(start, po.X, po.Y); // screen
-            if (kind == SC_MOVE) {
-                r = OffsetRectBy(r, dx, dy);
-                SendMessage(wnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
-            } else {
-                if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) r.Left += dx;
-                if (edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT) r.Right += dx;
-                if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) r.Top += dy;
-                if (edge == WMSZ_BOTTOM || edge == WMSZ_BOTTOMLEFT || edge == WMSZ_BOTTOMRIGHT)
-                    r.Bottom += dy;
-                SendMessage(wnd, WM_SIZING, edge, reinterpret_cast<LPARAM>(&r));
-            }
-            if (!Find(wnd)) return;
-            SetWindowPos(wnd, nullptr, r.Left - po.X, r.Top - po.Y, r.Width(), r.Height(),
-                         SWP_NOZORDER | SWP_NOACTIVATE | (kind == SC_MOVE ? SWP_NOSIZE : 0));
+            if (!track(msg.pt)) return;
             continue;
         }
-        if (m == WM_LBUTTONUP || m == WM_NCLBUTTONUP) break;
+        if (m == WM_LBUTTONUP || m == WM_NCLBUTTONUP) {
+            if (!track(msg.pt)) return;
+            break;
+        }
         if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
             if (msg.wParam == VK_ESCAPE) {
                 SetWindowPos(wnd, nullptr, start.Left, start.Top, start.Width(), start.Height(),
@@ -256,6 +304,8 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_NCCREATE: {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
         if (cs && cs->lpszName && !IS_INTATOM(cs->lpszName)) w->Text = cs->lpszName;
+        // The native window exists already; it learns its name here.
+        if (w->Native && Backend()) Backend()->TitleNative(*w);
         return TRUE;
     }
     case WM_NCCALCSIZE:
@@ -275,10 +325,9 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (limited) {
             TPoint top = ScreenOrigin(TopLevelOf(wnd));
             clip.Offset(-top.X, -top.Y);
-            gNcClip = &clip;
         }
+        TemporaryChange ncClip(gNcClip, limited ? &clip : nullptr);
         PaintDefaultFrame(wnd, nullptr);
-        gNcClip = nullptr;
         return 0;
     }
     case WM_NCACTIVATE:
@@ -446,12 +495,16 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
                                lParam);
         if (hit == HTVSCROLL || hit == HTHSCROLL)
             return DefScrollBarClick(wnd, hit, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        if (hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON) w->NcPressed = hit;
+        if (hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON) {
+            w->NcPressed = hit;
+            RedrawFrame(wnd);
+        }
         return 0;
     }
     case WM_NCLBUTTONUP: {
         int hit = static_cast<int>(wParam), pressed = w->NcPressed;
         w->NcPressed = 0;
+        if (pressed) RedrawFrame(wnd);
         if (hit != pressed) return 0;
         if (hit == HTCLOSE)
             SendMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, lParam);

@@ -130,6 +130,7 @@ static void RouteMouse(TMouseKind kind, TWinMouseButton button, TPoint screen) {
                                               : VK_MBUTTON;
     if (kind == TMouseKind::Down) s.Keys[vk] = static_cast<Byte>((s.Keys[vk] ^ 1) | 0x80);
     if (kind == TMouseKind::Up) s.Keys[vk] &= 0x7F;
+    if (kind == TMouseKind::Up && button == TWinMouseButton::Left) s.LeftUpPos = screen;
     int hit;
     HWND under = HitWindow(screen, hit);
     s.MouseWnd = under;

@@ -1,7 +1,7 @@
 #pragma once
 // Window message numbers, one table for the whole layer. Numbers from WM_USER ($400) up
 // belong to the windows that define them; the control framework's own start at CM_BASE.
-#include "win/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "rtl/Hooks.h"
+#include "rtl/ScopeGuard.h"
 #include "rtl/Threads.h"
 #include "win/Internal.h"
 
@@ -167,10 +168,7 @@ static thread_local int gPumping = 0;
 
 void PumpBackend() {
     if (!WinIsMainThread() || gPumping || !Backend()) return;
-    struct TGuard {
-        TGuard() { gPumping++; }
-        ~TGuard() { gPumping--; }
-    } guard;
+    TemporaryChange pumping(gPumping, gPumping + 1);
     Backend()->PumpEvents();
 }
 

@@ -37,7 +37,10 @@ struct TBarGeometry {
     bool Scroll = false;
 };
 
-static TBarGeometry Geometry(const SCROLLINFO& si, int length, bool tracking) {
+// Which position places the thumb: the settled one, or the one a drag is at.
+enum class TThumbAt { Position, TrackPosition };
+
+static TBarGeometry Geometry(const SCROLLINFO& si, int length, TThumbAt at) {
     TBarGeometry g;
     g.Length = length;
     g.Arrow = std::min(GetSystemMetrics(SM_CXHSCROLL), length / 2);
@@ -47,7 +50,7 @@ static TBarGeometry Geometry(const SCROLLINFO& si, int length, bool tracking) {
     g.Thumb = GetSystemMetrics(SM_CXHTHUMB);
     if (si.nPage) g.Thumb = std::max(MulDiv(static_cast<int>(si.nPage), g.Track, range), 8);
     g.Thumb = std::min(g.Thumb, g.Track);
-    int pos = tracking ? si.nTrackPos : si.nPos;
+    int pos = at == TThumbAt::TrackPosition ? si.nTrackPos : si.nPos;
     int span = range - static_cast<int>(si.nPage ? si.nPage : 1);
     g.ThumbPos = span > 0 ? std::min(MulDiv(pos - si.nMin, g.Track - g.Thumb, span), g.Track - g.Thumb) : 0;
     return g;
@@ -60,7 +63,7 @@ void PaintScrollBars(HWND wnd, HDC dc) {
     auto bar = [&](const TRect& r, int which) {
         if (r.IsEmpty()) return;
         bool vertical = which == SB_VERT;
-        TBarGeometry g = Geometry(w->Scroll[which], vertical ? r.Height() : r.Width(), false);
+        TBarGeometry g = Geometry(w->Scroll[which], vertical ? r.Height() : r.Width(), TThumbAt::Position);
         NcFill(wnd, dc, r, GetSysColor(COLOR_SCROLLBAR));
         auto part = [&](int from, int len) {
             return vertical ? TRect{r.Left, r.Top + from, r.Right, r.Top + from + len}
@@ -99,7 +102,7 @@ LRESULT DefScrollBarClick(HWND wnd, int hit, POINT screen) {
     TPoint o = ScreenOrigin(wnd);
     int along = which == SB_VERT ? screen.Y - o.Y - r.Top : screen.X - o.X - r.Left;
     int length = which == SB_VERT ? r.Height() : r.Width();
-    TBarGeometry g = Geometry(si, length, false);
+    TBarGeometry g = Geometry(si, length, TThumbAt::Position);
     UINT scrollMsg = which == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
     int code;
     if (along < g.Arrow)

@@ -3,7 +3,7 @@
 // against. Texts are UTF-8. All calls have C names and default visibility: the scroll-bar state
 // calls and DispatchMessage are redirected in-process by the skinned scroll bars.
 #include "win/Messages.h"
-#include "win/WinConsts.h"
+#include "wintypes/WinConsts.h"
 
 extern "C" {
 

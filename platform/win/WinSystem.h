@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "gdi/Surface.h"
+#include "wintypes/Surface.h"
 #include "win/Region.h"
-#include "win/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 enum class TWinBackendKind { Auto, Headless, X11 };
 
@@ -60,6 +60,9 @@ struct TWinDCHooks {
     void (*FillDCRect)(HDC dc, const TRect& rect, COLORREF color) = nullptr;
     // Draws the default caption's title, in window coordinates; a null DC means the window's own.
     void (*DrawCaptionText)(HWND wnd, HDC dc, const TRect& rect, const char* text, COLORREF color) = nullptr;
+    // Draws a default caption button (DFCS_CAPTIONCLOSE and its siblings with DFCS_PUSHED or
+    // DFCS_INACTIVE), in window coordinates; a null DC means the window's own.
+    void (*DrawCaptionButton)(HWND wnd, HDC dc, const TRect& rect, UINT state) = nullptr;
 };
 TWinDCHooks& WinDCHooks();
 // Native forms of the region calls, for code that holds our rectangle lists.

@@ -591,15 +591,17 @@ DWORD GetWindowThreadProcessId(HWND wnd, DWORD* processId) {
     return w ? w->ThreadId : 0;
 }
 
-static ATOM PropAtom(const char* name, bool add) {
+enum class TAtomLookup { Find, Add };
+
+static ATOM PropAtom(const char* name, TAtomLookup lookup) {
     if (!name) return 0;
     if (IS_INTATOM(name)) return static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
-    return add ? GlobalAddAtom(name) : GlobalFindAtom(name);
+    return lookup == TAtomLookup::Add ? GlobalAddAtom(name) : GlobalFindAtom(name);
 }
 
 BOOL SetProp(HWND wnd, const char* name, HANDLE data) {
     TWnd* w = Find(wnd);
-    ATOM a = w ? PropAtom(name, true) : 0;
+    ATOM a = w ? PropAtom(name, TAtomLookup::Add) : 0;
     if (!a) return FALSE;
     std::lock_guard lock(State().Lock);
     w->Props[a] = data;
@@ -608,7 +610,7 @@ BOOL SetProp(HWND wnd, const char* name, HANDLE data) {
 
 HANDLE GetProp(HWND wnd, const char* name) {
     TWnd* w = Find(wnd);
-    ATOM a = w ? PropAtom(name, false) : 0;
+    ATOM a = w ? PropAtom(name, TAtomLookup::Find) : 0;
     if (!a) return nullptr;
     std::lock_guard lock(State().Lock);
     auto it = w->Props.find(a);
@@ -617,7 +619,7 @@ HANDLE GetProp(HWND wnd, const char* name) {
 
 HANDLE RemoveProp(HWND wnd, const char* name) {
     TWnd* w = Find(wnd);
-    ATOM a = w ? PropAtom(name, false) : 0;
+    ATOM a = w ? PropAtom(name, TAtomLookup::Find) : 0;
     if (!a) return nullptr;
     std::lock_guard lock(State().Lock);
     auto it = w->Props.find(a);

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "foundation/BuiltInForms.h"
 #include "foundation/FormXML.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/Classes.h"
 #include "rtl/Writer.h"
+#include "skin/FSHintWindow.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
 #include "tests/platform/vcl/VclTestInput.h"
@@ -25,8 +27,10 @@ class TRecordingForm : public TSkinForm {
 public:
     explicit TRecordingForm(TComponent* Owner) : TSkinForm(Owner) {}
     std::vector<WPARAM> Commands;
+    std::function<void()> OnPoke; // run on WM_USER + 5
     void WndProc(TMessage& M) override {
         if (M.Msg == WM_SYSCOMMAND) Commands.push_back(M.WParam & 0xFFF0);
+        if (M.Msg == WM_USER + 5 && OnPoke) OnPoke();
         TSkinForm::WndProc(M);
     }
 };
@@ -118,6 +122,7 @@ TEST_F(SkinFormTest, HitCodesOverFrameCaptionButtonsAndCorners) {
     auto [xx, xy] = centre(f->MaxButton);
     const TCase cases[] = {
         {150, top + 10, HTCAPTION},
+        {150, top + f->NCMetrics()->CaptionHeight() - 1, HTCAPTION}, // the band begins below the top frame
         {cx, cy, HTCLOSE},
         {mx, my, HTMINBUTTON},
         {xx, xy, HTMAXBUTTON},
@@ -266,6 +271,142 @@ TEST_F(SkinFormTest, FormFilesAndTheBuiltInForm) {
     }
     cleanup();
     UnregisterBuiltInForms(&entry, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FSHintWindow, HintsStayOnTheDesktopAndGrowByFour) {
+    const TRect desk(0, 0, 1024, 768);
+    struct TCase {
+        TRect In, Out;
+    };
+    const TCase cases[] = {
+        {TRect(100, 100, 200, 120), TRect(100, 100, 200, 124)},
+        {TRect(1000, 100, 1100, 120), TRect(924, 100, 1024, 124)},
+        {TRect(100, 760, 200, 780), TRect(100, 744, 200, 768)},
+        {TRect(-30, -60, 70, -40), TRect(0, 0, 100, 24)},
+    };
+    for (const TCase& c : cases) {
+        TRect r = TFSHintWindow::PlaceOnDesktop(c.In, desk);
+        EXPECT_EQ(r, c.Out) << c.In.Left << "," << c.In.Top;
+    }
+}
+
+TEST_F(SkinFormTest, TheHintWindowClassIsTheSkinnedOne) {
+    InstallFSHintWindow();
+    std::unique_ptr<THintWindow> h(Application->HintWindowClass(nullptr));
+    EXPECT_NE(dynamic_cast<TFSHintWindow*>(h.get()), nullptr);
+    h->ActivateHint(TRect(1000, 10, 1100, 30), "Close");
+    EXPECT_EQ(h->BoundsRect().Right, Screen->DesktopRect().Right);
+    EXPECT_EQ(h->Height(), 24);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, DockingSnapsNearTheEdgesAndSlidesLeavingAStrip) {
+    TRecordingForm* f = Open();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfo(MonitorFromWindow(f->Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+    const int right = mi.rcMonitor.Right, w = f->Width();
+    struct TCase {
+        int Left, Top, WantLeft, WantTop;
+        TAutoDockPos Pos;
+    };
+    const TCase cases[] = {
+        {right - w - 9, 200, right - w, 200, dpRight},
+        {right - w - 10, 200, right - w - 10, 200, dpNone},
+        {5, 200, 0, 200, dpLeft},
+        {5, 3, 0, 0, dpTop}, // a corner docks to the later edge
+    };
+    for (const TCase& c : cases) {
+        f->DockPos = dpNone;
+        int l = c.Left, t = c.Top;
+        f->SnapToScreenEdges(l, t);
+        EXPECT_EQ(l, c.WantLeft);
+        EXPECT_EQ(t, c.WantTop);
+        EXPECT_EQ(f->DockPos, c.Pos) << c.Left << "," << c.Top;
+    }
+    f->SetBounds(right - w, 200, w, f->Height());
+    f->DockPos = dpRight;
+    f->AnimateDock(true);
+    EXPECT_TRUE(f->DockedHidden());
+    EXPECT_EQ(f->Left(), right - 2);
+    // The cursor on the strip brings it back at the next tick.
+    SetCursorPos(right - 1, 250);
+    f->DockTick();
+    EXPECT_FALSE(f->DockedHidden());
+    EXPECT_EQ(f->Left(), right - w);
+    // Maximised, it never slides.
+    ShowWindow(f->Handle(), SW_MAXIMIZE);
+    f->DockPos = dpRight;
+    f->AnimateDock(true);
+    EXPECT_FALSE(f->DockedHidden());
+}
+
+TEST_F(SkinFormTest, OwnedPopupsAreCentredInsideTheWorkArea) {
+    TRecordingForm* f = Open();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PopupTest";
+    RegisterClass(&wc);
+    HWND popup =
+        CreateWindowEx(0, "PopupTest", "", WS_POPUP, 0, 0, 200, 100, f->Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    TBaseForm::CenterOwnedWindow(f->Handle(), popup);
+    RECT r;
+    GetWindowRect(popup, &r);
+    EXPECT_EQ(r.Left, 100 + (400 - 200) / 2);
+    EXPECT_EQ(r.Top, 80 + (300 - 100) / 2);
+    f->SetBounds(-300, -200, 400, 300);
+    TBaseForm::CenterOwnedWindow(f->Handle(), popup);
+    GetWindowRect(popup, &r);
+    RECT work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(r.Left, work.Left);
+    EXPECT_EQ(r.Top, work.Top);
+    DestroyWindow(popup);
+}
+
+TEST_F(SkinFormTest, AModalFormDisablesItsOwnerFormAndEnablesItAfter) {
+    TRecordingForm* owner = Open();
+    auto modal = std::make_unique<TRecordingForm>(owner);
+    modal->SetBounds(150, 120, 240, 160);
+    modal->AfterConstruction();
+    bool ownerEnabledDuring = true;
+    modal->OnPoke = [&] {
+        ownerEnabledDuring = IsWindowEnabled(owner->Handle());
+        modal->SetModalResult(mrOk);
+    };
+    PostMessage(modal->Handle(), WM_USER + 5, 0, 0);
+    EXPECT_EQ(modal->ShowModal(), mrOk);
+    EXPECT_FALSE(ownerEnabledDuring);
+    EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+    EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtr(modal->Handle(), GWL_HWNDPARENT)), owner->Handle());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, AnExtendedFrameSkinsTheClientBand) {
+    TRecordingForm* f = Open();
+    f->SetColor(static_cast<TColor>(0x0000FF)); // a red client where the skin leaves it
+    EXPECT_FALSE(f->HasSkinnedClient());
+    f->ExtendFrame()->SetTop(20);
+    EXPECT_TRUE(f->HasSkinnedClient());
+    EXPECT_FALSE(f->FullSkin());
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_NE(VclTestPixel(f->Handle(), 100, 5), 0xFF0000u);  // the band: the frame image
+    EXPECT_EQ(VclTestPixel(f->Handle(), 100, 60), 0xFF0000u); // below it: the form's colour
+    f->ExtendFrame()->SetTop(-1);
+    EXPECT_TRUE(f->FullSkin());
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_NE(VclTestPixel(f->Handle(), 100, 60), 0xFF0000u);
 }
 
 } // namespace

@@ -132,14 +132,21 @@ void TX11Backend::CreateNative(TWnd& w) {
     long version = 5;
     XChangeProperty(Dpy, n->Win, A.XdndAware, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&version), 1);
-    XSizeHints hints{};
-    hints.flags = USPosition | PPosition;
-    hints.x = w.Rect.Left, hints.y = w.Rect.Top;
-    XSetWMNormalHints(Dpy, n->Win, &hints);
+    PositionHints(*n, w);
     ByWindow[n->Win] = n;
     w.Native = n;
     TitleNative(w);
     if (w.Shape) ShapeNative(w);
+}
+
+// The position is the program's choice, never the user's (USPosition would tell the window
+// manager that someone asked for it); it is sent again when the window is shown, where the
+// program has placed it by then.
+void TX11Backend::PositionHints(TNative& n, const TWnd& w) {
+    XSizeHints hints{};
+    hints.flags = PPosition;
+    hints.x = w.Rect.Left, hints.y = w.Rect.Top;
+    XSetWMNormalHints(Dpy, n.Win, &hints);
 }
 
 void TX11Backend::FreeImage(TNative& n) {
@@ -172,6 +179,7 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
     if (!n || n->Mapped == visible) return;
     n->Mapped = visible;
     if (visible) {
+        PositionHints(*n, w);
         XMapRaised(Dpy, n->Win);
         XMoveWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top);
     } else {
@@ -246,6 +254,7 @@ void TX11Backend::TitleNative(TWnd& w) {
     if (w.ExStyle & WS_EX_TOOLWINDOW)
         XChangeProperty(Dpy, n->Win, A.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&A.NetWmWindowTypeUtility), 1);
+    XFlush(Dpy);
 }
 
 bool TX11Backend::EnsureImage(TNative& n, int width, int height) {

@@ -85,6 +85,7 @@ public:
 private:
     void Handle(XEvent& e);
     void FreeImage(TNative& n);
+    void PositionHints(TNative& n, const TWnd& w);
     bool EnsureImage(TNative& n, int width, int height);
     void AnswerSelection(const XSelectionRequestEvent& r);
     std::map<uintptr_t, Cursor> FCursors;

@@ -246,3 +246,88 @@ TEST(FrameControls, EdgesAndButtonsPaintInsideTheirRectangle) {
         EXPECT_NE(d.At(15, 15), RGB(1, 2, 3)) << s;
     }
 }
+
+// The marks of the caption buttons (the default frame and skinned controls draw them), in the
+// button text colour on a raised face.
+TEST(FrameControls, CaptionButtonsCarryTheirMarks) {
+    struct TCase {
+        uint32_t State;
+        const char* Map;
+    } cases[] = {{DFCS_CAPTIONCLOSE, "................\n"
+                                     "................\n"
+                                     "...##......##...\n"
+                                     "....##....##....\n"
+                                     ".....##..##.....\n"
+                                     "......####......\n"
+                                     ".......##.......\n"
+                                     "......####......\n"
+                                     ".....##..##.....\n"
+                                     "....##....##....\n"
+                                     "...##......##...\n"
+                                     "................\n"
+                                     "................\n"
+                                     "................\n"},
+                 {DFCS_CAPTIONMIN, "................\n"
+                                   "................\n"
+                                   "................\n"
+                                   "................\n"
+                                   "................\n"
+                                   "................\n"
+                                   "................\n"
+                                   "................\n"
+                                   "................\n"
+                                   "....#######.....\n"
+                                   "....#######.....\n"
+                                   "................\n"
+                                   "................\n"
+                                   "................\n"},
+                 {DFCS_CAPTIONMAX, "................\n"
+                                   "................\n"
+                                   "...##########...\n"
+                                   "...##########...\n"
+                                   "...#........#...\n"
+                                   "...#........#...\n"
+                                   "...#........#...\n"
+                                   "...#........#...\n"
+                                   "...#........#...\n"
+                                   "...#........#...\n"
+                                   "...#........#...\n"
+                                   "...##########...\n"
+                                   "................\n"
+                                   "................\n"},
+                 {DFCS_CAPTIONRESTORE, "................\n"
+                                       "................\n"
+                                       "......#######...\n"
+                                       "......#######...\n"
+                                       "......#.....#...\n"
+                                       "...#######..#...\n"
+                                       "...#######..#...\n"
+                                       "...#.....#..#...\n"
+                                       "...#.....####...\n"
+                                       "...#.....#......\n"
+                                       "...#.....#......\n"
+                                       "...#######......\n"
+                                       "................\n"
+                                       "................\n"}};
+    for (const TCase& c : cases) {
+        TTestCanvas d(16, 14, RGB(1, 2, 3));
+        RECT b{0, 0, 16, 14};
+        EXPECT_TRUE(DrawFrameControl(d.DC, &b, DFC_CAPTION, c.State));
+        EXPECT_EQ(d.Map(GdiSysColor(COLOR_BTNTEXT)), c.Map) << c.State;
+        EXPECT_EQ(d.At(0, 0), GdiSysColor(COLOR_3DLIGHT)) << c.State;
+        EXPECT_EQ(d.At(2, 11), GdiSysColor(COLOR_BTNFACE)) << c.State;
+
+        // Pressed: the mark moves down and right by one; unavailable: greyed, no text colour.
+        TTestCanvas pushed(16, 14, RGB(1, 2, 3)), inactive(16, 14, RGB(1, 2, 3));
+        DrawFrameControl(pushed.DC, &b, DFC_CAPTION, c.State | DFCS_PUSHED);
+        DrawFrameControl(inactive.DC, &b, DFC_CAPTION, c.State | DFCS_INACTIVE);
+        for (int y = 2; y < 12; ++y)
+            for (int x = 2; x < 14; ++x) {
+                bool mark = d.At(x, y) == GdiSysColor(COLOR_BTNTEXT);
+                EXPECT_EQ(pushed.At(x + 1, y + 1) == GdiSysColor(COLOR_BTNTEXT), mark)
+                    << c.State << " " << x << "," << y;
+                EXPECT_EQ(inactive.At(x, y) == GdiSysColor(COLOR_3DSHADOW), mark)
+                    << c.State << " " << x << "," << y;
+            }
+    }
+}

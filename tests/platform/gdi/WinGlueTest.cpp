@@ -5,6 +5,24 @@
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
 
+namespace {
+// A shown top-level window with the default frame, its frame painted (the layer started
+// headless with the drawing hooks).
+HWND MakeFramedWindow(const char* title) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); };
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = "FramedTest";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "FramedTest", title, WS_OVERLAPPEDWINDOW, 10, 10, 300, 120, nullptr, nullptr, nullptr,
+                            nullptr);
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+    SendMessage(w, WM_NCPAINT, 1, 0);
+    return w;
+}
+} // namespace
+
 TEST(WinGlue, PaintContextsAndRegionsForTheWindowLayer) {
     InstallGdiWindowHooks();
     TWinDCHooks& h = WinDCHooks();
@@ -37,17 +55,8 @@ TEST(WinGlue, PaintContextsAndRegionsForTheWindowLayer) {
 TEST(WinGlue, DefaultCaptionDrawsTheTitle) {
     WinStartup(TWinBackendKind::Headless);
     InstallGdiWindowHooks();
-    WNDCLASS wc;
-    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT { return DefWindowProc(w, m, wp, lp); };
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = "CaptionTest";
-    RegisterClass(&wc);
     auto countTitlePixels = [](const char* title) {
-        HWND w = CreateWindowEx(0, "CaptionTest", title, WS_OVERLAPPEDWINDOW, 10, 10, 300, 120, nullptr, nullptr,
-                                nullptr, nullptr);
-        ShowWindow(w, SW_SHOW);
-        UpdateWindow(w);
-        SendMessage(w, WM_NCPAINT, 1, 0);
+        HWND w = MakeFramedWindow(title);
         TSurface* s = GetWindowSurface(w);
         int found = 0;
         uint32_t text = GetSysColor(COLOR_CAPTIONTEXT);
@@ -62,5 +71,37 @@ TEST(WinGlue, DefaultCaptionDrawsTheTitle) {
     };
     EXPECT_GT(countTitlePixels("Video Converter"), 20);
     EXPECT_EQ(countTitlePixels(""), 0);
+    WinShutdown();
+}
+
+TEST(WinGlue, DefaultCaptionButtonsCarryMarks) {
+    WinStartup(TWinBackendKind::Headless);
+    InstallGdiWindowHooks();
+    HWND w = MakeFramedWindow("");
+    // Mark pixels (button text colour) over each button, found by its hit code.
+    auto markPixels = [&](int hit) {
+        TSurface* s = GetWindowSurface(w);
+        uint32_t text = GetSysColor(COLOR_BTNTEXT);
+        uint32_t want = ((text & 0xFF) << 16) | (text & 0xFF00) | ((text >> 16) & 0xFF);
+        RECT wr;
+        GetWindowRect(w, &wr);
+        int found = 0;
+        for (int y = 0; s && y < 40; ++y)
+            for (int x = 0; x < s->Width(); ++x)
+                if (SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(wr.Left + x, wr.Top + y)) == hit &&
+                    (s->Pixel(x, y) & 0xFFFFFF) == want)
+                    ++found;
+        return found;
+    };
+    const int close = markPixels(HTCLOSE), max = markPixels(HTMAXBUTTON), min = markPixels(HTMINBUTTON);
+    EXPECT_GT(close, 10);
+    EXPECT_GT(max, 10);
+    EXPECT_GT(min, 4);
+    EXPECT_NE(close, max);
+    ShowWindow(w, SW_MAXIMIZE);
+    SendMessage(w, WM_NCPAINT, 1, 0);
+    EXPECT_GT(markPixels(HTMAXBUTTON), 10);
+    EXPECT_NE(markPixels(HTMAXBUTTON), max); // the restore mark
+    DestroyWindow(w);
     WinShutdown();
 }

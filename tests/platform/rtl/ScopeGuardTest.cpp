@@ -20,6 +20,18 @@ TEST(ScopeGuard, RunsOnNormalExitAndOnThrow) {
     EXPECT_EQ(calls, 2);
 }
 
+// An undo that raises: out of a normal exit it raises; during another error the first error wins.
+TEST(ScopeGuard, UndoErrorsRaiseOnlyOnANormalExit) {
+    auto failingUndo = [] { throw std::runtime_error("undo"); };
+    EXPECT_THROW({ ScopeGuard guard(failingUndo); }, std::runtime_error);
+    EXPECT_THROW(
+        {
+            ScopeGuard guard(failingUndo);
+            throw std::logic_error("work");
+        },
+        std::logic_error);
+}
+
 TEST(ScopeGuard, DisarmedGuardDoesNothing) {
     int calls = 0;
     {

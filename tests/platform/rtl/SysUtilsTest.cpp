@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
@@ -84,6 +85,20 @@ TEST(Strings, CaseAndTrim) {
     EXPECT_EQ(Pos("z", "abc"), 0);
 }
 
+TEST(Strings, XmlEscapeCoversMarkupQuotesAndLineBreaks) {
+    struct TCase {
+        const char* In;
+        const char* Out;
+    } cases[] = {{"plain", "plain"},
+                 {"a&b<c>d", "a&amp;b&lt;c&gt;d"},
+                 {"say \"it's\"", "say &quot;it&apos;s&quot;"},
+                 {"one\r\ntwo\n\rthree\nfour\rfive", "one&#10;two&#10;three&#10;four&#10;five"},
+                 {"\n\n", "&#10;&#10;"},
+                 {"", ""}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(XmlEscape(c.In), c.Out) << c.In;
+}
+
 TEST(Unicode, Utf16RoundTripAndCut) {
     std::string s = "a\xC3\xA9\xF0\x9F\x8E\xAC"; // a, e-acute, clapper board (surrogate pair)
     std::u16string w = Utf8ToUtf16(s);
@@ -91,4 +106,36 @@ TEST(Unicode, Utf16RoundTripAndCut) {
     EXPECT_EQ(Utf16ToUtf8(w), s);
     EXPECT_EQ(CutToUtf16Units(s, 3), "a\xC3\xA9"); // never half a pair
     EXPECT_EQ(CutToUtf16Units(s, 4), s);
+}
+
+TEST(Affine, ProductTakesAPointThroughFirstThenThen) {
+    const TAffine<double> scale{2, 0, 0, 3, 0, 0}, move{1, 0, 0, 1, 10, 20}, turn{0, 1, -1, 0, 0, 0};
+    auto apply = [](const TAffine<double>& m, double x, double y) {
+        return std::pair{x * m.M11 + y * m.M21 + m.Dx, x * m.M12 + y * m.M22 + m.Dy};
+    };
+    EXPECT_EQ(apply(AffineProduct(scale, move), 1, 1), (std::pair{12.0, 23.0}));
+    EXPECT_EQ(apply(AffineProduct(move, scale), 1, 1), (std::pair{22.0, 63.0}));
+    EXPECT_EQ(apply(AffineProduct(turn, move), 1, 0), (std::pair{10.0, 21.0}));
+    EXPECT_EQ(apply(AffineProduct(TAffine<double>{}, turn), 5, 7), apply(turn, 5, 7));
+}
+
+// The source raster "abc/def" (3 x 2) turned and mirrored, row by row.
+TEST(RotateFlip, EachTypeMapsTheRaster) {
+    const char src[] = "abcdef";
+    const char* want[] = {"abc/def", "da/eb/fc", "fed/cba", "cf/be/ad",
+                          "cba/fed", "fc/eb/da", "def/abc", "ad/be/cf"};
+    for (int t = 0; t < 8; ++t) {
+        bool swap = t & 1;
+        int w = swap ? 2 : 3, h = swap ? 3 : 2;
+        std::string got;
+        for (int y = 0; y < h; ++y) {
+            if (y) got += '/';
+            for (int x = 0; x < w; ++x) {
+                int sx, sy;
+                RotateFlipSource(static_cast<TRotateFlip>(t), x, y, 3, 2, sx, sy);
+                got += src[sy * 3 + sx];
+            }
+        }
+        EXPECT_EQ(got, want[t]) << t;
+    }
 }

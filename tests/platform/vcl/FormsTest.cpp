@@ -1,4 +1,7 @@
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VclFixture.h"
@@ -383,4 +386,27 @@ TEST_F(VclTest, MainWindowHooksAndMenuShortcuts) {
     Application->ProcessMessages();
     EXPECT_EQ(sink.Saves, 1);
     EXPECT_FALSE(ThemeServices()->ThemesEnabled());
+}
+
+// A stop signal is a close request of the application: its main form closes (and with it the
+// loop ends), as when the user closes the window.
+TEST_F(VclTest, StopSignalsCloseTheMainForm) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        TForm* form = nullptr;
+        Application->ResetTerminated();
+        Application->CreateForm(form);
+        form->Show();
+        AppCloseOnStopSignals();
+        std::raise(sig);
+        // The request arrives from the watcher thread: wait for it (bounded against a hang).
+        for (int i = 0; i < 400 && !Application->Terminated(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Application->ProcessMessages();
+        }
+        EXPECT_TRUE(Application->Terminated()) << sig;
+        // Restarting puts the handlers back for the next signal.
+        AppShutdown();
+        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+        VclTestSetScreen();
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,40 +89,80 @@ bool WaitExit(pid_t Pid, int Polls, int& Status) {
     return false;
 }
 
+// The form is 640 x 480 and centred; its window's id among the root's children and its place,
+// "" when it does not appear within about ten seconds.
+std::string WaitForFormWindow(int& X, int& Y) {
+    for (int i = 0; i < 200; ++i) {
+        std::istringstream tree(RunTool({"xwininfo", "-root", "-children"}));
+        std::string line;
+        while (std::getline(tree, line)) {
+            size_t g = line.find(" 640x480+");
+            if (g == std::string::npos) continue;
+            std::string id;
+            std::istringstream ls(line);
+            ls >> id;
+            std::sscanf(line.c_str() + g, " 640x480+%d+%d", &X, &Y);
+            return id;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+}
+
 const std::string Program = std::string(VC_PROGRAM_DIR) + "/videoconverter";
 } // namespace
 
+// The message names the display tried, or says none was named.
 TEST(VclProgram, WithoutDisplaySaysSoAndFails) {
-    TChild c = Spawn({Program}, CurrentEnv(false));
-    ASSERT_GT(c.Pid, 0);
-    std::string out = ReadAll(c.Out);
-    int status = 0;
-    ASSERT_TRUE(WaitExit(c.Pid, 200, status));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_NE(out.find("display"), std::string::npos) << out;
+    struct TCase {
+        const char* Display;
+        const char* Says;
+    } cases[] = {{nullptr, "DISPLAY is not set"}, {":987", "DISPLAY is \":987\""}};
+    for (const TCase& c : cases) {
+        std::vector<std::string> env = CurrentEnv(false);
+        if (c.Display) env.push_back(std::string("DISPLAY=") + c.Display);
+        TChild child = Spawn({Program}, env);
+        ASSERT_GT(child.Pid, 0);
+        std::string out = ReadAll(child.Out);
+        int status = 0;
+        ASSERT_TRUE(WaitExit(child.Pid, 200, status));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        EXPECT_NE(out.find("no display could be opened"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.Says), std::string::npos) << out;
+    }
+}
+
+// A stop signal closes the window and the program ends through its stop sequence (exit code 0,
+// not killed by the signal).
+TEST(VclProgram, StopSignalsCloseTheProgramCleanly) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    for (int sig : {SIGTERM, SIGINT}) {
+        TChild c = Spawn({Program}, CurrentEnv(true));
+        ASSERT_GT(c.Pid, 0);
+        int x = 0, y = 0;
+        bool shown = !WaitForFormWindow(x, y).empty();
+        kill(c.Pid, sig);
+        int status = 0;
+        bool ended = WaitExit(c.Pid, 200, status);
+        if (!ended) {
+            kill(c.Pid, SIGKILL);
+            waitpid(c.Pid, &status, 0);
+        }
+        std::string out = ReadAll(c.Out);
+        ASSERT_TRUE(shown) << "the program's window did not appear";
+        ASSERT_TRUE(ended) << sig;
+        ASSERT_TRUE(WIFEXITED(status)) << sig << " " << out;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << sig << " " << out;
+    }
 }
 
 TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
     TChild c = Spawn({Program}, CurrentEnv(true));
     ASSERT_GT(c.Pid, 0);
-    // The form is 640 x 480 and centred; find its window among the root's children.
-    std::string id;
     int x = 0, y = 0;
-    for (int i = 0; i < 200 && id.empty(); ++i) {
-        std::istringstream tree(RunTool({"xwininfo", "-root", "-children"}));
-        std::string line;
-        while (std::getline(tree, line)) {
-            size_t g = line.find(" 640x480+");
-            if (g == std::string::npos) continue;
-            std::istringstream ls(line);
-            ls >> id;
-            std::sscanf(line.c_str() + g, " 640x480+%d+%d", &x, &y);
-            break;
-        }
-        if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::string id = WaitForFormWindow(x, y);
     ASSERT_FALSE(id.empty()) << "the program's window did not appear";
     // The first paint may reach the display a little after the window maps: take the
     // screen until the form's pixels are there (bounded against a hang).

@@ -3,7 +3,7 @@
 // own header is kept out of the tests' units (its button names are not the framework's).
 #include <cstdint>
 
-#include "win/WinTypes.h"
+#include "wintypes/WinTypes.h"
 
 // A manual clock for the window layer, and the headless screen's size.
 void VclTestInstallClock();

@@ -79,6 +79,36 @@ TEST_F(WinTest, SizeLoopSendsSizingAndKeepsTheMinimumTrackSize) {
     EXPECT_EQ(r, Rect(100, 100, 300, 220));
 }
 
+// The whole drag is input waiting before the loop starts: its moves and release went to whatever
+// was under the cursor, or nowhere.
+TEST_F(WinTest, QuickDragsMoveAndSizeAndEndAtTheRelease) {
+    const int cy = 100 + 4 + GetSystemMetrics(SM_CYCAPTION) / 2;
+    struct TCase {
+        int X, Y, Dx, Dy;
+        RECT Want;
+    } cases[] = {{150, cy, 200, 150, Rect(300, 250, 600, 450)},   // caption
+                 {398, 298, 250, 180, Rect(100, 100, 650, 480)}}; // bottom-right corner
+    for (const TCase& c : cases) {
+        HWND w = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
+        Pump();
+        WinInjectMouseButton(TWinMouseButton::Left, true, c.X, c.Y);
+        WinInjectMouseMove(c.X + c.Dx / 2, c.Y + c.Dy / 2);
+        WinInjectMouseMove(c.X + c.Dx, c.Y + c.Dy);
+        WinInjectMouseButton(TWinMouseButton::Left, false, c.X + c.Dx, c.Y + c.Dy);
+        Pump();
+        RECT r;
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r, c.Want) << c.X << "," << c.Y;
+        EXPECT_EQ(GetCapture(), nullptr);
+        // Plain motion afterwards changes nothing.
+        WinInjectMouseMove(c.X + c.Dx + 40, c.Y + c.Dy + 30);
+        Pump();
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r, c.Want) << c.X << "," << c.Y;
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(WinTest, EscapeCancelsTheMoveLoop) {
     HWND w = MakeTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200);
     Pump();

@@ -34,9 +34,11 @@ bool RunProgram(std::vector<std::string> args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Pumps our loop (and an optional extra step) until the condition holds or five seconds pass.
-bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& extra = nullptr) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// Pumps our loop (and an optional extra step) until the condition holds or the time (five
+// seconds unless told) passes.
+bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& extra = nullptr,
+               int limitMs = 5000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
@@ -293,4 +295,70 @@ TEST_F(X11Test, ClipboardTextGoesBothWays) {
     EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(got))), u"from them \u20AC");
     XDestroyWindow(other, ow);
     XCloseDisplay(other);
+}
+
+namespace {
+std::string TextProperty(Display* d, Window w, const char* name, const char* type) {
+    Atom prop = XInternAtom(d, name, False), want = XInternAtom(d, type, False), got = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, prop, 0, 1024, False, want, &got, &format, &count, &after, &data) != Success)
+        return "<none>";
+    std::string r = data && got == want ? std::string(reinterpret_cast<char*>(data), count) : "<none>";
+    if (data) XFree(data);
+    return r;
+}
+} // namespace
+
+// Window managers and desktop tools read the name from both properties; the position is the
+// program's, not one the user asked for.
+TEST_F(X11Test, TitleReachesTheDisplayAtCreationAndAfterAChange) {
+    A = CreateWindowEx(0, "X11Recorder", "Converter \xC3\xA9", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120, 90, 300,
+                       200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(A);
+    Display* probe = XOpenDisplay(nullptr);
+    ASSERT_TRUE(probe);
+    Window x = static_cast<Window>(WinNativeWindow(A));
+    ASSERT_TRUE(PumpUntil([&] { return TextProperty(probe, x, "_NET_WM_NAME", "UTF8_STRING") != "<none>"; }));
+    EXPECT_EQ(TextProperty(probe, x, "_NET_WM_NAME", "UTF8_STRING"), "Converter \xC3\xA9");
+    EXPECT_EQ(TextProperty(probe, x, "WM_NAME", "STRING").substr(0, 10), "Converter ");
+
+    SetWindowText(A, "Renamed");
+    ASSERT_TRUE(PumpUntil([&] { return TextProperty(probe, x, "WM_NAME", "STRING") == "Renamed"; }));
+    EXPECT_EQ(TextProperty(probe, x, "_NET_WM_NAME", "UTF8_STRING"), "Renamed");
+
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(probe, x, &hints, &supplied));
+    EXPECT_FALSE(hints.flags & USPosition);
+    XCloseDisplay(probe);
+}
+
+// A drag done in one quick motion by another client: the whole drag is waiting before the
+// loop starts.
+TEST_F(X11Test, QuickCaptionAndCornerDragsMoveAndSize) {
+    A = CreateWindowEx(0, "X11Recorder", "drag", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                       nullptr, nullptr, nullptr);
+    ASSERT_TRUE(A);
+    ASSERT_TRUE(PumpUntil([&] { return Painted > 0; }));
+    auto drag = [](int x, int y, int x2, int y2) {
+        return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
+                           "mousemove", std::to_string(x2), std::to_string(y2), "mouseup", "1"});
+    };
+    auto rect = [&] {
+        RECT r;
+        GetWindowRect(A, &r);
+        return r;
+    };
+    const int cy = 100 + 4 + GetSystemMetrics(SM_CYCAPTION) / 2;
+    ASSERT_TRUE(drag(150, cy, 350, cy + 150));
+    EXPECT_TRUE(PumpUntil([&] { return rect() == Rect(300, 250, 600, 450); })) << rect().Left << "," << rect().Top;
+
+    ASSERT_TRUE(drag(598, 448, 700, 520)); // bottom-right corner
+    EXPECT_TRUE(PumpUntil([&] { return rect() == Rect(300, 250, 702, 522); }))
+        << rect().Right << "," << rect().Bottom;
+    ASSERT_TRUE(RunProgram({"xdotool", "mousemove", "760", "580"}));
+    PumpUntil([] { return false; }, nullptr, 300);
+    EXPECT_EQ(rect(), Rect(300, 250, 702, 522));
 }
