@@ -232,7 +232,8 @@ void TFSListItem::SetChecked(bool Value) {
     Update();
 }
 
-static constexpr UINT StateBits[] = {LVIS_CUT, LVIS_DROPHILITED, LVIS_FOCUSED, LVIS_SELECTED, LVIS_ACTIVATING};
+static constexpr UINT StateBits[] = {LVIS_CUT, LVIS_DROPHILITED, LVIS_FOCUSED, LVIS_SELECTED,
+                                     LVIS_ACTIVATING};
 
 bool TFSListItem::GetState(int N) const {
     HWND h = ViewHandle(ListView());
@@ -388,7 +389,8 @@ void TFSListItems::MoveSelected(int To) {
         FList.insert(FList.begin() + To, sel.begin(), sel.end());
     EndUpdate();
     end.Disarm();
-    for (TFSListItem* it : sel) it->SetSelected(true);
+    for (TFSListItem* it : sel)
+        it->SetSelected(true);
 }
 
 void TFSListItems::BeginUpdate() {
@@ -440,7 +442,8 @@ void TFSListItems::Assign(TPersistent* Source) {
     BeginUpdate();
     ScopeGuard end([&] { EndUpdate(); });
     Clear();
-    for (int i = 0; i < s->Count(); ++i) Add()->Assign(s->GetItem(i));
+    for (int i = 0; i < s->Count(); ++i)
+        Add()->Assign(s->GetItem(i));
 }
 
 void TFSListItems::DefineProperties(TFiler* Filer) {
@@ -448,7 +451,8 @@ void TFSListItems::DefineProperties(TFiler* Filer) {
     bool has;
     if (auto* anc = dynamic_cast<TFSListItems*>(Filer->Ancestor())) {
         has = anc->Count() != Count();
-        for (int i = 0; !has && i < Count(); ++i) has = !GetItem(i)->SameAs(*anc->GetItem(i));
+        for (int i = 0; !has && i < Count(); ++i)
+            has = !GetItem(i)->SameAs(*anc->GetItem(i));
     } else {
         has = Count() > 0;
     }
@@ -581,7 +585,8 @@ void TFSListItems::ReadRows(TStream& Stream, bool Wide) {
     bool optional = !Wide && Stream.Position() >= Stream.Size();
     if (optional) return;
     for (TFSListItem* it : rows)
-        for (int s = 0; s < it->SubItems()->Count(); ++s) it->SetSubItemImages(s, ReadValue<int16_t>(Stream));
+        for (int s = 0; s < it->SubItems()->Count(); ++s)
+            it->SetSubItemImages(s, ReadValue<int16_t>(Stream));
 }
 
 void TFSListItems::ReadItemData(TStream& Stream) {
@@ -625,7 +630,9 @@ VC_PUBLISH(TFSListColumn) {
     P.Prop("MaxWidth", &TFSListColumn::MaxWidth, &TFSListColumn::SetMaxWidth).Default(0);
     P.Prop("MinWidth", &TFSListColumn::MinWidth, &TFSListColumn::SetMinWidth).Default(0);
     P.Prop("Tag", &TFSListColumn::Tag, &TFSListColumn::SetTag).Default(0);
-    P.Prop("Width", &TFSListColumn::Width, &TFSListColumn::SetWidth).Default(50).Stored(&TFSListColumn::WidthStored);
+    P.Prop("Width", &TFSListColumn::Width, &TFSListColumn::SetWidth)
+        .Default(50)
+        .Stored(&TFSListColumn::WidthStored);
     P.Prop("SortMark", &TFSListColumn::SortMark, &TFSListColumn::SetSortMark).Default(smsNone);
 }
 
@@ -657,13 +664,15 @@ std::string TFSListColumn::DisplayName() const {
 void TFSListColumn::ChangeStep() {
     bool all = false;
     if (auto* c = dynamic_cast<TFSListColumns*>(Collection()))
-        for (int i = 0; i < c->Count(); ++i) all = all || c->Items(i)->FWidth < 0;
+        for (int i = 0; i < c->Count(); ++i)
+            all = all || c->Items(i)->FWidth < 0;
     Changed(all);
 }
 
 int TFSListColumn::Width() const {
     TFSCustomListView* v = ListView();
-    if (v && v->HandleAllocated() && v->ViewStyle() == vsReport && v->HeaderHandle() && !FAutoSize && FWidth >= 0)
+    if (v && v->HandleAllocated() && v->ViewStyle() == vsReport && v->HeaderHandle() && !FAutoSize &&
+        FWidth >= 0)
         FWidth = static_cast<int>(SendMessage(v->Handle(), LVM_GETCOLUMNWIDTH, FOrderTag, 0));
     return FWidth;
 }
@@ -729,7 +738,8 @@ void TFSListColumn::SetIndex(int32_t Value) {
     auto* c = dynamic_cast<TFSListColumns*>(Collection());
     if (!v || !c || !v->HandleAllocated()) return;
     std::vector<int> order;
-    for (int i = 0; i < c->Count(); ++i) order.push_back(c->Items(i)->FOrderTag);
+    for (int i = 0; i < c->Count(); ++i)
+        order.push_back(c->Items(i)->FOrderTag);
     SendMessage(v->Handle(), LVM_SETCOLUMNORDERARRAY, order.size(), reinterpret_cast<LPARAM>(order.data()));
 }
 

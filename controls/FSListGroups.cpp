@@ -86,7 +86,8 @@ void TFSListGroup::SetGroupID(int Value) {
     if (v && v->HandleAllocated()) SendMessage(v->Handle(), LVM_REMOVEGROUP, FGroupID, 0);
     FGroupID = Value;
     Reinsert();
-    for (TFSListItem* it : rows) it->SetGroupID(Value);
+    for (TFSListItem* it : rows)
+        it->SetGroupID(Value);
 }
 
 TListGroupStateSet TFSListGroup::State() {
@@ -94,8 +95,9 @@ TListGroupStateSet TFSListGroup::State() {
     if (v && v->HandleAllocated()) {
         UINT s = static_cast<UINT>(SendMessage(v->Handle(), LVM_GETGROUPSTATE, FGroupID, ~0u));
         static constexpr std::pair<UINT, TListGroupState> bits[] = {
-            {LVGS_COLLAPSED, lgsCollapsed}, {LVGS_HIDDEN, lgsHidden},     {LVGS_FOCUSED, lgsFocused},
-            {LVGS_SELECTED, lgsSelected},   {LVGS_SUBSETED, lgsSubseted}, {LVGS_SUBSETLINKFOCUSED, lgsSubSetLinkFocused}};
+            {LVGS_COLLAPSED, lgsCollapsed}, {LVGS_HIDDEN, lgsHidden},
+            {LVGS_FOCUSED, lgsFocused},     {LVGS_SELECTED, lgsSelected},
+            {LVGS_SUBSETED, lgsSubseted},   {LVGS_SUBSETLINKFOCUSED, lgsSubSetLinkFocused}};
         for (auto [bit, flag] : bits) {
             if (s & bit)
                 FState.Include(flag);
@@ -126,9 +128,10 @@ void TFSListGroup::Insert() {
     g.pszFooter = FFooter.c_str();
     g.pszSubtitle = FSubtitle.c_str();
     static constexpr std::pair<TListGroupState, UINT> bits[] = {
-        {lgsHidden, LVGS_HIDDEN},     {lgsNoHeader, LVGS_NOHEADER}, {lgsCollapsible, LVGS_COLLAPSIBLE},
-        {lgsCollapsed, LVGS_COLLAPSED}, {lgsFocused, LVGS_FOCUSED}, {lgsSelected, LVGS_SELECTED},
-        {lgsSubseted, LVGS_SUBSETED}, {lgsSubSetLinkFocused, LVGS_SUBSETLINKFOCUSED}};
+        {lgsHidden, LVGS_HIDDEN},           {lgsNoHeader, LVGS_NOHEADER},
+        {lgsCollapsible, LVGS_COLLAPSIBLE}, {lgsCollapsed, LVGS_COLLAPSED},
+        {lgsFocused, LVGS_FOCUSED},         {lgsSelected, LVGS_SELECTED},
+        {lgsSubseted, LVGS_SUBSETED},       {lgsSubSetLinkFocused, LVGS_SUBSETLINKFOCUSED}};
     for (auto [flag, bit] : bits)
         if (FState.Contains(flag)) g.state |= bit;
     static const UINT header[] = {LVGA_HEADER_LEFT, LVGA_HEADER_RIGHT, LVGA_HEADER_CENTER};
@@ -141,7 +144,8 @@ void TFSListGroup::Insert() {
 
 VC_PUBLISH(TFSListGroups) {}
 
-TFSListGroups::TFSListGroups(TFSCustomListView* View) : TCollection(TFSListGroup::StaticClassInfo()), FView(View) {}
+TFSListGroups::TFSListGroups(TFSCustomListView* View)
+    : TCollection(TFSListGroup::StaticClassInfo()), FView(View) {}
 
 TPersistent* TFSListGroups::GetOwner() {
     return FView;
@@ -165,9 +169,12 @@ void TFSListGroups::InsertAll() {
     std::vector<std::pair<TFSListItem*, int>> rows;
     for (TFSListItem* it : *FView->Items())
         if (it) rows.emplace_back(it, it->GroupID());
-    for (auto& [row, id] : rows) row->SetGroupID(-1);
-    for (int i = 0; i < Count(); ++i) Items(i)->Insert();
-    for (auto& [row, id] : rows) row->SetGroupID(id);
+    for (auto& [row, id] : rows)
+        row->SetGroupID(-1);
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->Insert();
+    for (auto& [row, id] : rows)
+        row->SetGroupID(id);
 }
 
 // ---- Work areas and icon options ----------------------------------------------------------------
@@ -181,12 +188,14 @@ void TFSWorkArea::SetDisplayName(const std::string& Value) {
 
 VC_PUBLISH(TFSWorkAreas) {}
 
-TFSWorkAreas::TFSWorkAreas(TFSCustomListView* View) : TCollection(TFSWorkArea::StaticClassInfo()), FView(View) {}
+TFSWorkAreas::TFSWorkAreas(TFSCustomListView* View)
+    : TCollection(TFSWorkArea::StaticClassInfo()), FView(View) {}
 
 void TFSWorkAreas::Update(TCollectionItem*) {
     if (!FView || !FView->HandleAllocated()) return;
     std::vector<RECT> areas;
-    for (int i = 0; i < Count(); ++i) areas.push_back(Items(i)->Rect);
+    for (int i = 0; i < Count(); ++i)
+        areas.push_back(Items(i)->Rect);
     SendMessage(FView->Handle(), LVM_SETWORKAREAS, areas.size(), reinterpret_cast<LPARAM>(areas.data()));
     FView->Invalidate();
 }

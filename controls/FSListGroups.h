@@ -11,7 +11,14 @@
 class TFSCustomListView;
 
 enum TListGroupState {
-    lgsNormal, lgsHidden, lgsCollapsed, lgsNoHeader, lgsCollapsible, lgsFocused, lgsSelected, lgsSubseted,
+    lgsNormal,
+    lgsHidden,
+    lgsCollapsed,
+    lgsNoHeader,
+    lgsCollapsible,
+    lgsFocused,
+    lgsSelected,
+    lgsSubseted,
     lgsSubSetLinkFocused
 };
 using TListGroupStateSet = TSet<TListGroupState>;

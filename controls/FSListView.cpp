@@ -23,26 +23,6 @@ TItemChange ChangeKind(UINT Change, bool& Known) {
     return (Change & LVIF_TEXT) ? ctText : (Change & LVIF_IMAGE) ? ctImage : ctState;
 }
 
-TCustomDrawState DrawState(UINT ItemState) {
-    TCustomDrawState s;
-    static constexpr std::pair<UINT, TCustomDrawStateFlag> bits[] = {
-        {CDIS_SELECTED, cdsSelected}, {CDIS_GRAYED, cdsGrayed},   {CDIS_DISABLED, cdsDisabled},
-        {CDIS_CHECKED, cdsChecked},   {CDIS_FOCUS, cdsFocused},   {CDIS_DEFAULT, cdsDefault},
-        {CDIS_HOT, cdsHot}};
-    for (auto [bit, flag] : bits)
-        if (ItemState & bit) s.Include(flag);
-    return s;
-}
-
-// Reads the leading decimal number of a progress text ("45%" is 45); false when there is none.
-bool ReadPercent(const std::string& Text, int& Value) {
-    if (Text.empty()) return false;
-    char* end = nullptr;
-    long v = std::strtol(Text.c_str(), &end, 10);
-    if (end == Text.c_str() || !(Text[0] == '-' || (Text[0] >= '0' && Text[0] <= '9'))) return false;
-    Value = static_cast<int>(std::clamp(v, -1000000L, 1000000L));
-    return true;
-}
 } // namespace
 
 VC_PUBLISH(TFSCustomListView) {
@@ -51,7 +31,8 @@ VC_PUBLISH(TFSCustomListView) {
     P.Prop("ReadOnly", &TFSCustomListView::ReadOnly, &TFSCustomListView::SetReadOnly).Default(0);
     P.Prop("ViewStyle", &TFSCustomListView::ViewStyle, &TFSCustomListView::SetViewStyle).Default(vsIcon);
     P.Prop("SortType", &TFSCustomListView::SortType, &TFSCustomListView::SetSortType).Default(stNone);
-    P.Prop("ProgressColumn", &TFSCustomListView::ProgressColumn, &TFSCustomListView::SetProgressColumn).Default(-1);
+    P.Prop("ProgressColumn", &TFSCustomListView::ProgressColumn, &TFSCustomListView::SetProgressColumn)
+        .Default(-1);
     P.Prop("ProgressSkin", &TFSCustomListView::ProgressSkin, &TFSCustomListView::SetProgressSkin);
     P.Prop("ProgLabelCenter", &TFSCustomListView::ProgLabelCenter, &TFSCustomListView::SetProgLabelCenter)
         .Default(1);
@@ -62,7 +43,8 @@ VC_PUBLISH(TFSCustomListView) {
     P.Prop("ShowSortMark", &TFSCustomListView::ShowSortMark, &TFSCustomListView::SetShowSortMark).Default(0);
     P.Prop("OwnerDrawHeader", &TFSCustomListView::OwnerDrawHeader, &TFSCustomListView::SetOwnerDrawHeader)
         .Default(1);
-    P.Prop("AllowColumnResize", &TFSCustomListView::AllowColumnResize, &TFSCustomListView::SetAllowColumnResize)
+    P.Prop("AllowColumnResize", &TFSCustomListView::AllowColumnResize,
+           &TFSCustomListView::SetAllowColumnResize)
         .Default(1);
 }
 VC_PUBLISH(TFSListView) {}
@@ -292,8 +274,8 @@ void TFSCustomListView::SetProgressSkin(const TSkinName& Value) {
 }
 
 void TFSCustomListView::ResolveProgressSkin() {
-    FProgressPart = SkinEngine && !FProgressItem.empty() ? SkinEngine->FindPart(FProgressItem, FProgressPartId)
-                                                         : nullptr;
+    FProgressPart =
+        SkinEngine && !FProgressItem.empty() ? SkinEngine->FindPart(FProgressItem, FProgressPartId) : nullptr;
 }
 
 void TFSCustomListView::SetProgLabelCenter(bool Value) {
@@ -440,7 +422,8 @@ TRect TFSCustomListView::SubItemRect(int Row, int SubItem, int Code) {
 void TFSCustomListView::SetSortType(TSortType Value) {
     if (Value == FSortType) return;
     FSortType = Value;
-    if (((Value == stData || Value == stBoth) && OnCompare) || Value == stText || Value == stBoth) AlphaSort();
+    if (((Value == stData || Value == stBoth) && OnCompare) || Value == stText || Value == stBoth)
+        AlphaSort();
 }
 
 bool TFSCustomListView::AlphaSort() {
@@ -491,7 +474,8 @@ void TFSCustomListView::UpdateColumn(int Index) {
 }
 
 void TFSCustomListView::UpdateColumns() {
-    for (int i = 0; i < FColumns->Count(); ++i) UpdateColumn(i);
+    for (int i = 0; i < FColumns->Count(); ++i)
+        UpdateColumn(i);
 }
 
 void TFSCustomListView::UpdateCols() {
@@ -576,9 +560,11 @@ void TFSCustomListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
             }
         } else {
             GetImageIndex(Item);
-            It.iImage = (FViewStyle == vsIcon || FViewStyle == vsReport) ? Item->ImageIndex() : Item->ListImageIndex();
+            It.iImage = (FViewStyle == vsIcon || FViewStyle == vsReport) ? Item->ImageIndex()
+                                                                         : Item->ListImageIndex();
             if (FStateImages) {
-                It.state = (It.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(Item->GetStateIndex(2) + 1);
+                It.state =
+                    (It.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(Item->GetStateIndex(2) + 1);
                 It.stateMask |= LVIS_STATEIMAGEMASK;
                 It.mask |= LVIF_STATE;
             }
@@ -612,7 +598,8 @@ void TFSCustomListView::WndProc(TMessage& M) {
         case LVN_ITEMCHANGED: {
             TFSListItem* item = RowOfIndex(lv->iItem);
             Change(item, lv->uChanged);
-            if ((lv->uChanged & LVIF_STATE) && OnSelectItem && ((lv->uOldState ^ lv->uNewState) & LVIS_SELECTED))
+            if ((lv->uChanged & LVIF_STATE) && OnSelectItem &&
+                ((lv->uOldState ^ lv->uNewState) & LVIS_SELECTED))
                 OnSelectItem(this, item, (lv->uNewState & LVIS_SELECTED) != 0);
             return;
         }
@@ -726,7 +713,8 @@ int TFSCustomListView::InsertPosition(int X, int Y, bool& After) {
     if (!FOwnerData) {
         POINT p{X, Y};
         LVINSERTMARK m;
-        answer = SendMessage(Handle(), LVM_INSERTMARKHITTEST, reinterpret_cast<WPARAM>(&p), reinterpret_cast<LPARAM>(&m))
+        answer = SendMessage(Handle(), LVM_INSERTMARKHITTEST, reinterpret_cast<WPARAM>(&p),
+                             reinterpret_cast<LPARAM>(&m))
                      ? m.iItem
                      : -1;
         After = (m.dwFlags & LVIM_AFTER) != 0;
@@ -738,7 +726,8 @@ int TFSCustomListView::InsertPosition(int X, int Y, bool& After) {
         LVFINDINFO f;
         f.flags = LVFI_NEARESTXY;
         f.pt = {X, Y};
-        int n = static_cast<int>(SendMessage(Handle(), LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&f)));
+        int n = static_cast<int>(
+            SendMessage(Handle(), LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&f)));
         if (n != -1) {
             After = true;
             answer = n;

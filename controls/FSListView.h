@@ -26,7 +26,8 @@ enum TCustomDrawTarget { dtControl, dtItem, dtSubItem };
 
 using TFSLVNotifyEvent = TEvent<void(TObject* Sender, TFSListItem* Item)>;
 using TFSLVChangeEvent = TEvent<void(TObject* Sender, TFSListItem* Item, TItemChange Change)>;
-using TFSLVChangingEvent = TEvent<void(TObject* Sender, TFSListItem* Item, TItemChange Change, bool& AllowChange)>;
+using TFSLVChangingEvent =
+    TEvent<void(TObject* Sender, TFSListItem* Item, TItemChange Change, bool& AllowChange)>;
 using TFSLVColumnClickEvent = TEvent<void(TObject* Sender, TFSListColumn* Column)>;
 using TFSLVCompareEvent =
     TEvent<void(TObject* Sender, TFSListItem* Item1, TFSListItem* Item2, int Data, int& Compare)>;
@@ -41,8 +42,9 @@ using TFSLVAdvancedCustomDrawEvent =
     TEvent<void(TFSCustomListView* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw)>;
 using TFSLVCustomDrawItemEvent =
     TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState State, bool& DefaultDraw)>;
-using TFSLVAdvancedCustomDrawItemEvent = TEvent<void(TFSCustomListView* Sender, TFSListItem* Item,
-                                                     TCustomDrawState State, TCustomDrawStage Stage, bool& DefaultDraw)>;
+using TFSLVAdvancedCustomDrawItemEvent =
+    TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState State, TCustomDrawStage Stage,
+                bool& DefaultDraw)>;
 using TFSLVCustomDrawSubItemEvent = TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, int SubItem,
                                                 TCustomDrawState State, bool& DefaultDraw)>;
 using TFSLVAdvancedCustomDrawSubItemEvent =
@@ -197,7 +199,8 @@ public:
     virtual bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage);
     virtual bool CustomDraw(const TRect& ARect, TCustomDrawStage Stage);
     virtual bool CustomDrawItem(TFSListItem* Item, TCustomDrawState State, TCustomDrawStage Stage);
-    virtual bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State, TCustomDrawStage Stage);
+    virtual bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State,
+                                   TCustomDrawStage Stage);
     virtual void SortMarkChanged(TFSListColumn* Column);
     // Toggles a row's check from the mouse or keyboard and reports it.
     void ToggleChecked(TFSListItem* Item);

@@ -80,7 +80,8 @@ void TFSCustomListView::Edit(int Index, int Column, const std::string& Text) {
         row->SetCaption(s);
         return;
     }
-    while (row->SubItems()->Count() < Column) row->SubItems()->Add("");
+    while (row->SubItems()->Count() < Column)
+        row->SubItems()->Add("");
     row->SubItems()->Put(Column - 1, s);
 }
 
@@ -115,7 +116,8 @@ bool TFSCustomListView::LabelEditNotify(TMessage& M) {
     }
     auto* di = reinterpret_cast<NMLVDISPINFO*>(M.LParam);
     if (di->hdr.code == LVN_BEGINLABELEDIT) {
-        TFSListItem* row = FEditRow && FEditRow->GetIndex() == di->item.iItem ? FEditRow : RowOfIndex(di->item.iItem);
+        TFSListItem* row =
+            FEditRow && FEditRow->GetIndex() == di->item.iItem ? FEditRow : RowOfIndex(di->item.iItem);
         if (!CanEdit(row)) {
             M.Result = 1;
             if (FOwnEditor) ReleaseEditor();

@@ -44,7 +44,8 @@ bool ReadProgress(const std::string& Text, int& Value) {
     if (i < Text.size() && (Text[i] == '-' || Text[i] == '+')) negative = Text[i++] == '-';
     size_t digits = i;
     long long v = 0;
-    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9' && v < 1'000'000'000) v = v * 10 + (Text[i++] - '0');
+    while (i < Text.size() && Text[i] >= '0' && Text[i] <= '9' && v < 1'000'000'000)
+        v = v * 10 + (Text[i++] - '0');
     if (i == digits) return false;
     Value = static_cast<int>(negative ? -v : v);
     return true;
@@ -56,12 +57,14 @@ bool TFSCustomListView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage
         bool sub = OnCustomDrawSubItem || OnAdvancedCustomDrawSubItem;
         bool item = sub || OnCustomDrawItem || OnAdvancedCustomDrawItem;
         bool any = item || OnCustomDraw || OnAdvancedCustomDraw;
-        if ((Target == dtSubItem && sub) || (Target == dtItem && item) || (Target == dtControl && any)) return true;
+        if ((Target == dtSubItem && sub) || (Target == dtItem && item) || (Target == dtControl && any))
+            return true;
     } else {
         bool sub = OnAdvancedCustomDrawSubItem || OnCustomDrawSubItem;
         bool item = OnAdvancedCustomDrawItem || OnCustomDrawItem;
         bool any = OnAdvancedCustomDraw || OnAdvancedCustomDrawItem || OnAdvancedCustomDrawSubItem;
-        if ((Target == dtSubItem && sub) || (Target == dtItem && item) || (Target == dtControl && any)) return true;
+        if ((Target == dtSubItem && sub) || (Target == dtItem && item) || (Target == dtControl && any))
+            return true;
     }
     if (Target == dtSubItem && FViewStyle == vsReport && FProgressColumn != -1) return true;
     if (Target == dtItem && FViewStyle == vsReport && FEditIndex >= 0 && FEditColumn != 0) return true;
@@ -86,7 +89,8 @@ bool TFSCustomListView::CustomDrawItem(TFSListItem* Item, TCustomDrawState State
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ColorToRGB(Font()->Color()));
         std::string caption = Item->Caption();
-        DrawText(dc, caption.c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        DrawText(dc, caption.c_str(), -1, &r,
+                 DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     return def;
 }
@@ -101,7 +105,8 @@ bool TFSCustomListView::CustomDrawSubItem(TFSListItem* Item, int SubItem, TCusto
 }
 
 bool TFSCustomListView::DrawProgressCell(TFSListItem* Item, int SubItem, int Row) {
-    if (FProgressColumn < 1 || SubItem != FProgressColumn || Item->SubItems()->Count() < FProgressColumn) return false;
+    if (FProgressColumn < 1 || SubItem != FProgressColumn || Item->SubItems()->Count() < FProgressColumn)
+        return false;
     int value = 0;
     if (!ReadProgress(Item->SubItems()->Get(FProgressColumn - 1), value)) return false;
     TRect cell = SubItemRect(Row, SubItem, LVIR_BOUNDS);
@@ -129,7 +134,8 @@ LRESULT TFSCustomListView::HandleCustomDraw(NMLVCUSTOMDRAW& CD) {
         TRect client = ClientRect();
         if (IsCustomDrawn(dtControl, st) && !CustomDraw(client, st)) return CDRF_SKIPDEFAULT;
         if (st != cdPrePaint) return result;
-        if (IsCustomDrawn(dtItem, cdPrePaint) || IsCustomDrawn(dtItem, cdPreErase)) result |= CDRF_NOTIFYITEMDRAW;
+        if (IsCustomDrawn(dtItem, cdPrePaint) || IsCustomDrawn(dtItem, cdPreErase))
+            result |= CDRF_NOTIFYITEMDRAW;
         if (IsCustomDrawn(dtItem, cdPostPaint)) result |= CDRF_NOTIFYPOSTPAINT;
         if (IsCustomDrawn(dtItem, cdPostErase)) result |= CDRF_NOTIFYPOSTERASE;
         if (IsCustomDrawn(dtSubItem, cdPrePaint) || IsCustomDrawn(dtSubItem, cdPostPaint))
@@ -202,7 +208,8 @@ void TFSCustomListView::InvalidateHeader() {
 void TFSCustomListView::SetHeaderHeight(int Value) {
     FHeaderHeight = Value;
     if (HandleAllocated() && IsWindowVisible(Handle())) {
-        SetWindowPos(Handle(), nullptr, 0, 0, Width(), Height() + 1, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(Handle(), nullptr, 0, 0, Width(), Height() + 1,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         SetWindowPos(Handle(), nullptr, 0, 0, Width(), Height(),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     } else if (HandleAllocated()) {
@@ -486,7 +493,8 @@ void TFSCustomListView::DrawHeaderItem(TCanvas& C, int Position, const TRect& R,
     C.Brush()->SetColor(static_cast<TColor>(0x808080));
     TPoint pts[3];
     if (col->SortMark() == smsAsc)
-        pts[0] = {arrowX + size, top}, pts[1] = {arrowX, top + size}, pts[2] = {arrowX + 2 * size, top + size};
+        pts[0] = {arrowX + size, top}, pts[1] = {arrowX, top + size},
+        pts[2] = {arrowX + 2 * size, top + size};
     else
         pts[0] = {arrowX, top}, pts[1] = {arrowX + 2 * size, top}, pts[2] = {arrowX + size, top + size};
     ::Polygon(C.GetHandle(), pts, 3);

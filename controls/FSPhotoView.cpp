@@ -144,7 +144,9 @@ void TFSCustomPhotoView::DrawCell(TBitmap& Cell, const TThumbResult* Picture, bo
             uint32_t p = Picture->Pixels[static_cast<size_t>(y) * Picture->Width + x];
             uint32_t a = p >> 24;
             // Composited over the white cell.
-            auto mix = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 0xFF * (255 - a)) / 255) << shift; };
+            auto mix = [&](int shift) {
+                return ((((p >> shift) & 0xFF) * a + 0xFF * (255 - a)) / 255) << shift;
+            };
             line[x0 + x] = 0xFF000000u | mix(16) | mix(8) | mix(0);
         }
     }
@@ -214,7 +216,8 @@ bool TFSCustomPhotoView::NeedsBuild(TFSPhotoItem* Item) const {
 void TFSCustomPhotoView::GetImageIndex(TFSListItem* Item) {
     auto* p = dynamic_cast<TFSPhotoItem*>(Item);
     if (p && HandleAllocated() && NeedsBuild(p)) {
-        if (!FWorker) FWorker = std::make_unique<TThumbThread>(Handle(), WM_THUMBSREADY, FBuilder, FIdleTimeout);
+        if (!FWorker)
+            FWorker = std::make_unique<TThumbThread>(Handle(), WM_THUMBSREADY, FBuilder, FIdleTimeout);
         TSize cell = CellSize();
         int inner = FThumbBorder ? 2 : 0;
         // The row asked for last is built first: it is the one on the screen now.

@@ -25,7 +25,8 @@ VC_PUBLISH(TFSRadioListView) {
     P.Prop("FavoriteSkin", &TFSRadioListView::FavoriteSkin, &TFSRadioListView::SetFavoriteSkin);
     P.Prop("PlaySkin", &TFSRadioListView::PlaySkin, &TFSRadioListView::SetPlaySkin);
     P.Prop("RecordSkin", &TFSRadioListView::RecordSkin, &TFSRadioListView::SetRecordSkin);
-    P.Prop("ButtonColumnIdx", &TFSRadioListView::ButtonColumnIdx, &TFSRadioListView::SetButtonColumnIdx).Default(-1);
+    P.Prop("ButtonColumnIdx", &TFSRadioListView::ButtonColumnIdx, &TFSRadioListView::SetButtonColumnIdx)
+        .Default(-1);
     P.Prop("ButtonSpinState", &TFSRadioListView::ButtonSpinState, &TFSRadioListView::SetButtonSpinState)
         .Default(0);
 }
@@ -57,7 +58,8 @@ void TFSRadioListView::SetSkinOf(int Kind, const TSkinName& Value) {
 }
 
 void TFSRadioListView::ResolveSkins() {
-    for (TButtonSkin& s : FSkins) s.Resolved = SkinEngine && !s.Item.empty() ? SkinEngine->FindItem(s.Item) : nullptr;
+    for (TButtonSkin& s : FSkins)
+        s.Resolved = SkinEngine && !s.Item.empty() ? SkinEngine->FindItem(s.Item) : nullptr;
     Invalidate();
 }
 

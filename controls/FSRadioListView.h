@@ -70,7 +70,8 @@ public:
     void RowGone(TFSRadioListItem* Row);
 
     bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage) override;
-    bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State, TCustomDrawStage Stage) override;
+    bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State,
+                           TCustomDrawStage Stage) override;
     void WndProc(TMessage& Message) override;
 
     TFSRadioListButtonEvent OnListButtonClick, OnListButtonStateChanged;

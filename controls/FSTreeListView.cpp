@@ -20,7 +20,8 @@ int TFSTreeListItems::Level() const {
 
 TFSTreeListItems* TFSTreeListItems::Root() {
     TFSTreeListItems* c = this;
-    while (c->FParent && c->FParent->Owner()) c = static_cast<TFSTreeListItems*>(c->FParent->Owner());
+    while (c->FParent && c->FParent->Owner())
+        c = static_cast<TFSTreeListItems*>(c->FParent->Owner());
     return c;
 }
 
@@ -96,7 +97,8 @@ TFSTreeListItem* TFSTreeListItems::WalkAll(int& Index) const {
 
 int TFSTreeListItems::GetTotalCount() const {
     int n = 0;
-    for (TFSListItem* it : FList) n += 1 + static_cast<TFSTreeListItem*>(it)->FItems->GetTotalCount();
+    for (TFSListItem* it : FList)
+        n += 1 + static_cast<TFSTreeListItem*>(it)->FItems->GetTotalCount();
     return n;
 }
 
@@ -126,7 +128,8 @@ int TFSTreeListItems::VisibleIndexOf(const TFSTreeListItem* Row) const {
 VC_PUBLISH(TFSTreeListItem) {}
 
 TFSTreeListItem::TFSTreeListItem(TFSListItems* Owner)
-    : TFSListItem(Owner), FItems(std::make_unique<TFSTreeListItems>(Owner ? Owner->Owner() : nullptr, this)) {}
+    : TFSListItem(Owner), FItems(std::make_unique<TFSTreeListItems>(Owner ? Owner->Owner() : nullptr, this)) {
+}
 
 TFSTreeListItem::~TFSTreeListItem() {
     // The children go first, telling the view only while it is there.
@@ -184,12 +187,15 @@ void TFSTreeListItem::SetExpanded(bool Value) {
 
 VC_PUBLISH(TFSCustomTreeListView) {
     P.Prop("ShowLines", &TFSCustomTreeListView::ShowLines, &TFSCustomTreeListView::SetShowLines).Default(1);
-    P.Prop("ShowButtons", &TFSCustomTreeListView::ShowButtons, &TFSCustomTreeListView::SetShowButtons).Default(1);
+    P.Prop("ShowButtons", &TFSCustomTreeListView::ShowButtons, &TFSCustomTreeListView::SetShowButtons)
+        .Default(1);
     P.Prop("ShowRoot", &TFSCustomTreeListView::ShowRoot, &TFSCustomTreeListView::SetShowRoot).Default(1);
     P.Prop("Indent", &TFSCustomTreeListView::Indent, &TFSCustomTreeListView::SetIndent).Default(19);
-    P.Prop("DblClickExpand", &TFSCustomTreeListView::DblClickExpand, &TFSCustomTreeListView::SetDblClickExpand)
+    P.Prop("DblClickExpand", &TFSCustomTreeListView::DblClickExpand,
+           &TFSCustomTreeListView::SetDblClickExpand)
         .Default(0);
-    P.Prop("CheckBoxAtFirst", &TFSCustomTreeListView::CheckBoxAtFirst, &TFSCustomTreeListView::SetCheckBoxAtFirst)
+    P.Prop("CheckBoxAtFirst", &TFSCustomTreeListView::CheckBoxAtFirst,
+           &TFSCustomTreeListView::SetCheckBoxAtFirst)
         .Default(0);
 }
 VC_PUBLISH(TFSTreeListView) {}
@@ -255,7 +261,8 @@ bool TFSCustomTreeListView::IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawS
     return Target == dtItem || TFSCustomListView::IsCustomDrawn(Target, Stage);
 }
 
-bool TFSCustomTreeListView::CustomDrawItem(TFSListItem* Item, TCustomDrawState State, TCustomDrawStage Stage) {
+bool TFSCustomTreeListView::CustomDrawItem(TFSListItem* Item, TCustomDrawState State,
+                                           TCustomDrawStage Stage) {
     bool def = TFSCustomListView::CustomDrawItem(Item, State, Stage);
     if (def && Stage == cdPostPaint)
         if (auto* t = dynamic_cast<TFSTreeListItem*>(Item)) DrawTreeCell(t, State.Contains(cdsSelected));
@@ -277,7 +284,8 @@ void TFSCustomTreeListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
     It.state &= ~LVIS_STATEIMAGEMASK;
     It.stateMask &= ~LVIS_STATEIMAGEMASK;
     if (It.mask & LVIF_INDENT)
-        It.iIndent = RowSelect() ? -2 : (t ? t->Level() : 0) - (FShowRoot ? 0 : 1) + (Item->HasCheckBox() ? 1 : 0);
+        It.iIndent =
+            RowSelect() ? -2 : (t ? t->Level() : 0) - (FShowRoot ? 0 : 1) + (Item->HasCheckBox() ? 1 : 0);
 }
 
 TTreeCellLayout TFSCustomTreeListView::CellLayout(TFSTreeListItem* Row) {
@@ -296,7 +304,9 @@ TTreeCellLayout TFSCustomTreeListView::CellLayout(TFSTreeListItem* Row) {
     int d = level + (FShowRoot ? 1 : 0);
     bool firstCheck = Checkboxes() && FCheckBoxAtFirst && !StateImages();
     int x = b.Left + (firstCheck ? FCheckBoxSpacing + 19 : 0);
-    int hh = SmallImages() ? SmallImages()->Width() / 2 - 3 : StateImages() ? StateImages()->Width() / 2 - 3 : 7;
+    int hh = SmallImages()   ? SmallImages()->Width() / 2 - 3
+             : StateImages() ? StateImages()->Width() / 2 - 3
+                             : 7;
     if (!(level == 0 && !FShowRoot)) {
         int left = x + hh + (d - 1) * FIndent;
         l.Button = TRect(left, b.Top, left + 10, b.Bottom);
@@ -379,9 +389,11 @@ void TFSCustomTreeListView::DrawTreeCell(TFSTreeListItem* Row, bool Selected) {
         FillRect(dc, &box, face);
         DeleteObject(face);
         COLORREF sign = ColorToRGB(FSignColor);
-        for (int x = cx - 2; x <= cx + 2; ++x) SetPixel(dc, x, cy, sign);
+        for (int x = cx - 2; x <= cx + 2; ++x)
+            SetPixel(dc, x, cy, sign);
         if (!Row->Expanded())
-            for (int y = cy - 2; y <= cy + 2; ++y) SetPixel(dc, cx, y, sign);
+            for (int y = cy - 2; y <= cy + 2; ++y)
+                SetPixel(dc, cx, y, sign);
         HBRUSH frame = CreateSolidBrush(line);
         FrameRect(dc, &box, frame);
         DeleteObject(frame);
@@ -411,15 +423,16 @@ void TFSCustomTreeListView::DrawTreeCell(TFSTreeListItem* Row, bool Selected) {
         SelectObject(dc, Font()->GetHandle());
         SetTextColor(dc, ColorToRGB(text));
         std::string caption = Row->Caption();
-        DrawText(dc, caption.c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        DrawText(dc, caption.c_str(), -1, &r,
+                 DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
 }
 
 void TFSCustomTreeListView::ChangeExpansion(TFSTreeListItem* Row, bool Expand) {
     // Selection and focus are held by index in the window: note them by row first.
     std::vector<TFSListItem*> selected;
-    for (int i = -1;
-         (i = static_cast<int>(SendMessage(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0;)
+    for (int i = -1; (i = static_cast<int>(SendMessage(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(i),
+                                                       LVNI_SELECTED))) >= 0;)
         selected.push_back(Items()->GetItem(i));
     TFSListItem* focused = ItemFocused();
     Items()->BeginRedrawUpdate();
@@ -457,6 +470,7 @@ bool TFSCustomTreeListView::HandleClick(TMessage& M) {
         ToggleChecked(row);
         return true;
     }
-    if (M.Msg == WM_LBUTTONDBLCLK && FDblClickExpand && row->HasChildren()) row->SetExpanded(!row->Expanded());
+    if (M.Msg == WM_LBUTTONDBLCLK && FDblClickExpand && row->HasChildren())
+        row->SetExpanded(!row->Expanded());
     return false;
 }

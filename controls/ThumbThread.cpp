@@ -30,15 +30,16 @@ void TThumbThread::BuildPicture(const TThumbJob& Job, TThumbResult& Result) {
     if (GdipBitmapLockBits(bmp, &all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok) return;
     Result.Pixels.resize(static_cast<size_t>(tw) * th);
     for (int y = 0; y < th; ++y)
-        std::memcpy(&Result.Pixels[static_cast<size_t>(y) * tw], static_cast<uint8_t*>(data.Scan0) + y * data.Stride,
-                    static_cast<size_t>(tw) * 4);
+        std::memcpy(&Result.Pixels[static_cast<size_t>(y) * tw],
+                    static_cast<uint8_t*>(data.Scan0) + y * data.Stride, static_cast<size_t>(tw) * 4);
     GdipBitmapUnlockBits(bmp, &data);
     Result.Width = tw;
     Result.Height = th;
     Result.Failed = false;
 }
 
-TThumbThread::TThumbThread(HWND Target, UINT NotifyMsg, TBuilder Builder, std::chrono::milliseconds IdleTimeout)
+TThumbThread::TThumbThread(HWND Target, UINT NotifyMsg, TBuilder Builder,
+                           std::chrono::milliseconds IdleTimeout)
     : FTarget(Target), FNotifyMsg(NotifyMsg), FBuilder(Builder), FIdleTimeout(IdleTimeout) {}
 
 TThumbThread::~TThumbThread() {
@@ -74,8 +75,9 @@ void TThumbThread::Request(TThumbJob Job, TThumbOrder Order) {
 
 void TThumbThread::Forget(uint64_t Serial) {
     std::lock_guard lock(FLock);
-    FQueue.erase(std::remove_if(FQueue.begin(), FQueue.end(), [&](const TThumbJob& j) { return j.Serial == Serial; }),
-                 FQueue.end());
+    FQueue.erase(
+        std::remove_if(FQueue.begin(), FQueue.end(), [&](const TThumbJob& j) { return j.Serial == Serial; }),
+        FQueue.end());
     if (FBuilding == Serial) FBuildingForgotten = true;
     FResults.erase(std::remove_if(FResults.begin(), FResults.end(),
                                   [&](const TThumbResult& r) { return r.Serial == Serial; }),

@@ -23,8 +23,8 @@ struct TThumbJob {
 struct TThumbResult {
     uint64_t Serial = 0;
     bool Failed = false;
-    int Width = 0, Height = 0;     // of Pixels, at most the job's area
-    std::vector<uint32_t> Pixels;  // 0xAARRGGBB, top row first
+    int Width = 0, Height = 0;    // of Pixels, at most the job's area
+    std::vector<uint32_t> Pixels; // 0xAARRGGBB, top row first
 };
 
 // Whether a new job is built next or after the waiting ones.

@@ -18,7 +18,8 @@ void BM_RepaintWhileThumbnailsBuild(benchmark::State& state) {
         AppStartup(TAppDisplay::Headless, false);
         InitSkinEngine();
         SkinEngine->SetSkinFolder(VC_BENCH_SKIN_DIR);
-        for (const char* f : {"Controls", "Pictures", "SkinForm"}) SkinEngine->LoadSkinFile(f);
+        for (const char* f : {"Controls", "Pictures", "SkinForm"})
+            SkinEngine->LoadSkinFile(f);
         return true;
     }();
     (void)started;
@@ -43,7 +44,8 @@ void BM_RepaintWhileThumbnailsBuild(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         pv->Items()->Clear();
-        for (int i = 0; i < 200; ++i) pv->Items()->AddFile((dir / ("p" + std::to_string(i) + ".bmp")).string());
+        for (int i = 0; i < 200; ++i)
+            pv->Items()->AddFile((dir / ("p" + std::to_string(i) + ".bmp")).string());
         state.ResumeTiming();
         // Repaints while the worker builds: none of them waits for it.
         for (int k = 0; k < 10; ++k) {
@@ -52,11 +54,12 @@ void BM_RepaintWhileThumbnailsBuild(benchmark::State& state) {
             Application->ProcessMessages();
         }
         state.PauseTiming();
-        for (TFSListItem* it : *pv->Items()) built += it->ImageIndex() >= 0;
+        for (TFSListItem* it : *pv->Items())
+            built += it->ImageIndex() >= 0;
         state.ResumeTiming();
     }
-    state.counters["repaint_ms"] =
-        benchmark::Counter(10.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["repaint_ms"] = benchmark::Counter(
+        10.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["built_during_repaints"] = benchmark::Counter(built, benchmark::Counter::kAvgIterations);
     fs::remove_all(dir);
 }

@@ -23,7 +23,8 @@ struct TBench {
             AppStartup(TAppDisplay::Headless, false);
             InitSkinEngine();
             SkinEngine->SetSkinFolder(VC_BENCH_SKIN_DIR);
-            for (const char* f : {"Controls", "Pictures", "SkinForm"}) SkinEngine->LoadSkinFile(f);
+            for (const char* f : {"Controls", "Pictures", "SkinForm"})
+                SkinEngine->LoadSkinFile(f);
             return true;
         }();
         (void)started;
@@ -79,7 +80,8 @@ void BM_FullRepaint10000Rows(benchmark::State& state) {
     TBench b;
     b.Fill();
     b.View->TFSCustomListView::Items()->GetItem(kRows / 2)->MakeVisible(false);
-    for (auto _ : state) b.Repaint();
+    for (auto _ : state)
+        b.Repaint();
 }
 BENCHMARK(BM_FullRepaint10000Rows)->Unit(benchmark::kMillisecond);
 

@@ -57,7 +57,9 @@ public:
     void CheckItem(TObject*, TFSListItem* Item, bool Checked) {
         Log.push_back("check " + Item->Caption() + (Checked ? " on" : " off"));
     }
-    void MarkChanged(TObject* Sender) { Log.push_back("mark " + static_cast<TFSListColumn*>(Sender)->Caption()); }
+    void MarkChanged(TObject* Sender) {
+        Log.push_back("mark " + static_cast<TFSListColumn*>(Sender)->Caption());
+    }
     void Data(TObject*, TFSListItem* Item) {
         Item->SetCaption("Owner " + std::to_string(Item->GetIndex()));
         Item->SubItems()->Add("x");
@@ -91,7 +93,8 @@ void FillRow(TFSListItem* It, int I) {
 
 TEST_F(ListViewTest, ItemStreamRoundTrip) {
     TFSListItems src(nullptr);
-    for (int i = 0; i < 3; ++i) FillRow(src.Add(), i);
+    for (int i = 0; i < 3; ++i)
+        FillRow(src.Add(), i);
     TMemoryStream s;
     src.WriteItemData(s);
     // Header: version, size, count; the 300-character caption still counts 510 bytes.
@@ -135,7 +138,8 @@ TEST_F(ListViewTest, ItemStreamRoundTrip) {
 
 TEST_F(ListViewTest, DamagedItemStreamsLeaveTheListEmpty) {
     TFSListItems src(nullptr);
-    for (int i = 0; i < 3; ++i) FillRow(src.Add(), i);
+    for (int i = 0; i < 3; ++i)
+        FillRow(src.Add(), i);
     TMemoryStream good;
     src.WriteItemData(good);
     std::vector<uint8_t> all(static_cast<const uint8_t*>(good.Memory()),
@@ -178,12 +182,13 @@ TEST_F(ListViewTest, DamagedItemStreamsLeaveTheListEmpty) {
 TEST_F(ListViewTest, OlderByteStreamIsRead) {
     // Size, count, one row "ab" with one sub-item "c", then its image.
     std::vector<uint8_t> row(31, 0);
-    row[12] = 1;   // one sub-item
-    row[24] = 1;   // has a check box
-    row[30] = 2;   // caption length
+    row[12] = 1; // one sub-item
+    row[24] = 1; // has a check box
+    row[30] = 2; // caption length
     std::vector<uint8_t> body = {1, 0, 0, 0};
     body.insert(body.end(), row.begin(), row.end());
-    for (int b : {int('a'), int('b'), 1, int('c'), 5, 0}) body.push_back(static_cast<uint8_t>(b));
+    for (int b : {int('a'), int('b'), 1, int('c'), 5, 0})
+        body.push_back(static_cast<uint8_t>(b));
     int32_t total = static_cast<int32_t>(body.size()) + 4;
     TMemoryStream s;
     s.WriteBuffer(&total, 4);
@@ -249,7 +254,8 @@ TEST_F(ListViewTest, RowsAreAskedForAtPaintTime) {
     lv->Items()->Delete(0);
     EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 999);
     lv->Items()->BeginUpdate();
-    for (int i = 0; i < 10; ++i) lv->Items()->Add()->SetCaption("new");
+    for (int i = 0; i < 10; ++i)
+        lv->Items()->Add()->SetCaption("new");
     EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 999) << "the count waits for the update";
     lv->Items()->EndUpdate();
     EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 1009);
@@ -320,14 +326,16 @@ TEST_F(ListViewTest, CheckBoxesToggleByClickUnlessTheRowHidesIt) {
 
 TEST_F(ListViewTest, SortingAndHeaderSortMarks) {
     TFSListView* lv = MakeView(0);
-    for (const char* c : {"pear", "apple", "fig"}) lv->Items()->Add()->SetCaption(c);
+    for (const char* c : {"pear", "apple", "fig"})
+        lv->Items()->Add()->SetCaption(c);
     lv->SetSortType(stText);
     EXPECT_EQ(lv->Items()->GetItem(0)->Caption(), "apple");
     EXPECT_EQ(lv->Items()->GetItem(2)->Caption(), "pear");
     lv->Items()->GetItem(0)->SetCaption("zucchini");
     EXPECT_EQ(lv->Items()->GetItem(2)->Caption(), "zucchini") << "a caption write sorts again";
     lv->SetSortType(stNone);
-    for (int i = 0; i < 3; ++i) lv->Items()->GetItem(i)->SetData(i);
+    for (int i = 0; i < 3; ++i)
+        lv->Items()->GetItem(i)->SetData(i);
     lv->OnCompare = MakeEvent<&ListViewTest::CompareData>(this);
     lv->AlphaSort();
     EXPECT_EQ(lv->Items()->GetItem(0)->Data(), 2);
@@ -448,7 +456,8 @@ TEST_F(ListViewTest, EditingAnyColumnWithTheOwnersEditor) {
 
 TEST_F(ListViewTest, GroupIdentifiersAndRowsOfADeletedGroup) {
     TFSListView* lv = MakeView(3);
-    for (int i = 0; i < 3; ++i) lv->Groups()->Add()->SetHeader("G" + std::to_string(i));
+    for (int i = 0; i < 3; ++i)
+        lv->Groups()->Add()->SetHeader("G" + std::to_string(i));
     EXPECT_EQ(lv->Groups()->Items(2)->GroupID(), 2);
     lv->Items()->GetItem(0)->SetGroupID(1);
     lv->Items()->GetItem(1)->SetGroupID(2);

@@ -23,7 +23,8 @@ std::atomic<bool> GBuildStarted{false}, GBuildRelease{false};
 // Holds the build until the test lets it go, then builds as usual.
 void HeldBuilder(const TThumbJob& Job, TThumbResult& Result) {
     GBuildStarted = true;
-    for (int i = 0; i < 500 && !GBuildRelease; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !GBuildRelease; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     TThumbThread::BuildPicture(Job, Result);
 }
 
@@ -78,7 +79,8 @@ TEST_F(PhotoViewTest, ThumbnailsForGoodBrokenAndMissingFiles) {
     TFSPhotoView* pv = MakeView();
     EXPECT_EQ(pv->CellSize().cx, 42) << "40 and the border";
     EXPECT_EQ(pv->Thumbnails()->Count(), 2) << "the error and the empty frame";
-    for (int i = 0; i < 3; ++i) pv->Items()->AddFile((Dir / ("pic" + std::to_string(i) + ".bmp")).string());
+    for (int i = 0; i < 3; ++i)
+        pv->Items()->AddFile((Dir / ("pic" + std::to_string(i) + ".bmp")).string());
     pv->Items()->AddFile((Dir / "broken.png").string());
     pv->Items()->AddFile((Dir / "missing.jpg").string());
     EXPECT_EQ(pv->Items()->Photo(0)->Caption(), "pic0.bmp");

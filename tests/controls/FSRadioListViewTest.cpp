@@ -47,7 +47,8 @@ public:
     void Clicked(TFSRadioListView*, TFSRadioListItem* Item, const TFSRadioListButton& B) {
         Log.push_back("click " + Item->Caption() + " " + std::to_string(B.Kind));
     }
-    void Changing(TFSRadioListView*, TFSRadioListItem*, const TFSRadioListButton& B, TRadioButtonState, bool& A) {
+    void Changing(TFSRadioListView*, TFSRadioListItem*, const TFSRadioListButton& B, TRadioButtonState,
+                  bool& A) {
         Log.push_back("changing " + std::to_string(B.Kind));
         A = Allow;
     }

@@ -15,7 +15,8 @@ uint32_t ErasedPixel(TFSToolBar* Bar) {
     b.SetSize(Bar->ClientWidth(), Bar->ClientHeight());
     HDC dc = b.Canvas()->GetHandle();
     Bar->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    return reinterpret_cast<uint32_t*>(b.ScanLine(Bar->ClientHeight() / 2))[Bar->ClientWidth() / 2] & 0xFFFFFF;
+    return reinterpret_cast<uint32_t*>(b.ScanLine(Bar->ClientHeight() / 2))[Bar->ClientWidth() / 2] &
+           0xFFFFFF;
 }
 } // namespace
 

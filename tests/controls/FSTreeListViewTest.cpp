@@ -140,6 +140,7 @@ TEST_F(TreeListViewTest, TreeCellIsDrawnAfterTheRow) {
     // The caption is drawn by the view in the label rectangle.
     bool ink = false;
     for (int x = l.Label.Left; x < l.Label.Left + 12; ++x)
-        for (int y = l.Label.Top; y < l.Label.Bottom; ++y) ink = ink || pixel(x, y) != pixel(l.Label.Right - 2, y);
+        for (int y = l.Label.Top; y < l.Label.Bottom; ++y)
+            ink = ink || pixel(x, y) != pixel(l.Label.Right - 2, y);
     EXPECT_TRUE(ink);
 }

@@ -13,7 +13,8 @@ protected:
         ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
         InitSkinEngine();
         SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-        for (const char* f : {"Controls", "Pictures", "SkinForm"}) SkinEngine->LoadSkinFile(f);
+        for (const char* f : {"Controls", "Pictures", "SkinForm"})
+            SkinEngine->LoadSkinFile(f);
         Form = new TForm(Application);
         Form->SetBounds(50, 50, 500, 400);
         Form->Show();

@@ -35,7 +35,8 @@ TEST(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
     ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
     InitSkinEngine();
     SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-    for (const char* f : {"Controls", "Pictures", "SkinForm"}) ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
+    for (const char* f : {"Controls", "Pictures", "SkinForm"})
+        ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
     {
         TForm form(nullptr);
         form.SetBorderStyle(bsNone);
@@ -75,13 +76,17 @@ TEST(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
         ASSERT_FALSE(cell.IsEmpty());
         const uint32_t accent = 0x2F6FEB;
         // Row "Batch 3" at 60 percent: accent at a quarter of the cell.
-        bool shown = PumpFor([&] { return probe.Pixel(o.X + cell.Left + cell.Width() / 4, o.Y + cell.Top + cell.Height() / 2) == accent; });
+        bool shown = PumpFor([&] {
+            return probe.Pixel(o.X + cell.Left + cell.Width() / 4, o.Y + cell.Top + cell.Height() / 2) ==
+                   accent;
+        });
         std::filesystem::create_directories(VC_SCREENS_DIR);
         TPoint fo = form.ClientOrigin();
         EXPECT_TRUE(probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/treelist.png"));
         ASSERT_TRUE(shown) << "the progress column shows";
         EXPECT_EQ(tv->Items()->GetCount(), 4 + 3 * 4) << "one group of four rows is collapsed";
-        EXPECT_NE(probe.Pixel(o.X + cell.Left + cell.Width() * 3 / 4, o.Y + cell.Top + cell.Height() / 2), accent);
+        EXPECT_NE(probe.Pixel(o.X + cell.Left + cell.Width() * 3 / 4, o.Y + cell.Top + cell.Height() / 2),
+                  accent);
         ASSERT_NE(tv->ScrollBar(), nullptr);
         EXPECT_TRUE(tv->ScrollBar()->Active()) << "the skinned scroll bars are attached";
         RECT hr;
