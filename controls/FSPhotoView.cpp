@@ -111,6 +111,15 @@ void TFSCustomPhotoView::MakeImageList() {
 }
 
 void TFSCustomPhotoView::DrawCell(TBitmap& Cell, const TThumbResult* Picture, bool Error) {
+    DrawCellFace(Cell, Picture, Error);
+    // The drawing leaves alpha unset: the cell is opaque.
+    for (int y = 0; y < Cell.Height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(Cell.ScanLine(y));
+        for (int x = 0; x < Cell.Width(); ++x) line[x] |= 0xFF000000u;
+    }
+}
+
+void TFSCustomPhotoView::DrawCellFace(TBitmap& Cell, const TThumbResult* Picture, bool Error) {
     TSize size = CellSize();
     Cell.SetSize(size.cx, size.cy);
     TCanvas* c = Cell.Canvas();

@@ -92,6 +92,7 @@ private:
     void RebuildThumbnails();
     void StopWorker();
     void DrawCell(TBitmap& Cell, const TThumbResult* Picture, bool Error);
+    void DrawCellFace(TBitmap& Cell, const TThumbResult* Picture, bool Error);
     TThumbnailSize FThumbnailSize = ts40x30;
     bool FThumbBorder = true;
     TColor FThumbBorderColor = static_cast<TColor>(0xEED3CA);

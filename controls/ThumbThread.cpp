@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "controls/VideoThumb.h"
 #include "gdiplus/GdiPlus.h"
 #include "win/WinApi.h"
 
@@ -12,7 +13,11 @@ void TThumbThread::BuildPicture(const TThumbJob& Job, TThumbResult& Result) {
     if (Job.Width <= 0 || Job.Height <= 0) return;
     // The decoders refuse broken files and headers that promise more pixels than they may hold.
     GpImage* raw = nullptr;
-    if (GdipLoadImageFromFile(Job.FileName.c_str(), &raw) != Ok || !raw) return;
+    if (GdipLoadImageFromFile(Job.FileName.c_str(), &raw) != Ok || !raw) {
+        // Not a picture: a video's first frame, when it is one.
+        DecodeVideoThumb(Job.FileName, Job.Width, Job.Height, Result);
+        return;
+    }
     std::unique_ptr<GpImage, GpStatus (*)(GpImage*)> image(raw, &GdipDisposeImage);
     uint32_t w = 0, h = 0;
     GdipGetImageWidth(image.get(), &w);

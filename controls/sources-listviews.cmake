@@ -9,4 +9,8 @@ target_sources(controls PRIVATE
   FSPhotoView.cpp
   ThumbThread.cpp
   FSRadioListView.cpp
-  FSToolBar.cpp)
+  FSToolBar.cpp
+  VideoThumb.cpp)
+# Video thumbnails decode a first frame with the media libraries.
+pkg_check_modules(CONTROLS_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
+target_link_libraries(controls PRIVATE PkgConfig::CONTROLS_FFMPEG)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "../platform/media/common/MediaFixtures.h"
 #include "ListViewFixture.h"
 #include "controls/FSPhotoView.h"
 #include "vcl/Bitmap.h"
@@ -134,4 +135,26 @@ TEST_F(PhotoViewTest, RowDeletedWhileItsThumbnailIsBuilt) {
     Paint(pv);
     ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(0)->ImageIndex() != -1; }));
     EXPECT_GE(pv->Items()->Photo(0)->ImageIndex(), 2);
+}
+
+TEST_F(PhotoViewTest, VideoFileShowsItsFirstFrame) {
+    std::string clip = media::test::GeneratedFile(
+        "thumb-red.mp4", {"-f", "lavfi", "-i", "color=c=red:s=160x90:d=1", "-c:v", "mpeg4"});
+    if (clip.empty()) GTEST_SKIP() << "the ffmpeg program could not make the clip";
+    TFSPhotoView* pv = MakeView();
+    pv->SetThumbnailSize(ts80x60);
+    pv->Items()->AddFile(clip);
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(0)->ImageIndex() != -1; }));
+    int index = pv->Items()->Photo(0)->ImageIndex();
+    ASSERT_GE(index, 2);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(pv->CellSize().cx, pv->CellSize().cy);
+    pv->Thumbnails()->Draw(b.Canvas(), 0, 0, index);
+    uint32_t centre = reinterpret_cast<uint32_t*>(b.ScanLine(b.Height() / 2))[b.Width() / 2] & 0xFFFFFF;
+    EXPECT_GT(centre >> 16, 0xC0u) << std::hex << centre;
+    EXPECT_LT((centre >> 8) & 0xFF, 0x40u) << std::hex << centre;
+    uint32_t top = reinterpret_cast<uint32_t*>(b.ScanLine(5))[b.Width() / 2] & 0xFFFFFF;
+    EXPECT_EQ(top, 0xFFFFFFu) << "a 16:9 frame leaves white above it in the square cell";
 }
