@@ -637,7 +637,7 @@ void TFSCustomListView::WndProc(TMessage& M) {
         if (HandleClick(M)) return;
         break;
     case WM_KEYDOWN:
-        if (M.WParam == VK_SPACE && FCheckboxes) {
+        if (M.WParam == VK_SPACE && FCheckboxes && !IsEditing()) {
             inherited::WndProc(M);
             ToggleChecked(ItemFocused());
             return;

@@ -275,7 +275,9 @@ void TFSCustomTreeListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
     auto* t = dynamic_cast<TFSTreeListItem*>(Item);
     if ((It.mask & LVIF_TEXT) && It.pszText && It.cchTextMax > 0) {
         // The native text only holds the place; the view draws the caption.
-        size_t n = Item->Caption().empty() ? 0 : Item->Caption().size() - 1;
+        size_t n = Item->Caption().empty() || (EditedIndex() >= 0 && EditedColumn() != 0)
+                       ? 0
+                       : Item->Caption().size() - 1;
         n = std::min<size_t>(n, static_cast<size_t>(It.cchTextMax) - 1);
         std::fill(It.pszText, It.pszText + n, ' ');
         It.pszText[n] = '\0';
