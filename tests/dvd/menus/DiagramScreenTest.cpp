@@ -13,20 +13,12 @@
 #include "dvd/Diagrams.h"
 #include "vcl/Forms.h"
 
+#include "tests/common/ScreenTestUtil.h"
 #include "tests/controls/ScreenProbe.h"
 
 using namespace dvd;
 
 namespace {
-bool PumpUntil(const std::function<bool()>& Done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-    return true;
-}
 
 class TGreenItem : public TDiagramItem {
 public:
@@ -78,8 +70,8 @@ TEST(DiagramScreen, SelectedRotatedItemWithItsHandles) {
         auto [sx, sy] = turned(79.5, -8); // on the rotate handle's stem (a smoothed 1-pixel line)
         auto reddish = [](uint32_t c) { return (c >> 16) > 0xC0 && ((c >> 8) & 0xFF) < 0xA0; };
         // Wait for the whole picture: the item, the space its turn left and its handle.
-        bool shown =
-            PumpUntil([&] { return at(210, 160) == green && at(133, 187) == white && reddish(at(sx, sy)); });
+        bool shown = PumpUntil(
+            [&] { return at(210, 160) == green && at(133, 187) == white && reddish(at(sx, sy)); }, 10);
         std::filesystem::create_directories(VC_SCREENS_DIR);
         EXPECT_TRUE(probe.SavePng(o.X, o.Y, 420, 320, std::string(VC_SCREENS_DIR) + "/diagram.png"));
         ASSERT_TRUE(shown) << "the item shows";
