@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../CairoImage.h"
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -22,32 +24,6 @@ TRGB Hex(unsigned v) {
 }
 void Source(cairo_t* cr, TRGB c, double a = 1) {
     cairo_set_source_rgba(cr, c.R, c.G, c.B, a);
-}
-
-struct TImage {
-    cairo_surface_t* Surface;
-    cairo_t* Cr;
-    TImage(int W, int H)
-        : Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H)), Cr(cairo_create(Surface)) {}
-    ~TImage() {
-        cairo_destroy(Cr);
-        cairo_surface_destroy(Surface);
-    }
-    bool Save(const fs::path& Path) {
-        fs::create_directories(Path.parent_path());
-        cairo_surface_flush(Surface);
-        return cairo_surface_write_to_png(Surface, Path.c_str()) == CAIRO_STATUS_SUCCESS;
-    }
-};
-
-void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min(r, std::min(w, h) / 2);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
 }
 
 // A theme: the colours one template is drawn in.
