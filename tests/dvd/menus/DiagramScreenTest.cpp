@@ -11,12 +11,16 @@
 #include <functional>
 
 #include "dvd/Diagrams.h"
+#include "rtl/Resources.h"
 #include "vcl/Forms.h"
 
+#include "XCursorProbe.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/controls/ScreenProbe.h"
 
 using namespace dvd;
+
+const TResourceEntry* VcResources_program(size_t& Count);
 
 namespace {
 
@@ -85,5 +89,35 @@ TEST(DiagramScreen, SelectedRotatedItemWithItsHandles) {
         form.Hide();
     }
     DoneDiagramCursors();
+    AppShutdown();
+}
+
+TEST(DiagramScreen, RotateCursorsComeFromTheProgramResourcesThroughXcursor) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    RegisterResources(&VcResources_program);
+    ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
+    InitDiagramCursors();
+    ASSERT_NE(crDiagramRotate, crDefault);
+    ASSERT_NE(crDiagramRotating, crDefault);
+    EXPECT_NE(crDiagramRotate, crDiagramRotating);
+    {
+        TForm form(nullptr);
+        form.SetBorderStyle(bsNone);
+        form.SetBounds(200, 200, 120, 100);
+        form.SetCursor(crDiagramRotating);
+        form.Show();
+        TPoint o = form.ClientOrigin();
+        TShownCursor c;
+        bool shown = PumpUntil(
+            [&] { return ShownCursorAt(o.X + 60, o.Y + 50, c) && c.Width == 32 && c.Height == 32; }, 10);
+        ASSERT_TRUE(shown) << c.Width << "x" << c.Height;
+        EXPECT_EQ(c.HotX, 16);
+        EXPECT_EQ(c.HotY, 16);
+        EXPECT_EQ(c.Centre >> 24, 0xFFu) << "the middle dot is opaque";
+        form.Hide();
+    }
+    DoneDiagramCursors();
+    EXPECT_EQ(crDiagramRotate, crDefault);
     AppShutdown();
 }
