@@ -1,53 +1,19 @@
 // The project's folder picker: its option bits reach the framework's folder dialog, driven here
 // by key presses over a generated folder tree.
 #include <filesystem>
-#include <functional>
 
-#include "tests/platform/vcl/VclFixture.h"
-#include "vcl/Dialogs.h"
+#include "tests/platform/vcl/DialogKeys.h"
 #include "workspace/PrjUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::function<void(TForm*)> GKeys;
-int GShown = 0;
-// Presses the keys the first time the dialog shows; a dialog still open after them, or shown
-// again, is ended so that a failing test cannot hang in the modal loop.
-void Drive(TForm* F) {
-    if (GKeys && GShown++ == 0) GKeys(F);
-    if (F->ModalResult() == mrNone) F->SetModalResult(mrAbort);
-}
-void Press(UINT Vk, char32_t Ch = 0) {
-    VclTestKey(Vk, Ch);
-    Application->ProcessMessages();
-}
-void TypeText(const std::string& Text) {
-    for (char c : Text)
-        Press(static_cast<UINT>(c >= 'a' && c <= 'z' ? c - 32 : c), static_cast<unsigned char>(c));
-}
-
-class SelectFolder : public VclTest {
+class SelectFolder : public DialogKeysTest {
 protected:
-    void SetUp() override {
-        VclTest::SetUp();
-        Root = fs::temp_directory_path() / ("vc-pick-" + std::to_string(getpid()));
-        fs::remove_all(Root);
-        fs::create_directories(Root / "sub");
-        SetDialogShownHook(&Drive);
-    }
-    void TearDown() override {
-        SetDialogShownHook(nullptr);
-        GKeys = nullptr;
-        fs::remove_all(Root);
-        VclTest::TearDown();
-    }
     bool Pick(std::string& Folder, int Options, std::function<void(TForm*)> Keys) {
-        GKeys = std::move(Keys);
-        GShown = 0;
-        return SelectDirectory("Pick", "", Folder, Options, nullptr);
+        return WithKeys([&] { return SelectDirectory("Pick", "", Folder, Options, nullptr); },
+                        std::move(Keys));
     }
-    fs::path Root;
 };
 } // namespace
 
