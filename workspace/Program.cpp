@@ -14,6 +14,7 @@
 #include "foundation/XFormReader.h"
 #include "gdiplus/Image.h"
 #include "rtl/OwnTempFile.h"
+#include "rtl/Resources.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
@@ -24,6 +25,8 @@
 #include "vcl/Forms.h"
 #include "dvd/Diagrams.h"
 #include "workspace/DeviceChange.h"
+
+const TResourceEntry* VcResources_program(size_t& Count);
 
 namespace {
 // Until the configuration names it ("System" "FullName"), the window carries this name.
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     } else {
         AppCloseOnStopSignals();
         StartDeviceNotices();
+        RegisterResources(&VcResources_program); // the program's own pictures and cursors
         dvd::InitDiagramCursors();
         RegisterFormLoader(&LoadBuiltInForm);
         SetFormFileLoader(&LoadFormFile);

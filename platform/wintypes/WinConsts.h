@@ -1,6 +1,7 @@
 #pragma once
 // Constants of the window layer other than message numbers: styles, commands, hit codes,
 // flags, virtual keys, metrics and colour indexes.
+#include "rtl/ComObj.h"
 #include "wintypes/WinTypes.h"
 
 // Window styles.
@@ -173,9 +174,7 @@ constexpr UINT CF_TEXT = 1, CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_SYLK = 4, CF_
                CF_DSPENHMETAFILE = 0x8E;
 constexpr UINT GMEM_FIXED = 0, GMEM_MOVEABLE = 0x2, GMEM_ZEROINIT = 0x40, GHND = 0x42;
 
-// Results of the component-object calls.
-constexpr HRESULT S_OK = 0, S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+// Results of the component-object calls: rtl/ComObj.h.
 
 // GetDCEx flags.
 constexpr DWORD DCX_WINDOW = 0x1, DCX_CACHE = 0x2, DCX_CLIPCHILDREN = 0x8, DCX_CLIPSIBLINGS = 0x10,
