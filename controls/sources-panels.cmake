@@ -1,0 +1,3 @@
+# Panels, labels, images, tabs, bars, lists, radio buttons and the message box.
+target_sources(controls PRIVATE
+  FSTrackBar.cpp)
