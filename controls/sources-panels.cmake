@@ -1,3 +1,4 @@
 # Panels, labels, images, tabs, bars, lists, radio buttons and the message box.
 target_sources(controls PRIVATE
-  FSTrackBar.cpp)
+  FSTrackBar.cpp
+  FSGaugeBar.cpp)
