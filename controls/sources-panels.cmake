@@ -1,4 +1,5 @@
 # Panels, labels, images, tabs, bars, lists, radio buttons and the message box.
 target_sources(controls PRIVATE
   FSTrackBar.cpp
-  FSGaugeBar.cpp)
+  FSGaugeBar.cpp
+  FSRadioButton.cpp)
