@@ -2,4 +2,5 @@
 target_sources(controls PRIVATE
   FSTrackBar.cpp
   FSGaugeBar.cpp
-  FSRadioButton.cpp)
+  FSRadioButton.cpp
+  FSPanel.cpp)

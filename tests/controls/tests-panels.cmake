@@ -1,5 +1,5 @@
 # Panels, labels, images, tabs, bars, lists, radio buttons and the message box.
 vc_add_test(controls_panels_tests LABEL controls
-  SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp
+  SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp
   LIBS controls)
 add_dependencies(controls_panels_tests vc_data)
