@@ -12,9 +12,9 @@ PACKAGES=(
   libsdl2-dev
   libdvdread-dev dvdauthor genisoimage libburn-dev
   libssl-dev ca-certificates libpsl-dev publicsuffix
-  libudev-dev
+  libudev-dev libzydis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core
+  xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core openbox
 )
 
 missing=()

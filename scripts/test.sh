@@ -11,7 +11,7 @@ scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=ON
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900
 
 # The sanitizer tree builds only the test programs it runs.
-NON_INTERFACE='rtl;gdi;media;shell;foundation;engine;network;fuzz'
+NON_INTERFACE='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin'
 scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON -DVC_TEST_LABELS="$NON_INTERFACE"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" --timeout 1800 \

@@ -154,6 +154,14 @@ void TCustomForm::InitInheritedComponent() {
          c && c != TForm::StaticClassInfo() && c != TCustomForm::StaticClassInfo(); c = c->Parent)
         chain.push_back(c);
     if (!chain.empty() && GFileLoader && GFileLoader(this, chain.back()->Parent)) return;
+    ReadInheritedStreams();
+}
+
+void TCustomForm::ReadInheritedStreams() {
+    std::vector<const TClassInfo*> chain;
+    for (const TClassInfo* c = ClassInfo();
+         c && c != TForm::StaticClassInfo() && c != TCustomForm::StaticClassInfo(); c = c->Parent)
+        chain.push_back(c);
     bool any = false;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         for (TFormStreamLoader l : Loaders())

@@ -64,6 +64,8 @@ public:
     // Reads the streams of this form's classes, base class first. A class other than the plain
     // form without a stream raises EResNotFound. Called by CreateForm after construction.
     void InitInheritedComponent();
+    // The built-in streams alone (no form files), with the same error when there is none.
+    void ReadInheritedStreams();
     // Runs once the form is built and read (OnCreate); CreateForm calls it. A form made with
     // its constructor alone (the framework's CreateNew) calls it itself when it wants OnCreate.
     virtual void AfterConstruction();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenTestUtil.h"
 #include "vcl/Forms.h"
 #include "vcl/Label.h"
 #include "vcl/ListView.h"
@@ -20,50 +21,7 @@
 #include "vcl/TabControl.h"
 #include "vcl/ToolBar.h"
 
-extern char** environ;
-
 namespace {
-
-bool RunTool(std::vector<std::string> Args) {
-    std::vector<char*> argv;
-    for (std::string& a : Args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Runs the application's loop until the condition holds or five seconds pass.
-bool PumpUntil(const std::function<bool()>& Done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-    return true;
-}
-
-void Pump(int Ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
-}
-
-std::string ScreensDir() {
-    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
-    mkdir(dir.c_str(), 0755);
-    return dir;
-}
-
-bool Shot(const std::string& Name) {
-    std::string file = ScreensDir() + "/" + Name;
-    if (!RunTool({"import", "-window", "root", file})) return false;
-    struct stat st {};
-    return stat(file.c_str(), &st) == 0 && st.st_size > 0;
-}
 
 // xdotool at a client point of a control.
 bool ClickAt(TWinControl* C, int X, int Y) {

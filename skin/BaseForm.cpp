@@ -1,0 +1,593 @@
+// The self-drawn frame: geometry, client rectangle, painting, hit codes, caption buttons and the
+// non-client mouse.
+#include "skin/BaseForm.h"
+
+#include <algorithm>
+
+#include "gdi/Gdi.h"
+#include "skin/CommonFuncs.h"
+#include "vcl/Application.h"
+
+VC_PUBLISH(TNCMetrics) {
+    P.Prop("CaptionHeight", &TNCMetrics::CaptionHeight, &TNCMetrics::SetCaptionHeight).Default(24);
+    P.Prop("Top", &TNCMetrics::Top, &TNCMetrics::SetTop).Default(4);
+    P.Prop("Left", &TNCMetrics::Left, &TNCMetrics::SetLeft).Default(4);
+    P.Prop("Right", &TNCMetrics::Right, &TNCMetrics::SetRight).Default(4);
+    P.Prop("Bottom", &TNCMetrics::Bottom, &TNCMetrics::SetBottom).Default(4);
+}
+
+void TNCMetrics::Set(int& Field, int V) {
+    if (Field == V) return;
+    Notify(OnChanging);
+    Field = V;
+    Notify(OnChange);
+}
+
+void TNCMetrics::SetAll(int Caption, int Top, int Left, int Right, int Bottom) {
+    Notify(OnChanging);
+    FCaptionHeight = Caption, FTop = Top, FLeft = Left, FRight = Right, FBottom = Bottom;
+    Notify(OnChange);
+}
+
+void TNCMetrics::Assign(TPersistent* Source) {
+    if (auto* m = dynamic_cast<TNCMetrics*>(Source)) {
+        SetAll(m->FCaptionHeight, m->FTop, m->FLeft, m->FRight, m->FBottom);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+VC_PUBLISH(TBaseForm) {}
+
+TBaseForm::TBaseForm(TComponent* AOwner) : TForm(AOwner) {
+    FScrollBar = std::make_unique<TNCScrollBar>(this, nullptr);
+    FScrollBar->SetAddSizeGrid(false);
+    SysMenuIcon.HitCode = HTSYSMENU;
+    SysMenuIcon.Bounds = TRect(12, 10, 28, 26);
+    MinButton.Command = SC_MINIMIZE;
+    MinButton.HitCode = HTMINBUTTON;
+    MinButton.OnClick = MakeEvent<&TBaseForm::MinimizeClick>(this);
+    MaxButton.Command = SC_MAXIMIZE;
+    MaxButton.HitCode = HTMAXBUTTON;
+    MaxButton.OnClick = MakeEvent<&TBaseForm::MaximizeClick>(this);
+    RestoreButton.Command = SC_RESTORE;
+    RestoreButton.HitCode = HTMAXBUTTON;
+    RestoreButton.OnClick = MakeEvent<&TBaseForm::RestoreClick>(this);
+    CloseButton.Command = SC_CLOSE;
+    CloseButton.HitCode = HTCLOSE;
+    CloseButton.OnClick = MakeEvent<&TBaseForm::CloseClick>(this);
+    CustomButton.SetVisible(false);
+    FNCMetrics.OnChanging = MakeEvent<&TBaseForm::MetricsChanging>(this);
+    FNCMetrics.OnChange = MakeEvent<&TBaseForm::MetricsChanged>(this);
+    SetShowHint(true);
+    UpdateSystemMetrics();
+}
+
+TBaseForm::~TBaseForm() {
+    FScrollBar.reset();
+}
+
+TCaptionButton* TBaseForm::Buttons(int I) {
+    TCaptionButton* all[] = {&SysMenuIcon,   &MinButton,   &MaxButton,
+                             &RestoreButton, &CloseButton, &CustomButton};
+    return all[I];
+}
+
+void TBaseForm::MetricsChanged(TObject*) {
+    RecalcFrame(TFrameChange::Yes);
+    if (HandleAllocated())
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+bool TBaseForm::IsSelfDrawn() {
+    return HandleAllocated() && !IsIconic(Handle()) && FSkinEnabled && FSkinActive;
+}
+
+void TBaseForm::RecalcFrame(TFrameChange Changed) {
+    if (!HandleAllocated()) return;
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, Changed == TFrameChange::Yes ? 0x237 : 0x217);
+}
+
+void TBaseForm::RedrawForm() {
+    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, 0x885);
+}
+
+HICON TBaseForm::FormIcon() {
+    if (HICON h = Icon()->Handle()) return h;
+    if (Application && Application->Icon()->Handle()) return Application->Icon()->Handle();
+    return nullptr;
+}
+
+TFormBorderStyle TBaseForm::EffectiveBorderStyle() {
+    TFormBorderStyle bs = BorderStyle();
+    if (!HandleAllocated()) return bs;
+    bool tool = GetWindowLong(Handle(), GWL_EXSTYLE) & WS_EX_TOOLWINDOW;
+    if (!tool) {
+        if (bs == bsToolWindow) return bsDialog;
+        if (bs == bsSizeToolWin) return bsSizeable;
+    } else {
+        if (bs == bsSingle || bs == bsDialog) return bsToolWindow;
+        if (bs == bsSizeable) return bsSizeToolWin;
+    }
+    return bs;
+}
+
+void TBaseForm::UpdateSystemMetrics() {
+    FPrevSysMetrics.Assign(&FSysMetrics);
+    TFormBorderStyle bs = EffectiveBorderStyle();
+    bool tool = bs == bsToolWindow || bs == bsSizeToolWin;
+    int caption = GetSystemMetrics(tool ? SM_CYSMCAPTION : SM_CYCAPTION);
+    int x = 0, y = 0;
+    if (bs == bsSingle || bs == bsDialog || bs == bsToolWindow) {
+        x = GetSystemMetrics(SM_CXDLGFRAME);
+        y = GetSystemMetrics(SM_CYDLGFRAME);
+    } else if (bs == bsSizeable || bs == bsSizeToolWin) {
+        x = GetSystemMetrics(SM_CXFRAME);
+        y = GetSystemMetrics(SM_CYFRAME);
+    }
+    FSysMetrics.SetAll(bs == bsNone ? 0 : caption, y, x, x, y);
+}
+
+void TBaseForm::SetSkinEnabled(bool Value) {
+    if (FSkinEnabled == Value) return;
+    FSkinEnabled = Value;
+    if (!HandleAllocated() || !FSkinActive || ComponentState().Contains(csLoading)) return;
+    SaveFormSize();
+    RecalcFrame(TFrameChange::Yes);
+    RestoreFormSize(Value ? 0 : 2);
+    UpdateFormRegion(TRepaint::Yes);
+    RedrawForm();
+}
+
+void TBaseForm::SetSkinActive(bool Value) {
+    if (FSkinActive == Value) return;
+    FSkinActive = Value;
+    if (!HandleAllocated() || !FSkinEnabled || ComponentState().Contains(csLoading)) return;
+    if (Value) SaveFormSize();
+    RecalcFrame(TFrameChange::Yes);
+    RestoreFormSize(Value ? 0 : 2);
+}
+
+void TBaseForm::SaveFormSize() {
+    if (ComponentState().Contains(csLoading)) return;
+    if (HandleAllocated()) {
+        RECT cr;
+        GetClientRect(Handle(), &cr);
+        FSavedClientWidth = cr.Right - cr.Left;
+        FSavedClientHeight = cr.Bottom - cr.Top;
+        FSavedClientValid = true;
+    }
+    FSavedWidth = Width();
+    FSavedHeight = Height();
+}
+
+void TBaseForm::RestoreFormSize(int Reason) {
+    if (Reason > 3 || WindowState() == wsMaximized) return;
+    if (KeepingSize == kstWindow) {
+        SetBounds(Left(), Top(), FSavedWidth, FSavedHeight);
+    } else if (FSavedClientValid && HandleAllocated()) {
+        RECT cr;
+        GetClientRect(Handle(), &cr);
+        int dw = FSavedClientWidth - (cr.Right - cr.Left), dh = FSavedClientHeight - (cr.Bottom - cr.Top);
+        if (dw || dh) SetBounds(Left(), Top(), Width() + dw, Height() + dh);
+    }
+    SaveFormSize();
+}
+
+void TBaseForm::AdjustNCClientRect(TMessage& M) {
+    if (!M.WParam) {
+        M.Result = 0;
+        return;
+    }
+    auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(M.LParam);
+    RECT& r = p->rgrc[0];
+    r.Left += FNCMetrics.Left() - FSysMetrics.Left();
+    r.Right += FSysMetrics.Right() - FNCMetrics.Right();
+    r.Top +=
+        (FNCMetrics.Top() - FSysMetrics.Top()) + (FNCMetrics.CaptionHeight() - FSysMetrics.CaptionHeight());
+    r.Bottom += FSysMetrics.Bottom() - FNCMetrics.Bottom();
+    p->rgrc[1] = r;
+    M.Result = 0x400; // WVR_REDRAW
+}
+
+void TBaseForm::LayoutCaptionButtons() {
+    for (int i = 0; i < 6; ++i)
+        Buttons(i)->SetBoundsFromPart();
+}
+
+void TBaseForm::BeginFramePaint(HDC DC, bool ExcludeClient) {
+    if (!ExcludeClient || !HandleAllocated()) return;
+    RECT cr;
+    GetClientRect(Handle(), &cr);
+    TRect c(cr);
+    GetClientRectInWindow(Handle(), c);
+    ExcludeClipRect(DC, c.Left, c.Top, c.Right, c.Bottom);
+}
+
+void TBaseForm::PaintFrame(HDC DC, const TRect& Rect, bool ExcludeClient, bool Buffered) {
+    FFrameCanvas.Lock();
+    int saved = SaveDC(DC);
+    if (!Buffered) {
+        FFrameCanvas.SetHandle(DC);
+        BeginFramePaint(DC, ExcludeClient);
+        PaintSkin(DC);
+        EndFramePaint(DC, ExcludeClient);
+    } else {
+        // One off-screen image of the frame, copied with the client area clipped away.
+        HDC mem = CreateCompatibleDC(DC);
+        HBITMAP bmp = CreateCompatibleBitmap(DC, Rect.Width(), Rect.Height());
+        HGDIOBJ old = SelectObject(mem, bmp);
+        SetWindowOrgEx(mem, Rect.Left, Rect.Top, nullptr);
+        FFrameCanvas.SetHandle(mem);
+        PaintSkin(mem);
+        BeginFramePaint(DC, ExcludeClient);
+        SetWindowOrgEx(mem, 0, 0, nullptr);
+        BitBlt(DC, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(), mem, 0, 0, SRCCOPY);
+        EndFramePaint(DC, ExcludeClient);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+    }
+    FFrameCanvas.SetHandle(nullptr);
+    RestoreDC(DC, saved);
+    FFrameCanvas.Unlock();
+}
+
+void TBaseForm::PaintNonClient(HRGN Region, bool ExcludeClient, bool Buffered) {
+    if (!IsSelfDrawn()) return;
+    HDC dc = GetNCDC(Handle(), Region);
+    if (!dc) return;
+    if (HRGN shape = GetFormRegion()) {
+        ExtSelectClipRgn(dc, shape, RGN_AND);
+        DeleteObject(shape);
+    }
+    PaintFrame(dc, TRect(0, 0, Width(), Height()), ExcludeClient, Buffered);
+    ReleaseDC(Handle(), dc);
+}
+
+LRESULT TBaseForm::FrameHitTest(TPoint P, LRESULT SystemCode, LPARAM ScreenPoint) {
+    // The caption band lies below the top frame.
+    if (P.Y >= FNCMetrics.Top() && P.Y < FNCMetrics.Top() + FNCMetrics.CaptionHeight())
+        SystemCode = HTCAPTION;
+    TPoint client = P;
+    if (HandleAllocated()) {
+        POINT sp{GET_X_LPARAM(ScreenPoint), GET_Y_LPARAM(ScreenPoint)};
+        ::ScreenToClient(Handle(), &sp);
+        client = TPoint(sp.X, sp.Y);
+    }
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (dynamic_cast<TWinControl*>(c) || !c->Visible() || !c->Enabled()) continue;
+        if (c->BoundsRect().Contains(client)) {
+            if (!c->ControlStyle.Contains(csNoStdEvents)) return HTCLIENT;
+            break;
+        }
+    }
+    if (SystemCode == HTSYSMENU || SystemCode == HTMINBUTTON || SystemCode == HTMAXBUTTON ||
+        SystemCode == HTCLOSE || SystemCode == HTHELP)
+        SystemCode = HTCAPTION;
+    TFormBorderStyle bs = BorderStyle();
+    TMessage m{WM_NCHITTEST, 0, ScreenPoint, SystemCode};
+    for (int i = (bs == bsSingle || bs == bsSizeable) ? 0 : 1; i < 6; ++i)
+        if (Buttons(i)->HitTest(m)) return m.Result;
+    if ((bs == bsSizeable || bs == bsSizeToolWin) && WindowState() != wsMaximized &&
+        !(HandleAllocated() && IsZoomed(Handle()))) {
+        int l = FNCMetrics.Left(), t = FNCMetrics.Top(), r = FNCMetrics.Right(), b = FNCMetrics.Bottom();
+        int w = Width(), h = Height(), x = P.X, y = P.Y;
+        if (x < l && y < t) return HTTOPLEFT;
+        // The right and bottom frames are r and b pixels wide, as the left and top ones are.
+        if (x >= w - r && y < t) return HTTOPRIGHT;
+        if (x >= w - r && y >= h - b) return HTBOTTOMRIGHT;
+        if (x < l && y >= h - b) return HTBOTTOMLEFT;
+        if (x < l) return HTLEFT;
+        if (y < t) return HTTOP;
+        if (x >= w - r) return HTRIGHT;
+        if (y >= h - b) return HTBOTTOM;
+    }
+    return SystemCode;
+}
+
+void TBaseForm::MinimizeClick(TObject*) {
+    ShowWindow(Handle(), SW_MINIMIZE);
+    Resizing(wsMinimized);
+}
+
+void TBaseForm::MaximizeClick(TObject*) {
+    ShowWindow(Handle(), IsZoomed(Handle()) ? SW_RESTORE : SW_MAXIMIZE);
+}
+
+void TBaseForm::RestoreClick(TObject*) {
+    ShowWindow(Handle(), SW_RESTORE);
+}
+
+bool TBaseForm::HandleNcButtonDown(TMessage& M) {
+    SysMenuIcon.MouseDown(M);
+    for (int i = 1; i < 6; ++i)
+        if (Buttons(i)->MouseDown(M)) {
+            M.Result = 0;
+            return true;
+        }
+    switch (M.WParam) {
+    case HTCAPTION:
+        BringWindowToTop(Handle());
+        if (!IsZoomed(Handle())) {
+            ReleaseCapture();
+            SendMessage(Handle(), WM_SYSCOMMAND, SC_MOVE + HTCAPTION, M.LParam);
+        }
+        M.Result = 0;
+        return true;
+    case HTSYSMENU:
+        M.Result = 0;
+        return true;
+    case HTGROWBOX:
+    case HTLEFT:
+    case HTRIGHT:
+    case HTTOP:
+    case HTTOPLEFT:
+    case HTTOPRIGHT:
+    case HTBOTTOM:
+    case HTBOTTOMLEFT:
+    case HTBOTTOMRIGHT:
+        // The system's own frame must not flash before its sizing loop starts.
+        SendMessage(Handle(), WM_SETREDRAW, FALSE, 0);
+        FRedrawLocked = true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TBaseForm::HandleNcButtonUp(TMessage& M) {
+    if (M.WParam == HTMINBUTTON || M.WParam == HTMAXBUTTON || M.WParam == HTCLOSE || M.WParam == HTHELP)
+        M.WParam = HTOBJECT;
+    if (FRedrawLocked) {
+        FRedrawLocked = false;
+        SendMessage(Handle(), WM_SETREDRAW, TRUE, 0);
+    }
+    TFormBorderStyle bs = BorderStyle();
+    for (int i = (bs == bsSingle || bs == bsSizeable) ? 0 : 1; i < 6; ++i)
+        if (Buttons(i)->MouseUp(M)) return;
+    inherited::WndProc(M);
+    ReleaseCapture();
+}
+
+bool TBaseForm::HandleSysCommand(TMessage& M) {
+    switch (M.WParam & 0xFFF0) {
+    case SC_RESTORE:
+        RestoreButton.Click();
+        break;
+    case SC_MINIMIZE:
+        MinButton.Click();
+        break;
+    case SC_MAXIMIZE:
+        MaxButton.Click();
+        break;
+    case SC_CLOSE:
+        CloseButton.Click();
+        return true;
+    default:
+        return false;
+    }
+    M.Result = 0;
+    return true;
+}
+
+void TBaseForm::WithoutVisibleStyle(TMessage& M) {
+    LONG style = GetWindowLong(Handle(), GWL_STYLE);
+    SetWindowLong(Handle(), GWL_STYLE, style & ~WS_VISIBLE);
+    inherited::WndProc(M);
+    SetWindowLong(Handle(), GWL_STYLE, GetWindowLong(Handle(), GWL_STYLE) | (style & WS_VISIBLE));
+}
+
+void TBaseForm::WndProc(TMessage& M) {
+    if (HandleBehaviour(M)) return;
+    bool self = IsSelfDrawn();
+    switch (M.Msg) {
+    case WM_NCCALCSIZE:
+        inherited::WndProc(M);
+        if (self && BorderStyle() != bsNone) AdjustNCClientRect(M);
+        return;
+    case WM_NCHITTEST: {
+        inherited::WndProc(M);
+        if (!self) return;
+        RECT wr;
+        GetWindowRect(Handle(), &wr);
+        M.Result = FrameHitTest(TPoint(GET_X_LPARAM(M.LParam) - wr.Left, GET_Y_LPARAM(M.LParam) - wr.Top),
+                                M.Result, M.LParam);
+        return;
+    }
+    case WM_NCPAINT:
+        if (self && Showing()) {
+            PaintNonClient(reinterpret_cast<HRGN>(M.WParam), true, true);
+            if (FScrollBar->Active()) FScrollBar->PaintNC(nullptr, nullptr);
+            M.Result = 0;
+            return;
+        }
+        break;
+    case WM_NCACTIVATE:
+        FNCActive = M.WParam != 0;
+        if (self) {
+            PaintNonClient(nullptr, true, true);
+            M.Result = 1;
+            return;
+        }
+        break;
+    case WM_SETCURSOR:
+        if (self) {
+            uintptr_t cursor = 0;
+            switch (LOWORD(M.LParam)) {
+            case HTLEFT:
+            case HTRIGHT:
+                cursor = IDC_SIZEWE;
+                break;
+            case HTTOP:
+            case HTBOTTOM:
+                cursor = IDC_SIZENS;
+                break;
+            case HTTOPLEFT:
+            case HTBOTTOMRIGHT:
+                cursor = IDC_SIZENWSE;
+                break;
+            case HTTOPRIGHT:
+            case HTBOTTOMLEFT:
+                cursor = IDC_SIZENESW;
+                break;
+            default:
+                break;
+            }
+            if (cursor) {
+                ::SetCursor(LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(cursor))));
+                M.Result = 1;
+                return;
+            }
+        }
+        break;
+    case WM_NCMOUSEMOVE:
+        inherited::WndProc(M);
+        if (self) {
+            bool any = false;
+            for (int i = 0; i < 6; ++i)
+                any = Buttons(i)->MouseMove(M) || any;
+            if (any) {
+                TRACKMOUSEEVENT tme{};
+                tme.cbSize = sizeof tme;
+                tme.dwFlags = TME_LEAVE | TME_NONCLIENT;
+                tme.hwndTrack = Handle();
+                TrackMouseEvent(&tme);
+            }
+        }
+        return;
+    case WM_NCMOUSELEAVE:
+        inherited::WndProc(M);
+        if (self)
+            for (int i = 0; i < 6; ++i)
+                Buttons(i)->MouseLeave();
+        return;
+    case WM_NCLBUTTONDOWN:
+        if (self && HandleNcButtonDown(M)) return;
+        break;
+    case WM_NCLBUTTONUP:
+        if (self) {
+            HandleNcButtonUp(M);
+            return;
+        }
+        break;
+    case WM_NCLBUTTONDBLCLK:
+        if (self && M.WParam == HTCAPTION) {
+            if (IsZoomed(Handle()) || IsIconic(Handle()))
+                ShowWindow(Handle(), SW_RESTORE);
+            else if (MaxButton.Visible() && MaxButton.Enabled())
+                ShowWindow(Handle(), SW_MAXIMIZE);
+            M.Result = 0;
+            return;
+        }
+        break;
+    case WM_ENTERSIZEMOVE:
+        if (FRedrawLocked) {
+            FRedrawLocked = false;
+            SendMessage(Handle(), WM_SETREDRAW, TRUE, 0);
+        }
+        break;
+    case WM_SYSCOMMAND:
+        if (HandleSysCommand(M)) return;
+        break;
+    case WM_COMMAND:
+        if (self && M.WParam >= 0xF000) {
+            PostMessage(Handle(), WM_SYSCOMMAND, M.WParam, 0);
+            return;
+        }
+        break;
+    case WM_GETMINMAXINFO:
+        inherited::WndProc(M);
+        if (self) {
+            auto* mm = reinterpret_cast<MINMAXINFO*>(M.LParam);
+            MONITORINFO mi{};
+            mi.cbSize = sizeof mi;
+            GetMonitorInfo(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+            mm->ptMaxPosition = POINT{-FSysMetrics.Left(), -FSysMetrics.Top()};
+            mm->ptMaxSize =
+                POINT{mi.rcWork.Right + 2 * FSysMetrics.Right(), mi.rcWork.Bottom + 2 * FSysMetrics.Bottom()};
+            M.Result = 0;
+        }
+        return;
+    case WM_SETTEXT:
+    case WM_SETICON:
+        if (self) {
+            WithoutVisibleStyle(M);
+            if (M.Msg == WM_SETTEXT) UpdateFormRegion(TRepaint::Yes);
+            PaintNonClient(nullptr, true, true);
+            UpdateWindow(Handle());
+            return;
+        }
+        break;
+    case WM_SIZING:
+        SaveFormSize();
+        break;
+    case WM_SETTINGCHANGE:
+        inherited::WndProc(M);
+        UpdateSystemMetrics();
+        RestoreFormSize(3);
+        return;
+    case WM_STYLECHANGED:
+        inherited::WndProc(M);
+        UpdateSystemMetrics();
+        return;
+    default:
+        break;
+    }
+    inherited::WndProc(M);
+}
+
+void TBaseForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    bool sized = AWidth != Width() || AHeight != Height();
+    if (sized && IsSelfDrawn()) SaveFormSize();
+    inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+    if (sized && IsSelfDrawn()) {
+        LayoutCaptionButtons();
+        UpdateFormRegion(TRepaint::Yes);
+    }
+}
+
+void TBaseForm::Resizing(TWindowState State) {
+    inherited::Resizing(State);
+    if (!FSkinEnabled) return;
+    TFormBorderStyle bs = BorderStyle();
+    bool maximisable = (bs == bsSingle || bs == bsSizeable) && BorderIcons().Contains(biMaximize);
+    if (State == wsNormal) {
+        MaxButton.SetVisible(maximisable && MaxButton.Part());
+        RestoreButton.SetVisible(false);
+    } else if (State == wsMinimized) {
+        RestoreButton.SetVisible(maximisable && RestoreButton.Part());
+    } else {
+        MaxButton.SetVisible(false);
+        RestoreButton.SetVisible(maximisable && RestoreButton.Part());
+    }
+    if (State != wsMinimized && !ComponentState().Contains(csLoading)) {
+        LayoutCaptionButtons();
+        UpdateFormRegion(TRepaint::Yes);
+    }
+}
+
+void TBaseForm::CreateWnd() {
+    SaveFormSize();
+    inherited::CreateWnd();
+    UpdateSystemMetrics();
+    if (FAutoDock) SetTimer(Handle(), DockTimer, 500, nullptr);
+    FScrollBar->AttachWindow(Handle(), TTrackThumb::Yes);
+    LayoutCaptionButtons();
+}
+
+void TBaseForm::Loaded() {
+    UpdateSystemMetrics();
+    inherited::Loaded();
+}
+
+void TBaseForm::AfterConstruction() {
+    if (FSkinEnabled && !FSkinActive) LoadSkin();
+    LayoutCaptionButtons();
+    inherited::AfterConstruction();
+}
+
+void TBaseForm::LoadSkin() {
+    if (FSkinEnabled && FSkinActive) UpdateCaptionButtons();
+}

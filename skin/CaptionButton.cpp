@@ -1,0 +1,127 @@
+#include "skin/CaptionButton.h"
+
+#include "gdi/Gdi.h"
+#include "skin/BaseForm.h"
+#include "skin/SkinItem.h"
+
+TCaptionButton::TCaptionButton(TBaseForm* Form) : Bounds(0, 0, 20, 20), FForm(Form) {}
+
+TCaptionButton::~TCaptionButton() = default;
+
+TPoint TCaptionButton::ToWindow(LPARAM ScreenPoint) const {
+    TPoint p(GET_X_LPARAM(ScreenPoint), GET_Y_LPARAM(ScreenPoint));
+    RECT wr;
+    if (FForm->HandleAllocated() && GetWindowRect(FForm->Handle(), &wr))
+        p = TPoint(p.X - wr.Left, p.Y - wr.Top);
+    return p;
+}
+
+bool TCaptionButton::Contains(TPoint WindowPoint) const {
+    return FVisible && Bounds.Contains(WindowPoint);
+}
+
+bool TCaptionButton::HitTest(TMessage& M) {
+    if (!Contains(ToWindow(M.LParam))) return false;
+    M.Result = FEnabled ? HitCode : (IsSysMenuIcon() ? HTCAPTION : HTOBJECT);
+    return true;
+}
+
+bool TCaptionButton::MouseDown(TMessage& M) {
+    if (!Contains(ToWindow(M.LParam))) return false;
+    if (FEnabled) SetPressed(true);
+    // A disabled caption button swallows the press; the disabled icon lets the caption have it.
+    return FEnabled || !IsSysMenuIcon();
+}
+
+bool TCaptionButton::MouseUp(TMessage& M) {
+    bool was = FPressed;
+    SetPressed(false);
+    if (!Contains(ToWindow(M.LParam)) || !FEnabled) return false;
+    if (was) {
+        if (Command)
+            FForm->Perform(WM_SYSCOMMAND, Command, M.LParam);
+        else
+            Click();
+    }
+    return true;
+}
+
+bool TCaptionButton::MouseMove(TMessage& M) {
+    bool inside = Contains(ToWindow(M.LParam)) && FEnabled;
+    if (inside) {
+        if (FPressed && GetKeyState(VK_LBUTTON) >= 0) SetPressed(false);
+        M.Result = 1;
+    }
+    SetHot(inside);
+    return inside;
+}
+
+void TCaptionButton::Click() {
+    if (OnClick) OnClick(FForm);
+}
+
+void TCaptionButton::SetHot(bool Value) {
+    if (FHot == Value) return;
+    FHot = Value;
+    Changed();
+}
+
+void TCaptionButton::SetPressed(bool Value) {
+    if (FPressed == Value) return;
+    FPressed = Value;
+    Changed();
+}
+
+void TCaptionButton::SetEnabled(bool Value) {
+    if (FEnabled == Value) return;
+    FEnabled = Value;
+    Changed();
+}
+
+void TCaptionButton::SetVisible(bool Value) {
+    if (FVisible == Value) return;
+    FVisible = Value;
+    Changed();
+}
+
+void TCaptionButton::Changed() {
+    FForm->RecalcFrame(TFrameChange::Yes);
+}
+
+void TCaptionButton::SetDefaultPart(TSkinItem* Item, int Id) {
+    FPart = Item ? Item->FindPartById(Id) : nullptr;
+    ApplyDefaultPart();
+}
+
+void TCaptionButton::ApplyDefaultPart() {
+    if (!FPart) {
+        FVisible = FEnabled = false;
+        return;
+    }
+    FVisible = FPart->FPos.IsDefined() && FPart->FVisible;
+    FEnabled = FPart->FEnabled;
+    SetBoundsFromPart();
+}
+
+void TCaptionButton::SetBoundsFromPart() {
+    if (!FPart) return;
+    TRect r = FPart->FPos.GetRect(TRect(0, 0, FForm->Width(), FForm->Height()));
+    if (r.Right < r.Left) r.Right = r.Left + r.Right;
+    if (r.Bottom < r.Top) r.Bottom = r.Top + r.Bottom;
+    Bounds = r;
+}
+
+void TCaptionButton::Paint(HDC DC) {
+    if (!FVisible || Bounds.IsEmpty()) return;
+    bool hot = FHot, down = FHot && FPressed;
+    if (IsSysMenuIcon()) hot = down = false;
+    TSkinItemState* state = FPart ? FPart->GetStateFor(IsSysMenuIcon() || FEnabled, hot, down) : nullptr;
+    if (state) {
+        state->DrawDC(DC, Bounds);
+        return;
+    }
+    if (FPart && FPart->GetStateCount() > 0) return;
+    if (!IsSysMenuIcon()) return;
+    if (!FIcon) FIcon = FForm->FormIcon();
+    if (FIcon) DrawIconEx(DC, Bounds.Left, Bounds.Top, FIcon, 16, 16, 0, nullptr, DI_NORMAL);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A button of a self-drawn form's caption (system-menu icon, minimise, maximise, restore, close,
+// one free button): bounds in window coordinates, a skin part, hot and pressed states.
+#include <string>
+
+#include "rtl/Persistent.h"
+#include "vcl/Controls.h"
+#include "win/WinApi.h"
+
+class TBaseForm;
+class TSkinItem;
+class TSkinItemPart;
+
+class TCaptionButton : public TPersistent {
+public:
+    explicit TCaptionButton(TBaseForm* Form);
+    ~TCaptionButton() override;
+
+    bool Contains(TPoint WindowPoint) const;
+    // The hit code for a screen point inside the button; false when outside.
+    bool HitTest(TMessage& M);
+    bool MouseDown(TMessage& M);
+    bool MouseUp(TMessage& M);
+    bool MouseMove(TMessage& M);
+    void MouseLeave() { SetHot(false); }
+    void Click();
+
+    // The default part from the form's skin item; used unless the button names its own part.
+    void SetDefaultPart(TSkinItem* Item, int Id);
+    void ApplyDefaultPart();
+    void SetBoundsFromPart();
+    void Paint(HDC DC);
+
+    TRect Bounds;
+    UINT Command = 0;
+    int HitCode = HTOBJECT;
+    TNotifyEvent OnClick;
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    bool Hot() const { return FHot; }
+    bool Pressed() const { return FPressed; }
+    bool IsSysMenuIcon() const { return HitCode == HTSYSMENU; }
+    TSkinItemPart* Part() const { return FPart; }
+    std::string Hint;
+
+private:
+    TPoint ToWindow(LPARAM ScreenPoint) const;
+    void SetHot(bool Value);
+    void SetPressed(bool Value);
+    void Changed();
+
+    TBaseForm* FForm;
+    TSkinItemPart* FPart = nullptr;
+    bool FEnabled = true, FVisible = true, FHot = false, FPressed = false;
+    HICON FIcon = nullptr;
+};

@@ -1,0 +1,352 @@
+// The skinned form: binding to a skin item, frame and caption painting, window shape, skin
+// changes and reading from form files.
+#include "skin/SkinForm.h"
+
+#include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
+#include "foundation/XFormReader.h"
+#include "gdi/Gdi.h"
+#include "rtl/SysUtils.h"
+#include "skin/CommonFuncs.h"
+#include "skin/ControlSkin.h"
+#include "skin/SkinEngine.h"
+
+VC_DEFINE_ENUM(TControlShapeType, "fstNormal", "fstRect", "fstRoundRect", "fstEllipse", "fstAuto")
+
+VC_PUBLISH(TSkinFormShape) {
+    P.Prop("ShapeType", &TSkinFormShape::ShapeType, &TSkinFormShape::SetShapeType).Default(fstNormal);
+    P.Prop("Value1", &TSkinFormShape::Value1, &TSkinFormShape::SetValue1).Default(0);
+    P.Prop("Value2", &TSkinFormShape::Value2, &TSkinFormShape::SetValue2).Default(0);
+}
+
+void TSkinFormShape::SetShapeType(TControlShapeType V) {
+    if (V == FShapeType) return;
+    FShapeType = V;
+    Changed();
+}
+void TSkinFormShape::SetValue1(int V) {
+    if (V == FValue1) return;
+    FValue1 = V;
+    Changed();
+}
+void TSkinFormShape::SetValue2(int V) {
+    if (V == FValue2) return;
+    FValue2 = V;
+    Changed();
+}
+void TSkinFormShape::Changed() {
+    if (FForm) FForm->UpdateFormRegion(TRepaint::Yes);
+}
+void TSkinFormShape::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TSkinFormShape*>(Source)) {
+        SetShapeType(s->FShapeType);
+        SetValue1(s->FValue1);
+        SetValue2(s->FValue2);
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+void TSkinFormShape::AssignShape(const TSkinControlShape& Shape) {
+    SetShapeType(Shape.Type);
+    SetValue1(Shape.Width);
+    SetValue2(Shape.Height);
+}
+
+VC_PUBLISH(TExtendFrame) {
+    P.Prop("Left", &TExtendFrame::Left, &TExtendFrame::SetLeft).Default(0);
+    P.Prop("Top", &TExtendFrame::Top, &TExtendFrame::SetTop).Default(0);
+    P.Prop("Right", &TExtendFrame::Right, &TExtendFrame::SetRight).Default(0);
+    P.Prop("Bottom", &TExtendFrame::Bottom, &TExtendFrame::SetBottom).Default(0);
+}
+
+void TExtendFrame::Set(int& Field, int V) {
+    if (Field == V) return;
+    Field = V;
+    if (FForm) FForm->RedrawFormPublic();
+}
+void TExtendFrame::Assign(TPersistent* Source) {
+    if (auto* s = dynamic_cast<TExtendFrame*>(Source)) {
+        FLeft = s->FLeft, FTop = s->FTop, FRight = s->FRight, FBottom = s->FBottom;
+        if (FForm) FForm->RedrawFormPublic();
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+void TExtendFrame::AssignMargins(const TBorderMargins& M) {
+    FLeft = M.Left, FTop = M.Top, FRight = M.Right, FBottom = M.Bottom;
+    if (FForm) FForm->RedrawFormPublic();
+}
+void TExtendFrame::Clear() {
+    AssignMargins(TBorderMargins{});
+}
+
+VC_PUBLISH(TSkinForm) {
+    P.Prop("SkinName", &TSkinForm::SkinName, &TSkinForm::SetSkinName);
+    P.Prop("FullSkin", &TSkinForm::FullSkin, &TSkinForm::SetFullSkin).Default(0);
+    P.Prop("SkinEnabled", &TSkinForm::SkinEnabled, &TSkinForm::SetSkinEnabled).Default(1);
+    P.Prop("FormShape", &TSkinForm::FormShape);
+    P.Prop("ExtendFrame", &TSkinForm::ExtendFrame);
+    P.Prop("NCMetrics", &TSkinForm::NCMetrics);
+    P.Prop("OnLoadSkin", &TSkinForm::OnLoadSkin, &TSkinForm::OnLoadSkin);
+}
+
+TSkinForm::TSkinForm(TComponent* AOwner) : TBaseForm(AOwner) {
+    if (SkinEngine) SkinEngine->AddListener(MakeEvent<&TSkinForm::SkinChanged>(this));
+}
+
+TSkinForm::~TSkinForm() {
+    if (SkinEngine) SkinEngine->RemoveListener(MakeEvent<&TSkinForm::SkinChanged>(this));
+}
+
+void TSkinForm::ReadForm() {
+    std::string file;
+    std::string app = WideIncludeTrailingBackslash(GetAppFileNameW(""));
+    for (const std::string& folder : {app, app + "xforms"}) {
+        try {
+            if (LoadXFormComponent(this, TSkinForm::StaticClassInfo(), folder, file)) {
+                FFormFileName = file;
+                return;
+            }
+            std::string own = WideIncludeTrailingBackslash(folder) + ClassInfo()->Name + ".xfm";
+            if (WideFileExists(own))
+                WriteLog("Form file " + own + " not used: it is not a readable form file");
+        } catch (const Exception& e) {
+            // What the broken file made goes; the built-in form stands in for it.
+            WriteLog("Form file of " + std::string(ClassInfo()->Name) + " not used: " + e.Message());
+            DestroyComponents();
+            break;
+        }
+    }
+    ReadInheritedStreams();
+}
+
+void TSkinForm::SkinChanged(TObject*, int Phase) {
+    if (Phase == 1) NotifySkinChanged(this);
+}
+
+bool TSkinForm::FullSkin() const {
+    return FFullSkin || BorderStyle() == bsNone || FExtendFrame.AnyMinusOne();
+}
+
+void TSkinForm::SetFullSkin(bool V) {
+    if (V == FFullSkin) return;
+    FFullSkin = V;
+    RedrawForm();
+}
+
+bool TSkinForm::HasSkinnedClient() const {
+    return FFullSkin || BorderStyle() == bsNone || FExtendFrame.AnyNonZero();
+}
+
+TRect TSkinForm::GetSkinClientRect(bool WindowRelative) {
+    if (FullSkin() || BorderStyle() == bsNone || !HandleAllocated()) return TRect();
+    RECT cr;
+    GetClientRect(Handle(), &cr);
+    TRect r(cr);
+    if (WindowRelative) GetClientRectInWindow(Handle(), r);
+    r = TRect(r.Left + FExtendFrame.Left(), r.Top + FExtendFrame.Top(), r.Right - FExtendFrame.Right(),
+              r.Bottom - FExtendFrame.Bottom());
+    return r.IsEmpty() ? TRect() : r;
+}
+
+void TSkinForm::SetSkinName(const std::string& Name) {
+    if (Name == FSkinName) return;
+    FSkinName = Name;
+    if (ComponentState().Contains(csLoading)) return;
+    SetSkinItem(Name, false);
+    if (!SkinActive()) SetColor(clBtnFace);
+    if (HandleAllocated()) {
+        RecalcFrame(TFrameChange::Yes);
+        RedrawForm();
+    }
+}
+
+void TSkinForm::LoadSkin() {
+    if (Name() != FSkinName) {
+        if (!SetSkinItem(Name(), true)) SetSkinItem(FSkinName, false);
+    } else {
+        SetSkinItem(Name(), false);
+    }
+    FSkinLoaded = true;
+    if (OnLoadSkin) OnLoadSkin(this);
+    TBaseForm::LoadSkin();
+}
+
+bool TSkinForm::SetSkinItem(const std::string& Name, bool MustExist) {
+    TSkinItem* item = SkinEngine && !Name.empty() ? SkinEngine->FindItem(Name) : nullptr;
+    if (!item && MustExist) return SkinActive();
+    FItem = item;
+    if (item) {
+        if (!item->FInheritFrom.empty())
+            if (TSkinItem* base = SkinEngine->FindItem(item->FInheritFrom)) item->AssignBase(base);
+        FSkinName = Name;
+    }
+    bool was = SkinActive();
+    ApplySkinItem(item);
+    bool usable = item && item->GetPartCount() > 0 && item->GetPart(0)->GetStateCount() > 0;
+    SetSkinActive(usable);
+    if (was == SkinActive() && HandleAllocated()) {
+        SaveFormSize();
+        RecalcFrame(TFrameChange::Yes);
+        RestoreFormSize(1);
+    }
+    return SkinActive();
+}
+
+void TSkinForm::ApplySkinItem(TSkinItem* Item) {
+    TSkinItemPart* frame = Item ? Item->FindPartById(0) : nullptr;
+    if (frame) {
+        if (!frame->FEmpty) frame->FIgnoreTransparency = true;
+        if (frame->FKeepingSize != kstUndefine) KeepingSize = frame->FKeepingSize;
+        FFormShape.AssignShape(frame->FShape);
+        const TBorderMargins& pad = frame->FPadding;
+        if (pad.Left || pad.Top || pad.Right || pad.Bottom) FExtendFrame.AssignMargins(pad);
+        const TBorderMargins& m = frame->FMargins;
+        FNCMetrics.BeginUpdate();
+        int top = SystemMetrics().Top();
+        FNCMetrics.SetAll(m.Top - top, top, m.Left, m.Right, m.Bottom);
+        FNCMetrics.EndUpdate();
+    } else if (!Item && SkinActive()) {
+        FExtendFrame.Clear();
+        FNCMetrics.BeginUpdate();
+        FNCMetrics.Reset();
+        FNCMetrics.EndUpdate();
+    }
+    const std::pair<TCaptionButton*, int> defaults[] = {
+        {&SysMenuIcon, 2}, {&RestoreButton, 3}, {&MinButton, 4}, {&MaxButton, 5}, {&CloseButton, 6}};
+    for (auto [button, id] : defaults)
+        button->SetDefaultPart(Item, id);
+    UpdateCaptionButtons();
+    LayoutCaptionButtons();
+    if (!Item) return;
+    for (int i = 0; i < Item->GetPartCount(); ++i) {
+        TSkinItemPart* p = Item->GetPart(i);
+        if (p->FId < 7 || p->FName.empty() || p->GetStateCount() > 0) continue;
+        if (auto* c = dynamic_cast<TControl*>(FindComponent(p->FName))) p->ApplyToControl(c);
+    }
+}
+
+void TSkinForm::UpdateCaptionButtons() {
+    // The buttons the border style and icons allow; the window state picks maximise or restore.
+    TFormBorderStyle bs = BorderStyle();
+    bool sysMenu = BorderIcons().Contains(biSystemMenu) && bs != bsNone;
+    bool captioned = bs == bsSingle || bs == bsSizeable;
+    bool zoomed = HandleAllocated() ? IsZoomed(Handle()) : WindowState() == wsMaximized;
+    auto show = [](TCaptionButton& b, bool v) { b.SetVisible(v && b.Part() && b.Part()->FPos.IsDefined()); };
+    show(CloseButton, sysMenu);
+    show(MinButton, sysMenu && captioned && BorderIcons().Contains(biMinimize));
+    show(MaxButton, sysMenu && captioned && BorderIcons().Contains(biMaximize) && !zoomed);
+    show(RestoreButton, sysMenu && captioned && BorderIcons().Contains(biMaximize) && zoomed);
+}
+
+TSkinItemState* TSkinForm::FrameState() {
+    TSkinItemPart* frame = FItem ? FItem->FindPartById(0) : nullptr;
+    return frame ? frame->GetStateFor(true, NCActive(), false) : nullptr;
+}
+
+void TSkinForm::PaintSkin(HDC DC) {
+    TRect whole(0, 0, Width(), Height());
+    if (TSkinItemState* s = FrameState()) s->DrawDC(DC, whole);
+    if (ScrollBar()->Active()) ScrollBar()->Paint(DC, whole);
+    if (BorderStyle() == bsNone || !FItem) return;
+    TSkinItemPart* text = FItem->FindPartById(1);
+    TSkinItemState* ts = text && text->FVisible ? text->GetStateFor(true, NCActive(), false) : nullptr;
+    TFormBorderStyle bs = BorderStyle();
+    bool captioned = bs == bsSingle || bs == bsSizeable;
+    if (ts) {
+        TRect r = text->FPos.GetRect(whole);
+        r.Right -=
+            captioned && (BorderIcons().Contains(biMinimize) || BorderIcons().Contains(biMaximize)) ? 50 : 25;
+        if ((!SysMenuIcon.Visible() && !SysMenuIcon.Bounds.IsEmpty()) || !captioned)
+            if (SysMenuIcon.Bounds.Top >= r.Top && SysMenuIcon.Bounds.Right <= r.Left)
+                r.Left = (SysMenuIcon.Bounds.Left + SysMenuIcon.Bounds.Right) / 2;
+        FFrameCanvas.Font()->Assign(Font());
+        ts->FFont.AssignToFont(FFrameCanvas.Font());
+        FFrameCanvas.TextExtent("Wg"); // selects the font into the DC
+        HDC dc = FFrameCanvas.GetHandle();
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ColorToRGB(FFrameCanvas.Font()->Color()));
+        UINT align = ts->FAlignment == 1 ? DT_RIGHT : ts->FAlignment == 2 ? DT_CENTER : DT_LEFT;
+        RECT rr = r;
+        DrawText(dc, Caption(), &rr, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        FFrameCanvas.Font()->Assign(Font());
+    }
+    if (!BorderIcons().Contains(biSystemMenu)) return;
+    if (captioned) SysMenuIcon.Paint(DC);
+    for (TCaptionButton* b : {&MaxButton, &RestoreButton, &MinButton, &CloseButton, &CustomButton})
+        b->Paint(DC);
+}
+
+HRGN TSkinForm::GetFormRegion() {
+    if (!HandleAllocated() || IsIconic(Handle()) || !SkinEnabled() || !SkinActive()) return nullptr;
+    int w = Width(), h = Height();
+    switch (FFormShape.ShapeType()) {
+    case fstRect:
+        return CreateRectRgn(0, 0, w + 1, h + 1);
+    case fstRoundRect:
+        return CreateRoundRectRgn(0, 0, w + 1, h + 1, FFormShape.Value1(), FFormShape.Value2());
+    case fstEllipse:
+        return CreateEllipticRgn(0, 0, w + 1, h + 1);
+    case fstAuto:
+        if (TSkinItemState* s = FrameState()) return s->CreateRegion(w, h);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void TSkinForm::UpdateFormRegion(TRepaint Repaint) {
+    if (FUpdatingRegion || !HandleAllocated()) return;
+    FUpdatingRegion = true;
+    if (!IsIconic(Handle())) {
+        HRGN rgn = GetFormRegion();
+        if (rgn || FRegionSet) {
+            if (!SetWindowRgn(Handle(), rgn, Repaint == TRepaint::Yes) && rgn) DeleteObject(rgn);
+            if (Repaint == TRepaint::Yes && HasSkinnedClient()) InvalidateRect(Handle(), nullptr, TRUE);
+        } else {
+            InvalidateRect(Handle(), nullptr, TRUE);
+        }
+        FRegionSet = rgn != nullptr;
+    } else if (FRegionSet) {
+        SetWindowRgn(Handle(), nullptr, Repaint == TRepaint::Yes);
+        FRegionSet = false;
+    }
+    FUpdatingRegion = false;
+}
+
+void TSkinForm::EraseSkinnedClient(HDC DC) {
+    // The frame image is laid over the whole window; the client shows it in the band outside
+    // the skin client rectangle, which is erased as usual.
+    RECT cr;
+    GetClientRect(Handle(), &cr);
+    TRect inWindow(cr);
+    GetClientRectInWindow(Handle(), inWindow);
+    TRect plain = GetSkinClientRect(false);
+    int saved = SaveDC(DC);
+    if (!plain.IsEmpty()) ExcludeClipRect(DC, plain.Left, plain.Top, plain.Right, plain.Bottom);
+    SetWindowOrgEx(DC, inWindow.Left, inWindow.Top, nullptr);
+    PaintFrame(DC, inWindow, false, false);
+    RestoreDC(DC, saved);
+    if (FullSkin() || plain.IsEmpty()) return;
+    saved = SaveDC(DC);
+    IntersectClipRect(DC, plain.Left, plain.Top, plain.Right, plain.Bottom);
+    TMessage erase{WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0, 0};
+    TBaseForm::WndProc(erase);
+    RestoreDC(DC, saved);
+}
+
+void TSkinForm::WndProc(TMessage& M) {
+    if (M.Msg == WM_ERASEBKGND && IsSelfDrawn() && HasSkinnedClient()) {
+        EraseSkinnedClient(reinterpret_cast<HDC>(M.WParam));
+        M.Result = 1;
+        return;
+    }
+    if (M.Msg == CM_SKINCHANGED) {
+        TBaseForm::WndProc(M);
+        LoadSkin();
+        RecalcFrame(TFrameChange::Yes);
+        RedrawForm();
+        return;
+    }
+    TBaseForm::WndProc(M);
+}

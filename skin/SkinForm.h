@@ -1,0 +1,102 @@
+#pragma once
+// The base class of every window: a self-drawn form bound to one skin item (frame, caption,
+// caption buttons, shape, layout of named controls), built from its XML form file when there
+// is one, else from its built-in form.
+#include <string>
+
+#include "skin/BaseForm.h"
+
+class TSkinForm;
+VC_DECLARE_ENUM(TControlShapeType)
+
+class TSkinFormShape : public TPersistent {
+    VC_CLASS(TSkinFormShape, TPersistent)
+public:
+    explicit TSkinFormShape(TSkinForm* Form = nullptr) : FForm(Form) {}
+    TControlShapeType ShapeType() const { return FShapeType; }
+    void SetShapeType(TControlShapeType V);
+    int Value1() const { return FValue1; }
+    void SetValue1(int V);
+    int Value2() const { return FValue2; }
+    void SetValue2(int V);
+    void Assign(TPersistent* Source) override;
+    void AssignShape(const TSkinControlShape& Shape);
+
+private:
+    void Changed();
+    TSkinForm* FForm;
+    TControlShapeType FShapeType = fstNormal;
+    int FValue1 = 0, FValue2 = 0;
+};
+
+class TExtendFrame : public TPersistent {
+    VC_CLASS(TExtendFrame, TPersistent)
+public:
+    explicit TExtendFrame(TSkinForm* Form = nullptr) : FForm(Form) {}
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Right() const { return FRight; }
+    int Bottom() const { return FBottom; }
+    void SetLeft(int V) { Set(FLeft, V); }
+    void SetTop(int V) { Set(FTop, V); }
+    void SetRight(int V) { Set(FRight, V); }
+    void SetBottom(int V) { Set(FBottom, V); }
+    void Assign(TPersistent* Source) override;
+    void AssignMargins(const TBorderMargins& M);
+    void Clear();
+    bool AnyMinusOne() const { return FLeft == -1 || FTop == -1 || FRight == -1 || FBottom == -1; }
+    bool AnyNonZero() const { return FLeft || FTop || FRight || FBottom; }
+
+private:
+    void Set(int& Field, int V);
+    TSkinForm* FForm;
+    int FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
+};
+
+class TSkinForm : public TBaseForm {
+    VC_CLASS(TSkinForm, TBaseForm)
+public:
+    explicit TSkinForm(TComponent* AOwner);
+    ~TSkinForm() override;
+
+    // Reads the form from its XML form files (the program folder, then its "xforms" folder),
+    // else from the built-in form. A broken form file is logged and the built-in form used.
+    void ReadForm();
+    const std::string& FormFileName() const { return FFormFileName; }
+
+    const std::string& SkinName() const { return FSkinName; }
+    void SetSkinName(const std::string& Name);
+    bool SetSkinItem(const std::string& Name, bool MustExist);
+    TSkinItem* SkinItem() const { return FItem; }
+    TSkinFormShape* FormShape() const { return const_cast<TSkinFormShape*>(&FFormShape); }
+    TExtendFrame* ExtendFrame() const { return const_cast<TExtendFrame*>(&FExtendFrame); }
+    bool FullSkin() const;
+    void SetFullSkin(bool V);
+    bool HasSkinnedClient() const;
+    TRect GetSkinClientRect(bool WindowRelative);
+    TNotifyEvent OnLoadSkin;
+
+    void UpdateFormRegion(TRepaint Repaint) override;
+    HRGN GetFormRegion() override;
+    void WndProc(TMessage& M) override;
+    void LoadSkin() override;
+    void RedrawFormPublic() { RedrawForm(); }
+
+protected:
+    void PaintSkin(HDC DC) override;
+    void UpdateCaptionButtons() override;
+
+private:
+    void ApplySkinItem(TSkinItem* Item);
+    void EraseSkinnedClient(HDC DC);
+    void SkinChanged(TObject* Sender, int Phase);
+    TSkinItemState* FrameState();
+    bool FrameFullSkinStored() const { return FFullSkin; }
+
+    std::string FSkinName = "SkinForm";
+    TSkinItem* FItem = nullptr;
+    bool FSkinLoaded = false, FFullSkin = false, FRegionSet = false, FUpdatingRegion = false;
+    TSkinFormShape FFormShape{this};
+    TExtendFrame FExtendFrame{this};
+    std::string FFormFileName;
+};

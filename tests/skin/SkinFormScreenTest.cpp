@@ -1,0 +1,163 @@
+// On the real display (Xvfb in CI): a skinned form read from its form file, shaped round, over
+// another window, with a skinned scroll bar on its list; its caption dragged by xdotool.
+// Screenshots in build/screens/. Skipped without DISPLAY.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <signal.h>
+
+#include "foundation/WideFileUtils.h"
+#include "skin/NCScrollBar.h"
+#include "skin/SkinEngine.h"
+#include "skin/SkinForm.h"
+#include "tests/platform/vcl/ScreenTestUtil.h"
+#include "vcl/Application.h"
+#include "vcl/ListView.h"
+
+// 0xRRGGBB of a screen pixel, read back from the X server (ScreenPixel.cpp).
+uint32_t ScreenPixel(int X, int Y);
+
+namespace {
+
+class TScreenForm : public TSkinForm {
+    VC_CLASS(TScreenForm, TSkinForm)
+public:
+    explicit TScreenForm(TComponent* Owner) : TSkinForm(Owner) {}
+};
+
+} // namespace
+
+VC_PUBLISH(TScreenForm) {}
+
+namespace {
+
+bool Near(uint32_t A, uint32_t B, int Tolerance = 12) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((A >> shift) & 255) - static_cast<int>((B >> shift) & 255)) > Tolerance)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// The whole scene; Suffix names the screenshots of one run.
+void ShapedFormScene(const std::string& Suffix) {
+    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
+
+    // What lies beneath: a plain red window.
+    auto* under = new TForm(Application);
+    under->SetBorderStyle(bsNone);
+    under->SetColor(static_cast<TColor>(0x0000FF));
+    under->SetBounds(80, 80, 560, 440);
+    under->Show();
+
+    std::string file = WideIncludeTrailingBackslash(GetAppFileNameW("")) + "TScreenForm.xfm";
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n<xform><TScreenForm Name=\"ScreenForm\" Left=\"100\" "
+                           "Top=\"100\" Width=\"520\" Height=\"400\" Caption=\"Skinned form\"/></xform>\n";
+    auto* form = new TScreenForm(Application);
+    form->ReadForm();
+    std::filesystem::remove(file);
+    EXPECT_EQ(form->FormFileName(), file);
+    form->AfterConstruction();
+    form->FormShape()->SetValue1(40);
+    form->FormShape()->SetValue2(40);
+    form->FormShape()->SetShapeType(fstRoundRect);
+
+    auto* lv = new TListView(form);
+    lv->SetParent(form);
+    lv->SetBounds(12, 12, 300, 200);
+    lv->SetViewStyle(vsReport);
+    lv->Columns()->Add()->SetCaption("Name");
+    for (int i = 0; i < 60; ++i)
+        lv->Items()->Add()->SetCaption("clip" + std::to_string(i) + ".mkv");
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return lv->HandleAllocated() && IsWindowVisible(lv->Handle()); }));
+    TNCScrollBar bars(lv, SkinEngine);
+    bars.Attach(lv, TTrackThumb::Yes);
+    RedrawWindow(lv->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump(400);
+    EXPECT_TRUE(Shot("skinform-shaped" + Suffix + ".png"));
+    ASSERT_TRUE(form->IsSelfDrawn());
+
+    RECT wr;
+    GetWindowRect(form->Handle(), &wr);
+    // The caption band in the form's background colour; the corner outside the round region
+    // shows the red window beneath.
+    EXPECT_TRUE(Near(ScreenPixel(wr.Left + 200, wr.Top + 16), 0xF5F6F8))
+        << std::hex << ScreenPixel(wr.Left + 200, wr.Top + 16);
+    EXPECT_EQ(ScreenPixel(wr.Left + 1, wr.Top + 1), 0xFF0000u);
+    EXPECT_NE(ScreenPixel(wr.Left + 30, wr.Top + 30), 0xFF0000u);
+    // The list's vertical bar carries the skin's thumb colour.
+    RECT lr;
+    GetWindowRect(lv->Handle(), &lr);
+    int thumb = 0;
+    for (int y = lr.Top; y < lr.Bottom; y += 2)
+        thumb += Near(ScreenPixel(lr.Right - 8, y), 0xC1C7D0, 4);
+    EXPECT_GT(thumb, 3);
+
+    // A drag of the caption moves the window.
+    int sx = wr.Left + 200, sy = wr.Top + 16;
+    // The press starts the form's move loop, so the whole gesture runs as one background tool.
+    pid_t drag = SpawnTool({"xdotool",
+                            "mousemove",
+                            std::to_string(sx),
+                            std::to_string(sy),
+                            "mousedown",
+                            "1",
+                            "sleep",
+                            "0.3",
+                            "mousemove",
+                            std::to_string(sx + 60),
+                            std::to_string(sy + 40),
+                            "sleep",
+                            "0.3",
+                            "mousemove",
+                            std::to_string(sx + 120),
+                            std::to_string(sy + 70),
+                            "sleep",
+                            "0.3",
+                            "mouseup",
+                            "1"});
+    ASSERT_GT(drag, 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        RECT now;
+        GetWindowRect(form->Handle(), &now);
+        return now.Left == wr.Left + 120 && now.Top == wr.Top + 70;
+    }));
+    int status = 0;
+    waitpid(drag, &status, 0);
+    Pump(200);
+    EXPECT_TRUE(Shot("skinform-dragged" + Suffix + ".png"));
+
+    delete form;
+    delete under;
+    FinalizeSkinEngine();
+    AppShutdown();
+}
+
+TEST(SkinFormScreen, FormFromItsFileShapedSkinnedAndDraggedByTheCaption) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    ShapedFormScene("");
+}
+
+// The same with a small window manager running, when one is installed.
+TEST(SkinFormScreen, TheSameUnderAWindowManager) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    pid_t wm = SpawnTool({"openbox"});
+    if (wm <= 0) GTEST_SKIP() << "openbox is not installed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int status = 0;
+    if (waitpid(wm, &status, WNOHANG) == wm) GTEST_SKIP() << "openbox did not start (another manager runs?)";
+    ShapedFormScene("-openbox");
+    kill(wm, SIGTERM);
+    waitpid(wm, &status, 0);
+}

@@ -1,0 +1,411 @@
+// Skinned forms on the headless window layer with the Default skin: frame geometry, hit codes,
+// caption buttons, maximise, window shape and reading from form files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "foundation/BuiltInForms.h"
+#include "foundation/FormXML.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/Classes.h"
+#include "rtl/Writer.h"
+#include "skin/FSHintWindow.h"
+#include "skin/SkinEngine.h"
+#include "skin/SkinForm.h"
+#include "tests/platform/vcl/VclTestInput.h"
+#include "vcl/Application.h"
+
+namespace {
+
+const std::string DefaultSkin = std::string(VC_PROGRAM_DIR) + "/Skin/Default";
+
+// Records the system commands the form gets.
+class TRecordingForm : public TSkinForm {
+    VC_CLASS(TRecordingForm, TSkinForm)
+public:
+    explicit TRecordingForm(TComponent* Owner) : TSkinForm(Owner) {}
+    std::vector<WPARAM> Commands;
+    std::function<void()> OnPoke; // run on WM_USER + 5
+    void WndProc(TMessage& M) override {
+        if (M.Msg == WM_SYSCOMMAND) Commands.push_back(M.WParam & 0xFFF0);
+        if (M.Msg == WM_USER + 5 && OnPoke) OnPoke();
+        TSkinForm::WndProc(M);
+    }
+};
+
+class TFileForm : public TSkinForm {
+    VC_CLASS(TFileForm, TSkinForm)
+public:
+    explicit TFileForm(TComponent* Owner) : TSkinForm(Owner) {}
+};
+
+} // namespace
+
+VC_PUBLISH(TRecordingForm) {}
+VC_PUBLISH(TFileForm) {}
+
+namespace {
+
+class SkinFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VclTestInstallClock();
+        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+        VclTestSetScreen();
+        InitSkinEngine();
+        SkinEngine->SetSkinFolder(DefaultSkin);
+        ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
+    }
+    void TearDown() override {
+        Form.reset();
+        FinalizeSkinEngine();
+        AppShutdown();
+        VclTestRemoveClock();
+    }
+    TRecordingForm* Open() {
+        Form = std::make_unique<TRecordingForm>(nullptr);
+        Form->SetBounds(100, 80, 400, 300);
+        Form->AfterConstruction();
+        Form->Show();
+        return Form.get();
+    }
+    LRESULT HitAt(int x, int y) {
+        RECT wr;
+        GetWindowRect(Form->Handle(), &wr);
+        return SendMessage(Form->Handle(), WM_NCHITTEST, 0, MAKELPARAM(wr.Left + x, wr.Top + y));
+    }
+    // A press and release on a caption button, as the mouse gives them.
+    void ClickButton(const TCaptionButton& b) {
+        RECT wr;
+        GetWindowRect(Form->Handle(), &wr);
+        LPARAM at = MAKELPARAM(wr.Left + (b.Bounds.Left + b.Bounds.Right) / 2,
+                               wr.Top + (b.Bounds.Top + b.Bounds.Bottom) / 2);
+        LRESULT hit = SendMessage(Form->Handle(), WM_NCHITTEST, 0, at);
+        SendMessage(Form->Handle(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), at);
+        SendMessage(Form->Handle(), WM_NCLBUTTONUP, static_cast<WPARAM>(hit), at);
+    }
+    std::unique_ptr<TRecordingForm> Form;
+};
+
+TEST_F(SkinFormTest, TheSkinItemGivesTheFrameGeometry) {
+    TRecordingForm* f = Open();
+    ASSERT_TRUE(f->SkinActive());
+    ASSERT_TRUE(f->IsSelfDrawn());
+    int sysTop = f->SystemMetrics().Top();
+    EXPECT_EQ(f->NCMetrics()->Left(), 1);
+    EXPECT_EQ(f->NCMetrics()->Right(), 1);
+    EXPECT_EQ(f->NCMetrics()->Bottom(), 1);
+    EXPECT_EQ(f->NCMetrics()->Top(), sysTop);
+    EXPECT_EQ(f->NCMetrics()->Top() + f->NCMetrics()->CaptionHeight(), 33);
+    // The client area is what the skin's frame leaves, whatever the system frame is.
+    RECT cr;
+    GetClientRect(f->Handle(), &cr);
+    EXPECT_EQ(cr.Right, f->Width() - 2);
+    EXPECT_EQ(cr.Bottom, f->Height() - 34);
+    EXPECT_EQ(f->KeepingSize, kstClient);
+}
+
+TEST_F(SkinFormTest, HitCodesOverFrameCaptionButtonsAndCorners) {
+    TRecordingForm* f = Open();
+    int w = f->Width(), h = f->Height(), top = f->NCMetrics()->Top();
+    auto centre = [](const TCaptionButton& b) {
+        return std::pair{(b.Bounds.Left + b.Bounds.Right) / 2, (b.Bounds.Top + b.Bounds.Bottom) / 2};
+    };
+    struct TCase {
+        int X, Y;
+        LRESULT Code;
+    };
+    auto [cx, cy] = centre(f->CloseButton);
+    auto [mx, my] = centre(f->MinButton);
+    auto [xx, xy] = centre(f->MaxButton);
+    const TCase cases[] = {
+        {150, top + 10, HTCAPTION},
+        {cx, cy, HTCLOSE},
+        {mx, my, HTMINBUTTON},
+        {xx, xy, HTMAXBUTTON},
+        {0, 0, HTTOPLEFT},
+        {w - 1, 0, HTTOPRIGHT},
+        {0, h - 1, HTBOTTOMLEFT},
+        {w - 1, h - 1, HTBOTTOMRIGHT},
+        {0, 150, HTLEFT},
+        {w - 1, 150, HTRIGHT},
+        {150, 0, HTTOP},
+        {150, h - 1, HTBOTTOM},
+        {150, 150, HTCLIENT},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(HitAt(c.X, c.Y), c.Code) << c.X << "," << c.Y;
+    // Maximised: no sizing codes.
+    ShowWindow(f->Handle(), SW_MAXIMIZE);
+    EXPECT_NE(HitAt(0, 150), HTLEFT);
+}
+
+TEST_F(SkinFormTest, CaptionButtonClicksSendTheirSystemCommands) {
+    TRecordingForm* f = Open();
+    ClickButton(f->MaxButton);
+    EXPECT_TRUE(IsZoomed(f->Handle()));
+    // Maximised to the work area, the system frame left off screen.
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfo(MonitorFromWindow(f->Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    EXPECT_EQ(wr.Left, -f->SystemMetrics().Left());
+    EXPECT_EQ(wr.Top, -f->SystemMetrics().Top());
+    EXPECT_TRUE(f->RestoreButton.Visible());
+    EXPECT_FALSE(f->MaxButton.Visible());
+    ClickButton(f->RestoreButton);
+    EXPECT_FALSE(IsZoomed(f->Handle()));
+    ClickButton(f->MinButton);
+    EXPECT_TRUE(IsIconic(f->Handle()));
+    ShowWindow(f->Handle(), SW_RESTORE);
+    ClickButton(f->CloseButton);
+    EXPECT_EQ(f->Commands, (std::vector<WPARAM>{SC_MAXIMIZE, SC_RESTORE, SC_MINIMIZE, SC_CLOSE}));
+    EXPECT_FALSE(f->Visible());
+}
+
+TEST_F(SkinFormTest, ADisabledOrMissedButtonSendsNothing) {
+    TRecordingForm* f = Open();
+    f->CloseButton.SetEnabled(false);
+    const TCaptionButton& b = f->CloseButton;
+    EXPECT_EQ(HitAt((b.Bounds.Left + b.Bounds.Right) / 2, (b.Bounds.Top + b.Bounds.Bottom) / 2), HTOBJECT);
+    ClickButton(f->CloseButton);
+    // Pressed on minimise, released elsewhere: no click.
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    const TCaptionButton& m = f->MinButton;
+    SendMessage(f->Handle(), WM_NCLBUTTONDOWN, HTMINBUTTON,
+                MAKELPARAM(wr.Left + m.Bounds.Left + 2, wr.Top + m.Bounds.Top + 2));
+    EXPECT_TRUE(f->MinButton.Pressed());
+    SendMessage(f->Handle(), WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(wr.Left + 150, wr.Top + 10));
+    EXPECT_FALSE(f->MinButton.Pressed());
+    EXPECT_TRUE(f->Commands.empty());
+    EXPECT_TRUE(f->Visible());
+}
+
+TEST_F(SkinFormTest, TheShapeGivesTheWindowItsRegion) {
+    TRecordingForm* f = Open();
+    f->FormShape()->SetValue1(24);
+    f->FormShape()->SetValue2(24);
+    f->FormShape()->SetShapeType(fstRoundRect);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(f->Handle(), rgn), ERROR);
+    EXPECT_FALSE(PtInRegion(rgn, 0, 0));
+    EXPECT_TRUE(PtInRegion(rgn, 200, 150));
+    EXPECT_TRUE(PtInRegion(rgn, 12, 0));
+    f->FormShape()->SetShapeType(fstEllipse);
+    ASSERT_NE(GetWindowRgn(f->Handle(), rgn), ERROR);
+    EXPECT_FALSE(PtInRegion(rgn, 20, 20));
+    f->FormShape()->SetShapeType(fstNormal);
+    EXPECT_EQ(GetWindowRgn(f->Handle(), rgn), ERROR);
+    DeleteObject(rgn);
+}
+
+TEST_F(SkinFormTest, WithoutItsItemTheFormKeepsTheSystemFrame) {
+    Form = std::make_unique<TRecordingForm>(nullptr);
+    Form->SetSkinName("NoSuchItem");
+    Form->SetBounds(100, 80, 400, 300);
+    Form->AfterConstruction();
+    Form->Show();
+    EXPECT_FALSE(Form->SkinActive());
+    EXPECT_FALSE(Form->IsSelfDrawn());
+}
+
+// A form file beside the program is read; a broken one leaves the built-in form in charge.
+TEST_F(SkinFormTest, FormFilesAndTheBuiltInForm) {
+    std::string dir = WideIncludeTrailingBackslash(GetAppFileNameW(""));
+    std::string file = dir + "TFileForm.xfm";
+    auto cleanup = [&] { std::filesystem::remove(file); };
+    cleanup();
+    // The built-in form: a stream written from a form with its caption set.
+    static std::string stream;
+    {
+        TFileForm model(nullptr);
+        model.SetName("FileForm");
+        model.SetCaption("Built in");
+        TMemoryStream ms;
+        TWriter(&ms).WriteRootComponent(&model);
+        stream.assign(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+    }
+    static TBuiltInForm entry{"TFILEFORM", reinterpret_cast<const uint8_t*>(stream.data()), stream.size()};
+    RegisterBuiltInForms(&entry, 1);
+    RegisterFormLoader([](TComponent* Instance, const TClassInfo* Class) {
+        const TBuiltInForm* f = FindBuiltInForm(Class->Name);
+        if (!f || !IsBuiltInFormStream(*f)) return false;
+        TMemoryStream s;
+        s.WriteBuffer(f->Data, static_cast<int32_t>(f->Size));
+        s.SetPosition(0);
+        ReadFormStream(s, Instance);
+        return true;
+    });
+    auto read = [] {
+        auto f = std::make_unique<TFileForm>(nullptr);
+        f->ReadForm();
+        return f;
+    };
+    EXPECT_EQ(read()->Caption(), "Built in");
+    TTempMemoryStream ts(reinterpret_cast<const uint8_t*>(stream.data()),
+                         static_cast<int64_t>(stream.size()));
+    std::string xml = FormStreamToXMLText(ts, TFormXMLMode::Form);
+    auto xfm = [](const std::string& body) { return "<?xml version=\"1.0\"?>\n<xform>" + body + "</xform>"; };
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string t = xml;
+        size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from << " in " << t;
+        return at == std::string::npos ? t : t.replace(at, from.size(), to);
+    };
+    std::ofstream(file) << xfm(replaced("Built in", "From file"));
+    auto fromFile = read();
+    EXPECT_EQ(fromFile->Caption(), "From file");
+    EXPECT_EQ(fromFile->FormFileName(), file);
+    for (const std::string& broken :
+         {std::string("<xform><TFileForm"),
+          xfm(replaced("SkinForm\"/>", "SkinForm\"><TNoSuchClass Name=\"X\"/></TFileForm>"))}) {
+        std::ofstream(file) << broken;
+        auto f = read();
+        EXPECT_EQ(f->Caption(), "Built in") << broken;
+        EXPECT_TRUE(f->FormFileName().empty());
+    }
+    cleanup();
+    UnregisterBuiltInForms(&entry, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FSHintWindow, HintsStayOnTheDesktopAndGrowByFour) {
+    const TRect desk(0, 0, 1024, 768);
+    struct TCase {
+        TRect In, Out;
+    };
+    const TCase cases[] = {
+        {TRect(100, 100, 200, 120), TRect(100, 100, 200, 124)},
+        {TRect(1000, 100, 1100, 120), TRect(924, 100, 1024, 124)},
+        {TRect(100, 760, 200, 780), TRect(100, 744, 200, 768)},
+        {TRect(-30, -60, 70, -40), TRect(0, 0, 100, 24)},
+    };
+    for (const TCase& c : cases) {
+        TRect r = TFSHintWindow::PlaceOnDesktop(c.In, desk);
+        EXPECT_EQ(r, c.Out) << c.In.Left << "," << c.In.Top;
+    }
+}
+
+TEST_F(SkinFormTest, TheHintWindowClassIsTheSkinnedOne) {
+    InstallFSHintWindow();
+    std::unique_ptr<THintWindow> h(Application->HintWindowClass(nullptr));
+    EXPECT_NE(dynamic_cast<TFSHintWindow*>(h.get()), nullptr);
+    h->ActivateHint(TRect(1000, 10, 1100, 30), "Close");
+    EXPECT_EQ(h->BoundsRect().Right, Screen->DesktopRect().Right);
+    EXPECT_EQ(h->Height(), 24);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, DockingSnapsNearTheEdgesAndSlidesLeavingAStrip) {
+    TRecordingForm* f = Open();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfo(MonitorFromWindow(f->Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+    const int right = mi.rcMonitor.Right, w = f->Width();
+    struct TCase {
+        int Left, Top, WantLeft, WantTop;
+        TAutoDockPos Pos;
+    };
+    const TCase cases[] = {
+        {right - w - 9, 200, right - w, 200, dpRight},
+        {right - w - 10, 200, right - w - 10, 200, dpNone},
+        {5, 200, 0, 200, dpLeft},
+        {5, 3, 0, 0, dpTop}, // a corner docks to the later edge
+    };
+    for (const TCase& c : cases) {
+        f->DockPos = dpNone;
+        int l = c.Left, t = c.Top;
+        f->SnapToScreenEdges(l, t);
+        EXPECT_EQ(l, c.WantLeft);
+        EXPECT_EQ(t, c.WantTop);
+        EXPECT_EQ(f->DockPos, c.Pos) << c.Left << "," << c.Top;
+    }
+    f->SetBounds(right - w, 200, w, f->Height());
+    f->DockPos = dpRight;
+    f->AnimateDock(true);
+    EXPECT_TRUE(f->DockedHidden());
+    EXPECT_EQ(f->Left(), right - 2);
+    // The cursor on the strip brings it back at the next tick.
+    SetCursorPos(right - 1, 250);
+    f->DockTick();
+    EXPECT_FALSE(f->DockedHidden());
+    EXPECT_EQ(f->Left(), right - w);
+    // Maximised, it never slides.
+    ShowWindow(f->Handle(), SW_MAXIMIZE);
+    f->DockPos = dpRight;
+    f->AnimateDock(true);
+    EXPECT_FALSE(f->DockedHidden());
+}
+
+TEST_F(SkinFormTest, OwnedPopupsAreCentredInsideTheWorkArea) {
+    TRecordingForm* f = Open();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PopupTest";
+    RegisterClass(&wc);
+    HWND popup =
+        CreateWindowEx(0, "PopupTest", "", WS_POPUP, 0, 0, 200, 100, f->Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(popup, nullptr);
+    TBaseForm::CenterOwnedWindow(f->Handle(), popup);
+    RECT r;
+    GetWindowRect(popup, &r);
+    EXPECT_EQ(r.Left, 100 + (400 - 200) / 2);
+    EXPECT_EQ(r.Top, 80 + (300 - 100) / 2);
+    f->SetBounds(-300, -200, 400, 300);
+    TBaseForm::CenterOwnedWindow(f->Handle(), popup);
+    GetWindowRect(popup, &r);
+    RECT work;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(r.Left, work.Left);
+    EXPECT_EQ(r.Top, work.Top);
+    DestroyWindow(popup);
+}
+
+TEST_F(SkinFormTest, AModalFormDisablesItsOwnerFormAndEnablesItAfter) {
+    TRecordingForm* owner = Open();
+    auto modal = std::make_unique<TRecordingForm>(owner);
+    modal->SetBounds(150, 120, 240, 160);
+    modal->AfterConstruction();
+    bool ownerEnabledDuring = true;
+    modal->OnPoke = [&] {
+        ownerEnabledDuring = IsWindowEnabled(owner->Handle());
+        modal->SetModalResult(mrOk);
+    };
+    PostMessage(modal->Handle(), WM_USER + 5, 0, 0);
+    EXPECT_EQ(modal->ShowModal(), mrOk);
+    EXPECT_FALSE(ownerEnabledDuring);
+    EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+    EXPECT_EQ(reinterpret_cast<HWND>(GetWindowLongPtr(modal->Handle(), GWL_HWNDPARENT)), owner->Handle());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, AnExtendedFrameSkinsTheClientBand) {
+    TRecordingForm* f = Open();
+    f->SetColor(static_cast<TColor>(0x0000FF)); // a red client where the skin leaves it
+    EXPECT_FALSE(f->HasSkinnedClient());
+    f->ExtendFrame()->SetTop(20);
+    EXPECT_TRUE(f->HasSkinnedClient());
+    EXPECT_FALSE(f->FullSkin());
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_NE(VclTestPixel(f->Handle(), 100, 5), 0xFF0000u);  // the band: the frame image
+    EXPECT_EQ(VclTestPixel(f->Handle(), 100, 60), 0xFF0000u); // below it: the form's colour
+    f->ExtendFrame()->SetTop(-1);
+    EXPECT_TRUE(f->FullSkin());
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_NE(VclTestPixel(f->Handle(), 100, 60), 0xFF0000u);
+}
+
+} // namespace
