@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "Blit.h"
 #include "Controls.h"
+#include "CopyImage.h"
 #include "DC.h"
 #include "GdiObjects.h"
 #include "Region.h"

@@ -22,8 +22,10 @@ std::vector<std::string> FontFamilies() {
     if (set) FcFontSetDestroy(set);
     if (os) FcObjectSetDestroy(os);
     if (pat) FcPatternDestroy(pat);
-    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return WideCompareText(a, b) < 0; });
-    out.erase(std::unique(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return WideSameText(a, b); }),
+    std::sort(out.begin(), out.end(),
+              [](const std::string& a, const std::string& b) { return WideCompareText(a, b) < 0; });
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const std::string& a, const std::string& b) { return WideSameText(a, b); }),
               out.end());
     return out;
 }
@@ -42,7 +44,8 @@ bool TFontDialog::Execute() {
     families->SetParent(&f);
     families->SetBounds(10, 10, 250, 260);
     std::vector<std::string> names = FontFamilies();
-    if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return WideSameText(n, FFont.Name()); }))
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::string& n) { return WideSameText(n, FFont.Name()); }))
         names.insert(names.begin(), FFont.Name());
     for (const std::string& n : names)
         families->Items()->Add(n);
@@ -83,18 +86,19 @@ bool TFontDialog::Execute() {
 
 // A palette of basic colours plus red, green and blue edits; the edits win when changed.
 bool TColorDialog::Execute() {
-    static const COLORREF basic[] = {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
-                                     RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(128, 128, 128),
-                                     RGB(192, 192, 192), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
-                                     RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+    static const COLORREF basic[] = {
+        RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+        RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(128, 128, 128),
+        RGB(192, 192, 192), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+        RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
     TDialogForm f(nullptr);
     f.SetCaption("Colour");
     f.SetBounds(0, 0, 330, 300);
     auto* list = new TListBox(&f);
     list->SetParent(&f);
     list->SetBounds(10, 10, 150, 240);
-    static const char* names[] = {"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray",
-                                  "Silver", "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
+    static const char* names[] = {"Black",  "Maroon", "Green", "Olive",  "Navy", "Purple",  "Teal", "Gray",
+                                  "Silver", "Red",    "Lime",  "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
     for (const char* n : names)
         list->Items()->Add(n);
     COLORREF rgb = ColorToRGB(Color);

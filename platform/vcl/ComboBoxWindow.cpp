@@ -34,6 +34,7 @@ struct TComboState {
     bool Focused = false;
     bool ButtonDown = false;
     bool SettingEdit = false; // the combo itself writes the edit's text
+    int AskedHeight = 0;      // a window height asked beyond the field: the dropped list's room
 };
 
 TComboState* StateOf(HWND w) {
@@ -89,6 +90,11 @@ TRect ButtonRect(TComboState& S) {
     return TRect(c.Right - 2 - ButtonWidth(), 2, c.Right - 2, std::max(2, c.Bottom - 2));
 }
 
+// The height of a drop-down combo's own window: the field and its frame.
+int FixedHeight(const TComboState& S) {
+    return S.FieldHeight + 6;
+}
+
 void Layout(TComboState& S) {
     TRect f = FieldRect(S);
     if (S.Edit) MoveWindow(S.Edit, f.Left + 1, f.Top + 1, f.Width() - 2, f.Height() - 2, TRUE);
@@ -124,18 +130,18 @@ void Drop(TComboState& S) {
     GetWindowRect(S.Wnd, &wr);
     int count = static_cast<int>(ToList(S, LB_GETCOUNT, 0, 0));
     int ih = static_cast<int>(ToList(S, LB_GETITEMHEIGHT, 0, 0));
-    int rows = std::clamp(count, 1, std::max(1, S.MinVisible));
+    // At least the visible minimum of rows, more when the window was given a taller height.
+    int field = FixedHeight(S);
+    int asked = S.AskedHeight > field ? (S.AskedHeight - field - 2) / std::max(1, ih) : 0;
+    int rows = std::clamp(std::max(asked, S.MinVisible), 1, std::max(1, count));
     int height = rows * std::max(1, ih) + 2;
     int width = std::max(static_cast<int>(wr.Right - wr.Left), S.DroppedWidth);
     RECT work{};
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     int y = wr.Bottom;
     if (y + height > work.Bottom && wr.Top - height >= work.Top) y = wr.Top - height;
-    DWORD st = StyleOf(S.List);
-    if (count > S.MinVisible) st |= WS_VSCROLL;
-    else st &= ~WS_VSCROLL;
-    SetWindowLong(S.List, GWL_STYLE, static_cast<LONG>(st));
-    SetWindowPos(S.List, HWND_TOPMOST, wr.Left, y, width, height, SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The list's scroll bar shows by itself when the rows do not fit.
+    SetWindowPos(S.List, HWND_TOPMOST, wr.Left, y, width, height, SWP_NOACTIVATE);
     if (S.SelAtDrop >= 0) ToList(S, LB_SETTOPINDEX, static_cast<WPARAM>(S.SelAtDrop), 0);
     S.Dropped = true;
     ShowWindow(S.List, SW_SHOWNA);
@@ -172,19 +178,9 @@ void CloseUp(TComboState& S, TCloseUp how) {
 // A keyboard change of the selection while closed (or while the list shows).
 void Step(TComboState& S, WPARAM vk) {
     int n = static_cast<int>(ToList(S, LB_GETCOUNT, 0, 0));
-    if (n == 0) return;
-    int cur = CurSel(S), to = cur;
-    int page = std::max(1, S.MinVisible - 1);
-    switch (vk) {
-    case VK_UP: to = cur < 0 ? 0 : cur - 1; break;
-    case VK_DOWN: to = cur < 0 ? 0 : cur + 1; break;
-    case VK_PRIOR: to = cur - page; break;
-    case VK_NEXT: to = cur + page; break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = n - 1; break;
-    default: return;
-    }
-    to = std::clamp(to, 0, n - 1);
+    int cur = CurSel(S);
+    int to = NavigatedIndex(vk, cur, n, std::max(1, S.MinVisible - 1));
+    if (to < 0) return;
     if (to == cur) return;
     ToList(S, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
     ShowSelection(S);
@@ -194,10 +190,12 @@ void Step(TComboState& S, WPARAM vk) {
 // Keys the combo takes before its edit; true when used.
 bool ComboKey(TComboState& S, WPARAM vk) {
     bool alt = GetKeyState(VK_MENU) < 0;
-    if (Kind(S.Wnd) != CBS_SIMPLE &&
-        (vk == VK_F1 + 3 || (alt && (vk == VK_DOWN || vk == VK_UP)) || (S.ExtendedUI && vk == VK_DOWN && !S.Dropped))) {
-        if (S.Dropped) CloseUp(S, TCloseUp::Ok);
-        else Drop(S);
+    if (Kind(S.Wnd) != CBS_SIMPLE && (vk == VK_F1 + 3 || (alt && (vk == VK_DOWN || vk == VK_UP)) ||
+                                      (S.ExtendedUI && vk == VK_DOWN && !S.Dropped))) {
+        if (S.Dropped)
+            CloseUp(S, TCloseUp::Ok);
+        else
+            Drop(S);
         return true;
     }
     if (S.Dropped && vk == VK_RETURN) {
@@ -266,7 +264,8 @@ LRESULT ComboEditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
 void PaintCombo(TComboState& S, HDC dc) {
     HWND w = S.Wnd;
     TRect c = ClientR(w);
-    HGDIOBJ oldFont = SelectObject(dc, S.Font ? static_cast<HGDIOBJ>(S.Font) : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont =
+        SelectObject(dc, S.Font ? static_cast<HGDIOBJ>(S.Font) : GetStockObject(DEFAULT_GUI_FONT));
     TRect f = FieldRect(S);
     RECT frame{0, 0, c.Right, Kind(w) == CBS_SIMPLE ? f.Bottom + 2 : c.Bottom};
     HWND parent = GetParent(w);
@@ -300,17 +299,19 @@ void PaintCombo(TComboState& S, HDC dc) {
             di.hwndItem = w;
             di.hDC = dc;
             di.rcItem = item;
-            di.itemData = sel >= 0 ? static_cast<UINT_PTR>(ToList(S, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0)) : 0;
+            di.itemData =
+                sel >= 0 ? static_cast<UINT_PTR>(ToList(S, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0)) : 0;
             if (parent) SendMessage(parent, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
         } else {
             if (focus) FillRect(dc, &item, GdiSysColorBrush(COLOR_HIGHLIGHT));
             SetBkMode(dc, TRANSPARENT);
             SetTextColor(dc, GetSysColor(!IsWindowEnabled(w) ? COLOR_GRAYTEXT
-                                         : focus            ? COLOR_HIGHLIGHTTEXT
-                                                            : COLOR_WINDOWTEXT));
+                                         : focus             ? COLOR_HIGHLIGHTTEXT
+                                                             : COLOR_WINDOWTEXT));
             std::string t = sel >= 0 ? ItemText(S, sel) : std::string();
             RECT tr{item.Left + 2, item.Top, item.Right - 2, item.Bottom};
-            DrawText(dc, t.c_str(), static_cast<int>(t.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            DrawText(dc, DrawnPart(t).data(), static_cast<int>(DrawnPart(t).size()), &tr,
+                     DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
             if (focus) DrawFocusRect(dc, &item);
         }
     }
@@ -337,13 +338,19 @@ void Create(TComboState& S) {
     if (st & CBS_HASSTRINGS) ls |= LBS_HASSTRINGS;
     if (st & CBS_DISABLENOSCROLL) ls |= LBS_DISABLENOSCROLL;
     if (Kind(w) == CBS_SIMPLE) {
-        S.List = CreateWindowEx(0, ListBoxClassName, "", ls | WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 0, 0, w,
-                                reinterpret_cast<HMENU>(static_cast<uintptr_t>(ListId)), nullptr, nullptr);
+        S.List = CreateWindowEx(0, ListBoxClassName, "", ls | WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 0, 0,
+                                w, reinterpret_cast<HMENU>(static_cast<uintptr_t>(ListId)), nullptr, nullptr);
     } else {
-        S.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, ComboListClassName, "", ls | WS_POPUP, 0, 0, 0, 0,
-                                w, nullptr, nullptr, nullptr);
+        S.List = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, ComboListClassName, "",
+                                ls | WS_POPUP | WS_VSCROLL, 0, 0, 0, 0, w, nullptr, nullptr, nullptr);
     }
     ListSetCombo(S.List, w);
+    if (Kind(w) != CBS_SIMPLE && S.List) {
+        // The pop-up list is no child, yet the combo hears of it as of its child list (programs
+        // take the list's handle from this notice).
+        SetWindowLong(S.List, GWL_ID, ListId);
+        SendMessage(w, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, ListId), reinterpret_cast<LPARAM>(S.List));
+    }
     int ih = static_cast<int>(SendMessage(S.List, LB_GETITEMHEIGHT, 0, 0));
     S.FieldHeight = ih;
     if (OwnerDraw(w)) {
@@ -358,8 +365,16 @@ void Create(TComboState& S) {
                                 reinterpret_cast<HMENU>(static_cast<uintptr_t>(EditId)), nullptr, nullptr);
         SetProp(S.Edit, ComboOfEditProp, w);
         SetProp(S.Edit, EditOldProcProp,
-                reinterpret_cast<HANDLE>(SetWindowLongPtr(S.Edit, GWLP_WNDPROC,
-                                                          reinterpret_cast<LONG_PTR>(&ComboEditProc))));
+                reinterpret_cast<HANDLE>(
+                    SetWindowLongPtr(S.Edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboEditProc))));
+    }
+    if (Kind(w) != CBS_SIMPLE) {
+        // The height asked at creation sizes the dropped list; the window keeps the field's.
+        RECT r{};
+        GetWindowRect(w, &r);
+        S.AskedHeight = r.Bottom - r.Top;
+        SetWindowPos(w, nullptr, 0, 0, r.Right - r.Left, FixedHeight(S),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Layout(S);
 }
@@ -401,6 +416,14 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         RemoveProp(w, ComboStateProp);
         return DefWindowProc(w, msg, wParam, lParam);
     }
+    case WM_WINDOWPOSCHANGING: {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (wp && Kind(w) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && S->FieldHeight > 0) {
+            if (wp->cy != FixedHeight(*S)) S->AskedHeight = wp->cy;
+            wp->cy = FixedHeight(*S);
+        }
+        return DefWindowProc(w, msg, wParam, lParam);
+    }
     case WM_SIZE:
         Layout(*S);
         InvalidateRect(w, nullptr, TRUE);
@@ -419,21 +442,9 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS | (S->Dropped ? DLGC_WANTALLKEYS : 0);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        // A context in WParam is painted into as it is (the framework's PaintWindow).
-        if (wParam) {
-            if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) PaintCombo(*S, reinterpret_cast<HDC>(wParam));
-            return 0;
-        }
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(w, &ps);
-        if (GdiIsValidDC(dc)) PaintCombo(*S, dc);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) PaintCombo(*S, reinterpret_cast<HDC>(wParam));
-        return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: // always with a context
+        return PaintControlWindow(w, wParam, [&](HDC dc) { PaintCombo(*S, dc); });
     case WM_SETFOCUS:
         if (S->Edit) {
             SetFocus(S->Edit);
@@ -466,11 +477,19 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!(S = StateOf(w))) return 0;
         if (Kind(w) == CBS_SIMPLE) return 0;
         if (ButtonRect(*S).Contains(p) || Kind(w) == CBS_DROPDOWNLIST) {
-            if (S->Dropped) CloseUp(*S, TCloseUp::Cancel);
-            else Drop(*S);
+            if (S->Dropped)
+                CloseUp(*S, TCloseUp::Cancel);
+            else
+                Drop(*S);
         }
         return 0;
     }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        // The colours of the combo's parts are its parent's to choose.
+        if (HWND p = GetParent(w)) return SendMessage(p, msg, wParam, lParam);
+        return 0;
     case WM_CAPTURECHANGED:
         // Whoever took the mouse from the combo while its list shows gives it back to the list.
         if (S->Dropped && !S->Closing && !GetCapture()) SetCapture(S->List);
@@ -493,8 +512,10 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         HWND from = reinterpret_cast<HWND>(lParam);
         UINT code = HIWORD(wParam);
         if (from && from == S->List) {
-            if (code == ComboListPicked) CloseUp(*S, TCloseUp::Ok);
-            else if (code == ComboListOutside || code == ComboListCaptureLost) CloseUp(*S, TCloseUp::Cancel);
+            if (code == ComboListPicked)
+                CloseUp(*S, TCloseUp::Ok);
+            else if (code == ComboListOutside || code == ComboListCaptureLost)
+                CloseUp(*S, TCloseUp::Cancel);
             else if (code == LBN_SELCHANGE && Kind(w) == CBS_SIMPLE) {
                 ShowSelection(*S);
                 Notify(*S, CBN_SELCHANGE);
@@ -504,8 +525,10 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         if (from && from == S->Edit && !S->SettingEdit) {
-            if (code == EN_UPDATE) Notify(*S, CBN_EDITUPDATE);
-            else if (code == EN_CHANGE) Notify(*S, CBN_EDITCHANGE);
+            if (code == EN_UPDATE)
+                Notify(*S, CBN_EDITUPDATE);
+            else if (code == EN_CHANGE)
+                Notify(*S, CBN_EDITCHANGE);
         }
         return 0;
     }
@@ -524,8 +547,10 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
         std::string t;
-        if (S->Edit) t = WindowTextOf(S->Edit);
-        else if (CurSel(*S) >= 0) t = ItemText(*S, CurSel(*S));
+        if (S->Edit)
+            t = WindowTextOf(S->Edit);
+        else if (CurSel(*S) >= 0)
+            t = ItemText(*S, CurSel(*S));
         if (msg == WM_GETTEXTLENGTH) return static_cast<LRESULT>(t.size());
         if (!lParam || wParam == 0) return 0;
         size_t n = std::min(t.size(), static_cast<size_t>(wParam) - 1);
@@ -583,15 +608,18 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_INITSTORAGE:
         return ToList(*S, LB_INITSTORAGE, wParam, lParam);
     case CB_SHOWDROPDOWN:
-        if (wParam) Drop(*S);
-        else CloseUp(*S, TCloseUp::Cancel);
+        if (wParam)
+            Drop(*S);
+        else
+            CloseUp(*S, TCloseUp::Cancel);
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return S->Dropped ? TRUE : FALSE;
     case CB_GETDROPPEDCONTROLRECT: {
         if (!lParam) return CB_ERR;
         RECT r{};
-        if (S->Dropped) GetWindowRect(S->List, &r);
+        if (S->Dropped)
+            GetWindowRect(S->List, &r);
         else {
             GetWindowRect(w, &r);
             int ih = static_cast<int>(ToList(*S, LB_GETITEMHEIGHT, 0, 0));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gdi/Gdi.h"
+#include "vcl/Forms.h"
 #include "vcl/StdWindows.h"
 
 VC_DEFINE_ENUM(TComboBoxStyle, "csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed",
@@ -156,8 +157,10 @@ void TCustomCombo::Change() {
     if (OnChange) OnChange(this);
 }
 void TCustomCombo::Select() {
-    if (OnSelect) OnSelect(this);
-    else Change();
+    if (OnSelect)
+        OnSelect(this);
+    else
+        Change();
 }
 void TCustomCombo::DropDown() {
     if (OnDropDown) OnDropDown(this);
@@ -204,6 +207,10 @@ void TCustomCombo::WndProc(TMessage& M) {
         case CBN_DBLCLK:
             DblClick();
             break;
+        case CBN_SETFOCUS:
+            // The edit child has the focus: for the form the combo is the focused control.
+            if (TCustomForm* f = GetParentForm(); f && GetFocus() != FHandle) f->SetFocusedControl(this);
+            break;
         case CBN_EDITCHANGE:
             FText = GetText();
             Change();
@@ -224,9 +231,20 @@ void TCustomCombo::WndProc(TMessage& M) {
     case CN_CTLCOLORLISTBOX:
         M.Result = ControlColorAnswer(this, reinterpret_cast<HDC>(M.WParam));
         return;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
+        // The combo's own edit and list take the combo's colours.
+        if (HWND from = reinterpret_cast<HWND>(M.LParam);
+            from && (from == FEditHandle || from == FListHandle)) {
+            M.Result = ControlColorAnswer(this, reinterpret_cast<HDC>(M.WParam));
+            return;
+        }
+        break;
     case CM_FONTCHANGED:
         TCustomListControl::WndProc(M);
-        if (HandleAllocated()) SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 1);
+        if (HandleAllocated())
+            SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 1);
         return;
     default:
         break;
@@ -245,6 +263,7 @@ VC_PUBLISH(TComboBox) {
     P.Prop("ItemHeight", &TComboBox::ItemHeight, &TComboBox::SetItemHeight).Default(16);
     P.Prop("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength).Default(0);
     P.Prop("Items", &TComboBox::GetItems, &TComboBox::SetItems);
+    P.Prop("ItemIndex", &TComboBox::GetItemIndex, &TComboBox::SetItemIndex).Default(-1);
     P.Prop("Text", &TComboBox::GetText, &TComboBox::SetText);
     P.Prop("OnChange", &TComboBox::OnChange, &TComboBox::OnChange);
     P.Prop("OnSelect", &TComboBox::OnSelect, &TComboBox::OnSelect);
@@ -262,11 +281,21 @@ void TCustomComboBox::CreateParams(TCreateParams& P) {
     CreateSubClass(P, ComboBoxClassName);
     P.Style |= WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL;
     switch (FStyle) {
-    case csDropDown: P.Style |= CBS_DROPDOWN; break;
-    case csSimple: P.Style |= CBS_SIMPLE; break;
-    case csDropDownList: P.Style |= CBS_DROPDOWNLIST; break;
-    case csOwnerDrawFixed: P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED; break;
-    case csOwnerDrawVariable: P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE; break;
+    case csDropDown:
+        P.Style |= CBS_DROPDOWN;
+        break;
+    case csSimple:
+        P.Style |= CBS_SIMPLE;
+        break;
+    case csDropDownList:
+        P.Style |= CBS_DROPDOWNLIST;
+        break;
+    case csOwnerDrawFixed:
+        P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED;
+        break;
+    case csOwnerDrawVariable:
+        P.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE;
+        break;
     }
     if (FItems.Sorted) P.Style |= CBS_SORT;
     if (FCharCase == ecUpperCase) P.Style |= CBS_UPPERCASE;
@@ -276,8 +305,10 @@ void TCustomComboBox::CreateParams(TCreateParams& P) {
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
     if (Value == FStyle) return;
     FStyle = Value;
-    if (Value == csSimple) ControlStyle.Exclude(csFixedHeight);
-    else ControlStyle.Include(csFixedHeight);
+    if (Value == csSimple)
+        ControlStyle.Exclude(csFixedHeight);
+    else
+        ControlStyle.Include(csFixedHeight);
     if (HandleAllocated()) RecreateWnd();
 }
 void TCustomComboBox::SetSorted(bool Value) {
@@ -308,7 +339,8 @@ void TCustomComboBox::KeyPress(char& Key) {
         } else {
             FFilter += Key;
         }
-        LRESULT i = SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(FFilter.c_str()));
+        LRESULT i = SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1),
+                                reinterpret_cast<LPARAM>(FFilter.c_str()));
         if (i >= 0 && i != ItemIndex()) {
             SetItemIndex(static_cast<int>(i));
             FText = GetText();
@@ -325,13 +357,15 @@ void TCustomComboBox::KeyPress(char& Key) {
     std::string typed = GetText();
     DWORD s = 0, e = 0;
     SendMessage(EditHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-    LRESULT i = SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str()));
+    LRESULT i =
+        SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(typed.c_str()));
     if (i < 0 || typed.empty() || static_cast<size_t>(e) != Utf8ToUtf16(typed).size()) return;
     std::string full = FItems.Get(static_cast<int>(i));
     if (full.size() <= typed.size()) return;
     std::string completed = full;
     SetWindowText(EditHandle(), completed.c_str());
-    SendMessage(EditHandle(), EM_SETSEL, Utf8ToUtf16(typed).size(), static_cast<LPARAM>(Utf8ToUtf16(completed).size()));
+    SendMessage(EditHandle(), EM_SETSEL, Utf8ToUtf16(typed).size(),
+                static_cast<LPARAM>(Utf8ToUtf16(completed).size()));
 }
 
 void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
@@ -352,27 +386,18 @@ void TCustomComboBox::WndProc(TMessage& M) {
     case CN_MEASUREITEM: {
         auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(M.LParam);
         int h = FItemHeight;
-        if (FStyle == csOwnerDrawVariable && static_cast<int>(mi->itemID) >= 0) MeasureItem(static_cast<int>(mi->itemID), h);
+        if (FStyle == csOwnerDrawVariable && static_cast<int>(mi->itemID) >= 0)
+            MeasureItem(static_cast<int>(mi->itemID), h);
         mi->itemHeight = static_cast<UINT>(std::max(1, h));
         M.Result = 1;
         return;
     }
-    case CN_DRAWITEM: {
-        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
-        TOwnerDrawState state = OwnerDrawStateOf(di->itemState);
-        TCanvasOnDC on(FCanvas, di->hDC);
-        FCanvas.Font()->Assign(Font());
-        FCanvas.Brush()->Assign(Brush());
-        if (state.Contains(odSelected)) {
-            FCanvas.Brush()->SetColor(clHighlight);
-            FCanvas.Font()->SetColor(clHighlightText);
-        }
-        TRect r = di->rcItem;
-        DrawItem(static_cast<int>(di->itemID), r, state);
-        if (state.Contains(odFocused)) DrawFocusRect(di->hDC, &di->rcItem);
+    case CN_DRAWITEM:
+        DrawOwnerDrawnItem(
+            this, FCanvas, *reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam),
+            [this](int Index, const TRect& R, TOwnerDrawState State) { DrawItem(Index, R, State); });
         M.Result = 1;
         return;
-    }
     default:
         break;
     }

@@ -22,6 +22,8 @@ public:
     int GetCount() override { return FItems.Count(); }
     int ItemIndex() override;
     void SetItemIndex(int Value) override;
+    // The index for the published property (a window is read, never made).
+    int GetItemIndex() const { return const_cast<TCustomCombo*>(this)->ItemIndex(); }
     int DropDownCount() const { return FDropDownCount; }
     void SetDropDownCount(int Value);
     int MaxLength() const { return FMaxLength; }

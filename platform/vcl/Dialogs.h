@@ -90,8 +90,15 @@ public:
     explicit TOpenPictureDialog(TComponent* AOwner);
 };
 
-// The folder picker: true with the chosen folder in Directory.
-bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory);
+// The folder picker: true with the chosen folder in Directory. sdNewFolder adds a button that
+// makes a folder (named by the edit, else "New folder"); sdShowEdit shows the edit for a typed
+// folder; sdValidateDir refuses a typed folder that does not exist ("\"%s\" is an invalid
+// path") and keeps the dialog open. The other options are accepted and change nothing here.
+enum TSelectDirExtOpt { sdNewFolder, sdShowEdit, sdShowShares, sdNewUI, sdShowFiles, sdValidateDir };
+VC_DECLARE_ENUM(TSelectDirExtOpt)
+using TSelectDirExtOpts = TSet<TSelectDirExtOpt>;
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory,
+                     TSelectDirExtOpts Options = {sdNewUI, sdShowEdit});
 
 class TFontDialog : public TCommonDialog {
     VC_CLASS(TFontDialog, TCommonDialog)

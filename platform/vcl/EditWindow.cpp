@@ -11,6 +11,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/StdWindows.h"
+#include "vcl/StdWindowsInternal.h"
 
 namespace {
 const char* const EditStateProp = "vc.edit";
@@ -38,7 +39,8 @@ struct TEditState {
     int ScrollX = 0, TopLine = 0;
     bool HasFormatRect = false;
     TRect FormatRect;
-    int DesiredX = -1; // kept across Up and Down
+    int DesiredX = -1;    // kept across Up and Down
+    bool VScroll = false; // made with a vertical scroll bar (SetScrollInfo hides it when not needed)
     uint64_t Version = 0; // changes with the text, the font and the password character
     struct TMeasured {
         uint64_t Version = ~uint64_t{0};
@@ -180,7 +182,8 @@ const std::vector<int>& Offsets(HWND Wnd, const TEditState& S, const TLine& L) {
         cache.Version = S.Version;
         cache.Style = key;
     }
-    if (auto it = cache.Lines.find(L.Start); it != cache.Lines.end() && it->second.size() == size_t(L.Length) + 1)
+    if (auto it = cache.Lines.find(L.Start);
+        it != cache.Lines.end() && it->second.size() == size_t(L.Length) + 1)
         return it->second;
     constexpr int Stretch = 512;
     std::vector<int> x;
@@ -287,10 +290,37 @@ bool ScrollToCaret(TEditState& S) {
     return moved;
 }
 
+int VisibleLines(const TEditState& S) {
+    TRect f = FormatRect(S.Wnd, S);
+    return std::max(1, (f.Bottom - f.Top) / LineHeight(S));
+}
+
+// The vertical scroll bar of a multi-line edit follows its lines through SetScrollInfo.
+void UpdateScrollBar(TEditState& S) {
+    if (!IsMulti(S.Wnd) || !S.VScroll) return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    si.nMax = std::max(0, static_cast<int>(Lines(S.Wnd, S).size()) - 1);
+    si.nPage = static_cast<UINT>(VisibleLines(S));
+    si.nPos = S.TopLine;
+    SetScrollInfo(S.Wnd, SB_VERT, &si, TRUE);
+}
+
 void Changed(TEditState& S, bool scroll = true) {
     if (scroll) ScrollToCaret(S);
     InvalidateRect(S.Wnd, nullptr, TRUE);
     UpdateCaret(S);
+    UpdateScrollBar(S);
+}
+
+void ScrollLines(TEditState& S, int top) {
+    int n = static_cast<int>(Lines(S.Wnd, S).size());
+    top = std::clamp(top, 0, std::max(0, n - VisibleLines(S)));
+    if (top == S.TopLine) return;
+    S.TopLine = top;
+    Changed(S, false);
+    NotifyParent(S.Wnd, EN_VSCROLL);
 }
 
 void SetSelection(TEditState& S, int anchor, int active) {
@@ -359,34 +389,7 @@ void Undo(TEditState& S) {
 
 void Copy(TEditState& S) {
     if (SelStart(S) == SelEnd(S) || (StyleOf(S.Wnd) & ES_PASSWORD)) return;
-    std::u16string part = S.Text.substr(SelStart(S), SelEnd(S) - SelStart(S));
-    if (!OpenClipboard(S.Wnd)) return;
-    EmptyClipboard();
-    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (part.size() + 1) * sizeof(char16_t));
-    if (auto* p = static_cast<char16_t*>(GlobalLock(h))) {
-        std::copy(part.begin(), part.end(), p);
-        p[part.size()] = 0;
-        GlobalUnlock(h);
-        SetClipboardData(CF_UNICODETEXT, h);
-    }
-    CloseClipboard();
-}
-
-// The clipboard's text, read no further than its block (binary data has no terminator).
-std::u16string ClipboardText(HWND Wnd) {
-    std::u16string out;
-    if (!OpenClipboard(Wnd)) return out;
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        size_t units = GlobalSize(h) / sizeof(char16_t);
-        if (auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
-            size_t n = 0;
-            while (n < units && p[n]) ++n;
-            out.assign(p, n);
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
-    return out;
+    PutClipboardText(S.Wnd, std::u16string_view(S.Text).substr(SelStart(S), SelEnd(S) - SelStart(S)));
 }
 
 void Paste(TEditState& S) {
@@ -431,13 +434,16 @@ bool KeyDown(TEditState& S, WPARAM vk) {
     int li = LineOf(lines, S.Active);
     switch (vk) {
     case VK_LEFT:
-        if (!shift && SelStart(S) != SelEnd(S)) MoveTo(S, SelStart(S), false);
-        else MoveTo(S, ctrl ? WordLeft(S, S.Active) : Snap(S.Text, S.Active - 1, -1), shift);
+        if (!shift && SelStart(S) != SelEnd(S))
+            MoveTo(S, SelStart(S), false);
+        else
+            MoveTo(S, ctrl ? WordLeft(S, S.Active) : Snap(S.Text, S.Active - 1, -1), shift);
         if (S.Active > 0 && S.Text[S.Active - 1] == u'\r' && S.Active < Len(S) && S.Text[S.Active] == u'\n')
             MoveTo(S, S.Active - 1, shift);
         break;
     case VK_RIGHT:
-        if (!shift && SelStart(S) != SelEnd(S)) MoveTo(S, SelEnd(S), false);
+        if (!shift && SelStart(S) != SelEnd(S))
+            MoveTo(S, SelEnd(S), false);
         else {
             int p = ctrl ? WordRight(S, S.Active) : Snap(S.Text, S.Active + 1, 1);
             if (p < Len(S) && p > 0 && S.Text[p - 1] == u'\r' && S.Text[p] == u'\n') ++p;
@@ -481,8 +487,10 @@ bool KeyDown(TEditState& S, WPARAM vk) {
         ReplaceSelection(S, u"", TUndoable::Yes);
         break;
     case VK_INSERT:
-        if (ctrl) Copy(S);
-        else if (shift) Paste(S);
+        if (ctrl)
+            Copy(S);
+        else if (shift)
+            Paste(S);
         break;
     default:
         return false;
@@ -619,6 +627,35 @@ void SetText(TEditState& S, const char* text) {
     Changed(S, false);
 }
 
+// The edit's own menu (undo, clipboard, delete, select all); the choice is sent as its message.
+void ContextMenu(TEditState& S, LPARAM at) {
+    HWND w = S.Wnd;
+    if (GetFocus() != w) SetFocus(w);
+    bool sel = SelStart(S) != SelEnd(S), ro = ReadOnly(w), pw = StyleOf(w) & ES_PASSWORD;
+    auto state = [](bool on) { return on ? MF_STRING : MF_STRING | MF_GRAYED; };
+    HMENU m = CreatePopupMenu();
+    AppendMenu(m, state(S.CanUndo && !ro), WM_UNDO, "&Undo");
+    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(m, state(sel && !ro && !pw), WM_CUT, "Cu&t");
+    AppendMenu(m, state(sel && !pw), WM_COPY, "&Copy");
+    AppendMenu(m, state(!ro && IsClipboardFormatAvailable(CF_UNICODETEXT)), WM_PASTE, "&Paste");
+    AppendMenu(m, state(sel && !ro), WM_CLEAR, "&Delete");
+    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenu(m, state(Len(S) > 0 && SelEnd(S) - SelStart(S) < Len(S)), EM_SETSEL, "Select &All");
+    POINT p{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    if (at == -1) {
+        p = PosToPoint(w, S, S.Active);
+        ClientToScreen(w, &p);
+    }
+    UINT id = static_cast<UINT>(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_NONOTIFY, p.X, p.Y, w, nullptr));
+    DestroyMenu(m);
+    if (!id || !IsWindow(w)) return;
+    if (id == EM_SETSEL)
+        SendMessage(w, EM_SETSEL, 0, -1);
+    else
+        SendMessage(w, id, 0, 0);
+}
+
 LRESULT SelResult(const TEditState& S, WPARAM wParam, LPARAM lParam) {
     if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(SelStart(S));
     if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(SelEnd(S));
@@ -635,42 +672,6 @@ int LineIndexArg(HWND w, const TEditState& S, WPARAM wParam) {
 }
 } // namespace
 
-std::u16string SanitizeControlText(std::u16string_view Text, TKeepLines Keep) {
-    std::u16string out;
-    out.reserve(Text.size());
-    for (size_t i = 0; i < Text.size(); ++i) {
-        char16_t c = Text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (Keep == TKeepLines::No) break;
-            if (c == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n') ++i;
-            out += u"\r\n";
-            continue;
-        }
-        if (c < 0x20 && c != u'\t') continue;
-        if (c == 0x7F) continue;
-        // A lone surrogate is not a character.
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 < Text.size() && IsLow(Text[i + 1])) {
-                out += c;
-                out += Text[++i];
-            } else {
-                out += u'\xFFFD';
-            }
-            continue;
-        }
-        if (IsLow(c)) c = u'\xFFFD';
-        out += c;
-    }
-    return out;
-}
-
-void NotifyParent(HWND Wnd, UINT Code) {
-    HWND parent = GetParent(Wnd);
-    if (!parent) parent = reinterpret_cast<HWND>(GetWindowLongPtr(Wnd, GWLP_HWNDPARENT));
-    if (!parent) return;
-    SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetWindowLong(Wnd, GWL_ID), Code), reinterpret_cast<LPARAM>(Wnd));
-}
-
 LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     TEditState* S = StateOf(w);
     if (msg == WM_NCCREATE) {
@@ -680,6 +681,7 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
         if (cs && cs->lpszName) st->Text = Utf8ToUtf16(cs->lpszName);
         if (IsMulti(w)) st->Limit = MaxLimit;
+        st->VScroll = cs && (static_cast<DWORD>(cs->style) & WS_VSCROLL);
         return DefWindowProc(w, msg, wParam, lParam);
     }
     if (!S) return DefWindowProc(w, msg, wParam, lParam);
@@ -723,8 +725,10 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             CreateCaret(w, nullptr, 1, LineHeight(*S));
             ShowCaret(w);
         }
-        if (LOWORD(lParam)) Changed(*S);
-        else UpdateCaret(*S);
+        if (LOWORD(lParam))
+            Changed(*S);
+        else
+            UpdateCaret(*S);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(S->Font);
@@ -753,21 +757,9 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return PaintClientEdge(w, wParam, lParam);
     case WM_ERASEBKGND:
         return 1; // painted with the text
-    case WM_PAINT: {
-        // A context in WParam is painted into as it is (the framework's PaintWindow).
-        if (wParam) {
-            if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
-            return 0;
-        }
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(w, &ps);
-        if (GdiIsValidDC(dc)) Paint(*S, dc);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
-        return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: // always with a context
+        return PaintControlWindow(w, wParam, [&](HDC dc) { Paint(*S, dc); });
     case WM_LBUTTONDOWN: {
         if (GetFocus() != w) SetFocus(w);
         if (GetFocus() != w) return 0;
@@ -802,6 +794,9 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetSelection(*S, s, e);
         return 0;
     }
+    case WM_CONTEXTMENU:
+        ContextMenu(*S, lParam);
+        return 0;
     case WM_KEYDOWN:
         if (KeyDown(*S, wParam)) return 0;
         return DefWindowProc(w, msg, wParam, lParam);
@@ -940,7 +935,8 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* buf = reinterpret_cast<char*>(lParam);
         Word size = 0;
         std::copy_n(buf, sizeof(Word), reinterpret_cast<char*>(&size));
-        std::string t = Utf16ToUtf8(std::u16string_view(S->Text).substr(lines[line].Start, lines[line].Length));
+        std::string t =
+            Utf16ToUtf8(std::u16string_view(S->Text).substr(lines[line].Start, lines[line].Length));
         size_t n = std::min(t.size(), static_cast<size_t>(size));
         std::copy_n(t.data(), n, buf);
         return static_cast<LRESULT>(n);
@@ -948,16 +944,51 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETFIRSTVISIBLELINE:
         return IsMulti(w) ? S->TopLine : 0;
     case EM_LINESCROLL:
-        if (IsMulti(w)) {
-            int n = static_cast<int>(Lines(w, *S).size());
-            S->TopLine = std::clamp(S->TopLine + static_cast<int>(static_cast<intptr_t>(lParam)), 0, n - 1);
-        }
         S->ScrollX = std::max(0, S->ScrollX + static_cast<int>(static_cast<intptr_t>(wParam)) * 8);
+        if (IsMulti(w))
+            ScrollLines(*S, S->TopLine + static_cast<int>(std::clamp<intptr_t>(lParam, -1000000, 1000000)));
         Changed(*S, false);
         return TRUE;
     case EM_SCROLLCARET:
         Changed(*S);
         return TRUE;
+    case WM_VSCROLL:
+        if (!IsMulti(w)) return 0;
+        switch (LOWORD(wParam)) {
+        case SB_LINEUP:
+            ScrollLines(*S, S->TopLine - 1);
+            break;
+        case SB_LINEDOWN:
+            ScrollLines(*S, S->TopLine + 1);
+            break;
+        case SB_PAGEUP:
+            ScrollLines(*S, S->TopLine - VisibleLines(*S));
+            break;
+        case SB_PAGEDOWN:
+            ScrollLines(*S, S->TopLine + VisibleLines(*S));
+            break;
+        case SB_TOP:
+            ScrollLines(*S, 0);
+            break;
+        case SB_BOTTOM:
+            ScrollLines(*S, INT32_MAX / 2);
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO si{};
+            si.cbSize = sizeof(si);
+            si.fMask = SIF_TRACKPOS;
+            GetScrollInfo(w, SB_VERT, &si);
+            ScrollLines(*S, si.nTrackPos);
+            break;
+        }
+        default:
+            break;
+        }
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (IsMulti(w)) ScrollLines(*S, S->TopLine - GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3);
+        return 0;
     default:
         break;
     }

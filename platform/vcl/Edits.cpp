@@ -42,8 +42,10 @@ void TCustomEdit::CreateParams(TCreateParams& P) {
     CreateSubClass(P, EditClassName);
     P.Style |= ES_AUTOHSCROLL | ES_AUTOVSCROLL;
     if (FBorderStyle == bsSingle) {
-        if (FCtl3D) P.ExStyle |= WS_EX_CLIENTEDGE;
-        else P.Style |= WS_BORDER;
+        if (FCtl3D)
+            P.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            P.Style |= WS_BORDER;
     }
     if (FReadOnly) P.Style |= ES_READONLY;
     if (!FHideSelection) P.Style |= ES_NOHIDESEL;
@@ -225,7 +227,8 @@ void TCustomEdit::WndProc(TMessage& M) {
         return;
     case CM_FONTCHANGED:
         TWinControl::WndProc(M);
-        if (HandleAllocated()) SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 1);
+        if (HandleAllocated())
+            SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 1);
         AdjustHeight();
         return;
     case WM_SETTEXT:

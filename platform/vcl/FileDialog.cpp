@@ -15,11 +15,15 @@
 
 namespace fs = std::filesystem;
 
-VC_DEFINE_ENUM(TOpenOption, "ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir", "ofShowHelp",
-               "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist", "ofFileMustExist",
-               "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn", "ofNoTestFileCreate", "ofNoNetworkButton",
-               "ofNoLongNames", "ofOldStyleDialog", "ofNoDereferenceLinks", "ofEnableIncludeNotify",
-               "ofEnableSizing", "ofDontAddToRecent", "ofForceShowHidden")
+VC_DEFINE_ENUM(TOpenOption, "ofReadOnly", "ofOverwritePrompt", "ofHideReadOnly", "ofNoChangeDir",
+               "ofShowHelp", "ofNoValidate", "ofAllowMultiSelect", "ofExtensionDifferent", "ofPathMustExist",
+               "ofFileMustExist", "ofCreatePrompt", "ofShareAware", "ofNoReadOnlyReturn",
+               "ofNoTestFileCreate", "ofNoNetworkButton", "ofNoLongNames", "ofOldStyleDialog",
+               "ofNoDereferenceLinks", "ofEnableIncludeNotify", "ofEnableSizing", "ofDontAddToRecent",
+               "ofForceShowHidden")
+
+VC_DEFINE_ENUM(TSelectDirExtOpt, "sdNewFolder", "sdShowEdit", "sdShowShares", "sdNewUI", "sdShowFiles",
+               "sdValidateDir")
 
 namespace {
 TDialogShownHook GShownHook = nullptr;
@@ -103,11 +107,24 @@ bool MatchesFileFilter(const std::string& Name, const TFileFilter& Filter) {
 
 namespace {
 
+// A message with one button; the text is the title.
+void ShowError(const std::string& Text) {
+    TDialogForm f(nullptr);
+    f.SetCaption(Text);
+    f.SetBounds(0, 0, 320, 90);
+    auto* ok = f.AddButton("OK", mrOk, 120, 20);
+    ok->SetDefault(true);
+    ok->SetCancel(true);
+    f.Run(ok);
+    f.ShowModal();
+}
+
 class TFileDialogForm : public TDialogForm {
 public:
     TFileDialogForm(TFileDialogKind Kind, const std::string& Title, const std::vector<TFileFilter>& Filters,
-                    int FilterIndex, bool Multi, bool ShowHidden)
-        : TDialogForm(nullptr), FKind(Kind), FFilters(Filters), FShowHidden(ShowHidden) {
+                    int FilterIndex, bool Multi, bool ShowHidden, TSelectDirExtOpts FolderOptions = {})
+        : TDialogForm(nullptr), FKind(Kind), FFilters(Filters), FShowHidden(ShowHidden),
+          FOptions(FolderOptions) {
         SetCaption(Title);
         SetBounds(0, 0, 520, 400);
         FPath = new TEdit(this);
@@ -136,7 +153,15 @@ public:
         FFilter->SetVisible(Kind != TFileDialogKind::Folder);
         auto* hidden = AddButton("Hidden", mrNone, 10, 330);
         hidden->OnClick = MakeEvent<&TFileDialogForm::ToggleHidden>(this);
-        FOk = AddButton(Kind == TFileDialogKind::Save ? "Save" : Kind == TFileDialogKind::Folder ? "Choose" : "Open",
+        if (Kind == TFileDialogKind::Folder) {
+            FName->SetVisible(FOptions.Contains(sdShowEdit));
+            if (FOptions.Contains(sdNewFolder))
+                AddButton("New folder", mrNone, 100, 330)->OnClick =
+                    MakeEvent<&TFileDialogForm::NewFolder>(this);
+        }
+        FOk = AddButton(Kind == TFileDialogKind::Save     ? "Save"
+                        : Kind == TFileDialogKind::Folder ? "Choose"
+                                                          : "Open",
                         mrNone, 340, 330);
         FOk->SetDefault(true);
         FOk->OnClick = MakeEvent<&TFileDialogForm::OkClick>(this);
@@ -148,7 +173,8 @@ public:
 
     void Open(const std::string& Folder) {
         std::error_code ec;
-        fs::path p = fs::absolute(Folder.empty() ? fs::current_path(ec) : fs::path(Folder), ec).lexically_normal();
+        fs::path p =
+            fs::absolute(Folder.empty() ? fs::current_path(ec) : fs::path(Folder), ec).lexically_normal();
         std::string s = p.string();
         if (s.size() > 1 && s.back() == '/') s.pop_back();
         if (!fs::is_directory(p, ec)) return;
@@ -165,7 +191,8 @@ private:
     void Refill() {
         FEntries.clear();
         std::error_code ec;
-        const TFileFilter& filter = FFilters[std::clamp(FFilter->ItemIndex(), 0, static_cast<int>(FFilters.size()) - 1)];
+        const TFileFilter& filter =
+            FFilters[std::clamp(FFilter->ItemIndex(), 0, static_cast<int>(FFilters.size()) - 1)];
         for (fs::directory_iterator it(FFolder, fs::directory_options::skip_permission_denied, ec), end;
              !ec && it != end && FEntries.size() < MaxEntries; it.increment(ec)) {
             std::string name = it->path().filename().string();
@@ -224,16 +251,38 @@ private:
     void ListDblClick(TObject*) { OpenOrTake(); }
     void ListClick(TObject*) {
         int i = FList->ItemIndex();
-        if (i >= 0 && i < static_cast<int>(FEntries.size()) && !FEntries[i].Folder) FName->SetText(FEntries[i].Name);
+        if (i >= 0 && i < static_cast<int>(FEntries.size()) && !FEntries[i].Folder)
+            FName->SetText(FEntries[i].Name);
     }
     void FilterSelect(TObject*) { Refill(); }
+    // Makes a folder in the one shown, named by the edit or "New folder" with a number.
+    void NewFolder(TObject*) {
+        std::string base = Trim(FName->GetText());
+        if (base.empty() || base.find('/') != std::string::npos || base == "." || base == "..")
+            base = "New folder";
+        std::string name = base;
+        std::error_code ec;
+        for (int n = 2; fs::exists(Join(name), ec) && n < 1000; ++n)
+            name = base + " (" + std::to_string(n) + ")";
+        if (!fs::create_directory(Join(name), ec)) {
+            ShowError("Cannot create the folder \"" + name + "\"");
+            return;
+        }
+        FName->SetText("");
+        Refill();
+        for (size_t i = 0; i < FEntries.size(); ++i)
+            if (FEntries[i].Name == name) FList->SetItemIndex(static_cast<int>(i));
+        FList->SetFocus();
+    }
     void ToggleHidden(TObject*) {
         FShowHidden = !FShowHidden;
         Refill();
     }
     void OkClick(TObject*) {
-        if (ActiveControl() == FList && FKind != TFileDialogKind::Folder) OpenOrTake();
-        else Accept(ActiveControl() == FList ? TFrom::List : TFrom::Name);
+        if (ActiveControl() == FList && FKind != TFileDialogKind::Folder)
+            OpenOrTake();
+        else
+            Accept(ActiveControl() == FList ? TFrom::List : TFrom::Name);
     }
 
     // Takes what the name edit or the list holds: a typed folder opens, a typed pattern
@@ -259,13 +308,18 @@ private:
                 FName->SetText("");
                 return;
             }
+            if (FKind == TFileDialogKind::Folder && FOptions.Contains(sdValidateDir)) {
+                ShowError("\"" + typed + "\" is an invalid path");
+                return;
+            }
             Typed = typed;
             Chosen.push_back(fs::path(full).lexically_normal().string());
         } else {
             int n = FList->GetCount();
             for (int i = 0; i < n && i < static_cast<int>(FEntries.size()); ++i) {
                 bool sel = FList->MultiSelect() ? FList->Selected(i) : i == FList->ItemIndex();
-                if (sel && (!FEntries[i].Folder || FKind == TFileDialogKind::Folder) && FEntries[i].Name != "..")
+                if (sel && (!FEntries[i].Folder || FKind == TFileDialogKind::Folder) &&
+                    FEntries[i].Name != "..")
                     Chosen.push_back(Join(FEntries[i].Name));
             }
             if (Chosen.empty() && FKind == TFileDialogKind::Folder) Chosen.push_back(FFolder);
@@ -277,6 +331,7 @@ private:
     TFileDialogKind FKind;
     std::vector<TFileFilter> FFilters;
     bool FShowHidden;
+    TSelectDirExtOpts FOptions;
     std::string FFolder;
     std::vector<TEntry> FEntries;
     TEdit* FPath = nullptr;
@@ -342,7 +397,8 @@ bool TOpenDialog::Execute() {
                 c += "." + (DefaultExt[0] == '.' ? DefaultExt.substr(1) : DefaultExt);
             bool exists = fs::exists(c, ec);
             if (Options.Contains(ofFileMustExist) && !exists) ok = false;
-            if (Options.Contains(ofPathMustExist) && !fs::is_directory(fs::path(c).parent_path(), ec)) ok = false;
+            if (Options.Contains(ofPathMustExist) && !fs::is_directory(fs::path(c).parent_path(), ec))
+                ok = false;
             if (kind == TFileDialogKind::Save && exists && Options.Contains(ofOverwritePrompt) &&
                 !Confirm(fs::path(c).filename().string() + " exists. Replace it?"))
                 ok = false;
@@ -358,8 +414,9 @@ bool TOpenDialog::Execute() {
     }
 }
 
-bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory) {
-    TFileDialogForm f(TFileDialogKind::Folder, Caption, {TFileFilter{"", {"*"}}}, 1, false, false);
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory,
+                     TSelectDirExtOpts Options) {
+    TFileDialogForm f(TFileDialogKind::Folder, Caption, {TFileFilter{"", {"*"}}}, 1, false, false, Options);
     std::error_code ec;
     std::string start = Directory;
     if (!start.empty() && !fs::is_directory(start, ec)) start.clear();

@@ -21,6 +21,8 @@ public:
     virtual void LoadFromFile(const std::string& fileName);
     virtual void SaveToFile(const std::string& fileName);
     virtual void LoadFromStream(TStream& stream) = 0;
+    // Loads the program's embedded resource of that name (EResNotFound when there is none).
+    void LoadFromResourceName(HINSTANCE Instance, const std::string& Name);
     virtual void SaveToStream(TStream& stream) = 0;
     virtual void LoadFromClipboardFormat(uint16_t, uintptr_t, uintptr_t) {}
     virtual void SaveToClipboardFormat(uint16_t&, uintptr_t&, uintptr_t&) {}

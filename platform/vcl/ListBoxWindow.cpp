@@ -27,9 +27,9 @@ struct TItem {
 struct TListState {
     HWND Wnd = nullptr;
     std::vector<TItem> Items;
-    int NoDataCount = 0;          // LBS_NODATA: only a count
-    std::vector<bool> NoDataSel;  // LBS_NODATA with multiple selection
-    int Cur = -1;                 // caret item (single selection: the selected item)
+    int NoDataCount = 0;         // LBS_NODATA: only a count
+    std::vector<bool> NoDataSel; // LBS_NODATA with multiple selection
+    int Cur = -1;                // caret item (single selection: the selected item)
     int Anchor = -1;
     int Top = 0;
     int ItemHeight = 0;
@@ -37,6 +37,7 @@ struct TListState {
     bool Focused = false;
     bool Tracking = false; // a button is held on the list
     HWND Combo = nullptr;  // the combo box a pop-up list belongs to
+    bool VScroll = false;  // made with a vertical scroll bar (SetScrollInfo hides it when not needed)
 };
 
 TListState* StateOf(HWND Wnd) {
@@ -59,6 +60,10 @@ bool OwnerDraw(const TListState& S) {
 }
 bool HasStrings(const TListState& S) {
     return !OwnerDraw(S) || (StyleOf(S.Wnd) & LBS_HASSTRINGS);
+}
+// The drop-down list of a combo: tracks the mouse and tells its combo what was picked.
+bool Popup(const TListState& S) {
+    return S.Combo && (StyleOf(S.Wnd) & WS_POPUP);
 }
 bool Valid(const TListState& S, intptr_t i) {
     return i >= 0 && i < Count(S);
@@ -147,7 +152,7 @@ int ItemAt(const TListState& S, int y) {
 }
 
 void UpdateScroll(TListState& S) {
-    if (!(StyleOf(S.Wnd) & WS_VSCROLL)) return;
+    if (!S.VScroll) return;
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL | ((StyleOf(S.Wnd) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
@@ -168,8 +173,10 @@ void SetTop(TListState& S, int top) {
 
 void EnsureVisible(TListState& S, int i) {
     if (!Valid(S, i)) return;
-    if (i < S.Top) SetTop(S, i);
-    else if (i >= S.Top + PageCount(S)) SetTop(S, i - PageCount(S) + 1);
+    if (i < S.Top)
+        SetTop(S, i);
+    else if (i >= S.Top + PageCount(S))
+        SetTop(S, i - PageCount(S) + 1);
 }
 
 void Notify(TListState& S, UINT code) {
@@ -219,8 +226,10 @@ int Insert(TListState& S, int at, const char* text, bool sorted) {
         return LB_ERRSPACE;
     }
     TItem it;
-    if (HasStrings(S)) it.Text = text ? text : "";
-    else it.Data = reinterpret_cast<LPARAM>(text);
+    if (HasStrings(S))
+        it.Text = text ? text : "";
+    else
+        it.Data = reinterpret_cast<LPARAM>(text);
     if (sorted && (StyleOf(S.Wnd) & LBS_SORT) && HasStrings(S)) {
         at = static_cast<int>(std::upper_bound(S.Items.begin(), S.Items.end(), it.Text,
                                                [](const std::string& t, const TItem& x) {
@@ -295,7 +304,8 @@ void DrawItem(TListState& S, HDC dc, int i, const RECT& r) {
         di.CtlID = static_cast<UINT>(GetWindowLong(S.Combo ? S.Combo : S.Wnd, GWL_ID));
         di.itemID = static_cast<UINT>(i);
         di.itemAction = ODA_DRAWENTIRE;
-        di.itemState = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(S.Wnd) ? 0 : ODS_DISABLED);
+        di.itemState =
+            (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (IsWindowEnabled(S.Wnd) ? 0 : ODS_DISABLED);
         di.hwndItem = S.Combo ? S.Combo : S.Wnd;
         di.hDC = dc;
         di.rcItem = r;
@@ -306,10 +316,12 @@ void DrawItem(TListState& S, HDC dc, int i, const RECT& r) {
     }
     FillRect(dc, &r, GdiSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(!IsWindowEnabled(S.Wnd) ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(dc, GetSysColor(!IsWindowEnabled(S.Wnd) ? COLOR_GRAYTEXT
+                                 : sel                   ? COLOR_HIGHLIGHTTEXT
+                                                         : COLOR_WINDOWTEXT));
     RECT t{r.Left + 2, r.Top, r.Right - 2, r.Bottom};
-    const std::string& s = S.Items[i].Text;
-    DrawText(dc, s.c_str(), static_cast<int>(s.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    std::string_view s = DrawnPart(S.Items[i].Text);
+    DrawText(dc, s.data(), static_cast<int>(s.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (focus) DrawFocusRect(dc, &r);
 }
 
@@ -317,7 +329,7 @@ void Paint(TListState& S, HDC dc) {
     RECT c{};
     GetClientRect(S.Wnd, &c);
     HGDIOBJ old = SelectObject(dc, S.Font ? static_cast<HGDIOBJ>(S.Font) : GetStockObject(DEFAULT_GUI_FONT));
-    HWND parent = S.Combo ? nullptr : GetParent(S.Wnd);
+    HWND parent = S.Combo ? S.Combo : GetParent(S.Wnd); // a combo's list asks its combo
     HBRUSH b = nullptr;
     if (parent)
         b = reinterpret_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc),
@@ -341,21 +353,13 @@ void KeyDown(TListState& S, WPARAM vk) {
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     int n = Count(S);
     if (n == 0) return;
-    int cur = S.Cur < 0 ? 0 : S.Cur, to = cur;
-    switch (vk) {
-    case VK_UP: to = S.Cur < 0 ? 0 : cur - 1; break;
-    case VK_DOWN: to = S.Cur < 0 ? 0 : cur + 1; break;
-    case VK_PRIOR: to = cur - PageCount(S) + 1; break;
-    case VK_NEXT: to = cur + PageCount(S) - 1; break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = n - 1; break;
-    case VK_SPACE:
-        if (StyleOf(S.Wnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) SelectTo(S, cur, false, true, true);
-        return;
-    default:
+    if (vk == VK_SPACE) {
+        if (StyleOf(S.Wnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+            SelectTo(S, S.Cur < 0 ? 0 : S.Cur, false, true, true);
         return;
     }
-    to = std::clamp(to, 0, n - 1);
+    int to = NavigatedIndex(vk, S.Cur, n, PageCount(S) - 1);
+    if (to < 0) return;
     if ((StyleOf(S.Wnd) & LBS_MULTIPLESEL) || ((StyleOf(S.Wnd) & LBS_EXTENDEDSEL) && ctrl && !shift)) {
         SetCur(S, to);
         EnsureVisible(S, to);
@@ -398,6 +402,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         st->Wnd = w;
         SetProp(w, ListStateProp, st);
         st->ItemHeight = DefaultItemHeight(*st);
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        st->VScroll = cs && (static_cast<DWORD>(cs->style) & WS_VSCROLL);
         return DefWindowProc(w, msg, wParam, lParam);
     }
     if (!S) return DefWindowProc(w, msg, wParam, lParam);
@@ -413,7 +419,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             mi.CtlType = ODT_LISTBOX;
             mi.CtlID = static_cast<UINT>(GetWindowLong(w, GWL_ID));
             mi.itemHeight = static_cast<UINT>(S->ItemHeight);
-            if (HWND p = GetParent(w)) SendMessage(p, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+            if (HWND p = GetParent(w))
+                SendMessage(p, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
             S->ItemHeight = std::clamp(static_cast<int>(mi.itemHeight), 1, 255);
         }
         UpdateScroll(*S);
@@ -422,7 +429,7 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_MOUSEACTIVATE:
         // A combo's pop-up list never takes the activation (the combo keeps the focus).
-        if (S->Combo) return MA_NOACTIVATE;
+        if (Popup(*S)) return MA_NOACTIVATE;
         break;
     case WM_SETFONT:
         S->Font = reinterpret_cast<HFONT>(wParam);
@@ -449,30 +456,20 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return PaintClientEdge(w, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        // A context in WParam is painted into as it is (the framework's PaintWindow).
-        if (wParam) {
-            if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
-            return 0;
-        }
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(w, &ps);
-        if (GdiIsValidDC(dc)) Paint(*S, dc);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        if (GdiIsValidDC(reinterpret_cast<HDC>(wParam))) Paint(*S, reinterpret_cast<HDC>(wParam));
-        return 0;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: // always with a context
+        return PaintControlWindow(w, wParam, [&](HDC dc) { Paint(*S, dc); });
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
-        if (S->Combo) {
+        if (Popup(*S)) {
             // The pop-up list holds the mouse: a press outside it ends the drop-down.
             RECT c{};
             GetClientRect(w, &c);
             if (!c.Contains(TPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))))
-                SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListOutside), reinterpret_cast<LPARAM>(w));
-            else S->Tracking = true;
+                SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListOutside),
+                            reinterpret_cast<LPARAM>(w));
+            else
+                S->Tracking = true;
             return 0;
         }
         if (GetFocus() != w) SetFocus(w);
@@ -484,8 +481,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (i < 0) return 0;
         bool shift = wParam & MK_SHIFT, ctrl = wParam & MK_CONTROL;
         DWORD st = StyleOf(w);
-        SelectTo(*S, i, shift && (st & LBS_EXTENDEDSEL), (st & LBS_MULTIPLESEL) || (ctrl && (st & LBS_EXTENDEDSEL)),
-                 true);
+        SelectTo(*S, i, shift && (st & LBS_EXTENDEDSEL),
+                 (st & LBS_MULTIPLESEL) || (ctrl && (st & LBS_EXTENDEDSEL)), true);
         S->Tracking = true;
         SetCapture(w);
         return 0;
@@ -495,7 +492,7 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT c{};
         GetClientRect(w, &c);
         bool inside = GET_X_LPARAM(lParam) >= c.Left && GET_X_LPARAM(lParam) < c.Right;
-        if (S->Combo) {
+        if (Popup(*S)) {
             // The pop-up list follows the mouse while it is over the list.
             if (inside && i >= 0) SetCur(*S, i);
             return 0;
@@ -505,7 +502,7 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_LBUTTONUP:
-        if (S->Combo) {
+        if (Popup(*S)) {
             RECT c{};
             GetClientRect(w, &c);
             TPoint p(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -513,7 +510,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             S->Tracking = false;
             if (i >= 0) {
                 SetCur(*S, i);
-                SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListPicked), reinterpret_cast<LPARAM>(w));
+                SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListPicked),
+                            reinterpret_cast<LPARAM>(w));
             }
             return 0;
         }
@@ -523,20 +521,33 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED:
         S->Tracking = false;
         // The combo itself may hold the mouse for a moment (its framework class does).
-        if (S->Combo && reinterpret_cast<HWND>(lParam) != w && reinterpret_cast<HWND>(lParam) != S->Combo)
-            SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListCaptureLost), reinterpret_cast<LPARAM>(w));
+        if (Popup(*S) && reinterpret_cast<HWND>(lParam) != w && reinterpret_cast<HWND>(lParam) != S->Combo)
+            SendMessage(S->Combo, WM_COMMAND, MAKEWPARAM(0, ComboListCaptureLost),
+                        reinterpret_cast<LPARAM>(w));
         return 0;
     case WM_MOUSEWHEEL:
         SetTop(*S, S->Top - GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3);
         return 0;
     case WM_VSCROLL: {
         switch (LOWORD(wParam)) {
-        case SB_LINEUP: SetTop(*S, S->Top - 1); break;
-        case SB_LINEDOWN: SetTop(*S, S->Top + 1); break;
-        case SB_PAGEUP: SetTop(*S, S->Top - PageCount(*S)); break;
-        case SB_PAGEDOWN: SetTop(*S, S->Top + PageCount(*S)); break;
-        case SB_TOP: SetTop(*S, 0); break;
-        case SB_BOTTOM: SetTop(*S, Count(*S)); break;
+        case SB_LINEUP:
+            SetTop(*S, S->Top - 1);
+            break;
+        case SB_LINEDOWN:
+            SetTop(*S, S->Top + 1);
+            break;
+        case SB_PAGEUP:
+            SetTop(*S, S->Top - PageCount(*S));
+            break;
+        case SB_PAGEDOWN:
+            SetTop(*S, S->Top + PageCount(*S));
+            break;
+        case SB_TOP:
+            SetTop(*S, 0);
+            break;
+        case SB_BOTTOM:
+            SetTop(*S, Count(*S));
+            break;
         case SB_THUMBPOSITION:
         case SB_THUMBTRACK: {
             SCROLLINFO si{};
@@ -546,7 +557,8 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetTop(*S, si.nTrackPos);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return 0;
     }
@@ -587,10 +599,14 @@ LRESULT ListBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!(S = StateOf(w)) || !Valid(*S, i)) return LB_ERR;
         }
         S->Items.erase(S->Items.begin() + i);
-        if (S->Cur == i) S->Cur = Multi(*S) ? std::min(i, Count(*S) - 1) : -1;
-        else if (S->Cur > i) --S->Cur;
-        if (S->Anchor > i) --S->Anchor;
-        else if (S->Anchor == i) S->Anchor = -1;
+        if (S->Cur == i)
+            S->Cur = Multi(*S) ? std::min(i, Count(*S) - 1) : -1;
+        else if (S->Cur > i)
+            --S->Cur;
+        if (S->Anchor > i)
+            --S->Anchor;
+        else if (S->Anchor == i)
+            S->Anchor = -1;
         Relayout(*S);
         return Count(*S);
     }

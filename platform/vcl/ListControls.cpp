@@ -11,11 +11,11 @@
 VC_DEFINE_ENUM(TListBoxStyle, "lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
                "lbVirtualOwnerDraw")
 
-const TItemMessages ListBoxItemMessages{LB_ADDSTRING,  LB_INSERTSTRING,  LB_DELETESTRING, LB_RESETCONTENT,
-                                        LB_GETCOUNT,   LB_GETTEXT,       LB_GETTEXTLEN,   LB_GETITEMDATA,
+const TItemMessages ListBoxItemMessages{LB_ADDSTRING,   LB_INSERTSTRING,   LB_DELETESTRING, LB_RESETCONTENT,
+                                        LB_GETCOUNT,    LB_GETTEXT,        LB_GETTEXTLEN,   LB_GETITEMDATA,
                                         LB_SETITEMDATA, LB_FINDSTRINGEXACT};
-const TItemMessages ComboBoxItemMessages{CB_ADDSTRING,  CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
-                                         CB_GETCOUNT,   CB_GETLBTEXT,    CB_GETLBTEXTLEN, CB_GETITEMDATA,
+const TItemMessages ComboBoxItemMessages{CB_ADDSTRING,   CB_INSERTSTRING,   CB_DELETESTRING, CB_RESETCONTENT,
+                                         CB_GETCOUNT,    CB_GETLBTEXT,      CB_GETLBTEXTLEN, CB_GETITEMDATA,
                                          CB_SETITEMDATA, CB_FINDSTRINGEXACT};
 
 TOwnerDrawState OwnerDrawStateOf(UINT s) {
@@ -32,6 +32,20 @@ TOwnerDrawState OwnerDrawStateOf(UINT s) {
     if (s & ODS_NOFOCUSRECT) r.Include(odNoFocusRect);
     if (s & ODS_COMBOBOXEDIT) r.Include(odComboBoxEdit);
     return r;
+}
+
+void DrawOwnerDrawnItem(TWinControl* Control, TCanvas& Canvas, const DRAWITEMSTRUCT& Item,
+                        const std::function<void(int, const TRect&, TOwnerDrawState)>& Draw) {
+    TOwnerDrawState state = OwnerDrawStateOf(Item.itemState);
+    TCanvasOnDC on(Canvas, Item.hDC);
+    Canvas.Font()->Assign(Control->Font());
+    Canvas.Brush()->Assign(Control->Brush());
+    if (state.Contains(odSelected)) {
+        Canvas.Brush()->SetColor(clHighlight);
+        Canvas.Font()->SetColor(clHighlightText);
+    }
+    Draw(static_cast<int>(Item.itemID), Item.rcItem, state);
+    if (state.Contains(odFocused)) DrawFocusRect(Item.hDC, &Item.rcItem);
 }
 
 // ---- Window item strings ----------------------------------------------------------------------
@@ -88,7 +102,8 @@ void TWindowItems::Insert(int32_t Index, const std::string& S) {
 void TWindowItems::Delete(int32_t Index) {
     HWND w = Wnd();
     if (!w) return FSaved.Delete(Index);
-    if (SendMessage(w, FMsg.Delete, static_cast<WPARAM>(Index), 0) < 0) Error("List index out of bounds (%d)", Index);
+    if (SendMessage(w, FMsg.Delete, static_cast<WPARAM>(Index), 0) < 0)
+        Error("List index out of bounds (%d)", Index);
 }
 void TWindowItems::Clear() {
     HWND w = Wnd();
@@ -108,7 +123,8 @@ void TWindowItems::Save() {
     FSaved.Clear();
     int n = Count();
     for (int i = 0; i < n; ++i)
-        FSaved.AddObject(Get(i), reinterpret_cast<TObject*>(SendMessage(w, FMsg.GetData, static_cast<WPARAM>(i), 0)));
+        FSaved.AddObject(Get(i),
+                         reinterpret_cast<TObject*>(SendMessage(w, FMsg.GetData, static_cast<WPARAM>(i), 0)));
 }
 void TWindowItems::Restore() {
     HWND w = Wnd();
@@ -116,7 +132,8 @@ void TWindowItems::Restore() {
     for (int i = 0; i < FSaved.Count(); ++i) {
         LRESULT at = SendMessage(w, FMsg.Add, 0, reinterpret_cast<LPARAM>(FSaved.Get(i).c_str()));
         if (at >= 0)
-            SendMessage(w, FMsg.SetData, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(FSaved.GetObject(i)));
+            SendMessage(w, FMsg.SetData, static_cast<WPARAM>(at),
+                        reinterpret_cast<LPARAM>(FSaved.GetObject(i)));
     }
     FSaved.Clear();
 }
@@ -137,6 +154,7 @@ VC_PUBLISH(TListBox) {
     P.Prop("ExtendedSelect", &TListBox::ExtendedSelect, &TListBox::SetExtendedSelect).Default(1);
     P.Prop("ItemHeight", &TListBox::ItemHeight, &TListBox::SetItemHeight).Default(16);
     P.Prop("Items", &TListBox::GetItems, &TListBox::SetItems);
+    P.Prop("ItemIndex", &TListBox::GetItemIndex, &TListBox::SetItemIndex).Default(-1);
     P.Prop("MultiSelect", &TListBox::MultiSelect, &TListBox::SetMultiSelect).Default(0);
     P.Prop("Sorted", &TListBox::Sorted, &TListBox::SetSorted).Default(0);
     P.Prop("Style", &TListBox::Style, &TListBox::SetStyle).Default(lbStandard);
@@ -163,11 +181,19 @@ void TCustomListBox::CreateParams(TCreateParams& P) {
     if (FItems.Sorted) P.Style |= LBS_SORT;
     if (FMultiSelect) P.Style |= FExtendedSelect ? LBS_EXTENDEDSEL : LBS_MULTIPLESEL;
     switch (FStyle) {
-    case lbOwnerDrawFixed: P.Style |= LBS_OWNERDRAWFIXED; break;
-    case lbOwnerDrawVariable: P.Style |= LBS_OWNERDRAWVARIABLE; break;
+    case lbOwnerDrawFixed:
+        P.Style |= LBS_OWNERDRAWFIXED;
+        break;
+    case lbOwnerDrawVariable:
+        P.Style |= LBS_OWNERDRAWVARIABLE;
+        break;
     case lbVirtual:
-    case lbVirtualOwnerDraw: P.Style |= LBS_NODATA | LBS_OWNERDRAWFIXED; P.Style &= ~LBS_HASSTRINGS; break;
-    default: break;
+    case lbVirtualOwnerDraw:
+        P.Style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+        P.Style &= ~LBS_HASSTRINGS;
+        break;
+    default:
+        break;
     }
     if (FBorderStyle == bsSingle) P.ExStyle |= WS_EX_CLIENTEDGE;
 }
@@ -176,8 +202,10 @@ void TCustomListBox::CreateWnd() {
     TWinControl::CreateWnd();
     SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 0);
     if (FStyle != lbStandard) SendMessage(FHandle, LB_SETITEMHEIGHT, 0, MAKELPARAM(FItemHeight, 0));
-    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw) SendMessage(FHandle, LB_SETCOUNT, FCount, 0);
-    else FItems.Restore();
+    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw)
+        SendMessage(FHandle, LB_SETCOUNT, FCount, 0);
+    else
+        FItems.Restore();
     if (FItemIndex >= 0) SetItemIndex(FItemIndex);
 }
 
@@ -209,8 +237,10 @@ void TCustomListBox::SetItemIndex(int Value) {
         return;
     }
     if (ItemIndex() == Value) return;
-    if (FMultiSelect) SendMessage(FHandle, LB_SETCARETINDEX, static_cast<WPARAM>(Value), 0);
-    else SendMessage(FHandle, LB_SETCURSEL, static_cast<WPARAM>(Value), 0);
+    if (FMultiSelect)
+        SendMessage(FHandle, LB_SETCARETINDEX, static_cast<WPARAM>(Value), 0);
+    else
+        SendMessage(FHandle, LB_SETCURSEL, static_cast<WPARAM>(Value), 0);
 }
 bool TCustomListBox::Selected(int Index) {
     LRESULT r = SendMessage(Handle(), LB_GETSEL, static_cast<WPARAM>(Index), 0);
@@ -286,17 +316,22 @@ void TCustomListBox::AddItem(const std::string& Item, TObject* AObject) {
     FItems.AddObject(Item, AObject);
 }
 void TCustomListBox::Clear() {
-    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw) SetCount(0);
-    else FItems.Clear();
+    if (FStyle == lbVirtual || FStyle == lbVirtualOwnerDraw)
+        SetCount(0);
+    else
+        FItems.Clear();
 }
 void TCustomListBox::ClearSelection() {
-    if (FMultiSelect) SendMessage(Handle(), LB_SETSEL, FALSE, -1);
-    else SetItemIndex(-1);
+    if (FMultiSelect)
+        SendMessage(Handle(), LB_SETSEL, FALSE, -1);
+    else
+        SetItemIndex(-1);
 }
 void TCustomListBox::CopySelection(TCustomListControl* Destination) {
     if (!Destination) return;
     for (int i = 0; i < GetCount(); ++i)
-        if (FMultiSelect ? Selected(i) : i == ItemIndex()) Destination->AddItem(FItems.Get(i), FItems.GetObject(i));
+        if (FMultiSelect ? Selected(i) : i == ItemIndex())
+            Destination->AddItem(FItems.Get(i), FItems.GetObject(i));
 }
 void TCustomListBox::DeleteSelected() {
     for (int i = GetCount() - 1; i >= 0; --i)
@@ -356,23 +391,16 @@ void TCustomListBox::WndProc(TMessage& M) {
         M.Result = 1;
         return;
     }
-    case CN_DRAWITEM: {
-        auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
-        TOwnerDrawState state = OwnerDrawStateOf(di->itemState);
-        TCanvasOnDC on(FCanvas, di->hDC);
-        FCanvas.Font()->Assign(Font());
-        FCanvas.Brush()->Assign(Brush());
-        if (state.Contains(odSelected)) {
-            FCanvas.Brush()->SetColor(clHighlight);
-            FCanvas.Font()->SetColor(clHighlightText);
-        }
-        TRect r = di->rcItem;
-        if (static_cast<int>(di->itemID) >= 0) DrawItem(static_cast<int>(di->itemID), r, state);
-        else FCanvas.FillRect(r);
-        if (state.Contains(odFocused)) DrawFocusRect(di->hDC, &di->rcItem);
+    case CN_DRAWITEM:
+        DrawOwnerDrawnItem(this, FCanvas, *reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam),
+                           [this](int Index, const TRect& R, TOwnerDrawState State) {
+                               if (Index >= 0)
+                                   DrawItem(Index, R, State);
+                               else
+                                   FCanvas.FillRect(R);
+                           });
         M.Result = 1;
         return;
-    }
     default:
         break;
     }

@@ -2,6 +2,7 @@
 // List controls: the abstract list control and its multi-select form, the list box over the
 // "LISTBOX" window, and the item strings that live in a list or combo window (kept aside while
 // the window does not exist).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ TOwnerDrawState OwnerDrawStateOf(UINT ItemState);
 class TWinControl;
 using TDrawItemEvent = TEvent<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = TEvent<void(TWinControl* Control, int Index, int& Height)>;
+// An owner-drawn item of a list or combo control: the canvas on the item's context with the
+// control's font and brush (highlight colours when selected), Draw, then the focus rectangle.
+void DrawOwnerDrawnItem(TWinControl* Control, TCanvas& Canvas, const DRAWITEMSTRUCT& Item,
+                        const std::function<void(int, const TRect&, TOwnerDrawState)>& Draw);
 
 // The messages a window of items answers to (the list box's or the combo box's).
 struct TItemMessages {
@@ -108,6 +113,8 @@ public:
     void SetCount(int Value);
     int ItemIndex() override;
     void SetItemIndex(int Value) override;
+    // The index for the published property (a window is read, never made).
+    int GetItemIndex() const { return const_cast<TCustomListBox*>(this)->ItemIndex(); }
     bool Selected(int Index);
     void SetSelected(int Index, bool Value);
     int TopIndex();

@@ -13,6 +13,8 @@ public:
     // Loads by extension through the registered classes; EInvalidGraphic "Unknown picture file
     // extension (.%s)" for an extension nobody registered.
     void LoadFromFile(const std::string& fileName);
+    // Loads the embedded resource of that name, its kind chosen by the resource's extension.
+    void LoadFromResourceName(HINSTANCE Instance, const std::string& Name);
     void SaveToFile(const std::string& fileName);
     int Width() { return FGraphic ? FGraphic->Width() : 0; }
     int Height() { return FGraphic ? FGraphic->Height() : 0; }

@@ -87,6 +87,7 @@ void TButton::Paint() {
     c->Font()->Assign(Font());
     if (!Enabled()) c->Font()->SetColor(clGrayText);
     c->Brush()->SetStyle(bsClear);
+    SetBkMode(c->GetHandle(), TRANSPARENT); // the caption never paints a box behind itself
     DrawText(c->GetHandle(), Caption(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (Focused()) {
         TRect f(r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 3);

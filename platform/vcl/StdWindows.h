@@ -5,6 +5,7 @@
 // such a window calls it first.
 #include <string>
 
+#include "gdi/DC.h"
 #include "win/UserControls.h"
 #include "win/WinApi.h"
 
@@ -26,6 +27,20 @@ std::u16string SanitizeControlText(std::u16string_view Text, TKeepLines Lines);
 LRESULT EditWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT ListBoxWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT ComboBoxWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+// WM_PAINT of a control window: into the context in WParam when one is given (the framework's
+// PaintWindow), else between BeginPaint and EndPaint. Paint gets a valid context.
+template <typename F> LRESULT PaintControlWindow(HWND Wnd, WPARAM WParam, F&& Paint) {
+    if (WParam) {
+        if (GdiIsValidDC(reinterpret_cast<HDC>(WParam))) Paint(reinterpret_cast<HDC>(WParam));
+        return 0;
+    }
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(Wnd, &ps);
+    if (GdiIsValidDC(dc)) Paint(dc);
+    EndPaint(Wnd, &ps);
+    return 0;
+}
 
 // The default non-client painting, then the sunken client edge of WS_EX_CLIENTEDGE.
 LRESULT PaintClientEdge(HWND Wnd, WPARAM WParam, LPARAM LParam);

@@ -1,6 +1,7 @@
 // Start and stop of the window and drawing layers for the framework. Kept apart from the
 // control headers: the window layer's input-injection names are not the framework's.
 #include "gdi/WinGlue.h"
+#include "vcl/ResourceCursors.h"
 #include "win/WinSystem.h"
 
 bool VclWinLayerStart(int Kind, bool RequireDisplay) {
@@ -13,6 +14,7 @@ bool VclWinLayerStart(int Kind, bool RequireDisplay) {
         return false;
     }
     InstallGdiWindowHooks();
+    SetCursorLoader(&LoadResourceCursor);
     return true;
 }
 

@@ -26,6 +26,7 @@ public:
     virtual void TitleNative(TWnd& w) = 0;                // title, owner, taskbar and opacity hints
     virtual void Present(TWnd& w, const TRect& rect) = 0; // back buffer coordinates
     virtual void SetCursorShape(HCURSOR cursor) = 0;
+    virtual void CursorGone(HCURSOR) {} // an image cursor was destroyed
     virtual void WarpPointer(int x, int y) = 0;
     // A descriptor that becomes readable when native events wait (-1: none), and the pump
     // that turns waiting native events into input for the router.

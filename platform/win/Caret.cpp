@@ -1,6 +1,8 @@
 // The caret: one per interface thread, owned by a window, drawn by inverting the back buffer
 // under it so that drawing it twice takes it away. Painting a window of the same top level
 // takes the caret off first and puts it back after, so paint never mixes with the inversion.
+#include <atomic>
+
 #include "win/Internal.h"
 
 namespace win {
@@ -22,6 +24,7 @@ TCaret& Caret() {
     static auto* c = new TCaret;
     return *c;
 }
+std::atomic<UINT> GBlinkMs{530}; // the system's blink time, also the first delay of auto-repeats
 
 // Inverts the caret's rectangle in the owner's back buffer, inside its visible client part.
 void InvertCaret() {
@@ -37,7 +40,8 @@ void InvertCaret() {
     for (const TRect& a : area.Rects()) {
         for (int y = a.Top; y < a.Bottom; ++y) {
             uint32_t* row = t.Surface->Row(y);
-            for (int x = a.Left; x < a.Right; ++x) row[x] ^= mask;
+            for (int x = a.Left; x < a.Right; ++x)
+                row[x] ^= mask;
         }
     }
     if (!area.IsEmpty()) WinSurfaceChanged(TopLevelOf(c.Owner), area.Bounds());
@@ -111,7 +115,7 @@ BOOL CreateCaret(HWND wnd, HANDLE bitmap, int width, int height) {
     c.Gray = bitmap == reinterpret_cast<HANDLE>(uintptr_t{1});
     c.Width = width > 0 ? width : GetSystemMetrics(SM_CXBORDER);
     c.Height = height > 0 ? height : GetSystemMetrics(SM_CYBORDER);
-    c.BlinkMs = GetCaretBlinkTime();
+    c.BlinkMs = GBlinkMs;
     return TRUE;
 }
 
@@ -161,6 +165,7 @@ BOOL GetCaretPos(POINT* pt) {
 
 BOOL SetCaretBlinkTime(UINT ms) {
     TCaret& c = Caret();
+    GBlinkMs = ms;
     c.BlinkMs = ms;
     if (c.Owner && c.HideLevel == 0) {
         KillTimer(c.Owner, CaretTimerId);
@@ -168,6 +173,10 @@ BOOL SetCaretBlinkTime(UINT ms) {
         Refresh();
     }
     return TRUE;
+}
+
+UINT GetCaretBlinkTime() {
+    return GBlinkMs;
 }
 
 // The caret owner (for tests and for controls that ask whether theirs still exists).

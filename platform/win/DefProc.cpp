@@ -484,6 +484,15 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         case SC_CLOSE:
             SendMessage(wnd, WM_CLOSE, 0, 0);
             return 0;
+        case SC_MOUSEMENU:
+        case SC_KEYMENU:
+            // The system menu, by a press on its icon or by Alt+Space.
+            if ((wParam & 0xFFF0) == SC_KEYMENU && lParam != ' ') return 0;
+            if (!w->Parent && (w->Style & WS_SYSMENU)) {
+                TRect r = ScreenRectOf(wnd);
+                ShowSystemMenu(wnd, {r.Left + FrameX(w), r.Top + FrameY(w) + CaptionHeight(w)});
+            }
+            return 0;
         default:
             return 0;
         }
@@ -495,6 +504,7 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
                                lParam);
         if (hit == HTVSCROLL || hit == HTHSCROLL)
             return DefScrollBarClick(wnd, hit, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (hit == HTSYSMENU) return SendMessage(wnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
         if (hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON) {
             w->NcPressed = hit;
             RedrawFrame(wnd);
@@ -527,6 +537,17 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
         if (w->Parent) return SendMessage(w->Parent, msg, wParam, lParam);
+        if (msg == WM_CONTEXTMENU && (w->Style & WS_SYSMENU)) {
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            int hit = DefHitTest(w, p);
+            if (hit == HTCAPTION || hit == HTSYSMENU) ShowSystemMenu(wnd, p);
+        }
+        return 0;
+    case WM_NCRBUTTONUP:
+        SendMessage(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), lParam);
+        return 0;
+    case WM_SYSCHAR:
+        if (wParam == ' ' && (lParam & (1 << 29))) SendMessage(wnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
         return 0;
     case WM_SYSKEYDOWN:
         if (wParam == VK_F1 + 3 && (lParam & (1 << 29))) SendMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);

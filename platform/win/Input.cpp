@@ -64,6 +64,7 @@ void ActivateWindow(HWND wnd, UINT how) {
 
 void InputWindowGone(HWND wnd) {
     CaretWindowGone(wnd);
+    MenuWindowGone(wnd);
     TState& s = State();
     if (s.Capture == wnd) s.Capture = nullptr;
     if (s.Focus == wnd) s.Focus = nullptr;
@@ -401,7 +402,8 @@ HCURSOR GetCursor() {
 HCURSOR LoadCursor(HINSTANCE, const char* name) {
     uintptr_t id = reinterpret_cast<uintptr_t>(name);
     if (id >= IDC_ARROW && id <= IDC_HELP) return reinterpret_cast<HCURSOR>(id);
-    return nullptr; // cursors of the program's own come from the drawing layer
+    if (id < 0x10000) return nullptr;
+    return LoadNamedCursor(name); // the program's own cursors, from its resources
 }
 
 int ShowCursor(BOOL show) {
@@ -411,9 +413,6 @@ int ShowCursor(BOOL show) {
 
 UINT GetDoubleClickTime() {
     return 500;
-}
-UINT GetCaretBlinkTime() {
-    return 530;
 }
 BOOL MessageBeep(UINT) {
     return TRUE;

@@ -59,6 +59,8 @@ struct TWnd {
     bool NcActive = false;
     Byte Alpha = 255; // layered-window opacity
     DWORD AlphaFlags = 0;
+    COLORREF ColorKey = 0;               // with LWA_COLORKEY in AlphaFlags: pixels of it are holes
+    std::unique_ptr<TWinRegion> KeyShape; // window coordinates, made from the back buffer
     int NcPressed = 0;    // caption button pressed
     TWinRegion PaintClip; // surface coordinates, while painting
 };
@@ -179,6 +181,9 @@ uint64_t WinNowMsInternal();
 void CaretPaintBegin(HWND wnd);
 void CaretPaintEnd(HWND wnd);
 void CaretWindowGone(HWND wnd);
+void UpdateColorKeyShape(TWnd* w); // before a layered window with a colour key is presented
+void MenuWindowGone(HWND wnd);
+void ShowSystemMenu(HWND wnd, POINT screen);
 void FillSurfaceRegion(TSurface* s, const TWinRegion& rgn, COLORREF color);
 
 } // namespace win

@@ -171,7 +171,10 @@ void FlushSurfaces() {
     auto dirty = std::move(gDirty);
     gDirty.clear();
     for (auto& [h, r] : dirty)
-        if (TWnd* w = Find(h); w && w->Native && (w->Style & WS_VISIBLE)) Backend()->Present(*w, r);
+        if (TWnd* w = Find(h); w && w->Native && (w->Style & WS_VISIBLE)) {
+            if (w->AlphaFlags & LWA_COLORKEY) UpdateColorKeyShape(w);
+            Backend()->Present(*w, r);
+        }
 }
 
 } // namespace win

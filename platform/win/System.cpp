@@ -122,6 +122,26 @@ static HGLOBAL TextBlock(const void* data, size_t bytes) {
 }
 
 // A block holding text in the form the format names: UTF-8 for CF_TEXT, UTF-16 for CF_UNICODETEXT.
+// The text of a CF_TEXT or CF_UNICODETEXT block as UTF-8, read no further than the block: data
+// put on the clipboard need not end in a terminator.
+static std::string BlockText(UINT format, HGLOBAL block) {
+    const void* p = GlobalLock(block);
+    if (!p) return {};
+    size_t bytes = GlobalSize(block);
+    if (format == CF_UNICODETEXT) {
+        auto* u = static_cast<const char16_t*>(p);
+        size_t n = 0, max = bytes / sizeof(char16_t);
+        while (n < max && u[n])
+            ++n;
+        return Utf16ToUtf8(std::u16string_view(u, n));
+    }
+    auto* c = static_cast<const char*>(p);
+    size_t n = 0;
+    while (n < bytes && c[n])
+        ++n;
+    return std::string(c, n);
+}
+
 static HGLOBAL TextBlockFor(UINT format, const std::string& text) {
     if (format == CF_TEXT) return TextBlock(text.c_str(), text.size() + 1);
     std::u16string u = Utf8ToUtf16(text);
@@ -276,11 +296,8 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
         if (!c.Open) return nullptr;
         if (auto it = c.Data.find(format); it != c.Data.end() && it->second != data) GlobalFree(it->second);
         c.Data[format] = data;
-        if (format == CF_TEXT && GlobalLock(data)) {
-            text = static_cast<const char*>(GlobalLock(data));
-            isText = true;
-        } else if (format == CF_UNICODETEXT && GlobalLock(data)) {
-            text = Utf16ToUtf8(static_cast<const char16_t*>(GlobalLock(data)));
+        if ((format == CF_TEXT || format == CF_UNICODETEXT) && GlobalLock(data)) {
+            text = BlockText(format, data);
             isText = true;
         }
     }
@@ -307,9 +324,7 @@ HANDLE GetClipboardData(UINT format) {
         // One text form answers for the other.
         UINT other = format == CF_TEXT ? CF_UNICODETEXT : format == CF_UNICODETEXT ? CF_TEXT : 0;
         if (auto it = c.Data.find(other); other && it != c.Data.end()) {
-            std::string t = other == CF_TEXT
-                                ? std::string(static_cast<const char*>(GlobalLock(it->second)))
-                                : Utf16ToUtf8(static_cast<const char16_t*>(GlobalLock(it->second)));
+            std::string t = BlockText(other, it->second);
             return c.Data[format] = TextBlockFor(format, t);
         }
     }
@@ -366,31 +381,6 @@ const HMONITOR kPrimary = reinterpret_cast<HMONITOR>(uintptr_t{0x4D4F4E31});
 }
 
 extern "C" {
-
-BOOL AnimateWindow(HWND wnd, DWORD, DWORD flags) {
-    if (!IsWindow(wnd)) return FALSE;
-    if (flags & AW_HIDE) return ShowWindow(wnd, SW_HIDE), TRUE;
-    ShowWindow(wnd, (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
-    return TRUE;
-}
-
-BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF, Byte alpha, DWORD flags) {
-    TWnd* w = Find(wnd);
-    if (!w || !(w->ExStyle & WS_EX_LAYERED)) return FALSE;
-    w->AlphaFlags = flags;
-    w->Alpha = (flags & LWA_ALPHA) ? alpha : 255;
-    if (w->Native && Backend()) Backend()->TitleNative(*w);
-    return TRUE;
-}
-
-BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, Byte* alpha, DWORD* flags) {
-    TWnd* w = Find(wnd);
-    if (!w || !(w->ExStyle & WS_EX_LAYERED)) return FALSE;
-    if (key) *key = 0;
-    if (alpha) *alpha = w->Alpha;
-    if (flags) *flags = w->AlphaFlags;
-    return TRUE;
-}
 
 HMONITOR MonitorFromWindow(HWND, DWORD) {
     return kPrimary;

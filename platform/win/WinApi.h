@@ -129,6 +129,10 @@ HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 HCURSOR LoadCursor(HINSTANCE instance, const char* name);
 int ShowCursor(BOOL show);
+// A cursor from 32-bit pixels (0xAARRGGBB, at most 256 by 256) with its hot spot; freed by
+// DestroyCursor (system cursors are shared and never freed).
+HCURSOR CreateImageCursor(int width, int height, int hotX, int hotY, const uint32_t* argb);
+BOOL DestroyCursor(HCURSOR cursor);
 UINT GetDoubleClickTime();
 UINT GetCaretBlinkTime();
 
@@ -154,9 +158,45 @@ BOOL GetScrollRange(HWND wnd, int bar, int* minPos, int* maxPos);
 BOOL ShowScrollBar(HWND wnd, int bar, BOOL show);
 BOOL EnableScrollBar(HWND wnd, UINT bar, UINT arrows);
 
-// Showing with an effect: shown or hidden at once here (the forms cope with no animation).
+// Menus: handles with items, tracked in a pop-up window of the core. The system menu of a
+// window is its own copy, made on first request (revert: dropped, nullptr answered).
+constexpr UINT MF_STRING = 0x0, MF_ENABLED = 0x0, MF_BYCOMMAND = 0x0, MF_GRAYED = 0x1, MF_DISABLED = 0x2,
+               MF_CHECKED = 0x8, MF_POPUP = 0x10, MF_HILITE = 0x80, MF_BYPOSITION = 0x400, MF_SEPARATOR = 0x800,
+               MF_DEFAULT = 0x1000;
+constexpr UINT TPM_LEFTBUTTON = 0x0, TPM_RIGHTBUTTON = 0x2, TPM_LEFTALIGN = 0x0, TPM_CENTERALIGN = 0x4,
+               TPM_RIGHTALIGN = 0x8, TPM_TOPALIGN = 0x0, TPM_VCENTERALIGN = 0x10, TPM_BOTTOMALIGN = 0x20,
+               TPM_NONOTIFY = 0x80, TPM_RETURNCMD = 0x100;
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+BOOL AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSub, const char* text);
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, const char* text);
+BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSub, const char* text);
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);
+HMENU GetSubMenu(HMENU menu, int position);
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
+DWORD EnableMenuItem(HMENU menu, UINT item, UINT flags);
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
+BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
+UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
+HMENU GetSystemMenu(HWND wnd, BOOL revert);
+// Runs the menu at a screen point until an item is chosen or the menu is cancelled (Escape, a
+// press outside). With TPM_RETURNCMD the chosen command is answered (0: none); otherwise it is
+// posted to the window as WM_COMMAND.
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND wnd, void* params);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND wnd, const RECT* rect);
+BOOL EndMenu();
+
+// Showing and hiding with an effect: a slide or roll from a side or the centre, or a blend of a
+// top-level window, in at most a second; FALSE when the window already is as asked.
 BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags);
-// Whole-window opacity of a WS_EX_LAYERED top-level window (the colour key is not kept).
+// Layered top-level windows: whole-window opacity, and a colour key whose pixels become holes
+// in the window's shape.
 BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF key, Byte alpha, DWORD flags);
 BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, Byte* alpha, DWORD* flags);
 

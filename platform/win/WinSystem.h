@@ -84,3 +84,19 @@ void WinInjectKey(UINT vk, bool down, char32_t ch = 0);
 void WinInjectDrop(int screenX, int screenY, const std::vector<std::string>& files);
 // Headless screen size and work area (the X11 backend reads them from the display).
 void HeadlessSetScreen(const TRect& screen, const TRect& workArea);
+
+// Cursors made from pictures (CreateImageCursor): their pixels, for the display backend.
+struct TWinImageCursor {
+    int Width = 0, Height = 0, HotX = 0, HotY = 0;
+    std::vector<uint32_t> Argb; // 0xAARRGGBB, rows top-down, not premultiplied
+};
+bool WinImageCursor(HCURSOR cursor, TWinImageCursor& out);
+// Resolves LoadCursor names that are not system cursors (the program's own cursor resources).
+using TCursorLoader = HCURSOR (*)(const char* name);
+void SetCursorLoader(TCursorLoader loader);
+HCURSOR LoadNamedCursor(const char* name);
+
+// AnimateWindow's effects on or off (off: windows show and hide at once; tests switch them off).
+void WinSetAnimations(bool on);
+// The shape a colour key gives a layered window (window coordinates); false without a key.
+bool WinColorKeyShape(HWND wnd, TWinRegion& out);

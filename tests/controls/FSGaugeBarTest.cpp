@@ -4,7 +4,7 @@
 #include "ControlsFixture.h"
 
 namespace {
-class GaugeBarTest : public SkinnedControlsTest {};
+class GaugeBarTest : public SkinnedControlTest {};
 } // namespace
 
 TEST_F(GaugeBarTest, ScaleAndLayoutForSingleAndDualLayer) {

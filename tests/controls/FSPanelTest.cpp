@@ -4,7 +4,7 @@
 #include "ControlsFixture.h"
 
 namespace {
-class PanelTest : public SkinnedControlsTest {};
+class PanelTest : public SkinnedControlTest {};
 
 class TParentFill : public TCustomControl {
 public:

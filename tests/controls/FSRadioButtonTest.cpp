@@ -12,7 +12,7 @@ public:
     void Down(TObject*, TMouseButton, TShiftState, int, int) { ++Downs; }
 };
 
-class RadioButtonTest : public SkinnedControlsTest {
+class RadioButtonTest : public SkinnedControlTest {
 protected:
     TFSRadioButton* Make(TWinControl* Parent, int Group, const std::string& Caption = "Option") {
         auto* b = new TFSRadioButton(Parent);

@@ -36,7 +36,7 @@ public:
 };
 
 using Log = std::vector<std::string>;
-class TrackBarTest : public SkinnedControlsTest {};
+class TrackBarTest : public SkinnedControlTest {};
 } // namespace
 
 TEST_F(TrackBarTest, StartsWithItsDefaultsAndTheSkinsFourParts) {

@@ -3,3 +3,5 @@ vc_add_test(controls_panels_tests LABEL controls
   SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp
   LIBS controls)
 add_dependencies(controls_panels_tests vc_data)
+target_sources(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp)
+target_include_directories(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl)

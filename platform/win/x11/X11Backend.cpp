@@ -3,6 +3,8 @@
 // router's calls, the CLIPBOARD selection for text.
 #include "win/x11/X11Backend.h"
 
+#include <X11/Xcursor/Xcursor.h>
+
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -76,6 +78,8 @@ TX11Backend::~TX11Backend() {
     }
     for (auto& [id, c] : FCursors)
         XFreeCursor(Dpy, c);
+    for (auto& [id, c] : FImageCursors)
+        if (c) XFreeCursor(Dpy, c);
     XDestroyWindow(Dpy, Helper);
     XCloseDisplay(Dpy);
 }
@@ -200,11 +204,19 @@ void TX11Backend::MoveNative(TWnd& w) {
 void TX11Backend::ShapeNative(TWnd& w) {
     auto* n = static_cast<TNative*>(w.Native);
     if (!n || !HasShape) return;
-    if (!w.Shape) {
+    // The colour key's holes cut into the window region.
+    std::unique_ptr<TWinRegion> both;
+    const TWinRegion* shape = w.Shape.get();
+    if (w.KeyShape) {
+        both = std::make_unique<TWinRegion>(*w.KeyShape);
+        if (shape) both->Intersect(*shape);
+        shape = both.get();
+    }
+    if (!shape) {
         XShapeCombineMask(Dpy, n->Win, ShapeBounding, 0, 0, 0, ShapeSet);
     } else {
         std::vector<XRectangle> rs;
-        for (const TRect& r : w.Shape->Rects())
+        for (const TRect& r : shape->Rects())
             rs.push_back({static_cast<short>(r.Left), static_cast<short>(r.Top),
                           static_cast<unsigned short>(r.Width()), static_cast<unsigned short>(r.Height())});
         XShapeCombineRectangles(Dpy, n->Win, ShapeBounding, 0, 0, rs.data(), static_cast<int>(rs.size()),
@@ -351,6 +363,12 @@ void TX11Backend::SetCursorShape(HCURSOR cursor) {
         shape = XC_question_arrow;
         break;
     default:
+        if (Cursor img = ImageCursor(cursor)) {
+            for (auto& [x, n] : ByWindow)
+                XDefineCursor(Dpy, x, img);
+            XFlush(Dpy);
+            return;
+        }
         shape = XC_left_ptr;
         break;
     }
@@ -359,6 +377,35 @@ void TX11Backend::SetCursorShape(HCURSOR cursor) {
     for (auto& [x, n] : ByWindow)
         XDefineCursor(Dpy, x, c);
     XFlush(Dpy);
+}
+
+// A cursor made from a picture, through Xcursor; made once per handle.
+Cursor TX11Backend::ImageCursor(HCURSOR cursor) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(cursor);
+    if (auto it = FImageCursors.find(id); it != FImageCursors.end()) return it->second;
+    TWinImageCursor img;
+    if (!WinImageCursor(cursor, img)) return 0;
+    XcursorImage* xi = XcursorImageCreate(img.Width, img.Height);
+    if (!xi) return 0;
+    xi->xhot = static_cast<XcursorDim>(img.HotX);
+    xi->yhot = static_cast<XcursorDim>(img.HotY);
+    // Xcursor wants premultiplied ARGB.
+    for (size_t i = 0; i < img.Argb.size(); ++i) {
+        uint32_t p = img.Argb[i], a = p >> 24;
+        uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+        xi->pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    Cursor c = XcursorImageLoadCursor(Dpy, xi);
+    XcursorImageDestroy(xi);
+    FImageCursors[id] = c;
+    return c;
+}
+
+void TX11Backend::CursorGone(HCURSOR cursor) {
+    auto it = FImageCursors.find(reinterpret_cast<uintptr_t>(cursor));
+    if (it == FImageCursors.end()) return;
+    if (it->second) XFreeCursor(Dpy, it->second);
+    FImageCursors.erase(it);
 }
 
 void TX11Backend::WarpPointer(int x, int y) {

@@ -72,6 +72,8 @@ public:
     void TitleNative(TWnd& w) override;
     void Present(TWnd& w, const TRect& rect) override;
     void SetCursorShape(HCURSOR cursor) override;
+    void CursorGone(HCURSOR cursor) override;
+    Cursor ImageCursor(HCURSOR cursor);
     void WarpPointer(int x, int y) override;
     int EventFd() override;
     void PumpEvents() override;
@@ -89,6 +91,7 @@ private:
     bool EnsureImage(TNative& n, int width, int height);
     void AnswerSelection(const XSelectionRequestEvent& r);
     std::map<uintptr_t, Cursor> FCursors;
+    std::map<uintptr_t, Cursor> FImageCursors; // by handle
 };
 
 } // namespace win::x11

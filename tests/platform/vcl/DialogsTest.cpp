@@ -1,4 +1,5 @@
 // The file dialogs driven by key presses over a generated folder tree, and the filter texts.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,4 +143,73 @@ TEST_F(DialogsTest, SaveAddsTheDefaultExtensionAndFolderPickerReturnsAFolder) {
     std::string folder;
     ASSERT_TRUE(SelectDirectory("Pick", "", (folder = Root.string())));
     EXPECT_EQ(folder, (Root / "sub").string());
+}
+
+TEST_F(DialogsTest, FontAndColourDialogsTakeWhatTheKeysChose) {
+    std::vector<std::string> families = FontFamilies();
+    ASSERT_FALSE(families.empty()) << "fontconfig lists families";
+    EXPECT_TRUE(
+        std::is_sorted(families.begin(), families.end(),
+                       [](const std::string& a, const std::string& b) { return WideCompareText(a, b) < 0; }));
+    TFontDialog f(nullptr);
+    f.Font()->SetName(families.front());
+    f.Font()->SetSize(10);
+    std::function<void(TForm*)> keys = [](TForm*) {
+        Press(VK_END); // the last family
+        Press(VK_TAB); // the size
+        VclTestKeyState(VK_CONTROL, true);
+        Application->ProcessMessages();
+        Press('A', 1);
+        VclTestKeyState(VK_CONTROL, false);
+        Application->ProcessMessages();
+        TypeText("14");
+        Press(VK_RETURN);
+    };
+    GDrive = &keys;
+    GShown = 0;
+    ASSERT_TRUE(f.Execute());
+    EXPECT_EQ(f.Font()->Name(), families.back());
+    EXPECT_EQ(f.Font()->Size(), 14);
+
+    TColorDialog c(nullptr);
+    c.Color = clBlack;
+    keys = [](TForm*) {
+        Press(VK_DOWN); // Maroon below Black
+        Press(VK_RETURN);
+    };
+    GShown = 0;
+    ASSERT_TRUE(c.Execute());
+    EXPECT_EQ(ColorToRGB(c.Color), RGB(128, 0, 0));
+    keys = [](TForm*) { Press(VK_ESCAPE, 27); };
+    GShown = 0;
+    EXPECT_FALSE(c.Execute());
+    EXPECT_EQ(ColorToRGB(c.Color), RGB(128, 0, 0)) << "a cancelled dialog changes nothing";
+}
+
+TEST_F(DialogsTest, FolderPickerRefusesATypedFolderThatIsNotThereAndMakesOne) {
+    std::function<void(TForm*)> keys = [](TForm*) {
+        Press(VK_TAB); // the edit
+        TypeText("nope");
+        Press(VK_RETURN); // refused: the message shows and the dialog stays
+        VclTestKeyState(VK_CONTROL, true);
+        Application->ProcessMessages();
+        Press('A', 1);
+        VclTestKeyState(VK_CONTROL, false);
+        Application->ProcessMessages();
+        TypeText("made");
+        Press(VK_TAB);
+        Press(VK_TAB);    // "New folder"
+        Press(VK_RETURN); // makes "made" and selects it in the list
+        for (int i = 0; i < 4; ++i)
+            Press(VK_TAB); // to "Choose"
+        Press(VK_RETURN);
+    };
+    GDrive = &keys;
+    GShown = 0;
+    std::string folder = Root.string();
+    ASSERT_TRUE(SelectDirectory("Pick", "", folder, {sdNewFolder, sdShowEdit, sdValidateDir}));
+    EXPECT_EQ(folder, (Root / "made").string());
+    EXPECT_TRUE(fs::is_directory(Root / "made"));
+    EXPECT_FALSE(fs::exists(Root / "nope"));
+    EXPECT_EQ(GShown, 2) << "the refusal showed its message";
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "vcl/Dialogs.h"
+#include "win/WinSystem.h"
 #include "vcl/StdCtrls.h"
 
 extern char** environ;
@@ -108,11 +110,35 @@ TEST(StdControlsScreen, FormWithControlsIsTypedIntoAndClicked) {
         SendMessage(combo->ListHandle(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
         POINT o{0, 0};
         ClientToScreen(combo->ListHandle(), &o);
-        ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(o.X + 10), std::to_string(o.Y + item.Top + 3),
-                                "click", "1"}));
+        ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(o.X + 10),
+                                std::to_string(o.Y + item.Top + 3), "click", "1"}));
         ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2 && !combo->DroppedDown(); }));
         Settle();
         EXPECT_FALSE(Shot("stdctl_form.png").empty());
+
+        // A cursor made from pixels goes to the display through Xcursor.
+        std::vector<uint32_t> pixels(16 * 16, 0xFF00A000);
+        HCURSOR cur = CreateImageCursor(16, 16, 8, 8, pixels.data());
+        ASSERT_NE(cur, nullptr);
+        SetCursor(cur);
+        Settle();
+        EXPECT_TRUE(DestroyCursor(cur));
+
+        // The open dialog on the display: shown, photographed, cancelled by Escape.
+        static bool shot = false;
+        SetDialogShownHook([](TForm* Dialog) {
+            Settle();
+            shot = !Shot("stdctl_open_dialog.png").empty();
+            RunProgram({"xdotool", "key", "--window", std::to_string(WinNativeWindow(Dialog->Handle())), "Escape"});
+            PumpUntil([&] { return Dialog->ModalResult() != mrNone; });
+            if (Dialog->ModalResult() == mrNone) Dialog->SetModalResult(mrAbort);
+        });
+        TOpenDialog open(nullptr);
+        open.Filter = "All files (*.*)|*.*";
+        open.InitialDir = VC_PROGRAM_DIR;
+        EXPECT_FALSE(open.Execute());
+        SetDialogShownHook(nullptr);
+        EXPECT_TRUE(shot);
     }
     AppShutdown();
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "VclFixture.h"
+#include "rtl/TypInfo.h"
 #include "vcl/StdCtrls.h"
 
 namespace {
@@ -148,6 +149,7 @@ TEST_F(StdControlsTest, ComboBoxSelectsFromItsListAndTypesAhead) {
     auto* d = new TComboBox(Form);
     d->SetParent(Form);
     d->SetBounds(10, 60, 150, 24);
+    d->SetColor(static_cast<TColor>(RGB(255, 255, 0)));
     d->Items()->Add("Monday");
     d->Items()->Add("Tuesday");
     d->OnChange = MakeEvent<&TSink::Change>(&Sink);
@@ -156,6 +158,10 @@ TEST_F(StdControlsTest, ComboBoxSelectsFromItsListAndTypesAhead) {
     Sink.Log.clear();
     Type("tu");
     EXPECT_EQ(d->GetText(), "Tuesday") << "the edit completes from the first match";
+    EXPECT_EQ(Form->ActiveControl(), d) << "the combo is the focused control while its edit has the focus";
+    d->Repaint();
+    UpdateWindow(d->EditHandle());
+    EXPECT_EQ(VclTestPixel(d->EditHandle(), 1, 1), 0xFFFF00u) << "the edit takes the combo's colour";
     EXPECT_EQ(d->SelLength(), 5);
     EXPECT_FALSE(Sink.Log.empty());
 }
@@ -173,4 +179,25 @@ TEST_F(StdControlsTest, OwnerDrawnComboAsksItsOwnerToDraw) {
     ASSERT_FALSE(Sink.Log.empty());
     EXPECT_EQ(Sink.Log.back().rfind("draw 0", 0), 0u);
     EXPECT_EQ(SendMessage(c->Handle(), CB_GETITEMHEIGHT, 0, 0), 20);
+}
+
+TEST_F(StdControlsTest, PublishedPropertiesReachTheControls) {
+    auto* c = new TComboBox(Form);
+    c->SetParent(Form);
+    c->Items()->Add("zero");
+    c->Items()->Add("one");
+    SetOrdProp(c, "ItemIndex", 1);
+    EXPECT_EQ(c->ItemIndex(), 1);
+    EXPECT_EQ(GetOrdProp(c, "ItemIndex"), 1);
+    SetOrdProp(c, "MaxLength", 5);
+    EXPECT_EQ(c->MaxLength(), 5);
+    auto* e = new TEdit(Form);
+    e->SetParent(Form);
+    SetOrdProp(e, "ReadOnly", 1);
+    EXPECT_TRUE(e->ReadOnly());
+    auto* l = new TListBox(Form);
+    l->SetParent(Form);
+    l->Items()->Add("a");
+    SetOrdProp(l, "ItemIndex", 0);
+    EXPECT_EQ(l->ItemIndex(), 0);
 }

@@ -36,8 +36,8 @@ protected:
             wc.lpszClassName = "StdHost";
             RegisterClass(&wc);
         }
-        Host = CreateWindowEx(0, "StdHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
-                              nullptr, nullptr);
+        Host = CreateWindowEx(0, "StdHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                              nullptr, nullptr, nullptr);
         GCodes = &Codes;
         GOwnerDraw = &OwnerDraw;
     }
@@ -164,7 +164,9 @@ TEST_F(StdWindowsTest, EditPastesBinaryAndBrokenTextSafely) {
     const char16_t units[] = {u'a', 0x0001, u'b', 0xD800, u'c', u'\r', u'\n', u'd', 0, u'e'};
     SetClipboardBytes(units, sizeof(units), CF_UNICODETEXT);
     SendMessage(e, WM_PASTE, 0, 0);
-    EXPECT_EQ(Text(e), "ab\xEF\xBF\xBD" "c") << "stops at the line break, drops controls, marks the lone half";
+    EXPECT_EQ(Text(e), "ab\xEF\xBF\xBD"
+                       "c")
+        << "stops at the line break, drops controls, marks the lone half";
     const char bytes[] = "x\xFF\xFEy";
     SetClipboardBytes(bytes, sizeof(bytes), CF_TEXT);
     SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
@@ -253,6 +255,10 @@ TEST_F(StdWindowsTest, CaretFollowsTheEditAndBlinksWithTheClock) {
     SetFocus(Host);
     EXPECT_EQ(GetCaretOwner(), nullptr);
     EXPECT_FALSE(ShowCaret(e));
+    UINT blink = GetCaretBlinkTime();
+    SetCaretBlinkTime(250);
+    EXPECT_EQ(GetCaretBlinkTime(), 250u);
+    SetCaretBlinkTime(blink);
 }
 
 TEST_F(StdWindowsTest, ListBoxAnswersBadIndicesAndKeepsSortedItems) {
@@ -262,14 +268,22 @@ TEST_F(StdWindowsTest, ListBoxAnswersBadIndicesAndKeepsSortedItems) {
     char buf[32] = {};
     SendMessage(l, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf));
     EXPECT_STREQ(buf, "Apple");
-    EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("PEAR")), 2);
-    for (WPARAM bad : {static_cast<WPARAM>(-5), WPARAM{3}, WPARAM{0x7FFFFFFF}, static_cast<WPARAM>(INTPTR_MIN)}) {
+    EXPECT_EQ(SendMessage(l, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("PEAR")),
+              2);
+    for (WPARAM bad :
+         {static_cast<WPARAM>(-5), WPARAM{3}, WPARAM{0x7FFFFFFF}, static_cast<WPARAM>(INTPTR_MIN)}) {
         EXPECT_EQ(SendMessage(l, LB_GETTEXTLEN, bad, 0), LB_ERR);
         EXPECT_EQ(SendMessage(l, LB_DELETESTRING, bad, 0), LB_ERR);
         EXPECT_EQ(SendMessage(l, LB_SETCURSEL, bad, 0), LB_ERR);
         EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, bad, 0), LB_ERR);
     }
     EXPECT_EQ(SendMessage(l, LB_INSERTSTRING, 9, reinterpret_cast<LPARAM>("x")), LB_ERR);
+    // A very long item is kept whole and drawn cut.
+    std::string huge(2000000, 'h');
+    LRESULT at = SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(huge.c_str()));
+    EXPECT_EQ(SendMessage(l, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0), 2000000);
+    UpdateWindow(l);
+    SendMessage(l, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
     SetFocus(l);
     Codes.clear();
     Key(VK_DOWN);
@@ -297,9 +311,15 @@ TEST_F(StdWindowsTest, ListBoxExtendedSelectionAndDatalessCounts) {
     EXPECT_EQ(items[0], 0);
     EXPECT_EQ(items[2], 2);
 
-    HWND d = Make(ListBoxClassName, LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | WS_VSCROLL, 10, 120, 150, 100);
+    HWND d = Make(ListBoxClassName, LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | WS_VSCROLL, 10, 120,
+                  150, 100);
     EXPECT_EQ(SendMessage(d, LB_SETCOUNT, 1000000, 0), 0);
     EXPECT_EQ(SendMessage(d, LB_GETCOUNT, 0, 0), 1000000);
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(d, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 999999) << "the bar hidden while the list was empty comes back";
     EXPECT_EQ(SendMessage(d, LB_SETCOUNT, static_cast<WPARAM>(-1), 0), LB_ERRSPACE);
     EXPECT_EQ(SendMessage(d, LB_SETCOUNT, WPARAM{1} << 40, 0), LB_ERRSPACE);
     EXPECT_EQ(SendMessage(d, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x")), LB_ERR);
@@ -391,4 +411,166 @@ TEST_F(StdWindowsTest, EmptyAndOwnerDrawnCombos) {
     OwnerDraw.clear();
     UpdateWindow(c);
     EXPECT_EQ(OwnerDraw, std::vector<UINT>{WM_DRAWITEM}) << "the selection field is drawn by the owner";
+}
+
+namespace {
+WNDPROC GEditProc = nullptr;
+// A part drawn beside the text: the client area gives up 20 pixels at the right, which answer
+// HTOBJECT so that the mouse there arrives as non-client messages.
+LRESULT ButtonEditProc(HWND W, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    LRESULT r = CallWindowProc(GEditProc, W, Msg, WParam, LParam);
+    if (Msg == WM_NCCALCSIZE) reinterpret_cast<RECT*>(LParam)->Right -= 20;
+    if (Msg == WM_NCHITTEST) {
+        RECT wr{};
+        GetWindowRect(W, &wr);
+        if (GET_X_LPARAM(LParam) >= wr.Right - 22) return HTOBJECT;
+    }
+    if (Msg == WM_NCLBUTTONDOWN && WParam == HTOBJECT && GCodes) GCodes->push_back(0xB7);
+    return r;
+}
+} // namespace
+
+TEST_F(StdWindowsTest, EditNonClientAreaCanBeTakenOverBySubclassing) {
+    HWND e = Make(EditClassName, ES_AUTOHSCROLL, 10, 10, 200, 24);
+    GEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ButtonEditProc)));
+    SetWindowPos(e, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RECT c{};
+    GetClientRect(e, &c);
+    EXPECT_EQ(c.Right, 180);
+    SetFocus(e);
+    Type("still types");
+    EXPECT_EQ(Text(e), "still types");
+    RECT wr{};
+    GetWindowRect(e, &wr);
+    Codes.clear();
+    VclTestClick(wr.Right - 5, wr.Top + 10);
+    Pump();
+    EXPECT_EQ(Codes, std::vector<UINT>{0xB7}) << "the button area gets non-client presses";
+    EXPECT_EQ(Sel(e), std::make_pair(11, 11)) << "and the text keeps its caret";
+}
+
+TEST_F(StdWindowsTest, DropDownListIsAnnouncedToTheComboAsItsChildList) {
+    std::vector<std::pair<WPARAM, HWND>> notes;
+    static std::vector<std::pair<WPARAM, HWND>>* GNotes = nullptr;
+    GNotes = &notes;
+    static WNDPROC old = nullptr;
+    // Subclassing the class procedure for the creation: the notice arrives during WM_CREATE.
+    WNDCLASS wc{};
+    GetClassInfo(nullptr, ComboBoxClassName, &wc);
+    old = wc.lpfnWndProc;
+    wc.lpszClassName = "WatchedCombo";
+    wc.lpfnWndProc = [](HWND W, UINT Msg, WPARAM WParam, LPARAM LParam) -> LRESULT {
+        if (Msg == WM_PARENTNOTIFY && GNotes) GNotes->push_back({WParam, reinterpret_cast<HWND>(LParam)});
+        return CallWindowProc(old, W, Msg, WParam, LParam);
+    };
+    RegisterClass(&wc);
+    HWND c = Make("WatchedCombo", CBS_DROPDOWNLIST);
+    COMBOBOXINFO info{};
+    SendMessage(c, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front().first, MAKEWPARAM(WM_CREATE, 1000));
+    EXPECT_EQ(notes.front().second, info.hwndList);
+    GNotes = nullptr;
+}
+
+TEST_F(StdWindowsTest, MultiLineEditMovesByLinesAndScrollsThroughItsScrollBar) {
+    HWND e = Make(EditClassName, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL, 10, 10, 200, 60);
+    SetFocus(e);
+    Type("one");
+    Key(VK_RETURN, '\r');
+    Type("two");
+    EXPECT_EQ(Text(e), "one\r\ntwo");
+    EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 2);
+    Key(VK_UP);
+    EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 0);
+    Key(VK_END);
+    EXPECT_EQ(Sel(e), std::make_pair(3, 3));
+    std::string many;
+    for (int i = 0; i < 50; ++i)
+        many += "line " + std::to_string(i) + "\r\n";
+    SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(many.c_str()));
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(e, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 50);
+    Codes.clear();
+    SendMessage(e, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_GT(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    EXPECT_EQ(Codes, std::vector<UINT>{EN_VSCROLL});
+    GetScrollInfo(e, SB_VERT, &si);
+    EXPECT_EQ(si.nPos, SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0)) << "the bar follows";
+    SendMessage(e, EM_LINESCROLL, 0, INTPTR_MAX);
+    EXPECT_LE(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 50) << "an absurd scroll stops at the end";
+}
+
+TEST_F(StdWindowsTest, EditMenuCopiesAndGraysWhatCannotBeDone) {
+    HWND e = Make(EditClassName, ES_AUTOHSCROLL);
+    HWND other = Make(EditClassName, ES_AUTOHSCROLL, 10, 40);
+    SendMessage(e, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("menu text"));
+    SetFocus(e);
+    SendMessage(e, EM_SETSEL, 0, 4);
+    // Undo is gray: the first key lands on Cut, the second on Copy.
+    // Queued for the menu's own loop, not pumped here.
+    VclTestKey(VK_DOWN);
+    VclTestKey(VK_DOWN);
+    VclTestKey(VK_RETURN);
+    SendMessage(e, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(e), -1);
+    EXPECT_EQ(Text(e), "menu text") << "copy leaves the text";
+    SendMessage(other, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(other), "menu");
+    // A read-only edit: Cut, Paste and Delete are gray, so two keys reach Select All.
+    SendMessage(e, EM_SETREADONLY, TRUE, 0);
+    SetFocus(e);
+    // Queued for the menu's own loop, not pumped here.
+    VclTestKey(VK_DOWN);
+    VclTestKey(VK_DOWN);
+    VclTestKey(VK_RETURN);
+    SendMessage(e, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(e), -1);
+    EXPECT_EQ(Sel(e), std::make_pair(0, 9));
+}
+
+TEST_F(StdWindowsTest, SimpleComboShowsItsListUnderTheEditAndFollowsIt) {
+    HWND c = Make(ComboBoxClassName, CBS_SIMPLE, 10, 10, 150, 120);
+    for (const char* s : {"alpha", "beta", "gamma"})
+        SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    COMBOBOXINFO info{};
+    SendMessage(c, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    ASSERT_NE(info.hwndItem, c) << "an edit child";
+    EXPECT_EQ(GetParent(info.hwndList), c) << "the list is a child, always shown";
+    EXPECT_TRUE(IsWindowVisible(info.hwndList));
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0)) << "nothing drops";
+    RECT item{};
+    SendMessage(info.hwndList, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    POINT o{0, 0};
+    ClientToScreen(info.hwndList, &o);
+    Codes.clear();
+    VclTestClick(o.X + 5, o.Y + item.Top + 2);
+    Pump();
+    EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(Text(c), "gamma");
+    EXPECT_NE(std::find(Codes.begin(), Codes.end(), CBN_SELCHANGE), Codes.end());
+}
+
+TEST_F(StdWindowsTest, DropDownComboKeepsTheFieldsHeightAndGivesTheRestToItsList) {
+    HWND c = Make(ComboBoxClassName, CBS_DROPDOWNLIST, 10, 10, 150, 200);
+    for (int i = 0; i < 30; ++i)
+        SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
+    RECT r{};
+    GetWindowRect(c, &r);
+    int field = r.Bottom - r.Top;
+    EXPECT_LT(field, 40) << "the window is the field";
+    SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    SendMessage(c, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    RECT lr{};
+    GetWindowRect(info.hwndList, &lr);
+    EXPECT_GT(lr.Bottom - lr.Top, 200 - field - 40) << "the asked height went to the list";
+    EXPECT_LE(lr.Bottom - lr.Top, 200 - field + 2);
+    SendMessage(c, CB_SHOWDROPDOWN, FALSE, 0);
+    SetWindowPos(c, nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(c, &r);
+    EXPECT_EQ(r.Bottom - r.Top, field) << "a later size is also the list's";
 }

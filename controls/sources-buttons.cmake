@@ -1,0 +1,10 @@
+# The skinned buttons, check boxes, edits and combo boxes.
+target_sources(controls PRIVATE
+  EditMask.cpp
+  FSButton.cpp
+  FSCheckBox.cpp
+  FSComboBox.cpp
+  FSEdit.cpp
+  FSMaskEdit.cpp
+  FSSkinButton.cpp
+  FSSpinEdit.cpp)

@@ -1,0 +1,2 @@
+# Embedded resources looked up by name.
+list(APPEND RTL_SOURCES Resources.cpp)

@@ -1,0 +1,7 @@
+# The skinned buttons, check boxes, edits and combo boxes on the headless window layer.
+vc_add_test(controls_button_tests LABEL controls
+  SOURCES FSButtonTest.cpp EditMaskTest.cpp FSEditTest.cpp FSMaskEditTest.cpp FSCheckBoxTest.cpp FSComboBoxTest.cpp FSSkinButtonTest.cpp
+  LIBS controls)
+add_dependencies(controls_button_tests vc_data)
+target_sources(controls_button_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp)
+target_include_directories(controls_button_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl)
