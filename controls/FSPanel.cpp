@@ -1,5 +1,6 @@
 #include "controls/FSPanel.h"
 
+#include "controls/CanvasText.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -232,7 +233,7 @@ void TFSCustomGroupBox::DrawCaption(const TRect& R) {
         c->Brush()->SetColor(Color());
     }
     UINT flags = DT_SINGLELINE | (BiDiMode != bdLeftToRight ? DT_RTLREADING : 0);
-    DrawText(c->GetHandle(), Caption(), &r, flags);
+    CanvasDrawText(c, Caption(), r, flags);
 }
 
 void TFSCustomGroupBox::Paint() {
@@ -274,6 +275,6 @@ void TFSCustomGroupBox::Paint() {
     if (Caption().empty()) return;
     TRect r(8, 0, 0, h);
     if (rtl) r.Left = frame.Right - c->TextWidth(Caption()) - 8;
-    DrawText(dc, Caption(), &r, DT_SINGLELINE | DT_CALCRECT);
+    CanvasDrawText(c, Caption(), r, DT_SINGLELINE | DT_CALCRECT);
     DrawCaption(r);
 }

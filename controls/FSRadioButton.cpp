@@ -1,5 +1,6 @@
 #include "controls/FSRadioButton.h"
 
+#include "controls/CanvasText.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -302,13 +303,13 @@ void TFSRadioButton::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
     C->Brush()->SetStyle(bsClear);
     C->Font()->Assign(Font());
     if (Flags & DT_CALCRECT) {
-        DrawText(C->GetHandle(), Caption(), &R, Flags);
+        CanvasDrawText(C, Caption(), R, Flags);
         return;
     }
     auto drawAt = [&](int D, TColor Color) {
         TRect r(R.Left + D, R.Top + D, R.Right + D, R.Bottom + D);
         C->Font()->SetColor(Color);
-        DrawText(C->GetHandle(), Caption(), &r, Flags);
+        CanvasDrawText(C, Caption(), r, Flags);
     };
     if (!Enabled()) {
         drawAt(1, clBtnHighlight);
@@ -317,7 +318,7 @@ void TFSRadioButton::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
         drawAt(1, clBlack);
         drawAt(0, clWhite);
     } else {
-        DrawText(C->GetHandle(), Caption(), &R, Flags);
+        CanvasDrawText(C, Caption(), R, Flags);
     }
     if (!FFocusHidden && Focused() && !Caption().empty()) {
         C->Brush()->SetColor(Color());

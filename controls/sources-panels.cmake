@@ -3,4 +3,6 @@ target_sources(controls PRIVATE
   FSTrackBar.cpp
   FSGaugeBar.cpp
   FSRadioButton.cpp
-  FSPanel.cpp)
+  FSPanel.cpp
+  FSLabel.cpp
+  FSSkinImage.cpp)
