@@ -5,4 +5,6 @@ target_sources(controls PRIVATE
   FSRadioButton.cpp
   FSPanel.cpp
   FSLabel.cpp
-  FSSkinImage.cpp)
+  FSSkinImage.cpp
+  FSListBox.cpp
+  QZMsgBox.cpp)
