@@ -7,4 +7,5 @@ target_sources(controls PRIVATE
   FSLabel.cpp
   FSSkinImage.cpp
   FSListBox.cpp
-  QZMsgBox.cpp)
+  QZMsgBox.cpp
+  FSTabControl.cpp)
