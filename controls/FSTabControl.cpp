@@ -203,6 +203,16 @@ void TFSCustomTabControl::PaintWindow(HDC DC) {
 void TFSCustomTabControl::Paint() {
     HDC dc = FCanvas.GetHandle();
     const int selected = TabIndex();
+    if (!FTransparent) {
+        // The strip around the tabs: the page area is the pages' own.
+        int saved = SaveDC(dc);
+        TRect d = DisplayRect();
+        ExcludeClipRect(dc, d.Left, d.Top, d.Right, d.Bottom);
+        FCanvas.Brush()->SetStyle(bsSolid);
+        FCanvas.Brush()->SetColor(Color());
+        FCanvas.FillRect(ClientRect());
+        RestoreDC(dc, saved);
+    }
     // The selected tab opens into the page: the frame is not drawn under it.
     int saved = SaveDC(dc);
     if (selected >= 0) {

@@ -118,6 +118,10 @@ void TMsgBoxForm::BuildComponents() {
     SetPosition(poOwnerFormCenter);
     SetShowHint(true);
     SetFullSkin(true);
+    NCMetrics()->SetAll(25, 3, 5, 5, 5);
+    FormShape()->SetShapeType(fstAuto);
+    ShowAnimate = false;
+    KeepingSize = kstClient;
 
     lblInfo = new TFSLabel(this);
     lblInfo->SetName("lblInfo");
@@ -264,6 +268,18 @@ void TMsgBoxForm::ApplyLayout() {
         LayoutFileList(bottom);
     else
         PlaceButtons();
+    KeepButtonsInside();
+}
+
+// The offsets above count the frame as 33 pixels high; a skin with a taller caption would cut
+// the buttons off, so the form grows until they show whole.
+void TMsgBoxForm::KeepButtonsInside() {
+    int lowest = 0;
+    for (TControl* c : {static_cast<TControl*>(btnOk), static_cast<TControl*>(btnYes), static_cast<TControl*>(btnNo),
+                        static_cast<TControl*>(btnCancel), static_cast<TControl*>(lbFileList)})
+        if (c->Visible()) lowest = std::max(lowest, c->Top() + c->Height());
+    constexpr int Margin = 4;
+    if (lowest + Margin > ClientHeight()) SetClientHeight(lowest + Margin);
 }
 
 void TMsgBoxForm::PlaceButtons() {
@@ -328,6 +344,7 @@ void TMsgBoxForm::LayoutFileList(int BottomOffset) {
 }
 
 void TMsgBoxForm::SkinFormShow(TObject*) {
+    KeepButtonsInside(); // the skinned frame is known once the window exists
     if (!FFiles) return;
     for (int i = 0; i < FFiles->Count(); ++i)
         lbFileList->Items()->Add(FFiles->Get(i));

@@ -57,6 +57,7 @@ private:
     void ApplyLayout();
     void PlaceButtons();
     void LayoutFileList(int BottomOffset);
+    void KeepButtonsInside();
 
     std::string FText;
     std::string FCaption;
