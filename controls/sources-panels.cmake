@@ -8,4 +8,5 @@ target_sources(controls PRIVATE
   FSSkinImage.cpp
   FSListBox.cpp
   QZMsgBox.cpp
-  FSTabControl.cpp)
+  FSTabControl.cpp
+  SkinImageList.cpp)
