@@ -9,4 +9,5 @@ target_sources(controls PRIVATE
   FSListBox.cpp
   QZMsgBox.cpp
   FSTabControl.cpp
-  SkinImageList.cpp)
+  SkinImageList.cpp
+  FSImage.cpp)
