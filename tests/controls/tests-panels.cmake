@@ -1,6 +1,6 @@
 # Panels, labels, images, tabs, bars, lists, radio buttons and the message box.
 vc_add_test(controls_panels_tests LABEL controls
-  SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp FSLabelTest.cpp QZMsgBoxTest.cpp FSTabControlTest.cpp SkinImageListTest.cpp FSImageTest.cpp
+  SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp FSLabelTest.cpp QZMsgBoxTest.cpp FSTabControlTest.cpp SkinImageListTest.cpp FSImageTest.cpp FSListBoxTest.cpp
   LIBS controls)
 add_dependencies(controls_panels_tests vc_data)
 target_sources(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp)
