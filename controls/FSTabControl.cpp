@@ -23,6 +23,7 @@ VC_PUBLISH(TFSTabSheet) {
     P.Prop("ImageIndex", &T::ImageIndex, &T::SetImageIndex).Default(0);
     P.Prop("PageIndex", &T::PageIndex, &T::SetPageIndex).Stored(false);
     P.Prop("TabVisible", &T::TabVisible, &T::SetTabVisible).Default(1);
+    P.Prop("Highlighted", &T::Highlighted, &T::SetHighlighted).Default(0);
     P.Prop("OnHide", &T::OnHide, &T::OnHide);
     P.Prop("OnShow", &T::OnShow, &T::OnShow);
 }
@@ -270,6 +271,9 @@ void TFSCustomTabControl::DrawTab(int Index, const TRect& R, bool Active) {
     TCanvas* c = &FCanvas;
     c->Font()->Assign(Font());
     c->Brush()->SetStyle(bsClear);
+    // Side tabs read upwards (left) or downwards (right).
+    if (TabPosition() == tpLeft) c->Font()->SetOrientation(900);
+    if (TabPosition() == tpRight) c->Font()->SetOrientation(2700);
     TRect content = R;
     switch (TabPosition()) {
     case tpTop:
@@ -372,6 +376,15 @@ void TFSTabSheet::SetTabVisible(bool Value) {
     FTabVisible = Value;
     if (FPageControl && Value) FPageControl->Tabs()->InsertObject(TabIndex(), Caption(), this);
     if (FPageControl) FPageControl->SetActivePage(FPageControl->ActivePage());
+}
+
+void TFSTabSheet::SetHighlighted(bool Value) {
+    if (!ComponentState().Contains(csLoading)) {
+        if (!FPageControl) throw EInvalidOperation("Tab sheet has no page control");
+        if (FPageControl->HandleAllocated() && TabIndex() >= 0)
+            SendMessage(FPageControl->Handle(), TCM_HIGHLIGHTITEM, static_cast<WPARAM>(TabIndex()), Value ? 1 : 0);
+    }
+    FHighlighted = Value;
 }
 
 void TFSTabSheet::SetImageIndex(int Value) {
@@ -528,6 +541,12 @@ void TFSPageControl::SelectNextPage(bool GoForward) {
     if (!next || next == FActivePage || !CanChange()) return;
     SetTabIndex(next->TabIndex());
     Change();
+}
+
+void TFSPageControl::Loaded() {
+    TFSCustomTabControl::Loaded();
+    for (TFSTabSheet* p : FPages)
+        p->SetHighlighted(p->Highlighted());
 }
 
 int TFSPageControl::GetImageIndex(int TabIndex) {

@@ -82,6 +82,8 @@ public:
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
     bool TabShowing() const { return FPageControl && FTabVisible; }
+    bool Highlighted() const { return FHighlighted; }
+    void SetHighlighted(bool Value);
     TNotifyEvent OnHide, OnShow;
 
     void WndProc(TMessage& Message) override;
@@ -94,6 +96,7 @@ private:
     TFSPageControl* FPageControl = nullptr;
     int FImageIndex = 0;
     bool FTabVisible = true;
+    bool FHighlighted = false;
 };
 
 class TFSPageControl : public TFSCustomTabControl {
@@ -114,6 +117,7 @@ public:
     void SelectNextPage(bool GoForward);
     int GetImageIndex(int TabIndex) override;
 
+    void Loaded() override;
     void WndProc(TMessage& Message) override;
 
 protected:

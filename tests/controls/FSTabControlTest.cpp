@@ -63,6 +63,10 @@ TEST_F(SkinnedControlTest, PagesKeepTheirTabsInOrder) {
     p.Sheets[2]->SetPageIndex(0);
     EXPECT_EQ(c->Tabs()->Get(0), "Text");
     EXPECT_THROW(p.Sheets[2]->SetPageIndex(3), EListError);
+    p.Sheets[2]->SetHighlighted(true);
+    EXPECT_TRUE(p.Sheets[2]->Highlighted());
+    TFSTabSheet loose(nullptr);
+    EXPECT_THROW(loose.SetHighlighted(true), EInvalidOperation) << "no page control";
     c->SetActivePage(p.Sheets[1]);
     EXPECT_EQ(c->TabIndex(), 2);
     delete p.Sheets[1];
