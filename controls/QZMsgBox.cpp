@@ -173,9 +173,10 @@ void TMsgBoxForm::BuildComponents() {
 }
 
 void TMsgBoxForm::FormCreate(TObject*) {
-    // Translation ends with WM_LANGUAGECHANGED, which sets the texts; without a language they
-    // are set here.
-    if (!TranslateForm(this)) SetTexts();
+    // Translation ends with WM_LANGUAGECHANGED, which sets the texts too; they are set here as
+    // well for a framework that delivers no message and for a program without a language.
+    TranslateForm(this);
+    SetTexts();
     ApplyLayout();
 }
 

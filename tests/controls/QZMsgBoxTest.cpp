@@ -10,6 +10,7 @@
 #include "controls/FSLabel.h"
 #include "controls/FSListBox.h"
 #include "controls/FSSkinImage.h"
+#include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/StringList.h"
 
@@ -178,4 +179,18 @@ TEST_F(MsgBoxTest, FileListStyleShowsListTextAndOkEvenWhenEmpty) {
     EXPECT_EQ(b->lblInfo->Left(), 18);
     EXPECT_TRUE(b->btnOk->Visible());
     EXPECT_EQ(b->btnOk->Top(), b->Height() - 30 - 25);
+}
+
+TEST_F(MsgBoxTest, TextsComeFromTheLanguage) {
+    LanguageMgr()->LoadFolder(std::string(VC_PROGRAM_DIR) + "/Languages/*.dat");
+    ASSERT_TRUE(SetLanguage("ENU"));
+    {
+        std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("", "Text", 2));
+        EXPECT_EQ(b->Caption(), GetLangString("Info_Title"));
+        EXPECT_EQ(b->btnOk->Caption(), GetLangString("INF_BtnOk"));
+        EXPECT_EQ(b->btnYes->Caption(), GetLangString("INF_BtnYes"));
+        std::unique_ptr<TMsgBoxForm> own(CreateMsgBox("Convert", "Text", 0));
+        EXPECT_EQ(own->Caption(), "Convert");
+    }
+    FinalizeLanguages();
 }
