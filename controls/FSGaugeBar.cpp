@@ -233,8 +233,8 @@ void TFSGaugeBar::UpdateHint(int X, int Y) {
     TBitmap measure;
     measure.Canvas()->Font()->Assign(Font());
     TSize size = measure.Canvas()->TextExtent(*text);
-    FHintWindow->ActivateHint(Rect(cursor.X, cursor.Y + 20, cursor.X + size.cx + 20, cursor.Y + 20 + size.cy + 2),
-                              *text);
+    FHintWindow->ActivateHint(
+        Rect(cursor.X, cursor.Y + 20, cursor.X + size.cx + 20, cursor.Y + 20 + size.cy + 2), *text);
 }
 
 // The gauge keeps the mouse messages to itself: its hint follows the bar under the mouse.

@@ -127,8 +127,10 @@ void TFSImage::ScrollBy(int Dx, int Dy) {
             CombineRgn(strips, strips, piece, RGN_OR);
             DeleteObject(piece);
         };
-        add(Dx > 0 ? TRect(client.Right - Dx, 0, client.Right, client.Bottom) : TRect(0, 0, -Dx, client.Bottom));
-        add(Dy > 0 ? TRect(0, client.Bottom - Dy, client.Right, client.Bottom) : TRect(0, 0, client.Right, -Dy));
+        add(Dx > 0 ? TRect(client.Right - Dx, 0, client.Right, client.Bottom)
+                   : TRect(0, 0, -Dx, client.Bottom));
+        add(Dy > 0 ? TRect(0, client.Bottom - Dy, client.Right, client.Bottom)
+                   : TRect(0, 0, client.Right, -Dy));
         InvalidateRgn(Handle(), strips, FALSE);
         DeleteObject(strips);
         Update();
@@ -166,10 +168,10 @@ void TFSImage::MouseMove(TShiftState Shift, int X, int Y) {
         }
         return s;
     };
-    int sx = axis(FDragScroll.X, FDragMouse.X, X, FZoomed.cx, ClientWidth(), FMaxScroll.X, FScroll.X, FDragScroll.X,
-                  FDragMouse.X);
-    int sy = axis(FDragScroll.Y, FDragMouse.Y, Y, FZoomed.cy, ClientHeight(), FMaxScroll.Y, FScroll.Y, FDragScroll.Y,
-                  FDragMouse.Y);
+    int sx = axis(FDragScroll.X, FDragMouse.X, X, FZoomed.cx, ClientWidth(), FMaxScroll.X, FScroll.X,
+                  FDragScroll.X, FDragMouse.X);
+    int sy = axis(FDragScroll.Y, FDragMouse.Y, Y, FZoomed.cy, ClientHeight(), FMaxScroll.Y, FScroll.Y,
+                  FDragScroll.Y, FDragMouse.Y);
     ScrollBy(sx - FScroll.X, sy - FScroll.Y);
 }
 

@@ -1,8 +1,8 @@
 #include "controls/FSLabel.h"
 
+#include "controls/CanvasText.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
-#include "controls/CanvasText.h"
 #include "skin/CommonFuncs.h"
 #include "vcl/Forms.h"
 
@@ -13,7 +13,9 @@ VC_PUBLISH(TFSLabel) {
     P.Prop("HyperLink", &T::HyperLink, &T::SetHyperLink).Stored(&T::HyperLinkStored);
     P.Prop("IsHyperLink", &T::IsHyperLink, &T::SetIsHyperLink).Default(0);
     P.Prop("UnderLineType", &T::UnderLineType, &T::SetUnderLineType).Default(hlCover);
-    P.Prop("ActiveFontColor", &T::ActiveFontColor, &T::SetActiveFontColor).Type(ColorTypeInfo()).Default(0x0000CC);
+    P.Prop("ActiveFontColor", &T::ActiveFontColor, &T::SetActiveFontColor)
+        .Type(ColorTypeInfo())
+        .Default(0x0000CC);
     P.Prop("InactiveFontColor", &T::InactiveFontColor, &T::SetInactiveFontColor)
         .Type(ColorTypeInfo())
         .Default(0x990000);
@@ -144,8 +146,9 @@ void TFSLabel::WndProc(TMessage& M) {
 }
 
 void TFSLabel::MeasureTrail() {
-    FTrailSize = FTrailLabel.empty() ? TSize(0, 0)
-                                     : WithMeasuringCanvas(Font(), [&](TCanvas& C) { return C.TextExtent(FTrailLabel); });
+    FTrailSize = FTrailLabel.empty()
+                     ? TSize(0, 0)
+                     : WithMeasuringCanvas(Font(), [&](TCanvas& C) { return C.TextExtent(FTrailLabel); });
 }
 
 // The framework's sizing knows the caption only; an auto-sized label also makes room for the
@@ -153,7 +156,8 @@ void TFSLabel::MeasureTrail() {
 void TFSLabel::AdjustSize() {
     MeasureTrail();
     if (!AutoSize() || FTrailLabel.empty() || ComponentState().Contains(csLoading)) return;
-    SetBounds(Left(), Top(), Width() + FTrailSpacing + FTrailSize.cx, std::max(Height(), static_cast<int>(FTrailSize.cy)));
+    SetBounds(Left(), Top(), Width() + FTrailSpacing + FTrailSize.cx,
+              std::max(Height(), static_cast<int>(FTrailSize.cy)));
 }
 
 void TFSLabel::StyleFont(TCanvas* C, bool Hot) {

@@ -39,7 +39,8 @@ void TFSListBox::Print(TMessage& M) {
     if ((M.LParam & PRF_CHECKVISIBLE) && !Visible()) return;
     if (!(M.LParam & PRF_NONCLIENT)) return;
     bool inner = Color() != clWindowFrame && Color() != clNone;
-    DrawBorder(dc, TRect(0, 0, Width(), Height()), Color(), inner ? TInnerLine::Yes : TInnerLine::No, FBorderColor);
+    DrawBorder(dc, TRect(0, 0, Width(), Height()), Color(), inner ? TInnerLine::Yes : TInnerLine::No,
+               FBorderColor);
 }
 
 void TFSListBox::WndProc(TMessage& M) {

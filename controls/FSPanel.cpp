@@ -84,8 +84,8 @@ void TFSPanel::SetSkinName(const TSkinName& Value) {
     ResolveSkin();
     if (HandleAllocated())
         SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
-                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_DEFERERASE |
-                         SWP_ASYNCWINDOWPOS);
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED |
+                         SWP_DEFERERASE | SWP_ASYNCWINDOWPOS);
 }
 
 void TFSPanel::SetTransparent(bool Value) {
@@ -251,7 +251,8 @@ void TFSCustomGroupBox::Paint() {
     TRect frame = ClientRect();
     frame.Top = caption.Height() / 2;
     TClipKeeper clip(dc);
-    if (!caption.IsEmpty()) ExcludeClipRect(dc, caption.Left - 2, caption.Top, caption.Right + 2, caption.Bottom);
+    if (!caption.IsEmpty())
+        ExcludeClipRect(dc, caption.Left - 2, caption.Top, caption.Right + 2, caption.Bottom);
     if (state) {
         state->Draw(c, frame);
         clip.Restore();

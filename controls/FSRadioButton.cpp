@@ -334,7 +334,9 @@ void TFSRadioButton::Paint() {
     if (!FFadeAnimator->BeginPaint(c, client)) return;
     TSize glyph = GlyphSize();
     TAlignment align = BiDiMode != bdLeftToRight ? taLeftJustify : FAlignment;
-    auto shift = [&](int H) { return FLayout == tlTop ? 0 : FLayout == tlBottom ? Height() - H : (Height() - H) / 2; };
+    auto shift = [&](int H) {
+        return FLayout == tlTop ? 0 : FLayout == tlBottom ? Height() - H : (Height() - H) / 2;
+    };
     int left = align == taRightJustify ? client.Left : client.Right - glyph.cx;
     int top = client.Top + shift(glyph.cy);
     DrawGlyph(c, TRect(left, top, left + glyph.cx, top + glyph.cy));

@@ -6,8 +6,8 @@
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
-#include "vcl/Forms.h"
 #include "vcl/CommCtrl.h"
+#include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 
 VC_PUBLISH(TFSCustomTabControl) {}
@@ -175,7 +175,8 @@ void TFSCustomTabControl::WndProc(TMessage& M) {
         return;
     case TCM_SETIMAGELIST:
         TCustomTabControl::WndProc(M);
-        if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        if (HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         return;
     case CM_MOUSELEAVE:
         TCustomTabControl::WndProc(M);
@@ -253,7 +254,8 @@ void TFSCustomTabControl::Paint() {
     std::vector<int> order;
     for (int i = 0; i < count; ++i)
         order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](int A, int B) { return TabRect(A).Top > TabRect(B).Top; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int A, int B) { return TabRect(A).Top > TabRect(B).Top; });
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         TRect t = TabRect(*it);
         DrawTab(*it, TRect(t.Left - 2, t.Top - 2, t.Right, t.Bottom + 2), *it == selected);
@@ -382,7 +384,8 @@ void TFSTabSheet::SetHighlighted(bool Value) {
     if (!ComponentState().Contains(csLoading)) {
         if (!FPageControl) throw EInvalidOperation("Tab sheet has no page control");
         if (FPageControl->HandleAllocated() && TabIndex() >= 0)
-            SendMessage(FPageControl->Handle(), TCM_HIGHLIGHTITEM, static_cast<WPARAM>(TabIndex()), Value ? 1 : 0);
+            SendMessage(FPageControl->Handle(), TCM_HIGHLIGHTITEM, static_cast<WPARAM>(TabIndex()),
+                        Value ? 1 : 0);
     }
     FHighlighted = Value;
 }

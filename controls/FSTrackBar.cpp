@@ -307,7 +307,8 @@ void TFSVideoTrackBar::PaintCuts() {
     TRect start = CutStartRect(), end = CutEndRect();
     if (TSkinItemState* s = FCutStartPart->GetStateFor(Enabled(), FCutStartHot, FCutStartDown))
         s->Draw(Canvas(), start);
-    if (TSkinItemState* s = FCutEndPart->GetStateFor(Enabled(), FCutEndHot, FCutEndDown)) s->Draw(Canvas(), end);
+    if (TSkinItemState* s = FCutEndPart->GetStateFor(Enabled(), FCutEndHot, FCutEndDown))
+        s->Draw(Canvas(), end);
     if (FCutRangeColor == clNone || (FCutStartPos == FMin && FCutEndPos == FMax)) return;
     const TSkinItemPos& e = FCutEndPart->FPos;
     int y = e.Y + e.Height / 2;

@@ -62,7 +62,8 @@ int RowLeft(int W, int B, int N, int Space) {
 }
 } // namespace
 
-TConfigRead ReadMsgBoxConfig(const std::string& FileName, TMsgBoxLayout& L, bool& HasFontColor, TColor& FontColor) {
+TConfigRead ReadMsgBoxConfig(const std::string& FileName, TMsgBoxLayout& L, bool& HasFontColor,
+                             TColor& FontColor) {
     HasFontColor = false;
     if (!WideFileExists(FileName)) return TConfigRead::Missing;
     std::unique_ptr<xmlDoc, TXmlDocFree> doc(
@@ -82,22 +83,23 @@ TConfigRead ReadMsgBoxConfig(const std::string& FileName, TMsgBoxLayout& L, bool
         struct {
             const char* Name;
             int* Field;
-        } fields[] = {{"FormWidth", &L.FormWidth},   {"FormHeight", &L.FormHeight},
-                      {"BtnWidth", &L.BtnWidth},     {"BtnHeight", &L.BtnHeight},
-                      {"BtnSpace", &L.BtnSpace},     {"BtnBottomOffset", &L.BtnBottomOffset},
-                      {"ListWidth", &L.ListWidth},   {"ListHeight", &L.ListHeight},
-                      {"ListTop", &L.ListTop},       {"ListBottomOffset", &L.ListBottomOffset},
-                      {"IconWidth", &L.IconWidth},   {"IconHeight", &L.IconHeight},
-                      {"IconTop", &L.IconTop},       {"IconLeft", &L.IconLeft},
-                      {"InfoWidth", &L.InfoWidth},   {"InfoHeight", &L.InfoHeight},
-                      {"InfoTop", &L.InfoTop},       {"InfoLeft", &L.InfoLeft}};
+        } fields[] = {{"FormWidth", &L.FormWidth}, {"FormHeight", &L.FormHeight},
+                      {"BtnWidth", &L.BtnWidth},   {"BtnHeight", &L.BtnHeight},
+                      {"BtnSpace", &L.BtnSpace},   {"BtnBottomOffset", &L.BtnBottomOffset},
+                      {"ListWidth", &L.ListWidth}, {"ListHeight", &L.ListHeight},
+                      {"ListTop", &L.ListTop},     {"ListBottomOffset", &L.ListBottomOffset},
+                      {"IconWidth", &L.IconWidth}, {"IconHeight", &L.IconHeight},
+                      {"IconTop", &L.IconTop},     {"IconLeft", &L.IconLeft},
+                      {"InfoWidth", &L.InfoWidth}, {"InfoHeight", &L.InfoHeight},
+                      {"InfoTop", &L.InfoTop},     {"InfoLeft", &L.InfoLeft}};
         for (auto& f : fields)
             IntAttr(item, f.Name, *f.Field);
     }
     return TConfigRead::Read;
 }
 
-TMsgBoxForm::TMsgBoxForm(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style, TStrings* Files)
+TMsgBoxForm::TMsgBoxForm(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style,
+                         TStrings* Files)
     : TSkinForm(nullptr), FText(Text), FCaption(Caption), FFiles(Files), FStyle(Style) {
     BuildComponents();
     OnCreate = MakeEvent<&TMsgBoxForm::FormCreate>(this);
@@ -187,7 +189,8 @@ void TMsgBoxForm::SetTexts() {
     struct {
         TFSButton* Button;
         const char* Id;
-    } texts[] = {{btnOk, "INF_BtnOk"}, {btnYes, "INF_BtnYes"}, {btnNo, "INF_BtnNo"}, {btnCancel, "INF_BtnCancel"}};
+    } texts[] = {
+        {btnOk, "INF_BtnOk"}, {btnYes, "INF_BtnYes"}, {btnNo, "INF_BtnNo"}, {btnCancel, "INF_BtnCancel"}};
     for (auto& t : texts) {
         std::string s = GetLangString(t.Id);
         if (!s.empty()) t.Button->SetCaption(s);
@@ -276,8 +279,9 @@ void TMsgBoxForm::ApplyLayout() {
 // the buttons off, so the form grows until they show whole.
 void TMsgBoxForm::KeepButtonsInside() {
     int lowest = 0;
-    for (TControl* c : {static_cast<TControl*>(btnOk), static_cast<TControl*>(btnYes), static_cast<TControl*>(btnNo),
-                        static_cast<TControl*>(btnCancel), static_cast<TControl*>(lbFileList)})
+    for (TControl* c :
+         {static_cast<TControl*>(btnOk), static_cast<TControl*>(btnYes), static_cast<TControl*>(btnNo),
+          static_cast<TControl*>(btnCancel), static_cast<TControl*>(lbFileList)})
         if (c->Visible()) lowest = std::max(lowest, c->Top() + c->Height());
     constexpr int Margin = 4;
     if (lowest + Margin > ClientHeight()) SetClientHeight(lowest + Margin);
@@ -364,7 +368,8 @@ TMsgBoxForm* CurrentMsgBox() {
     return GCurrentBox;
 }
 
-TMsgBoxForm* CreateMsgBox(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style, TStrings* Files) {
+TMsgBoxForm* CreateMsgBox(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style,
+                          TStrings* Files) {
     auto* box = new TMsgBoxForm(Caption, Text, Style, Style == 8 ? Files : nullptr);
     box->DoCreate();
     return box;

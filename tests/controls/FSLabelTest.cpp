@@ -21,8 +21,9 @@ protected:
         Dir = fs::temp_directory_path() / ("fslabel-" + std::to_string(::getpid()));
         fs::create_directories(Dir);
         Script = Dir / "opener.sh";
-        std::ofstream(Script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << (Dir / "opened").string() << ".tmp\"\nmv \""
-                              << (Dir / "opened").string() << ".tmp\" \"" << (Dir / "opened").string() << "\"\n";
+        std::ofstream(Script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << (Dir / "opened").string()
+                              << ".tmp\"\nmv \"" << (Dir / "opened").string() << ".tmp\" \""
+                              << (Dir / "opened").string() << "\"\n";
         fs::permissions(Script, fs::perms::owner_all);
         SetShellOpenProgram(Script.string());
     }

@@ -16,8 +16,12 @@ public:
     void TrackUp(TObject*) { Log.push_back("TrackUp"); }
     void CutDown(TObject*) { Log.push_back("CutDown"); }
     void CutUp(TObject*) { Log.push_back("CutUp"); }
-    void CutChanging(TFSVideoTrackBar*, TCutPointer P) { Log.push_back(P == cpCutStart ? "StartChanging" : "EndChanging"); }
-    void CutChange(TFSVideoTrackBar*, TCutPointer P) { Log.push_back(P == cpCutStart ? "StartChange" : "EndChange"); }
+    void CutChanging(TFSVideoTrackBar*, TCutPointer P) {
+        Log.push_back(P == cpCutStart ? "StartChanging" : "EndChanging");
+    }
+    void CutChange(TFSVideoTrackBar*, TCutPointer P) {
+        Log.push_back(P == cpCutStart ? "StartChange" : "EndChange");
+    }
     std::vector<int> Ticks;
     bool Tick(TFSVideoTrackBar*, const TPoint&, int, int Index) {
         Ticks.push_back(Index);
@@ -72,7 +76,8 @@ TEST_F(TrackBarTest, CutAndRangeRules) {
     EXPECT_EQ(bar.Position(), 20);
     bar.SetCutStartPos(30);
     EXPECT_EQ(bar.Position(), 30);
-    EXPECT_EQ(r.Log, (Log{"Changing", "Changing", "StartChanging"})) << "Position follows before the cut event";
+    EXPECT_EQ(r.Log, (Log{"Changing", "Changing", "StartChanging"}))
+        << "Position follows before the cut event";
     r.Log.clear();
     bar.SetPosition(30);
     EXPECT_TRUE(r.Log.empty()) << "the current value fires nothing";

@@ -68,11 +68,16 @@ TEST_F(MsgBoxTest, EachStyleShowsItsButtonsAndIcon) {
         const char* Buttons;
         const char* Icon; // "" hidden
     } cases[] = {
-        {0, "btnOk", "IconInfo(0)"},     {7, "btnOk", "IconInfo(0)"},
-        {64, "btnOk", "IconInfo(0)"},    {1, "btnOk,btnCancel", "IconQuest(0)"},
-        {2, "btnYes,btnNo,btnCancel", "IconQuest(0)"}, {3, "btnYes,btnNo", "IconInfo(0)"},
-        {6, "btnOk", "IconError(0)"},    {8, "btnOk,list", ""},
-        {9, "btnOk", "IconWarning(0)"},  {4, "", "IconInfo(0)"},
+        {0, "btnOk", "IconInfo(0)"},
+        {7, "btnOk", "IconInfo(0)"},
+        {64, "btnOk", "IconInfo(0)"},
+        {1, "btnOk,btnCancel", "IconQuest(0)"},
+        {2, "btnYes,btnNo,btnCancel", "IconQuest(0)"},
+        {3, "btnYes,btnNo", "IconInfo(0)"},
+        {6, "btnOk", "IconError(0)"},
+        {8, "btnOk,list", ""},
+        {9, "btnOk", "IconWarning(0)"},
+        {4, "", "IconInfo(0)"},
     };
     for (const TCase& c : cases) {
         std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("Title", "Text", c.Style));
@@ -106,8 +111,8 @@ TEST_F(MsgBoxTest, KeysAndClicksGiveTheButtonsResults) {
         const char* Action; // "enter", "escape", or a button to click
         int Result;
     } cases[] = {
-        {0, "enter", mrOk}, {1, "escape", mrCancel}, {1, "enter", mrOk},   {2, "btnNo", mrNo},
-        {2, "escape", mrCancel}, {3, "enter", mrYes}, {3, "btnNo", mrNo}, {8, "enter", mrOk},
+        {0, "enter", mrOk},      {1, "escape", mrCancel}, {1, "enter", mrOk}, {2, "btnNo", mrNo},
+        {2, "escape", mrCancel}, {3, "enter", mrYes},     {3, "btnNo", mrNo}, {8, "enter", mrOk},
     };
     for (const TCase& c : cases) {
         TStringList files;

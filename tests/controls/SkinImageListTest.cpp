@@ -13,8 +13,8 @@ void WriteSkin(const fs::path& Dir, int Slices, int Size) {
     std::ofstream f(Dir / "Lists.xml");
     f << "<?xml version=\"1.0\"?><Skin><Item name=\"Glyphs\"><Graphic Name=\"Icons.png\"/>";
     for (int i = 0; i < Slices; ++i)
-        f << "<Slice Id=\"g" << i << "\" Left=\"" << i * 32 << "\" Top=\"0\" Width=\"" << Size << "\" Height=\"" << Size
-          << "\"/>";
+        f << "<Slice Id=\"g" << i << "\" Left=\"" << i * 32 << "\" Top=\"0\" Width=\"" << Size
+          << "\" Height=\"" << Size << "\"/>";
     f << "</Item></Skin>";
 }
 } // namespace
