@@ -1,5 +1,6 @@
 #include "controls/FSButton.h"
 
+#include "controls/SkinLookup.h"
 #include "skin/BitmapUtils.h"
 #include "skin/GPGraphic.h"
 #include "skin/SkinItem.h"
@@ -16,6 +17,7 @@ VC_PUBLISH(TFSButton) {
     P.Prop("Alignment", &TFSButton::Alignment, &TFSButton::SetAlignment).Default(taCenter);
     P.Prop("Cancel", &TFSButton::Cancel, &TFSButton::SetCancel).Default(0);
     P.Prop("Default", &TFSButton::Default, &TFSButton::SetDefault).Default(0);
+    P.Prop("Glyph", &TFSButton::Glyph, &TFSButton::SetGlyph);
     P.Prop("ModalResult", &TFSButton::ModalResult, &TFSButton::SetModalResult).Default(0);
     P.Prop("Layout", &TFSButton::Layout, &TFSButton::SetLayout).Default(blGlyphLeft);
     P.Prop("DownOffset", &TFSButton::DownOffset, &TFSButton::SetDownOffset).Default(1);
@@ -73,7 +75,8 @@ void TFSCustomButton::Loaded() {
 }
 
 void TFSCustomButton::ResolveSkin() {
-    if (FSkin.Resolve()) {
+    if (!FSkin.Resolve()) LogMissingSkin(this, SkinName());
+    if (FSkin.Part) {
         FSkin.ApplyToControl(this);
         // The skin decides transparency, whatever the form stored.
         SetTransparent(FSkin.Part->IsTransparent());
@@ -83,7 +86,7 @@ void TFSCustomButton::ResolveSkin() {
 }
 
 void TFSCustomButton::ResolveGlyphSkin() {
-    FGlyphSkin.Resolve();
+    if (!FGlyphSkin.Resolve()) LogMissingSkin(this, GlyphSkinName());
     FGlyphSkin.ApplyToControl(this);
     Invalidate();
 }
@@ -136,29 +139,28 @@ void TFSCustomButton::SetDefault(bool Value) {
 void TFSCustomButton::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value) {
-        ControlStyle.Exclude(csOpaque);
-        ControlStyle.Include(csParentBackground);
-    } else {
-        ControlStyle.Include(csOpaque);
-        ControlStyle.Exclude(csParentBackground);
-    }
+    SetSeeThroughStyle(this, Value);
     Invalidate();
 }
 
-void TFSCustomButton::SetGlyph(TPicture* Value) {
+void AssignGlyph(std::unique_ptr<TPicture>& Glyph, TPicture* Value, TNotifyEvent OnChange, bool Designing) {
     if (Value && Value->Graphic() && !Value->Graphic()->Empty()) {
-        if (!FGlyph) {
-            FGlyph = std::make_unique<TPicture>();
-            FGlyph->OnChange = MakeEvent<&TFSCustomButton::GlyphChanged>(this);
+        if (!Glyph) {
+            Glyph = std::make_unique<TPicture>();
+            Glyph->OnChange = OnChange;
         }
-        FGlyph->Assign(Value);
+        Glyph->Assign(Value);
         return;
     }
-    if (FGlyph) {
-        FGlyph->SetGraphic(nullptr);
-        if (!ComponentState().Contains(csDesigning)) FGlyph.reset();
+    if (Glyph) {
+        Glyph->SetGraphic(nullptr);
+        if (!Designing) Glyph.reset();
     }
+}
+
+void TFSCustomButton::SetGlyph(TPicture* Value) {
+    AssignGlyph(FGlyph, Value, MakeEvent<&TFSCustomButton::GlyphChanged>(this),
+                ComponentState().Contains(csDesigning));
     Invalidate();
 }
 
@@ -274,7 +276,7 @@ void TFSCustomButton::WndProc(TMessage& M) {
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
         // Only our own enter and leave; a child's arrive with the child as sender.
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TCustomControl::WndProc(M);
         if (!own) return;
         FMouseOver = M.Msg == CM_MOUSEENTER;
@@ -296,8 +298,7 @@ void TFSCustomButton::WndProc(TMessage& M) {
             return;
         }
         if (FTransparent) {
-            if (!(DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
-                PaintParentBackground(this, reinterpret_cast<HDC>(M.WParam));
+            EraseSeeThrough(this, M);
             M.Result = 1;
             return;
         }

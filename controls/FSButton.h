@@ -25,6 +25,10 @@ TSize ButtonGlyphSize(TPicture* Glyph, TSkinItemPart* GlyphPart);
 // there is no picture to draw.
 bool DrawPictureGlyph(TCanvas* Canvas, TPicture* Glyph, const TRect& Rect, bool Enabled);
 
+// Assigns a glyph picture: a non-empty one is copied (the picture made first when missing, its
+// change bound to OnChange); anything else empties the picture and, outside design time, frees it.
+void AssignGlyph(std::unique_ptr<TPicture>& Glyph, TPicture* Value, TNotifyEvent OnChange, bool Designing);
+
 class TFSCustomButton : public TCustomControl {
     VC_CLASS(TFSCustomButton, TCustomControl)
 public:

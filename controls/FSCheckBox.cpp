@@ -1,5 +1,6 @@
 #include "controls/FSCheckBox.h"
 
+#include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -39,7 +40,7 @@ void TFSCheckBox::SetSkinName(const TSkinName& Value) {
 }
 
 void TFSCheckBox::ResolveSkin() {
-    FItem = SkinEngine ? SkinEngine->FindItem(FItemName) : nullptr;
+    FItem = FindControlSkinItem(this, FItemName);
     if (FItem)
         if (TSkinItemPart* p = FItem->FindPartById(0)) p->ApplyToControl(this);
     AdjustBounds();
@@ -220,7 +221,7 @@ void TFSCheckBox::WndProc(TMessage& M) {
         return;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TCustomControl::WndProc(M);
         if (own) FMouseOver = M.Msg == CM_MOUSEENTER;
         if (own && Enabled()) Invalidate();
@@ -247,8 +248,7 @@ void TFSCheckBox::WndProc(TMessage& M) {
         return;
     case WM_ERASEBKGND:
         if (FTransparent) {
-            if (!(DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
-                PaintParentBackground(this, reinterpret_cast<HDC>(M.WParam));
+            EraseSeeThrough(this, M);
             M.Result = 1;
             return;
         }

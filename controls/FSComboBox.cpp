@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
+#include "skin/NCScrollBar.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -17,11 +19,35 @@ VC_PUBLISH(TFSComboBox) {
 }
 
 TFSCustomComboBox::TFSCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
+    FListScrollBar = std::make_unique<TNCScrollBar>(this, SkinEngine);
     ResolveSkin();
 }
 
 TFSCustomComboBox::~TFSCustomComboBox() {
     FAnimator.reset();
+    FListScrollBar.reset();
+}
+
+void TFSCustomComboBox::SetEnableResizing(bool Value) {
+    if (Value == FEnableResizing) return;
+    FEnableResizing = Value;
+    FListScrollBar->SetAddSizeGrid(Value);
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TFSCustomComboBox::CreateParams(TCreateParams& Params) {
+    TCustomComboBox::CreateParams(Params);
+    if (FEnableResizing) Params.Style |= CBS_NOINTEGRALHEIGHT | CBS_DISABLENOSCROLL;
+    Params.WindowClassStyle |= CS_PARENTDC;
+}
+
+void TFSCustomComboBox::CreateWnd() {
+    TCustomComboBox::CreateWnd();
+    // The drop-down list draws its scroll bars from the skin.
+    if (ListHandle() && Style() != csSimple) {
+        FListScrollBar->SetAddSizeGrid(FEnableResizing);
+        FListScrollBar->AttachWindow(ListHandle(), TTrackThumb::Yes);
+    }
 }
 
 void TFSCustomComboBox::SetSkinName(const TSkinName& Value) {
@@ -32,7 +58,7 @@ void TFSCustomComboBox::SetSkinName(const TSkinName& Value) {
 }
 
 void TFSCustomComboBox::ResolveSkin() {
-    FItem = SkinEngine ? SkinEngine->FindItem(FItemName) : nullptr;
+    FItem = FindControlSkinItem(this, FItemName);
     TSkinItemPart* part = FItem ? FItem->FindPartById(0) : nullptr;
     FFramePart = false;
     if (part && FItem->GetPartCount() >= 3 && part->GetStateCount() > 2 && SameText(part->FName, "Button")) {
@@ -55,14 +81,8 @@ void TFSCustomComboBox::ResolveSkin() {
 void TFSCustomComboBox::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value) {
-        ControlStyle.Exclude(csOpaque);
-        ControlStyle.Include(csParentBackground);
-        if (FItem) DoubleBuffered = true;
-    } else {
-        ControlStyle.Include(csOpaque);
-        ControlStyle.Exclude(csParentBackground);
-    }
+    SetSeeThroughStyle(this, Value);
+    if (Value && FItem) DoubleBuffered = true;
     Invalidate();
 }
 
@@ -258,11 +278,32 @@ void TFSCustomComboBox::PaintSkin() {
     FAnimator->EndPaint(true);
 }
 
+LRESULT TFSCustomComboBox::EditColor(HDC DC) {
+    if (Color() != clNone) return ControlColorAnswer(this, DC);
+    // No colour of its own: the skin face shows behind the edit's text.
+    RECT er{};
+    GetWindowRect(EditHandle(), &er);
+    TPoint at = ScreenToClient(TPoint(er.Left, er.Top));
+    int saved = SaveDC(DC);
+    SetViewportOrgEx(DC, -at.X, -at.Y, nullptr);
+    TRect field = SelectionRect();
+    IntersectClipRect(DC, field.Left, field.Top, field.Right, field.Bottom);
+    if (TSkinItemState* face = FaceState()) {
+        TCanvas canvas;
+        canvas.SetHandle(DC);
+        face->Draw(&canvas, ClientRect());
+        canvas.SetHandle(nullptr);
+    }
+    RestoreDC(DC, saved);
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, ColorToRGB(Font()->Color()));
+    return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+}
+
 void TFSCustomComboBox::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_ERASEBKGND:
-        if (FTransparent && !(DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
-            PaintParentBackground(this, reinterpret_cast<HDC>(M.WParam));
+        if (FTransparent) EraseSeeThrough(this, M);
         if (FItem && FaceState()) {
             M.Result = 1;
             return;
@@ -285,6 +326,27 @@ void TFSCustomComboBox::WndProc(TMessage& M) {
         TCustomComboBox::WndProc(M);
         ResolveSkin();
         return;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+        if (FItem && M.LParam == reinterpret_cast<LPARAM>(EditHandle())) {
+            M.Result = EditColor(reinterpret_cast<HDC>(M.WParam));
+            return;
+        }
+        break;
+    case WM_MOUSEWHEEL:
+        // A closed combo moves its selection by one item per notch, as a pick from the list.
+        if (!DroppedDown() && Enabled() && Items()->Count() > 0) {
+            int notches = GET_WHEEL_DELTA_WPARAM(M.WParam) / WHEEL_DELTA;
+            int index = std::clamp(ItemIndex() - notches, 0, Items()->Count() - 1);
+            if (notches != 0 && index != ItemIndex()) {
+                SetItemIndex(index);
+                Click();
+                Select();
+            }
+            M.Result = 0;
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -11,6 +11,7 @@
 class TSkinItem;
 class TSkinItemState;
 class TSkinFadeAnimator;
+class TNCScrollBar;
 
 class TFSCustomComboBox : public TCustomComboBox {
     VC_CLASS(TFSCustomComboBox, TCustomComboBox)
@@ -27,6 +28,10 @@ public:
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
     bool AutoCloseUp = false;
+    // The drop-down list gets a size grip and a scroll bar that stays visible.
+    bool EnableResizing() const { return FEnableResizing; }
+    void SetEnableResizing(bool Value);
+    TNCScrollBar* ListScrollBar() const { return FListScrollBar.get(); }
 
     TSkinItem* SkinItem() const { return FItem; }
     int FacePartId() const { return FFramePart ? 2 : 0; }
@@ -48,12 +53,15 @@ protected:
     void KeyPress(char& Key) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void PaintWindow(HDC DC) override;
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
 
 private:
     void ResolveSkin();
     void SetHot(bool Value);
     void PaintSkin();
     bool ListStyle() const;
+    LRESULT EditColor(HDC DC);
 
     TSkinItem* FItem = nullptr; // the engine's
     std::string FItemName = DefaultSkinItem;
@@ -66,6 +74,8 @@ private:
     std::string FFilter;
     TControlCanvas FSkinCanvas{this};
     std::unique_ptr<TSkinFadeAnimator> FAnimator;
+    std::unique_ptr<TNCScrollBar> FListScrollBar;
+    bool FEnableResizing = false;
 };
 
 class TFSComboBox : public TFSCustomComboBox {

@@ -1,5 +1,6 @@
 #include "controls/FSEdit.h"
 
+#include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -36,7 +37,7 @@ void TFSCustomEdit::SetSkinName(const TSkinName& Value) {
 
 void TFSCustomEdit::ResolveSkin() {
     TSkinItem* old = FItem;
-    FItem = SkinEngine ? SkinEngine->FindItem(FItemName) : nullptr;
+    FItem = FindControlSkinItem(this, FItemName);
     TSkinItemPart* part = FItem ? FItem->FindPartById(0) : nullptr;
     FFramePart = false;
     if (part && FItem->GetPartCount() >= 3 && part->GetStateCount() > 2 && SameText(part->FName, "Button")) {
@@ -84,14 +85,8 @@ void TFSCustomEdit::SetNumberOnly(bool Value) {
 void TFSCustomEdit::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value) {
-        ControlStyle.Exclude(csOpaque);
-        ControlStyle.Include(csParentBackground);
-        DoubleBuffered = true;
-    } else {
-        ControlStyle.Include(csOpaque);
-        ControlStyle.Exclude(csParentBackground);
-    }
+    SetSeeThroughStyle(this, Value);
+    if (Value) DoubleBuffered = true;
     Invalidate();
 }
 
@@ -160,6 +155,13 @@ void TFSCustomEdit::DrawFrameAndButton(TCanvas* Canvas, const TRect& R) {
     PaintButton(Canvas, R);
 }
 
+void TFSCustomEdit::PaintWindow(HDC DC) {
+    TCustomEdit::PaintWindow(DC);
+    // In button mode the edit shows a focus rectangle instead of a caret.
+    if (FButtonModeFlag && BorderStyle() == bsSingle && Focused() && IsFocusVisible(Handle()))
+        DrawFocusRectDC(DC, ClientRect());
+}
+
 void TFSCustomEdit::NCPaint(HRGN Region) {
     RECT wr;
     GetWindowRect(Handle(), &wr);
@@ -185,7 +187,27 @@ void TFSCustomEdit::NCPaint(HRGN Region) {
 }
 
 LRESULT TFSCustomEdit::ControlColor(HDC DC) {
-    if (FTransparent && BorderStyle() != bsSingle) PaintParentBackground(this, DC);
+    if (FItem && BorderStyle() == bsSingle && Ctl3D()) {
+        // The inside of the frame image shows behind the text: the frame is drawn in window
+        // coordinates, clipped to the client area.
+        int saved = SaveDC(DC);
+        POINT old;
+        SetViewportOrgEx(DC, -FBorderWidth, -FBorderHeight, &old);
+        PaintParentBackground(this, DC);
+        TRect client;
+        GetClientRectInWindow(Handle(), client);
+        IntersectClipRect(DC, client.Left, client.Top, client.Right, client.Bottom);
+        RECT wr;
+        GetWindowRect(Handle(), &wr);
+        TCanvas canvas;
+        canvas.SetHandle(DC);
+        DrawFrameAndButton(&canvas, TRect(0, 0, wr.Right - wr.Left, wr.Bottom - wr.Top));
+        canvas.SetHandle(nullptr);
+        SetViewportOrgEx(DC, old.X, old.Y, nullptr);
+        RestoreDC(DC, saved);
+    } else if (FTransparent && BorderStyle() != bsSingle) {
+        PaintParentBackground(this, DC);
+    }
     SetTextColor(DC, ColorToRGB(Font()->Color()));
     SetBkMode(DC, TRANSPARENT);
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
@@ -206,6 +228,14 @@ void TFSCustomEdit::WndProc(TMessage& M) {
         TCustomEdit::WndProc(M);
         NCPaint(reinterpret_cast<HRGN>(M.WParam));
         return;
+    case WM_PAINT: {
+        // The window paints through PaintWindow, so that the focus cue can follow.
+        bool custom = ControlState.Contains(csCustomPaint);
+        ControlState.Include(csCustomPaint);
+        TCustomEdit::WndProc(M);
+        if (!custom) ControlState.Exclude(csCustomPaint);
+        return;
+    }
     case WM_ERASEBKGND:
         if (FItem) {
             M.Result = 1;
@@ -239,7 +269,7 @@ void TFSCustomEdit::WndProc(TMessage& M) {
         return;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TCustomEdit::WndProc(M);
         if (own && FMouseOver != (M.Msg == CM_MOUSEENTER)) {
             FMouseOver = M.Msg == CM_MOUSEENTER;

@@ -48,6 +48,7 @@ protected:
     void CreateWnd() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Resize() override;
+    void PaintWindow(HDC DC) override;
     // A subclass's constructor names its own item.
     void SetItemName(const std::string& Name);
     bool SkinNameStoredAgainst(const char* Default) const { return FItemName != Default; }

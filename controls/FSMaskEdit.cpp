@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rtl/ScopeGuard.h"
+#include "vcl/StdWindowsInternal.h"
 
 VC_PUBLISH(TFSCustomMaskEdit) {}
 
@@ -13,25 +14,6 @@ VC_PUBLISH(TFSMaskEdit) {
     P.Prop("EditMask", &TFSMaskEdit::EditMask, &TFSMaskEdit::SetEditMask).NoDefault();
     P.Prop("Text", &TFSMaskEdit::Text, &TFSMaskEdit::SetMaskedText).NoDefault();
 }
-
-namespace {
-std::u16string ReadClipboardText(HWND Wnd) {
-    std::u16string out;
-    if (!OpenClipboard(Wnd)) return out;
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        size_t units = GlobalSize(h) / sizeof(char16_t);
-        if (auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
-            size_t n = 0;
-            while (n < units && p[n])
-                ++n;
-            out.assign(p, n);
-            GlobalUnlock(h);
-        }
-    }
-    CloseClipboard();
-    return out;
-}
-} // namespace
 
 TFSCustomMaskEdit::TFSCustomMaskEdit(TComponent* AOwner) : TFSCustomEdit(AOwner) {}
 
@@ -273,7 +255,7 @@ void TFSCustomMaskEdit::KeyPress(char& Key) {
 void TFSCustomMaskEdit::Paste() {
     int s = 0, e = 0;
     GetSel(s, e);
-    TMaskEditResult r = FMask.Paste(EditText16(), {s, e}, ReadClipboardText(Handle()));
+    TMaskEditResult r = FMask.Paste(EditText16(), {s, e}, ClipboardText(Handle()));
     if (r.Typed == TMaskTyped::Refused) MessageBeep(0);
     Apply(r);
 }

@@ -1,7 +1,9 @@
 #include "controls/FSSkinButton.h"
 
+#include "controls/SkinLookup.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinItem.h"
+#include "vcl/ActnList.h"
 
 VC_PUBLISH(TFSSkinButton) {
     P.Prop("SkinName", &TFSSkinButton::SkinName, &TFSSkinButton::SetSkinName).NoDefault();
@@ -17,6 +19,7 @@ VC_PUBLISH(TFSSkinButton) {
     P.Prop("DownOffset", &TFSSkinButton::DownOffset, &TFSSkinButton::SetDownOffset).Default(1);
     P.Prop("ThemedFrame", &TFSSkinButton::ThemedFrame, &TFSSkinButton::SetThemedFrame).Default(0);
     P.Prop("WordWrap", &TFSSkinButton::WordWrap, &TFSSkinButton::SetWordWrap).Default(0);
+    P.Prop("Glyph", &TFSSkinButton::Glyph, &TFSSkinButton::SetGlyph);
 }
 
 VC_PUBLISH(TAssociateSkinButton) {
@@ -92,7 +95,8 @@ void TFSSkinButton::SetGlyphSkinName(const TSkinName& Value) {
 }
 
 void TFSSkinButton::ResolveSkin() {
-    if (TSkinItemPart* p = FSkin.Resolve()) {
+    if (!FSkin.Resolve()) LogMissingSkin(this, SkinName());
+    if (TSkinItemPart* p = FSkin.Part) {
         FSkin.ApplyToControl(this);
         if (p->FFillMode == fmNone) FFaceStretched = false;
         if (p->FFillMode == fmStretch) FFaceStretched = true;
@@ -102,7 +106,8 @@ void TFSSkinButton::ResolveSkin() {
 }
 
 void TFSSkinButton::ResolveGlyphSkin() {
-    if (TSkinItemPart* p = FGlyphSkin.Resolve()) {
+    if (!FGlyphSkin.Resolve()) LogMissingSkin(this, GlyphSkinName());
+    if (TSkinItemPart* p = FGlyphSkin.Part) {
         FGlyphSkin.ApplyToControl(this);
         if (p->FFillMode == fmNone) FStretch = false;
         if (p->FFillMode == fmStretch) FStretch = true;
@@ -117,18 +122,8 @@ void TFSSkinButton::Loaded() {
 }
 
 void TFSSkinButton::SetGlyph(TPicture* Value) {
-    if (Value && Value->Graphic() && !Value->Graphic()->Empty()) {
-        if (!FGlyph) {
-            FGlyph = std::make_unique<TPicture>();
-            FGlyph->OnChange = MakeEvent<&TFSSkinButton::GlyphChanged>(this);
-        }
-        FGlyph->Assign(Value);
-        return;
-    }
-    if (FGlyph) {
-        FGlyph->SetGraphic(nullptr);
-        if (!ComponentState().Contains(csDesigning)) FGlyph.reset();
-    }
+    AssignGlyph(FGlyph, Value, MakeEvent<&TFSSkinButton::GlyphChanged>(this),
+                ComponentState().Contains(csDesigning));
     Invalidate();
 }
 
@@ -262,6 +257,7 @@ void TFSSkinButton::WndProc(TMessage& M) {
             if (sender->Down() && FDown) {
                 FDown = false;
                 SetState(bsUp);
+                if (auto* action = dynamic_cast<TCustomAction*>(Action())) action->SetChecked(false);
             }
             FAllowAllUp = sender->AllowAllUp();
         }
@@ -269,7 +265,7 @@ void TFSSkinButton::WndProc(TMessage& M) {
     }
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TGraphicControl::WndProc(M);
         if (own) SetHot(M.Msg == CM_MOUSEENTER);
         return;
@@ -380,7 +376,10 @@ TAssociateSkinButton::~TAssociateSkinButton() {
 
 void TAssociateSkinButton::SetSkinName(const TSkinName& Value) {
     FSkin.SetSkinName(Value);
-    if (FSkin.Resolve()) FSkin.ApplyToControl(this);
+    if (FSkin.Resolve())
+        FSkin.ApplyToControl(this);
+    else
+        LogMissingSkin(this, SkinName());
     Invalidate();
 }
 
@@ -472,7 +471,7 @@ void TAssociateSkinButton::MouseUp(TMouseButton Button, TShiftState Shift, int X
 
 void TAssociateSkinButton::WndProc(TMessage& M) {
     if (M.Msg == CM_MOUSEENTER || M.Msg == CM_MOUSELEAVE) {
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         TGraphicControl::WndProc(M);
         if (!own) return;
         SetHot(M.Msg == CM_MOUSEENTER);

@@ -264,6 +264,14 @@ void TFSCustomSpinEdit::WndProc(TMessage& M) {
         TFSCustomEdit::WndProc(M);
         SetValue(TextValue(FMaxValue));
         return;
+    case WM_MOUSEWHEEL: {
+        // Each notch of the wheel is one step of the arrows.
+        int notches = GET_WHEEL_DELTA_WPARAM(M.WParam) / WHEEL_DELTA;
+        for (int i = 0; i < (notches < 0 ? -notches : notches); ++i)
+            Step(notches > 0 ? TSpinArrow::Up : TSpinArrow::Down);
+        M.Result = 0;
+        return;
+    }
     default:
         break;
     }

@@ -2,9 +2,11 @@
 target_sources(controls PRIVATE
   EditMask.cpp
   FSButton.cpp
+  FSButtonEdit.cpp
   FSCheckBox.cpp
   FSComboBox.cpp
   FSEdit.cpp
   FSMaskEdit.cpp
   FSSkinButton.cpp
-  FSSpinEdit.cpp)
+  FSSpinEdit.cpp
+  SkinLookup.cpp)

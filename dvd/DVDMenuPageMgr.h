@@ -7,9 +7,13 @@
 #include "foundation/FSClasses.h"
 #include "rtl/StringList.h"
 
+namespace engine {
 class TMediaTask;
+}
 
 namespace dvd {
+
+using engine::TMediaTask;
 
 // One title of the DVD.
 class TDVDMenuTask : public TObject {

@@ -1,33 +1,72 @@
-// A generated 1280x720, 30-second H.264 + AAC clip converted to MP4 (H.264 2 Mbit/s, AAC
-// 128 kbit/s) and to AVI (MPEG-4 2 Mbit/s, MP3 128 kbit/s) by the batch library and by the
-// ffmpeg program with the same codec settings, side by side; then eight tasks under a limit of
-// eight against one task through the scheduler. Prints the throughput ratios at the end.
+// Conversions through the engine's scheduler against the ffmpeg program with the same codec
+// settings, on the same generated clips in one run:
+//   - one 1080p clip to MP4 (H.264, AAC) and to AVI (MPEG-4, MP3);
+//   - eight different 720p clips at a parallel limit of 1 against ffmpeg run one after another,
+//     and at a limit of the processor count against eight ffmpeg processes at once;
+//   - one 1080i MPEG-2 clip, which the engine deinterlaces, against ffmpeg with yadif.
+// Each side runs as a process of its own (ours is this program started with --ours), so wall
+// time, processor time and peak memory are measured the same way for both. Prints the ratios
+// ours / ffmpeg at the end; the memory of eight at once is ours against the eight ffmpeg
+// processes together.
 #include "engine/MediaParallelEncode.h"
 #include "tests/engine/batch/BatchTestUtil.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace engine;
 using namespace batchtest;
-using media::test::RunProgram;
 
 namespace {
 
-std::map<std::string, double> Seconds; // best time of each case
+constexpr int BatchClips = 8;
 
-const std::string& Clip() {
-    static const std::string path = media::test::GeneratedFile(
-        "bench-720p-30s.mp4",
-        {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=30", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=44100:duration=30", "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast",
-         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
-    return path;
+// ---- clips -----------------------------------------------------------------------------------
+
+std::string Clip1080p() {
+    return media::test::GeneratedFile(
+        "bench-1080p-10s.mp4",
+        {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=10,noise=alls=6:allf=t", "-f",
+         "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=10", "-ac", "2", "-c:v", "libx264",
+         "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
 }
+
+std::string Clip1080i() {
+    return media::test::GeneratedFile(
+        "bench-1080i-mpeg2-10s.mpg",
+        {"-f",       "lavfi", "-i",       "testsrc2=size=1920x1080:rate=25:duration=10,noise=alls=6:allf=t",
+         "-f",       "lavfi", "-i",       "sine=frequency=440:sample_rate=48000:duration=10",
+         "-ac",      "2",     "-c:v",     "mpeg2video",
+         "-b:v",     "15M",   "-flags",   "+ilme+ildct",
+         "-top",     "1",     "-pix_fmt", "yuv420p",
+         "-c:a",     "mp2",   "-b:a",     "192k",
+         "-shortest"});
+}
+
+// Eight different 720p clips: each its own hue, noise seed and tone.
+std::string Clip720p(int i) {
+    std::string n = std::to_string(i);
+    return media::test::GeneratedFile(
+        "bench-720p-" + n + ".mp4",
+        {"-f", "lavfi", "-i",
+         "testsrc2=size=1280x720:rate=30:duration=10,hue=h=" + std::to_string(i * 45) +
+             ",noise=alls=6:allf=t:all_seed=" + n,
+         "-f", "lavfi", "-i",
+         "sine=frequency=" + std::to_string(300 + 50 * i) + ":sample_rate=44100:duration=10", "-ac", "2",
+         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// ---- targets ----------------------------------------------------------------------------------
 
 struct TTarget {
     const char* Name;
@@ -36,34 +75,36 @@ struct TTarget {
     std::vector<std::string> FFmpegArgs;
 };
 
-const TTarget Targets[] = {
-    {"mp4",
-     ".mp4",
-     {"MMP4", "H264", "AAC ", 0, 0, 0, 2000000, 128000, 44100, 2},
-     {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "2000k", "-g", "30", "-pix_fmt", "yuv420p", "-c:a",
-      "aac", "-b:a", "128k", "-ar", "44100", "-ac", "2"}},
-    {"avi",
-     ".avi",
-     {"AVI ", "FMP4", "MP3 ", 0, 0, 0, 2000000, 128000, 44100, 2},
-     {"-c:v",     "mpeg4",   "-b:v", "2000k",      "-maxrate", "4000k", "-bufsize", "4000k", "-g",  "30",
-      "-pix_fmt", "yuv420p", "-c:a", "libmp3lame", "-b:a",     "128k",  "-ar",      "44100", "-ac", "2"}},
-};
+const TTarget Mp4{"mp4",
+                  ".mp4",
+                  {"MMP4", "H264", "AAC ", 0, 0, 0, 4000000, 128000, 44100, 2},
+                  {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "4000k", "-pix_fmt", "yuv420p", "-c:a",
+                   "aac", "-b:a", "128k", "-ar", "44100", "-ac", "2"}};
+const TTarget Avi{"avi",
+                  ".avi",
+                  {"AVI ", "FMP4", "MP3 ", 0, 0, 0, 4000000, 128000, 44100, 2},
+                  {"-c:v", "mpeg4", "-b:v", "4000k", "-maxrate", "8000k", "-bufsize", "8000k", "-pix_fmt",
+                   "yuv420p", "-c:a", "libmp3lame", "-b:a", "128k", "-ar", "44100", "-ac", "2"}};
 
-void Note(const std::string& key, double seconds) {
-    auto it = Seconds.find(key);
-    if (it == Seconds.end() || seconds < it->second) Seconds[key] = seconds;
+// Key frames once a second, as the engine writes them.
+std::vector<std::string> FFmpegCommand(const std::string& clip, const TTarget& t, int fps,
+                                       const std::string& out, bool deinterlace) {
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", clip};
+    if (deinterlace) argv.insert(argv.end(), {"-vf", "yadif"});
+    argv.insert(argv.end(), t.FFmpegArgs.begin(), t.FFmpegArgs.end());
+    argv.insert(argv.end(), {"-g", std::to_string(fps), out});
+    return argv;
 }
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+// ---- our side, in a process of its own ---------------------------------------------------------
 
-// Runs tasks of the clip through the scheduler and the message loop; false when one failed.
-bool RunTasks(const std::string& dir, const TTarget& target, int count, int limit) {
+// Runs the clips through the scheduler under the limit; false when one failed.
+bool RunTasks(const std::string& dir, const TTarget& target, const std::vector<std::string>& clips,
+              int limit) {
     TMediaTaskMgr mgr;
     mgr.OutputFolder = dir;
-    for (int i = 0; i < count; ++i) {
-        auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(Clip(), 0), "clip");
+    for (size_t i = 0; i < clips.size(); ++i) {
+        auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(clips[i], 0), "clip");
         t->OutputName = "ours" + std::to_string(i) + target.Ext;
         TBatchTaskItem item = MakeItem("", "", target.Encode);
         std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
@@ -89,68 +130,202 @@ bool RunTasks(const std::string& dir, const TTarget& target, int count, int limi
     return !owner.Failed;
 }
 
-void BM_Ours(benchmark::State& state, const TTarget* target) {
-    Clip();
-    std::string dir = media::test::MakeTempFolder("bench-batch");
+// The cases, by name, as both sides run them.
+struct TCase {
+    const char* Name;
+    const TTarget* Target;
+    int Limit; // 0: the processor count
+    bool Deinterlace;
+    std::vector<std::string> (*Clips)();
+};
+
+std::vector<std::string> One1080p() {
+    return {Clip1080p()};
+}
+std::vector<std::string> One1080i() {
+    return {Clip1080i()};
+}
+std::vector<std::string> Eight720p() {
+    std::vector<std::string> v;
+    for (int i = 0; i < BatchClips; ++i)
+        v.push_back(Clip720p(i));
+    return v;
+}
+
+const TCase Cases[] = {
+    {"1080p-mp4", &Mp4, 1, false, One1080p},       {"1080p-avi", &Avi, 1, false, One1080p},
+    {"720p-x8-limit1", &Mp4, 1, false, Eight720p}, {"720p-x8-limitN", &Mp4, 0, false, Eight720p},
+    {"1080i-deint-mp4", &Mp4, 1, true, One1080i},
+};
+
+int LimitOf(const TCase& c) {
+    return c.Limit > 0 ? c.Limit : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int RunOurs(const char* name) {
+    for (const TCase& c : Cases) {
+        if (std::strcmp(c.Name, name) != 0) continue;
+        WinStartup(TWinBackendKind::Headless);
+        SetMediaLibraryFolder(VC_PROGRAM_DIR);
+        std::string dir = media::test::MakeTempFolder("bench-ours");
+        bool ok = RunTasks(dir, *c.Target, c.Clips(), LimitOf(c));
+        media::test::RemoveFolder(dir);
+        WinShutdown();
+        return ok ? 0 : 1;
+    }
+    std::fprintf(stderr, "no case %s\n", name);
+    return 2;
+}
+
+// ---- measuring processes ----------------------------------------------------------------------
+
+struct TMeasure {
+    bool Ok = true;
+    double Wall = 0, Cpu = 0;
+    double PeakMB = 0; // the one process's peak, or the sum of processes running together
+};
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+pid_t Spawn(const std::vector<std::string>& argv) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> a;
+        for (const auto& s : argv)
+            a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        if (FILE* devnull = std::fopen("/dev/null", "w")) dup2(fileno(devnull), 1);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Starts groups of processes one group after another, the processes of a group at once.
+TMeasure RunGroups(const std::vector<std::vector<std::vector<std::string>>>& groups) {
+    TMeasure m;
+    double t0 = Now();
+    for (const auto& group : groups) {
+        std::vector<pid_t> pids;
+        for (const auto& argv : group)
+            pids.push_back(Spawn(argv));
+        double groupMB = 0;
+        for (pid_t pid : pids) {
+            int status = 0;
+            rusage ru{};
+            if (pid < 0 || wait4(pid, &status, 0, &ru) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                m.Ok = false;
+            m.Cpu += ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
+                     ru.ru_stime.tv_usec / 1e6;
+            groupMB += ru.ru_maxrss / 1024.0;
+        }
+        m.PeakMB = std::max(m.PeakMB, groupMB);
+    }
+    m.Wall = Now() - t0;
+    return m;
+}
+
+std::string Self;
+
+TMeasure MeasureOurs(const TCase& c) {
+    return RunGroups({{{Self, "--ours", c.Name}}});
+}
+
+TMeasure MeasureFFmpeg(const TCase& c, const std::string& dir) {
+    std::vector<std::string> clips = c.Clips();
+    int fps = c.Clips == Eight720p ? 30 : 25;
+    std::vector<std::vector<std::string>> commands;
+    for (size_t i = 0; i < clips.size(); ++i)
+        commands.push_back(FFmpegCommand(clips[i], *c.Target, fps,
+                                         dir + "/ffmpeg" + std::to_string(i) + c.Target->Ext, c.Deinterlace));
+    std::vector<std::vector<std::vector<std::string>>> groups;
+    if (c.Limit == 1) {
+        for (auto& cmd : commands)
+            groups.push_back({cmd});
+    } else {
+        groups.push_back(commands);
+    }
+    return RunGroups(groups);
+}
+
+struct TRow {
+    std::vector<TMeasure> Ours, FFmpeg;
+};
+std::map<std::string, TRow> Rows;
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One iteration runs both sides in turn, so both see the same machine.
+void BM_Case(benchmark::State& state, const TCase* c) {
+    c->Clips(); // generated before timing
+    std::string dir = media::test::MakeTempFolder("bench-ffmpeg");
+    TRow& row = Rows[c->Name];
     for (auto _ : state) {
-        double t0 = Now();
-        if (!RunTasks(dir, *target, 1, 1)) state.SkipWithError("conversion failed");
-        Note(std::string("ours-") + target->Name, Now() - t0);
+        TMeasure ours = MeasureOurs(*c);
+        TMeasure ff = MeasureFFmpeg(*c, dir);
+        if (!ours.Ok) state.SkipWithError("our conversion failed");
+        if (!ff.Ok) state.SkipWithError("ffmpeg failed");
+        row.Ours.push_back(ours);
+        row.FFmpeg.push_back(ff);
+        state.SetIterationTime(ours.Wall);
+        state.counters["wall_ratio"] = ours.Wall / ff.Wall;
+        state.counters["cpu_ratio"] = ours.Cpu / ff.Cpu;
+        state.counters["mem_MB"] = ours.PeakMB;
+        state.counters["ffmpeg_mem_MB"] = ff.PeakMB;
     }
     media::test::RemoveFolder(dir);
 }
 
-void BM_FFmpeg(benchmark::State& state, const TTarget* target) {
-    Clip();
-    std::string dir = media::test::MakeTempFolder("bench-batch");
-    for (auto _ : state) {
-        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", Clip()};
-        argv.insert(argv.end(), target->FFmpegArgs.begin(), target->FFmpegArgs.end());
-        argv.push_back(dir + "/ffmpeg" + target->Ext);
-        double t0 = Now();
-        if (!RunProgram(argv)) state.SkipWithError("ffmpeg failed");
-        Note(std::string("ffmpeg-") + target->Name, Now() - t0);
+void PrintSummary() {
+    std::printf("\n%-18s %9s %9s %7s %9s %9s %7s %9s %9s\n", "case", "wall", "ffmpeg", "ratio", "cpu",
+                "ffmpeg", "ratio", "mem MB", "ffmpeg");
+    for (const TCase& c : Cases) {
+        auto it = Rows.find(c.Name);
+        if (it == Rows.end() || it->second.Ours.empty()) continue;
+        const TRow& r = it->second;
+        auto med = [](const std::vector<TMeasure>& v, double TMeasure::*f) {
+            std::vector<double> x;
+            for (const auto& m : v)
+                x.push_back(m.*f);
+            return Median(x);
+        };
+        std::vector<double> wallRatio, cpuRatio;
+        for (size_t i = 0; i < r.Ours.size(); ++i) {
+            wallRatio.push_back(r.Ours[i].Wall / r.FFmpeg[i].Wall);
+            cpuRatio.push_back(r.Ours[i].Cpu / r.FFmpeg[i].Cpu);
+        }
+        std::printf("%-18s %8.2fs %8.2fs %7.2f %8.2fs %8.2fs %7.2f %9.0f %9.0f\n", c.Name,
+                    med(r.Ours, &TMeasure::Wall), med(r.FFmpeg, &TMeasure::Wall), Median(wallRatio),
+                    med(r.Ours, &TMeasure::Cpu), med(r.FFmpeg, &TMeasure::Cpu), Median(cpuRatio),
+                    med(r.Ours, &TMeasure::PeakMB), med(r.FFmpeg, &TMeasure::PeakMB));
     }
-    media::test::RemoveFolder(dir);
-}
-
-void BM_Parallel(benchmark::State& state) {
-    Clip();
-    int tasks = static_cast<int>(state.range(0));
-    std::string dir = media::test::MakeTempFolder("bench-batch");
-    for (auto _ : state) {
-        double t0 = Now();
-        if (!RunTasks(dir, Targets[0], tasks, tasks)) state.SkipWithError("conversion failed");
-        Note("parallel-" + std::to_string(tasks), Now() - t0);
-    }
-    media::test::RemoveFolder(dir);
+    std::printf(
+        "ratios are ours / ffmpeg (medians of the pairs); memory of the limit-N row is our one process "
+        "against the eight ffmpeg processes together; goal: every wall ratio <= 1.00\n");
 }
 
 } // namespace
 
-// Ours and ffmpeg alternate so both see the same machine.
-BENCHMARK_CAPTURE(BM_Ours, mp4, &Targets[0])->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK_CAPTURE(BM_FFmpeg, mp4, &Targets[0])->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK_CAPTURE(BM_Ours, avi, &Targets[1])->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK_CAPTURE(BM_FFmpeg, avi, &Targets[1])->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_Parallel)->Arg(1)->Arg(8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-
 int main(int argc, char** argv) {
-    WinStartup(TWinBackendKind::Headless);
-    SetMediaLibraryFolder(VC_PROGRAM_DIR);
+    if (argc == 3 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2]);
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
+    Self.assign(self, static_cast<size_t>(n));
+    for (const TCase& c : Cases)
+        benchmark::RegisterBenchmark(c.Name, BM_Case, &c)
+            ->Unit(benchmark::kSecond)
+            ->UseManualTime()
+            ->Iterations(3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* name : {"mp4", "avi"}) {
-        std::string ours = std::string("ours-") + name, ff = std::string("ffmpeg-") + name;
-        if (Seconds.count(ours) && Seconds.count(ff))
-            std::printf(
-                "%s: ours %.2f s, ffmpeg %.2f s, throughput ratio (ours / ffmpeg) %.3f (target >= 0.97)\n",
-                name, Seconds[ours], Seconds[ff], Seconds[ff] / Seconds[ours]);
-    }
-    if (Seconds.count("parallel-1") && Seconds.count("parallel-8"))
-        std::printf("8 tasks with Limit 8: %.2f s; one task: %.2f s; speed-up %.2f\n", Seconds["parallel-8"],
-                    Seconds["parallel-1"], 8 * Seconds["parallel-1"] / Seconds["parallel-8"]);
-    WinShutdown();
+    PrintSummary();
     return 0;
 }

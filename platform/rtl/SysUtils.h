@@ -50,6 +50,7 @@ VC_DECLARE_EXCEPTION(EResNotFound, Exception)
 VC_DECLARE_EXCEPTION(EPropertyError, Exception)
 VC_DECLARE_EXCEPTION(EComponentError, Exception)
 VC_DECLARE_EXCEPTION(EVariantError, Exception)
+VC_DECLARE_EXCEPTION(EIntfCastError, Exception)
 
 class EInOutError : public Exception {
 public:

@@ -497,7 +497,8 @@ void TListViewCtl::Paint(HDC DC, const RECT& Clip) {
             int total = rows.empty() ? n : static_cast<int>(rows.size());
             int hh = HeaderHeight(), rh = RowHeight();
             int first = TopRow + std::max(0, static_cast<int>(Clip.Top) - hh) / rh;
-            int last = std::min(total - 1, TopRow + (static_cast<int>(Clip.Bottom) - hh) / rh);
+            // The clip's bottom edge is exclusive: a row starting there is not painted.
+            int last = std::min(total - 1, TopRow + std::max(0, static_cast<int>(Clip.Bottom) - 1 - hh) / rh);
             for (int row = first; row <= last; ++row) {
                 int item = rows.empty() ? row : rows[row];
                 if (item >= 0) {

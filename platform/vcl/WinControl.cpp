@@ -37,6 +37,7 @@ LRESULT ControlWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (Msg == WM_NCDESTROY) {
         RemoveProp(Wnd, ControlProp);
         c->FHandle = nullptr;
+        c->FDefWndProc = nullptr; // an adopted or subclassed window's procedure ends with it
         return CallWindowProc(def, Wnd, Msg, WParam, LParam);
     }
     if (c->ComponentState().Contains(csDestroying)) return CallWindowProc(def, Wnd, Msg, WParam, LParam);
@@ -154,6 +155,24 @@ void TWinControl::CreateWindowHandle(const TCreateParams& P) {
         FHandle = h;
         SetProp(h, ControlProp, this);
     }
+}
+
+void TWinControl::AdoptWindowHandle(HWND Wnd) {
+    FHandle = Wnd;
+    SetProp(Wnd, ControlProp, this);
+    FDefWndProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlWindowProc)));
+}
+
+HWND TWinControl::ReleaseWindowHandle() {
+    HWND w = FHandle;
+    if (!w) return nullptr;
+    if (GetWindowLongPtr(w, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ControlWindowProc))
+        SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FDefWndProc));
+    RemoveProp(w, ControlProp);
+    FHandle = nullptr;
+    FDefWndProc = nullptr;
+    return w;
 }
 
 void TWinControl::DestroyWnd() {

@@ -84,6 +84,13 @@ public:
     void ChangeScale(int M, int D) override;
     // Paints the windowless children on a device context of this control's client area.
     void PaintControls(HDC DC, TControl* First);
+    // A window made elsewhere becomes this control's: its messages reach WindowProc first, and
+    // what the control leaves goes to the window's own procedure.
+    void AdoptWindowHandle(HWND Wnd);
+    // Gives an adopted window its own procedure back and forgets it, without destroying it.
+    HWND ReleaseWindowHandle();
+    // The window's own procedure (null: the system's default).
+    WNDPROC DefWndProc() const { return FDefWndProc; }
 
     TNotifyEvent OnEnter, OnExit;
     TKeyEvent OnKeyDown, OnKeyUp;

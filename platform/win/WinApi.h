@@ -12,6 +12,9 @@ ATOM RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, const char* className, WNDCLASS* wc);
 int GetClassName(HWND wnd, char* buffer, int size);
+// GCL_STYLE only.
+UINT_PTR GetClassLongPtr(HWND wnd, int index);
+UINT_PTR SetClassLongPtr(HWND wnd, int index, LONG_PTR value);
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND wnd);

@@ -149,6 +149,23 @@ BOOL GetClassInfo(HINSTANCE, const char* className, WNDCLASS* wc) {
     return TRUE;
 }
 
+// Only the class style is kept per class; it changes for every window of the class.
+UINT_PTR GetClassLongPtr(HWND wnd, int index) {
+    TWnd* w = Find(wnd);
+    if (!w || index != GCL_STYLE) return 0;
+    std::lock_guard lock(State().Lock);
+    return w->Class->Info.style;
+}
+
+UINT_PTR SetClassLongPtr(HWND wnd, int index, LONG_PTR value) {
+    TWnd* w = Find(wnd);
+    if (!w || index != GCL_STYLE) return 0;
+    std::lock_guard lock(State().Lock);
+    UINT_PTR old = w->Class->Info.style;
+    w->Class->Info.style = static_cast<UINT>(value);
+    return old;
+}
+
 int GetClassName(HWND wnd, char* buffer, int size) {
     TWnd* w = Find(wnd);
     if (!w || !buffer || size <= 0) return 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Constants of the window layer other than message numbers: styles, commands, hit codes,
 // flags, virtual keys, metrics and colour indexes.
+#include "rtl/ComObj.h"
 #include "wintypes/WinTypes.h"
 
 // Window styles.
@@ -50,6 +51,7 @@ constexpr UINT GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV =
 constexpr UINT GA_PARENT = 1, GA_ROOT = 2, GA_ROOTOWNER = 3;
 constexpr int GWL_WNDPROC = -4, GWL_HINSTANCE = -6, GWL_HWNDPARENT = -8, GWL_ID = -12, GWL_STYLE = -16,
               GWL_EXSTYLE = -20, GWL_USERDATA = -21;
+constexpr int GCL_STYLE = -26;
 constexpr int GWLP_WNDPROC = GWL_WNDPROC, GWLP_HWNDPARENT = GWL_HWNDPARENT, GWLP_USERDATA = GWL_USERDATA,
               GWLP_ID = GWL_ID;
 
@@ -172,9 +174,7 @@ constexpr UINT CF_TEXT = 1, CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_SYLK = 4, CF_
                CF_DSPENHMETAFILE = 0x8E;
 constexpr UINT GMEM_FIXED = 0, GMEM_MOVEABLE = 0x2, GMEM_ZEROINIT = 0x40, GHND = 0x42;
 
-// Results of the component-object calls.
-constexpr HRESULT S_OK = 0, S_FALSE = 1;
-constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+// Results of the component-object calls: rtl/ComObj.h.
 
 // GetDCEx flags.
 constexpr DWORD DCX_WINDOW = 0x1, DCX_CACHE = 0x2, DCX_CLIPCHILDREN = 0x8, DCX_CLIPSIBLINGS = 0x10,
@@ -188,18 +188,6 @@ constexpr DWORD AW_HOR_POSITIVE = 0x1, AW_HOR_NEGATIVE = 0x2, AW_VER_POSITIVE = 
 constexpr DWORD LWA_COLORKEY = 0x1, LWA_ALPHA = 0x2;
 constexpr DWORD MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1, MONITOR_DEFAULTTONEAREST = 2,
                 MONITORINFOF_PRIMARY = 1;
-
-// Owner drawing: control kinds, what to draw and the item's state.
-constexpr UINT ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5,
-               ODT_HEADER = 100, ODT_TAB = 101, ODT_LISTVIEW = 102;
-constexpr UINT ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
-constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
-               ODS_DEFAULT = 0x20, ODS_HOTLIGHT = 0x40, ODS_INACTIVE = 0x80, ODS_NOACCEL = 0x100,
-               ODS_NOFOCUSRECT = 0x200, ODS_COMBOBOXEDIT = 0x1000;
-// WM_NOTIFYFORMAT answers and questions.
-constexpr LRESULT NFR_ANSI = 1, NFR_UNICODE = 2;
-constexpr LPARAM NF_QUERY = 3, NF_REQUERY = 4;
-
 // DrawFrameControl (the window layer draws its default caption buttons through it)
 enum : uint32_t { DFC_CAPTION = 1, DFC_MENU = 2, DFC_SCROLL = 3, DFC_BUTTON = 4 };
 enum : uint32_t {

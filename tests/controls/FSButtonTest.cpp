@@ -194,6 +194,7 @@ TEST_F(SkinnedControlTest, ButtonHoverRepaintsOnlyWhenTheLookChanges) {
 TEST_F(SkinnedControlTest, ButtonGlyphNilFreesThePictureAndPaintsWithoutOne) {
     TFSButton b(nullptr);
     ASSERT_NE(b.Glyph(), nullptr);
+    EXPECT_NE(GetPropInfo(&b, "Glyph"), nullptr) << "published";
     b.SetGlyph(nullptr);
     EXPECT_EQ(b.Glyph(), nullptr);
     TPicture pic;

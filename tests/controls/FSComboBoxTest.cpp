@@ -2,6 +2,7 @@
 // drop-down list opening and closing by keys.
 #include "controls/FSComboBox.h"
 #include "ControlsFixture.h"
+#include "skin/NCScrollBar.h"
 #include "skin/SkinItem.h"
 
 namespace {
@@ -39,6 +40,17 @@ TEST_F(SkinnedControlTest, ComboResolvesFaceAndButtonParts) {
     EXPECT_EQ(f.Combo->ButtonState(), item->FindPartById(1)->GetState(siHot));
     f.Combo->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_FALSE(f.Combo->Hot()) << "leaving clears the hot look";
+    // Without a colour of its own the edit shows the face behind its text.
+    TComboForm edit(csDropDown);
+    HDC dc = CreateCompatibleDC(nullptr);
+    LRESULT brush = SendMessage(edit.Combo->Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(edit.Combo->EditHandle()));
+    EXPECT_NE(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    edit.Combo->SetColor(clNone);
+    brush = SendMessage(edit.Combo->Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                        reinterpret_cast<LPARAM>(edit.Combo->EditHandle()));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    DeleteDC(dc);
     f.Combo->SetSkinName("NoSuchItem");
     EXPECT_EQ(f.Combo->SkinItem(), nullptr);
     EXPECT_EQ(f.Combo->FaceState(), nullptr);
@@ -58,6 +70,13 @@ TEST_F(SkinnedControlTest, ComboListStyleTypesAheadWithinTheDelay) {
     Key('B', U'b');
     EXPECT_EQ(f.Combo->ItemIndex(), 2) << "after the pause a new filter starts";
     EXPECT_EQ(f.Combo->Filter(), "b");
+    TPoint over = f.Combo->ClientToScreen(TPoint(5, 5));
+    VclTestWheel(WHEEL_DELTA, over.X, over.Y);
+    Pump();
+    EXPECT_EQ(f.Combo->ItemIndex(), 1) << "the wheel moves up one item";
+    VclTestWheel(-3 * WHEEL_DELTA, over.X, over.Y);
+    Pump();
+    EXPECT_EQ(f.Combo->ItemIndex(), 2) << "and stops at the last";
 }
 
 TEST_F(SkinnedControlTest, ComboEditStyleCompletesAndBackspaceRemovesTheCompletion) {
@@ -94,4 +113,17 @@ TEST_F(SkinnedControlTest, ComboDropDownOpensByKeysAndClosesOnEnterOrAutoCloseUp
     Key('A', U'a');
     EXPECT_FALSE(f.Combo->DroppedDown()) << "the whole item closes it";
     EXPECT_EQ(f.Combo->ItemIndex(), 2);
+}
+
+TEST_F(SkinnedControlTest, ComboListGetsSkinnedScrollBarsAndAGripWhenResizable) {
+    TComboForm f(csDropDown);
+    ASSERT_NE(f.Combo->ListHandle(), nullptr);
+    EXPECT_EQ(f.Combo->ListScrollBar()->Handle(), f.Combo->ListHandle());
+    EXPECT_FALSE(f.Combo->ListScrollBar()->AddSizeGrid());
+    f.Combo->SetItemIndex(1);
+    f.Combo->SetEnableResizing(true);
+    EXPECT_TRUE(f.Combo->ListScrollBar()->AddSizeGrid());
+    EXPECT_EQ(f.Combo->ListScrollBar()->Handle(), f.Combo->ListHandle()) << "attached to the new list";
+    EXPECT_EQ(f.Combo->Items()->Count(), 3) << "recreating keeps the items";
+    EXPECT_EQ(f.Combo->ItemIndex(), 1);
 }

@@ -176,6 +176,13 @@ TEST_F(SkinnedControlTest, SpinEditKeysStepAndTypingTakesDigitsOnly) {
     Key(VK_DOWN);
     EXPECT_EQ(s->Value(), 9);
     EXPECT_EQ(s->PressedArrow(), TSpinArrow::None) << "released with the key";
+    TPoint over = s->ClientToScreen(TPoint(5, 5));
+    VclTestWheel(WHEEL_DELTA * 2, over.X, over.Y);
+    Pump();
+    EXPECT_EQ(s->Value(), 11) << "two notches up";
+    VclTestWheel(-WHEEL_DELTA, over.X, over.Y);
+    Pump();
+    EXPECT_EQ(s->Value(), 10);
     s->SelectAll();
     Key('X', U'x');
     Key(VK_OEM_MINUS, U'-');

@@ -138,6 +138,79 @@ void ShapedFormScene(const std::string& Suffix) {
     Pump(200);
     EXPECT_TRUE(Shot("skinform-dragged" + Suffix + ".png"));
 
+    // Sizing from the right and the bottom edge, by the mouse.
+    auto gesture = [](int x, int y, int dx, int dy) {
+        return SpawnTool({"xdotool",
+                          "mousemove",
+                          std::to_string(x),
+                          std::to_string(y),
+                          "mousedown",
+                          "1",
+                          "sleep",
+                          "0.3",
+                          "mousemove",
+                          std::to_string(x + dx / 2),
+                          std::to_string(y + dy / 2),
+                          "sleep",
+                          "0.3",
+                          "mousemove",
+                          std::to_string(x + dx),
+                          std::to_string(y + dy),
+                          "sleep",
+                          "0.3",
+                          "mouseup",
+                          "1"});
+    };
+    RECT before;
+    GetWindowRect(form->Handle(), &before);
+    pid_t size = gesture(before.Right - 1, (before.Top + before.Bottom) / 2, 50, 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        RECT now;
+        GetWindowRect(form->Handle(), &now);
+        return now.Right == before.Right + 50 && now.Left == before.Left;
+    }));
+    waitpid(size, &status, 0);
+    GetWindowRect(form->Handle(), &before);
+    // (The corners themselves lie outside the round region.)
+    size = gesture((before.Left + before.Right) / 2, before.Bottom - 1, 0, 40);
+    EXPECT_TRUE(PumpUntil([&] {
+        RECT now;
+        GetWindowRect(form->Handle(), &now);
+        return now.Bottom == before.Bottom + 40 && now.Top == before.Top;
+    }));
+    waitpid(size, &status, 0);
+
+    // The caption buttons: maximise, restore, minimise, close.
+    auto click = [&](const TCaptionButton& b) {
+        RECT now;
+        GetWindowRect(form->Handle(), &now);
+        return RunTool({"xdotool", "mousemove",
+                        std::to_string(now.Left + (b.Bounds.Left + b.Bounds.Right) / 2),
+                        std::to_string(now.Top + (b.Bounds.Top + b.Bounds.Bottom) / 2), "click", "1"});
+    };
+    Pump(100);
+    ASSERT_TRUE(click(form->MaxButton));
+    EXPECT_TRUE(PumpUntil([&] { return IsZoomed(form->Handle()); }));
+    Pump(200);
+    EXPECT_TRUE(Shot("skinform-maximised" + Suffix + ".png"));
+    // A window manager may still be placing the maximised window: one more click if the first
+    // landed before it settled.
+    bool restored = false;
+    for (int attempt = 0; attempt < 2 && !restored; ++attempt) {
+        Pump(300);
+        ASSERT_TRUE(click(form->RestoreButton));
+        restored = PumpUntil([&] { return !IsZoomed(form->Handle()); });
+    }
+    EXPECT_TRUE(restored);
+    Pump(100);
+    ASSERT_TRUE(click(form->MinButton));
+    EXPECT_TRUE(PumpUntil([&] { return IsIconic(form->Handle()) != 0; }));
+    ShowWindow(form->Handle(), SW_RESTORE);
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(form->Handle()); }));
+    Pump(200);
+    ASSERT_TRUE(click(form->CloseButton));
+    EXPECT_TRUE(PumpUntil([&] { return !form->Visible(); }));
+
     delete form;
     delete under;
     FinalizeSkinEngine();

@@ -122,6 +122,7 @@ TEST_F(SkinFormTest, HitCodesOverFrameCaptionButtonsAndCorners) {
     auto [xx, xy] = centre(f->MaxButton);
     const TCase cases[] = {
         {150, top + 10, HTCAPTION},
+        {150, top + f->NCMetrics()->CaptionHeight() - 1, HTCAPTION}, // the band begins below the top frame
         {cx, cy, HTCLOSE},
         {mx, my, HTMINBUTTON},
         {xx, xy, HTMAXBUTTON},
@@ -406,6 +407,30 @@ TEST_F(SkinFormTest, AnExtendedFrameSkinsTheClientBand) {
     EXPECT_TRUE(f->FullSkin());
     RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     EXPECT_NE(VclTestPixel(f->Handle(), 100, 60), 0xFF0000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, TheSystemMenuFollowsTheWindowState) {
+    TRecordingForm* f = Open();
+    HMENU menu = GetSystemMenu(f->Handle(), FALSE);
+    ASSERT_NE(menu, nullptr);
+    auto grayed = [&](UINT item) { return (GetMenuState(menu, item, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    SendMessage(f->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_TRUE(grayed(SC_RESTORE));
+    EXPECT_FALSE(grayed(SC_MAXIMIZE));
+    EXPECT_FALSE(grayed(SC_SIZE));
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), SC_MAXIMIZE);
+    EXPECT_TRUE(IsWindowVisible(f->Handle())); // the style comes back
+    ShowWindow(f->Handle(), SW_MAXIMIZE);
+    SendMessage(f->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_FALSE(grayed(SC_RESTORE));
+    EXPECT_TRUE(grayed(SC_MAXIMIZE));
+    EXPECT_TRUE(grayed(SC_SIZE));
+    EXPECT_TRUE(grayed(SC_MOVE));
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), SC_RESTORE);
 }
 
 } // namespace

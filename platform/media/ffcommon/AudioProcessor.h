@@ -18,6 +18,8 @@ public:
     const uint32_t* Info() override;
     bool Seek(double seconds) override;
     double Duration() override { return FInput ? FInput->Duration() : 0; }
+    double DeclaredLength() override { return FInput ? FInput->DeclaredLength() : 0; }
+    std::string EndFault() override { return FInput ? FInput->EndFault() : std::string(); }
     void SetVolume(int32_t percent);
 
 private:

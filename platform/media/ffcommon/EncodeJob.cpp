@@ -1,6 +1,7 @@
 #include "EncodeJob.h"
 
 #include "FourCCTable.h"
+#include "FramePrefetch.h"
 #include "rtl/OwnTempFile.h"
 
 extern "C" {
@@ -37,6 +38,18 @@ void TEncodeJob::SetRecord(const uint32_t* words) {
 }
 
 namespace {
+
+// Runs encoding in this process at once. Each encoder's threads hold pictures of their own:
+// beside others, an encoder takes its share of the processors instead of threads it cannot
+// keep busy.
+std::atomic<int> RunningJobs{0};
+
+int EncoderThreads() {
+    int running = RunningJobs.load();
+    if (running <= 1) return 0; // as many as the codec likes
+    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(2, (cores * 3 / 2 + running - 1) / running);
+}
 
 struct TOutputCloser {
     void operator()(AVFormatContext* oc) const {
@@ -112,6 +125,7 @@ private:
     bool EncodeVideo(AVFrame* f);
     bool EncodeAudio(AVFrame* f);
     bool FlushAudio();
+    bool SourceComplete(double rangeStart, double stopAt, double reached);
     bool Fail(const std::string& why) {
         if (FError.empty()) FError = why;
         return false;
@@ -201,7 +215,7 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     c->framerate = rate;
     c->time_base = av_inv_q(rate);
     c->sample_aspect_ratio = {1, 1};
-    c->thread_count = 0;
+    c->thread_count = EncoderThreads();
     int64_t br = rec[ewVideoBitrate];
     if (br > 0) {
         c->bit_rate = br;
@@ -240,8 +254,7 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     FScaled = NewFrame();
     FScaled->format = pf;
     FScaled->width = w;
-    FScaled->height = h;
-    if (av_frame_get_buffer(FScaled.get(), 0) < 0) return Fail("out of memory");
+    FScaled->height = h; // its picture is made when a source picture first needs converting
     return true;
 }
 
@@ -305,6 +318,10 @@ bool TRunner::OpenCopy(TStreamOut& s, TMediaStage* stage) {
     if (!tags || av_codec_get_id(tags, tag) != s.Stream->codecpar->codec_id)
         s.Stream->codecpar->codec_tag = 0;
     s.Stream->time_base = s.Copy->TimeBase;
+    if (s.Copy->DisplayMatrix) {
+        uint8_t* m = av_stream_new_side_data(s.Stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+        if (m) std::memcpy(m, s.Copy->DisplayMatrix, 9 * sizeof(int32_t));
+    }
     return true;
 }
 
@@ -346,7 +363,9 @@ bool TRunner::EncodeVideo(AVFrame* f) {
     if (pts <= FV.LastPts) return true; // too early for the output rate: dropped
     AVFrame* out = FScaled.get();
     if (!ShareFrame(f, c, FShared.get())) {
-        if (av_frame_make_writable(FScaled.get()) < 0) return Fail("out of memory");
+        if ((!FScaled->buf[0] ? av_frame_get_buffer(FScaled.get(), 0)
+                              : av_frame_make_writable(FScaled.get())) < 0)
+            return Fail("out of memory");
         sws_scale(FSws.get(), f->data, f->linesize, 0, f->height, FScaled->data, FScaled->linesize);
     } else {
         out = FShared.get();
@@ -491,6 +510,29 @@ bool TRunner::OpenPart(const std::string& temp) {
     return true;
 }
 
+// A run whose stages all ended must also have read its source to the end: a stage that ended
+// on a read error, or a source that ends well short of the length its header states, is a
+// damaged file and never a finished conversion.
+bool TRunner::SourceComplete(double rangeStart, double stopAt, double reached) {
+    TMediaStage* stages[2] = {FHasV ? FVideoIn.get() : nullptr, FHasA ? FAudioIn.get() : nullptr};
+    double stated = 0;
+    for (TMediaStage* s : stages) {
+        if (!s) continue;
+        if (std::string why = s->EndFault(); !why.empty()) return Fail(why);
+        stated = std::max(stated, s->DeclaredLength());
+    }
+    if (!(stated > 0)) return true;
+    double until = stopAt > 0 ? std::min(stopAt, stated) : stated;
+    // Streams of one file rarely end together to the frame: only a clear shortfall counts.
+    constexpr double SlackSeconds = 2.0, SlackShare = 0.05;
+    if (until - reached <= std::max(SlackSeconds, (until - rangeStart) * SlackShare)) return true;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "the source ends at %.1f s of its %.1f s: the file is cut short or damaged", reached,
+                  stated);
+    return Fail(text);
+}
+
 // Drains the encoders and finishes the file. Sound samples short of a frame stay for the next
 // part unless this is the last.
 bool TRunner::ClosePart(bool last) {
@@ -548,9 +590,14 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
     double stopAt = end > 0 ? end : 0;
     double length = (stopAt > 0 ? stopAt : sourceLen) - rangeStart;
 
+    // Pictures are decoded and filtered a few ahead, beside the encoding.
+    constexpr size_t PrefetchDepth = 3;
+    std::unique_ptr<TFramePrefetch> prefetch;
+    if (FHasV && !FV.Copy) prefetch = std::make_unique<TFramePrefetch>(*FVideoIn, PrefetchDepth);
     TFramePtr vf = NewFrame(), af = NewFrame();
     TPacketPtr vp = NewPacket(), ap = NewPacket();
     bool vReady = false, aReady = false;
+    double reached = rangeStart; // source time of the latest frame or packet taken
     FV.Done = !FHasV;
     FA.Done = !FHasA;
     int lastReported = -1;
@@ -572,8 +619,7 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
             av_packet_unref(p);
             ok = (video ? static_cast<TMediaStage*>(FVideoIn.get()) : FAudioIn.get())->NextPacket(p);
         } else if (video) {
-            av_frame_unref(vf.get());
-            ok = FVideoIn->NextFrame(vf);
+            ok = prefetch->Next(vf);
         } else {
             av_frame_unref(af.get());
             ok = FAudioIn->NextFrame(af);
@@ -623,6 +669,10 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
             }
         }
         double t;
+        double source = timeOf(takeVideo);
+        if (const TCopySource* copy = (takeVideo ? FV : FA).Copy)
+            source -= copy->StartPts * av_q2d(copy->TimeBase);
+        reached = std::max(reached, source);
         if (takeVideo) {
             t = timeOf(true);
             if (!(FV.Copy ? writeCopy(true) : EncodeVideo(vf.get()))) return false;
@@ -637,6 +687,7 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
             if (pos != lastReported) progress(lastReported = pos);
         }
     }
+    if (!SourceComplete(rangeStart, stopAt, reached)) return false;
     if (!ClosePart(true)) return false;
     if (progress) progress(10000);
     return true;
@@ -652,6 +703,10 @@ std::string PartName(const std::string& output, size_t n) {
 }
 
 bool TEncodeJob::Run(const std::function<void(int)>& progress) {
+    ++RunningJobs;
+    struct TLeave {
+        ~TLeave() { --RunningJobs; }
+    } leave;
     FError.clear();
     FTargets.clear();
     QuietLogs();

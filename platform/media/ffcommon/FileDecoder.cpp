@@ -1,5 +1,9 @@
 #include "FileDecoder.h"
 
+extern "C" {
+#include <libavutil/display.h>
+}
+#include <cmath>
 #include <cstring>
 
 namespace media::ff {
@@ -61,6 +65,21 @@ int ChooseStream(const AVFormatContext* ctx, AVMediaType type, uint32_t programI
     return -1;
 }
 
+int UprightTurns(const AVStream* st) {
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!matrix || size < 9 * sizeof(int32_t)) return 0;
+    int32_t m[9];
+    std::memcpy(m, matrix, sizeof m);
+    // The matrix turns counter-clockwise; showing the picture takes the opposite turn.
+    double clockwise = -av_display_rotation_get(m);
+    if (!std::isfinite(clockwise)) return 0;
+    clockwise -= 360.0 * std::floor(clockwise / 360.0);
+    long turns = std::lround(clockwise / 90.0);
+    if (std::fabs(clockwise - turns * 90.0) > 1.0) return 0;
+    return static_cast<int>(turns % 4);
+}
+
 static uint32_t CodecCode(const AVCodecParameters* p) {
     if (p->codec_tag) return p->codec_tag;
     const char* name = avcodec_get_name(p->codec_id);
@@ -96,6 +115,10 @@ void FillVideoInfo(const AVFormatContext* ctx, const AVStream* st, TVideoInfo& i
     info[viAspectNum] = static_cast<uint32_t>(sar.num);
     info[viAspectDen] = static_cast<uint32_t>(sar.den);
     info[viFlags] = InfoFlags(ctx, st);
+    if (UprightTurns(st) % 2) { // shown turned a quarter: the upright size and pixel shape
+        std::swap(info[viWidth], info[viHeight]);
+        std::swap(info[viAspectNum], info[viAspectDen]);
+    }
 }
 
 void FillAudioInfo(const AVFormatContext* ctx, const AVStream* st, TAudioInfo& info) {
@@ -134,6 +157,9 @@ bool TFileDecoder::OpenFile(const std::string& fileName, AVMediaType type, const
         FCopyInfo.StartPts = FInput->start_time != AV_NOPTS_VALUE
                                  ? av_rescale_q(FInput->start_time, AV_TIME_BASE_Q, FStream->time_base)
                                  : 0;
+        size_t size = 0;
+        const uint8_t* matrix = av_stream_get_side_data(FStream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        FCopyInfo.DisplayMatrix = matrix && size >= 9 * sizeof(int32_t) ? matrix : nullptr;
         return true;
     }
     return OpenCodec(type);
@@ -158,6 +184,19 @@ double TFileDecoder::FileDuration() const {
     if (FInput->duration > 0) return UsToSeconds(FInput->duration);
     if (FStream && FStream->duration > 0) return FStream->duration * av_q2d(FStream->time_base);
     return 0;
+}
+
+double TFileDecoder::StatedDuration() const {
+    // Lengths guessed from a bit rate, or read off the last timestamps (which a cut file moves
+    // with it and a timestamp jump can throw off), state nothing.
+    if (!FInput || FInput->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) return 0;
+    return FileDuration();
+}
+
+void TFileDecoder::ReadFailed(int err) {
+    if (err == AVERROR_EOF || !FFault.empty()) return;
+    FFault = err == AVERROR_EXIT ? "reading the source took too long"
+                                 : "reading the source failed: " + ErrorText(err);
 }
 
 int64_t TFileDecoder::FrameTimeUs(const AVFrame* f) {
@@ -205,6 +244,7 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
         int rr = av_read_frame(FInput.get(), FPacket.get());
         if (rr < 0) {
             if (rr != AVERROR_EOF && ++failures <= MaxReadFailures && rr != AVERROR_EXIT) continue;
+            ReadFailed(rr);
             avcodec_send_packet(FCodec.get(), nullptr); // drain what is left
             FInputEnded = true;
             // receive the drained frames before ending
@@ -251,6 +291,7 @@ bool TFileDecoder::SeekTo(double seconds) {
     if (r < 0) avformat_seek_file(FInput.get(), -1, INT64_MIN, ts, ts, 0);
     if (FCodec) avcodec_flush_buffers(FCodec.get());
     FInputEnded = FEnded = false;
+    FFault.clear();
     FSkipUntilUs = FCopy ? 0 : target;
     FLastUs = -1;
     return true;
@@ -264,6 +305,7 @@ bool TFileDecoder::ReadCopyPacket(AVPacket* out) {
         int r = av_read_frame(FInput.get(), out);
         if (r < 0) {
             if (r != AVERROR_EOF && r != AVERROR_EXIT && ++failures <= MaxReadFailures) continue;
+            ReadFailed(r);
             FEnded = true;
             return false;
         }
@@ -280,6 +322,7 @@ bool TFileDecoder::ReadCopyPacket(AVPacket* out) {
 bool TFileVideoDecoder::Open(const std::string& fileName, const uint32_t* params) {
     if (!OpenFile(fileName, AVMEDIA_TYPE_VIDEO, params)) return false;
     FillVideoInfo(FInput.get(), FStream, FInfo);
+    FTurns = FCopy ? 0 : UprightTurns(FStream);
     if (params && SubtitleOrdinal(params[dpwSubtitle]) >= 0) FSubtitleID = params[dpwSubtitle];
     return true;
 }
@@ -295,7 +338,7 @@ int TFileVideoDecoder::SubtitleOrdinal(uint32_t streamID) {
     return -1;
 }
 
-bool TFileVideoDecoder::NextFrame(TFramePtr& frame) {
+bool TFileVideoDecoder::DecodePicture(TFramePtr& frame) {
     if (!ReadDecoded(frame)) return false;
     // A picture whose size differs from the stream's (a corrupt or changing stream) is still
     // passed on; the next stages scale what they get. Absurd sizes end the stream.
@@ -305,6 +348,38 @@ bool TFileVideoDecoder::NextFrame(TFramePtr& frame) {
         return false;
     }
     return true;
+}
+
+bool TFileVideoDecoder::BuildTurn(const AVFrame* like) {
+    auto chain = std::make_unique<TFilterChain>();
+    if (!chain->BeginVideo(like)) return false;
+    bool ok = FTurns == 2 ? chain->Add("hflip", {}) && chain->Add("vflip", {})
+                          : chain->Add("transpose", {{"dir", FTurns == 1 ? "clock" : "cclock"}});
+    if (!ok || !chain->Finish(true)) return false;
+    FTurn = std::move(chain);
+    FTurnW = like->width;
+    FTurnH = like->height;
+    FTurnFormat = like->format;
+    return true;
+}
+
+bool TFileVideoDecoder::NextFrame(TFramePtr& frame) {
+    if (FTurns == 0) return DecodePicture(frame);
+    if (!frame) frame = NewFrame();
+    return PullThroughChain(
+        FTurn, FTurnInputDone, frame.get(), [&](TFramePtr& in) { return DecodePicture(in); },
+        [&](const AVFrame* in) {
+            if (FTurn && FTurnW == in->width && FTurnH == in->height && FTurnFormat == in->format)
+                return true;
+            FTurn.reset();
+            return BuildTurn(in);
+        });
+}
+
+bool TFileVideoDecoder::Seek(double seconds) {
+    FTurn.reset();
+    FTurnInputDone = false;
+    return SeekTo(seconds);
 }
 
 bool TFileAudioDecoder::Open(const std::string& fileName, const uint32_t* params) {

@@ -1,9 +1,11 @@
 #pragma once
 // Decoders over one media file: the first (or the chosen) video or audio stream of a program,
 // decoded with bounded effort so a corrupt file ends the stream instead of hanging.
+#include "FilterGraph.h"
 #include "Stages.h"
 #include "media/decmgr/DecMgr.h"
 
+#include <memory>
 #include <string>
 
 namespace media::ff {
@@ -18,6 +20,9 @@ inline uint32_t StreamIndexToID(int index) {
 int ChooseStream(const AVFormatContext* ctx, AVMediaType type, uint32_t programID, uint32_t trackID);
 // Whether a stream's parameters are sane enough to decode.
 bool StreamUsable(const AVStream* st);
+// Quarter turns clockwise that show a stream's pictures upright, from its display matrix
+// (0 to 3; angles between quarter turns are not applied).
+int UprightTurns(const AVStream* st);
 
 class TFileDecoder {
 protected:
@@ -29,7 +34,11 @@ protected:
     bool SeekTo(double seconds);
     bool ReadCopyPacket(AVPacket* out);
     double FileDuration() const;
+    // The file's length when its header states it; 0 otherwise.
+    double StatedDuration() const;
     int64_t FrameTimeUs(const AVFrame* f);
+    // Ends the input on a read that kept failing; the reason stays for EndFault.
+    void ReadFailed(int err);
 
     TInputDeadline FDeadline;
     TFormatInput FInput;
@@ -44,16 +53,21 @@ protected:
     int64_t FLastUs = -1;
     int64_t FFrameStepUs = 40000;
     std::string FFileName;
+    std::string FFault;
 };
 
 class TFileVideoDecoder : public TVideoStage, private TFileDecoder {
 public:
     // False (and an unusable decoder) when the file has no usable video stream.
     bool Open(const std::string& fileName, const uint32_t* params);
+    // Pictures come upright: a stream stored turned (a portrait phone clip) is turned back as
+    // its display matrix says, and the information words give the upright size.
     bool NextFrame(TFramePtr& frame) override;
     const uint32_t* Info() override { return FInfo.data(); }
-    bool Seek(double seconds) override { return SeekTo(seconds); }
+    bool Seek(double seconds) override;
     double Duration() override { return FileDuration(); }
+    double DeclaredLength() override { return StatedDuration(); }
+    std::string EndFault() override { return FFault; }
     bool CopyMode() override { return FCopy; }
     const TCopySource* CopyInfo() override { return FCopy ? &FCopyInfo : nullptr; }
     bool NextPacket(AVPacket* p) override { return ReadCopyPacket(p); }
@@ -65,8 +79,15 @@ public:
     }
 
 private:
+    bool DecodePicture(TFramePtr& frame);
+    bool BuildTurn(const AVFrame* like);
+
     TVideoInfo FInfo{};
     uint32_t FSubtitleID = 0;
+    int FTurns = 0;
+    std::unique_ptr<TFilterChain> FTurn;
+    bool FTurnInputDone = false;
+    int FTurnW = 0, FTurnH = 0, FTurnFormat = -1;
 };
 
 class TFileAudioDecoder : public TAudioStage, private TFileDecoder {
@@ -76,6 +97,8 @@ public:
     const uint32_t* Info() override { return FInfo.data(); }
     bool Seek(double seconds) override { return SeekTo(seconds); }
     double Duration() override { return FileDuration(); }
+    double DeclaredLength() override { return StatedDuration(); }
+    std::string EndFault() override { return FFault; }
     bool CopyMode() override { return FCopy; }
     const TCopySource* CopyInfo() override { return FCopy ? &FCopyInfo : nullptr; }
     bool NextPacket(AVPacket* p) override { return ReadCopyPacket(p); }

@@ -9,8 +9,8 @@ extern "C" {
 
 namespace media::ff {
 
-TFilterChain::TFilterChain() : FGraph(avfilter_graph_alloc()) {
-    if (FGraph) FGraph->nb_threads = 1;
+TFilterChain::TFilterChain(TFilterThreads threads) : FGraph(avfilter_graph_alloc()) {
+    if (FGraph) FGraph->nb_threads = threads == TFilterThreads::One ? 1 : 0;
 }
 
 TFilterChain::~TFilterChain() {

@@ -13,9 +13,13 @@ extern "C" {
 
 namespace media::ff {
 
+// Threads a chain's filters may share a picture out among: one, or as many as there are
+// processors.
+enum class TFilterThreads { One, Auto };
+
 class TFilterChain {
 public:
-    TFilterChain();
+    explicit TFilterChain(TFilterThreads threads = TFilterThreads::One);
     ~TFilterChain();
     TFilterChain(const TFilterChain&) = delete;
     TFilterChain& operator=(const TFilterChain&) = delete;

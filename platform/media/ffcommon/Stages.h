@@ -24,6 +24,8 @@ struct TCopySource {
     const AVCodecParameters* Params = nullptr;
     AVRational TimeBase{1, 1};
     int64_t StartPts = 0; // subtracted from every packet so the copy starts at 0
+    // The stream's display matrix (nine 32-bit values), kept on the copy; null when none.
+    const uint8_t* DisplayMatrix = nullptr;
 };
 
 class TMediaStage : public THandleObject {
@@ -44,6 +46,12 @@ public:
     // The subtitle stream chosen when the source was opened (0: none); the first processor
     // after the source draws it.
     virtual uint32_t SelectedSubtitleID() { return 0; }
+    // The length in seconds the source's header states, 0 when it states none or the length is
+    // only guessed (from a bit rate): a run that ends well short of it read a damaged file.
+    virtual double DeclaredLength() { return 0; }
+    // Why the stage ended before the end of its source (a read error); empty when it reached
+    // the end or has not ended.
+    virtual std::string EndFault() { return {}; }
 };
 
 class TVideoStage : public TMediaStage {

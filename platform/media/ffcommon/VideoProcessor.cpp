@@ -5,6 +5,7 @@
 #include "rtl/OwnTempFile.h"
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 #include <algorithm>
@@ -56,8 +57,8 @@ bool CropWithin(const int32_t* c, int w, int h, int& x, int& y, int& cw, int& ch
 } // namespace
 
 TVideoProcessor::TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size,
-                                 double frameRate)
-    : FInput(std::move(input)) {
+                                 double frameRate, TPictureLayout layout)
+    : FInput(std::move(input)), FLayout(layout) {
     if (size) FSettings.Size = *size;
     FSettings.FrameRate = frameRate;
 }
@@ -101,7 +102,10 @@ const uint32_t* TVideoProcessor::Info() {
 
 bool TVideoProcessor::Rebuild(const AVFrame* like) {
     const TVideoSettings& s = FSettings;
-    auto chain = std::make_unique<TFilterChain>();
+    // Deinterlacing an HD picture is the chain's heaviest step: it shares the picture out
+    // among threads as the ffmpeg program's does.
+    bool deinterlace = s.Deinterlace && !(FInput && FInput->MarkedProgressive());
+    auto chain = std::make_unique<TFilterChain>(deinterlace ? TFilterThreads::Auto : TFilterThreads::One);
     if (!chain->BeginVideo(like)) return false;
     int x = 0, y = 0, cw = like->width, ch = like->height;
     if (CropWithin(s.Crop, like->width, like->height, x, y, cw, ch))
@@ -111,7 +115,7 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
                             {"h", std::to_string(ch)},
                             {"exact", "1"}});
     // Pictures the source marks as whole frames are never deinterlaced.
-    if (s.Deinterlace && !(FInput && FInput->MarkedProgressive())) chain->Add("yadif", {});
+    if (deinterlace) chain->Add("yadif", {});
     if (s.ExFilter & 2) chain->Add("hqdn3d", {});
     if (s.ExFilter & 1) chain->Add("unsharp", {});
     if (s.ExFilter & 4) chain->Add("hue", {{"s", "0"}});
@@ -174,7 +178,9 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
         }
     }
     if (s.FrameRate > 0) chain->Add("fps", {{"fps", Num(s.FrameRate)}});
-    if (!chain->Add("format", {{"pix_fmts", "bgra"}})) return false;
+    bool bgra = FLayout == TPictureLayout::Bgra || !FWatermark.Bgra.empty();
+    const char* layout = bgra ? "bgra" : av_get_pix_fmt_name(static_cast<AVPixelFormat>(like->format));
+    if (!layout || !chain->Add("format", {{"pix_fmts", layout}})) return false;
     if (!chain->Finish(true)) return false;
     FChain = std::move(chain);
     FChainGeneration = FGeneration;
@@ -256,6 +262,7 @@ void TVideoProcessor::SetWatermark(const void* bitmapInfo, const void* bits, int
         for (int i = 0; i < 4; ++i)
             w.Rect[i] = std::isfinite(rect[i]) ? std::clamp(rect[i], 0.0f, 1.0f) : 0.0f;
     std::lock_guard<std::mutex> g(FLock);
+    if (FWatermark.Bgra.empty() != w.Bgra.empty()) Changed(); // blending needs BGRA pictures
     FWatermark = std::move(w);
     FMarkGeneration = 0; // rescale on next use
 }
@@ -398,9 +405,16 @@ bool TVideoProcessor::SaveSnapshot(const std::string& fileName, int32_t format) 
     TFramePtr last;
     {
         std::lock_guard<std::mutex> g(FLock);
-        if (FLast) last.reset(av_frame_clone(FLast.get()));
+        const TFramePtr& from = FShown ? FShown : FLast;
+        if (from) last.reset(av_frame_clone(from.get()));
     }
     return last && WritePicture(last.get(), fileName, format);
+}
+
+void TVideoProcessor::SetShownFrame(const AVFrame* frame) {
+    TFramePtr copy(frame ? av_frame_clone(frame) : nullptr);
+    std::lock_guard<std::mutex> g(FLock);
+    FShown = std::move(copy);
 }
 
 bool WritePicture(const AVFrame* frame, const std::string& fileName, int32_t format) {

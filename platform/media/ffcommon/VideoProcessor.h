@@ -1,8 +1,7 @@
 #pragma once
 // Picture processing between a video stage and its consumer: crop, rotation, flips,
 // deinterlacing, picture adjustments, size and frame rate on libavfilter, then the picture
-// watermark blended in. Pictures leave it as BGRA. Setters may come from another thread
-// than the one pulling frames.
+// watermark blended in. Setters may come from another thread than the one pulling frames.
 #include "FilterGraph.h"
 #include "Stages.h"
 #include "media/dataprocess/DataProcess.h"
@@ -55,14 +54,22 @@ struct TWatermark {
     float Rect[4] = {0, 0, 0, 0}; // fractions of the output: left, top, right, bottom
 };
 
+// The layout of the pictures a processor hands out: always BGRA (for drawing), or the source's
+// own unless an edit needs RGB (the watermark), which spares an encoder two conversions per
+// picture.
+enum class TPictureLayout { Source, Bgra };
+
 class TVideoProcessor : public TVideoStage {
 public:
-    TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size, double frameRate);
+    TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size, double frameRate,
+                    TPictureLayout layout = TPictureLayout::Source);
 
     bool NextFrame(TFramePtr& frame) override;
     const uint32_t* Info() override;
     bool Seek(double seconds) override;
     double Duration() override { return FInput ? FInput->Duration() : 0; }
+    double DeclaredLength() override { return FInput ? FInput->DeclaredLength() : 0; }
+    std::string EndFault() override { return FInput ? FInput->EndFault() : std::string(); }
     std::string SourceFileName() override { return FInput ? FInput->SourceFileName() : std::string(); }
     int SubtitleOrdinal(uint32_t id) override { return FInput ? FInput->SubtitleOrdinal(id) : -1; }
     bool MarkedProgressive() override { return FInput && FInput->MarkedProgressive(); }
@@ -81,8 +88,11 @@ public:
     void SetSubPicture(const void* record, int32_t opacity);
     void SetSubtitleFile(const std::string& file, int32_t opacity);
     TVideoSettings Settings();
-    // Writes the last picture handed out: format 1 JPEG, 0 BMP.
+    // Writes the picture on show (see SetShownFrame), else the last one handed out: format 1
+    // JPEG, 0 BMP.
     bool SaveSnapshot(const std::string& fileName, int32_t format);
+    // A player shows its pictures some time after taking them: a snapshot takes the one on show.
+    void SetShownFrame(const AVFrame* frame);
 
 private:
     void Changed() { ++FGeneration; }
@@ -91,6 +101,7 @@ private:
     void BlendWatermark(AVFrame* frame);
 
     std::shared_ptr<TVideoStage> FInput;
+    const TPictureLayout FLayout;
     std::mutex FLock; // settings, watermark, info, last picture
     TVideoSettings FSettings;
     TWatermark FWatermark;
@@ -104,6 +115,7 @@ private:
     bool FInputDone = false;
     TVideoInfo FInfo{};
     TFramePtr FLast;
+    TFramePtr FShown;
     // Watermark scaled to its place in the last output size.
     std::vector<uint8_t> FScaledMark;
     int FMarkX = 0, FMarkY = 0, FMarkW = 0, FMarkH = 0;

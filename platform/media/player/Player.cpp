@@ -95,7 +95,7 @@ bool TPlayer::Open(uint32_t videoHandle, uint32_t audioHandle) {
     FAudioIn = audio;
     int w = 0, h = 0;
     if (video) {
-        FVideo = std::make_shared<TVideoProcessor>(video, nullptr, -1.0);
+        FVideo = std::make_shared<TVideoProcessor>(video, nullptr, -1.0, TPictureLayout::Bgra);
         FProcessHandle = RegisterHandle(FVideo);
         w = static_cast<int>(video->Info()[viWidth]);
         h = static_cast<int>(video->Info()[viHeight]);
@@ -333,6 +333,7 @@ void TPlayer::Present(TFramePtr frame, TShow show) {
     {
         std::lock_guard<std::mutex> g(FCurrentLock);
         FCurrent = std::move(frame);
+        if (FVideo) FVideo->SetShownFrame(FCurrent.get());
         for (auto& v : views)
             v->Render(FCurrent.get(), show);
     }

@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "tests/engine/tasks/TaskTestUtils.h"
+#include "tests/platform/rtl/TestFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -445,3 +446,44 @@ TEST_F(ParallelEncode, ProgressSetsTheConvertedTimeOfTheTask) {
 }
 
 } // namespace
+
+// Sources as phones and damaged downloads make them: a clip stored turned converts upright; a
+// file cut short of the length its header states ends failed, with the reason and no output.
+TEST_F(ParallelEncode, TurnedSourcesConvertUprightAndCutShortOnesFailWithTheReason) {
+    std::string turnedClip = media::test::TurnedClip("90");
+    ASSERT_FALSE(turnedClip.empty());
+    std::string cut = Dir + "/cut.mkv";
+    auto bytes = ReadFileBytes(FixturePath(TFixture::NineSecondMkv));
+    ASSERT_GT(bytes.size(), 30000u);
+    bytes.resize(30000);
+    WriteFileBytes(cut, bytes);
+
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    auto* turned = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(turnedClip, 0), "turned");
+    turned->OutputName = "upright.mp4";
+    SetEncode(turned, {});
+    mgr.Tasks()->Add(turned);
+    auto* damaged = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(cut, 0), "cut");
+    damaged->OutputName = "cut.mp4";
+    SetEncode(damaged, {});
+    mgr.Tasks()->Add(damaged);
+    EXPECT_EQ(turned->GetSource()->VideoWidth(), 360);
+
+    TMediaParallelEncodeTaskList list(&mgr);
+    TOwner owner;
+    owner.List = &list;
+    list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
+    ASSERT_TRUE(list.StartNextTasks());
+    PumpUntil([&] { return list.Finished(); });
+
+    EXPECT_EQ(owner.Ends[turned], std::vector<int32_t>{bsDone});
+    TProbe p = Probe(Dir + "/upright.mp4");
+    EXPECT_EQ(p.Width, 360);
+    EXPECT_EQ(p.Height, 640);
+    EXPECT_EQ(owner.Ends[damaged], std::vector<int32_t>{bsFailed});
+    auto* task = static_cast<TMediaParallelEncodeTask*>(list.GetItem(1));
+    EXPECT_EQ(task->Task, damaged);
+    EXPECT_NE(task->LastError().find("cut short"), std::string::npos) << task->LastError();
+    EXPECT_FALSE(std::filesystem::exists(Dir + "/cut.mp4"));
+}

@@ -14,18 +14,20 @@
 namespace media::test {
 
 enum class TFixture {
-    Mp4,          // 320x240, 25 fps, 2 s, H.264 + AAC 44.1 kHz stereo
-    Avi,          // 320x240, 25 fps, 2 s, MPEG-4 + MP3
-    Mkv,          // 320x240, 25 fps, 2 s, H.264 + Vorbis
-    Wav,          // 2 s, 44.1 kHz stereo, 16 bits
-    Mp3,          // 2 s, 44.1 kHz stereo
-    VideoOnly,    // 320x240, 25 fps, 2 s, H.264, no sound
-    AudioOnly,    // 2 s AAC in an M4A file
-    Long,         // 640x480, 25 fps, 6 s, H.264 + AAC (for size estimates)
-    RedPng,       // 64x32 red picture
-    SubtitledMkv, // 320x240, 25 fps, 2 s, H.264, one text subtitle stream "HELLO SUBTITLE WORLD"
-    RawH264,      // 320x240, 25 fps, 1 s, a bare H.264 stream: no container, so no known length
-    Swf,          // 320x240, 25 fps, 1 s, Flash video + MP3 in a Flash movie
+    Mp4,           // 320x240, 25 fps, 2 s, H.264 + AAC 44.1 kHz stereo
+    Avi,           // 320x240, 25 fps, 2 s, MPEG-4 + MP3
+    Mkv,           // 320x240, 25 fps, 2 s, H.264 + Vorbis
+    Wav,           // 2 s, 44.1 kHz stereo, 16 bits
+    Mp3,           // 2 s, 44.1 kHz stereo
+    VideoOnly,     // 320x240, 25 fps, 2 s, H.264, no sound
+    AudioOnly,     // 2 s AAC in an M4A file
+    Long,          // 640x480, 25 fps, 6 s, H.264 + AAC (for size estimates)
+    RedPng,        // 64x32 red picture
+    SubtitledMkv,  // 320x240, 25 fps, 2 s, H.264, one text subtitle stream "HELLO SUBTITLE WORLD"
+    RawH264,       // 320x240, 25 fps, 1 s, a bare H.264 stream: no container, so no known length
+    Swf,           // 320x240, 25 fps, 1 s, Flash video + MP3 in a Flash movie
+    NineSecondMkv, // 320x240, 25 fps, 9 s, H.264 + Vorbis (cut short by tests)
+    TenSecondMp4,  // 320x240, 25 fps, 10 s, H.264 + AAC, the index before the data
 };
 
 struct TFixtureSpec {
@@ -76,6 +78,19 @@ inline const std::vector<TFixtureSpec>& FixtureSpecs() {
          "raw.h264",
          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-c:v", "libx264", "-preset",
           "ultrafast", "-pix_fmt", "yuv420p", "-f", "h264"}},
+        {TFixture::NineSecondMkv,
+         "nine-seconds.mkv",
+         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=9", "-f", "lavfi", "-i",
+          "sine=frequency=440:sample_rate=44100:duration=9", "-ac", "2", "-c:v", "libx264", "-preset",
+          "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "libvorbis", "-shortest"}},
+        {TFixture::TenSecondMp4,
+         "ten-seconds-indexed-first.mp4",
+         {"-f",        "lavfi",     "-i",        "testsrc=size=320x240:rate=25:duration=10",
+          "-f",        "lavfi",     "-i",        "sine=frequency=440:sample_rate=44100:duration=10",
+          "-ac",       "2",         "-c:v",      "libx264",
+          "-preset",   "ultrafast", "-pix_fmt",  "yuv420p",
+          "-c:a",      "aac",       "-shortest", "-movflags",
+          "+faststart"}},
         {TFixture::Swf,
          "av.swf",
          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=1", "-f", "lavfi", "-i",
@@ -167,6 +182,20 @@ inline std::string FixturePath(TFixture kind) {
         return GeneratedFile(spec.Name, args);
     }
     return {};
+}
+
+// A 640x360 black clip with a white box in its top-left corner as stored, tagged with a display
+// matrix to be shown turned ("90", "180", "270"); empty when ffmpeg could not make it.
+inline std::string TurnedClip(const std::string& rotateTag) {
+    std::string flat = GeneratedFile(
+        "boxed-640x360.mp4",
+        {"-f", "lavfi", "-i",
+         "color=black:size=640x360:rate=25:duration=1,drawbox=x=0:y=0:w=160:h=90:color=white:t=fill", "-c:v",
+         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    if (flat.empty()) return {};
+    // The tag becomes the matrix only on a stream copy.
+    return GeneratedFile("turned-" + rotateTag + ".mp4",
+                         {"-i", flat, "-c", "copy", "-metadata:s:v", "rotate=" + rotateTag});
 }
 
 // A fresh empty folder for one test's outputs.

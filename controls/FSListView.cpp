@@ -1,0 +1,778 @@
+#include "controls/FSListView.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "gdi/Gdi.h"
+#include "rtl/ScopeGuard.h"
+#include "skin/NCScrollBar.h"
+#include "skin/SkinDraw.h"
+#include "skin/SkinEngine.h"
+#include "skin/SkinItem.h"
+#include "vcl/ComCtlImpl.h"
+#include "vcl/ImgList.h"
+
+VC_DEFINE_ENUM(TSortType, "stNone", "stData", "stText", "stBoth")
+
+namespace {
+constexpr const char* ViewProp = "FSListViewHeader";
+
+TItemChange ChangeKind(UINT Change, bool& Known) {
+    Known = (Change & (LVIF_TEXT | LVIF_IMAGE | LVIF_STATE)) != 0;
+    return (Change & LVIF_TEXT) ? ctText : (Change & LVIF_IMAGE) ? ctImage : ctState;
+}
+
+} // namespace
+
+VC_PUBLISH(TFSCustomListView) {
+    P.Prop("Checkboxes", &TFSCustomListView::Checkboxes, &TFSCustomListView::SetCheckboxes).Default(0);
+    P.Prop("RowSelect", &TFSCustomListView::RowSelect, &TFSCustomListView::SetRowSelect).Default(0);
+    P.Prop("ReadOnly", &TFSCustomListView::ReadOnly, &TFSCustomListView::SetReadOnly).Default(0);
+    P.Prop("ViewStyle", &TFSCustomListView::ViewStyle, &TFSCustomListView::SetViewStyle).Default(vsIcon);
+    P.Prop("SortType", &TFSCustomListView::SortType, &TFSCustomListView::SetSortType).Default(stNone);
+    P.Prop("ProgressColumn", &TFSCustomListView::ProgressColumn, &TFSCustomListView::SetProgressColumn)
+        .Default(-1);
+    P.Prop("ProgressSkin", &TFSCustomListView::ProgressSkin, &TFSCustomListView::SetProgressSkin);
+    P.Prop("ProgLabelCenter", &TFSCustomListView::ProgLabelCenter, &TFSCustomListView::SetProgLabelCenter)
+        .Default(1);
+    P.Prop("ColLines", &TFSCustomListView::ColLines, &TFSCustomListView::SetColLines).Default(0);
+    P.Prop("RowLines", &TFSCustomListView::RowLines, &TFSCustomListView::SetRowLines).Default(0);
+    P.Prop("LinesWidth", &TFSCustomListView::LinesWidth, &TFSCustomListView::SetLinesWidth).Default(1);
+    P.Prop("HeaderHeight", &TFSCustomListView::HeaderHeight, &TFSCustomListView::SetHeaderHeight).Default(-1);
+    P.Prop("ShowSortMark", &TFSCustomListView::ShowSortMark, &TFSCustomListView::SetShowSortMark).Default(0);
+    P.Prop("OwnerDrawHeader", &TFSCustomListView::OwnerDrawHeader, &TFSCustomListView::SetOwnerDrawHeader)
+        .Default(1);
+    P.Prop("AllowColumnResize", &TFSCustomListView::AllowColumnResize,
+           &TFSCustomListView::SetAllowColumnResize)
+        .Default(1);
+}
+VC_PUBLISH(TFSListView) {}
+
+TFSCustomListView::TFSCustomListView(TComponent* AOwner) : TCustomMultiSelectListControl(AOwner) {
+    InitCommonControls();
+    ControlStyle.Exclude(csCaptureMouse);
+    SetBounds(Left(), Top(), 250, 150);
+    SetTabStop(true);
+    FColumns = std::make_unique<TFSListColumns>(this);
+    FGroups = std::make_unique<TFSListGroups>(this);
+    FWorkAreas = std::make_unique<TFSWorkAreas>(this);
+    FIconOptions = std::make_unique<TFSIconOptions>(this);
+    FItems = TFSCustomListView::CreateListItems();
+    if (SkinEngine) FScrollBar = std::make_unique<TNCScrollBar>(this, SkinEngine);
+    ResolveHeadSkin();
+}
+
+TFSCustomListView::~TFSCustomListView() {
+    FScrollBar.reset();
+    DestroyHandle();
+    // Rows freed now report to nobody.
+    if (FItems) FItems->FView = nullptr;
+    FItems.reset();
+    FGroups.reset();
+    FColumns.reset();
+}
+
+void TFSCustomListView::ReplaceItems(std::unique_ptr<TFSListItems> Items) {
+    FItems = std::move(Items);
+}
+
+TFSListItem* TFSCustomListView::CreateListItem() {
+    return new TFSListItem(FItems.get());
+}
+
+std::unique_ptr<TFSListItems> TFSCustomListView::CreateListItems() {
+    return std::make_unique<TFSListItems>(this, TOwnsRows::Yes);
+}
+
+// ---- Window -------------------------------------------------------------------------------------
+
+void TFSCustomListView::CreateParams(TCreateParams& Params) {
+    inherited::CreateParams(Params);
+    CreateSubClass(Params, WC_LISTVIEW);
+    static const DWORD views[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    if (FIconOptions->Arrangement() == iaLeft) Params.Style |= LVS_ALIGNLEFT;
+    if (FIconOptions->AutoArrange()) Params.Style |= LVS_AUTOARRANGE;
+    if (!FIconOptions->WrapText()) Params.Style |= LVS_NOLABELWRAP;
+    // The rows are ours: the window only counts them and asks for each at paint time.
+    Params.Style |= views[FViewStyle] | LVS_SHAREIMAGELISTS | LVS_OWNERDATA;
+    if (!FMultiSelect) Params.Style |= LVS_SINGLESEL;
+    if (!FReadOnly) Params.Style |= LVS_EDITLABELS;
+    if (!FHideSelection) Params.Style |= LVS_SHOWSELALWAYS;
+    if (!FShowColumnHeaders) Params.Style |= LVS_NOCOLUMNHEADER;
+    Params.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TFSCustomListView::CreateWnd() {
+    inherited::CreateWnd();
+    HWND h = Handle();
+    SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 0);
+    SendMessage(h, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+    SendMessage(h, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+    SendMessage(h, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
+    UpdateExStyles();
+    UpdateCols();
+    SendImageLists();
+    SendMessage(h, LVM_ENABLEGROUPVIEW, FGroupView, 0);
+    FGroups->InsertAll();
+    FItems->CountChanged();
+    FColumns->DistributeWidth(ClientWidth());
+    if (FScrollBar) {
+        FScrollBar->Attach(this, TTrackThumb::Yes);
+        FScrollBar->SetVertLineStep(1);
+        FScrollBar->SetHorzLineStep(1);
+    }
+    HookHeader();
+}
+
+void TFSCustomListView::DestroyWnd() {
+    if (FHeader) {
+        SetWindowLongPtr(FHeader, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FHeaderPrevProc));
+        RemoveProp(FHeader, ViewProp);
+        FHeader = nullptr;
+    }
+    inherited::DestroyWnd();
+}
+
+void TFSCustomListView::UpdateExStyles() {
+    if (!HandleAllocated()) return;
+    DWORD ex = 0;
+    if (FCheckboxes) ex |= LVS_EX_CHECKBOXES;
+    if (FRowSelect) ex |= LVS_EX_FULLROWSELECT;
+    ex |= LVS_EX_SUBITEMIMAGES | LVS_EX_DOUBLEBUFFER;
+    SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, ~0u, ex);
+}
+
+void TFSCustomListView::SendImageLists() {
+    if (!HandleAllocated()) return;
+    auto list = [](TCustomImageList* L) { return reinterpret_cast<LPARAM>(L); };
+    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, list(FSmallImages));
+    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_STATE, list(FStateImages));
+}
+
+void TFSCustomListView::SetRedrawFlag(bool Value) {
+    if (FRedraw == Value) return;
+    FRedraw = Value;
+    if (HandleAllocated()) SendMessage(Handle(), WM_SETREDRAW, Value, 0);
+}
+
+void TFSCustomListView::SetViewStyle(TViewStyle Value) {
+    if (Value == FViewStyle) return;
+    FViewStyle = Value;
+    if (!HandleAllocated()) return;
+    static const DWORD views[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    LONG_PTR style = GetWindowLongPtr(Handle(), GWL_STYLE);
+    SetWindowLongPtr(Handle(), GWL_STYLE, (style & ~LONG_PTR(LVS_TYPEMASK)) | views[Value]);
+    UpdateColumns();
+    HookHeader();
+}
+
+void TFSCustomListView::SetCheckboxes(bool Value) {
+    if (Value == FCheckboxes) return;
+    FCheckboxes = Value;
+    UpdateExStyles();
+    Invalidate();
+}
+
+void TFSCustomListView::SetRowSelect(bool Value) {
+    if (Value == FRowSelect) return;
+    FRowSelect = Value;
+    UpdateExStyles();
+}
+
+void TFSCustomListView::SetReadOnly(bool Value) {
+    if (Value == FReadOnly) return;
+    FReadOnly = Value;
+    RecreateWnd();
+}
+
+void TFSCustomListView::SetHideSelection(bool Value) {
+    if (Value == FHideSelection) return;
+    FHideSelection = Value;
+    RecreateWnd();
+}
+
+void TFSCustomListView::SetShowColumnHeaders(bool Value) {
+    if (Value == FShowColumnHeaders) return;
+    FShowColumnHeaders = Value;
+    RecreateWnd();
+}
+
+void TFSCustomListView::SetMultiSelect(bool Value) {
+    if (Value == FMultiSelect) return;
+    FMultiSelect = Value;
+    // The rows are the collection's: they, their checks and the selection survive the new window.
+    int sel = ItemIndex();
+    RecreateWnd();
+    if (sel >= 0) SetItemIndex(sel);
+}
+
+void TFSCustomListView::SetGroupView(bool Value) {
+    FGroupView = Value;
+    if (HandleAllocated()) SendMessage(Handle(), LVM_ENABLEGROUPVIEW, Value, 0);
+}
+
+void TFSCustomListView::SetOwnerData(bool Value) {
+    if (Value == FOwnerData) return;
+    FOwnerData = Value;
+    // Until the first row is added the owner sets the count and supplies each row.
+    if (Value && FItems->Count() == 0) {
+        FItems->FOwnList = false;
+        if (!FTransientRow) FTransientRow = std::make_unique<TFSListItem>(nullptr);
+    } else {
+        FItems->FOwnList = true;
+        FItems->CountChanged();
+    }
+}
+
+void TFSCustomListView::SetSmallImages(TCustomImageList* Value) {
+    if (Value == FSmallImages) return;
+    if (FSmallImages) FSmallImages->RemoveFreeNotification(this);
+    FSmallImages = Value;
+    if (Value) Value->FreeNotification(this);
+    SendImageLists();
+    Invalidate();
+}
+
+void TFSCustomListView::SetStateImages(TCustomImageList* Value) {
+    if (Value == FStateImages) return;
+    if (FStateImages) FStateImages->RemoveFreeNotification(this);
+    FStateImages = Value;
+    if (Value) Value->FreeNotification(this);
+    SendImageLists();
+    Invalidate();
+}
+
+void TFSCustomListView::Notification(TComponent* AComponent, TOperation Operation) {
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FSmallImages) SetSmallImages(nullptr);
+    if (AComponent == FStateImages) SetStateImages(nullptr);
+}
+
+void TFSCustomListView::Loaded() {
+    inherited::Loaded();
+    ResolveHeadSkin();
+    if (!FProgressPart) ResolveProgressSkin();
+}
+
+// ---- Properties of drawing ----------------------------------------------------------------------
+
+void TFSCustomListView::SetProgressColumn(int Value) {
+    if (Value < 1) Value = -1;
+    if (Value == FProgressColumn) return;
+    FProgressColumn = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetProgressSkin(const TSkinName& Value) {
+    if (Value == ProgressSkin()) return;
+    ParseSkinName(Value, FProgressItem, FProgressPartId);
+    FProgressPart = nullptr;
+    ResolveProgressSkin();
+    Invalidate();
+}
+
+void TFSCustomListView::ResolveProgressSkin() {
+    FProgressPart =
+        SkinEngine && !FProgressItem.empty() ? SkinEngine->FindPart(FProgressItem, FProgressPartId) : nullptr;
+}
+
+void TFSCustomListView::SetProgLabelCenter(bool Value) {
+    FProgLabelCenter = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetColLines(bool Value) {
+    FColLines = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetRowLines(bool Value) {
+    FRowLines = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetLinesColor(TColor Value) {
+    FLinesColor = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetLinesWidth(int Value) {
+    FLinesWidth = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetBorderColor(TColor Value) {
+    FBorderColor = Value;
+    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
+// ---- Rows and selection -------------------------------------------------------------------------
+
+TFSListItem* TFSCustomListView::RowOfIndex(int Index) {
+    TFSListItem* it = nullptr;
+    if (Index < 0) return nullptr;
+    if (!FItems->FOwnList && FTransientRow) {
+        // Owner data: the transient row is refilled by the owner for this index.
+        it = FTransientRow.get();
+        it->FIndexCache = Index;
+        it->SetData(0);
+        it->SubItems()->Clear();
+        it->FCaption.clear();
+        FCurrentRow = it;
+        OwnerDataFetch(it);
+        return it;
+    }
+    it = FItems->GetItem(Index);
+    if (it) it->FIndexCache = Index;
+    return it;
+}
+
+int TFSCustomListView::ItemIndex() {
+    if (!HandleAllocated()) return -1;
+    return static_cast<int>(SendMessage(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void TFSCustomListView::SetItemIndex(int Value) {
+    if (!HandleAllocated()) return;
+    int index = Value;
+    if (Value < 0 && (index = ItemIndex()) < 0) return;
+    LVITEM it;
+    it.stateMask = LVIS_SELECTED;
+    it.state = Value >= 0 ? LVIS_SELECTED : 0;
+    SendMessage(Handle(), LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&it));
+}
+
+int TFSCustomListView::SelCount() {
+    return HandleAllocated() ? static_cast<int>(SendMessage(Handle(), LVM_GETSELECTEDCOUNT, 0, 0)) : 0;
+}
+
+void TFSCustomListView::AddItem(const std::string& Item, TObject* AObject) {
+    TFSListItem* it = FItems->Add();
+    it->SetCaption(Item);
+    it->SetData(reinterpret_cast<intptr_t>(AObject));
+}
+
+void TFSCustomListView::Clear() {
+    FItems->BeginUpdate();
+    ScopeGuard end([&] { FItems->EndUpdate(); });
+    FItems->Clear();
+}
+
+void TFSCustomListView::ClearSelection() {
+    if (!HandleAllocated()) return;
+    LVITEM it;
+    it.stateMask = LVIS_SELECTED;
+    it.state = 0;
+    SendMessage(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
+}
+
+void TFSCustomListView::SelectAll() {
+    if (!HandleAllocated()) return;
+    LVITEM it;
+    it.stateMask = it.state = LVIS_SELECTED;
+    SendMessage(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
+}
+
+void TFSCustomListView::CopySelection(TCustomListControl* Destination) {
+    for (TFSListItem* it : *FItems)
+        if (it->Selected()) Destination->AddItem(it->Caption(), reinterpret_cast<TObject*>(it->Data()));
+}
+
+void TFSCustomListView::DeleteSelected() {
+    FItems->BeginUpdate();
+    ScopeGuard end([&] { FItems->EndUpdate(); });
+    for (int i = FItems->Count() - 1; i >= 0; --i)
+        if (TFSListItem* it = FItems->GetItem(i); it && it->Selected()) it->Delete();
+}
+
+TFSListItem* TFSCustomListView::Selected() {
+    return RowOfIndex(ItemIndex());
+}
+
+TFSListItem* TFSCustomListView::ItemFocused() {
+    if (!HandleAllocated()) return nullptr;
+    return RowOfIndex(
+        static_cast<int>(SendMessage(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)));
+}
+
+TFSListItem* TFSCustomListView::GetItemAt(int X, int Y) {
+    if (!HandleAllocated()) return nullptr;
+    LVHITTESTINFO hi;
+    hi.pt = {X, Y};
+    int i = static_cast<int>(SendMessage(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
+    return RowOfIndex(i);
+}
+
+TFSListItem* TFSCustomListView::TopItem() {
+    if (!HandleAllocated()) return nullptr;
+    return RowOfIndex(static_cast<int>(SendMessage(Handle(), LVM_GETTOPINDEX, 0, 0)));
+}
+
+TRect TFSCustomListView::SubItemRect(int Row, int SubItem, int Code) {
+    TRect r;
+    if (!HandleAllocated()) return r;
+    r.Top = SubItem;
+    r.Left = Code;
+    if (!SendMessage(Handle(), LVM_GETSUBITEMRECT, Row, reinterpret_cast<LPARAM>(&r))) return TRect();
+    return r;
+}
+
+void TFSCustomListView::SetSortType(TSortType Value) {
+    if (Value == FSortType) return;
+    FSortType = Value;
+    if (((Value == stData || Value == stBoth) && OnCompare) || Value == stText || Value == stBoth)
+        AlphaSort();
+}
+
+bool TFSCustomListView::AlphaSort() {
+    if (!HandleAllocated()) return false;
+    auto& list = FItems->FList;
+    std::stable_sort(list.begin(), list.end(), [this](TFSListItem* A, TFSListItem* B) {
+        int c = 0;
+        if (OnCompare)
+            OnCompare(this, A, B, 0, c);
+        else
+            c = std::strcmp(A->Caption().c_str(), B->Caption().c_str());
+        return c < 0;
+    });
+    Invalidate();
+    return true;
+}
+
+void TFSCustomListView::ToggleChecked(TFSListItem* Item) {
+    if (!Item || !Item->HasCheckBox()) return;
+    Item->SetChecked(!Item->Checked());
+    if (OnCheckItem) OnCheckItem(this, Item, Item->Checked());
+}
+
+// ---- Columns ------------------------------------------------------------------------------------
+
+void TFSCustomListView::UpdateColumn(int Index) {
+    if (!HandleAllocated() || Index < 0 || Index >= FColumns->Count()) return;
+    TFSListColumn* c = FColumns->Items(Index);
+    static const int formats[] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_CENTER};
+    LVCOLUMN lc;
+    std::string caption = c->Caption();
+    lc.mask = LVCF_FMT | LVCF_TEXT | LVCF_IMAGE;
+    lc.fmt = Index == 0 ? LVCFMT_LEFT : formats[c->Alignment()];
+    lc.pszText = caption.data();
+    if (c->ImageIndex() >= 0) {
+        lc.fmt |= LVCFMT_IMAGE | LVCFMT_COL_HAS_IMAGES;
+        lc.iImage = c->ImageIndex();
+    } else {
+        lc.mask &= ~LVCF_IMAGE;
+    }
+    if (c->FWidth >= 0) {
+        lc.mask |= LVCF_WIDTH;
+        lc.cx = c->FWidth;
+    }
+    SendMessage(Handle(), LVM_SETCOLUMN, c->FOrderTag, reinterpret_cast<LPARAM>(&lc));
+    if (c->FWidth < 0 && FViewStyle == vsReport)
+        SendMessage(Handle(), LVM_SETCOLUMNWIDTH, c->FOrderTag, MAKELPARAM(c->FWidth, 0));
+}
+
+void TFSCustomListView::UpdateColumns() {
+    for (int i = 0; i < FColumns->Count(); ++i)
+        UpdateColumn(i);
+}
+
+void TFSCustomListView::UpdateCols() {
+    if (!HandleAllocated()) return;
+    HWND h = Handle();
+    while (SendMessage(h, LVM_DELETECOLUMN, 0, 0)) {
+    }
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TFSListColumn* c = FColumns->Items(i);
+        LVCOLUMN lc;
+        lc.mask = LVCF_FMT | LVCF_WIDTH;
+        lc.fmt = 0;
+        lc.cx = std::max(0, c->FWidth);
+        SendMessage(h, LVM_INSERTCOLUMN, i, reinterpret_cast<LPARAM>(&lc));
+        c->FOrderTag = i;
+    }
+    UpdateColumns();
+}
+
+// ---- Overridable steps --------------------------------------------------------------------------
+
+bool TFSCustomListView::CanChange(TFSListItem* Item, UINT Change) {
+    bool known, allow = true;
+    TItemChange kind = ChangeKind(Change, known);
+    if (known && OnChanging) OnChanging(this, Item, kind, allow);
+    return allow;
+}
+
+void TFSCustomListView::Change(TFSListItem* Item, UINT Change) {
+    bool known;
+    TItemChange kind = ChangeKind(Change, known);
+    if (known && OnChange) OnChange(this, Item, kind);
+}
+
+void TFSCustomListView::InsertItem(TFSListItem* Item) {
+    if (OnInsert && !FItems->Moving()) OnInsert(this, Item);
+}
+
+void TFSCustomListView::Delete(TFSListItem* Item) {
+    if (!Item || Item->FDeletionReported || (FItems && FItems->Moving())) return;
+    if (Item == FEditRow) EndSubItemEdit(false);
+    Item->FDeletionReported = true;
+    if (OnDeletion) OnDeletion(this, Item);
+}
+
+void TFSCustomListView::ColClick(TFSListColumn* Column) {
+    if (OnColumnClick) OnColumnClick(this, Column);
+}
+
+bool TFSCustomListView::OwnerDataFetch(TFSListItem* Item) {
+    if (!OnData) return false;
+    OnData(this, Item);
+    return true;
+}
+
+void TFSCustomListView::GetImageIndex(TFSListItem* Item) {
+    if (OnGetImageIndex) OnGetImageIndex(this, Item);
+}
+
+void TFSCustomListView::SortMarkChanged(TFSListColumn* Column) {
+    if (OnSortMarkChange) OnSortMarkChange(Column);
+}
+
+void TFSCustomListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
+    if (It.mask & LVIF_TEXT) {
+        std::string text;
+        if (It.iSubItem == 0) {
+            // While another column is edited the view draws the caption itself.
+            if (!(FEditIndex >= 0 && FEditColumn != 0)) text = Item->Caption();
+        } else if (It.iSubItem - 1 < Item->SubItems()->Count()) {
+            text = Item->SubItems()->Get(It.iSubItem - 1);
+        }
+        if (It.pszText && It.cchTextMax > 0) comctl::CopyText(text, It.pszText, It.cchTextMax);
+    }
+    if (It.mask & LVIF_IMAGE) {
+        if (It.iSubItem > 0) {
+            int s = It.iSubItem - 1;
+            if (s < Item->SubItems()->Count()) {
+                int img = Item->SubItemImages(s);
+                if (OnGetSubItemImage) OnGetSubItemImage(this, Item, s, img);
+                It.iImage = img;
+            }
+        } else {
+            GetImageIndex(Item);
+            It.iImage = (FViewStyle == vsIcon || FViewStyle == vsReport) ? Item->ImageIndex()
+                                                                         : Item->ListImageIndex();
+            if (FStateImages) {
+                It.state =
+                    (It.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(Item->GetStateIndex(2) + 1);
+                It.stateMask |= LVIS_STATEIMAGEMASK;
+                It.mask |= LVIF_STATE;
+            }
+        }
+    }
+    if (!FStateImages && ((It.mask & LVIF_STATE) || FCheckboxes)) {
+        UINT image = INDEXTOSTATEIMAGEMASK(Item->Checked() ? 2 : 1);
+        if (Item->HasCheckBox()) {
+            It.state = (It.state & ~LVIS_STATEIMAGEMASK) | image;
+            It.stateMask |= LVIS_STATEIMAGEMASK;
+        } else {
+            It.state &= ~LVIS_STATEIMAGEMASK;
+        }
+    }
+    if (It.mask & LVIF_INDENT) It.iIndent = Item->Indent();
+    if (It.mask & LVIF_GROUPID) It.iGroupId = Item->GroupID();
+}
+
+// ---- Messages -----------------------------------------------------------------------------------
+
+void TFSCustomListView::WndProc(TMessage& M) {
+    switch (M.Msg) {
+    case CN_NOTIFY: {
+        auto* nm = reinterpret_cast<NMHDR*>(M.LParam);
+        auto* lv = reinterpret_cast<NMLISTVIEW*>(nm);
+        ScopeGuard reset([&] { FCurrentRow = nullptr; });
+        switch (nm->code) {
+        case LVN_ITEMCHANGING:
+            M.Result = CanChange(RowOfIndex(lv->iItem), lv->uChanged) ? 0 : 1;
+            return;
+        case LVN_ITEMCHANGED: {
+            TFSListItem* item = RowOfIndex(lv->iItem);
+            Change(item, lv->uChanged);
+            if ((lv->uChanged & LVIF_STATE) && OnSelectItem &&
+                ((lv->uOldState ^ lv->uNewState) & LVIS_SELECTED))
+                OnSelectItem(this, item, (lv->uNewState & LVIS_SELECTED) != 0);
+            return;
+        }
+        case LVN_COLUMNCLICK:
+            ColClick(FColumns->ByOrderTag(lv->iSubItem));
+            return;
+        case LVN_GETDISPINFO: {
+            auto* di = reinterpret_cast<NMLVDISPINFO*>(nm);
+            FCurrentRow = RowOfIndex(di->item.iItem);
+            if (FCurrentRow) GetDispInfo(FCurrentRow, di->item);
+            return;
+        }
+        case NM_CUSTOMDRAW:
+            M.Result = HandleCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(nm));
+            return;
+        case LVN_BEGINLABELEDIT:
+        case LVN_ENDLABELEDIT:
+            if (LabelEditNotify(M)) return;
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case WM_NOTIFY: {
+        auto* nm = reinterpret_cast<NMHDR*>(M.LParam);
+        if (FHeader && nm && nm->hwndFrom == FHeader) {
+            HeaderNotify(M);
+            return;
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (HandleClick(M)) return;
+        break;
+    case WM_KEYDOWN:
+        if (M.WParam == VK_SPACE && FCheckboxes && !IsEditing()) {
+            inherited::WndProc(M);
+            ToggleChecked(ItemFocused());
+            return;
+        }
+        break;
+    case LVM_EDITLABEL:
+        if (LabelEditNotify(M)) return;
+        break;
+    case LVM_GETEDITCONTROL:
+        if (FOwnEditor && FEditor) {
+            M.Result = reinterpret_cast<LRESULT>(FEditor);
+            return;
+        }
+        break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+        EndSubItemEdit(false);
+        break;
+    case WM_TIMER:
+        if (M.WParam == AutoScrollTimerId) {
+            if (!SendMessage(Handle(), LVM_SCROLL, FScrollStep.X, FScrollStep.Y)) StopAutoScroll();
+            return;
+        }
+        break;
+    case WM_DESTROY:
+        StopAutoScroll();
+        if (FGroupView) SendMessage(Handle(), LVM_ENABLEGROUPVIEW, FALSE, 0);
+        break;
+    case WM_SIZE:
+        inherited::WndProc(M);
+        if (!ComponentState().Contains(csLoading)) FColumns->DistributeWidth(ClientWidth());
+        return;
+    case WM_ERASEBKGND:
+        break;
+    case CM_SKINCHANGED:
+        inherited::WndProc(M);
+        ResolveHeadSkin();
+        ResolveProgressSkin();
+        Invalidate();
+        return;
+    default:
+        break;
+    }
+    inherited::WndProc(M);
+}
+
+bool TFSCustomListView::HandleClick(TMessage& M) {
+    if (!FCheckboxes || FStateImages || !HandleAllocated()) return false;
+    LVHITTESTINFO hi;
+    hi.pt = {GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)};
+    int i = static_cast<int>(SendMessage(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
+    if (i < 0 || hi.flags != LVHT_ONITEMSTATEICON) return false;
+    TFSListItem* it = RowOfIndex(i);
+    if (!it || !it->HasCheckBox()) return false;
+    ToggleChecked(it);
+    return true;
+}
+
+void TFSCustomListView::PaintWindow(HDC DC) {
+    inherited::PaintWindow(DC);
+    TCanvasOnDC on(FCanvas, DC);
+    DrawColumnLines();
+}
+
+// ---- Drag and drop ------------------------------------------------------------------------------
+
+int TFSCustomListView::InsertPosition(int X, int Y, bool& After) {
+    After = false;
+    if (!HandleAllocated()) return -1;
+    int last = FItems->Count() - 1;
+    int answer;
+    if (!FOwnerData) {
+        POINT p{X, Y};
+        LVINSERTMARK m;
+        answer = SendMessage(Handle(), LVM_INSERTMARKHITTEST, reinterpret_cast<WPARAM>(&p),
+                             reinterpret_cast<LPARAM>(&m))
+                     ? m.iItem
+                     : -1;
+        After = (m.dwFlags & LVIM_AFTER) != 0;
+    } else {
+        LVHITTESTINFO hi;
+        hi.pt = {X, Y};
+        int h = static_cast<int>(SendMessage(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
+        if (h >= 0) return h > last ? -1 : h;
+        LVFINDINFO f;
+        f.flags = LVFI_NEARESTXY;
+        f.pt = {X, Y};
+        int n = static_cast<int>(
+            SendMessage(Handle(), LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&f)));
+        if (n != -1) {
+            After = true;
+            answer = n;
+        } else {
+            answer = h;
+        }
+    }
+    return answer > last ? -1 : answer;
+}
+
+void TFSCustomListView::SetInsertMark(int Index, bool After) {
+    if (!HandleAllocated()) return;
+    LVINSERTMARK m;
+    m.dwFlags = After ? LVIM_AFTER : 0;
+    m.iItem = Index;
+    SendMessage(Handle(), LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&m));
+    FInsertMark = Index;
+}
+
+void TFSCustomListView::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    inherited::DragOver(Source, X, Y, State, Accept);
+    // The 40-pixel band at the top and bottom scrolls the rows while the cursor stays there.
+    FScrollStep = {};
+    int h = ClientHeight();
+    bool vert = HandleAllocated() && (GetWindowLongPtr(Handle(), GWL_STYLE) & WS_VSCROLL);
+    if (vert && Y < 40)
+        FScrollStep.Y = Y - 40;
+    else if (vert && Y < h && h - Y < 40)
+        FScrollStep.Y = Y - h + 40;
+    bool inZone = FScrollStep.Y != 0;
+    if (inZone && State != dsDragLeave) {
+        if (!FScrollTimer) FScrollTimer = SetTimer(Handle(), AutoScrollTimerId, 25, nullptr) != 0;
+    } else {
+        StopAutoScroll();
+    }
+}
+
+void TFSCustomListView::StopAutoScroll() {
+    if (FScrollTimer && HandleAllocated()) KillTimer(Handle(), AutoScrollTimerId);
+    FScrollTimer = false;
+    FScrollStep = {};
+}
+
+void TFSCustomListView::DoEndDrag(TObject* Target, int X, int Y) {
+    inherited::DoEndDrag(Target, X, Y);
+    StopAutoScroll();
+    SetInsertMark(-1, false);
+}

@@ -1,0 +1,315 @@
+#pragma once
+// The skinned list view over the system list view: rows kept in TFSListItems and asked for by
+// the window at paint time (owner data), a header painted from the "Header" skin item with sort
+// marks, a progress column drawn from a skin part, column lines, check boxes a row can hide,
+// sorting and the skinned non-client scroll bars.
+#include <memory>
+#include <string>
+
+#include "controls/FSComCtrls.h"
+#include "controls/FSListGroups.h"
+#include "skin/ControlSkin.h"
+#include "vcl/Canvas.h"
+#include "vcl/CommCtrl.h"
+#include "vcl/ListControls.h"
+#include "vcl/ListView.h"
+
+class TCustomImageList;
+class TFSCustomListView;
+class TNCScrollBar;
+class TSkinItem;
+class TSkinItemPart;
+
+enum TSortType { stNone, stData, stText, stBoth };
+VC_DECLARE_ENUM(TSortType)
+enum TCustomDrawTarget { dtControl, dtItem, dtSubItem };
+
+using TFSLVNotifyEvent = TEvent<void(TObject* Sender, TFSListItem* Item)>;
+using TFSLVChangeEvent = TEvent<void(TObject* Sender, TFSListItem* Item, TItemChange Change)>;
+using TFSLVChangingEvent =
+    TEvent<void(TObject* Sender, TFSListItem* Item, TItemChange Change, bool& AllowChange)>;
+using TFSLVColumnClickEvent = TEvent<void(TObject* Sender, TFSListColumn* Column)>;
+using TFSLVCompareEvent =
+    TEvent<void(TObject* Sender, TFSListItem* Item1, TFSListItem* Item2, int Data, int& Compare)>;
+using TFSLVSelectItemEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool Selected)>;
+using TFSLVCheckItemEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool AChecked)>;
+using TFSLVSubItemImageEvent = TEvent<void(TObject* Sender, TFSListItem* Item, int SubItem, int& ImageIndex)>;
+using TFSLVEditingEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool& AllowEdit)>;
+using TFSLVEditedEvent = TEvent<void(TObject* Sender, TFSListItem* Item, std::string& S)>;
+using TFSLVGetEditControlEvent = TEvent<HWND(TFSCustomListView* Sender)>;
+using TFSLVCustomDrawEvent = TEvent<void(TFSCustomListView* Sender, const TRect& ARect, bool& DefaultDraw)>;
+using TFSLVAdvancedCustomDrawEvent =
+    TEvent<void(TFSCustomListView* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw)>;
+using TFSLVCustomDrawItemEvent =
+    TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState State, bool& DefaultDraw)>;
+using TFSLVAdvancedCustomDrawItemEvent =
+    TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState State, TCustomDrawStage Stage,
+                bool& DefaultDraw)>;
+using TFSLVCustomDrawSubItemEvent = TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, int SubItem,
+                                                TCustomDrawState State, bool& DefaultDraw)>;
+using TFSLVAdvancedCustomDrawSubItemEvent =
+    TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, int SubItem, TCustomDrawState State,
+                TCustomDrawStage Stage, bool& DefaultDraw)>;
+
+class TFSCustomListView : public TCustomMultiSelectListControl {
+    VC_CLASS(TFSCustomListView, TCustomMultiSelectListControl)
+public:
+    static constexpr const char* DefaultHeadSkin = "Header";
+
+    explicit TFSCustomListView(TComponent* AOwner);
+    ~TFSCustomListView() override;
+
+    TFSListItems* Items() const { return FItems.get(); }
+    TFSListColumns* Columns() const { return FColumns.get(); }
+    TCanvas* Canvas() { return &FCanvas; }
+    TFSListGroups* Groups() const { return FGroups.get(); }
+    TFSWorkAreas* WorkAreas() const { return FWorkAreas.get(); }
+    TFSIconOptions* IconOptions() const { return FIconOptions.get(); }
+    bool GroupView() const { return FGroupView; }
+    void SetGroupView(bool Value);
+
+    virtual TFSListItem* CreateListItem();
+    virtual std::unique_ptr<TFSListItems> CreateListItems();
+
+    TViewStyle ViewStyle() const { return FViewStyle; }
+    virtual void SetViewStyle(TViewStyle Value);
+    bool Checkboxes() const { return FCheckboxes; }
+    void SetCheckboxes(bool Value);
+    bool RowSelect() const { return FRowSelect; }
+    void SetRowSelect(bool Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
+    bool ShowColumnHeaders() const { return FShowColumnHeaders; }
+    void SetShowColumnHeaders(bool Value);
+    void SetMultiSelect(bool Value) override;
+    // Rows the owner supplies through OnData until the first row is added to Items.
+    bool OwnerData() const { return FOwnerData; }
+    void SetOwnerData(bool Value);
+    TSortType SortType() const { return FSortType; }
+    void SetSortType(TSortType Value);
+    TCustomImageList* SmallImages() const { return FSmallImages; }
+    void SetSmallImages(TCustomImageList* Value);
+    TCustomImageList* StateImages() const { return FStateImages; }
+    void SetStateImages(TCustomImageList* Value);
+
+    // Progress column: the sub-item number drawn as a bar; below 1 means none (-1).
+    int ProgressColumn() const { return FProgressColumn; }
+    void SetProgressColumn(int Value);
+    TSkinName ProgressSkin() const { return MakeSkinName(FProgressItem, FProgressPartId); }
+    void SetProgressSkin(const TSkinName& Value);
+    TSkinItemPart* ProgressPart() const { return FProgressPart; }
+    bool ProgLabelCenter() const { return FProgLabelCenter; }
+    void SetProgLabelCenter(bool Value);
+    bool ColLines() const { return FColLines; }
+    void SetColLines(bool Value);
+    bool RowLines() const { return FRowLines; }
+    void SetRowLines(bool Value);
+    TColor LinesColor() const { return FLinesColor; }
+    void SetLinesColor(TColor Value);
+    int LinesWidth() const { return FLinesWidth; }
+    void SetLinesWidth(int Value);
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor Value);
+
+    // Header.
+    const std::string& HeadSkinName() const { return FHeadSkinName; }
+    void SetHeadSkinName(const std::string& Value);
+    TSkinItem* HeadSkin() const { return FHeadSkin; }
+    int HeaderHeight() const { return FHeaderHeight; }
+    void SetHeaderHeight(int Value);
+    bool ShowSortMark() const { return FShowSortMark; }
+    void SetShowSortMark(bool Value);
+    bool OwnerDrawHeader() const { return FOwnerDrawHeader; }
+    void SetOwnerDrawHeader(bool Value);
+    bool AllowColumnResize() const { return FAllowColumnResize; }
+    void SetAllowColumnResize(bool Value) { FAllowColumnResize = Value; }
+    HWND HeaderHandle() const { return FHeader; }
+    void InvalidateHeader();
+    int HotColumn() const { return FHotColumn; }
+    int PressedColumn() const { return FPressedColumn; }
+
+    TNCScrollBar* ScrollBar() const { return FScrollBar.get(); }
+
+    // The redraw flag mirrors WM_SETREDRAW.
+    bool RedrawFlag() const { return FRedraw; }
+    void SetRedrawFlag(bool Value);
+    // The row the current notification is about (owner data); null between notifications.
+    TFSListItem* CurrentRow() const { return FCurrentRow; }
+
+    // List-control operations.
+    int GetCount() override { return FItems->Count(); }
+    int ItemIndex() override;
+    void SetItemIndex(int Value) override;
+    int SelCount() override;
+    void AddItem(const std::string& Item, TObject* AObject) override;
+    void Clear() override;
+    void ClearSelection() override;
+    void CopySelection(TCustomListControl* Destination) override;
+    void DeleteSelected() override;
+    void SelectAll() override;
+
+    // In-place editing of any column: with OnGetEditControl the owner's editor window is used
+    // (and handed back hidden when the edit ends), otherwise the native one for column 0.
+    bool EditSubItem(TFSListItem* Item, int Column, const std::string& Text);
+    void EndSubItemEdit(bool Accept);
+    bool IsEditing();
+    int EditedIndex() const { return FEditIndex; }
+    int EditedColumn() const { return FEditColumn; }
+
+    // Drag and drop: where a drop at (X, Y) inserts, and the insertion mark shown there.
+    int InsertPosition(int X, int Y, bool& After);
+    void SetInsertMark(int Index, bool After);
+    int InsertMarkIndex() const { return FInsertMark; }
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DoEndDrag(TObject* Target, int X, int Y) override;
+    // The auto-scroll step while a drag is in the 40-pixel zone at an edge; (0, 0) outside.
+    TPoint AutoScrollStep() const { return FScrollStep; }
+    bool AutoScrolling() const { return FScrollTimer; }
+    static constexpr UINT_PTR AutoScrollTimerId = 11;
+
+    TFSListItem* Selected();
+    TFSListItem* ItemFocused();
+    TFSListItem* GetItemAt(int X, int Y);
+    TFSListItem* TopItem();
+    // Sorts the rows with OnCompare, or by caption.
+    bool AlphaSort();
+    void UpdateColumns();
+    void UpdateColumn(int Index);
+    void UpdateCols();
+    // Native sub-item rectangle for LVIR_BOUNDS or LVIR_LABEL.
+    TRect SubItemRect(int Row, int SubItem, int Code);
+
+    void WndProc(TMessage& Message) override;
+    void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    // Overridable steps (the events they fire are below).
+    virtual bool CanChange(TFSListItem* Item, UINT Change);
+    virtual void Change(TFSListItem* Item, UINT Change);
+    virtual void InsertItem(TFSListItem* Item);
+    virtual void Delete(TFSListItem* Item);
+    virtual void ColClick(TFSListColumn* Column);
+    virtual bool CanEdit(TFSListItem* Item);
+    virtual void Edit(int Index, int Column, const std::string& Text);
+    virtual bool OwnerDataFetch(TFSListItem* Item);
+    virtual void GetImageIndex(TFSListItem* Item);
+    virtual void GetDispInfo(TFSListItem* Item, LVITEM& Item2);
+    virtual bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage);
+    virtual bool CustomDraw(const TRect& ARect, TCustomDrawStage Stage);
+    virtual bool CustomDrawItem(TFSListItem* Item, TCustomDrawState State, TCustomDrawStage Stage);
+    virtual bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State,
+                                   TCustomDrawStage Stage);
+    virtual void SortMarkChanged(TFSListColumn* Column);
+    // Toggles a row's check from the mouse or keyboard and reports it.
+    void ToggleChecked(TFSListItem* Item);
+
+    TFSLVChangeEvent OnChange;
+    TFSLVChangingEvent OnChanging;
+    TFSLVColumnClickEvent OnColumnClick;
+    TFSLVCompareEvent OnCompare;
+    TFSLVNotifyEvent OnData, OnDeletion, OnInsert, OnGetImageIndex;
+    TFSLVSelectItemEvent OnSelectItem;
+    TFSLVEditingEvent OnEditing;
+    TFSLVEditedEvent OnEdited;
+    TFSLVGetEditControlEvent OnGetEditControl;
+    TFSLVCheckItemEvent OnCheckItem;
+    TFSLVSubItemImageEvent OnGetSubItemImage;
+    TNotifyEvent OnSortMarkChange;
+    TFSLVCustomDrawEvent OnCustomDraw;
+    TFSLVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
+    TFSLVCustomDrawItemEvent OnCustomDrawItem;
+    TFSLVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+    TFSLVCustomDrawSubItemEvent OnCustomDrawSubItem;
+    TFSLVAdvancedCustomDrawSubItemEvent OnAdvancedCustomDrawSubItem;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void PaintWindow(HDC DC) override;
+    // Swaps in the row collection of a derived view (from its constructor).
+    void ReplaceItems(std::unique_ptr<TFSListItems> Items);
+    TFSListItem* RowOfIndex(int Index);
+    void DrawColumnLines();
+    LRESULT HandleCustomDraw(NMLVCUSTOMDRAW& CD);
+    // Mouse clicks on a check box; true when the click was used.
+    virtual bool HandleClick(TMessage& Message);
+    bool FFontChanged = false;
+
+private:
+    friend class TFSListItem;
+    friend class TFSListItems;
+    friend class TFSListColumn;
+    void UpdateExStyles();
+    void ResolveHeadSkin();
+    void ResolveProgressSkin();
+    void HookHeader();
+    static LRESULT HeaderProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    LRESULT HeaderMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
+    void PaintHeader(HDC DC);
+    void DrawHeaderItem(TCanvas& C, int Position, const TRect& R, bool Last, bool First);
+    int ColumnAtX(int X);
+    void HeaderNotify(TMessage& Message);
+    bool DrawProgressCell(TFSListItem* Item, int SubItem, int Row);
+    void SendImageLists();
+
+    std::unique_ptr<TFSListColumns> FColumns;
+    std::unique_ptr<TFSListGroups> FGroups;
+    std::unique_ptr<TFSWorkAreas> FWorkAreas;
+    std::unique_ptr<TFSIconOptions> FIconOptions;
+    bool FGroupView = false;
+    std::unique_ptr<TFSListItems> FItems;
+    TCanvas FCanvas;
+    TViewStyle FViewStyle = vsIcon;
+    bool FCheckboxes = false, FRowSelect = false, FReadOnly = false, FHideSelection = true,
+         FShowColumnHeaders = true;
+    TSortType FSortType = stNone;
+    TCustomImageList* FSmallImages = nullptr;
+    TCustomImageList* FStateImages = nullptr;
+    int FProgressColumn = -1;
+    std::string FProgressItem;
+    int FProgressPartId = 0;
+    TSkinItemPart* FProgressPart = nullptr;
+    bool FProgLabelCenter = true;
+    bool FColLines = false, FRowLines = false;
+    TColor FLinesColor = static_cast<TColor>(0xEDEDED);
+    int FLinesWidth = 1;
+    TColor FBorderColor = clWindowFrame;
+    std::string FHeadSkinName = DefaultHeadSkin;
+    TSkinItem* FHeadSkin = nullptr;
+    int FHeaderHeight = -1;
+    bool FShowSortMark = false, FOwnerDrawHeader = true, FAllowColumnResize = true;
+    HWND FHeader = nullptr;
+    WNDPROC FHeaderPrevProc = nullptr;
+    int FHotColumn = -1, FPressedColumn = -1;
+    std::unique_ptr<TNCScrollBar> FScrollBar;
+    bool FRedraw = true;
+    TFSListItem* FCurrentRow = nullptr;
+    TSortType FSavedSortType = stNone;
+    bool FOwnerData = false;
+    std::unique_ptr<TFSListItem> FTransientRow; // the row refilled for each OnData request
+    int FInsertMark = -1;
+    TPoint FScrollStep;
+    bool FScrollTimer = false;
+    void StopAutoScroll();
+    // The edit in progress.
+    void BeginEditNotify(int Index);
+    bool LabelEditNotify(TMessage& Message);
+    static LRESULT EditorProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    LRESULT EditorMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
+    void ReleaseEditor();
+    TFSListItem* FEditRow = nullptr;
+    int FEditIndex = -1, FEditColumn = 0;
+    std::string FEditText;
+    HWND FEditor = nullptr;
+    bool FOwnEditor = false;
+    WNDPROC FEditorPrevProc = nullptr;
+};
+
+class TFSListView : public TFSCustomListView {
+    VC_CLASS(TFSListView, TFSCustomListView)
+public:
+    using TFSCustomListView::TFSCustomListView;
+};

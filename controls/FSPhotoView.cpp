@@ -1,0 +1,281 @@
+#include "controls/FSPhotoView.h"
+
+#include <atomic>
+#include <filesystem>
+
+#include "gdi/Gdi.h"
+#include "vcl/Bitmap.h"
+#include "vcl/ImgList.h"
+
+VC_DEFINE_ENUM(TThumbnailSize, "ts40x30", "ts80x60", "ts120x90", "ts160x120", "ts320x240", "tsCustom")
+VC_DEFINE_ENUM(TFSViewStyle, "fvsIcon", "fvsSmallIcon", "fvsList", "fvsReport", "fvsThumbnail")
+
+namespace {
+// Posted by the worker when thumbnails are ready.
+constexpr UINT WM_THUMBSREADY = WM_USER + 0x126;
+constexpr int ErrorImage = 0, BlankImage = 1;
+
+uint64_t NextSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+} // namespace
+
+// ---- Rows ---------------------------------------------------------------------------------------
+
+VC_PUBLISH(TFSPhotoItem) {}
+
+TFSPhotoItem::TFSPhotoItem(TFSListItems* Owner) : TFSListItem(Owner), FSerial(NextSerial()) {}
+
+TFSPhotoItem::~TFSPhotoItem() {
+    if (auto* v = dynamic_cast<TFSCustomPhotoView*>(ListView())) v->ForgetRow(FSerial);
+}
+
+void TFSPhotoItem::SetFileName(const std::string& Value) {
+    if (Value == FFileName) return;
+    FFileName = Value;
+    std::string ext = std::filesystem::path(Value).extension().string();
+    FExtension = ext.empty() ? ext : ext.substr(1);
+}
+
+void TFSPhotoItem::Assign(TPersistent* Source) {
+    TFSListItem::Assign(Source);
+    if (auto* p = dynamic_cast<TFSPhotoItem*>(Source)) {
+        SetFileName(p->FFileName);
+        FDirty = p->FDirty;
+        FDrawn = p->FDrawn;
+    }
+}
+
+VC_PUBLISH(TFSPhotoList) {}
+
+TFSPhotoItem* TFSPhotoList::AddPhoto(const std::string& Caption, const std::string& FileName) {
+    auto* it = static_cast<TFSPhotoItem*>(Add());
+    it->SetCaption(Caption);
+    it->SetFileName(FileName);
+    return it;
+}
+
+TFSPhotoItem* TFSPhotoList::AddFile(const std::string& FileName) {
+    return AddPhoto(std::filesystem::path(FileName).filename().string(), FileName);
+}
+
+// ---- The view -----------------------------------------------------------------------------------
+
+VC_PUBLISH(TFSCustomPhotoView) {
+    P.Prop("ThumbnailSize", &TFSCustomPhotoView::ThumbnailSize, &TFSCustomPhotoView::SetThumbnailSize)
+        .Default(ts40x30);
+    P.Prop("ThumbBorder", &TFSCustomPhotoView::ThumbBorder, &TFSCustomPhotoView::SetThumbBorder).Default(1);
+}
+VC_PUBLISH(TFSPhotoView) {}
+
+TFSCustomPhotoView::TFSCustomPhotoView(TComponent* AOwner) : TFSCustomListView(AOwner) {
+    ReplaceItems(CreateListItems());
+    SetHideSelection(false);
+    TFSCustomListView::SetViewStyle(vsIcon);
+    MakeImageList();
+}
+
+TFSCustomPhotoView::~TFSCustomPhotoView() {
+    StopWorker();
+}
+
+std::unique_ptr<TFSListItems> TFSCustomPhotoView::CreateListItems() {
+    return std::make_unique<TFSPhotoList>(this, TOwnsRows::Yes);
+}
+
+TFSListItem* TFSCustomPhotoView::CreateListItem() {
+    return new TFSPhotoItem(TFSCustomListView::Items());
+}
+
+TSize TFSCustomPhotoView::CellSize() const {
+    static const int sides[] = {40, 80, 120, 160, 320, 0};
+    int side = sides[FThumbnailSize];
+    if (FThumbBorder) side += 2;
+    return {side, side};
+}
+
+void TFSCustomPhotoView::MakeImageList() {
+    TSize cell = CellSize();
+    if (cell.cx <= 0) return;
+    if (!FThumbs) FThumbs = std::make_unique<TImageList>(nullptr);
+    FThumbs->Clear();
+    FThumbs->SetWidth(cell.cx);
+    FThumbs->SetHeight(cell.cy);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    DrawCell(b, nullptr, true);
+    FThumbs->Add(&b, nullptr);
+    DrawCell(b, nullptr, false);
+    FThumbs->Add(&b, nullptr);
+}
+
+void TFSCustomPhotoView::DrawCell(TBitmap& Cell, const TThumbResult* Picture, bool Error) {
+    DrawCellFace(Cell, Picture, Error);
+    // The drawing leaves alpha unset: the cell is opaque.
+    for (int y = 0; y < Cell.Height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(Cell.ScanLine(y));
+        for (int x = 0; x < Cell.Width(); ++x) line[x] |= 0xFF000000u;
+    }
+}
+
+void TFSCustomPhotoView::DrawCellFace(TBitmap& Cell, const TThumbResult* Picture, bool Error) {
+    TSize size = CellSize();
+    Cell.SetSize(size.cx, size.cy);
+    TCanvas* c = Cell.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->Brush()->SetStyle(bsSolid);
+    TRect r(0, 0, size.cx, size.cy);
+    if (FThumbBorder) {
+        c->Pen()->SetColor(FThumbBorderColor);
+        c->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+        r = TRect(1, 1, size.cx - 1, size.cy - 1);
+    } else {
+        c->FillRect(r);
+    }
+    if (Error) {
+        // A red cross on the white cell.
+        c->Pen()->SetColor(static_cast<TColor>(0x0000C0));
+        c->Pen()->SetWidth(2);
+        int m = r.Width() / 4;
+        c->MoveTo(r.Left + m, r.Top + m);
+        c->LineTo(r.Right - m, r.Bottom - m);
+        c->MoveTo(r.Right - m, r.Top + m);
+        c->LineTo(r.Left + m, r.Bottom - m);
+        c->Pen()->SetWidth(1);
+        return;
+    }
+    if (!Picture || Picture->Pixels.empty()) return;
+    int x0 = r.Left + (r.Width() - Picture->Width) / 2, y0 = r.Top + (r.Height() - Picture->Height) / 2;
+    for (int y = 0; y < Picture->Height; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(Cell.ScanLine(y0 + y));
+        for (int x = 0; x < Picture->Width; ++x) {
+            uint32_t p = Picture->Pixels[static_cast<size_t>(y) * Picture->Width + x];
+            uint32_t a = p >> 24;
+            // Composited over the white cell.
+            auto mix = [&](int shift) {
+                return ((((p >> shift) & 0xFF) * a + 0xFF * (255 - a)) / 255) << shift;
+            };
+            line[x0 + x] = 0xFF000000u | mix(16) | mix(8) | mix(0);
+        }
+    }
+}
+
+void TFSCustomPhotoView::CreateWnd() {
+    TFSCustomListView::CreateWnd();
+    if (FPhotoStyle == fvsThumbnail && FThumbs)
+        SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(FThumbs.get()));
+    TSize cell = CellSize();
+    if (FPhotoStyle == fvsThumbnail)
+        SendMessage(Handle(), LVM_SETICONSPACING, 0, MAKELPARAM(cell.cx + 17, cell.cy + 34));
+}
+
+void TFSCustomPhotoView::SetThumbnailSize(TThumbnailSize Value) {
+    if (Value > tsCustom) Value = tsCustom;
+    if (Value == FThumbnailSize) return;
+    FThumbnailSize = Value;
+    RebuildThumbnails();
+}
+
+void TFSCustomPhotoView::SetThumbBorder(bool Value) {
+    if (Value == FThumbBorder) return;
+    FThumbBorder = Value;
+    RebuildThumbnails();
+}
+
+void TFSCustomPhotoView::SetThumbBorderColor(TColor Value) {
+    FThumbBorderColor = Value;
+    Invalidate();
+}
+
+void TFSCustomPhotoView::SetPhotoViewStyle(TFSViewStyle Value) {
+    if (Value == FPhotoStyle) return;
+    FPhotoStyle = Value;
+    TFSCustomListView::SetViewStyle(Value == fvsThumbnail ? vsIcon : static_cast<TViewStyle>(Value));
+    RebuildThumbnails();
+}
+
+void TFSCustomPhotoView::RebuildThumbnails() {
+    StopWorker();
+    MakeImageList();
+    for (TFSListItem* it : *Items()) {
+        auto* p = static_cast<TFSPhotoItem*>(it);
+        p->SetImageIndexAtomic(-1);
+        p->FDrawn = p->FFailed = false;
+    }
+    if (!HandleAllocated()) return;
+    if (FPhotoStyle == fvsThumbnail)
+        SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(FThumbs.get()));
+    TSize cell = CellSize();
+    SendMessage(Handle(), LVM_SETICONSPACING, 0,
+                FPhotoStyle == fvsThumbnail ? MAKELPARAM(cell.cx + 17, cell.cy + 34) : MAKELPARAM(-1, -1));
+    Invalidate();
+}
+
+void TFSCustomPhotoView::StopWorker() {
+    if (FWorker) FWorker->Stop();
+}
+
+bool TFSCustomPhotoView::NeedsBuild(TFSPhotoItem* Item) const {
+    if (Item->FDirty) return true;
+    if (FPhotoStyle != fvsThumbnail || !FThumbs) return false;
+    return Item->ImageIndex() == -1 && !Item->FileName().empty();
+}
+
+void TFSCustomPhotoView::GetImageIndex(TFSListItem* Item) {
+    auto* p = dynamic_cast<TFSPhotoItem*>(Item);
+    if (p && HandleAllocated() && NeedsBuild(p)) {
+        if (!FWorker)
+            FWorker = std::make_unique<TThumbThread>(Handle(), WM_THUMBSREADY, FBuilder, FIdleTimeout);
+        TSize cell = CellSize();
+        int inner = FThumbBorder ? 2 : 0;
+        // The row asked for last is built first: it is the one on the screen now.
+        FWorker->Request({p->Serial(), p->FileName(), cell.cx - inner, cell.cy - inner}, TThumbOrder::Next);
+    }
+    TFSCustomListView::GetImageIndex(Item);
+}
+
+void TFSCustomPhotoView::ApplyThumbnails() {
+    if (!FWorker || !FThumbs) return;
+    for (TThumbResult& r : FWorker->TakeResults()) {
+        auto found = FRows.find(r.Serial);
+        if (found == FRows.end()) continue; // the row went while it was built
+        TFSPhotoItem* row = found->second;
+        row->FDirty = false;
+        row->FFailed = r.Failed;
+        row->FDrawn = !r.Failed;
+        int index = ErrorImage;
+        if (!r.Failed) {
+            TBitmap b;
+            b.SetPixelFormat(pf32bit);
+            DrawCell(b, &r, false);
+            if (row->ImageIndex() > BlankImage) {
+                index = row->ImageIndex();
+                FThumbs->Replace(index, &b, nullptr);
+            } else {
+                index = FThumbs->Add(&b, nullptr);
+            }
+        }
+        row->SetImageIndexAtomic(index);
+        row->Update();
+    }
+}
+
+void TFSCustomPhotoView::InsertItem(TFSListItem* Item) {
+    if (auto* p = dynamic_cast<TFSPhotoItem*>(Item)) FRows[p->Serial()] = p;
+    TFSCustomListView::InsertItem(Item);
+}
+
+void TFSCustomPhotoView::ForgetRow(uint64_t Serial) {
+    FRows.erase(Serial);
+    if (FWorker) FWorker->Forget(Serial);
+}
+
+void TFSCustomPhotoView::WndProc(TMessage& Message) {
+    if (Message.Msg == WM_THUMBSREADY) {
+        ApplyThumbnails();
+        return;
+    }
+    if (Message.Msg == WM_DESTROY) StopWorker();
+    TFSCustomListView::WndProc(Message);
+}

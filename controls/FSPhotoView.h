@@ -1,0 +1,111 @@
+#pragma once
+// The thumbnail view: every row names a picture file and, in the thumbnail style, shows a
+// framed thumbnail built on a worker thread when the window first asks for the row. Image 0
+// of the view's list is the error thumbnail, image 1 the empty frame.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "controls/FSListView.h"
+#include "controls/ThumbThread.h"
+
+class TImageList;
+
+enum TThumbnailSize { ts40x30, ts80x60, ts120x90, ts160x120, ts320x240, tsCustom };
+VC_DECLARE_ENUM(TThumbnailSize)
+enum TFSViewStyle { fvsIcon, fvsSmallIcon, fvsList, fvsReport, fvsThumbnail };
+VC_DECLARE_ENUM(TFSViewStyle)
+
+class TFSPhotoItem : public TFSListItem {
+    VC_CLASS(TFSPhotoItem, TFSListItem)
+public:
+    explicit TFSPhotoItem(TFSListItems* Owner = nullptr);
+    ~TFSPhotoItem() override;
+    void Assign(TPersistent* Source) override;
+    const std::string& FileName() const { return FFileName; }
+    void SetFileName(const std::string& Value);
+    const std::string& Extension() const { return FExtension; }
+    bool Failed() const { return FFailed; }
+    bool Drawn() const { return FDrawn; }
+    bool Dirty() const { return FDirty; }
+    // Names the row to the worker; unique for the life of the program.
+    uint64_t Serial() const { return FSerial; }
+
+private:
+    friend class TFSCustomPhotoView;
+    std::string FFileName, FExtension;
+    uint64_t FSerial;
+    bool FDirty = false, FDrawn = false, FFailed = false;
+};
+
+class TFSPhotoList : public TFSListItems {
+    VC_CLASS(TFSPhotoList, TFSListItems)
+public:
+    using TFSListItems::TFSListItems;
+    TFSPhotoItem* AddPhoto(const std::string& Caption, const std::string& FileName);
+    TFSPhotoItem* AddFile(const std::string& FileName);
+    TFSPhotoItem* Photo(int Index) const { return static_cast<TFSPhotoItem*>(GetItem(Index)); }
+};
+
+class TFSCustomPhotoView : public TFSCustomListView {
+    VC_CLASS(TFSCustomPhotoView, TFSCustomListView)
+public:
+    explicit TFSCustomPhotoView(TComponent* AOwner);
+    ~TFSCustomPhotoView() override;
+
+    TFSPhotoList* Items() const { return static_cast<TFSPhotoList*>(TFSCustomListView::Items()); }
+    TFSListItem* CreateListItem() override;
+    std::unique_ptr<TFSListItems> CreateListItems() override;
+
+    TThumbnailSize ThumbnailSize() const { return FThumbnailSize; }
+    void SetThumbnailSize(TThumbnailSize Value);
+    bool ThumbBorder() const { return FThumbBorder; }
+    void SetThumbBorder(bool Value);
+    TColor ThumbBorderColor() const { return FThumbBorderColor; }
+    void SetThumbBorderColor(TColor Value);
+    TFSViewStyle PhotoViewStyle() const { return FPhotoStyle; }
+    void SetPhotoViewStyle(TFSViewStyle Value);
+    // The cell of one thumbnail, border included.
+    TSize CellSize() const;
+    TImageList* Thumbnails() const { return FThumbs.get(); }
+
+    // For tests and the owner: how the worker builds and how long it waits before it ends.
+    void SetThumbBuilder(TThumbThread::TBuilder Builder) { FBuilder = Builder; }
+    void SetThumbIdleTimeout(std::chrono::milliseconds Value) { FIdleTimeout = Value; }
+    TThumbThread* Worker() const { return FWorker.get(); }
+    // Applies the thumbnails the worker has finished.
+    void ApplyThumbnails();
+    // Whether a row still needs its thumbnail built.
+    bool NeedsBuild(TFSPhotoItem* Item) const;
+
+    void GetImageIndex(TFSListItem* Item) override;
+    // A row going away: its thumbnail, queued or being built, is never applied.
+    void ForgetRow(uint64_t Serial);
+    void InsertItem(TFSListItem* Item) override;
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateWnd() override;
+
+private:
+    void MakeImageList();
+    void RebuildThumbnails();
+    void StopWorker();
+    void DrawCell(TBitmap& Cell, const TThumbResult* Picture, bool Error);
+    void DrawCellFace(TBitmap& Cell, const TThumbResult* Picture, bool Error);
+    TThumbnailSize FThumbnailSize = ts40x30;
+    bool FThumbBorder = true;
+    TColor FThumbBorderColor = static_cast<TColor>(0xEED3CA);
+    TFSViewStyle FPhotoStyle = fvsThumbnail;
+    std::unique_ptr<TImageList> FThumbs;
+    std::unique_ptr<TThumbThread> FWorker;
+    TThumbThread::TBuilder FBuilder = &TThumbThread::BuildPicture;
+    std::chrono::milliseconds FIdleTimeout{20000};
+    std::unordered_map<uint64_t, TFSPhotoItem*> FRows; // the live rows by serial
+};
+
+class TFSPhotoView : public TFSCustomPhotoView {
+    VC_CLASS(TFSPhotoView, TFSCustomPhotoView)
+public:
+    using TFSCustomPhotoView::TFSCustomPhotoView;
+};

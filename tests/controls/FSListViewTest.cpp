@@ -1,0 +1,473 @@
+// The skinned list view: the row stream and its damaged forms, column width rules, rows asked
+// for at paint time, the progress column's pixels, check boxes, sorting and sort marks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ListViewFixture.h"
+#include "controls/FSListView.h"
+#include "gdi/Gdi.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "skin/SkinEngine.h"
+#include "vcl/Bitmap.h"
+#include "vcl/Edits.h"
+#include "vcl/Forms.h"
+
+namespace {
+class ListViewTest : public SkinnedFormTest {
+protected:
+    TFSListView* MakeView(int Rows) {
+        auto* lv = new TFSListView(Form);
+        lv->SetParent(Form);
+        lv->SetBounds(0, 0, 400, 300);
+        lv->SetViewStyle(vsReport);
+        for (const char* c : {"Name", "Size", "Progress"}) {
+            TFSListColumn* col = lv->Columns()->Add();
+            col->SetCaption(c);
+            col->SetWidth(120);
+        }
+        for (int i = 0; i < Rows; ++i) {
+            TFSListItem* it = lv->Items()->Add();
+            it->SetCaption("Row " + std::to_string(i));
+            it->SubItems()->Add(std::to_string(i * 10));
+            it->SubItems()->Add(std::to_string(i * 10) + "%");
+        }
+        return lv;
+    }
+    std::string NativeText(TFSListView* lv, int Row, int Sub) {
+        char buf[64] = {};
+        LVITEM it;
+        it.iSubItem = Sub;
+        it.pszText = buf;
+        it.cchTextMax = sizeof buf;
+        SendMessage(lv->Handle(), LVM_GETITEMTEXT, Row, reinterpret_cast<LPARAM>(&it));
+        return buf;
+    }
+    std::vector<std::string> Log;
+
+public:
+    void Deleted(TObject* Sender, TFSListItem* Item) {
+        auto* lv = static_cast<TFSListView*>(Sender);
+        Log.push_back("delete " + Item->Caption() + " of " + std::to_string(lv->Items()->Count()));
+        EXPECT_EQ(lv->Items()->IndexOf(Item), -1) << "a row being freed is out of the collection";
+    }
+    void CheckItem(TObject*, TFSListItem* Item, bool Checked) {
+        Log.push_back("check " + Item->Caption() + (Checked ? " on" : " off"));
+    }
+    void MarkChanged(TObject* Sender) {
+        Log.push_back("mark " + static_cast<TFSListColumn*>(Sender)->Caption());
+    }
+    void Data(TObject*, TFSListItem* Item) {
+        Item->SetCaption("Owner " + std::to_string(Item->GetIndex()));
+        Item->SubItems()->Add("x");
+    }
+    HWND Editor(TFSCustomListView*) { return EditBox ? EditBox->Handle() : nullptr; }
+    void Edited(TObject*, TFSListItem*, std::string& S) {
+        Log.push_back("edited " + S);
+        S += "!";
+    }
+    TEdit* EditBox = nullptr;
+    void CompareData(TObject*, TFSListItem* A, TFSListItem* B, int, int& C) {
+        C = static_cast<int>(B->Data() - A->Data());
+    }
+};
+
+void FillRow(TFSListItem* It, int I) {
+    It->SetCaption(I == 1 ? std::string(300, 'x') : "R\xc3\xa9" + std::to_string(I));
+    It->SubItems()->Add("a" + std::to_string(I));
+    It->SubItems()->Add("b");
+    It->SetSubItemImages(1, 7 + I);
+    It->SetImageIndex(I);
+    It->SetImage(TItemImage::Overlay, 2);
+    It->SetImage(TItemImage::State, 1);
+    It->SetGroupID(3);
+    It->SetItemTag(40 + I);
+    It->SetHasCheckBox(I != 2);
+    It->SetChecked(I == 0);
+    It->SetData(1000 + I);
+}
+} // namespace
+
+TEST_F(ListViewTest, ItemStreamRoundTrip) {
+    TFSListItems src(nullptr);
+    for (int i = 0; i < 3; ++i)
+        FillRow(src.Add(), i);
+    TMemoryStream s;
+    src.WriteItemData(s);
+    // Header: version, size, count; the 300-character caption still counts 510 bytes.
+    const auto* bytes = static_cast<const uint8_t*>(s.Memory());
+    EXPECT_EQ(bytes[0], 1);
+    int32_t size, count;
+    std::memcpy(&size, bytes + 1, 4);
+    std::memcpy(&count, bytes + 5, 4);
+    EXPECT_EQ(count, 3);
+    int expected = 0;
+    for (int i = 0; i < 3; ++i) {
+        int capLen = static_cast<int>(src[i]->Caption().size());
+        expected += 31 + 1 + std::min(capLen * 2, 510) + (3 + 2 * 2) + (3 + 1 * 2);
+    }
+    EXPECT_EQ(size, expected);
+
+    TFSListItems dst(nullptr);
+    dst.Add()->SetCaption("gone");
+    s.SetPosition(0);
+    dst.ReadItemData(s);
+    ASSERT_EQ(dst.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        TFSListItem* a = src[i];
+        TFSListItem* b = dst[i];
+        std::string caption = i == 1 ? std::string(255, 'x') : a->Caption();
+        EXPECT_EQ(b->Caption(), caption);
+        EXPECT_EQ(b->SubItems()->Count(), 2);
+        EXPECT_EQ(b->SubItems()->Get(0), a->SubItems()->Get(0));
+        EXPECT_EQ(b->SubItemImages(0), -1);
+        EXPECT_EQ(b->SubItemImages(1), 7 + i);
+        EXPECT_EQ(b->ImageIndex(), i);
+        EXPECT_EQ(b->OverlayIndex(), 2);
+        EXPECT_EQ(b->StateIndex(), 1);
+        EXPECT_EQ(b->GroupID(), 3);
+        EXPECT_EQ(b->ItemTag(), 40 + i);
+        EXPECT_EQ(b->HasCheckBox(), i != 2);
+        EXPECT_EQ(b->Checked(), i == 0);
+        EXPECT_EQ(b->Data(), 1000 + i);
+    }
+}
+
+TEST_F(ListViewTest, DamagedItemStreamsLeaveTheListEmpty) {
+    TFSListItems src(nullptr);
+    for (int i = 0; i < 3; ++i)
+        FillRow(src.Add(), i);
+    TMemoryStream good;
+    src.WriteItemData(good);
+    std::vector<uint8_t> all(static_cast<const uint8_t*>(good.Memory()),
+                             static_cast<const uint8_t*>(good.Memory()) + good.Size());
+    auto patched = [&](size_t At, std::vector<uint8_t> Bytes) {
+        auto b = all;
+        std::copy(Bytes.begin(), Bytes.end(), b.begin() + At);
+        return b;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+    };
+    std::vector<TCase> cases = {
+        {"cut in the header", {all.begin(), all.begin() + 6}},
+        {"cut in a row", {all.begin(), all.begin() + 40}},
+        {"cut in the images", {all.begin(), all.end() - 1}},
+        {"absurd count", patched(5, {0xff, 0xff, 0xff, 0x7f})},
+        {"negative count", patched(5, {0xff, 0xff, 0xff, 0xff})},
+        {"absurd sub-items", patched(9 + 12, {0xff, 0xff, 0xff, 0x0f})},
+    };
+    for (const TCase& c : cases) {
+        TFSListItems dst(nullptr);
+        TMemoryStream s;
+        s.WriteBuffer(c.Bytes.data(), static_cast<int32_t>(c.Bytes.size()));
+        s.SetPosition(0);
+        EXPECT_THROW(dst.ReadItemData(s), EReadError) << c.Name;
+        EXPECT_EQ(dst.Count(), 0) << c.Name;
+    }
+    TFSListItems dst(nullptr);
+    dst.Add();
+    TMemoryStream other;
+    uint8_t v2 = 2;
+    other.WriteBuffer(&v2, 1);
+    other.SetPosition(0);
+    dst.ReadItemData(other);
+    EXPECT_EQ(dst.Count(), 0) << "another version reads as no rows";
+}
+
+TEST_F(ListViewTest, OlderByteStreamIsRead) {
+    // Size, count, one row "ab" with one sub-item "c", then its image.
+    std::vector<uint8_t> row(31, 0);
+    row[12] = 1; // one sub-item
+    row[24] = 1; // has a check box
+    row[30] = 2; // caption length
+    std::vector<uint8_t> body = {1, 0, 0, 0};
+    body.insert(body.end(), row.begin(), row.end());
+    for (int b : {int('a'), int('b'), 1, int('c'), 5, 0})
+        body.push_back(static_cast<uint8_t>(b));
+    int32_t total = static_cast<int32_t>(body.size()) + 4;
+    TMemoryStream s;
+    s.WriteBuffer(&total, 4);
+    s.WriteBuffer(body.data(), static_cast<int32_t>(body.size()));
+    s.SetPosition(0);
+    TFSListItems dst(nullptr);
+    dst.ReadOldData(s);
+    ASSERT_EQ(dst.Count(), 1);
+    EXPECT_EQ(dst[0]->Caption(), "ab");
+    EXPECT_EQ(dst[0]->SubItems()->Get(0), "c");
+    EXPECT_EQ(dst[0]->SubItemImages(0), 5);
+}
+
+TEST_F(ListViewTest, ColumnWidthRules) {
+    TFSListColumns cols(nullptr);
+    TFSListColumn* c = cols.Add();
+    EXPECT_EQ(c->Width(), 50);
+    c->SetMinWidth(20);
+    c->SetWidth(10);
+    EXPECT_EQ(c->Width(), 20);
+    c->SetWidth(500);
+    EXPECT_EQ(c->Width(), 500) << "MaxWidth 0 is no maximum";
+    c->SetMaxWidth(300);
+    c->SetWidth(400);
+    EXPECT_EQ(c->Width(), 300);
+    c->SetWidth(-1);
+    EXPECT_EQ(c->Width(), -1) << "an auto-size code passes";
+    c->SetSortMark(smsNone);
+    c->CycleSortMark();
+    EXPECT_EQ(c->SortMark(), smsAsc);
+    c->CycleSortMark();
+    EXPECT_EQ(c->SortMark(), smsDesc);
+    c->CycleSortMark();
+    EXPECT_EQ(c->SortMark(), smsAsc);
+    // Sharing 300 pixels between two AutoSize columns next to a fixed one of 100.
+    TFSListColumns share(nullptr);
+    share.Add()->SetWidth(100);
+    TFSListColumn* a = share.Add();
+    TFSListColumn* b = share.Add();
+    a->SetAutoSize(true);
+    b->SetAutoSize(true);
+    b->SetMaxWidth(50);
+    share.DistributeWidth(401);
+    EXPECT_EQ(b->Width(), 50);
+    EXPECT_EQ(a->Width(), 251);
+}
+
+TEST_F(ListViewTest, ClearReportsEachRowAfterItLeftTheList) {
+    TFSListView* lv = MakeView(3);
+    lv->OnDeletion = MakeEvent<&ListViewTest::Deleted>(this);
+    lv->Items()->Clear();
+    EXPECT_EQ(Log, (std::vector<std::string>{"delete Row 2 of 2", "delete Row 1 of 1", "delete Row 0 of 0"}));
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 0);
+}
+
+TEST_F(ListViewTest, RowsAreAskedForAtPaintTime) {
+    TFSListView* lv = MakeView(1000);
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 1000);
+    EXPECT_EQ(NativeText(lv, 999, 0), "Row 999");
+    EXPECT_EQ(NativeText(lv, 5, 1), "50");
+    lv->Items()->GetItem(5)->SubItems()->Put(0, "changed");
+    EXPECT_EQ(NativeText(lv, 5, 1), "changed") << "nothing is copied ahead";
+    lv->Items()->Delete(0);
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 999);
+    lv->Items()->BeginUpdate();
+    for (int i = 0; i < 10; ++i)
+        lv->Items()->Add()->SetCaption("new");
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 999) << "the count waits for the update";
+    lv->Items()->EndUpdate();
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 1009);
+    // The rows are the collection's: a new window keeps them and the selection.
+    lv->SetItemIndex(7);
+    lv->SetMultiSelect(true);
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 1009);
+    EXPECT_EQ(lv->ItemIndex(), 7);
+}
+
+TEST_F(ListViewTest, ProgressColumnDrawsABarFromTheCellText) {
+    TFSListView* lv = MakeView(3);
+    lv->SetProgressColumn(0);
+    EXPECT_EQ(lv->ProgressColumn(), -1);
+    lv->SetProgressColumn(2);
+    lv->SetProgressSkin("ProgressBar");
+    ASSERT_NE(lv->ProgressPart(), nullptr);
+    lv->Items()->GetItem(0)->SubItems()->Put(1, "45%");
+    lv->Items()->GetItem(1)->SubItems()->Put(1, "abc");
+    lv->Items()->GetItem(2)->SubItems()->Put(1, "100");
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(lv->ClientWidth(), lv->ClientHeight());
+    lv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    auto cellPixel = [&](int Row, int Percent) {
+        TRect r = lv->SubItemRect(Row, 2, LVIR_BOUNDS);
+        int x = r.Left + r.Width() * Percent / 100, y = (r.Top + r.Bottom) / 2 + 3;
+        return reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] & 0xFFFFFF;
+    };
+    uint32_t bk = reinterpret_cast<uint32_t*>(b.ScanLine(lv->ClientHeight() - 5))[5] & 0xFFFFFF;
+    uint32_t done = cellPixel(0, 10), track = cellPixel(0, 90);
+    EXPECT_NE(done, track) << "45 percent: done share and track differ";
+    EXPECT_NE(track, bk) << "the track is drawn";
+    EXPECT_EQ(cellPixel(2, 90), done) << "100 fills the whole cell";
+    EXPECT_EQ(cellPixel(1, 90), bk) << "text that is not a number stays text";
+}
+
+TEST_F(ListViewTest, CheckBoxesToggleByClickUnlessTheRowHidesIt) {
+    TFSListView* lv = MakeView(3);
+    lv->SetCheckboxes(true);
+    lv->OnCheckItem = MakeEvent<&ListViewTest::CheckItem>(this);
+    lv->Items()->GetItem(1)->SetHasCheckBox(false);
+    auto stateIconAt = [&](int Row) {
+        TRect r = lv->Items()->GetItem(Row)->DisplayRect(LVIR_BOUNDS);
+        for (int x = r.Left; x < r.Left + 40; ++x) {
+            LVHITTESTINFO hi;
+            hi.pt = {x, (r.Top + r.Bottom) / 2};
+            if (SendMessage(lv->Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)) == Row &&
+                hi.flags == LVHT_ONITEMSTATEICON)
+                return hi.pt;
+        }
+        return TPoint{-1, -1};
+    };
+    TPoint p = stateIconAt(0);
+    ASSERT_GE(p.X, 0);
+    SendMessage(lv->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
+    SendMessage(lv->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.X, p.Y));
+    EXPECT_TRUE(lv->Items()->GetItem(0)->Checked());
+    TRect row1 = lv->Items()->GetItem(1)->DisplayRect(LVIR_BOUNDS);
+    SendMessage(lv->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, (row1.Top + row1.Bottom) / 2));
+    SendMessage(lv->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(p.X, (row1.Top + row1.Bottom) / 2));
+    EXPECT_FALSE(lv->Items()->GetItem(1)->Checked()) << "a row without a check box cannot be toggled";
+    lv->Items()->GetItem(2)->SetFocused(true);
+    SendMessage(lv->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_TRUE(lv->Items()->GetItem(2)->Checked());
+    EXPECT_EQ(Log, (std::vector<std::string>{"check Row 0 on", "check Row 2 on"}));
+}
+
+TEST_F(ListViewTest, SortingAndHeaderSortMarks) {
+    TFSListView* lv = MakeView(0);
+    for (const char* c : {"pear", "apple", "fig"})
+        lv->Items()->Add()->SetCaption(c);
+    lv->SetSortType(stText);
+    EXPECT_EQ(lv->Items()->GetItem(0)->Caption(), "apple");
+    EXPECT_EQ(lv->Items()->GetItem(2)->Caption(), "pear");
+    lv->Items()->GetItem(0)->SetCaption("zucchini");
+    EXPECT_EQ(lv->Items()->GetItem(2)->Caption(), "zucchini") << "a caption write sorts again";
+    lv->SetSortType(stNone);
+    for (int i = 0; i < 3; ++i)
+        lv->Items()->GetItem(i)->SetData(i);
+    lv->OnCompare = MakeEvent<&ListViewTest::CompareData>(this);
+    lv->AlphaSort();
+    EXPECT_EQ(lv->Items()->GetItem(0)->Data(), 2);
+
+    lv->SetShowSortMark(true);
+    lv->OnSortMarkChange = MakeEvent<&ListViewTest::MarkChanged>(this);
+    ASSERT_NE(lv->HeaderHandle(), nullptr);
+    auto clickHeader = [&](int Column) {
+        NMHEADER hn{};
+        hn.hdr.hwndFrom = lv->HeaderHandle();
+        hn.hdr.code = HDN_ITEMCLICK;
+        hn.iItem = Column;
+        SendMessage(lv->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hn));
+    };
+    clickHeader(0);
+    clickHeader(0);
+    clickHeader(1);
+    EXPECT_EQ(lv->Columns()->Items(0)->SortMark(), smsNone);
+    EXPECT_EQ(lv->Columns()->Items(1)->SortMark(), smsAsc);
+    EXPECT_EQ(Log, (std::vector<std::string>{"mark Name", "mark Name", "mark Name", "mark Size"}));
+}
+
+TEST_F(ListViewTest, HeaderTakesTheSkinsHeight) {
+    TFSListView* lv = MakeView(2);
+    ASSERT_NE(lv->HeadSkin(), nullptr);
+    RECT r;
+    GetWindowRect(lv->HeaderHandle(), &r);
+    EXPECT_EQ(r.Bottom - r.Top, 28) << "part 0 of the Header item";
+    lv->SetHeaderHeight(30);
+    GetWindowRect(lv->HeaderHandle(), &r);
+    EXPECT_EQ(r.Bottom - r.Top, 30);
+}
+
+TEST_F(ListViewTest, OwnerDataRowsComeFromOnDataUntilTheFirstAdd) {
+    TFSListView* lv = MakeView(0);
+    lv->SetOwnerData(true);
+    lv->OnData = MakeEvent<&ListViewTest::Data>(this);
+    SendMessage(lv->Handle(), LVM_SETITEMCOUNT, 100000, 0);
+    EXPECT_EQ(NativeText(lv, 99999, 0), "Owner 99999");
+    EXPECT_EQ(NativeText(lv, 7, 1), "x");
+    lv->Items()->BeginUpdate();
+    lv->Items()->EndUpdate();
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 100000) << "the owner's count stands";
+    lv->Items()->Add()->SetCaption("own");
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 1) << "the rows are now the list's";
+    EXPECT_EQ(NativeText(lv, 0, 0), "own");
+}
+
+TEST_F(ListViewTest, DragShowsTheInsertMarkAndScrollsNearTheEdges) {
+    TFSListView* lv = MakeView(200);
+    TRect r3 = lv->Items()->GetItem(3)->DisplayRect(LVIR_BOUNDS);
+    bool after = true;
+    int at = lv->InsertPosition(r3.Left + 30, r3.Top + 2, after);
+    EXPECT_EQ(at, 3);
+    EXPECT_FALSE(after) << "the upper half inserts before the row";
+    at = lv->InsertPosition(r3.Left + 30, r3.Bottom - 2, after);
+    EXPECT_TRUE(at == 3 ? after : at == 4 && !after) << "the lower half inserts after the row";
+    lv->SetInsertMark(at, after);
+    LVINSERTMARK m;
+    SendMessage(lv->Handle(), LVM_GETINSERTMARK, 0, reinterpret_cast<LPARAM>(&m));
+    EXPECT_EQ(m.iItem, at);
+    EXPECT_EQ((m.dwFlags & LVIM_AFTER) != 0, after);
+
+    lv->Items()->GetItem(100)->MakeVisible(false);
+    int top = static_cast<int>(SendMessage(lv->Handle(), LVM_GETTOPINDEX, 0, 0));
+    bool accept = true;
+    lv->DragOver(lv, 50, 10, dsDragMove, accept);
+    EXPECT_TRUE(lv->AutoScrolling());
+    EXPECT_EQ(lv->AutoScrollStep().Y, -30);
+    SendMessage(lv->Handle(), WM_TIMER, TFSListView::AutoScrollTimerId, 0);
+    EXPECT_LT(SendMessage(lv->Handle(), LVM_GETTOPINDEX, 0, 0), top) << "each tick scrolls up";
+    lv->DragOver(lv, 50, lv->ClientHeight() - 10, dsDragMove, accept);
+    EXPECT_EQ(lv->AutoScrollStep().Y, 30);
+    lv->DragOver(lv, 50, lv->ClientHeight() / 2, dsDragMove, accept);
+    EXPECT_FALSE(lv->AutoScrolling()) << "out of the band the timer stops";
+    lv->DoEndDrag(nullptr, 0, 0);
+    EXPECT_EQ(lv->InsertMarkIndex(), -1);
+}
+
+TEST_F(ListViewTest, EditingAnyColumnWithTheOwnersEditor) {
+    TFSListView* lv = MakeView(3);
+    EditBox = new TEdit(Form);
+    EditBox->SetParent(lv);
+    EditBox->SetVisible(false);
+    lv->OnGetEditControl = MakeEvent<&ListViewTest::Editor>(this);
+    lv->OnEdited = MakeEvent<&ListViewTest::Edited>(this);
+    TFSListItem* row = lv->Items()->GetItem(1);
+    row->SubItems()->Delete(1); // one sub-item left
+    ASSERT_TRUE(row->EditSubItem(3));
+    EXPECT_TRUE(lv->IsEditing());
+    EXPECT_EQ(lv->EditedColumn(), 3);
+    EXPECT_EQ(EditBox->GetText(), "") << "a column the row does not have starts empty";
+    EXPECT_EQ(NativeText(lv, 1, 0), "") << "the view draws the caption meanwhile";
+    SetWindowText(EditBox->Handle(), "new");
+    SendMessage(EditBox->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_FALSE(lv->IsEditing());
+    EXPECT_EQ(Log, (std::vector<std::string>{"edited new"}));
+    ASSERT_EQ(row->SubItems()->Count(), 3);
+    EXPECT_EQ(row->SubItems()->Get(0), "10");
+    EXPECT_EQ(row->SubItems()->Get(2), "new!");
+    EXPECT_TRUE(IsWindow(EditBox->Handle())) << "the owner's editor is handed back, not destroyed";
+
+    ASSERT_TRUE(row->EditSubItem(0));
+    EXPECT_EQ(EditBox->GetText(), "Row 1") << "column 0 starts with the caption";
+    SendMessage(EditBox->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(row->Caption(), "Row 1");
+    EXPECT_EQ(Log.size(), 1u);
+
+    ASSERT_TRUE(row->EditSubItem(1));
+    SendMessage(lv->Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_FALSE(lv->IsEditing()) << "scrolling cancels";
+    ASSERT_TRUE(row->EditSubItem(1));
+    lv->OnDeletion = MakeEvent<&ListViewTest::Deleted>(this);
+    lv->Items()->Delete(1);
+    EXPECT_FALSE(lv->IsEditing()) << "deleting the edited row cancels";
+    EXPECT_EQ(Log, (std::vector<std::string>{"edited new", "delete Row 1 of 2"}));
+}
+
+TEST_F(ListViewTest, GroupIdentifiersAndRowsOfADeletedGroup) {
+    TFSListView* lv = MakeView(3);
+    for (int i = 0; i < 3; ++i)
+        lv->Groups()->Add()->SetHeader("G" + std::to_string(i));
+    EXPECT_EQ(lv->Groups()->Items(2)->GroupID(), 2);
+    lv->Items()->GetItem(0)->SetGroupID(1);
+    lv->Items()->GetItem(1)->SetGroupID(2);
+    delete lv->Groups()->Items(1);
+    EXPECT_EQ(lv->Items()->GetItem(0)->GroupID(), -1) << "its rows leave the group";
+    EXPECT_EQ(lv->Items()->GetItem(1)->GroupID(), 2);
+    EXPECT_EQ(lv->Groups()->Add()->GroupID(), 1) << "the smallest free identifier";
+    lv->Groups()->Items(0)->SetGroupID(2);
+    EXPECT_EQ(lv->Groups()->Items(0)->GroupID(), 0) << "an identifier in use is refused";
+    lv->Groups()->Items(1)->SetGroupID(7);
+    EXPECT_EQ(lv->Items()->GetItem(1)->GroupID(), 7) << "the rows follow a new identifier";
+    EXPECT_THROW(TFSIconOptions(nullptr), Exception);
+}

@@ -1,0 +1,160 @@
+// The thumbnail view: thumbnails built on the worker for good, broken and missing files, the
+// worker ending after its idle time-out and starting again, and a row deleted while its
+// thumbnail is being built.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "../platform/media/common/MediaFixtures.h"
+#include "ListViewFixture.h"
+#include "controls/FSPhotoView.h"
+#include "vcl/Bitmap.h"
+#include "vcl/ImgList.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::atomic<bool> GBuildStarted{false}, GBuildRelease{false};
+
+// Holds the build until the test lets it go, then builds as usual.
+void HeldBuilder(const TThumbJob& Job, TThumbResult& Result) {
+    GBuildStarted = true;
+    for (int i = 0; i < 500 && !GBuildRelease; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TThumbThread::BuildPicture(Job, Result);
+}
+
+class PhotoViewTest : public SkinnedFormTest {
+protected:
+    void SetUp() override {
+        SkinnedFormTest::SetUp();
+        Dir = fs::temp_directory_path() / ("fsphoto-" + std::to_string(::getpid()));
+        fs::create_directories(Dir);
+        for (int i = 0; i < 3; ++i) {
+            TBitmap b;
+            b.SetPixelFormat(pf32bit);
+            b.SetSize(60 + i * 10, 30);
+            b.Canvas()->Brush()->SetColor(clBlue);
+            b.Canvas()->FillRect(TRect(0, 0, 60 + i * 10, 30));
+            b.SaveToFile((Dir / ("pic" + std::to_string(i) + ".bmp")).string());
+        }
+        std::ofstream(Dir / "broken.png") << "\x89PNG this is not a picture";
+        GBuildStarted = false;
+        GBuildRelease = false;
+    }
+    void TearDown() override {
+        SkinnedFormTest::TearDown();
+        fs::remove_all(Dir);
+    }
+    TFSPhotoView* MakeView() {
+        auto* pv = new TFSPhotoView(Form);
+        pv->SetParent(Form);
+        pv->SetBounds(0, 0, 400, 300);
+        pv->SetThumbIdleTimeout(std::chrono::milliseconds(50));
+        return pv;
+    }
+    static void Paint(TFSPhotoView* Pv) {
+        TBitmap b;
+        b.SetPixelFormat(pf32bit);
+        b.SetSize(Pv->ClientWidth(), Pv->ClientHeight());
+        Pv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    }
+    static bool PumpUntil(const std::function<bool()>& Done) {
+        for (int i = 0; i < 500; ++i) {
+            Application->ProcessMessages();
+            if (Done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    fs::path Dir;
+};
+} // namespace
+
+TEST_F(PhotoViewTest, ThumbnailsForGoodBrokenAndMissingFiles) {
+    TFSPhotoView* pv = MakeView();
+    EXPECT_EQ(pv->CellSize().cx, 42) << "40 and the border";
+    EXPECT_EQ(pv->Thumbnails()->Count(), 2) << "the error and the empty frame";
+    for (int i = 0; i < 3; ++i)
+        pv->Items()->AddFile((Dir / ("pic" + std::to_string(i) + ".bmp")).string());
+    pv->Items()->AddFile((Dir / "broken.png").string());
+    pv->Items()->AddFile((Dir / "missing.jpg").string());
+    EXPECT_EQ(pv->Items()->Photo(0)->Caption(), "pic0.bmp");
+    EXPECT_EQ(pv->Items()->Photo(3)->Extension(), "png");
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] {
+        for (TFSListItem* it : *pv->Items())
+            if (it->ImageIndex() == -1) return false;
+        return true;
+    }));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(pv->Items()->Photo(i)->ImageIndex(), 2);
+        EXPECT_TRUE(pv->Items()->Photo(i)->Drawn());
+    }
+    EXPECT_EQ(pv->Items()->Photo(3)->ImageIndex(), 0) << "a broken file shows the error thumbnail";
+    EXPECT_TRUE(pv->Items()->Photo(3)->Failed());
+    EXPECT_EQ(pv->Items()->Photo(4)->ImageIndex(), 0);
+    EXPECT_EQ(pv->Thumbnails()->Count(), 5);
+}
+
+TEST_F(PhotoViewTest, WorkerEndsWhenIdleAndStartsAgain) {
+    TFSPhotoView* pv = MakeView();
+    pv->Items()->AddFile((Dir / "pic0.bmp").string());
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(0)->ImageIndex() != -1; }));
+    ASSERT_NE(pv->Worker(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !pv->Worker()->Running(); })) << "idle time-out";
+    pv->Items()->AddFile((Dir / "pic1.bmp").string());
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(1)->ImageIndex() != -1; }));
+    EXPECT_EQ(pv->Worker()->Starts(), 2);
+}
+
+TEST_F(PhotoViewTest, RowDeletedWhileItsThumbnailIsBuilt) {
+    TFSPhotoView* pv = MakeView();
+    pv->SetThumbBuilder(&HeldBuilder);
+    pv->Items()->AddFile((Dir / "pic0.bmp").string());
+    pv->Items()->AddFile((Dir / "pic1.bmp").string());
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([] { return GBuildStarted.load(); }));
+    int before = pv->Thumbnails()->Count();
+    pv->Items()->Delete(0); // one of the two is being built now
+    pv->Items()->Delete(0);
+    EXPECT_EQ(pv->Items()->Count(), 0);
+    GBuildRelease = true;
+    ASSERT_TRUE(PumpUntil([&] { return !pv->Worker()->Running(); }));
+    Application->ProcessMessages();
+    EXPECT_EQ(pv->Thumbnails()->Count(), before) << "nothing is applied for rows that are gone";
+    // The view goes on: a new row gets its thumbnail.
+    pv->Items()->AddFile((Dir / "pic2.bmp").string());
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(0)->ImageIndex() != -1; }));
+    EXPECT_GE(pv->Items()->Photo(0)->ImageIndex(), 2);
+}
+
+TEST_F(PhotoViewTest, VideoFileShowsItsFirstFrame) {
+    std::string clip = media::test::GeneratedFile(
+        "thumb-red.mp4", {"-f", "lavfi", "-i", "color=c=red:s=160x90:d=1", "-c:v", "mpeg4"});
+    if (clip.empty()) GTEST_SKIP() << "the ffmpeg program could not make the clip";
+    TFSPhotoView* pv = MakeView();
+    pv->SetThumbnailSize(ts80x60);
+    pv->Items()->AddFile(clip);
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(0)->ImageIndex() != -1; }));
+    int index = pv->Items()->Photo(0)->ImageIndex();
+    ASSERT_GE(index, 2);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(pv->CellSize().cx, pv->CellSize().cy);
+    pv->Thumbnails()->Draw(b.Canvas(), 0, 0, index);
+    uint32_t centre = reinterpret_cast<uint32_t*>(b.ScanLine(b.Height() / 2))[b.Width() / 2] & 0xFFFFFF;
+    EXPECT_GT(centre >> 16, 0xC0u) << std::hex << centre;
+    EXPECT_LT((centre >> 8) & 0xFF, 0x40u) << std::hex << centre;
+    uint32_t top = reinterpret_cast<uint32_t*>(b.ScanLine(5))[b.Width() / 2] & 0xFFFFFF;
+    EXPECT_EQ(top, 0xFFFFFFu) << "a 16:9 frame leaves white above it in the square cell";
+}

@@ -1,0 +1,146 @@
+// The tree-list view: visible rows and position kinds, expand and collapse with the selection
+// following its rows, the button and check box by mouse, and the tree cell's pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ListViewFixture.h"
+#include "controls/FSTreeListView.h"
+#include "vcl/Bitmap.h"
+
+namespace {
+class TreeListViewTest : public SkinnedFormTest {
+protected:
+    // A (children A1 and A2, A1 with A1a and A1b) and B.
+    TFSTreeListView* MakeTree() {
+        auto* tv = new TFSTreeListView(Form);
+        tv->SetParent(Form);
+        tv->SetBounds(0, 0, 400, 300);
+        tv->Columns()->Add()->SetCaption("Name");
+        tv->Columns()->Items(0)->SetWidth(200);
+        tv->Columns()->Add()->SetCaption("Progress");
+        A = tv->Items()->Add();
+        A->SetCaption("A");
+        A1 = A->Items()->Add();
+        A1->SetCaption("A1");
+        A1->Items()->Add()->SetCaption("A1a");
+        A1->Items()->Add()->SetCaption("A1b");
+        A2 = A->Items()->Add();
+        A2->SetCaption("A2");
+        B = tv->Items()->Add();
+        B->SetCaption("B");
+        return tv;
+    }
+    int NativeCount(TFSTreeListView* Tv) {
+        return static_cast<int>(SendMessage(Tv->Handle(), LVM_GETITEMCOUNT, 0, 0));
+    }
+    TFSTreeListItem *A = nullptr, *A1 = nullptr, *A2 = nullptr, *B = nullptr;
+
+public:
+    std::vector<std::string> Log;
+    void CheckItem(TObject*, TFSListItem* Item, bool Checked) {
+        Log.push_back(Item->Caption() + (Checked ? " on" : " off"));
+    }
+};
+
+void Click(TFSTreeListView* Tv, TPoint P) {
+    SendMessage(Tv->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y));
+    SendMessage(Tv->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(P.X, P.Y));
+}
+
+TPoint Centre(const TRect& R) {
+    return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+}
+} // namespace
+
+TEST_F(TreeListViewTest, VisibleRowsAndPositionKinds) {
+    TFSTreeListView* tv = MakeTree();
+    EXPECT_EQ(tv->Items()->GetCount(), 2);
+    EXPECT_EQ(NativeCount(tv), 2);
+    A->SetExpanded(true);
+    EXPECT_EQ(tv->Items()->GetCount(), 4);
+    EXPECT_EQ(NativeCount(tv), 4);
+    EXPECT_EQ(tv->Items()->GetTotalCount(), 6);
+    EXPECT_EQ(tv->Items()->GetTotalItem(3)->Caption(), "A1b");
+    EXPECT_EQ(tv->Items()->GetItem(2), A2);
+    EXPECT_EQ(A2->PositionKind(), 3);
+    EXPECT_EQ(tv->Items()->GetItem(0), A);
+    EXPECT_EQ(A->PositionKind(), 2);
+    EXPECT_EQ(tv->Items()->GetItem(3), B);
+    EXPECT_EQ(B->PositionKind(), 3);
+    EXPECT_EQ(tv->Items()->GetItem(1), A1);
+    EXPECT_EQ(A1->PositionKind(), 1);
+    EXPECT_EQ(tv->Items()->GetItem(4), nullptr);
+    EXPECT_EQ(B->GetIndex(), 3);
+    EXPECT_EQ(A1->Items()->Items(0)->GetIndex(), -1) << "under a collapsed row";
+    EXPECT_EQ(A->GetStateIndex(), 1);
+    EXPECT_EQ(A1->GetStateIndex(), 0);
+    EXPECT_EQ(B->GetStateIndex(), -1);
+    EXPECT_EQ(A1->Level(), 1);
+    EXPECT_EQ(A1->Parent(), A);
+}
+
+TEST_F(TreeListViewTest, CollapsingMovesSelectionToTheRowAndKeepsTheOthers) {
+    TFSTreeListView* tv = MakeTree();
+    tv->SetMultiSelect(true);
+    A->SetExpanded(true);
+    A1->SetExpanded(true);
+    ASSERT_EQ(NativeCount(tv), 6);
+    A2->SetSelected(true);
+    B->SetSelected(true);
+    B->SetFocused(true);
+    A->SetExpanded(false);
+    EXPECT_EQ(NativeCount(tv), 2);
+    EXPECT_TRUE(A->Selected()) << "the hidden selected row's state goes to A";
+    EXPECT_TRUE(B->Selected());
+    EXPECT_TRUE(B->Focused()) << "B keeps its own states at its new index";
+    EXPECT_EQ(tv->SelCount(), 2);
+    A->SetExpanded(true);
+    EXPECT_EQ(NativeCount(tv), 6) << "A1 stays expanded under A";
+    EXPECT_TRUE(B->Selected());
+    EXPECT_FALSE(A2->Selected());
+}
+
+TEST_F(TreeListViewTest, ButtonAndCheckBoxByMouse) {
+    TFSTreeListView* tv = MakeTree();
+    Click(tv, Centre(tv->CellLayout(A).Button));
+    EXPECT_TRUE(A->Expanded());
+    EXPECT_EQ(NativeCount(tv), 4);
+    Click(tv, Centre(tv->CellLayout(B).Button));
+    EXPECT_FALSE(B->Expanded()) << "a row without children has nothing to expand";
+    EXPECT_TRUE(B->Selected()) << "the click falls through to selection";
+    tv->SetCheckboxes(true);
+    tv->OnCheckItem = MakeEvent<&TreeListViewTest::CheckItem>(this);
+    B->SetHasCheckBox(false);
+    EXPECT_TRUE(tv->CellLayout(B).Check.IsEmpty()) << "no check rectangle without a check box";
+    Click(tv, Centre(tv->CellLayout(A2).Check));
+    EXPECT_TRUE(A2->Checked());
+    tv->SetCheckBoxAtFirst(true);
+    TTreeCellLayout first = tv->CellLayout(A2);
+    EXPECT_EQ(first.Check.Left, first.Bounds.Left + 3);
+    Click(tv, Centre(first.Check));
+    EXPECT_FALSE(A2->Checked());
+    EXPECT_EQ(Log, (std::vector<std::string>{"A2 on", "A2 off"}));
+}
+
+TEST_F(TreeListViewTest, TreeCellIsDrawnAfterTheRow) {
+    TFSTreeListView* tv = MakeTree();
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(tv->ClientWidth(), tv->ClientHeight());
+    tv->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    tv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    auto pixel = [&](int X, int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF; };
+    TTreeCellLayout l = tv->CellLayout(A);
+    TPoint c = Centre(l.Button);
+    EXPECT_EQ(pixel(c.X, c.Y), 0x294272u) << "the sign's centre";
+    EXPECT_EQ(pixel(c.X, c.Y - 2), 0x294272u) << "a plus while collapsed";
+    EXPECT_EQ(pixel(c.X - 4, c.Y), 0x919191u) << "the button's frame";
+    // The caption is drawn by the view in the label rectangle.
+    bool ink = false;
+    for (int x = l.Label.Left; x < l.Label.Left + 12; ++x)
+        for (int y = l.Label.Top; y < l.Label.Bottom; ++y)
+            ink = ink || pixel(x, y) != pixel(l.Label.Right - 2, y);
+    EXPECT_TRUE(ink);
+}

@@ -1,0 +1,21 @@
+# The preview view with its crop frame and the main window's playback and snapshots, on the
+# headless window layer with the player library.
+vc_add_test(workspace_preview_tests LABEL workspace
+  SOURCES preview/CropControlTests.cpp preview/PreviewPlaybackTests.cpp
+  LIBS workspace)
+target_include_directories(workspace_preview_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_preview_tests qz_player qz_decmgr qz_dataprocess)
+
+# On a real display (skipped without DISPLAY): playing, a snapshot against the clip's frame, and a
+# screenshot of the crop frame.
+pkg_check_modules(PREVIEWTEST_X11 IMPORTED_TARGET x11)
+pkg_check_modules(PREVIEWTEST_CAIRO IMPORTED_TARGET cairo)
+if(PREVIEWTEST_X11_FOUND AND PREVIEWTEST_CAIRO_FOUND)
+  vc_add_test(workspace_preview_screen_tests LABEL workspace SCREEN
+    SOURCES preview/PreviewScreenTests.cpp ${PROJECT_SOURCE_DIR}/tests/controls/ScreenProbe.cpp
+    LIBS workspace PkgConfig::PREVIEWTEST_X11 PkgConfig::PREVIEWTEST_CAIRO)
+  target_include_directories(workspace_preview_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media
+    ${PROJECT_SOURCE_DIR}/tests/controls)
+  target_compile_definitions(workspace_preview_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+  add_dependencies(workspace_preview_screen_tests qz_player qz_decmgr qz_dataprocess)
+endif()
