@@ -218,3 +218,14 @@ enum : uint32_t {
     DFCS_FLAT = 0x4000,
     DFCS_MONO = 0x8000
 };
+
+// Owner drawing: control kinds, what to draw and the item's state.
+constexpr UINT ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5,
+               ODT_HEADER = 100, ODT_TAB = 101, ODT_LISTVIEW = 102;
+constexpr UINT ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
+constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
+               ODS_DEFAULT = 0x20, ODS_HOTLIGHT = 0x40, ODS_INACTIVE = 0x80, ODS_NOACCEL = 0x100,
+               ODS_NOFOCUSRECT = 0x200, ODS_COMBOBOXEDIT = 0x1000;
+// WM_NOTIFYFORMAT answers and questions.
+constexpr LRESULT NFR_ANSI = 1, NFR_UNICODE = 2;
+constexpr LPARAM NF_QUERY = 3, NF_REQUERY = 4;
