@@ -1,6 +1,7 @@
 #include "controls/FSLabel.h"
 
 #include "controls/CanvasText.h"
+#include "controls/SkinLookup.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
 #include "skin/CommonFuncs.h"
@@ -128,7 +129,7 @@ void TFSLabel::WndProc(TMessage& M) {
     switch (M.Msg) {
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
-        if (M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this)) {
+        if (IsOwnMouseNotice(this, M)) {
             FMouseIn = M.Msg == CM_MOUSEENTER;
             if (!FMouseIn) FOverTrail = false;
             if (FIsHyperLink) Invalidate();

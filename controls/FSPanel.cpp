@@ -1,6 +1,7 @@
 #include "controls/FSPanel.h"
 
 #include "controls/CanvasText.h"
+#include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -38,22 +39,8 @@ private:
     bool FHad = false;
 };
 
-void SetParentBackgroundStyle(TControl* Control, bool Transparent) {
-    if (Transparent) {
-        Control->ControlStyle.Exclude(csOpaque);
-        Control->ControlStyle.Include(csParentBackground);
-    } else {
-        Control->ControlStyle.Exclude(csParentBackground);
-        Control->ControlStyle.Include(csOpaque);
-    }
-    Control->Invalidate();
-}
-
-// The erase of a transparent container: the parent's image, except for an erase outside the
-// double-buffered paint (its DC is not the one the paint hands over), which is only answered.
 void EraseTransparent(TWinControl* Control, TMessage& M) {
-    if (!(Control->DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
-        PaintParentBackground(Control, reinterpret_cast<HDC>(M.WParam));
+    EraseSeeThrough(Control, M);
     M.Result = 1;
 }
 } // namespace
@@ -90,7 +77,8 @@ void TFSPanel::SetSkinName(const TSkinName& Value) {
 
 void TFSPanel::SetTransparent(bool Value) {
     if (Value == Transparent()) return;
-    SetParentBackgroundStyle(this, Value);
+    SetSeeThroughStyle(this, Value);
+    Invalidate();
 }
 
 void TFSPanel::Loaded() {
@@ -150,7 +138,8 @@ void TFSCustomGroupBox::SetSkinName(const TSkinName& Value) {
 
 void TFSCustomGroupBox::SetTransparent(bool Value) {
     if (Value == Transparent()) return;
-    SetParentBackgroundStyle(this, Value);
+    SetSeeThroughStyle(this, Value);
+    Invalidate();
 }
 
 void TFSCustomGroupBox::SetCtl3D(bool Value) {

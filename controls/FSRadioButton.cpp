@@ -1,6 +1,7 @@
 #include "controls/FSRadioButton.h"
 
 #include "controls/CanvasText.h"
+#include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -235,7 +236,7 @@ bool TFSRadioButton::HandleMessage(TMessage& M) {
         return true;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: {
-        bool own = M.LParam == 0 || M.LParam == reinterpret_cast<LPARAM>(this);
+        bool own = IsOwnMouseNotice(this, M);
         inherited();
         if (own) FMouseOver = M.Msg == CM_MOUSEENTER;
         if (own && Enabled()) Invalidate();
@@ -263,8 +264,7 @@ bool TFSRadioButton::HandleMessage(TMessage& M) {
     }
     case WM_ERASEBKGND:
         if (!FTransparent) return false;
-        if (!(DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
-            PaintParentBackground(this, reinterpret_cast<HDC>(M.WParam));
+        EraseSeeThrough(this, M);
         M.Result = 1;
         return true;
     case CM_SKINCHANGED:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/SkinLookup.h"
 #include "rtl/SysUtils.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
@@ -72,13 +73,7 @@ void TFSCustomTabControl::SetSkinName(const TSkinName& Value) {
 void TFSCustomTabControl::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value) {
-        ControlStyle.Exclude(csOpaque);
-        ControlStyle.Include(csParentBackground);
-    } else {
-        ControlStyle.Exclude(csParentBackground);
-        ControlStyle.Include(csOpaque);
-    }
+    SetSeeThroughStyle(this, Value);
     if (HandleAllocated()) Invalidate();
 }
 
@@ -400,8 +395,7 @@ void TFSTabSheet::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_ERASEBKGND:
         if (FPageControl && !FPageControl->SkinItem()) break;
-        if (!(DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
-            PaintParentBackground(this, reinterpret_cast<HDC>(M.WParam));
+        EraseSeeThrough(this, M);
         M.Result = 1;
         return;
     case CM_TEXTCHANGED:
