@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/QZMsgBox.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaTables.h"
 #include "engine/MediaTaskPro.h"
 #include "foundation/BuiltInForms.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
+#include "foundation/LangResource.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "foundation/XFormReader.h"
@@ -51,6 +53,17 @@ bool LoadBuiltInForm(TComponent* Instance, const TClassInfo* Class) {
     return true;
 }
 
+// The export switches end the program with a notice: an information box when a display opens
+// (it comes before the program's own start), else the standard output.
+void ShowInformationBox(const std::string& Caption, const std::string& Text) {
+    if (!AppStartup(TAppDisplay::Auto, true)) {
+        std::fputs((Text + "\n").c_str(), stdout);
+        return;
+    }
+    ShowMsgBox(Caption, Text, 0);
+    AppShutdown();
+}
+
 // Form files beside the program replace the built-in forms.
 bool LoadFormFile(TComponent* Instance, const TClassInfo* RootAncestor) {
     std::string fileName;
@@ -83,6 +96,7 @@ int main(int argc, char** argv) {
     LogInit("", -1, 0, 0);
     WriteLog(Format("==%s(Version: %s)===", {productName, VersionText()}));
     // The language and forms file switches write their file and end here.
+    SetShowInformationProc(&ShowInformationBox);
     InitLanguages(GetAppFileNameW("Languages/*.dat"));
     SetLanguage(MainConfig.ReadString("System", "DefLanguage", "ENU"));
     LoadStartSkin(GetAppFileNameW(MainConfig.ReadString("System", "SkinPath", "Skin") + "/" +
