@@ -1,0 +1,8 @@
+# Program start and stop, and the small windows with their built-in forms.
+vc_add_builtin_forms(WORKSPACE_FORMS
+  FUNCTION RegisterWorkspaceForms
+  FORMS ${CMAKE_CURRENT_LIST_DIR}/forms/TSplashForm.form)
+list(APPEND WORKSPACE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ProgramStart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Splash.cpp
+  ${WORKSPACE_FORMS})
