@@ -18,6 +18,7 @@ std::unordered_map<HWND, TSkinControl*>& Subclassed() {
 TSkinControl::TSkinControl(TWinControl* Owner, TFSSkinEngine* Engine) : FSkinEngine(Engine), FOwner(Owner) {}
 
 TSkinControl::~TSkinControl() {
+    if (FFreedFlag) *FFreedFlag = true;
     RemoveSubclass();
 }
 
@@ -56,8 +57,16 @@ void TSkinControl::CallDefault(TMessage& M) {
 }
 
 void TSkinControl::Dispatch(TMessage& M) {
+    bool freed = false;
+    bool* outer = FFreedFlag;
+    FFreedFlag = &freed;
     FHandled = false;
     if (BeforeMessage(M)) CallDefault(M);
+    if (freed) {
+        if (outer) *outer = true;
+        return;
+    }
+    FFreedFlag = outer;
     AfterMessage(M);
 }
 

@@ -29,13 +29,16 @@ std::unique_ptr<shell::TNamedMutex> GMutex;
 
 uint32_t WindowClockNow() { return static_cast<uint32_t>(WinNowMs()); }
 
-// Pumps the queue until Ms have passed on the given clock.
-void PumpFor(uint32_t (*Now)(), uint32_t Ms) {
+// Pumps the queue until Ms have passed on the given clock; returns the time that passed.
+uint32_t PumpFor(uint32_t (*Now)(), uint32_t Ms) {
     const uint32_t start = Now();
+    uint32_t passed = 0;
     do {
         if (Application) Application->ProcessMessages();
         ::usleep(1000);
-    } while (Now() - start < Ms);
+        passed = Now() - start;
+    } while (passed < Ms);
+    return passed;
 }
 
 bool LoadBuiltInForm(TComponent* Instance, const TClassInfo* Class) {
@@ -169,9 +172,7 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
         "splash",
         [&S, now] {
             ShowSplash();
-            const uint32_t shown = now();
-            PumpFor(now, SplashDelayMs);
-            S.Note("splash shown for " + std::to_string(now() - shown) + " ms");
+            S.Note("splash shown for " + std::to_string(PumpFor(now, SplashDelayMs)) + " ms");
         },
         &CloseSplash);
     S.Add(

@@ -1,0 +1,30 @@
+// On the real display (Xvfb in CI): the splash window drawn from the Default skin, as a
+// screenshot in build/screens/. Skipped without DISPLAY.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "foundation/WideFileUtils.h"
+#include "skin/SkinEngine.h"
+#include "tests/platform/vcl/ScreenTestUtil.h"
+#include "vcl/Application.h"
+#include "workspace/ProgramStart.h"
+#include "workspace/Splash.h"
+
+TEST(SplashScreen, TheSplashWindowFromTheDefaultSkin) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+    InstallTranslationHooks();
+    InstallFormLoaders();
+    ShowSplash();
+    ASSERT_NE(SplashForm, nullptr);
+    EXPECT_TRUE(SplashForm->SkinItem() != nullptr) << "the Default skin has a \"SplashForm\" item";
+    Pump(300);
+    EXPECT_TRUE(Shot("SplashForm.png"));
+    CloseSplash();
+    RemoveTranslationHooks();
+    FinalizeSkinEngine();
+    AppShutdown();
+}
