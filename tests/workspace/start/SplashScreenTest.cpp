@@ -1,5 +1,5 @@
-// On the real display (Xvfb in CI): the splash window drawn from the Default skin, as a
-// screenshot in build/screens/. Skipped without DISPLAY.
+// On the real display (Xvfb in CI): the splash and add-progress windows drawn from the Default
+// skin, as screenshots in build/screens/. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "skin/SkinEngine.h"
 #include "tests/platform/vcl/ScreenTestUtil.h"
 #include "vcl/Application.h"
+#include "workspace/AddProgress.h"
 #include "workspace/ProgramStart.h"
 #include "workspace/Splash.h"
 
@@ -24,6 +25,29 @@ TEST(SplashScreen, TheSplashWindowFromTheDefaultSkin) {
     Pump(300);
     EXPECT_TRUE(Shot("SplashForm.png"));
     CloseSplash();
+    RemoveTranslationHooks();
+    FinalizeSkinEngine();
+    AppShutdown();
+}
+
+TEST(SplashScreen, TheAddProgressWindowFromTheDefaultSkin) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("Controls"));
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
+    InstallTranslationHooks();
+    InstallFormLoaders();
+    auto* form = CreateForm<TAddProgressForm>(Application);
+    form->Show();
+    form->SetMax(10);
+    form->SetPosition(4);
+    form->SetCurrentFile("/home/user/Videos/holiday clip.mp4");
+    EXPECT_NE(form->SkinItem(), nullptr);
+    Pump(300);
+    EXPECT_TRUE(Shot("AddProgressForm.png"));
+    delete form;
     RemoveTranslationHooks();
     FinalizeSkinEngine();
     AppShutdown();
