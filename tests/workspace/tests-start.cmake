@@ -1,6 +1,6 @@
 # Program start and stop, and the splash window.
 vc_add_test(workspace_start_tests LABEL workspace
-  SOURCES start/ProgramStartTest.cpp start/AddProgressTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  SOURCES start/ProgramStartTest.cpp start/AddProgressTest.cpp start/InputQueryTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
 # The log library is copied beside the test's program folder; the shipped skin is read.
 add_dependencies(workspace_start_tests vc_data qz_log)

@@ -1,4 +1,4 @@
-// On the real display (Xvfb in CI): the splash and add-progress windows drawn from the Default
+// On the real display (Xvfb in CI): the splash, add-progress and input-query windows drawn from the Default
 // skin, as screenshots in build/screens/. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "tests/platform/vcl/ScreenTestUtil.h"
 #include "vcl/Application.h"
 #include "workspace/AddProgress.h"
+#include "workspace/InputQuery.h"
 #include "workspace/ProgramStart.h"
 #include "workspace/Splash.h"
 
@@ -49,6 +50,25 @@ TEST(SplashScreen, TheAddProgressWindowFromTheDefaultSkin) {
     EXPECT_TRUE(Shot("AddProgressForm.png"));
     delete form;
     RemoveTranslationHooks();
+    FinalizeSkinEngine();
+    AppShutdown();
+}
+
+TEST(SplashScreen, TheInputQueryWindowFromTheDefaultSkin) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("Controls"));
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
+    InstallFormLoaders();
+    auto* form = CreateForm<TInputQueryForm>(Application);
+    form->Setup("New format", "Name of the format:", "My phone", TPasswordInput::No, TAllowEmpty::No, 0);
+    form->SetPosition(poScreenCenter);
+    form->Show();
+    Pump(300);
+    EXPECT_TRUE(Shot("InputQueryForm.png"));
+    delete form;
     FinalizeSkinEngine();
     AppShutdown();
 }
