@@ -37,9 +37,13 @@ void TAddProgressForm::FormCreate(TObject*) {
     CloseButton.Hint = GetLangString("INF_CLOSE");
 }
 
-void TAddProgressForm::FormShow(TObject*) { SetCurrentFile(""); }
+void TAddProgressForm::FormShow(TObject*) {
+    SetCurrentFile("");
+}
 
-void TAddProgressForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+void TAddProgressForm::FormClose(TObject*, TCloseAction& Action) {
+    Action = caFree;
+}
 
 void TAddProgressForm::WndProc(TMessage& Message) {
     if (Message.Msg == WM_DESTROY && HandleAllocated()) KillTimer(Handle(), AddProgressCloseTimer);
@@ -61,9 +65,13 @@ void TAddProgressForm::SetPosition(int Value) {
     if (ProgressBar) ProgressBar->SetPosition(Value);
 }
 
-int TAddProgressForm::GetMax() const { return ProgressBar ? ProgressBar->Max() : 0; }
+int TAddProgressForm::GetMax() const {
+    return ProgressBar ? ProgressBar->Max() : 0;
+}
 
-int TAddProgressForm::GetPosition() const { return ProgressBar ? ProgressBar->Position() : 0; }
+int TAddProgressForm::GetPosition() const {
+    return ProgressBar ? ProgressBar->Position() : 0;
+}
 
 void TAddProgressForm::SetCurrentFile(const std::string& Name) {
     if (lblCurrentFile) lblCurrentFile->SetCaption(SafeFormat(FTemplate, {Name}));
@@ -73,4 +81,6 @@ void TAddProgressForm::SetCaptionText(const std::string& Text) {
     if (lblCurrentFile) lblCurrentFile->SetCaption(Text);
 }
 
-void TAddProgressForm::CloseDelayed() { SetTimer(Handle(), AddProgressCloseTimer, 500, nullptr); }
+void TAddProgressForm::CloseDelayed() {
+    SetTimer(Handle(), AddProgressCloseTimer, 500, nullptr);
+}

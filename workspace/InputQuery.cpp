@@ -31,7 +31,9 @@ int CharCount(const std::string& Text) {
 
 TInputQueryForm::TInputQueryForm(TComponent* AOwner) : TSkinForm(AOwner) {}
 
-void TInputQueryForm::FormCreate(TObject*) { TranslateForm(this); }
+void TInputQueryForm::FormCreate(TObject*) {
+    TranslateForm(this);
+}
 
 void TInputQueryForm::edInputChange(TObject*) {
     if (btnOk && edInput) btnOk->SetEnabled(FAllowEmpty || !Trim(edInput->GetText()).empty());
@@ -41,7 +43,9 @@ void TInputQueryForm::edInputKeyPress(TObject*, char& Key) {
     if (edInput && CharCount(edInput->GetText()) >= InputQueryTypingLimit && Key != '\b') Key = 0;
 }
 
-void TInputQueryForm::btnCancelClick(TObject*) { Close(); }
+void TInputQueryForm::btnCancelClick(TObject*) {
+    Close();
+}
 
 void TInputQueryForm::Setup(const std::string& Caption, const std::string& Prompt, const std::string& Value,
                             TPasswordInput Password, TAllowEmpty AllowEmpty, int MaxLength) {
@@ -54,8 +58,8 @@ void TInputQueryForm::Setup(const std::string& Caption, const std::string& Promp
     if (Password == TPasswordInput::Yes) edInput->SetPasswordChar('*');
 }
 
-bool InputQueryBox(TComponent* Owner, const std::string& Caption, const std::string& Prompt, std::string& Value,
-                   TPasswordInput Password, TAllowEmpty AllowEmpty, int MaxLength) {
+bool InputQueryBox(TComponent* Owner, const std::string& Caption, const std::string& Prompt,
+                   std::string& Value, TPasswordInput Password, TAllowEmpty AllowEmpty, int MaxLength) {
     if (auto* c = dynamic_cast<TControl*>(Owner))
         if (TCustomForm* f = c->GetParentForm()) Owner = f;
     std::unique_ptr<TInputQueryForm> form(CreateForm<TInputQueryForm>(Owner));

@@ -39,5 +39,5 @@ private:
 
 // Asks for a text; true with the typed text in Value after OK, else Value is unchanged. A
 // control as the owner stands for its form.
-bool InputQueryBox(TComponent* Owner, const std::string& Caption, const std::string& Prompt, std::string& Value,
-                   TPasswordInput Password, TAllowEmpty AllowEmpty, int MaxLength);
+bool InputQueryBox(TComponent* Owner, const std::string& Caption, const std::string& Prompt,
+                   std::string& Value, TPasswordInput Password, TAllowEmpty AllowEmpty, int MaxLength);

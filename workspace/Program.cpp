@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dvd/Diagrams.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaTables.h"
 #include "engine/MediaTaskPro.h"
@@ -11,6 +12,8 @@
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "gdiplus/Image.h"
+#include "network/HttpThreadPool.h"
+#include "network/SSLClient.h"
 #include "rtl/OwnTempFile.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
@@ -20,15 +23,14 @@
 #include "skin/SkinEngine.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-#include "dvd/Diagrams.h"
 #include "workspace/DeviceChange.h"
 #include "workspace/ProgramStart.h"
 #include "workspace/Splash.h"
-#include "network/HttpThreadPool.h"
-#include "network/SSLClient.h"
 
 namespace {
-std::string EngineLangText(const std::string& name, const std::string& def) { return GetLangStringDef(name, def); }
+std::string EngineLangText(const std::string& name, const std::string& def) {
+    return GetLangStringDef(name, def);
+}
 
 // Closes the splash window once, shortly after the main window has shown.
 class TSplashCloseTimer : public TTimer {

@@ -27,7 +27,9 @@ namespace {
 std::string GFullName;
 std::unique_ptr<shell::TNamedMutex> GMutex;
 
-uint32_t WindowClockNow() { return static_cast<uint32_t>(WinNowMs()); }
+uint32_t WindowClockNow() {
+    return static_cast<uint32_t>(WinNowMs());
+}
 
 // Pumps the queue until Ms have passed on the given clock; returns the time that passed.
 uint32_t PumpFor(uint32_t (*Now)(), uint32_t Ms) {
@@ -86,8 +88,12 @@ void TStartSequence::Run(const TAction& Body) {
     stopAll();
 }
 
-const std::string& ProgramFullName() { return GFullName; }
-shell::TNamedMutex* ProgramMutex() { return GMutex.get(); }
+const std::string& ProgramFullName() {
+    return GFullName;
+}
+shell::TNamedMutex* ProgramMutex() {
+    return GMutex.get();
+}
 
 void InstallTranslationHooks() {
     auto& h = TranslationHooks();
@@ -114,7 +120,9 @@ void InstallTranslationHooks() {
     };
 }
 
-void RemoveTranslationHooks() { TranslationHooks() = {}; }
+void RemoveTranslationHooks() {
+    TranslationHooks() = {};
+}
 
 void InstallFormLoaders() {
     static bool registered = false;
@@ -160,14 +168,18 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
             // The application's own window has no taskbar button; the main window shows one.
             if (Application && Application->Handle()) {
                 HWND h = Application->Handle();
-                SetWindowLong(h, GWL_EXSTYLE, (GetWindowLong(h, GWL_EXSTYLE) | WS_EX_TOOLWINDOW) & ~WS_EX_APPWINDOW);
+                SetWindowLong(h, GWL_EXSTYLE,
+                              (GetWindowLong(h, GWL_EXSTYLE) | WS_EX_TOOLWINDOW) & ~WS_EX_APPWINDOW);
             }
         },
         Parts.CloseDisplay);
-    S.Add("forms", [] {
-        InstallTranslationHooks();
-        InstallFormLoaders();
-    }, &RemoveTranslationHooks);
+    S.Add(
+        "forms",
+        [] {
+            InstallTranslationHooks();
+            InstallFormLoaders();
+        },
+        &RemoveTranslationHooks);
     S.Add(
         "splash",
         [&S, now] {

@@ -34,11 +34,11 @@ private:
 // What the program's start needs from the layers the workspace does not link, and from the
 // test that stands in for them.
 struct TProgramParts {
-    TStartSequence::TAction OpenDisplay, CloseDisplay;     // the framework on a display
-    TStartSequence::TAction NetworkDone;                   // the network layer's end
-    TStartSequence::TAction CreateMainForm;                // the main window
-    TStartSequence::TAction RunMessageLoop;                // until the main window closes
-    uint32_t (*Now)() = nullptr;                           // milliseconds; the window clock by default
+    TStartSequence::TAction OpenDisplay, CloseDisplay; // the framework on a display
+    TStartSequence::TAction NetworkDone;               // the network layer's end
+    TStartSequence::TAction CreateMainForm;            // the main window
+    TStartSequence::TAction RunMessageLoop;            // until the main window closes
+    uint32_t (*Now)() = nullptr;                       // milliseconds; the window clock by default
 };
 
 // How long the splash window is shown, with messages pumped, before the main window is made.

@@ -35,9 +35,13 @@ void TSplashForm::FormCreate(TObject*) {
     }
 }
 
-void TSplashForm::FormClick(TObject*) { Close(); }
+void TSplashForm::FormClick(TObject*) {
+    Close();
+}
 
-void TSplashForm::FormClose(TObject*, TCloseAction& Action) { Action = caFree; }
+void TSplashForm::FormClose(TObject*, TCloseAction& Action) {
+    Action = caFree;
+}
 
 void TSplashForm::FormDestroy(TObject*) {
     if (SplashForm == this) SplashForm = nullptr;

@@ -30,8 +30,11 @@ TEST_F(InputQueryTest, OkIsEnabledOnlyForANonBlankTextUnlessEmptyIsAllowed) {
         const char* Text;
         TAllowEmpty Allow;
         bool Ok;
-    } cases[] = {{"", TAllowEmpty::No, false},  {"   ", TAllowEmpty::No, false}, {" a ", TAllowEmpty::No, true},
-                 {"", TAllowEmpty::Yes, true},  {"  ", TAllowEmpty::Yes, true}};
+    } cases[] = {{"", TAllowEmpty::No, false},
+                 {"   ", TAllowEmpty::No, false},
+                 {" a ", TAllowEmpty::No, true},
+                 {"", TAllowEmpty::Yes, true},
+                 {"  ", TAllowEmpty::Yes, true}};
     for (const Case& c : cases) {
         std::unique_ptr<TInputQueryForm> f(CreateForm<TInputQueryForm>(Application));
         f->Setup("Name", "Format name:", c.Text, TPasswordInput::No, c.Allow, 0);
@@ -73,8 +76,9 @@ TEST_F(InputQueryTest, OkGivesTheTextAndCancelKeepsTheValue) {
         GPressOk = ok;
         std::string value = "old";
         SetTimer(nullptr, 0, 10, &Answer);
-        EXPECT_EQ(InputQueryBox(Application, "Name", "Format name:", value, TPasswordInput::No, TAllowEmpty::No, 0),
-                  ok);
+        EXPECT_EQ(
+            InputQueryBox(Application, "Name", "Format name:", value, TPasswordInput::No, TAllowEmpty::No, 0),
+            ok);
         EXPECT_EQ(value, ok ? "My format" : "old");
     }
 }

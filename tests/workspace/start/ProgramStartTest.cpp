@@ -23,7 +23,9 @@ namespace {
 std::vector<std::string>* GTrace = nullptr;
 uint32_t GNow = 5000;
 // Every reading moves the clock on, so the splash wait ends after a known number of pumps.
-uint32_t SteppingClock() { return GNow += 7; }
+uint32_t SteppingClock() {
+    return GNow += 7;
+}
 
 std::string FirstLine(const std::string& File) {
     std::ifstream in(File);
@@ -56,7 +58,8 @@ protected:
         p.CloseDisplay = [] { AppShutdown(); };
         p.NetworkDone = [] { GTrace->push_back("network done"); };
         p.CreateMainForm = [this] {
-            GTrace->push_back(SplashForm && SplashForm->Visible() ? "main form over the splash" : "no splash");
+            GTrace->push_back(SplashForm && SplashForm->Visible() ? "main form over the splash"
+                                                                  : "no splash");
             // A second copy of the program runs normally beside the first.
             shell::TNamedMutex second(ProgramFullName());
             SecondSawFirst = second.Valid() && second.AlreadyExists();
@@ -79,13 +82,31 @@ TEST_F(ProgramStartTest, StartsAndStopsInTheDocumentedOrder) {
         s.Note("flushed with MC " + std::string(std::ifstream(MainConfig.FileName) ? "on disk" : "missing"));
     });
     // The parts' own records, merged after the run: display and loop sit where their steps are.
-    std::vector<std::string> expected = {
-        "start ole",       "start network", "start config",        "start log",     "start languages",
-        "start skin",      "start display", "start forms",         "start splash",  "splash shown for 105 ms",
-        "start mutex",     "start main form", "run",               "flushed with MC on disk",
-        "stop main form",  "stop mutex",    "stop splash",         "stop forms",    "stop display",
-        "stop skin",       "stop languages", "stop log",           "stop config",   "stop network",
-        "stop ole"};
+    std::vector<std::string> expected = {"start ole",
+                                         "start network",
+                                         "start config",
+                                         "start log",
+                                         "start languages",
+                                         "start skin",
+                                         "start display",
+                                         "start forms",
+                                         "start splash",
+                                         "splash shown for 105 ms",
+                                         "start mutex",
+                                         "start main form",
+                                         "run",
+                                         "flushed with MC on disk",
+                                         "stop main form",
+                                         "stop mutex",
+                                         "stop splash",
+                                         "stop forms",
+                                         "stop display",
+                                         "stop skin",
+                                         "stop languages",
+                                         "stop log",
+                                         "stop config",
+                                         "stop network",
+                                         "stop ole"};
     EXPECT_EQ(s.Trace(), expected);
     EXPECT_EQ(own, (std::vector<std::string>{"main form over the splash", "loop", "network done"}));
     EXPECT_TRUE(SecondSawFirst);
@@ -107,7 +128,8 @@ TEST_F(ProgramStartTest, StartsAndStopsInTheDocumentedOrder) {
 TEST(StartSequence, AFailedStartStopsWhatStartedInReverseAndRunsNoBody) {
     TStartSequence s;
     s.Add("a", nullptr, [&] { s.Note("a stopped"); });
-    s.Add("b", [] { throw Exception("no display"); }, [&] { s.Note("b stopped"); });
+    s.Add(
+        "b", [] { throw Exception("no display"); }, [&] { s.Note("b stopped"); });
     s.Add("c", [&] { s.Note("c started"); });
     EXPECT_THROW(s.Run([&] { s.Note("body"); }), Exception);
     EXPECT_EQ(s.Trace(), (std::vector<std::string>{"start a", "start b", "stop a", "a stopped"}));
