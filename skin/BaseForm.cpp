@@ -353,6 +353,11 @@ void TBaseForm::HandleNcButtonUp(TMessage& M) {
 
 bool TBaseForm::HandleSysCommand(TMessage& M) {
     switch (M.WParam & 0xFFF0) {
+    case SC_KEYMENU:
+        // Alt+Space opens the system menu; other menu keys have no menu bar to go to.
+        if (M.LParam == 32) ShowSystemMenu(WindowToScreen(12, 26));
+        M.Result = 0;
+        return true;
     case SC_RESTORE:
         RestoreButton.Click();
         break;
@@ -379,8 +384,77 @@ void TBaseForm::WithoutVisibleStyle(TMessage& M) {
     SetWindowLong(Handle(), GWL_STYLE, GetWindowLong(Handle(), GWL_STYLE) | (style & WS_VISIBLE));
 }
 
+POINT TBaseForm::WindowToScreen(int X, int Y) {
+    RECT wr{};
+    if (HandleAllocated()) GetWindowRect(Handle(), &wr);
+    return POINT{wr.Left + X, wr.Top + Y};
+}
+
+void TBaseForm::ShowSystemMenu(POINT Screen) {
+    FSysMenu = GetSystemMenu(Handle(), FALSE);
+    if (FSysMenu) TrackPopupMenuEx(FSysMenu, TPM_RIGHTBUTTON, Screen.X, Screen.Y, Handle(), nullptr);
+}
+
+void TBaseForm::UpdateSystemMenu(HMENU Menu) {
+    bool minimised = IsIconic(Handle()), maximised = IsZoomed(Handle()), normal = !minimised && !maximised;
+    TFormBorderStyle bs = BorderStyle();
+    bool sizeable = bs == bsSizeable || bs == bsSizeToolWin;
+    auto set = [&](UINT item, bool on) {
+        EnableMenuItem(Menu, item, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
+    };
+    set(SC_MINIMIZE, !minimised && MinButton.Visible() && MinButton.Enabled());
+    set(SC_SIZE, normal && sizeable);
+    set(SC_MOVE, normal);
+    set(SC_RESTORE, !normal && RestoreButton.Enabled());
+    set(SC_MAXIMIZE, !maximised && MaxButton.Visible() && MaxButton.Enabled());
+    SetMenuDefaultItem(Menu, normal ? SC_MAXIMIZE : SC_RESTORE, FALSE);
+}
+
+bool TBaseForm::HandleSystemMenu(TMessage& M) {
+    bool ours = FSkinEnabled && FSkinActive && HandleAllocated();
+    switch (M.Msg) {
+    case WM_INITMENU:
+    case WM_INITMENUPOPUP:
+        if (!ours || reinterpret_cast<HMENU>(M.WParam) != GetSystemMenu(Handle(), FALSE)) return false;
+        if (M.Msg == WM_INITMENUPOPUP) UpdateSystemMenu(reinterpret_cast<HMENU>(M.WParam));
+        // The system paints no frame of its own meanwhile.
+        WithoutVisibleStyle(M);
+        return true;
+    case WM_UNINITMENUPOPUP: {
+        inherited::WndProc(M);
+        if (!FSysMenuClickPending) return true;
+        FSysMenuClickPending = false;
+        POINT cur;
+        GetCursorPos(&cur);
+        RECT wr;
+        GetWindowRect(Handle(), &wr);
+        // A second click on the icon within the double-click time closes the form.
+        if (GetTickCount() - FSysMenuClickTick <= GetDoubleClickTime() &&
+            SysMenuIcon.Contains(TPoint(cur.X - wr.Left, cur.Y - wr.Top)))
+            SendMessage(Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
+    case WM_CONTEXTMENU: {
+        if (!IsSelfDrawn()) return false;
+        LRESULT hit = SendMessage(Handle(), WM_NCHITTEST, 0, M.LParam);
+        if (hit != HTCAPTION && hit != HTSYSMENU) return false;
+        ShowSystemMenu(POINT{GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)});
+        M.Result = 0;
+        return true;
+    }
+    case 0x313: // the taskbar button's context menu
+        if (!IsSelfDrawn() || !Enabled()) return false;
+        SetForegroundWindow(Handle());
+        ShowSystemMenu(POINT{GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)});
+        M.Result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TBaseForm::WndProc(TMessage& M) {
-    if (HandleBehaviour(M)) return;
+    if (HandleBehaviour(M) || HandleSystemMenu(M)) return;
     bool self = IsSelfDrawn();
     switch (M.Msg) {
     case WM_NCCALCSIZE:

@@ -96,6 +96,9 @@ public:
     static void CenterOwnedWindow(HWND Owner, HWND Wnd);
     HWND FindOwnerWindow();
     TModalResult ShowModal() override;
+    void ShowSystemMenu(POINT Screen);
+    // The system menu's items for the window's state (done before the menu opens).
+    void UpdateSystemMenu(HMENU Menu);
     // One tick of the dock timer: the cursor slides the form in or out.
     void DockTick();
 
@@ -146,4 +149,9 @@ private:
     bool FAutoDock = false, FTaskIcon = false, FDockedHidden = false, FMouseInside = false, FBusy = false;
     bool FSizingOrMoving = false, FWasActive = false;
     HWND FLastCentred = nullptr;
+    HMENU FSysMenu = nullptr;
+    bool FSysMenuClickPending = false;
+    DWORD FSysMenuClickTick = 0;
+    POINT WindowToScreen(int X, int Y);
+    bool HandleSystemMenu(TMessage& M);
 };

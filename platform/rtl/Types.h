@@ -14,13 +14,19 @@ using UInt64 = uint64_t;
 using LongBool = int32_t;
 using TDateTime = double; // days since 1899-12-30, fraction = time of day
 
+// The constructors let both compilers take TPoint(x, y) and TRect(l, t, r, b) as well as
+// braces (clang has no parenthesised aggregate initialisation).
 struct TPoint {
+    constexpr TPoint() = default;
+    constexpr TPoint(int32_t x, int32_t y) : X(x), Y(y) {}
     int32_t X = 0;
     int32_t Y = 0;
     bool operator==(const TPoint&) const = default;
 };
 
 struct TSize {
+    constexpr TSize() = default;
+    constexpr TSize(int32_t w, int32_t h) : cx(w), cy(h) {}
     int32_t cx = 0;
     int32_t cy = 0;
     bool operator==(const TSize&) const = default;
@@ -28,6 +34,8 @@ struct TSize {
 
 // Right and bottom are exclusive, as on the desktop platform the code is written against.
 struct TRect {
+    constexpr TRect() = default;
+    constexpr TRect(int32_t l, int32_t t, int32_t r, int32_t b) : Left(l), Top(t), Right(r), Bottom(b) {}
     int32_t Left = 0;
     int32_t Top = 0;
     int32_t Right = 0;

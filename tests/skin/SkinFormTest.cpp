@@ -410,3 +410,27 @@ TEST_F(SkinFormTest, AnExtendedFrameSkinsTheClientBand) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, TheSystemMenuFollowsTheWindowState) {
+    TRecordingForm* f = Open();
+    HMENU menu = GetSystemMenu(f->Handle(), FALSE);
+    ASSERT_NE(menu, nullptr);
+    auto grayed = [&](UINT item) { return (GetMenuState(menu, item, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+    SendMessage(f->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_TRUE(grayed(SC_RESTORE));
+    EXPECT_FALSE(grayed(SC_MAXIMIZE));
+    EXPECT_FALSE(grayed(SC_SIZE));
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), SC_MAXIMIZE);
+    EXPECT_TRUE(IsWindowVisible(f->Handle())); // the style comes back
+    ShowWindow(f->Handle(), SW_MAXIMIZE);
+    SendMessage(f->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_FALSE(grayed(SC_RESTORE));
+    EXPECT_TRUE(grayed(SC_MAXIMIZE));
+    EXPECT_TRUE(grayed(SC_SIZE));
+    EXPECT_TRUE(grayed(SC_MOVE));
+    EXPECT_EQ(GetMenuDefaultItem(menu, FALSE, 0), SC_RESTORE);
+}
+
+} // namespace

@@ -53,3 +53,7 @@ uint32_t VclTestPixel(HWND Wnd, int X, int Y) {
 void VclTestButton(bool Down, int X, int Y) {
     WinInjectMouseButton(TWinMouseButton::Left, Down, X, Y);
 }
+
+void VclTestWheel(int Delta, int X, int Y) {
+    WinInjectMouseWheel(Delta, X, Y);
+}

@@ -15,5 +15,6 @@ void VclTestMouseMove(int ScreenX, int ScreenY);
 void VclTestButton(bool Down, int ScreenX, int ScreenY);
 void VclTestKey(UINT Vk, char32_t Ch = 0);
 void VclTestKeyState(UINT Vk, bool Down);
+void VclTestWheel(int Delta, int ScreenX, int ScreenY);
 // The pixel (0x00RRGGBB) at a client point of a window, read from its top-level back buffer.
 uint32_t VclTestPixel(HWND Wnd, int X, int Y);

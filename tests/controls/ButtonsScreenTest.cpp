@@ -1,0 +1,146 @@
+// On a real display (Xvfb in CI): a form with each skinned button, edit, check box and combo in
+// its looks (normal, default, disabled, hot, pressed, focused), driven by posted keys and clicks,
+// saved as screens/buttons-before.png and screens/buttons-after.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "controls/FSButton.h"
+#include "controls/FSButtonEdit.h"
+#include "controls/FSCheckBox.h"
+#include "controls/FSComboBox.h"
+#include "controls/FSMaskEdit.h"
+#include "controls/FSSkinButton.h"
+#include "controls/FSSpinEdit.h"
+#include "skin/SkinEngine.h"
+#include "vcl/Forms.h"
+
+#include "ScreenProbe.h"
+#include "ScreenTestUtil.h"
+
+namespace {
+void PostChar(HWND Wnd, UINT Vk, char Ch) {
+    PostMessage(Wnd, WM_KEYDOWN, Vk, 1);
+    if (Ch) PostMessage(Wnd, WM_CHAR, static_cast<unsigned char>(Ch), 1);
+    PostMessage(Wnd, WM_KEYUP, Vk, static_cast<LPARAM>(0xC0000001));
+}
+void PostClick(HWND Wnd, int X, int Y) {
+    PostMessage(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y));
+    PostMessage(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(X, Y));
+}
+template <class T> T* Place(TForm& Form, int X, int Y, int W, int H) {
+    auto* c = new T(&Form);
+    c->SetParent(&Form);
+    c->SetBounds(X, Y, W, H);
+    return c;
+}
+} // namespace
+
+TEST(ButtonsScreen, EachControlInEachLook) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    TScreenProbe probe;
+    ASSERT_TRUE(probe.Open());
+    ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+    for (const char* f : {"Controls", "Pictures", "SkinForm"})
+        ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
+    {
+        TForm form(nullptr);
+        form.SetBorderStyle(bsNone);
+        form.SetColor(0xF8F6F5);
+        form.SetBounds(100, 100, 520, 260);
+        // Row 1: buttons normal, default, disabled, hot, pressed.
+        const char* captions[] = {"&Normal", "Default", "Disabled", "Hot", "Pressed"};
+        TFSButton* buttons[5];
+        for (int i = 0; i < 5; ++i) {
+            buttons[i] = Place<TFSButton>(form, 10 + i * 100, 10, 90, 28);
+            buttons[i]->SetCaption(captions[i]);
+        }
+        buttons[1]->SetDefault(true);
+        buttons[2]->SetEnabled(false);
+        // Row 2: edits.
+        auto* edit = Place<TFSEdit>(form, 10, 50, 120, 26);
+        edit->SetText("Plain edit");
+        auto* editOff = Place<TFSEdit>(form, 140, 50, 120, 26);
+        editOff->SetText("Disabled");
+        editOff->SetEnabled(false);
+        auto* spin = Place<TFSSpinEdit>(form, 270, 50, 100, 26);
+        auto* mask = Place<TFSMaskEdit>(form, 380, 50, 130, 26);
+        mask->SetEditMask("!99/99/00;1;_");
+        // Row 3: check boxes.
+        auto* check = Place<TFSCheckBox>(form, 10, 90, 120, 20);
+        check->SetCaption("&Check me");
+        auto* checked = Place<TFSCheckBox>(form, 140, 90, 120, 20);
+        checked->SetCaption("Checked");
+        checked->SetChecked(true);
+        auto* checkOff = Place<TFSCheckBox>(form, 270, 90, 120, 20);
+        checkOff->SetCaption("Disabled");
+        checkOff->SetEnabled(false);
+        auto* browse = Place<TFSButtonEdit>(form, 340, 125, 170, 26);
+        browse->SetText("/home/user/video.mp4");
+        // Row 4: combos.
+        auto* list = Place<TFSComboBox>(form, 10, 125, 150, 26);
+        list->SetStyle(csDropDownList);
+        auto* drop = Place<TFSComboBox>(form, 170, 125, 150, 26);
+        for (TFSComboBox* c : {list, drop})
+            for (const char* s : {"Apple", "Apricot", "Banana"})
+                c->Items()->Add(s);
+        list->SetItemIndex(0);
+        // Row 5: speed buttons in a group.
+        TFSSkinButton* speed[3];
+        for (int i = 0; i < 3; ++i) {
+            speed[i] = Place<TFSSkinButton>(form, 10 + i * 80, 170, 75, 28);
+            speed[i]->SetSkinName("Button");
+            speed[i]->SetCaption(std::string("Group ") + char('1' + i));
+            speed[i]->SetExclusive(true);
+            speed[i]->SetGroupIndex(1);
+        }
+        speed[0]->SetDown(true);
+        form.Show();
+        TPoint o = form.ClientOrigin();
+        ASSERT_TRUE(PumpUntil([&] { return form.Showing() && buttons[0]->HandleAllocated(); }));
+        Pump(300);
+        std::filesystem::create_directories(VC_SCREENS_DIR);
+        EXPECT_TRUE(probe.SavePng(o.X, o.Y, 520, 260, std::string(VC_SCREENS_DIR) + "/buttons-before.png"));
+        uint32_t normalFace = probe.Pixel(o.X + 10 + 45, o.Y + 10 + 3);
+
+        // Drive the form: hover and press buttons, type into the edits, toggle, pick.
+        buttons[3]->Perform(CM_MOUSEENTER, 0, 0);
+        buttons[4]->Perform(CM_MOUSEENTER, 0, 0);
+        PostMessage(buttons[4]->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        PostClick(check->Handle(), 5, 5);
+        mask->SetFocus();
+        Pump(100);
+        for (char c : std::string("120507"))
+            PostChar(mask->Handle(), c, c);
+        spin->SetFocus();
+        Pump(100);
+        PostChar(spin->Handle(), VK_UP, 0);
+        PostChar(spin->Handle(), VK_UP, 0);
+        PostClick(reinterpret_cast<HWND>(speed[2]->Parent()->Handle()), 10 + 2 * 80 + 5, 175);
+        list->SetFocus();
+        Pump(100);
+        PostChar(list->Handle(), 'B', 'b');
+        edit->SetFocus();
+        bool driven = PumpUntil([&] {
+            return check->Checked() && mask->EditText() == "12/05/07" && spin->Value() == 2 &&
+                   list->ItemIndex() == 2 && speed[2]->Down();
+        });
+        Pump(300);
+        EXPECT_TRUE(probe.SavePng(o.X, o.Y, 520, 260, std::string(VC_SCREENS_DIR) + "/buttons-after.png"));
+        EXPECT_TRUE(driven) << "check " << check->Checked() << " mask " << mask->EditText() << " spin "
+                            << spin->Value() << " list " << list->ItemIndex() << " speed "
+                            << speed[2]->Down();
+        EXPECT_FALSE(speed[0]->Down()) << "the group released the first speed button";
+        EXPECT_TRUE(buttons[4]->Pressed());
+        EXPECT_NE(probe.Pixel(o.X + 410 + 45, o.Y + 10 + 3), normalFace) << "the pressed face differs";
+        PostMessage(buttons[4]->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        Pump(50);
+        form.Hide();
+    }
+    FinalizeSkinEngine();
+    AppShutdown();
+}

@@ -1,0 +1,129 @@
+// The skinned combo box: its parts from the skin, type-ahead in list and edit styles, and the
+// drop-down list opening and closing by keys.
+#include "controls/FSComboBox.h"
+#include "ControlsFixture.h"
+#include "skin/NCScrollBar.h"
+#include "skin/SkinItem.h"
+
+namespace {
+struct TComboForm {
+    TForm Form{nullptr};
+    TFSComboBox* Combo;
+    explicit TComboForm(TComboBoxStyle Style) {
+        Form.SetBounds(50, 50, 300, 200);
+        Combo = new TFSComboBox(&Form);
+        Combo->SetBounds(10, 10, 150, 24);
+        Combo->SetParent(&Form);
+        Combo->SetStyle(Style);
+        for (const char* s : {"Apple", "Apricot", "Banana"})
+            Combo->Items()->Add(s);
+        Form.Show();
+        Application->ProcessMessages();
+        Combo->SetFocus();
+        Application->ProcessMessages();
+    }
+};
+} // namespace
+
+TEST_F(SkinnedControlTest, ComboResolvesFaceAndButtonParts) {
+    TComboForm f(csDropDownList);
+    TSkinItem* item = f.Combo->SkinItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(f.Combo->FacePartId(), 0);
+    EXPECT_EQ(f.Combo->ButtonPartId(), 1);
+    EXPECT_EQ(f.Combo->FaceState(), item->FindPartById(0)->GetState(siNormal));
+    TRect b = f.Combo->ButtonRect();
+    TPoint over = f.Combo->ClientToScreen(TPoint(b.Left + 2, b.Top + 2));
+    VclTestMouseMove(over.X, over.Y);
+    Pump();
+    EXPECT_TRUE(f.Combo->Hot());
+    EXPECT_EQ(f.Combo->ButtonState(), item->FindPartById(1)->GetState(siHot));
+    f.Combo->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(f.Combo->Hot()) << "leaving clears the hot look";
+    // Without a colour of its own the edit shows the face behind its text.
+    TComboForm edit(csDropDown);
+    HDC dc = CreateCompatibleDC(nullptr);
+    LRESULT brush = SendMessage(edit.Combo->Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(edit.Combo->EditHandle()));
+    EXPECT_NE(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    edit.Combo->SetColor(clNone);
+    brush = SendMessage(edit.Combo->Handle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                        reinterpret_cast<LPARAM>(edit.Combo->EditHandle()));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    DeleteDC(dc);
+    f.Combo->SetSkinName("NoSuchItem");
+    EXPECT_EQ(f.Combo->SkinItem(), nullptr);
+    EXPECT_EQ(f.Combo->FaceState(), nullptr);
+}
+
+TEST_F(SkinnedControlTest, ComboListStyleTypesAheadWithinTheDelay) {
+    TComboForm f(csDropDownList);
+    Key('A', U'a');
+    EXPECT_EQ(f.Combo->ItemIndex(), 0);
+    VclTestAdvanceClock(100);
+    Key('P', U'p');
+    VclTestAdvanceClock(100);
+    Key('R', U'r');
+    EXPECT_EQ(f.Combo->ItemIndex(), 1) << "a, p, r selects Apricot";
+    EXPECT_EQ(f.Combo->Filter(), "apr");
+    VclTestAdvanceClock(500);
+    Key('B', U'b');
+    EXPECT_EQ(f.Combo->ItemIndex(), 2) << "after the pause a new filter starts";
+    EXPECT_EQ(f.Combo->Filter(), "b");
+    TPoint over = f.Combo->ClientToScreen(TPoint(5, 5));
+    VclTestWheel(WHEEL_DELTA, over.X, over.Y);
+    Pump();
+    EXPECT_EQ(f.Combo->ItemIndex(), 1) << "the wheel moves up one item";
+    VclTestWheel(-3 * WHEEL_DELTA, over.X, over.Y);
+    Pump();
+    EXPECT_EQ(f.Combo->ItemIndex(), 2) << "and stops at the last";
+}
+
+TEST_F(SkinnedControlTest, ComboEditStyleCompletesAndBackspaceRemovesTheCompletion) {
+    TComboForm f(csDropDown);
+    Key('A', U'a');
+    Key('P', U'p');
+    EXPECT_EQ(f.Combo->GetText(), "apple");
+    EXPECT_EQ(f.Combo->SelStart(), 2);
+    EXPECT_EQ(f.Combo->SelLength(), 3) << "the completed part is selected";
+    Key(VK_BACK, U'\b');
+    EXPECT_EQ(f.Combo->GetText(), "ap");
+    EXPECT_EQ(f.Combo->ItemIndex(), -1);
+}
+
+TEST_F(SkinnedControlTest, ComboDropDownOpensByKeysAndClosesOnEnterOrAutoCloseUp) {
+    TComboForm f(csDropDownList);
+    Key(VK_F1 + 3); // F4
+    EXPECT_TRUE(f.Combo->DroppedDown()) << "F4 opens the list";
+    Key(VK_RETURN, U'\r');
+    EXPECT_FALSE(f.Combo->DroppedDown()) << "Enter closes it";
+    VclTestKeyState(VK_MENU, true);
+    Key(VK_DOWN);
+    VclTestKeyState(VK_MENU, false);
+    Pump();
+    EXPECT_TRUE(f.Combo->DroppedDown()) << "Alt+Down opens the list";
+    Key(VK_ESCAPE, U'\x1b');
+    EXPECT_FALSE(f.Combo->DroppedDown()) << "Escape closes it";
+    f.Combo->AutoCloseUp = true;
+    f.Combo->SetDroppedDown(true);
+    VclTestAdvanceClock(1000);
+    for (char32_t c : {U'b', U'a', U'n', U'a', U'n'})
+        Key(static_cast<UINT>(std::toupper(static_cast<int>(c))), c);
+    EXPECT_TRUE(f.Combo->DroppedDown()) << "a part of the item keeps it open";
+    Key('A', U'a');
+    EXPECT_FALSE(f.Combo->DroppedDown()) << "the whole item closes it";
+    EXPECT_EQ(f.Combo->ItemIndex(), 2);
+}
+
+TEST_F(SkinnedControlTest, ComboListGetsSkinnedScrollBarsAndAGripWhenResizable) {
+    TComboForm f(csDropDown);
+    ASSERT_NE(f.Combo->ListHandle(), nullptr);
+    EXPECT_EQ(f.Combo->ListScrollBar()->Handle(), f.Combo->ListHandle());
+    EXPECT_FALSE(f.Combo->ListScrollBar()->AddSizeGrid());
+    f.Combo->SetItemIndex(1);
+    f.Combo->SetEnableResizing(true);
+    EXPECT_TRUE(f.Combo->ListScrollBar()->AddSizeGrid());
+    EXPECT_EQ(f.Combo->ListScrollBar()->Handle(), f.Combo->ListHandle()) << "attached to the new list";
+    EXPECT_EQ(f.Combo->Items()->Count(), 3) << "recreating keeps the items";
+    EXPECT_EQ(f.Combo->ItemIndex(), 1);
+}
