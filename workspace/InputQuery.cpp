@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "controls/FSButton.h"
+#include "controls/FSEdit.h"
 #include "foundation/LangTranslate.h"
 #include "rtl/SysUtils.h"
-#include "vcl/Edits.h"
 #include "vcl/Label.h"
-#include "vcl/StdCtrls.h"
 
 VC_PUBLISH(TInputQueryForm) {
     P.Field("lbPrompt", &TInputQueryForm::lbPrompt);
@@ -32,6 +32,9 @@ int CharCount(const std::string& Text) {
 TInputQueryForm::TInputQueryForm(TComponent* AOwner) : TSkinForm(AOwner) {}
 
 void TInputQueryForm::FormCreate(TObject*) {
+    // The skinned edit publishes no events, so they are joined here.
+    edInput->OnChange = MakeEvent<&TInputQueryForm::edInputChange>(this);
+    edInput->OnKeyPress = MakeEvent<&TInputQueryForm::edInputKeyPress>(this);
     TranslateForm(this);
 }
 

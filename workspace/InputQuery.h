@@ -5,8 +5,8 @@
 #include "skin/SkinForm.h"
 
 class TLabel;
-class TEdit;
-class TButton;
+class TFSEdit;
+class TFSButton;
 
 // Typing stops once the text holds this many characters.
 inline constexpr int InputQueryTypingLimit = 61;
@@ -20,9 +20,9 @@ public:
     explicit TInputQueryForm(TComponent* AOwner);
 
     TLabel* lbPrompt = nullptr;
-    TEdit* edInput = nullptr;
-    TButton* btnOk = nullptr;
-    TButton* btnCancel = nullptr;
+    TFSEdit* edInput = nullptr;
+    TFSButton* btnOk = nullptr;
+    TFSButton* btnCancel = nullptr;
 
     void FormCreate(TObject* Sender);
     void edInputChange(TObject* Sender);

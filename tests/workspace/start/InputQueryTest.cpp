@@ -1,13 +1,14 @@
 // The text query on the headless display: the OK state, the typing limit and the modal result.
 #include <gtest/gtest.h>
 
+#include "controls/FSButton.h"
+#include "controls/FSEdit.h"
 #include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "vcl/Screen.h"
-#include "vcl/StdCtrls.h"
 #include "win/WinApi.h"
 #include "workspace/InputQuery.h"
 #include "workspace/ProgramStart.h"
@@ -48,6 +49,12 @@ TEST_F(InputQueryTest, TypingStopsAt61CharactersButBackspaceStillWorks) {
     std::unique_ptr<TInputQueryForm> f(CreateForm<TInputQueryForm>(Application));
     f->Setup("", "", std::string(60, 'x'), TPasswordInput::Yes, TAllowEmpty::No, 0);
     EXPECT_EQ(f->edInput->PasswordChar(), '*');
+    // Typed text decides the OK state.
+    f->HandleNeeded();
+    f->edInput->SetText(" ");
+    EXPECT_FALSE(f->btnOk->Enabled());
+    f->edInput->SetText(std::string(60, 'x'));
+    EXPECT_TRUE(f->btnOk->Enabled());
     char key = 'y';
     f->edInputKeyPress(f->edInput, key);
     EXPECT_EQ(key, 'y') << "the 61st character is typed";
