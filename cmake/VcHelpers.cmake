@@ -10,6 +10,8 @@ function(vc_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # Shared test helpers are included as "tests/common/..." from every folder.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VC_PROGRAM_DIR="${VC_PROGRAM_DIR}"
                                              VC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

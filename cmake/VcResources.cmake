@@ -8,6 +8,21 @@ function(vc_embed_resources name out_var)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DNAME=${name} "-DFILES=${ARGN}" -P ${VC_EMBED_SCRIPT}
     DEPENDS ${ARGN} ${VC_EMBED_SCRIPT}
-    COMMENT "Embedding resources ${name}")
+    COMMENT "Embedding resources ${name}"
+    VERBATIM)
   set(${out_var} ${out} PARENT_SCOPE)
+endfunction()
+
+# vc_program_resources(<out-var>)
+# The program's own pictures and cursors (the diagram's "Rotate" and "Rotating", drawn by
+# menugen) as the resource table `VcResources_program`; <out-var> receives the source.
+function(vc_program_resources out_var)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/program_resources)
+  add_custom_command(OUTPUT ${dir}/Rotate.cur ${dir}/Rotating.cur
+    COMMAND menugen --cursors ${dir}
+    DEPENDS menugen
+    COMMENT "Drawing the program's cursors"
+    VERBATIM)
+  vc_embed_resources(program src ${dir}/Rotate.cur ${dir}/Rotating.cur)
+  set(${out_var} ${src} PARENT_SCOPE)
 endfunction()

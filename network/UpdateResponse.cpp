@@ -39,32 +39,6 @@ bool IsSha256Hex(const std::string& Text) {
     return true;
 }
 
-std::string EscapeXmlText(const std::string& Text) {
-    std::string out;
-    for (char c : Text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 void TUpdateVersionItem::LoadFromNode(xmlNodePtr Element) {
     Version = Attribute(Element, "Version");
     Text = Attribute(Element, "Text");
@@ -128,10 +102,10 @@ std::string TUpdateResponse::GetWhatsNewHtml() const {
     for (const auto& item : Versions) {
         std::string items;
         for (const std::string& line : SplitLines(item->Text))
-            if (!line.empty()) items += Format("<li>%s</li>", {EscapeXmlText(line)});
+            if (!line.empty()) items += Format("<li>%s</li>", {XmlEscape(line)});
         std::string label = GetLangStringDef("INF_UpdateVersion", "Version:");
         html += Format("<b>%s %s</b>\r\n<b><br>What's new:<br></b>\r\n<ul>%s</ul>",
-                       {label, EscapeXmlText(item->Version), items});
+                       {label, XmlEscape(item->Version), items});
     }
     return html;
 }

@@ -62,5 +62,3 @@ public:
 
 // True for 64 hexadecimal digits.
 bool IsSha256Hex(const std::string& Text);
-// The escapes of the five XML special characters.
-std::string EscapeXmlText(const std::string& Text);

@@ -7,6 +7,7 @@
 #include "rtl/SysUtils.h"
 #include "shell/SystemControl.h"
 #include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
 #include "workspace/PrjUtils.h"
@@ -61,10 +62,15 @@ void EnableControlsExcept(TWinControl* Parent, bool Enabled, const std::vector<T
 
 bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Folder, int Options,
                      TWinControl* Owner) {
-    (void)Caption, (void)Root, (void)Options, (void)Owner;
+    // The dialog is modal over the application's windows whoever the owner is.
+    (void)Owner;
     if (!Folder.empty() && !WideDirectoryExists(Folder)) Folder.clear();
-    // The framework has no folder dialog yet: nothing can be chosen.
-    return false;
+    TSelectDirExtOpts opts;
+    if (Options & 1) opts.Include(sdNewFolder);
+    if (Options & 2) opts.Include(sdShowEdit);
+    if (Options & 8) opts.Include(sdNewUI);
+    if (Options & 32) opts.Include(sdValidateDir);
+    return ::SelectDirectory(Caption, Root, Folder, opts);
 }
 
 // The framework has no message box of the system's kind: the text goes to the error output and

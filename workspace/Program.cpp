@@ -15,6 +15,7 @@
 #include "network/HttpThreadPool.h"
 #include "network/SSLClient.h"
 #include "rtl/OwnTempFile.h"
+#include "rtl/Resources.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
 #include "skin/ARGBBlend.h"
@@ -26,6 +27,8 @@
 #include "workspace/DeviceChange.h"
 #include "workspace/ProgramStart.h"
 #include "workspace/Splash.h"
+
+const TResourceEntry* VcResources_program(size_t& Count);
 
 namespace {
 std::string EngineLangText(const std::string& name, const std::string& def) {
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
         if (AppStartup(TAppDisplay::Auto, true)) {
             AppCloseOnStopSignals();
             StartDeviceNotices();
+            RegisterResources(&VcResources_program); // the program's own pictures and cursors
             dvd::InitDiagramCursors();
             return;
         }

@@ -10,19 +10,13 @@
 #include "vcl/Bitmap.h"
 #include "vcl/Forms.h"
 
+#include "SkinnedStart.h"
+
 namespace {
 namespace fs = std::filesystem;
 
 void BM_RepaintWhileThumbnailsBuild(benchmark::State& state) {
-    static bool started = [] {
-        AppStartup(TAppDisplay::Headless, false);
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(VC_BENCH_SKIN_DIR);
-        for (const char* f : {"Controls", "Pictures", "SkinForm"})
-            SkinEngine->LoadSkinFile(f);
-        return true;
-    }();
-    (void)started;
+    StartSkinnedFramework();
     fs::path dir = fs::temp_directory_path() / "fsphoto-bench";
     fs::create_directories(dir);
     for (int i = 0; i < 200; ++i) {

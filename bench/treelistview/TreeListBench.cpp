@@ -10,6 +10,8 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 
+#include "SkinnedStart.h"
+
 namespace {
 
 constexpr int kRows = 10000;
@@ -19,15 +21,7 @@ struct TBench {
     TFSTreeListView* View = nullptr;
     int Painted = 0;
     TBench() {
-        static bool started = [] {
-            AppStartup(TAppDisplay::Headless, false);
-            InitSkinEngine();
-            SkinEngine->SetSkinFolder(VC_BENCH_SKIN_DIR);
-            for (const char* f : {"Controls", "Pictures", "SkinForm"})
-                SkinEngine->LoadSkinFile(f);
-            return true;
-        }();
-        (void)started;
+        StartSkinnedFramework();
         Form = new TForm(Application);
         Form->SetBounds(0, 0, 800, 600);
         View = new TFSTreeListView(Form);

@@ -25,6 +25,12 @@ void RegisterResources(const TResourceEntry* Entries, size_t Count) {
     t.Items.emplace_back(Entries, Count);
 }
 
+void RegisterResources(TResourceTable Table) {
+    size_t n = 0;
+    const TResourceEntry* entries = Table(n);
+    RegisterResources(entries, n);
+}
+
 const TResourceEntry* FindResourceEntry(std::string_view Name) {
     TTables& t = Tables();
     std::lock_guard lock(t.Lock);

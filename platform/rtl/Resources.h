@@ -18,6 +18,9 @@ struct TResourceEntry {
 
 // Adds a table of resources (kept, not copied); a later table wins for a name given twice.
 void RegisterResources(const TResourceEntry* Entries, size_t Count);
+// The same for a generated table (`VcResources_<name>`).
+using TResourceTable = const TResourceEntry* (*)(size_t& Count);
+void RegisterResources(TResourceTable Table);
 // The resource of that name, nullptr when there is none.
 const TResourceEntry* FindResourceEntry(std::string_view Name);
 

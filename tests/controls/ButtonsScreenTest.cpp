@@ -17,7 +17,7 @@
 #include "vcl/Forms.h"
 
 #include "ScreenProbe.h"
-#include "ScreenTestUtil.h"
+#include "tests/common/ScreenTestUtil.h"
 
 namespace {
 void PostChar(HWND Wnd, UINT Vk, char Ch) {

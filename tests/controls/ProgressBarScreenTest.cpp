@@ -14,18 +14,7 @@
 #include "vcl/Forms.h"
 
 #include "ScreenProbe.h"
-
-namespace {
-bool PumpUntil(const std::function<bool()>& Done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-    return true;
-}
-} // namespace
+#include "tests/common/ScreenTestUtil.h"
 
 TEST(ProgressBarScreen, ThreeBarsFromTheDefaultSkin) {
     const char* display = std::getenv("DISPLAY");
@@ -54,7 +43,7 @@ TEST(ProgressBarScreen, ThreeBarsFromTheDefaultSkin) {
         TPoint o = form.ClientOrigin();
         auto at = [&](int bar, int x) { return probe.Pixel(o.X + 20 + x, o.Y + 20 + bar * 30 + 8); };
         const uint32_t accent = 0x2F6FEB, track = 0xE4E7EC, window = 0xF5F6F8;
-        bool shown = PumpUntil([&] { return at(2, 110) == accent; });
+        bool shown = PumpUntil([&] { return at(2, 110) == accent; }, 10);
         std::filesystem::create_directories(VC_SCREENS_DIR);
         EXPECT_TRUE(probe.SavePng(o.X, o.Y, 260, 110, std::string(VC_SCREENS_DIR) + "/progressbar.png"));
         ASSERT_TRUE(shown) << "the full bar shows";

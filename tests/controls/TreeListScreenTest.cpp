@@ -14,18 +14,7 @@
 #include "vcl/Forms.h"
 
 #include "ScreenProbe.h"
-
-namespace {
-bool PumpFor(const std::function<bool()>& Done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-    return true;
-}
-} // namespace
+#include "tests/common/ScreenTestUtil.h"
 
 TEST(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
     const char* display = std::getenv("DISPLAY");
@@ -76,10 +65,12 @@ TEST(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
         ASSERT_FALSE(cell.IsEmpty());
         const uint32_t accent = 0x2F6FEB;
         // Row "Batch 3" at 60 percent: accent at a quarter of the cell.
-        bool shown = PumpFor([&] {
-            return probe.Pixel(o.X + cell.Left + cell.Width() / 4, o.Y + cell.Top + cell.Height() / 2) ==
-                   accent;
-        });
+        bool shown = PumpUntil(
+            [&] {
+                return probe.Pixel(o.X + cell.Left + cell.Width() / 4, o.Y + cell.Top + cell.Height() / 2) ==
+                       accent;
+            },
+            10);
         std::filesystem::create_directories(VC_SCREENS_DIR);
         TPoint fo = form.ClientOrigin();
         EXPECT_TRUE(probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/treelist.png"));

@@ -6,9 +6,13 @@ add_dependencies(dvd_menu_tests qz_log vc_data)
 
 pkg_check_modules(DVDTEST_X11 IMPORTED_TARGET x11)
 pkg_check_modules(DVDTEST_CAIRO IMPORTED_TARGET cairo)
-if(DVDTEST_X11_FOUND)
+pkg_check_modules(DVDTEST_XFIXES IMPORTED_TARGET xfixes)
+if(DVDTEST_X11_FOUND AND DVDTEST_XFIXES_FOUND)
+  # The program's cursors, as the program embeds them.
+  vc_program_resources(DVDTEST_RESOURCES)
   vc_add_test(dvd_screen_tests LABEL dvd SCREEN
-    SOURCES menus/DiagramScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/controls/ScreenProbe.cpp
-    LIBS dvd PkgConfig::DVDTEST_X11 PkgConfig::DVDTEST_CAIRO)
+    SOURCES menus/DiagramScreenTest.cpp menus/XCursorProbe.cpp ${PROJECT_SOURCE_DIR}/tests/controls/ScreenProbe.cpp
+      ${DVDTEST_RESOURCES}
+    LIBS dvd PkgConfig::DVDTEST_X11 PkgConfig::DVDTEST_XFIXES PkgConfig::DVDTEST_CAIRO)
   target_compile_definitions(dvd_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
 endif()

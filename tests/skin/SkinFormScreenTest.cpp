@@ -16,7 +16,7 @@
 #include "skin/NCScrollBar.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
-#include "tests/platform/vcl/ScreenTestUtil.h"
+#include "tests/common/ScreenTestUtil.h"
 #include "vcl/Application.h"
 #include "vcl/ListView.h"
 

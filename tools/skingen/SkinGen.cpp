@@ -8,38 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "../CairoImage.h"
 #include "SkinPalette.h"
 
 namespace {
 using namespace palette;
 
-struct TImage {
-    cairo_surface_t* Surface;
-    cairo_t* Cr;
-    TImage(int W, int H)
-        : Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H)), Cr(cairo_create(Surface)) {}
-    ~TImage() {
-        cairo_destroy(Cr);
-        cairo_surface_destroy(Surface);
-    }
-    bool Save(const std::string& Path) {
-        cairo_surface_flush(Surface);
-        return cairo_surface_write_to_png(Surface, Path.c_str()) == CAIRO_STATUS_SUCCESS;
-    }
-};
-
 void SetColor(cairo_t* cr, TSkinRGB c, double a = 1.0) {
     cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, a);
-}
-
-void RoundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    r = std::min(r, std::min(w, h) / 2);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
 }
 
 // A filled rounded box with a 1-pixel border inside the cell (crisp: the stroke sits on pixel centres).

@@ -32,20 +32,6 @@ using media::test::TFixture;
 
 namespace {
 
-struct TEnds {
-    TMediaParallelEncodeTaskList* List = nullptr;
-    std::map<TMediaTask*, int32_t> State;
-    std::vector<TMediaTask*> Order;
-    int32_t OnTaskEvent(TMediaEncodeTask* task, int32_t state, int32_t, int32_t, int32_t) {
-        if (state != bsProgress) {
-            State[task->Task] = state;
-            Order.push_back(task->Task);
-            List->StartNextTasks();
-        }
-        return 0;
-    }
-};
-
 double Seconds(const dvd_time_t& t) {
     auto bcd = [](uint8_t v) { return (v >> 4) * 10 + (v & 0x0F); };
     double fps = (t.frame_u >> 6) == 3 ? 30000.0 / 1001 : 25.0;
@@ -155,9 +141,9 @@ protected:
         }
         TMediaParallelEncodeTaskList list(Tasks.get());
         list.Limit = 2;
-        TEnds ends;
+        batchtest::TTaskEnds ends;
         ends.List = &list;
-        list.OnTaskEvent = MakeEvent<&TEnds::OnTaskEvent>(&ends);
+        list.OnTaskEvent = MakeEvent<&batchtest::TTaskEnds::OnTaskEvent>(&ends);
         EXPECT_TRUE(list.StartNextTasks());
         batchtest::PumpUntil([&] { return list.Finished(); });
         std::vector<std::pair<TMediaTask*, std::string>> ended;

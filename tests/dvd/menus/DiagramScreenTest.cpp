@@ -11,22 +11,18 @@
 #include <functional>
 
 #include "dvd/Diagrams.h"
+#include "rtl/Resources.h"
 #include "vcl/Forms.h"
 
+#include "XCursorProbe.h"
+#include "tests/common/ScreenTestUtil.h"
 #include "tests/controls/ScreenProbe.h"
 
 using namespace dvd;
 
+const TResourceEntry* VcResources_program(size_t& Count);
+
 namespace {
-bool PumpUntil(const std::function<bool()>& Done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-    return true;
-}
 
 class TGreenItem : public TDiagramItem {
 public:
@@ -78,8 +74,8 @@ TEST(DiagramScreen, SelectedRotatedItemWithItsHandles) {
         auto [sx, sy] = turned(79.5, -8); // on the rotate handle's stem (a smoothed 1-pixel line)
         auto reddish = [](uint32_t c) { return (c >> 16) > 0xC0 && ((c >> 8) & 0xFF) < 0xA0; };
         // Wait for the whole picture: the item, the space its turn left and its handle.
-        bool shown =
-            PumpUntil([&] { return at(210, 160) == green && at(133, 187) == white && reddish(at(sx, sy)); });
+        bool shown = PumpUntil(
+            [&] { return at(210, 160) == green && at(133, 187) == white && reddish(at(sx, sy)); }, 10);
         std::filesystem::create_directories(VC_SCREENS_DIR);
         EXPECT_TRUE(probe.SavePng(o.X, o.Y, 420, 320, std::string(VC_SCREENS_DIR) + "/diagram.png"));
         ASSERT_TRUE(shown) << "the item shows";
@@ -93,5 +89,35 @@ TEST(DiagramScreen, SelectedRotatedItemWithItsHandles) {
         form.Hide();
     }
     DoneDiagramCursors();
+    AppShutdown();
+}
+
+TEST(DiagramScreen, RotateCursorsComeFromTheProgramResourcesThroughXcursor) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    RegisterResources(&VcResources_program);
+    ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
+    InitDiagramCursors();
+    ASSERT_NE(crDiagramRotate, crDefault);
+    ASSERT_NE(crDiagramRotating, crDefault);
+    EXPECT_NE(crDiagramRotate, crDiagramRotating);
+    {
+        TForm form(nullptr);
+        form.SetBorderStyle(bsNone);
+        form.SetBounds(200, 200, 120, 100);
+        form.SetCursor(crDiagramRotating);
+        form.Show();
+        TPoint o = form.ClientOrigin();
+        TShownCursor c;
+        bool shown = PumpUntil(
+            [&] { return ShownCursorAt(o.X + 60, o.Y + 50, c) && c.Width == 32 && c.Height == 32; }, 10);
+        ASSERT_TRUE(shown) << c.Width << "x" << c.Height;
+        EXPECT_EQ(c.HotX, 16);
+        EXPECT_EQ(c.HotY, 16);
+        EXPECT_EQ(c.Centre >> 24, 0xFFu) << "the middle dot is opaque";
+        form.Hide();
+    }
+    DoneDiagramCursors();
+    EXPECT_EQ(crDiagramRotate, crDefault);
     AppShutdown();
 }

@@ -3,6 +3,7 @@
 // probe of finished files.
 #include "engine/MediaBatchEncoder.h"
 #include "engine/MediaLibs.h"
+#include "engine/MediaParallelEncode.h"
 #include "media/ffcommon/FFCommon.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 #include "win/WinApi.h"
@@ -12,7 +13,9 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace batchtest {
 
@@ -98,6 +101,22 @@ inline void PumpPending() {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessage(&msg);
 }
+
+// Records how each task of a parallel list ended, in order, and starts the next ones as the
+// window does.
+struct TTaskEnds {
+    engine::TMediaParallelEncodeTaskList* List = nullptr;
+    std::map<engine::TMediaTask*, int32_t> State;
+    std::vector<engine::TMediaTask*> Order;
+    int32_t OnTaskEvent(engine::TMediaEncodeTask* task, int32_t state, int32_t, int32_t, int32_t) {
+        if (state != engine::bsProgress) {
+            State[task->Task] = state;
+            Order.push_back(task->Task);
+            List->StartNextTasks();
+        }
+        return 0;
+    }
+};
 
 class BatchTest : public ::testing::Test {
 protected:

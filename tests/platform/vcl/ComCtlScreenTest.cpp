@@ -3,33 +3,19 @@
 // xdotool, with screenshots before and after in build/screens/. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "ScreenTestUtil.h"
+#include "tests/common/ScreenTestUtil.h"
 #include "vcl/Forms.h"
 #include "vcl/Label.h"
 #include "vcl/ListView.h"
 #include "vcl/Panels.h"
 #include "vcl/TabControl.h"
 #include "vcl/ToolBar.h"
-
-namespace {
-
-// xdotool at a client point of a control.
-bool ClickAt(TWinControl* C, int X, int Y) {
-    TPoint s = C->ClientToScreen(TPoint{X, Y});
-    return RunTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y), "click", "1"});
-}
-
-} // namespace
 
 TEST(ComCtlScreen, FormWithStandardControlsTakesClicksAndKeys) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";

@@ -4,55 +4,24 @@
 #include <fstream>
 #include <functional>
 
+#include "DialogKeys.h"
 #include "VclFixture.h"
 #include "vcl/Dialogs.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::function<void(TForm*)>* GDrive = nullptr;
-int GShown = 0;
-// Presses the keys the first time a dialog shows; a dialog still open after them, or shown
-// again, is ended so that a failing test cannot hang in the modal loop.
-void Drive(TForm* F) {
-    if (GDrive && GShown++ == 0) (*GDrive)(F);
-    if (F->ModalResult() == mrNone) F->SetModalResult(mrAbort);
-}
-void Press(UINT Vk, char32_t Ch = 0) {
-    VclTestKey(Vk, Ch);
-    Application->ProcessMessages();
-}
-void TypeText(const std::string& Text) {
-    for (char c : Text)
-        Press(static_cast<UINT>(c >= 'a' && c <= 'z' ? c - 32 : c), static_cast<unsigned char>(c));
-}
-
-class DialogsTest : public VclTest {
+class DialogsTest : public DialogKeysTest {
 protected:
     void SetUp() override {
-        VclTest::SetUp();
-        Root = fs::temp_directory_path() / ("vc-dialogs-" + std::to_string(getpid()));
-        fs::remove_all(Root);
-        fs::create_directories(Root / "sub");
+        DialogKeysTest::SetUp();
         for (const char* n : {"notes.txt", "movie.mp4", ".hidden.mp4", "sub/deep.MP4"})
             std::ofstream(Root / n) << "x";
-        SetDialogShownHook(&Drive);
-    }
-    void TearDown() override {
-        SetDialogShownHook(nullptr);
-        GDrive = nullptr;
-        fs::remove_all(Root);
-        VclTest::TearDown();
     }
     // Runs the dialog with Keys pressed once it shows.
     bool Run(TOpenDialog& D, std::function<void(TForm*)> Keys) {
-        GDrive = &Keys;
-        GShown = 0;
-        bool r = D.Execute();
-        GDrive = nullptr;
-        return r;
+        return WithKeys([&] { return D.Execute(); }, std::move(Keys));
     }
-    fs::path Root;
 };
 } // namespace
 

@@ -1,9 +1,6 @@
 // On a real display (Xvfb in CI): a form with an edit, a combo box and a list box is typed into
 // and clicked by xdotool; screenshots land in build/screens/. Skipped without DISPLAY.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,51 +10,10 @@
 #include <vector>
 
 #include "vcl/Dialogs.h"
-#include "win/WinSystem.h"
 #include "vcl/StdCtrls.h"
+#include "win/WinSystem.h"
 
-extern char** environ;
-
-namespace {
-bool RunProgram(std::vector<std::string> Args) {
-    std::vector<char*> argv;
-    for (std::string& a : Args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-bool PumpUntil(const std::function<bool()>& Done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-    return true;
-}
-// Lets the display settle: pumps for a short while whatever happens.
-void Settle() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    while (std::chrono::steady_clock::now() < until) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-}
-std::string Shot(const std::string& Name) {
-    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
-    std::filesystem::create_directories(dir);
-    std::string path = dir + "/" + Name;
-    return RunProgram({"import", "-window", "root", path}) ? path : std::string();
-}
-bool Click(TControl* C, int X, int Y) {
-    TPoint p = C->ClientToScreen(TPoint(X, Y));
-    return RunProgram({"xdotool", "mousemove", std::to_string(p.X), std::to_string(p.Y), "click", "1"});
-}
-} // namespace
+#include "tests/common/ScreenTestUtil.h"
 
 TEST(StdControlsScreen, FormWithControlsIsTypedIntoAndClicked) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
@@ -83,53 +39,54 @@ TEST(StdControlsScreen, FormWithControlsIsTypedIntoAndClicked) {
             list->Items()->Add(s);
         form.Show();
         ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form.Handle()) != 0; }));
-        Settle();
+        Pump(300);
 
-        ASSERT_TRUE(Click(edit, 20, 8));
+        ASSERT_TRUE(ClickAt(edit, 20, 8));
         ASSERT_TRUE(PumpUntil([&] { return edit->Focused(); }));
-        ASSERT_TRUE(RunProgram({"xdotool", "type", "--delay", "20", "Hello edit"}));
+        ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "20", "Hello edit"}));
         ASSERT_TRUE(PumpUntil([&] { return edit->GetText() == "Hello edit"; })) << edit->GetText();
         // The shift state is read when the key is handled, so the shift is held across it.
-        ASSERT_TRUE(RunProgram({"xdotool", "keydown", "shift"}));
-        Settle();
-        ASSERT_TRUE(RunProgram({"xdotool", "key", "Home"}));
-        Settle();
-        ASSERT_TRUE(RunProgram({"xdotool", "keyup", "shift"}));
+        ASSERT_TRUE(RunTool({"xdotool", "keydown", "shift"}));
+        Pump(300);
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Home"}));
+        Pump(300);
+        ASSERT_TRUE(RunTool({"xdotool", "keyup", "shift"}));
         ASSERT_TRUE(PumpUntil([&] { return edit->SelLength() == 10; }));
 
         int rowHeight = static_cast<int>(SendMessage(list->Handle(), LB_GETITEMHEIGHT, 0, 0));
-        ASSERT_TRUE(Click(list, 30, rowHeight + rowHeight / 2));
+        ASSERT_TRUE(ClickAt(list, 30, rowHeight + rowHeight / 2));
         ASSERT_TRUE(PumpUntil([&] { return list->ItemIndex() == 1; }))
             << list->ItemIndex() << " row " << rowHeight << " focus " << list->Focused();
 
-        ASSERT_TRUE(Click(combo, 20, 10));
+        ASSERT_TRUE(ClickAt(combo, 20, 10));
         ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
-        Settle();
-        EXPECT_FALSE(Shot("stdctl_combo_dropped.png").empty());
+        Pump(300);
+        EXPECT_TRUE(Shot("stdctl_combo_dropped.png"));
         RECT item{};
         SendMessage(combo->ListHandle(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
         POINT o{0, 0};
         ClientToScreen(combo->ListHandle(), &o);
-        ASSERT_TRUE(RunProgram({"xdotool", "mousemove", std::to_string(o.X + 10),
-                                std::to_string(o.Y + item.Top + 3), "click", "1"}));
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(o.X + 10),
+                             std::to_string(o.Y + item.Top + 3), "click", "1"}));
         ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2 && !combo->DroppedDown(); }));
-        Settle();
-        EXPECT_FALSE(Shot("stdctl_form.png").empty());
+        Pump(300);
+        EXPECT_TRUE(Shot("stdctl_form.png"));
 
         // A cursor made from pixels goes to the display through Xcursor.
         std::vector<uint32_t> pixels(16 * 16, 0xFF00A000);
         HCURSOR cur = CreateImageCursor(16, 16, 8, 8, pixels.data());
         ASSERT_NE(cur, nullptr);
         SetCursor(cur);
-        Settle();
+        Pump(300);
         EXPECT_TRUE(DestroyCursor(cur));
 
         // The open dialog on the display: shown, photographed, cancelled by Escape.
         static bool shot = false;
         SetDialogShownHook([](TForm* Dialog) {
-            Settle();
-            shot = !Shot("stdctl_open_dialog.png").empty();
-            RunProgram({"xdotool", "key", "--window", std::to_string(WinNativeWindow(Dialog->Handle())), "Escape"});
+            Pump(300);
+            shot = Shot("stdctl_open_dialog.png");
+            RunTool(
+                {"xdotool", "key", "--window", std::to_string(WinNativeWindow(Dialog->Handle())), "Escape"});
             PumpUntil([&] { return Dialog->ModalResult() != mrNone; });
             if (Dialog->ModalResult() == mrNone) Dialog->SetModalResult(mrAbort);
         });

@@ -7,9 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,21 +16,9 @@
 #include <functional>
 #include <thread>
 
-extern char** environ;
+#include "tests/common/ToolRun.h"
 
 namespace {
-
-bool RunProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Pumps our loop (and an optional extra step) until the condition holds or the time (five
 // seconds unless told) passes.
@@ -137,20 +123,20 @@ TEST_F(X11Test, TwoWindowsOneShapedShowClicksKeysAndAScreenshot) {
     EXPECT_EQ(RootPixel(probe, 550, 175), 0x0000FFu);
     EXPECT_EQ(RootPixel(probe, 100, 100), 0xD4D0C8u); // A's one-pixel border, drawn by the default frame
 
-    ASSERT_TRUE(RunProgram({"xdotool", "mousemove", "160", "170", "click", "1"}));
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "160", "170", "click", "1"}));
     ASSERT_TRUE(PumpUntil([&] { return Find(A, WM_LBUTTONUP) != nullptr; }));
     const TLogEntry* down = Find(A, WM_LBUTTONDOWN);
     ASSERT_TRUE(down);
     EXPECT_EQ(GET_X_LPARAM(down->LParam), 59); // inside the border
     EXPECT_EQ(GET_Y_LPARAM(down->LParam), 69);
     EXPECT_EQ(GetActiveWindow(), A);
-    ASSERT_TRUE(RunProgram({"xdotool", "key", "--window", std::to_string(WinNativeWindow(A)), "a"}));
+    ASSERT_TRUE(RunTool({"xdotool", "key", "--window", std::to_string(WinNativeWindow(A)), "a"}));
     ASSERT_TRUE(PumpUntil([&] { return Find(A, WM_CHAR) != nullptr; }));
     EXPECT_EQ(Find(A, WM_KEYDOWN)->WParam, static_cast<WPARAM>('A'));
     EXPECT_EQ(Find(A, WM_CHAR)->WParam, static_cast<WPARAM>('a'));
 
     std::string shot = std::string(VC_PROGRAM_DIR) + "/../win_x11_screenshot.png";
-    ASSERT_TRUE(RunProgram({"import", "-window", "root", shot}));
+    ASSERT_TRUE(RunTool({"import", "-window", "root", shot}));
     struct stat st {};
     ASSERT_EQ(stat(shot.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 0);
@@ -338,13 +324,13 @@ TEST_F(X11Test, TitleReachesTheDisplayAtCreationAndAfterAChange) {
 // A drag done in one quick motion by another client: the whole drag is waiting before the
 // loop starts.
 TEST_F(X11Test, QuickCaptionAndCornerDragsMoveAndSize) {
-    A = CreateWindowEx(0, "X11Recorder", "drag", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr,
-                       nullptr, nullptr, nullptr);
+    A = CreateWindowEx(0, "X11Recorder", "drag", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+                       nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(A);
     ASSERT_TRUE(PumpUntil([&] { return Painted > 0; }));
     auto drag = [](int x, int y, int x2, int y2) {
-        return RunProgram({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
-                           "mousemove", std::to_string(x2), std::to_string(y2), "mouseup", "1"});
+        return RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
+                        "mousemove", std::to_string(x2), std::to_string(y2), "mouseup", "1"});
     };
     auto rect = [&] {
         RECT r;
@@ -353,12 +339,13 @@ TEST_F(X11Test, QuickCaptionAndCornerDragsMoveAndSize) {
     };
     const int cy = 100 + 4 + GetSystemMetrics(SM_CYCAPTION) / 2;
     ASSERT_TRUE(drag(150, cy, 350, cy + 150));
-    EXPECT_TRUE(PumpUntil([&] { return rect() == Rect(300, 250, 600, 450); })) << rect().Left << "," << rect().Top;
+    EXPECT_TRUE(PumpUntil([&] { return rect() == Rect(300, 250, 600, 450); }))
+        << rect().Left << "," << rect().Top;
 
     ASSERT_TRUE(drag(598, 448, 700, 520)); // bottom-right corner
     EXPECT_TRUE(PumpUntil([&] { return rect() == Rect(300, 250, 702, 522); }))
         << rect().Right << "," << rect().Bottom;
-    ASSERT_TRUE(RunProgram({"xdotool", "mousemove", "760", "580"}));
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "760", "580"}));
     PumpUntil([] { return false; }, nullptr, 300);
     EXPECT_EQ(rect(), Rect(300, 250, 702, 522));
 }

@@ -18,18 +18,6 @@ using media::test::TFixture;
 
 namespace {
 
-struct TEnds {
-    TMediaParallelEncodeTaskList* List = nullptr;
-    std::map<TMediaTask*, int32_t> State;
-    int32_t OnTaskEvent(TMediaEncodeTask* task, int32_t state, int32_t, int32_t, int32_t) {
-        if (state != bsProgress) {
-            State[task->Task] = state;
-            List->StartNextTasks();
-        }
-        return 0;
-    }
-};
-
 // The demuxer that reads back what a muxer wrote.
 std::string DemuxerOf(const std::string& muxer) {
     static const std::map<std::string, std::string> names = {
@@ -77,9 +65,9 @@ TEST_F(ProfileConvert, EveryShippedFormatConvertsAGeneratedClip) {
     }
     TMediaParallelEncodeTaskList list(&mgr);
     list.Limit = std::max(2u, std::thread::hardware_concurrency());
-    TEnds ends;
+    TTaskEnds ends;
     ends.List = &list;
-    list.OnTaskEvent = MakeEvent<&TEnds::OnTaskEvent>(&ends);
+    list.OnTaskEvent = MakeEvent<&TTaskEnds::OnTaskEvent>(&ends);
     ASSERT_TRUE(list.StartNextTasks());
     PumpUntil([&] { return list.Finished(); });
 

@@ -190,7 +190,4 @@ TEST(PrjSystem, ShellOpenThroughTheDesktopOpener) {
 TEST(PrjSystem, DelayRunsAtLeastOnce) {
     DelayWithMessages(0);
     DelayWithMessages(5);
-    std::string folder = "/no/such/start";
-    EXPECT_FALSE(SelectDirectory("Pick", "", folder, 32, nullptr));
-    EXPECT_EQ(folder, "");
 }

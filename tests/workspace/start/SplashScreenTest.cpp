@@ -6,7 +6,7 @@
 
 #include "foundation/WideFileUtils.h"
 #include "skin/SkinEngine.h"
-#include "tests/platform/vcl/ScreenTestUtil.h"
+#include "tests/common/ScreenTestUtil.h"
 #include "vcl/Application.h"
 #include "workspace/AddProgress.h"
 #include "workspace/InputQuery.h"
