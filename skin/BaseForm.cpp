@@ -7,6 +7,7 @@
 #include "gdi/Gdi.h"
 #include "skin/CommonFuncs.h"
 #include "vcl/Application.h"
+#include "vcl/ControlMessages.h"
 
 VC_PUBLISH(TNCMetrics) {
     P.Prop("CaptionHeight", &TNCMetrics::CaptionHeight, &TNCMetrics::SetCaptionHeight).Default(24);
@@ -597,6 +598,19 @@ void TBaseForm::WndProc(TMessage& M) {
     case WM_SIZING:
         SaveFormSize();
         break;
+    case CM_HINTSHOW: {
+        auto* info = reinterpret_cast<THintInfo*>(M.LParam);
+        if (!info || info->HintControl != this) {
+            M.Result = 1;
+            return;
+        }
+        for (TCaptionButton* b : {&CustomButton, &MinButton, &MaxButton, &RestoreButton, &CloseButton})
+            if (b->GetHintInfo(*info)) {
+                M.Result = 0;
+                return;
+            }
+        break;
+    }
     case WM_SETTINGCHANGE:
         inherited::WndProc(M);
         UpdateSystemMetrics();

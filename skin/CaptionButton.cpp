@@ -125,3 +125,19 @@ void TCaptionButton::Paint(HDC DC) {
     if (!FIcon) FIcon = FForm->FormIcon();
     if (FIcon) DrawIconEx(DC, Bounds.Left, Bounds.Top, FIcon, 16, 16, 0, nullptr, DI_NORMAL);
 }
+
+bool TCaptionButton::GetHintInfo(THintInfo& Info) {
+    if (Hint.empty() || !FForm->HandleAllocated()) return false;
+    POINT p{Info.CursorPos.X, Info.CursorPos.Y};
+    ClientToScreen(FForm->Handle(), &p);
+    RECT wr;
+    GetWindowRect(FForm->Handle(), &wr);
+    if (!Contains(TPoint(p.X - wr.Left, p.Y - wr.Top))) return false;
+    Info.HintStr = Hint;
+    // The bounds in the form's client coordinates.
+    POINT tl{wr.Left + Bounds.Left, wr.Top + Bounds.Top}, br{wr.Left + Bounds.Right, wr.Top + Bounds.Bottom};
+    ScreenToClient(FForm->Handle(), &tl);
+    ScreenToClient(FForm->Handle(), &br);
+    Info.CursorRect = TRect(tl.X, tl.Y, br.X, br.Y);
+    return true;
+}

@@ -5,6 +5,7 @@
 
 #include "rtl/Persistent.h"
 #include "vcl/Controls.h"
+#include "vcl/Forms.h"
 #include "win/WinApi.h"
 
 class TBaseForm;
@@ -30,6 +31,8 @@ public:
     void ApplyDefaultPart();
     void SetBoundsFromPart();
     void Paint(HDC DC);
+    // The hint of the button under the hint's cursor: text and cursor rectangle; false elsewhere.
+    bool GetHintInfo(THintInfo& Info);
 
     TRect Bounds;
     UINT Command = 0;

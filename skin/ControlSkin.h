@@ -12,7 +12,7 @@ class TSkinItemState;
 
 #ifndef VC_CM_SKINCHANGED_DEFINED
 #define VC_CM_SKINCHANGED_DEFINED
-inline constexpr UINT CM_SKINCHANGED = CM_BASE + 1000; // $B3E8
+constexpr UINT CM_SKINCHANGED = CM_BASE + 1000; // $B3E8
 #endif
 
 // The published text of a skin link: "Item" for part 0, "Item(2)" for another part.

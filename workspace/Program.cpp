@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/QZMsgBox.h"
 #include "dvd/Diagrams.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaTables.h"
 #include "engine/MediaTaskPro.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
+#include "foundation/LangResource.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "gdiplus/Image.h"
@@ -33,6 +35,17 @@ const TResourceEntry* VcResources_program(size_t& Count);
 namespace {
 std::string EngineLangText(const std::string& name, const std::string& def) {
     return GetLangStringDef(name, def);
+}
+
+// The export switches end the program with a notice: an information box when a display opens
+// (it comes before the program's own start), else the standard output.
+void ShowInformationBox(const std::string& Caption, const std::string& Text) {
+    if (!AppStartup(TAppDisplay::Auto, true)) {
+        std::fputs((Text + "\n").c_str(), stdout);
+        return;
+    }
+    ShowMsgBox(Caption, Text, 0);
+    AppShutdown();
 }
 
 // Closes the splash window once, shortly after the main window has shown.
@@ -107,6 +120,8 @@ int main(int argc, char** argv) {
     };
     parts.RunMessageLoop = [] { Application->Run(); };
 
+    // The language and forms file switches write their file and end at the languages step.
+    SetShowInformationProc(&ShowInformationBox);
     TStartSequence sequence;
     AddProgramSteps(sequence, parts);
     try {

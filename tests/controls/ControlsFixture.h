@@ -31,3 +31,21 @@ protected:
         Pump();
     }
 };
+
+inline uint32_t PixelAt(TBitmap& B, int X, int Y) {
+    return reinterpret_cast<uint32_t*>(B.ScanLine(Y))[X] & 0xFFFFFF;
+}
+
+// Paints a control into a fresh white 32-bit bitmap of its size.
+template <class C> void PaintInto(C& Control, TBitmap& B) {
+    B.SetPixelFormat(pf32bit);
+    B.SetSize(Control.Width(), Control.Height());
+    B.Canvas()->Brush()->SetColor(clWhite);
+    B.Canvas()->FillRect(Rect(0, 0, Control.Width(), Control.Height()));
+    Control.Perform(WM_PAINT, reinterpret_cast<WPARAM>(B.Canvas()->GetHandle()), 0);
+}
+
+// A mouse message's position.
+inline LPARAM At(int X, int Y) {
+    return static_cast<LPARAM>((static_cast<uint32_t>(Y) << 16) | static_cast<uint16_t>(X));
+}

@@ -434,3 +434,26 @@ TEST_F(SkinFormTest, TheSystemMenuFollowsTheWindowState) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SkinFormTest, CaptionButtonsGiveTheirHints) {
+    TRecordingForm* f = Open();
+    f->CloseButton.Hint = "Close";
+    const TRect& b = f->CloseButton.Bounds;
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    POINT at{wr.Left + (b.Left + b.Right) / 2, wr.Top + (b.Top + b.Bottom) / 2};
+    ScreenToClient(f->Handle(), &at);
+    THintInfo info;
+    info.HintControl = f;
+    info.CursorPos = TPoint(at.X, at.Y);
+    EXPECT_EQ(f->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.HintStr, "Close");
+    EXPECT_EQ(info.CursorRect.Width(), b.Width());
+    // Hints of other controls are not the form's to show.
+    THintInfo other;
+    EXPECT_EQ(f->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&other)), 1);
+}
+
+} // namespace

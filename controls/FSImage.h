@@ -1,0 +1,64 @@
+#pragma once
+// A windowed picture viewer with zoom (percent), rotation (degrees about the view's centre) and
+// panning by dragging with the mouse.
+#include <memory>
+
+#include "vcl/CustomControl.h"
+#include "vcl/Picture.h"
+
+class TFSImage : public TCustomControl {
+    VC_CLASS(TFSImage, TCustomControl)
+public:
+    explicit TFSImage(TComponent* AOwner);
+    ~TFSImage() override;
+
+    TPicture* Picture() const { return FPicture.get(); }
+    bool Center() const { return FCenter; }
+    void SetCenter(bool Value);
+    double Zoom() const { return FZoom; }
+    void SetZoom(double Value);
+    double Rotation() const { return FRotation; }
+    void SetRotation(double Value);
+    TPoint ScrollPos() const { return FScroll; }
+    TPoint MaxScroll() const { return FMaxScroll; }
+    TSize ZoomedSize() const { return FZoomed; }
+    bool Dragging() const { return FDragging; }
+    bool CanScroll() const { return FMaxScroll.X > 0 || FMaxScroll.Y > 0; }
+    // The rotation about the view's centre, as the six values of an XFORM.
+    const XFORM& Transform() const { return FTransform; }
+    // Scrolls by (Dx, Dy), kept within the scroll range.
+    void ScrollBy(int Dx, int Dy);
+
+    TNotifyEvent OnScroll;
+    TNotifyEvent OnZoomChange;
+
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void Paint() override;
+    void Resize() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    bool CanAutoSize(int& NewWidth, int& NewHeight) override;
+    virtual void DoScroll();
+    virtual void DoZoomChange();
+
+private:
+    void PictureChanged(TObject* Sender);
+    void UpdateZoomedSize();
+    void UpdateTransform();
+    void RefreshCursor();
+
+    std::unique_ptr<TPicture> FPicture;
+    bool FCenter = false;
+    double FZoom = 100;
+    double FRotation = 0;
+    bool FDragging = false;
+    TPoint FDragScroll, FDragMouse;
+    TPoint FRotationCentre;
+    XFORM FTransform{1, 0, 0, 1, 0, 0};
+    TPoint FScroll, FMaxScroll;
+    TSize FZoomed;
+    bool FPainting = false;
+};

@@ -1,0 +1,139 @@
+#pragma once
+// Tab and page controls whose frame and tabs come from one skin item while the native tab
+// control keeps layout, hit testing, keyboard selection and scrolling. Part 0 draws the tabs
+// (normal, hot, selected) and part 1 the page frame when part 0 has more than two states and
+// part 1 is named "Frame" or has fewer than three; otherwise the other way round.
+#include <string>
+#include <vector>
+
+#include "skin/ControlSkin.h"
+#include "vcl/TabControl.h"
+
+class TSkinItem;
+class TSkinItemPart;
+class TFSPageControl;
+
+class TFSCustomTabControl : public TCustomTabControl {
+    VC_CLASS(TFSCustomTabControl, TCustomTabControl)
+public:
+    static constexpr const char* DefaultSkinItem = "TabControl";
+
+    explicit TFSCustomTabControl(TComponent* AOwner);
+
+    TSkinName SkinName() const { return FItemName; }
+    void SetSkinName(const TSkinName& Value);
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    TSkinItem* SkinItem() const { return FSkinItem; }
+    bool TabsFirst() const { return FTabsFirst; }
+    int HotTab() const { return FHotTab; }
+    // The state a tab is drawn with: 2 selected, 1 under the mouse, else 0.
+    int TabState(int Index) const;
+
+    void Loaded() override;
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void CreateWnd() override;
+    void PaintWindow(HDC DC) override;
+    virtual void Paint();
+    void DrawTab(int TabIndex, const TRect& Rect, bool Active) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    TCanvas* Canvas() { return &FCanvas; }
+    bool SkinNameStored() const { return FItemName != DefaultSkinItem; }
+
+private:
+    void ResolveSkin();
+    TSkinItemPart* TabPart() const;
+    TSkinItemPart* FramePart() const;
+    void SetHotTab(int Index);
+    void InvalidateTabStrip(bool Erase);
+    void EraseBackground(TMessage& M);
+
+    bool FTabsFirst = false;
+    TSkinItem* FSkinItem = nullptr; // the engine's
+    std::string FItemName = DefaultSkinItem;
+    int FPartId = 0;
+    int FHotTab = -1;
+    bool FTransparent = false;
+    TCanvas FCanvas;
+};
+
+class TFSTabControl : public TFSCustomTabControl {
+    VC_CLASS(TFSTabControl, TFSCustomTabControl)
+public:
+    using TFSCustomTabControl::TFSCustomTabControl;
+};
+
+class TFSTabSheet : public TWinControl {
+    VC_CLASS(TFSTabSheet, TWinControl)
+public:
+    explicit TFSTabSheet(TComponent* AOwner);
+    ~TFSTabSheet() override;
+
+    TFSPageControl* PageControl() const { return FPageControl; }
+    void SetPageControl(TFSPageControl* Value);
+    int PageIndex() const;
+    void SetPageIndex(int Value);
+    bool TabVisible() const { return FTabVisible; }
+    void SetTabVisible(bool Value);
+    // The index of this page's tab, -1 without one.
+    int TabIndex() const;
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
+    bool TabShowing() const { return FPageControl && FTabVisible; }
+    bool Highlighted() const { return FHighlighted; }
+    void SetHighlighted(bool Value);
+    TNotifyEvent OnHide, OnShow;
+
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void PaintWindow(HDC) override {}
+
+private:
+    friend class TFSPageControl;
+    TFSPageControl* FPageControl = nullptr;
+    int FImageIndex = 0;
+    bool FTabVisible = true;
+    bool FHighlighted = false;
+};
+
+class TFSPageControl : public TFSCustomTabControl {
+    VC_CLASS(TFSPageControl, TFSCustomTabControl)
+public:
+    explicit TFSPageControl(TComponent* AOwner);
+    ~TFSPageControl() override;
+
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    TFSTabSheet* Pages(int Index) const { return FPages[static_cast<size_t>(Index)]; }
+    TFSTabSheet* ActivePage() const { return FActivePage; }
+    void SetActivePage(TFSTabSheet* Page);
+    int ActivePageIndex() const;
+    // Selects a tab as the user would; the page of that tab becomes active.
+    void SelectTab(int Index);
+    // The next page with a shown tab after (or before) Current, wrapping.
+    TFSTabSheet* FindNextPage(TFSTabSheet* Current, bool GoForward, bool CheckTabVisible) const;
+    void SelectNextPage(bool GoForward);
+    int GetImageIndex(int TabIndex) override;
+
+    void Loaded() override;
+    void WndProc(TMessage& Message) override;
+
+protected:
+    void Change() override;
+    bool CanChange() override;
+
+private:
+    friend class TFSTabSheet;
+    void InsertPage(TFSTabSheet* Page);
+    void RemovePage(TFSTabSheet* Page);
+    void MovePage(TFSTabSheet* Page, int NewIndex);
+    void UpdateTab(TFSTabSheet* Page);
+    void ChangeActivePage(TFSTabSheet* Page);
+    TFSTabSheet* PageForTab(int TabIndex) const;
+
+    std::vector<TFSTabSheet*> FPages; // not owned
+    TFSTabSheet* FActivePage = nullptr;
+    bool FChanging = false;
+};

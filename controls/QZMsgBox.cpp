@@ -1,0 +1,403 @@
+#include "controls/QZMsgBox.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "controls/FSButton.h"
+#include "controls/FSLabel.h"
+#include "controls/FSListBox.h"
+#include "controls/FSSkinImage.h"
+#include "foundation/LangMgr.h"
+#include "foundation/LangTranslate.h"
+#include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/MathUtils.h"
+#include "rtl/SysUtils.h"
+
+VC_PUBLISH(TMsgBoxForm) {
+    P.Field("lblInfo", &TMsgBoxForm::lblInfo);
+    P.Field("imgbase", &TMsgBoxForm::imgbase);
+    P.Field("btnYes", &TMsgBoxForm::btnYes);
+    P.Field("btnNo", &TMsgBoxForm::btnNo);
+    P.Field("btnOk", &TMsgBoxForm::btnOk);
+    P.Field("btnCancel", &TMsgBoxForm::btnCancel);
+    P.Field("lbFileList", &TMsgBoxForm::lbFileList);
+}
+
+namespace {
+TMsgBoxForm* GCurrentBox = nullptr;
+
+// Built-in layout.
+constexpr int DefaultFormWidth = 364, DefaultFormHeight = 146;
+constexpr int DefaultBottomOffset = 30, DefaultListBottomOffset = 52, DefaultSpace = 4;
+constexpr int FileListFormHeight = 390, WidestForm = 700;
+
+struct TXmlDocFree {
+    void operator()(xmlDoc* D) const { xmlFreeDoc(D); }
+};
+
+const xmlNode* Child(const xmlNode* Node, const char* Name) {
+    for (const xmlNode* c = Node ? Node->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && SameText(reinterpret_cast<const char*>(c->name), Name)) return c;
+    return nullptr;
+}
+
+// An attribute as an integer; absent or not a number leaves Value alone.
+bool IntAttr(const xmlNode* Node, const char* Name, int& Value) {
+    xmlChar* v = xmlGetProp(Node, reinterpret_cast<const xmlChar*>(Name));
+    if (!v) return false;
+    int32_t n = 0;
+    bool ok = TryStrToInt(Trim(reinterpret_cast<const char*>(v)), n);
+    xmlFree(v);
+    if (ok) Value = n;
+    return ok;
+}
+
+// The first left edge of a row of N buttons of width B, centred in W.
+int RowLeft(int W, int B, int N, int Space) {
+    return static_cast<int>(Round(W / 2.0 - (B * N + (N - 1) * Space) / 2.0));
+}
+} // namespace
+
+TConfigRead ReadMsgBoxConfig(const std::string& FileName, TMsgBoxLayout& L, bool& HasFontColor,
+                             TColor& FontColor) {
+    HasFontColor = false;
+    if (!WideFileExists(FileName)) return TConfigRead::Missing;
+    std::unique_ptr<xmlDoc, TXmlDocFree> doc(
+        xmlReadFile(FileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!root) return TConfigRead::Malformed;
+    const xmlNode* form = Child(root, "MessageForm");
+    if (!form) return TConfigRead::Read;
+    if (const xmlNode* font = Child(form, "Font")) {
+        int color = 0;
+        if (IntAttr(font, "Color", color)) {
+            FontColor = static_cast<TColor>(color);
+            HasFontColor = true;
+        }
+    }
+    if (const xmlNode* item = Child(form, "Item")) {
+        struct {
+            const char* Name;
+            int* Field;
+        } fields[] = {{"FormWidth", &L.FormWidth}, {"FormHeight", &L.FormHeight},
+                      {"BtnWidth", &L.BtnWidth},   {"BtnHeight", &L.BtnHeight},
+                      {"BtnSpace", &L.BtnSpace},   {"BtnBottomOffset", &L.BtnBottomOffset},
+                      {"ListWidth", &L.ListWidth}, {"ListHeight", &L.ListHeight},
+                      {"ListTop", &L.ListTop},     {"ListBottomOffset", &L.ListBottomOffset},
+                      {"IconWidth", &L.IconWidth}, {"IconHeight", &L.IconHeight},
+                      {"IconTop", &L.IconTop},     {"IconLeft", &L.IconLeft},
+                      {"InfoWidth", &L.InfoWidth}, {"InfoHeight", &L.InfoHeight},
+                      {"InfoTop", &L.InfoTop},     {"InfoLeft", &L.InfoLeft}};
+        for (auto& f : fields)
+            IntAttr(item, f.Name, *f.Field);
+    }
+    return TConfigRead::Read;
+}
+
+TMsgBoxForm::TMsgBoxForm(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style,
+                         TStrings* Files)
+    : TSkinForm(nullptr), FText(Text), FCaption(Caption), FFiles(Files), FStyle(Style) {
+    BuildComponents();
+    OnCreate = MakeEvent<&TMsgBoxForm::FormCreate>(this);
+    OnShow = MakeEvent<&TMsgBoxForm::SkinFormShow>(this);
+    OnCloseQuery = MakeEvent<&TMsgBoxForm::SkinFormCloseQuery>(this);
+}
+
+// The built-in form.
+void TMsgBoxForm::BuildComponents() {
+    SetName("MsgBoxForm");
+    SetBorderStyle(bsDialog);
+    SetCaption("Information");
+    SetClientWidth(354);
+    SetClientHeight(358);
+    SetColor(clWhite);
+    Font()->SetName("Tahoma");
+    Font()->SetHeight(-11);
+    SetPosition(poOwnerFormCenter);
+    SetShowHint(true);
+    SetFullSkin(true);
+    NCMetrics()->SetAll(25, 3, 5, 5, 5);
+    FormShape()->SetShapeType(fstAuto);
+    ShowAnimate = false;
+    KeepingSize = kstClient;
+
+    lblInfo = new TFSLabel(this);
+    lblInfo->SetName("lblInfo");
+    lblInfo->SetParent(this);
+    lblInfo->SetAutoSize(false);
+    lblInfo->SetWordWrap(true);
+    lblInfo->SetTransparent(true);
+
+    imgbase = new TFSSkinImage(this);
+    imgbase->SetName("imgbase");
+    imgbase->SetParent(this);
+    imgbase->SetBounds(20, 20, 32, 32);
+    imgbase->SetSkinName("IconInfo");
+
+    struct {
+        TFSButton** Button;
+        const char* Name;
+        TModalResult Result;
+        int TabOrder;
+    } buttons[] = {{&btnYes, "btnYes", mrYes, 0},
+                   {&btnNo, "btnNo", mrNo, 1},
+                   {&btnOk, "btnOk", mrOk, 2},
+                   {&btnCancel, "btnCancel", mrCancel, 4}};
+    for (auto& b : buttons) {
+        auto* button = new TFSButton(this);
+        button->SetName(b.Name);
+        button->SetCaption(b.Name + 3);
+        button->SetParent(this);
+        button->SetModalResult(b.Result);
+        button->SetTransparent(true);
+        button->DoubleBuffered = true;
+        button->SetVisible(false);
+        *b.Button = button;
+    }
+    btnCancel->SetCancel(true);
+    btnOk->SetCaption("Ok");
+    btnYes->SetTabOrder(0);
+    btnNo->SetTabOrder(1);
+    btnOk->SetTabOrder(2);
+
+    lbFileList = new TFSListBox(this);
+    lbFileList->SetName("lbFileList");
+    lbFileList->SetParent(this);
+    lbFileList->SetBounds(18, 50, 330, 270);
+    lbFileList->SetItemHeight(13);
+    lbFileList->SetTabOrder(3);
+    lbFileList->SetVisible(false);
+    btnCancel->SetTabOrder(4);
+}
+
+void TMsgBoxForm::FormCreate(TObject*) {
+    // Translation ends with WM_LANGUAGECHANGED, which sets the texts too; they are set here as
+    // well for a framework that delivers no message and for a program without a language.
+    TranslateForm(this);
+    SetTexts();
+    ApplyLayout();
+}
+
+void TMsgBoxForm::SetTexts() {
+    lblInfo->SetCaption(FText);
+    std::string title = FCaption.empty() ? GetLangString("Info_Title") : FCaption;
+    if (!title.empty()) SetCaption(title);
+    struct {
+        TFSButton* Button;
+        const char* Id;
+    } texts[] = {
+        {btnOk, "INF_BtnOk"}, {btnYes, "INF_BtnYes"}, {btnNo, "INF_BtnNo"}, {btnCancel, "INF_BtnCancel"}};
+    for (auto& t : texts) {
+        std::string s = GetLangString(t.Id);
+        if (!s.empty()) t.Button->SetCaption(s);
+    }
+}
+
+void TMsgBoxForm::ApplyLayout() {
+    SetWidth(DefaultFormWidth);
+    SetHeight(DefaultFormHeight);
+    lblInfo->SetBounds(60, 30, 300, 38);
+    imgbase->SetBounds(20, 20, 32, 32);
+    btnOk->SetBounds(128, 91, 80, 25);
+    btnYes->SetBounds(86, 91, 80, 25);
+    btnNo->SetBounds(172, 91, 80, 25);
+    btnCancel->SetBounds(216, 91, 80, 25);
+    int bottom = DefaultBottomOffset;
+
+    bool hasColor = false;
+    TColor color = 0;
+    TMsgBoxLayout& L = FLayout;
+    std::string config = GetAppFileNameW("Config.xml");
+    if (ReadMsgBoxConfig(config, L, hasColor, color) == TConfigRead::Malformed) {
+        WriteLog(config + " is not readable XML: the message box keeps its built-in layout");
+        L = TMsgBoxLayout();
+    }
+    if (hasColor) lblInfo->Font()->SetColor(color);
+    auto apply = [](int Value, auto Set) {
+        if (Value > 0) Set(Value);
+    };
+    apply(L.FormWidth, [&](int v) { SetWidth(v); });
+    apply(L.FormHeight, [&](int v) { SetHeight(v); });
+    for (TFSButton* b : {btnOk, btnYes, btnNo, btnCancel}) {
+        apply(L.BtnWidth, [&](int v) { b->SetWidth(v); });
+        apply(L.BtnHeight, [&](int v) { b->SetHeight(v); });
+    }
+    apply(L.BtnBottomOffset, [&](int v) { bottom = v; });
+    apply(L.ListWidth, [&](int v) { lbFileList->SetWidth(v); });
+    apply(L.ListHeight, [&](int v) { lbFileList->SetHeight(v); });
+    apply(L.ListTop, [&](int v) { lbFileList->SetTop(v); });
+    apply(L.IconWidth, [&](int v) { imgbase->SetWidth(v); });
+    apply(L.IconHeight, [&](int v) { imgbase->SetHeight(v); });
+    apply(L.IconTop, [&](int v) { imgbase->SetTop(v); });
+    apply(L.IconLeft, [&](int v) { imgbase->SetLeft(v); });
+    apply(L.InfoWidth, [&](int v) { lblInfo->SetWidth(v); });
+    apply(L.InfoHeight, [&](int v) { lblInfo->SetHeight(v); });
+    apply(L.InfoTop, [&](int v) { lblInfo->SetTop(v); });
+    apply(L.InfoLeft, [&](int v) { lblInfo->SetLeft(v); });
+
+    for (TFSButton* b : {btnOk, btnYes, btnNo, btnCancel})
+        b->SetTop(Height() - bottom - btnOk->Height());
+
+    const std::string& caption = lblInfo->Caption();
+    size_t lf = caption.find('\n');
+    if (lf != std::string::npos) {
+        imgbase->SetTop(lblInfo->Top() + 2);
+        int w = static_cast<int>(lf) * 5 + 10;
+        if (lblInfo->Left() + w > Width()) {
+            int width = lblInfo->Left() + w + 6;
+            if (width > WidestForm) {
+                width = WidestForm;
+                w = WidestForm - lblInfo->Left() - 6;
+            }
+            SetWidth(width);
+            lblInfo->SetWidth(w + 1);
+        }
+        lblInfo->SetHeight(lblInfo->Height() * 2);
+        // Doubling fits two lines; more lines make room for themselves instead of being cut.
+        int lines = static_cast<int>(std::count(caption.begin(), caption.end(), '\n')) + 1;
+        int needed = lines * std::max(1, -lblInfo->Font()->Height() + 4);
+        if (needed > lblInfo->Height()) {
+            int extra = needed - lblInfo->Height();
+            lblInfo->SetHeight(needed);
+            SetHeight(Height() + extra);
+            for (TFSButton* b : {btnOk, btnYes, btnNo, btnCancel})
+                b->SetTop(b->Top() + extra);
+        }
+    }
+    if (FStyle == 8)
+        LayoutFileList(bottom);
+    else
+        PlaceButtons();
+    KeepButtonsInside();
+}
+
+// The offsets above count the frame as 33 pixels high; a skin with a taller caption would cut
+// the buttons off, so the form grows until they show whole.
+void TMsgBoxForm::KeepButtonsInside() {
+    int lowest = 0;
+    for (TControl* c :
+         {static_cast<TControl*>(btnOk), static_cast<TControl*>(btnYes), static_cast<TControl*>(btnNo),
+          static_cast<TControl*>(btnCancel), static_cast<TControl*>(lbFileList)})
+        if (c->Visible()) lowest = std::max(lowest, c->Top() + c->Height());
+    constexpr int Margin = 4;
+    if (lowest + Margin > ClientHeight()) SetClientHeight(lowest + Margin);
+}
+
+void TMsgBoxForm::PlaceButtons() {
+    int space = FLayout.BtnSpace < 1 ? DefaultSpace : FLayout.BtnSpace;
+    auto row = [&](std::initializer_list<TFSButton*> Buttons) {
+        int b = btnOk->Width();
+        int left = RowLeft(ClientWidth(), b, static_cast<int>(Buttons.size()), space);
+        for (TFSButton* button : Buttons) {
+            button->SetLeft(left);
+            button->SetVisible(true);
+            left += b + space;
+        }
+    };
+    switch (FStyle) {
+    case 0:
+    case 7:
+    case 64:
+        row({btnOk});
+        imgbase->SetSkinName("IconInfo");
+        break;
+    case 6:
+        row({btnOk});
+        imgbase->SetSkinName("IconError");
+        break;
+    case 9:
+        row({btnOk});
+        imgbase->SetSkinName("IconWarning");
+        break;
+    case 1:
+        row({btnOk, btnCancel});
+        imgbase->SetSkinName("IconQuest");
+        break;
+    case 2:
+        row({btnYes, btnNo, btnCancel});
+        imgbase->SetSkinName("IconQuest");
+        break;
+    case 3:
+        row({btnYes, btnNo});
+        break;
+    default:
+        break;
+    }
+}
+
+void TMsgBoxForm::LayoutFileList(int BottomOffset) {
+    lbFileList->SetVisible(true);
+    btnOk->SetVisible(true);
+    imgbase->SetVisible(false);
+    SetHeight(FileListFormHeight);
+    if (lbFileList->Height() > 0)
+        SetClientHeight(lbFileList->Top() + lbFileList->Height() +
+                        (FLayout.ListBottomOffset > 0 ? FLayout.ListBottomOffset : DefaultListBottomOffset));
+    lblInfo->SetLeft(18);
+    lblInfo->SetTop(18);
+    lbFileList->SetTop(FLayout.ListTop > 0 ? FLayout.ListTop : 50);
+    lbFileList->SetHeight(FLayout.ListHeight > 0 ? FLayout.ListHeight : 270);
+    lbFileList->SetWidth(FLayout.ListWidth > 0 ? FLayout.ListWidth : 330);
+    btnOk->SetLeft(RowLeft(Width(), btnOk->Width(), 1, 0));
+    lbFileList->SetLeft(RowLeft(ClientWidth(), lbFileList->Width(), 1, 0));
+    btnOk->SetTop(Height() - (FLayout.BtnBottomOffset > 0 ? FLayout.BtnBottomOffset : DefaultBottomOffset) -
+                  btnOk->Height());
+}
+
+void TMsgBoxForm::SkinFormShow(TObject*) {
+    KeepButtonsInside(); // the skinned frame is known once the window exists
+    if (!FFiles) return;
+    for (int i = 0; i < FFiles->Count(); ++i)
+        lbFileList->Items()->Add(FFiles->Get(i));
+}
+
+void TMsgBoxForm::SkinFormCloseQuery(TObject*, bool& CanClose) {
+    CanClose = true;
+}
+
+void TMsgBoxForm::WndProc(TMessage& M) {
+    TSkinForm::WndProc(M);
+    if (M.Msg == WM_LANGUAGECHANGED) SetTexts();
+}
+
+TMsgBoxForm* CurrentMsgBox() {
+    return GCurrentBox;
+}
+
+TMsgBoxForm* CreateMsgBox(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style,
+                          TStrings* Files) {
+    auto* box = new TMsgBoxForm(Caption, Text, Style, Style == 8 ? Files : nullptr);
+    box->DoCreate();
+    return box;
+}
+
+int RunMsgBox(TMsgBoxForm* Box) {
+    std::unique_ptr<TMsgBoxForm> box(Box);
+    if (GCurrentBox) return -1;
+    GCurrentBox = box.get();
+    // Cleared however the modal loop ends, so one failure does not silence every later box.
+    struct TClear {
+        ~TClear() { GCurrentBox = nullptr; }
+    } clear;
+    int result = box->ShowModal();
+    box.reset();
+    return result;
+}
+
+int ShowMsgBox(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style) {
+    if (GCurrentBox) return -1;
+    return RunMsgBox(CreateMsgBox(Caption, Text, Style));
+}
+
+int ShowMsgBoxText(const std::string& Text, TMsgBoxStyle Style) {
+    return ShowMsgBox("", Text, Style);
+}
+
+int ShowMsgBoxFiles(const std::string& Caption, const std::string& Text, TStrings* Files) {
+    if (GCurrentBox) return -1;
+    return RunMsgBox(CreateMsgBox(Caption, Text, 8, Files));
+}

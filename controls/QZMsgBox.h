@@ -1,0 +1,79 @@
+#pragma once
+// The skinned message box: a text, a status icon, one to three buttons and, in one style, a list
+// of file names. Its texts come from the language file, its layout from a built-in default that
+// "Config.xml" beside the program can override. Only one box is open at a time.
+#include <string>
+
+#include "skin/SkinForm.h"
+
+class TFSLabel;
+class TFSSkinImage;
+class TFSButton;
+class TFSListBox;
+class TStrings;
+
+// 0, 7, 64: OK (information); 1: OK, Cancel; 2: Yes, No, Cancel; 3: Yes, No; 6: OK (error);
+// 8: OK and the file list; 9: OK (warning); any other: no button.
+using TMsgBoxStyle = int;
+
+// Pixels; 0 (or less) keeps the built-in value.
+struct TMsgBoxLayout {
+    int FormWidth = 0, FormHeight = 0;
+    int BtnWidth = 0, BtnHeight = 0, BtnSpace = 0, BtnBottomOffset = 0;
+    int ListWidth = 0, ListHeight = 0, ListTop = 0, ListBottomOffset = 0;
+    int IconWidth = 0, IconHeight = 0, IconTop = 0, IconLeft = 0;
+    int InfoWidth = 0, InfoHeight = 0, InfoTop = 0, InfoLeft = 0;
+};
+
+enum class TConfigRead { Missing, Read, Malformed };
+// Reads the "MessageForm" node of a "Config.xml"; FontColor is set only when the file has one.
+TConfigRead ReadMsgBoxConfig(const std::string& FileName, TMsgBoxLayout& Layout, bool& HasFontColor,
+                             TColor& FontColor);
+
+class TMsgBoxForm : public TSkinForm {
+    VC_CLASS(TMsgBoxForm, TSkinForm)
+public:
+    // Builds the box; the layout and the texts are set by FormCreate.
+    TMsgBoxForm(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style, TStrings* Files);
+
+    TFSLabel* lblInfo = nullptr;
+    TFSSkinImage* imgbase = nullptr;
+    TFSButton* btnYes = nullptr;
+    TFSButton* btnNo = nullptr;
+    TFSButton* btnOk = nullptr;
+    TFSButton* btnCancel = nullptr;
+    TFSListBox* lbFileList = nullptr;
+
+    const TMsgBoxLayout& Layout() const { return FLayout; }
+    void WndProc(TMessage& Message) override;
+
+    void FormCreate(TObject* Sender);
+    void SkinFormShow(TObject* Sender);
+    void SkinFormCloseQuery(TObject* Sender, bool& CanClose);
+
+private:
+    void BuildComponents();
+    void SetTexts();
+    void ApplyLayout();
+    void PlaceButtons();
+    void LayoutFileList(int BottomOffset);
+    void KeepButtonsInside();
+
+    std::string FText;
+    std::string FCaption;
+    TStrings* FFiles = nullptr; // the caller's
+    TMsgBoxStyle FStyle = 0;
+    TMsgBoxLayout FLayout;
+};
+
+// Builds a box without showing it, and shows a built box modally, frees it and returns its
+// result (-1 while another box is open). ShowMsgBox does both.
+TMsgBoxForm* CreateMsgBox(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style,
+                          TStrings* Files = nullptr);
+int RunMsgBox(TMsgBoxForm* Box);
+// An empty caption shows the language's "Info_Title".
+int ShowMsgBox(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style);
+int ShowMsgBoxText(const std::string& Text, TMsgBoxStyle Style);
+int ShowMsgBoxFiles(const std::string& Caption, const std::string& Text, TStrings* Files);
+// The box open now, or null.
+TMsgBoxForm* CurrentMsgBox();

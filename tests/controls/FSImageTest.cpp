@@ -1,0 +1,74 @@
+// The image view: zoom keeps the view's centre, dragging pans within bounds, rotation, bad files.
+#include "controls/FSImage.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "ControlsFixture.h"
+
+namespace {
+struct TView {
+    TForm Form{nullptr};
+    TFSImage* Image;
+    TView() {
+        Form.SetBounds(0, 0, 300, 300);
+        Image = new TFSImage(&Form);
+        Image->SetParent(&Form);
+        Image->SetBounds(0, 0, 100, 100);
+        TBitmap b;
+        b.SetPixelFormat(pf32bit);
+        b.SetSize(100, 100);
+        Image->Picture()->SetGraphic(&b);
+        Form.HandleNeeded();
+    }
+};
+} // namespace
+
+TEST_F(SkinnedControlTest, ImageZoomKeepsTheCentreAndReturns) {
+    TView v;
+    TFSImage* img = v.Image;
+    EXPECT_FALSE(img->CanScroll());
+    img->SetZoom(200);
+    EXPECT_EQ(img->ZoomedSize(), TSize(200, 200));
+    EXPECT_EQ(img->MaxScroll(), TPoint(100, 100));
+    EXPECT_EQ(img->ScrollPos(), TPoint(50, 50)) << "centred in the doubled image";
+    EXPECT_TRUE(img->CanScroll());
+    img->SetZoom(400);
+    EXPECT_EQ(img->ScrollPos(), TPoint(150, 150)) << "the view's centre stays";
+    img->SetZoom(100);
+    EXPECT_EQ(img->ScrollPos(), TPoint(0, 0));
+}
+
+TEST_F(SkinnedControlTest, ImageDragStopsAtTheEdgeAndComesBackAtOnce) {
+    TView v;
+    TFSImage* img = v.Image;
+    img->SetZoom(200); // scroll (50, 50) of at most (100, 100)
+    img->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At(50, 50));
+    EXPECT_TRUE(img->Dragging());
+    img->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(30, 50));
+    EXPECT_EQ(img->ScrollPos(), TPoint(70, 50));
+    img->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(-40, 50));
+    EXPECT_EQ(img->ScrollPos(), TPoint(100, 50)) << "stops at the largest position";
+    img->Perform(WM_MOUSEMOVE, MK_LBUTTON, At(-30, 50));
+    EXPECT_EQ(img->ScrollPos(), TPoint(90, 50)) << "moving back takes effect at once";
+    img->Perform(WM_LBUTTONUP, 0, At(-30, 50));
+    EXPECT_FALSE(img->Dragging());
+}
+
+TEST_F(SkinnedControlTest, ImageRotationAndBrokenPictures) {
+    TView v;
+    TFSImage* img = v.Image;
+    img->SetRotation(-90);
+    EXPECT_EQ(img->Rotation(), 270);
+    EXPECT_NEAR(img->Transform().eM12, -1.0, 1e-6);
+    EXPECT_NEAR(img->Transform().eDx, 0.0, 1e-3) << "about the centre (50, 50)";
+    EXPECT_NEAR(img->Transform().eDy, 100.0, 1e-3);
+    TBitmap b;
+    PaintInto(*img, b);
+
+    auto file = std::filesystem::temp_directory_path() / ("broken-" + std::to_string(::getpid()) + ".png");
+    std::ofstream(file) << "\x89PNG\r\n\x1a\nnot really a picture";
+    EXPECT_ANY_THROW(img->Picture()->LoadFromFile(file.string()));
+    std::filesystem::remove(file);
+    PaintInto(*img, b);
+}

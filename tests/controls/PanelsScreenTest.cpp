@@ -1,0 +1,151 @@
+// On a real display (Xvfb in CI): a video track bar with a cut range, a page control with three
+// sheets and a message box of each style, checked on the screen's pixels and saved under screens/.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "controls/FSButton.h"
+#include "controls/FSTabControl.h"
+#include "controls/FSTrackBar.h"
+#include "controls/QZMsgBox.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/StringList.h"
+#include "skin/SkinEngine.h"
+#include "vcl/Forms.h"
+
+#include "ScreenProbe.h"
+
+namespace {
+bool PumpUntil(const std::function<bool()>& Done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+    return true;
+}
+
+void PumpFor(int Ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+}
+
+std::string ScreenFile(const std::string& Name) {
+    std::filesystem::create_directories(VC_SCREENS_DIR);
+    return std::string(VC_SCREENS_DIR) + "/" + Name + ".png";
+}
+
+class PanelsScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+        ASSERT_TRUE(Probe.Open());
+        ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
+        InitSkinEngine();
+        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+        for (const char* f : {"Controls", "Pictures", "SkinForm"})
+            ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
+        Started = true;
+    }
+    void TearDown() override {
+        if (!Started) return;
+        FinalizeSkinEngine();
+        AppShutdown();
+    }
+    TScreenProbe Probe;
+    bool Started = false;
+};
+} // namespace
+
+TEST_F(PanelsScreen, VideoTrackBarWithACutRange) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetColor(0xF8F6F5);
+    form.SetBounds(100, 100, 400, 44);
+    auto* bar = new TFSVideoTrackBar(&form);
+    bar->SetParent(&form);
+    bar->SetBounds(20, 10, 360, 24);
+    bar->SetMax(1000);
+    bar->SetShowCuts(true);
+    bar->SetCutEndPos(750);
+    bar->SetCutStartPos(250);
+    bar->SetPosition(400);
+    form.Show();
+    TPoint o = form.ClientOrigin();
+    // The range line runs between the markers on their middle row.
+    bool shown = PumpUntil([&] { return Probe.Pixel(o.X + 20 + 180, o.Y + 10 + 12) == 0x0000FF; });
+    EXPECT_TRUE(Probe.SavePng(o.X, o.Y, 400, 44, ScreenFile("trackbar-cut-range")));
+    EXPECT_TRUE(shown) << "the cut range line shows in blue";
+    form.Hide();
+}
+
+TEST_F(PanelsScreen, PageControlWithThreeSheets) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetColor(0xF8F6F5);
+    form.SetBounds(100, 100, 380, 260);
+    auto* pc = new TFSPageControl(&form);
+    pc->SetParent(&form);
+    pc->SetBounds(10, 10, 360, 240);
+    for (const char* name : {"Video", "Audio", "Subtitles"}) {
+        auto* s = new TFSTabSheet(&form);
+        s->SetCaption(name);
+        s->SetPageControl(pc);
+        auto* b = new TFSButton(&form);
+        b->SetCaption(std::string(name) + " settings");
+        b->SetParent(s);
+        b->SetBounds(20, 20, 140, 25);
+    }
+    pc->SetActivePage(pc->Pages(1));
+    form.Show();
+    TPoint o = form.ClientOrigin();
+    TRect tab = pc->TabRect(1);
+    TPoint inTab(o.X + 10 + tab.Left + 3, o.Y + 10 + (tab.Top + tab.Bottom) / 2);
+    PumpUntil([&] { return Probe.Pixel(inTab.X, inTab.Y) != 0xF5F6F8; });
+    PumpFor(200);
+    EXPECT_TRUE(Probe.SavePng(o.X, o.Y, 380, 260, ScreenFile("pagecontrol-three-sheets")));
+    EXPECT_NE(Probe.Pixel(inTab.X, inTab.Y), 0xF5F6F8u) << "the selected tab is drawn from the skin";
+    form.Hide();
+}
+
+TEST_F(PanelsScreen, MessageBoxOfEachStyle) {
+    SetAppFolderOverride(std::string(VC_PROGRAM_DIR));
+    TStringList files;
+    files.Add("/home/user/Videos/holiday.avi");
+    files.Add("/home/user/Videos/broken.mkv");
+    struct {
+        int Style;
+        const char* Name;
+        const char* Text;
+    } styles[] = {{0, "info", "The conversion is complete."},
+                  {1, "ok-cancel", "Cancel the running conversion?"},
+                  {2, "yes-no-cancel", "Save the changes to the project?"},
+                  {3, "yes-no", "Overwrite the existing file?"},
+                  {6, "error", "The output folder cannot be written."},
+                  {8, "file-list", "These files could not be converted:"},
+                  {9, "warning", "The disc is almost full."}};
+    for (auto& s : styles) {
+        std::unique_ptr<TMsgBoxForm> box(CreateMsgBox("", s.Text, s.Style, &files));
+        box->SetPosition(poDesigned);
+        box->SetLeft(80);
+        box->SetTop(80);
+        box->Show();
+        TFSButton* ok = box->btnOk->Visible() ? box->btnOk : box->btnYes;
+        TPoint o = box->ClientOrigin();
+        TPoint mid(o.X + ok->Left() + ok->Width() / 2, o.Y + ok->Top() + ok->Height() / 2);
+        PumpUntil([&] { return Probe.Pixel(mid.X, mid.Y) != 0xFFFFFF; });
+        PumpFor(150);
+        EXPECT_TRUE(Probe.SavePng(box->Left(), box->Top(), box->Width(), box->Height(),
+                                  ScreenFile("msgbox-" + std::string(s.Name))))
+            << s.Name;
+        EXPECT_NE(Probe.Pixel(mid.X, mid.Y), 0xFFFFFFu) << s.Name << ": the first button is drawn";
+        box->Hide();
+    }
+    SetAppFolderOverride("");
+}

@@ -1,0 +1,201 @@
+// The message box: buttons and icons per style, results by key and click, layout from
+// "Config.xml", the one-box rule.
+#include "controls/QZMsgBox.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "ControlsFixture.h"
+#include "controls/FSButton.h"
+#include "controls/FSLabel.h"
+#include "controls/FSListBox.h"
+#include "controls/FSSkinImage.h"
+#include "foundation/LangMgr.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/StringList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+void PostKey(HWND Wnd, UINT Vk) {
+    PostMessage(Wnd, WM_KEYDOWN, Vk, 1);
+    PostMessage(Wnd, WM_KEYUP, Vk, static_cast<LPARAM>(0xC0000001));
+}
+
+class MsgBoxTest : public SkinnedControlTest {
+protected:
+    void SetUp() override {
+        SkinnedControlTest::SetUp();
+        Dir = fs::temp_directory_path() / ("msgbox-" + std::to_string(::getpid()));
+        fs::create_directories(Dir);
+        SetAppFolderOverride(Dir.string()); // no Config.xml unless a test writes one
+    }
+    void TearDown() override {
+        SetAppFolderOverride("");
+        fs::remove_all(Dir);
+        SkinnedControlTest::TearDown();
+    }
+    void WriteConfig(const std::string& Text) { std::ofstream(Dir / "Config.xml") << Text; }
+    fs::path Dir;
+
+public:
+    int Nested = 0;
+    bool Asked = false;
+    TMsgBoxForm* Box = nullptr;
+    void AskAgain(TObject*, bool& Done) {
+        if (Asked || !CurrentMsgBox()) return;
+        Asked = true;
+        std::string before = CurrentMsgBox()->lblInfo->Caption();
+        Nested = ShowMsgBox("", "second", 0);
+        EXPECT_EQ(CurrentMsgBox()->lblInfo->Caption(), before) << "the open box is unchanged";
+        PostKey(Box->btnOk->Handle(), VK_RETURN);
+        Done = true;
+    }
+};
+
+std::string Shown(TMsgBoxForm* B) {
+    std::string s;
+    for (TFSButton* b : {B->btnYes, B->btnNo, B->btnOk, B->btnCancel})
+        if (b->Visible()) s += (s.empty() ? "" : ",") + b->Name();
+    if (B->lbFileList->Visible()) s += ",list";
+    return s;
+}
+} // namespace
+
+TEST_F(MsgBoxTest, EachStyleShowsItsButtonsAndIcon) {
+    struct TCase {
+        int Style;
+        const char* Buttons;
+        const char* Icon; // "" hidden
+    } cases[] = {
+        {0, "btnOk", "IconInfo(0)"},
+        {7, "btnOk", "IconInfo(0)"},
+        {64, "btnOk", "IconInfo(0)"},
+        {1, "btnOk,btnCancel", "IconQuest(0)"},
+        {2, "btnYes,btnNo,btnCancel", "IconQuest(0)"},
+        {3, "btnYes,btnNo", "IconInfo(0)"},
+        {6, "btnOk", "IconError(0)"},
+        {8, "btnOk,list", ""},
+        {9, "btnOk", "IconWarning(0)"},
+        {4, "", "IconInfo(0)"},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("Title", "Text", c.Style));
+        EXPECT_EQ(Shown(b.get()), c.Buttons) << c.Style;
+        if (*c.Icon) {
+            EXPECT_TRUE(b->imgbase->Visible()) << c.Style;
+            EXPECT_EQ(b->imgbase->SkinName(), c.Icon) << c.Style;
+        } else {
+            EXPECT_FALSE(b->imgbase->Visible()) << c.Style;
+        }
+    }
+}
+
+TEST_F(MsgBoxTest, BuiltInLayoutCentresTheButtonRow) {
+    std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("", "Text", 2));
+    EXPECT_EQ(b->Width(), 364);
+    EXPECT_EQ(b->Height(), 146);
+    EXPECT_EQ(b->Caption(), "Information") << "no language: the built-in caption stays";
+    int w = b->ClientWidth();
+    int left = static_cast<int>(std::nearbyint(w / 2.0 - (3 * 80 + 2 * 4) / 2.0));
+    EXPECT_EQ(b->btnYes->Left(), left);
+    EXPECT_EQ(b->btnNo->Left(), left + 84);
+    EXPECT_EQ(b->btnCancel->Left(), left + 168);
+    EXPECT_EQ(b->btnYes->Top(), 146 - 30 - 25);
+    EXPECT_EQ(b->lblInfo->BoundsRect(), Rect(60, 30, 360, 68));
+}
+
+TEST_F(MsgBoxTest, KeysAndClicksGiveTheButtonsResults) {
+    struct TCase {
+        int Style;
+        const char* Action; // "enter", "escape", or a button to click
+        int Result;
+    } cases[] = {
+        {0, "enter", mrOk},      {1, "escape", mrCancel}, {1, "enter", mrOk}, {2, "btnNo", mrNo},
+        {2, "escape", mrCancel}, {3, "enter", mrYes},     {3, "btnNo", mrNo}, {8, "enter", mrOk},
+    };
+    for (const TCase& c : cases) {
+        TStringList files;
+        files.Add("/videos/broken.avi");
+        TMsgBoxForm* b = CreateMsgBox("", "Question?", c.Style, &files);
+        std::string a = c.Action;
+        TFSButton* first = c.Style == 2 || c.Style == 3 ? b->btnYes : b->btnOk;
+        if (a == "enter" || a == "escape") {
+            PostKey(first->Handle(), a == "enter" ? VK_RETURN : VK_ESCAPE);
+        } else {
+            HWND h = b->FindComponent(a) ? static_cast<TFSButton*>(b->FindComponent(a))->Handle() : nullptr;
+            ASSERT_TRUE(h);
+            PostMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            PostMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        }
+        EXPECT_EQ(RunMsgBox(b), c.Result) << c.Style << " " << a;
+        EXPECT_EQ(CurrentMsgBox(), nullptr);
+    }
+}
+
+TEST_F(MsgBoxTest, ASecondBoxWhileOneIsOpenAnswersMinusOne) {
+    Box = CreateMsgBox("", "first", 0);
+    Application->OnIdle = MakeEvent<&MsgBoxTest::AskAgain>(this);
+    EXPECT_EQ(RunMsgBox(Box), mrOk);
+    Application->OnIdle = nullptr;
+    EXPECT_TRUE(Asked);
+    EXPECT_EQ(Nested, -1);
+    EXPECT_EQ(CurrentMsgBox(), nullptr);
+}
+
+TEST_F(MsgBoxTest, ConfigFileChangesTheLayoutAndABrokenOneIsIgnored) {
+    WriteConfig(R"(<?xml version="1.0"?><Config><MessageForm>
+        <Item FormWidth="420" FormHeight="0" BtnWidth="90" BtnHeight="-3" BtnSpace="10" InfoLeft="70"/>
+        <Font Color="255"/></MessageForm></Config>)");
+    {
+        std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("", "Text", 1));
+        EXPECT_EQ(b->Width(), 420);
+        EXPECT_EQ(b->Height(), 146) << "0 keeps the default";
+        EXPECT_EQ(b->btnOk->Width(), 90);
+        EXPECT_EQ(b->btnOk->Height(), 25) << "below 0 keeps the default";
+        EXPECT_EQ(b->btnCancel->Left() - b->btnOk->Left(), 100) << "BtnSpace 10";
+        EXPECT_EQ(b->lblInfo->Left(), 70);
+        EXPECT_EQ(b->lblInfo->Font()->Color(), 255);
+    }
+    WriteConfig("<Config><MessageForm><Item FormWidth=\"420\"");
+    std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("", "Text", 1));
+    EXPECT_EQ(b->Width(), 364) << "malformed: the built-in layout";
+}
+
+TEST_F(MsgBoxTest, LongTextsWidenAndHeightenTheBox) {
+    std::string first(140, 'x');
+    std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("", first + "\nsecond", 0));
+    EXPECT_EQ(b->Width(), 700);
+    EXPECT_EQ(b->lblInfo->Width(), 700 - 60 - 6 + 1);
+    EXPECT_EQ(b->lblInfo->Height(), 76);
+    EXPECT_EQ(b->imgbase->Top(), 32);
+    std::unique_ptr<TMsgBoxForm> many(CreateMsgBox("", "a\nb\nc\nd\ne\nf", 0));
+    EXPECT_GT(many->lblInfo->Height(), 76) << "six lines are not cut to two";
+    EXPECT_EQ(many->btnOk->Top(), many->Height() - 30 - 25);
+}
+
+TEST_F(MsgBoxTest, FileListStyleShowsListTextAndOkEvenWhenEmpty) {
+    TStringList none;
+    std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("Failed", "These files failed:", 8, &none));
+    EXPECT_EQ(b->lbFileList->BoundsRect().Top, 50);
+    EXPECT_EQ(b->lbFileList->Height(), 270);
+    EXPECT_EQ(b->lbFileList->Width(), 330);
+    EXPECT_EQ(b->ClientHeight(), 50 + 270 + 52);
+    EXPECT_EQ(b->lblInfo->Left(), 18);
+    EXPECT_TRUE(b->btnOk->Visible());
+    EXPECT_EQ(b->btnOk->Top(), b->Height() - 30 - 25);
+}
+
+TEST_F(MsgBoxTest, TextsComeFromTheLanguage) {
+    LanguageMgr()->LoadFolder(std::string(VC_PROGRAM_DIR) + "/Languages/*.dat");
+    ASSERT_TRUE(SetLanguage("ENU"));
+    {
+        std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("", "Text", 2));
+        EXPECT_EQ(b->Caption(), GetLangString("Info_Title"));
+        EXPECT_EQ(b->btnOk->Caption(), GetLangString("INF_BtnOk"));
+        EXPECT_EQ(b->btnYes->Caption(), GetLangString("INF_BtnYes"));
+        std::unique_ptr<TMsgBoxForm> own(CreateMsgBox("Convert", "Text", 0));
+        EXPECT_EQ(own->Caption(), "Convert");
+    }
+    FinalizeLanguages();
+}

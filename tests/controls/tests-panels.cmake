@@ -1,0 +1,15 @@
+# Panels, labels, images, tabs, bars, lists, radio buttons and the message box.
+vc_add_test(controls_panels_tests LABEL controls
+  SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp FSLabelTest.cpp QZMsgBoxTest.cpp FSTabControlTest.cpp SkinImageListTest.cpp FSImageTest.cpp FSListBoxTest.cpp
+  LIBS controls)
+add_dependencies(controls_panels_tests vc_data)
+target_sources(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp)
+target_include_directories(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl)
+
+if(CONTROLSTEST_X11_FOUND)
+  vc_add_test(controls_panels_screen_tests LABEL controls SCREEN
+    SOURCES PanelsScreenTest.cpp ScreenProbe.cpp
+    LIBS controls PkgConfig::CONTROLSTEST_X11 PkgConfig::CONTROLSTEST_CAIRO)
+  target_compile_definitions(controls_panels_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+  add_dependencies(controls_panels_screen_tests vc_data)
+endif()
