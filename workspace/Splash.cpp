@@ -1,5 +1,6 @@
 #include "workspace/Splash.h"
 
+#include "controls/FSLabel.h"
 #include "foundation/LangMgr.h"
 #include "foundation/LangTranslate.h"
 #include "rtl/SysUtils.h"

@@ -6,6 +6,7 @@
 #include "skin/SkinForm.h"
 
 class TLabel;
+class TFSLabel;
 
 class TSplashForm : public TSkinForm {
     VC_CLASS(TSplashForm, TSkinForm)
@@ -14,8 +15,8 @@ public:
     ~TSplashForm() override;
 
     TLabel* lblVersion = nullptr;
-    TLabel* lblcompany = nullptr;
-    TLabel* lblCopyright = nullptr;
+    TFSLabel* lblcompany = nullptr;
+    TFSLabel* lblCopyright = nullptr;
 
     void FormClick(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);

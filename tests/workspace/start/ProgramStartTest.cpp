@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/FSLabel.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/LangTranslate.h"

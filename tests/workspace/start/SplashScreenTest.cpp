@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
@@ -20,12 +21,18 @@ TEST(SplashScreen, TheSplashWindowFromTheDefaultSkin) {
     SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
     InstallTranslationHooks();
     InstallFormLoaders();
+    // The shipped English texts.
+    SetAppFolderOverride(VC_PROGRAM_DIR);
+    InitLanguages(GetAppFileNameW("Languages/*.dat"));
+    SetLanguage("ENU");
     ShowSplash();
     ASSERT_NE(SplashForm, nullptr);
     EXPECT_TRUE(SplashForm->SkinItem() != nullptr) << "the Default skin has a \"SplashForm\" item";
     Pump(300);
     EXPECT_TRUE(Shot("SplashForm.png"));
     CloseSplash();
+    FinalizeLanguages();
+    SetAppFolderOverride("");
     RemoveTranslationHooks();
     FinalizeSkinEngine();
     AppShutdown();
