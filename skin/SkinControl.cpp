@@ -26,6 +26,7 @@ void TSkinControlWatcher::Notification(TComponent* AComponent, TOperation Operat
 TSkinControl::TSkinControl(TWinControl* Owner, TFSSkinEngine* Engine) : FSkinEngine(Engine), FOwner(Owner) {}
 
 TSkinControl::~TSkinControl() {
+    if (FFreedFlag) *FFreedFlag = true;
     RemoveSubclass();
 }
 
@@ -64,8 +65,16 @@ void TSkinControl::CallDefault(TMessage& M) {
 }
 
 void TSkinControl::Dispatch(TMessage& M) {
+    bool freed = false;
+    bool* outer = FFreedFlag;
+    FFreedFlag = &freed;
     FHandled = false;
     if (BeforeMessage(M)) CallDefault(M);
+    if (freed) {
+        if (outer) *outer = true;
+        return;
+    }
+    FFreedFlag = outer;
     AfterMessage(M);
 }
 

@@ -63,6 +63,9 @@ protected:
     bool FFocused = false;
     bool FAttached = false;
     bool FHandled = false;
+    // Set while a message is dispatched; the destructor marks it so the dispatch stops touching
+    // a control that a handler freed (a form releasing itself).
+    bool* FFreedFlag = nullptr;
     WNDPROC FSavedProc = nullptr;
     bool FRedraw = true;
     TSkinControlWatcher FWatcher{this};

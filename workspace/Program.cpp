@@ -4,53 +4,37 @@
 #include <cstdlib>
 
 #include "controls/QZMsgBox.h"
+#include "dvd/Diagrams.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaTables.h"
 #include "engine/MediaTaskPro.h"
-#include "foundation/BuiltInForms.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/LangResource.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
-#include "foundation/XFormReader.h"
 #include "gdiplus/Image.h"
+#include "network/HttpThreadPool.h"
+#include "network/SSLClient.h"
 #include "rtl/OwnTempFile.h"
 #include "rtl/Resources.h"
-#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
 #include "skin/ARGBBlend.h"
 #include "skin/GPGraphic.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
-#include "dvd/Diagrams.h"
 #include "workspace/DeviceChange.h"
+#include "workspace/ProgramStart.h"
+#include "workspace/Splash.h"
 
 const TResourceEntry* VcResources_program(size_t& Count);
 
 namespace {
-// Until the configuration names it ("System" "FullName"), the window carries this name.
-const char* const DefaultProductName = "Video Converter";
-
-std::string EngineLangText(const std::string& name, const std::string& def) { return GetLangStringDef(name, def); }
-
-std::string VersionText() {
-    uint64_t v = ProgramFileVersion();
-    return Format("%d.%d.%d", {static_cast<int>(v >> 48), static_cast<int>((v >> 32) & 0xFFFF),
-                               static_cast<int>((v >> 16) & 0xFFFF)});
-}
-
-// A form class's built-in stream, compiled into the program.
-bool LoadBuiltInForm(TComponent* Instance, const TClassInfo* Class) {
-    const TBuiltInForm* f = FindBuiltInForm(Class->Name);
-    if (!f || !IsBuiltInFormStream(*f)) return false;
-    TMemoryStream s;
-    s.WriteBuffer(f->Data, static_cast<int32_t>(f->Size));
-    s.SetPosition(0);
-    ReadFormStream(s, Instance);
-    return true;
+std::string EngineLangText(const std::string& name, const std::string& def) {
+    return GetLangStringDef(name, def);
 }
 
 // The export switches end the program with a notice: an information box when a display opens
@@ -64,11 +48,21 @@ void ShowInformationBox(const std::string& Caption, const std::string& Text) {
     AppShutdown();
 }
 
-// Form files beside the program replace the built-in forms.
-bool LoadFormFile(TComponent* Instance, const TClassInfo* RootAncestor) {
-    std::string fileName;
-    return LoadXFormComponent(Instance, RootAncestor, "", fileName);
-}
+// Closes the splash window once, shortly after the main window has shown.
+class TSplashCloseTimer : public TTimer {
+public:
+    explicit TSplashCloseTimer(TComponent* AOwner) : TTimer(AOwner) {
+        SetInterval(500);
+        SetOnTimer(MakeEvent<&TSplashCloseTimer::Fire>(this));
+    }
+
+private:
+    void Fire(TObject*) {
+        SetEnabled(false);
+        CloseSplash();
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,61 +79,60 @@ int main(int argc, char** argv) {
     engine::RegisterMediaTableUnloads();
     engine::SetEngineLangTextFunc(&EngineLangText);
 
-    InitMainConfig();
-    std::string productName = DefaultProductName;
-    try {
-        MainConfig.WriteString("System", "MC", "MC");
-        productName = MainConfig.ReadString("System", "FullName", DefaultProductName);
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "%s: %s\n", DefaultProductName, e.Message().c_str());
-    }
-    LogInit("", -1, 0, 0);
-    WriteLog(Format("==%s(Version: %s)===", {productName, VersionText()}));
-    // The language and forms file switches write their file and end here.
-    SetShowInformationProc(&ShowInformationBox);
-    InitLanguages(GetAppFileNameW("Languages/*.dat"));
-    SetLanguage(MainConfig.ReadString("System", "DefLanguage", "ENU"));
-    LoadStartSkin(GetAppFileNameW(MainConfig.ReadString("System", "SkinPath", "Skin") + "/" +
-                                  MainConfig.ReadString("System", "DefSkin", "Default")));
-
     int code = 0;
-    if (!AppStartup(TAppDisplay::Auto, true)) {
+    TProgramParts parts;
+    parts.OpenDisplay = [&code] {
+        if (AppStartup(TAppDisplay::Auto, true)) {
+            AppCloseOnStopSignals();
+            StartDeviceNotices();
+            RegisterResources(&VcResources_program); // the program's own pictures and cursors
+            dvd::InitDiagramCursors();
+            return;
+        }
         const char* display = std::getenv("DISPLAY");
         if (display && *display)
-            std::fprintf(stderr, "%s: no display could be opened (DISPLAY is \"%s\")\n", productName.c_str(),
-                         display);
+            WriteLog(Format("No display could be opened (DISPLAY is \"%s\")", {std::string(display)}));
         else
-            std::fprintf(stderr, "%s: no display could be opened (DISPLAY is not set)\n", productName.c_str());
+            WriteLog("No display could be opened (DISPLAY is not set)");
+        std::fprintf(stderr, "%s: no display could be opened\n", ProgramFullName().c_str());
         code = 1;
-    } else {
-        AppCloseOnStopSignals();
-        StartDeviceNotices();
-        RegisterResources(&VcResources_program); // the program's own pictures and cursors
-        dvd::InitDiagramCursors();
-        RegisterFormLoader(&LoadBuiltInForm);
-        SetFormFileLoader(&LoadFormFile);
-        try {
-            Application->Title = productName;
-            TForm* mainForm = nullptr;
-            Application->CreateForm(mainForm);
-            mainForm->SetCaption(productName);
-            mainForm->SetBounds(0, 0, 640, 480);
-            mainForm->SetPosition(poScreenCenter);
-            Application->Run();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s: %s\n", productName.c_str(), e.what());
-            code = 1;
-        }
+        throw Exception("no display");
+    };
+    parts.CloseDisplay = [] {
         dvd::DoneDiagramCursors();
         StopDeviceNotices();
         ShutdownSkinAnimatorThread();
         AppShutdown();
+    };
+    parts.NetworkDone = [] {
+        FreeHttpThreadPool();
+        SSLLibraryDone();
+    };
+    parts.CreateMainForm = [] {
+        // The plain main form stands until the real main window exists.
+        Application->Title = ProgramFullName();
+        TForm* mainForm = nullptr;
+        Application->CreateForm(mainForm);
+        mainForm->SetCaption(ProgramFullName());
+        mainForm->SetBounds(0, 0, 640, 480);
+        mainForm->SetPosition(poScreenCenter);
+        new TSplashCloseTimer(mainForm);
+    };
+    parts.RunMessageLoop = [] { Application->Run(); };
+
+    // The language and forms file switches write their file and end at the languages step.
+    SetShowInformationProc(&ShowInformationBox);
+    TStartSequence sequence;
+    AddProgramSteps(sequence, parts);
+    try {
+        sequence.Run([&parts] { RunProgramBody(parts); });
+    } catch (const std::exception& e) {
+        if (code == 0) std::fprintf(stderr, "%s: %s\n", ProgramFullName().c_str(), e.what());
+        code = 1;
     }
 
     // Finalization, in reverse order.
     engine::UnloadAllMediaLibraries();
-    FinalizeLanguages();
-    FinalizeMainConfig();
     FinalizeSkinEngine();
     UnregisterPictureFormats();
     GdiplusShutdown(gdiplusToken);

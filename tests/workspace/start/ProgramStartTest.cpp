@@ -1,0 +1,193 @@
+// The program's start and stop order on the headless display, with an injected clock for the
+// splash window's wait; the splash window itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "controls/FSLabel.h"
+#include "foundation/IniConfig.h"
+#include "foundation/LangMgr.h"
+#include "foundation/LangTranslate.h"
+#include "shell/NamedMutex.h"
+#include "skin/SkinEngine.h"
+#include "tests/platform/vcl/VclTestInput.h"
+#include "tests/workspace/services/PrjTestEnv.h"
+#include "vcl/Application.h"
+#include "vcl/Label.h"
+#include "workspace/PrjUtils.h"
+#include "workspace/ProgramStart.h"
+#include "workspace/Splash.h"
+
+namespace {
+
+std::vector<std::string>* GTrace = nullptr;
+uint32_t GNow = 5000;
+// Every reading moves the clock on, so the splash wait ends after a known number of pumps.
+uint32_t SteppingClock() {
+    return GNow += 7;
+}
+
+std::string FirstLine(const std::string& File) {
+    std::ifstream in(File);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+class ProgramStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", Env.Program("QZ_Log.so"));
+        std::filesystem::copy(std::string(VC_PROGRAM_DIR) + "/Skin", Env.Program("Skin"),
+                              std::filesystem::copy_options::recursive);
+        InitSkinEngine();
+        VclTestInstallClock();
+    }
+    void TearDown() override {
+        VclTestRemoveClock();
+        FinalizeSkinEngine();
+    }
+    // The parts the workspace does not own, each recording itself.
+    TProgramParts Parts(std::vector<std::string>& Trace) {
+        GTrace = &Trace;
+        TProgramParts p;
+        p.OpenDisplay = [] {
+            ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+            VclTestSetScreen();
+        };
+        p.CloseDisplay = [] { AppShutdown(); };
+        p.NetworkDone = [] { GTrace->push_back("network done"); };
+        p.CreateMainForm = [this] {
+            GTrace->push_back(SplashForm && SplashForm->Visible() ? "main form over the splash"
+                                                                  : "no splash");
+            // A second copy of the program runs normally beside the first.
+            shell::TNamedMutex second(ProgramFullName());
+            SecondSawFirst = second.Valid() && second.AlreadyExists();
+        };
+        p.RunMessageLoop = [] { GTrace->push_back("loop"); };
+        p.Now = &SteppingClock;
+        return p;
+    }
+    TPrjEnv Env;
+    bool SecondSawFirst = false;
+};
+
+TEST_F(ProgramStartTest, StartsAndStopsInTheDocumentedOrder) {
+    TStartSequence s;
+    std::vector<std::string> own;
+    TProgramParts parts = Parts(own);
+    AddProgramSteps(s, parts);
+    s.Run([&] {
+        RunProgramBody(parts);
+        s.Note("flushed with MC " + std::string(std::ifstream(MainConfig.FileName) ? "on disk" : "missing"));
+    });
+    // The parts' own records, merged after the run: display and loop sit where their steps are.
+    std::vector<std::string> expected = {"start ole",
+                                         "start network",
+                                         "start config",
+                                         "start log",
+                                         "start languages",
+                                         "start skin",
+                                         "start display",
+                                         "start forms",
+                                         "start splash",
+                                         "splash shown for 105 ms",
+                                         "start mutex",
+                                         "start main form",
+                                         "run",
+                                         "flushed with MC on disk",
+                                         "stop main form",
+                                         "stop mutex",
+                                         "stop splash",
+                                         "stop forms",
+                                         "stop display",
+                                         "stop skin",
+                                         "stop languages",
+                                         "stop log",
+                                         "stop config",
+                                         "stop network",
+                                         "stop ole"};
+    EXPECT_EQ(s.Trace(), expected);
+    EXPECT_EQ(own, (std::vector<std::string>{"main form over the splash", "loop", "network done"}));
+    EXPECT_TRUE(SecondSawFirst);
+    EXPECT_EQ(ProgramMutex(), nullptr);
+    EXPECT_EQ(SplashForm, nullptr);
+    EXPECT_EQ(TranslationHooks().GetForms, nullptr);
+
+    // A configuration that did not exist holds "System" "MC" now.
+    TConfig ini;
+    ini.Init(Env.Program("workspace_start_tests.ini"), "");
+    EXPECT_EQ(ini.ReadString("System", "MC", ""), "MC");
+    EXPECT_EQ(FirstLine(Env.Program("Log/Log.txt")),
+              "==" + std::string(DefaultProductFullName) + "(Version: " + GetAppVersionStr() + ")===");
+    // The mutex is free again once the program has stopped.
+    shell::TNamedMutex after{std::string(DefaultProductFullName)};
+    EXPECT_FALSE(after.AlreadyExists());
+}
+
+TEST(StartSequence, AFailedStartStopsWhatStartedInReverseAndRunsNoBody) {
+    TStartSequence s;
+    s.Add("a", nullptr, [&] { s.Note("a stopped"); });
+    s.Add(
+        "b", [] { throw Exception("no display"); }, [&] { s.Note("b stopped"); });
+    s.Add("c", [&] { s.Note("c started"); });
+    EXPECT_THROW(s.Run([&] { s.Note("body"); }), Exception);
+    EXPECT_EQ(s.Trace(), (std::vector<std::string>{"start a", "start b", "stop a", "a stopped"}));
+}
+
+class SplashTest : public ProgramStartTest {
+protected:
+    void SetUp() override {
+        ProgramStartTest::SetUp();
+        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+        VclTestSetScreen();
+        InstallTranslationHooks();
+        InstallFormLoaders();
+    }
+    void TearDown() override {
+        CloseSplash();
+        RemoveTranslationHooks();
+        AppShutdown();
+        ProgramStartTest::TearDown();
+    }
+};
+
+TEST_F(SplashTest, ShowsTheVersionAndCopyrightAndFollowsALanguageChange) {
+    Env.Language("<Strings><INF_Copyright>Copyright one</INF_Copyright></Strings>");
+    LoadLanguages();
+    ASSERT_TRUE(SetLanguage("ENU"));
+    ShowSplash();
+    ASSERT_NE(SplashForm, nullptr);
+    EXPECT_TRUE(SplashForm->Visible());
+    EXPECT_EQ(SplashForm->lblVersion->Caption(), "Version: " + GetAppVersionStr());
+    EXPECT_EQ(SplashForm->lblCopyright->Caption(), "Copyright one");
+    EXPECT_FALSE(SplashForm->lblcompany->Visible());
+
+    // A new language reaches the open window through the hooks: its template and copyright are
+    // taken again.
+    Env.Write(Env.Program("Languages/DEU.dat"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LanguageResource Id=\"DEU\" name=\"Deutsch\">"
+              "<Forms><SplashForm><lblVersion Caption=\"Fassung %s\"/></SplashForm></Forms>"
+              "<Strings><INF_Copyright>Copyright zwei</INF_Copyright></Strings></LanguageResource>\n");
+    LoadLanguages();
+    ASSERT_TRUE(SetLanguage("DEU"));
+    ASSERT_TRUE(TranslateAllForms());
+    EXPECT_EQ(SplashForm->lblVersion->Caption(), "Fassung " + GetAppVersionStr());
+    EXPECT_EQ(SplashForm->lblCopyright->Caption(), "Copyright zwei");
+}
+
+TEST_F(SplashTest, AClickClosesAndFreesItAndClosingTwiceDoesNothing) {
+    ShowSplash();
+    ASSERT_NE(SplashForm, nullptr);
+    TRect r = SplashForm->BoundsRect();
+    VclTestClick(r.Left + 10, r.Top + 10);
+    Application->ProcessMessages();
+    EXPECT_EQ(SplashForm, nullptr);
+    CloseSplash();
+    ShowSplash();
+    CloseSplash();
+    EXPECT_EQ(SplashForm, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+# Program start and stop, and the splash window.
+vc_add_test(workspace_start_tests LABEL workspace
+  SOURCES start/ProgramStartTest.cpp start/AddProgressTest.cpp start/InputQueryTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  LIBS workspace)
+# The log library is copied beside the test's program folder; the shipped skin is read.
+add_dependencies(workspace_start_tests vc_data qz_log)
+vc_add_test(workspace_start_screen_tests LABEL workspace SCREEN
+  SOURCES start/SplashScreenTest.cpp
+  LIBS workspace)
+add_dependencies(workspace_start_screen_tests vc_data)
