@@ -90,11 +90,9 @@ int main(int argc, char** argv) {
             return;
         }
         const char* display = std::getenv("DISPLAY");
-        if (display && *display)
-            WriteLog(Format("No display could be opened (DISPLAY is \"%s\")", {std::string(display)}));
-        else
-            WriteLog("No display could be opened (DISPLAY is not set)");
-        std::fprintf(stderr, "%s: no display could be opened\n", ProgramFullName().c_str());
+        std::string which = display && *display ? "DISPLAY is \"" + std::string(display) + "\"" : "DISPLAY is not set";
+        WriteLog("No display could be opened (" + which + ")");
+        std::fprintf(stderr, "%s: no display could be opened (%s)\n", ProgramFullName().c_str(), which.c_str());
         code = 1;
         throw Exception("no display");
     };
