@@ -1,5 +1,6 @@
 #include "controls/FSCheckBox.h"
 
+#include "controls/CanvasText.h"
 #include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
@@ -130,7 +131,7 @@ void TFSCheckBox::AdjustBounds() {
     TRect r(0, 0, std::max(0, Width() - box.cx - FSpacing), 0);
     UINT flags = DT_EXPANDTABS | DT_CALCRECT | (FWordWrap ? DT_WORDBREAK : 0);
     if (!Caption().empty())
-        DrawText(c.GetHandle(), Caption(), &r, flags);
+        CanvasDrawText(&c, Caption(), r, flags);
     else
         r = TRect(0, 0, 0, 0);
     c.SetHandle(nullptr);
@@ -267,13 +268,13 @@ void TFSCheckBox::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
     C->Brush()->SetStyle(bsClear);
     C->Font()->Assign(Font());
     if (Flags & DT_CALCRECT) {
-        DrawText(C->GetHandle(), Caption(), &R, Flags);
+        CanvasDrawText(C, Caption(), R, Flags);
         return;
     }
     auto drawAt = [&](int Dx, TColor Color) {
         TRect r(R.Left + Dx, R.Top + Dx, R.Right + Dx, R.Bottom + Dx);
         C->Font()->SetColor(Color);
-        DrawText(C->GetHandle(), Caption(), &r, Flags);
+        CanvasDrawText(C, Caption(), r, Flags);
     };
     if (!Enabled()) {
         drawAt(1, clBtnHighlight);
@@ -282,7 +283,7 @@ void TFSCheckBox::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
         drawAt(1, clBlack);
         drawAt(0, clWhite);
     } else {
-        DrawText(C->GetHandle(), Caption(), &R, Flags);
+        CanvasDrawText(C, Caption(), R, Flags);
     }
     if (!FFocusHidden && Focused() && !Caption().empty()) {
         C->Brush()->SetColor(Color());

@@ -92,3 +92,28 @@ TEST_F(SkinnedControlTest, CheckBoxWithoutItemMeasuresThirteenAndWrapsItsCaption
     target.SetSize(b.Width(), b.Height());
     b.Perform(WM_PAINT, reinterpret_cast<WPARAM>(target.Canvas()->GetHandle()), 0);
 }
+
+// A disabled caption is embossed: its colours reach the text, not the canvas default.
+TEST_F(SkinnedControlTest, CheckBoxCaptionColoursReachTheText) {
+    TCheckForm f;
+    f.Box->SetCaption("MMMMMM");
+    auto colours = [&] {
+        TBitmap b;
+        PaintInto(*f.Box, b);
+        std::vector<uint32_t> seen;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 20; x < b.Width(); ++x)
+                seen.push_back(PixelAt(b, x, y));
+        return seen;
+    };
+    auto has = [](const std::vector<uint32_t>& v, TColor c) {
+        uint32_t rgb = ColorToRGB(c);
+        uint32_t want = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); // BGR in the bitmap
+        for (uint32_t p : v)
+            if (p == want) return true;
+        return false;
+    };
+    f.Box->SetEnabled(false);
+    std::vector<uint32_t> disabled = colours();
+    EXPECT_TRUE(has(disabled, clBtnShadow)) << "the disabled caption's shadow colour";
+}
