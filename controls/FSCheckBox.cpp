@@ -1,6 +1,5 @@
 #include "controls/FSCheckBox.h"
 
-#include "controls/CanvasText.h"
 #include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
@@ -131,7 +130,7 @@ void TFSCheckBox::AdjustBounds() {
     TRect r(0, 0, std::max(0, Width() - box.cx - FSpacing), 0);
     UINT flags = DT_EXPANDTABS | DT_CALCRECT | (FWordWrap ? DT_WORDBREAK : 0);
     if (!Caption().empty())
-        CanvasDrawText(&c, Caption(), r, flags);
+        DrawText(c.GetHandle(), Caption(), &r, flags);
     else
         r = TRect(0, 0, 0, 0);
     c.SetHandle(nullptr);
@@ -268,13 +267,13 @@ void TFSCheckBox::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
     C->Brush()->SetStyle(bsClear);
     C->Font()->Assign(Font());
     if (Flags & DT_CALCRECT) {
-        CanvasDrawText(C, Caption(), R, Flags);
+        DrawText(C->GetHandle(), Caption(), &R, Flags);
         return;
     }
     auto drawAt = [&](int Dx, TColor Color) {
         TRect r(R.Left + Dx, R.Top + Dx, R.Right + Dx, R.Bottom + Dx);
         C->Font()->SetColor(Color);
-        CanvasDrawText(C, Caption(), r, Flags);
+        DrawText(C->GetHandle(), Caption(), &r, Flags);
     };
     if (!Enabled()) {
         drawAt(1, clBtnHighlight);
@@ -283,7 +282,7 @@ void TFSCheckBox::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
         drawAt(1, clBlack);
         drawAt(0, clWhite);
     } else {
-        CanvasDrawText(C, Caption(), R, Flags);
+        DrawText(C->GetHandle(), Caption(), &R, Flags);
     }
     if (!FFocusHidden && Focused() && !Caption().empty()) {
         C->Brush()->SetColor(Color());

@@ -1,6 +1,5 @@
 #include "controls/FSLabel.h"
 
-#include "controls/CanvasText.h"
 #include "controls/SkinLookup.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
@@ -177,15 +176,15 @@ void TFSLabel::StyleFont(TCanvas* C, bool Hot) {
 
 void TFSLabel::DrawOne(TCanvas* C, const std::string& Text, TRect& R, UINT Flags) {
     if (Enabled()) {
-        CanvasDrawText(C, Text, R, Flags);
+        DrawText(C->GetHandle(), Text, &R, Flags);
         return;
     }
     TColor own = C->Font()->Color();
     TRect shadow(R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1);
     C->Font()->SetColor(clBtnHighlight);
-    CanvasDrawText(C, Text, shadow, Flags);
+    DrawText(C->GetHandle(), Text, &shadow, Flags);
     C->Font()->SetColor(clBtnShadow);
-    CanvasDrawText(C, Text, R, Flags);
+    DrawText(C->GetHandle(), Text, &R, Flags);
     C->Font()->SetColor(own);
     if (Flags & DT_CALCRECT) {
         R.Right += 1;

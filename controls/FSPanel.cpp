@@ -1,6 +1,5 @@
 #include "controls/FSPanel.h"
 
-#include "controls/CanvasText.h"
 #include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
@@ -222,7 +221,7 @@ void TFSCustomGroupBox::DrawCaption(const TRect& R) {
         c->Brush()->SetColor(Color());
     }
     UINT flags = DT_SINGLELINE | (BiDiMode != bdLeftToRight ? DT_RTLREADING : 0);
-    CanvasDrawText(c, Caption(), r, flags);
+    DrawText(c->GetHandle(), Caption(), &r, flags);
 }
 
 void TFSCustomGroupBox::Paint() {
@@ -265,6 +264,6 @@ void TFSCustomGroupBox::Paint() {
     if (Caption().empty()) return;
     TRect r(8, 0, 0, h);
     if (rtl) r.Left = frame.Right - c->TextWidth(Caption()) - 8;
-    CanvasDrawText(c, Caption(), r, DT_SINGLELINE | DT_CALCRECT);
+    DrawText(c->GetHandle(), Caption(), &r, DT_SINGLELINE | DT_CALCRECT);
     DrawCaption(r);
 }

@@ -1,6 +1,5 @@
 #include "controls/FSRadioButton.h"
 
-#include "controls/CanvasText.h"
 #include "controls/SkinLookup.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
@@ -303,13 +302,13 @@ void TFSRadioButton::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
     C->Brush()->SetStyle(bsClear);
     C->Font()->Assign(Font());
     if (Flags & DT_CALCRECT) {
-        CanvasDrawText(C, Caption(), R, Flags);
+        DrawText(C->GetHandle(), Caption(), &R, Flags);
         return;
     }
     auto drawAt = [&](int D, TColor Color) {
         TRect r(R.Left + D, R.Top + D, R.Right + D, R.Bottom + D);
         C->Font()->SetColor(Color);
-        CanvasDrawText(C, Caption(), r, Flags);
+        DrawText(C->GetHandle(), Caption(), &r, Flags);
     };
     if (!Enabled()) {
         drawAt(1, clBtnHighlight);
@@ -318,7 +317,7 @@ void TFSRadioButton::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
         drawAt(1, clBlack);
         drawAt(0, clWhite);
     } else {
-        CanvasDrawText(C, Caption(), R, Flags);
+        DrawText(C->GetHandle(), Caption(), &R, Flags);
     }
     if (!FFocusHidden && Focused() && !Caption().empty()) {
         C->Brush()->SetColor(Color());

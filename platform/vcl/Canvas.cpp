@@ -9,8 +9,11 @@ TCanvas::~TCanvas() {
     DeselectHandles();
 }
 
+// As the framework's canvas does, handing out the context makes the font, pen and brush (with
+// their colours and background mode) current in it, so raw drawing calls on the handle see them.
 HDC TCanvas::GetHandle() {
     if (!FHandle) CreateHandle();
+    if (FHandle) SelectState(FHandle);
     return FHandle;
 }
 
@@ -30,8 +33,10 @@ void TCanvas::DeselectHandles() {
 }
 
 void TCanvas::RequiredState() {
-    HDC dc = GetHandle();
-    if (!dc) throw EInvalidOperation("Canvas does not allow drawing");
+    if (!GetHandle()) throw EInvalidOperation("Canvas does not allow drawing");
+}
+
+void TCanvas::SelectState(HDC dc) {
     HGDIOBJ f = SelectObject(dc, FFont.GetHandle());
     HGDIOBJ p = SelectObject(dc, FPen.GetHandle());
     HGDIOBJ b = SelectObject(dc, FBrush.GetHandle());

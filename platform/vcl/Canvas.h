@@ -9,6 +9,7 @@ class TCanvas : public TPersistent {
 public:
     TCanvas();
     ~TCanvas() override;
+    // The context with the canvas's font, pen and brush selected.
     HDC GetHandle();
     void SetHandle(HDC dc);
     bool HandleAllocated() const { return FHandle != nullptr; }
@@ -42,6 +43,7 @@ protected:
     // Selects font, pen and brush into the context before drawing.
     void RequiredState();
     void DeselectHandles();
+    void SelectState(HDC dc);
     HDC FHandle = nullptr;
 
 private:

@@ -104,7 +104,7 @@ TEST_F(RadioButtonTest, AutoSizeFollowsGlyphAndCaption) {
     m.SetHandle(dc);
     m.Font()->Assign(b.Font());
     TRect r(0, 0, 100, 17);
-    DrawText(dc, "NTSC", &r, DT_CALCRECT);
+    DrawText(m.GetHandle(), "NTSC", &r, DT_CALCRECT);
     TSize text(r.Width(), r.Height());
     m.SetHandle(nullptr);
     DeleteDC(dc);
