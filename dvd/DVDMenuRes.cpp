@@ -35,11 +35,6 @@ std::string FolderOf(const std::string& file) {
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
-// A colour name of the framework ("clRed") or an integer.
-bool StringToColor(const std::string& text, int32_t& color) {
-    return TypeIdentToInt(ColorTypeInfo(), text, color) || TryStrToInt(text, color);
-}
-
 std::string ReadText(const std::string& file, const std::string& section, const std::string& key) {
     return IniReadString(file, section, key, "");
 }
@@ -52,7 +47,7 @@ bool ReadTemplateColor(const std::string& file, const std::string& key, TColor d
         return true;
     }
     int32_t c = 0;
-    if (!StringToColor(text, c)) return false;
+    if (!TryStringToColor(text, c)) return false;
     out = c;
     return true;
 }
@@ -62,7 +57,7 @@ void ReadFontColor(const std::string& file, const std::string& section, const st
     std::string text = Trim(ReadText(file, section, key));
     if (text.empty()) return;
     int32_t c = 0;
-    if (!StringToColor(text, c)) c = 0;
+    if (!TryStringToColor(text, c)) c = 0;
     font.SetColor(c & 0xFFFFFF);
 }
 

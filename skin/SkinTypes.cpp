@@ -53,10 +53,9 @@ std::vector<xmlNode*> Children(const xmlNode* Node) {
 using namespace skinxml;
 
 TColor SkinStringToColor(std::string_view Text) {
-    std::string t = Trim(Text);
-    int32_t v = 0;
-    if (TypeIdentToInt(ColorTypeInfo(), t, v)) return v;
-    return StrToInt(t); // raises EConvertError
+    TColor v = 0;
+    if (TryStringToColor(Text, v)) return v;
+    return StrToInt(Trim(Text)); // raises EConvertError with the text
 }
 
 int SkinScale(int Value) {

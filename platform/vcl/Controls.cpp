@@ -93,6 +93,11 @@ TControl* GHoverControl = nullptr;
 
 } // namespace
 
+bool TryStringToColor(std::string_view Text, TColor& Color) {
+    std::string t = Trim(Text);
+    return TypeIdentToInt(ColorTypeInfo(), t, Color) || TryStrToInt(t, Color);
+}
+
 const TTypeInfo* ColorTypeInfo() {
     static const TTypeInfo info = [] {
         TTypeInfo t = MakeIntegerType("TColor");

@@ -96,6 +96,8 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
 // Named integer types for streaming, with their identifier maps registered (clBtnFace, crArrow).
 const TTypeInfo* ColorTypeInfo();
 const TTypeInfo* CursorTypeInfo();
+// A colour name ("clRed") or a number ("$00BBGGRR" or decimal); false for any other text.
+bool TryStringToColor(std::string_view Text, TColor& Color);
 
 using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
