@@ -206,6 +206,8 @@ void TSkinForm::ApplySkinItem(TSkinItem* Item) {
         int top = SystemMetrics().Top();
         FNCMetrics.SetAll(m.Top - top, top, m.Left, m.Right, m.Bottom);
         FNCMetrics.EndUpdate();
+        // The frame part's colour is the client's background, so the client matches the frame.
+        frame->ApplyToControl(this);
     } else if (!Item && SkinActive()) {
         FExtendFrame.Clear();
         FNCMetrics.BeginUpdate();

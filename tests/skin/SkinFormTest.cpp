@@ -109,6 +109,13 @@ TEST_F(SkinFormTest, TheSkinItemGivesTheFrameGeometry) {
     EXPECT_EQ(f->KeepingSize, kstClient);
 }
 
+TEST_F(SkinFormTest, TheClientTakesTheFramePartsColour) {
+    TRecordingForm* f = Open();
+    EXPECT_EQ(f->Color(), static_cast<TColor>(0xF8F6F5));
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_EQ(VclTestPixel(f->Handle(), 100, 100), 0xF5F6F8u) << "the skin's window background, not the grey";
+}
+
 TEST_F(SkinFormTest, HitCodesOverFrameCaptionButtonsAndCorners) {
     TRecordingForm* f = Open();
     int w = f->Width(), h = f->Height(), top = f->NCMetrics()->Top();
