@@ -112,3 +112,14 @@ TEST_F(SkinnedControlTest, AssociateButtonRepeatsWhileHeld) {
     target.SetSize(16, 16);
     a->Perform(WM_PAINT, reinterpret_cast<WPARAM>(target.Canvas()->GetHandle()), 0);
 }
+
+TEST_F(SkinnedControlTest, SpeedButtonFaceFillsTheButton) {
+    TSpeedForm f(true, 1);
+    f.B[1]->SetDown(true);
+    TBitmap up, down;
+    PaintInto(*f.B[0], up);
+    PaintInto(*f.B[1], down);
+    EXPECT_EQ(PixelAt(up, 0, 12), 0xD0D5DDu) << "the face's border at the button's left edge";
+    EXPECT_EQ(PixelAt(up, 74, 12), 0xD0D5DDu) << "and at its right edge";
+    EXPECT_EQ(PixelAt(down, 4, 12), 0xE1E6ECu) << "a down button of the group shows the pressed face";
+}
