@@ -59,6 +59,28 @@ TEST_F(SkinnedControlTest, EditFramePicksTheLookFromTheItem) {
     EXPECT_EQ(e->FrameState(), part->GetState(siDisabled));
 }
 
+TEST_F(SkinnedControlTest, EditSelectionIsALightFillWithTheNormalText) {
+    TFormWith f;
+    auto* e = f.Add<TFSEdit>(10, 10);
+    e->SetText("Selected words");
+    f.Form.Show();
+    Pump();
+    e->SetFocus();
+    e->SelectAll();
+    RedrawWindow(e->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT cr;
+    GetClientRect(e->Handle(), &cr);
+    int fill = 0, navy = 0;
+    for (int y = 0; y < cr.Bottom; ++y)
+        for (int x = 0; x < cr.Right; ++x) {
+            uint32_t p = VclTestPixel(e->Handle(), x, y);
+            fill += p == 0xDCE8FDu;
+            navy += p == 0x0A246Au;
+        }
+    EXPECT_GT(fill, 100) << "the selection's light fill";
+    EXPECT_EQ(navy, 0) << "no classic navy";
+}
+
 TEST_F(SkinnedControlTest, EditNumberOnlyRefusesLettersAndKeepsTheText) {
     TFormWith f;
     auto* e = f.Add<TFSEdit>(10, 10);
