@@ -126,6 +126,20 @@ TEST_F(DefaultSkinTest, ProgressBarLooks) {
     EXPECT_EQ(b.At(50, 1), 0xF5F6F8u) << "the window shows around the 8 px bar";
 }
 
+TEST_F(DefaultSkinTest, TheSplashShowsItsBannerOverTheWindowBackground) {
+    ASSERT_TRUE(Engine.LoadSkinFile("SplashForm"));
+    TSkinItemPart* p = Engine.FindPart("SplashForm", 0);
+    ASSERT_TRUE(p && p->GetStateCount() > 0);
+    TTestBitmap b(420, 240, 0x000000);
+    ASSERT_TRUE(p->GetState(0)->Draw(b.Canvas(), Rect(0, 0, 420, 240)));
+    uint32_t banner = b.At(200, 12);
+    EXPECT_GT(banner & 0xFF, 0xC0u) << "the banner is the blue accent";
+    EXPECT_LT((banner >> 16) & 0xFF, 0x40u);
+    EXPECT_EQ(b.At(200, 200), 0xF5F6F8u) << "the window background under the banner";
+    EXPECT_EQ(b.At(0, 200), 0xB8BFCAu) << "the 1 px border";
+    EXPECT_EQ(p->GetColor(), static_cast<TColor>(0xF8F6F5));
+}
+
 TEST(DefaultSkinPictures, TheGeneratorIsDeterministic) {
     TTempSkin a;
     std::string tool = std::string(VC_BINARY_DIR) + "/tools/skingen";

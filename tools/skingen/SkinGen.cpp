@@ -10,6 +10,7 @@
 
 #include "../CairoImage.h"
 #include "SkinPalette.h"
+#include "SplashPicture.h"
 
 namespace {
 using namespace palette;
@@ -346,6 +347,7 @@ const TPicture Pictures[] = {
     {"Caption.png", 184, 128, Caption},
     {"ScrollBar.png", 64, 84, ScrollBar},
     {"Icons.png", 128, 32, Icons},
+    {"Splash.png", SplashWidth, SplashHeight, SplashPicture},
 };
 } // namespace
 
