@@ -192,6 +192,12 @@ void ShapedFormScene(const std::string& Suffix) {
     ASSERT_TRUE(click(form->MaxButton));
     EXPECT_TRUE(PumpUntil([&] { return IsZoomed(form->Handle()); }));
     Pump(200);
+    // Maximised means covering the work area, also after the window manager has answered.
+    RECT work, now;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(form->Handle(), &now);
+    EXPECT_TRUE(now.Left <= work.Left && now.Top <= work.Top && now.Right >= work.Right && now.Bottom >= work.Bottom)
+        << now.Left << "," << now.Top << " - " << now.Right << "," << now.Bottom;
     EXPECT_TRUE(Shot("skinform-maximised" + Suffix + ".png"));
     // A window manager may still be placing the maximised window: one more click if the first
     // landed before it settled.

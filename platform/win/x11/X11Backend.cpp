@@ -11,6 +11,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -185,6 +186,7 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
     if (visible) {
         PositionHints(*n, w);
         XMapRaised(Dpy, n->Win);
+        n->Place(NextRequest(Dpy), w.Rect);
         XMoveWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top);
     } else {
         XUnmapWindow(Dpy, n->Win);
@@ -195,10 +197,24 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
 void TX11Backend::MoveNative(TWnd& w) {
     auto* n = static_cast<TNative*>(w.Native);
     if (!n) return;
+    n->Place(NextRequest(Dpy), w.Rect);
     XMoveResizeWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()),
                       std::max(1, w.Rect.Height()));
     if (n->Mapped == w.Rect.IsEmpty()) ShowNative(w, (w.Style & WS_VISIBLE) && !(w.Style & WS_MINIMIZE));
     XFlush(Dpy);
+}
+
+void TNative::Place(unsigned long Serial, const TRect& R) {
+    PlacedAt = Serial;
+    if (R == Asked) return;
+    Earlier[EarlierNext] = Asked;
+    EarlierNext = (EarlierNext + 1) % Earlier.size();
+    Asked = R;
+}
+
+bool TNative::IsStale(unsigned long Serial, const TRect& R) const {
+    if (static_cast<long>(Serial - PlacedAt) < 0) return true;
+    return R != Asked && std::find(Earlier.begin(), Earlier.end(), R) != Earlier.end();
 }
 
 void TX11Backend::ShapeNative(TWnd& w) {
@@ -599,11 +615,13 @@ void TX11Backend::Handle(XEvent& e) {
     }
     case ConfigureNotify: {
         // A window manager that placed or moved a window tells its root position with a
-        // synthetic event; our own requests echo as real ones and change nothing here.
+        // synthetic event; our own requests echo as real ones and change nothing here. A report
+        // older than our last request (a maximise right after a resize) would undo that request.
         HWND h = HwndOf(e.xconfigure.window);
         TWnd* w = Find(h);
         if (!w || !e.xconfigure.send_event) break;
         TRect r = Bounds(e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height);
+        if (auto* n = static_cast<TNative*>(w->Native); n && n->IsStale(e.xconfigure.serial, r)) break;
         if (r != w->Rect)
             SetWindowPos(h, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         break;

@@ -9,6 +9,7 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ struct TNative {
     XShmSegmentInfo Shm{};
     bool UsesShm = false;
     bool Mapped = false;
+    // The request number of our last move or resize, and the places asked for before it: a
+    // window manager's report sent before the server saw that request, or naming a place we
+    // asked for earlier, describes where the window was, not where it is going.
+    unsigned long PlacedAt = 0;
+    std::array<TRect, 8> Earlier{};
+    size_t EarlierNext = 0;
+    TRect Asked{};
+    void Place(unsigned long Serial, const TRect& R);
+    bool IsStale(unsigned long Serial, const TRect& R) const;
 };
 
 struct TAtoms {
