@@ -10,10 +10,8 @@ class TComponent;
 
 inline constexpr uint32_t WM_LANGUAGECHANGED = 0x464;  // WParam: LangID; LParam: TLanguageItem*
 inline constexpr uint32_t WM_TRANSLATECONTROL = 0x465; // WParam: object; LParam: TLanguageItem*
-#ifndef VC_CM_SKINCHANGED_DEFINED
-#define VC_CM_SKINCHANGED_DEFINED
+// Sent to a form and its controls when the skin changed (the framework's CM_BASE + 1000).
 inline constexpr uint32_t CM_SKINCHANGED = 0xB3E8;
-#endif
 
 // What the translation needs of the component framework; the framework fills these at start.
 // Without them a form is translated as a plain component and no message is sent.

@@ -4,16 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "foundation/LangTranslate.h" // CM_SKINCHANGED
 #include "skin/SkinAnimator.h"
 #include "vcl/Controls.h"
 
 class TSkinItemPart;
 class TSkinItemState;
 
-#ifndef VC_CM_SKINCHANGED_DEFINED
-#define VC_CM_SKINCHANGED_DEFINED
-constexpr UINT CM_SKINCHANGED = CM_BASE + 1000; // $B3E8
-#endif
+static_assert(CM_SKINCHANGED == CM_BASE + 1000);
 
 // The published text of a skin link: "Item" for part 0, "Item(2)" for another part.
 using TSkinName = std::string;
