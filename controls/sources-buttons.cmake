@@ -4,6 +4,7 @@ target_sources(controls PRIVATE
   FSButton.cpp
   FSButtonEdit.cpp
   FSCheckBox.cpp
+  FSCheckControl.cpp
   FSComboBox.cpp
   FSEdit.cpp
   FSMaskEdit.cpp

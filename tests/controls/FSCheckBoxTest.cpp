@@ -32,13 +32,13 @@ TEST_F(SkinnedControlTest, CheckBoxPicksPartAndLookFromTheSkin) {
     TCheckForm f;
     TSkinItem* item = f.Box->SkinItem();
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(f.Box->BoxState(), item->FindPartById(1)->GetState(siNormal)) << "part 1: not ticked";
+    EXPECT_EQ(f.Box->GlyphState(), item->FindPartById(1)->GetState(siNormal)) << "part 1: not ticked";
     f.Box->SetChecked(true);
-    EXPECT_EQ(f.Box->BoxState(), item->FindPartById(0)->GetState(siNormal));
+    EXPECT_EQ(f.Box->GlyphState(), item->FindPartById(0)->GetState(siNormal));
     EXPECT_EQ(f.Clicks.Count, 0) << "setting Checked in code fires nothing";
     f.Box->SetEnabled(false);
-    EXPECT_EQ(f.Box->BoxState(), item->FindPartById(0)->GetState(siDisabled));
-    EXPECT_EQ(f.Box->BoxSize(), TSize(14, 14));
+    EXPECT_EQ(f.Box->GlyphState(), item->FindPartById(0)->GetState(siDisabled));
+    EXPECT_EQ(f.Box->GlyphSize(), TSize(14, 14));
     EXPECT_GE(f.Box->Height(), 14);
 }
 
@@ -49,7 +49,7 @@ TEST_F(SkinnedControlTest, CheckBoxTogglesByMouseSpaceAndAccelerator) {
     VclTestButton(true, in.X, in.Y);
     Pump();
     EXPECT_TRUE(f.Box->Pressed());
-    EXPECT_EQ(f.Box->BoxState(), f.Box->SkinItem()->FindPartById(1)->GetState(siDown));
+    EXPECT_EQ(f.Box->GlyphState(), f.Box->SkinItem()->FindPartById(1)->GetState(siDown));
     VclTestButton(false, in.X, in.Y);
     Pump();
     EXPECT_TRUE(f.Box->Checked());
@@ -78,7 +78,7 @@ TEST_F(SkinnedControlTest, CheckBoxWithoutItemMeasuresThirteenAndWrapsItsCaption
     TFSCheckBox b(nullptr);
     b.SetSkinName("NoSuchItem");
     EXPECT_EQ(b.SkinItem(), nullptr);
-    EXPECT_EQ(b.BoxSize(), TSize(13, 13));
+    EXPECT_EQ(b.GlyphSize(), TSize(13, 13));
     EXPECT_GE(b.Height(), 13);
     b.SetCaption("A caption long enough to wrap inside a narrow check box");
     int oneLine = b.Height();
