@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "OwnTempFile.h"
 #include "SysUtils.h"
 
 namespace {
@@ -181,16 +182,6 @@ bool ReadAll(int fd, std::string& out) {
     }
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // The file's text; empty when it is missing or cannot be read (reads then give defaults).
 std::string ReadProfileFile(const std::string& fileName) {
     std::string content;
@@ -230,39 +221,27 @@ bool ValidNames(std::string_view section, std::string_view key) {
     return k.empty() || (k[0] != '[' && k[0] != ';');
 }
 
-// Writes Content to a temporary file beside Target and renames it over Target.
+// Writes Content to our own temporary file beside Target, renames it over Target with the old
+// file's mode and owner, and makes the rename itself durable.
 bool ReplaceFile(const std::string& target, const std::string& content, const struct stat* old) {
-    std::string folder = FolderOf(target);
-    size_t slash = target.rfind('/');
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = (folder == "/" ? "" : folder) + "/." + base + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, content);
+    TOwnTempFile temp(target, 0600);
+    if (!temp.Valid()) return false;
+    bool ok = temp.Write(content.data(), content.size());
     if (ok) {
-        mode_t mode = old ? (old->st_mode & 07777) : 0644;
-        ::fchmod(fd, mode);
+        ::fchmod(temp.Fd(), old ? (old->st_mode & 07777) : 0644);
         if (old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()))
-            if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+            if (::fchown(temp.Fd(), old->st_uid, old->st_gid) != 0) {
                 // Kept by the writer: the file stays readable by whoever could write it.
             }
-        ok = ::fsync(fd) == 0;
-    }
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
     }
     if (!ok) {
-        ::unlink(temp.c_str());
+        int err = errno;
+        temp.Discard();
         errno = err;
         return false;
     }
-    TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!temp.Commit()) return false;
+    TFd dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Fd >= 0) ::fsync(dir.Fd);
     return true;
 }
