@@ -162,14 +162,24 @@ void TFSCustomEdit::PaintWindow(HDC DC) {
         DrawFocusRectDC(DC, ClientRect());
 }
 
+namespace {
+// The client rectangle in window coordinates.
+TRect ClientInWindow(HWND Wnd) {
+    RECT cr;
+    GetClientRect(Wnd, &cr);
+    TRect r(cr);
+    GetClientRectInWindow(Wnd, r);
+    return r;
+}
+} // namespace
+
 void TFSCustomEdit::NCPaint(HRGN Region) {
     RECT wr;
     GetWindowRect(Handle(), &wr);
     TRect r(0, 0, wr.Right - wr.Left, wr.Bottom - wr.Top);
     HDC dc = GetNCDC(Handle(), Region);
     if (!dc) return;
-    TRect client;
-    GetClientRectInWindow(Handle(), client);
+    TRect client = ClientInWindow(Handle());
     // Drawn off screen, then copied around the client area in one blit.
     HDC mem = CreateCompatibleDC(dc);
     HBITMAP bmp = CreateCompatibleBitmap(dc, r.Width(), r.Height());
@@ -194,8 +204,7 @@ LRESULT TFSCustomEdit::ControlColor(HDC DC) {
         POINT old;
         SetViewportOrgEx(DC, -FBorderWidth, -FBorderHeight, &old);
         PaintParentBackground(this, DC);
-        TRect client;
-        GetClientRectInWindow(Handle(), client);
+        TRect client = ClientInWindow(Handle());
         IntersectClipRect(DC, client.Left, client.Top, client.Right, client.Bottom);
         RECT wr;
         GetWindowRect(Handle(), &wr);

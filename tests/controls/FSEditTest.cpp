@@ -59,6 +59,21 @@ TEST_F(SkinnedControlTest, EditFramePicksTheLookFromTheItem) {
     EXPECT_EQ(e->FrameState(), part->GetState(siDisabled));
 }
 
+TEST_F(SkinnedControlTest, EditShowsTheInsideOfItsFrameBehindTheText) {
+    TFormWith f;
+    f.Form.SetColor(static_cast<TColor>(0x0000FF));
+    auto* e = f.Add<TFSEdit>(10, 10);
+    auto* focused = f.Add<TFSEdit>(10, 50);
+    f.Form.Show();
+    Pump();
+    focused->SetFocus();
+    Pump();
+    for (TFSEdit* x : {e, focused}) {
+        RedrawWindow(x->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        EXPECT_EQ(VclTestPixel(x->Handle(), 60, 8), 0xFFFFFFu) << "the edit's white, not the window's colour";
+    }
+}
+
 TEST_F(SkinnedControlTest, EditSelectionIsALightFillWithTheNormalText) {
     TFormWith f;
     auto* e = f.Add<TFSEdit>(10, 10);
