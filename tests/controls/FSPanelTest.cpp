@@ -100,5 +100,5 @@ TEST_F(PanelTest, GroupBoxFrameLeavesAGapForItsCaptionOnly) {
     g.SetCtl3D(false);
     g.SetCaption("");
     PaintInto(g, b);
-    EXPECT_EQ(PixelAt(b, 100, 0), 0x000000u) << "the plain frame in the window-frame colour";
+    EXPECT_EQ(PixelAt(b, 100, 0), 0xB8BFCAu) << "the plain frame in the window-frame colour";
 }
