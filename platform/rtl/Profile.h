@@ -50,6 +50,7 @@ bool DeletePrivateProfileSection(std::string_view section, const std::string& fi
 bool FlushPrivateProfile(const std::string& fileName);
 
 // Replaces a whole file safely: the content goes to one of our own temporary files beside it
-// (OwnTempFile.h), is flushed to disk and renamed over the target, so a failed write (a full disk) leaves the old file whole
-// and no temporary behind. A link is written through. False with errno set on failure.
+// (OwnTempFile.h), is flushed to disk and renamed over the target, so a failed write (a full
+// disk) leaves the old file whole and no temporary behind. A link is written through. False
+// with errno set on failure.
 bool ReplaceFileContent(const std::string& fileName, const std::string& content);

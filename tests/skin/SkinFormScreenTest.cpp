@@ -196,7 +196,8 @@ void ShapedFormScene(const std::string& Suffix) {
     RECT work, now;
     SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
     GetWindowRect(form->Handle(), &now);
-    EXPECT_TRUE(now.Left <= work.Left && now.Top <= work.Top && now.Right >= work.Right && now.Bottom >= work.Bottom)
+    EXPECT_TRUE(now.Left <= work.Left && now.Top <= work.Top && now.Right >= work.Right &&
+                now.Bottom >= work.Bottom)
         << now.Left << "," << now.Top << " - " << now.Right << "," << now.Bottom;
     EXPECT_TRUE(Shot("skinform-maximised" + Suffix + ".png"));
     // A window manager may still be placing the maximised window: one more click if the first

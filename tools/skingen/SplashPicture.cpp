@@ -35,7 +35,8 @@ void SplashPicture(TImage& Im) {
     // The banner: the accent, darkening slightly to the right, with two faint arcs for depth.
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, banner);
     cairo_pattern_add_color_stop_rgb(g, 0, Accent.R / 255.0, Accent.G / 255.0, Accent.B / 255.0);
-    cairo_pattern_add_color_stop_rgb(g, 1, AccentHover.R / 255.0, AccentHover.G / 255.0, AccentHover.B / 255.0);
+    cairo_pattern_add_color_stop_rgb(g, 1, AccentHover.R / 255.0, AccentHover.G / 255.0,
+                                     AccentHover.B / 255.0);
     cairo_rectangle(cr, 0, 0, w, banner);
     cairo_set_source(cr, g);
     cairo_fill(cr);
