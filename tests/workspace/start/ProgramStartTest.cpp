@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+
+#include <sys/stat.h>
 
 #include "controls/FSLabel.h"
 #include "foundation/IniConfig.h"
@@ -41,10 +44,21 @@ protected:
         std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", Env.Program("QZ_Log.so"));
         std::filesystem::copy(std::string(VC_PROGRAM_DIR) + "/Skin", Env.Program("Skin"),
                               std::filesystem::copy_options::recursive);
+        // A private runtime folder, so a copy of the program running elsewhere on the machine holds
+        // another named mutex than ours.
+        const char* old = getenv("XDG_RUNTIME_DIR");
+        OldRuntime = old ? std::optional<std::string>(old) : std::nullopt;
+        std::string run = Env.Program("run");
+        ::mkdir(run.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
         InitSkinEngine();
         VclTestInstallClock();
     }
     void TearDown() override {
+        if (OldRuntime)
+            setenv("XDG_RUNTIME_DIR", OldRuntime->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
         VclTestRemoveClock();
         FinalizeSkinEngine();
     }
@@ -70,6 +84,7 @@ protected:
         return p;
     }
     TPrjEnv Env;
+    std::optional<std::string> OldRuntime;
     bool SecondSawFirst = false;
 };
 
