@@ -15,7 +15,8 @@ VC_PUBLISH(TCustomLabel) {
 VC_PUBLISH(TLabel) {}
 
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
-    ControlStyle = {csReplicatable, csSetCaption, csOpaque};
+    // A label keeps the control's click events: links and click handlers answer the mouse.
+    ControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csReplicatable, csOpaque};
     FWidth = 65;
     FHeight = 17;
     SetAutoSize(true);

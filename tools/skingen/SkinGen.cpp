@@ -11,6 +11,8 @@
 #include "../CairoImage.h"
 #include "SkinPalette.h"
 
+void AboutBanner(TImage& im); // AboutPictures.cpp
+
 namespace {
 using namespace palette;
 
@@ -346,6 +348,7 @@ const TPicture Pictures[] = {
     {"Caption.png", 184, 128, Caption},
     {"ScrollBar.png", 64, 84, ScrollBar},
     {"Icons.png", 128, 32, Icons},
+    {"AboutBanner.png", 420, 96, AboutBanner},
 };
 } // namespace
 
