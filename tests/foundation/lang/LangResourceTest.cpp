@@ -85,6 +85,9 @@ TEST(EnglishLanguageFile, LoadsAndFormatsFit) {
         EXPECT_NE("", GetLangString(id)) << id;
     EXPECT_EQ("Clear", GetLangString("INF_Clear"));
     EXPECT_EQ("Version:", GetLangString("INF_UpdateVersion"));
+    // The catalogue's names and the forms' texts are found where they are looked up.
+    for (const char* node : {"Formats", "Profiles", "Forms"})
+        EXPECT_FALSE(XmlChildElements(LanguageMgr()->Current()->SelectNode(node)).empty()) << node;
     struct TCase {
         const char* Id;
         std::vector<TVarRec> Args;
