@@ -62,7 +62,10 @@ protected:
         InstallTranslationHooks();
         InstallFormLoaders();
         SetAppFolderOverride(VC_PROGRAM_DIR);
-        MainConfig.Init(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini", "");
+        // A copy: other tests run the program, which writes its configuration.
+        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
+                                   Config / "videoconverter.ini");
+        MainConfig.Init(Config / "videoconverter.ini", "");
         InitLanguages(GetAppFileNameW("Languages/*.dat"));
         SetLanguage("ENU");
         Started = true;
@@ -78,6 +81,7 @@ protected:
         AppShutdown();
     }
     bool Started = false;
+    TTestFolder Config{"small-windows-config"};
 };
 
 TEST_F(SmallWindowsScreen, PropertiesOfAGeneratedClipClosedByOKAndByEscape) {
