@@ -1,5 +1,7 @@
 #include "workspace/Properties.h"
 
+#include <algorithm>
+
 #include "controls/FSButton.h"
 #include "controls/FSEdit.h"
 #include "controls/FSPanel.h"
