@@ -1,5 +1,6 @@
 #include "foundation/BuiltInForms.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -42,8 +43,16 @@ const TBuiltInForm* FindBuiltInForm(std::string_view Name) {
 }
 
 std::vector<TBuiltInForm> EnumBuiltInForms() {
-    std::lock_guard<std::mutex> lock(GLock);
-    return Registry();
+    std::vector<TBuiltInForm> all;
+    {
+        std::lock_guard<std::mutex> lock(GLock);
+        all = Registry();
+    }
+    // By name, as a module's named resources are enumerated: an export does not depend on the
+    // order the groups of forms were registered in.
+    std::stable_sort(all.begin(), all.end(),
+                     [](const TBuiltInForm& a, const TBuiltInForm& b) { return CompareText(a.Name, b.Name) < 0; });
+    return all;
 }
 
 bool IsBuiltInFormStream(const TBuiltInForm& Form) {

@@ -19,7 +19,7 @@ void RegisterBuiltInForms(const TBuiltInForm* Forms, size_t Count);
 void UnregisterBuiltInForms(const TBuiltInForm* Forms, size_t Count);
 // By name without regard to case; nullptr when absent.
 const TBuiltInForm* FindBuiltInForm(std::string_view Name);
-// Every registered entry, in registration order.
+// Every registered entry, sorted by name without regard to case.
 std::vector<TBuiltInForm> EnumBuiltInForms();
 // An entry is a form when its name begins with "T" and its data with "TPF0".
 bool IsBuiltInFormStream(const TBuiltInForm& Form);

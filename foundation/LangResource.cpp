@@ -37,7 +37,8 @@ bool MakeLanguageResource(std::string& FileName) {
         TTempMemoryStream stream(f.Data, static_cast<int64_t>(f.Size));
         TXmlDocPtr form = FormStreamToXML(stream, mode);
         if (!forms) forms = XmlAddChild(root, "Forms");
-        XmlAppendCopy(forms, XmlRoot(form.get()));
+        // The conversion's own line breaks would break the file's indentation.
+        XmlRemoveBlankText(XmlAppendCopy(forms, XmlRoot(form.get())));
     }
     XmlSaveFile(doc.get(), WideNormalizePath(outName));
     FileName = outName;

@@ -171,6 +171,19 @@ xmlNode* XmlAppendCopy(xmlNode* Parent, const xmlNode* Node) {
     return xmlAddChild(Parent, copy);
 }
 
+void XmlRemoveBlankText(xmlNode* Node) {
+    for (xmlNode* c = Node ? Node->children : nullptr; c;) {
+        xmlNode* next = c->next;
+        if (c->type == XML_TEXT_NODE && xmlIsBlankNode(c)) {
+            xmlUnlinkNode(c);
+            xmlFreeNode(c);
+        } else if (c->type == XML_ELEMENT_NODE) {
+            XmlRemoveBlankText(c);
+        }
+        c = next;
+    }
+}
+
 xmlNode* XmlAddChild(xmlNode* Parent, const std::string& Name) {
     return xmlNewChild(Parent, nullptr, ToXml(Name.c_str()), nullptr);
 }

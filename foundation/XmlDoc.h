@@ -50,4 +50,7 @@ bool XmlHasOnlyText(const xmlNode* Node);
 xmlNode* XmlSelectNode(xmlDoc* Doc, xmlNode* Context, const std::string& XPath);
 // Appends a deep copy of Node (of any document) to Parent; returns the copy.
 xmlNode* XmlAppendCopy(xmlNode* Parent, const xmlNode* Node);
+// Drops the text nodes below Node that hold only white space (a text's own layout), so that a
+// formatted save indents the tree evenly.
+void XmlRemoveBlankText(xmlNode* Node);
 xmlNode* XmlAddChild(xmlNode* Parent, const std::string& Name);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <thread>
 
 #include "foundation/IniConfig.h"
@@ -150,6 +151,17 @@ std::string ReadProfileFilter() {
 
 std::string SecondsToTimeStr(uint32_t Seconds) {
     return Format("%.2u:%.2u:%.2u", {Seconds / 3600, (Seconds % 3600) / 60, Seconds % 60});
+}
+
+std::string FrameRateToStr(double Rate) {
+    int64_t hundredths = std::llround(Rate * 100.0);
+    std::string text = IntToStr(hundredths / 100);
+    int64_t frac = std::llabs(hundredths % 100);
+    if (frac != 0) {
+        if (hundredths < 0 && hundredths / 100 == 0) text = "-" + text;
+        text += frac % 10 == 0 ? "." + IntToStr(frac / 10) : (frac < 10 ? ".0" : ".") + IntToStr(frac);
+    }
+    return text;
 }
 
 uint32_t TimeStrToSeconds(const std::string& Text) {

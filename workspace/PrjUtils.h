@@ -68,6 +68,8 @@ std::string ReadProfileFilter();
 // ---- texts -----------------------------------------------------------------------------------
 std::string SecondsToTimeStr(uint32_t Seconds);
 uint32_t TimeStrToSeconds(const std::string& Text);
+// A frame rate as "0.##": at most two decimals, no trailing zeros (29.97, 25, 23.5).
+std::string FrameRateToStr(double Rate);
 std::string SpacesToZeros(const std::string& Text);
 std::string ExtractNumberText(const std::string& Text);
 bool IsBlankStr(const std::string& Text);

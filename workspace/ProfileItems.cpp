@@ -12,6 +12,7 @@
 #include "foundation/XmlDoc.h"
 #include "media/encmgr/EncMgr.h"
 #include "rtl/SysUtils.h"
+#include "workspace/PrjUtils.h"
 
 #include <libxml/tree.h>
 
@@ -291,16 +292,8 @@ std::string TProfileItem::GetResolutionText() const {
     return IntToStr(Width) + "*" + IntToStr(Height);
 }
 
-// "0.##" then " fps".
 std::string TProfileItem::GetFrameRateText() const {
-    int64_t hundredths = std::llround(FrameRate * 100.0);
-    std::string text = IntToStr(hundredths / 100);
-    int64_t frac = std::llabs(hundredths % 100);
-    if (frac != 0) {
-        if (hundredths < 0 && hundredths / 100 == 0) text = "-" + text;
-        text += frac % 10 == 0 ? "." + IntToStr(frac / 10) : (frac < 10 ? ".0" : ".") + IntToStr(frac);
-    }
-    return text + " fps";
+    return FrameRateToStr(FrameRate) + " fps";
 }
 
 void TProfileItem::ComputeAudioOnly() {

@@ -21,7 +21,9 @@
 #include "workspace/PrjUtils.h"
 #include "workspace/Splash.h"
 
-void RegisterWorkspaceForms(); // generated with the built-in forms
+// Generated with the built-in forms, one per group of windows.
+void RegisterWorkspaceForms();
+void RegisterSmallWindowForms();
 
 namespace {
 std::string GFullName;
@@ -124,10 +126,16 @@ void RemoveTranslationHooks() {
     TranslationHooks() = {};
 }
 
-void InstallFormLoaders() {
+void RegisterProgramForms() {
     static bool registered = false;
-    if (!registered) RegisterWorkspaceForms();
+    if (registered) return;
     registered = true;
+    RegisterWorkspaceForms();
+    RegisterSmallWindowForms();
+}
+
+void InstallFormLoaders() {
+    RegisterProgramForms();
     RegisterFormLoader(&LoadBuiltInForm);
     SetFormFileLoader(&LoadFormFile);
 }
@@ -156,6 +164,7 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
     S.Add(
         "languages",
         [] {
+            RegisterProgramForms(); // the language-file switch exports them here
             LoadLanguages();
             ApplyConfigLanguage();
         },

@@ -60,5 +60,7 @@ shell::TNamedMutex* ProgramMutex();
 // Lets the run-time translation reach the open forms and their controls.
 void InstallTranslationHooks();
 void RemoveTranslationHooks();
+// Registers every built-in form once; the language and forms file switches export them.
+void RegisterProgramForms();
 // Built-in forms, and form files beside the program that replace them.
 void InstallFormLoaders();

@@ -6,7 +6,18 @@ COLORREF ColorToRGB(TColor color) {
 }
 
 VC_PUBLISH(TGraphicsObject) {}
-VC_PUBLISH(TFont) {}
+const TTypeInfo* ColorTypeInfo(); // Controls.cpp
+
+VC_DEFINE_ENUM(TFontStyle, "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
+
+// A language's font and form files reach the font through these.
+VC_PUBLISH(TFont) {
+    P.Prop("Color", &TFont::Color, &TFont::SetColor).Type(ColorTypeInfo()).Default(clWindowText);
+    P.Prop("Height", &TFont::Height, &TFont::SetHeight);
+    P.Prop("Name", &TFont::Name, &TFont::SetName);
+    P.Prop("Size", &TFont::Size, &TFont::SetSize).Stored(false);
+    P.Prop("Style", &TFont::Style, &TFont::SetStyle).Default(0);
+}
 VC_PUBLISH(TPen) {}
 VC_PUBLISH(TBrush) {}
 

@@ -35,6 +35,7 @@ COLORREF ColorToRGB(TColor color);
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 enum TTransparentMode { tmAuto, tmFixed };
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+VC_DECLARE_ENUM(TFontStyle)
 using TFontStyles = TSet<TFontStyle>;
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TBrushStyle {

@@ -4,18 +4,23 @@
 #include "gdi/Gdi.h"
 #include "vcl/WinControl.h"
 
+VC_DEFINE_ENUM(TEllipsisPosition, "epNone", "epPathEllipsis", "epEndEllipsis", "epWordEllipsis")
+
 VC_PUBLISH(TCustomLabel) {
     P.Prop("Alignment", &TCustomLabel::Alignment, &TCustomLabel::SetAlignment).Default(taLeftJustify);
     P.Prop("Layout", &TCustomLabel::Layout, &TCustomLabel::SetLayout).Default(tlTop);
     P.Prop("WordWrap", &TCustomLabel::WordWrap, &TCustomLabel::SetWordWrap).Default(0);
     P.Prop("Transparent", &TCustomLabel::Transparent, &TCustomLabel::SetTransparent).Default(0);
+    P.Prop("EllipsisPosition", &TCustomLabel::EllipsisPosition, &TCustomLabel::SetEllipsisPosition)
+        .Default(epNone);
     P.Prop("ShowAccelChar", &TCustomLabel::ShowAccelChar, &TCustomLabel::SetShowAccelChar).Default(1);
     P.Prop("FocusControl", &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl);
 }
 VC_PUBLISH(TLabel) {}
 
 TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
-    ControlStyle = {csReplicatable, csSetCaption, csOpaque};
+    // A label keeps the control's click events: links and click handlers answer the mouse.
+    ControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csReplicatable, csOpaque};
     FWidth = 65;
     FHeight = 17;
     SetAutoSize(true);
@@ -27,6 +32,10 @@ void TCustomLabel::SetAlignment(TAlignment v) {
 }
 void TCustomLabel::SetLayout(TTextLayout v) {
     FLayout = v;
+    Invalidate();
+}
+void TCustomLabel::SetEllipsisPosition(TEllipsisPosition v) {
+    FEllipsisPosition = v;
     Invalidate();
 }
 void TCustomLabel::SetWordWrap(bool v) {
@@ -65,6 +74,8 @@ void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
 uint32_t TCustomLabel::TextFlags() const {
     uint32_t f = FWordWrap ? DT_WORDBREAK : DT_SINGLELINE;
     if (!FShowAccelChar) f |= DT_NOPREFIX;
+    constexpr uint32_t ellipsis[] = {0, DT_PATH_ELLIPSIS, DT_END_ELLIPSIS, DT_WORD_ELLIPSIS};
+    f |= ellipsis[FEllipsisPosition];
     f |= FAlignment == taCenter ? DT_CENTER : FAlignment == taRightJustify ? DT_RIGHT : DT_LEFT;
     return f;
 }

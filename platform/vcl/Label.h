@@ -3,6 +3,10 @@
 // with an accelerator that gives the focus to FocusControl.
 #include "vcl/Controls.h"
 
+// Where a caption too wide for its box is cut with "...".
+enum TEllipsisPosition { epNone, epPathEllipsis, epEndEllipsis, epWordEllipsis };
+VC_DECLARE_ENUM(TEllipsisPosition)
+
 class TCustomLabel : public TGraphicControl {
     VC_CLASS(TCustomLabel, TGraphicControl)
 public:
@@ -15,6 +19,8 @@ public:
     void SetWordWrap(bool v);
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool v);
+    TEllipsisPosition EllipsisPosition() const { return FEllipsisPosition; }
+    void SetEllipsisPosition(TEllipsisPosition v);
     bool ShowAccelChar() const { return FShowAccelChar; }
     void SetShowAccelChar(bool v);
     TWinControl* FocusControl() const { return FFocusControl; }
@@ -35,6 +41,7 @@ private:
     bool FWordWrap = false;
     bool FTransparent = false;
     bool FShowAccelChar = true;
+    TEllipsisPosition FEllipsisPosition = epNone;
     TWinControl* FFocusControl = nullptr;
 };
 

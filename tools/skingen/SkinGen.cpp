@@ -12,6 +12,8 @@
 #include "SkinPalette.h"
 #include "SplashPicture.h"
 
+void AboutBanner(TImage& im); // AboutPictures.cpp
+
 namespace {
 using namespace palette;
 
@@ -348,6 +350,7 @@ const TPicture Pictures[] = {
     {"ScrollBar.png", 64, 84, ScrollBar},
     {"Icons.png", 128, 32, Icons},
     {"Splash.png", SplashWidth, SplashHeight, SplashPicture},
+    {"AboutBanner.png", 420, 96, AboutBanner},
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "LangTestUtil.h"
+#include "foundation/BuiltInForms.h"
 #include "foundation/LangMgr.h"
 #include "foundation/XmlDoc.h"
 
@@ -84,6 +85,9 @@ TEST(EnglishLanguageFile, LoadsAndFormatsFit) {
         EXPECT_NE("", GetLangString(id)) << id;
     EXPECT_EQ("Clear", GetLangString("INF_Clear"));
     EXPECT_EQ("Version:", GetLangString("INF_UpdateVersion"));
+    // The catalogue's names and the forms' texts are found where they are looked up.
+    for (const char* node : {"Formats", "Profiles", "Forms"})
+        EXPECT_FALSE(XmlChildElements(LanguageMgr()->Current()->SelectNode(node)).empty()) << node;
     struct TCase {
         const char* Id;
         std::vector<TVarRec> Args;
@@ -117,4 +121,32 @@ TEST(EnglishLanguageFile, LoadsAndFormatsFit) {
     EXPECT_EQ(';', group.back());
     EXPECT_NE(std::string::npos, group.find("*.mp4;"));
     FinalizeLanguages();
+}
+
+// The export lists the forms by name, as the system enumerates named resources, so the file
+// does not depend on which group of forms registered first.
+TEST(BuiltInForms, EnumeratedByNameWhateverTheRegistrationOrder) {
+    static const uint8_t data[] = {'T', 'P', 'F', '0'};
+    static const TBuiltInForm later[] = {{"TZZSortForm", data, 4}, {"tmmSortForm", data, 4}};
+    static const TBuiltInForm first[] = {{"TAASortForm", data, 4}};
+    RegisterBuiltInForms(later, 2);
+    RegisterBuiltInForms(first, 1);
+    std::vector<std::string> names;
+    for (const TBuiltInForm& f : EnumBuiltInForms())
+        if (std::string(f.Name).find("SortForm") != std::string::npos) names.push_back(f.Name);
+    UnregisterBuiltInForms(later, 2);
+    UnregisterBuiltInForms(first, 1);
+    EXPECT_EQ(names, (std::vector<std::string>{"TAASortForm", "tmmSortForm", "TZZSortForm"}));
+}
+
+// The written file is indented evenly: the conversion's own line breaks are not copied.
+TEST(MakeLanguageResource, TheFileIsIndentedEvenly) {
+    TTempProgramFolder dir;
+    TRun lang = RunDriver(dir.Dir(), "-MakeLangRes:out.dat");
+    ASSERT_EQ(0, lang.Status);
+    std::string text = ReadWholeFile(dir.Path("out.dat"));
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    EXPECT_EQ(text.find("&#13;"), std::string::npos);
+    EXPECT_EQ(text.find("\n\n"), std::string::npos);
+    EXPECT_NE(text.find("\n  <Forms>\n    <"), std::string::npos) << text;
 }

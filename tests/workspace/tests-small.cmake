@@ -1,0 +1,20 @@
+# The about and properties windows, on the headless display and (SCREEN) on Xvfb.
+vc_add_test(workspace_small_tests LABEL workspace
+  SOURCES small/PropertiesTest.cpp small/AboutTest.cpp small/EnglishFormsTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+    ${PROJECT_SOURCE_DIR}/tools/scrambler/Scramble.cpp
+  LIBS workspace)
+target_include_directories(workspace_small_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media
+  ${PROJECT_SOURCE_DIR}/tools/scrambler)
+add_dependencies(workspace_small_tests vc_data qz_decmgr)
+vc_add_test(workspace_small_screen_tests LABEL workspace SCREEN
+  SOURCES small/SmallWindowsScreenTest.cpp ${PROJECT_SOURCE_DIR}/tools/scrambler/Scramble.cpp
+  LIBS workspace)
+target_include_directories(workspace_small_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media
+  ${PROJECT_SOURCE_DIR}/tools/scrambler)
+add_dependencies(workspace_small_screen_tests vc_data qz_decmgr)
+
+# The shipped English file's "Forms" node is what the program's -MakeLangRes switch writes now
+# (scripts/make-lang.sh regenerates it).
+add_test(NAME workspace.LanguageFileFormsNode
+  COMMAND langforms --check $<TARGET_FILE:videoconverter> ${PROJECT_SOURCE_DIR}/data/Languages/ENU.dat)
+set_tests_properties(workspace.LanguageFileFormsNode PROPERTIES LABELS workspace)
