@@ -217,8 +217,12 @@ void TFSListItem::SetIndent(int Value) {
 }
 
 void TFSListItem::SetGroupID(int Value) {
+    if (Value == FGroupID) return;
     FGroupID = Value;
-    Update();
+    // The window lays the rows out under their groups again.
+    HWND h = ViewHandle(ListView());
+    int index = h ? GetIndex() : -1;
+    if (index >= 0) SendMessage(h, LVM_UPDATE, index, 0);
 }
 
 void TFSListItem::SetHasCheckBox(bool Value) {

@@ -471,3 +471,64 @@ TEST_F(ListViewTest, GroupIdentifiersAndRowsOfADeletedGroup) {
     EXPECT_EQ(lv->Items()->GetItem(1)->GroupID(), 7) << "the rows follow a new identifier";
     EXPECT_THROW(TFSIconOptions(nullptr), Exception);
 }
+
+TEST_F(ListViewTest, GroupViewShowsRowsUnderTheirHeadersAndHidesCollapsedGroups) {
+    TFSListView* lv = MakeView(6);
+    lv->Groups()->Add()->SetHeader("Converting");
+    TFSListGroup* done = lv->Groups()->Add();
+    done->SetHeader("Done");
+    for (int i = 0; i < 6; ++i)
+        lv->Items()->GetItem(i)->SetGroupID(i % 2);
+    lv->SetGroupView(true);
+    UpdateWindow(lv->Handle());
+    auto top = [&](int Row) { return lv->Items()->GetItem(Row)->DisplayRect(LVIR_BOUNDS).Top; };
+    int rh = lv->Items()->GetItem(0)->DisplayRect(LVIR_BOUNDS).Height();
+    ASSERT_GT(rh, 0);
+    int first = top(0) - rh; // the first group's title row
+    // Title, rows 0 2 4, title, rows 1 3 5.
+    std::vector<int> expected{1, 2, 3, 5, 6, 7}, rows{0, 2, 4, 1, 3, 5};
+    for (size_t k = 0; k < rows.size(); ++k)
+        EXPECT_EQ(top(rows[k]), first + expected[k] * rh) << "row " << rows[k];
+    EXPECT_EQ(lv->GetItemAt(30, first + rh / 2), nullptr) << "a title row is no row";
+    EXPECT_EQ(lv->GetItemAt(30, first + 4 * rh + rh / 2), nullptr);
+    EXPECT_EQ(lv->GetItemAt(30, first + 5 * rh + rh / 2), lv->Items()->GetItem(1));
+
+    // The title is painted in its row with the group's header text colour.
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(lv->ClientWidth(), lv->ClientHeight());
+    lv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    COLORREF title = GetSysColor(COLOR_HOTLIGHT);
+    uint32_t want = (GetRValue(title) << 16) | (GetGValue(title) << 8) | GetBValue(title);
+    auto lineAt = [&](int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[40] & 0xFFFFFF; };
+    EXPECT_EQ(lineAt(first + 4 * rh + rh - 2), want) << "the second title's rule";
+    EXPECT_NE(lineAt(first + 2 * rh + rh - 2), want);
+
+    // Collapsed: the group keeps its title, its rows leave the screen and the others move up.
+    done->SetState(TListGroupStateSet{lgsNormal, lgsCollapsed});
+    UpdateWindow(lv->Handle());
+    EXPECT_TRUE(lv->Items()->GetItem(1)->DisplayRect(LVIR_BOUNDS).IsEmpty());
+    EXPECT_EQ(lv->GetItemAt(30, first + 5 * rh + rh / 2), nullptr);
+    EXPECT_TRUE(done->State().Contains(lgsCollapsed));
+    // A row moved to the open group shows there at once.
+    lv->Items()->GetItem(5)->SetGroupID(0);
+    EXPECT_EQ(top(5), first + 4 * rh);
+    // A collapsible group opens and closes by a click on its title.
+    done->SetState(TListGroupStateSet{lgsNormal, lgsCollapsible});
+    UpdateWindow(lv->Handle());
+    EXPECT_EQ(top(1), first + 6 * rh);
+    int y = first + 5 * rh + rh / 2;
+    SendMessage(lv->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, y));
+    SendMessage(lv->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(30, y));
+    EXPECT_TRUE(done->State().Contains(lgsCollapsed)) << "the click collapsed it";
+    EXPECT_TRUE(lv->Items()->GetItem(1)->DisplayRect(LVIR_BOUNDS).IsEmpty());
+    // Keys move over the rows shown only.
+    lv->Items()->GetItem(4)->SetFocused(true);
+    SendMessage(lv->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_TRUE(lv->Items()->GetItem(5)->Focused());
+    SendMessage(lv->Handle(), WM_KEYDOWN, VK_END, 0);
+    EXPECT_TRUE(lv->Items()->GetItem(5)->Focused()) << "the collapsed rows are skipped";
+    lv->SetGroupView(false);
+    UpdateWindow(lv->Handle());
+    EXPECT_EQ(top(1), top(0) + rh) << "without group view the rows stand in their own order";
+}
