@@ -64,6 +64,7 @@ TFSCustomListView::TFSCustomListView(TComponent* AOwner) : TCustomMultiSelectLis
 }
 
 TFSCustomListView::~TFSCustomListView() {
+    FFreeing = true;
     FScrollBar.reset();
     DestroyHandle();
     // Rows freed now report to nobody.
@@ -116,6 +117,7 @@ void TFSCustomListView::CreateWnd() {
     SendMessage(h, LVM_ENABLEGROUPVIEW, FGroupView, 0);
     FGroups->InsertAll();
     FItems->CountChanged();
+    RestoreWindowState();
     FColumns->DistributeWidth(ClientWidth());
     if (FScrollBar) {
         FScrollBar->Attach(this, TTrackThumb::Yes);
@@ -126,12 +128,47 @@ void TFSCustomListView::CreateWnd() {
 }
 
 void TFSCustomListView::DestroyWnd() {
+    if (!FFreeing) SaveWindowState();
     if (FHeader) {
         SetWindowLongPtr(FHeader, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FHeaderPrevProc));
         RemoveProp(FHeader, ViewProp);
         FHeader = nullptr;
     }
     inherited::DestroyWnd();
+}
+
+void TFSCustomListView::SaveWindowState() {
+    HWND h = Handle();
+    auto s = std::make_unique<TSavedWindowState>();
+    if (!FItems->FOwnList) s->OwnerCount = static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = -1; (i = static_cast<int>(SendMessage(h, LVM_GETNEXTITEM, i, LVNI_SELECTED))) >= 0;)
+        if (s->Selected.push_back(i); !FMultiSelect) break; // a single-selection window keeps one
+    s->Focused = static_cast<int>(SendMessage(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    s->Top = static_cast<int>(SendMessage(h, LVM_GETTOPINDEX, 0, 0));
+    FSaved = std::move(s);
+}
+
+void TFSCustomListView::RestoreWindowState() {
+    if (!FSaved) return;
+    std::unique_ptr<TSavedWindowState> s = std::move(FSaved);
+    HWND h = Handle();
+    if (s->OwnerCount >= 0 && !FItems->FOwnList) SendMessage(h, LVM_SETITEMCOUNT, s->OwnerCount, 0);
+    int count = static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
+    LVITEM it;
+    it.stateMask = it.state = LVIS_SELECTED;
+    for (int i : s->Selected)
+        if (i < count) SendMessage(h, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&it));
+    if (s->Focused >= 0 && s->Focused < count) {
+        it.stateMask = it.state = LVIS_FOCUSED;
+        SendMessage(h, LVM_SETITEMSTATE, s->Focused, reinterpret_cast<LPARAM>(&it));
+    }
+    // The rows that were on top come back there, and the first selected row is in sight.
+    if (s->Top > 0 && s->Top < count) {
+        SendMessage(h, LVM_ENSUREVISIBLE, count - 1, FALSE);
+        SendMessage(h, LVM_ENSUREVISIBLE, s->Top, FALSE);
+    }
+    if (!s->Selected.empty() && s->Selected.front() < count)
+        SendMessage(h, LVM_ENSUREVISIBLE, s->Selected.front(), FALSE);
 }
 
 void TFSCustomListView::UpdateExStyles() {
@@ -201,10 +238,7 @@ void TFSCustomListView::SetShowColumnHeaders(bool Value) {
 void TFSCustomListView::SetMultiSelect(bool Value) {
     if (Value == FMultiSelect) return;
     FMultiSelect = Value;
-    // The rows are the collection's: they, their checks and the selection survive the new window.
-    int sel = ItemIndex();
     RecreateWnd();
-    if (sel >= 0) SetItemIndex(sel);
 }
 
 void TFSCustomListView::SetGroupView(bool Value) {

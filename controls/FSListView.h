@@ -5,6 +5,7 @@
 // sorting and the skinned non-client scroll bars.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/FSComCtrls.h"
 #include "controls/FSListGroups.h"
@@ -288,6 +289,17 @@ private:
     bool FRedraw = true;
     TFSListItem* FCurrentRow = nullptr;
     TSortType FSavedSortType = stNone;
+    // What a re-created window gets back: the rows are the collection's, but the owner's row
+    // count, the selection, the focus and the top row live in the window.
+    struct TSavedWindowState {
+        int OwnerCount = -1;
+        std::vector<int> Selected;
+        int Focused = -1, Top = -1;
+    };
+    std::unique_ptr<TSavedWindowState> FSaved;
+    bool FFreeing = false;
+    void SaveWindowState();
+    void RestoreWindowState();
     bool FOwnerData = false;
     std::unique_ptr<TFSListItem> FTransientRow; // the row refilled for each OnData request
     int FInsertMark = -1;

@@ -532,3 +532,58 @@ TEST_F(ListViewTest, GroupViewShowsRowsUnderTheirHeadersAndHidesCollapsedGroups)
     UpdateWindow(lv->Handle());
     EXPECT_EQ(top(1), top(0) + rh) << "without group view the rows stand in their own order";
 }
+
+TEST_F(ListViewTest, NewWindowKeepsRowsChecksSelectionColumnsAndTheOwnersCount) {
+    TFSListView* lv = MakeView(100);
+    lv->SetCheckboxes(true);
+    lv->SetMultiSelect(true);
+    lv->Columns()->Items(1)->SetWidth(77);
+    lv->Items()->GetItem(3)->SetChecked(true);
+    lv->Items()->GetItem(60)->SetChecked(true);
+    lv->Items()->GetItem(55)->SetSelected(true);
+    lv->Items()->GetItem(57)->SetSelected(true);
+    lv->Items()->GetItem(60)->SetFocused(true);
+    lv->Items()->GetItem(60)->MakeVisible(false);
+    int top = static_cast<int>(SendMessage(lv->Handle(), LVM_GETTOPINDEX, 0, 0));
+    ASSERT_GT(top, 0);
+    auto selected = [&] {
+        std::vector<int> s;
+        for (int i = 0; i < lv->Items()->Count(); ++i)
+            if (lv->Items()->GetItem(i)->Selected()) s.push_back(i);
+        return s;
+    };
+    auto change = [&](auto Set) {
+        HWND before = lv->Handle();
+        Set();
+        EXPECT_NE(lv->Handle(), before) << "a new window";
+        EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 100);
+        EXPECT_TRUE(lv->Items()->GetItem(3)->Checked());
+        EXPECT_TRUE(lv->Items()->GetItem(60)->Checked());
+        EXPECT_FALSE(lv->Items()->GetItem(4)->Checked());
+        EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETCOLUMNWIDTH, 1, 0), 77);
+        EXPECT_TRUE(lv->Items()->GetItem(60)->Focused());
+    };
+    change([&] { lv->SetReadOnly(true); });
+    EXPECT_EQ(selected(), (std::vector<int>{55, 57}));
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETTOPINDEX, 0, 0), top) << "the same rows on top";
+    change([&] { lv->SetHideSelection(false); });
+    EXPECT_EQ(selected(), (std::vector<int>{55, 57}));
+    change([&] { lv->SetMultiSelect(false); });
+    EXPECT_EQ(selected(), (std::vector<int>{55})) << "one selection is left for a single-selection view";
+    // A selected row out of sight is brought into it.
+    lv->Items()->GetItem(0)->MakeVisible(false);
+    change([&] { lv->SetShowColumnHeaders(false); });
+    EXPECT_GT(lv->Items()->GetItem(55)->DisplayRect(LVIR_BOUNDS).Bottom, 0);
+    EXPECT_LE(lv->Items()->GetItem(55)->DisplayRect(LVIR_BOUNDS).Bottom, lv->ClientHeight());
+
+    // The owner's row count lives in the window only; it comes back too.
+    TFSListView* od = MakeView(0);
+    od->SetOwnerData(true);
+    od->OnData = MakeEvent<&ListViewTest::Data>(this);
+    SendMessage(od->Handle(), LVM_SETITEMCOUNT, 5000, 0);
+    od->SetItemIndex(4321);
+    od->SetShowColumnHeaders(false);
+    EXPECT_EQ(SendMessage(od->Handle(), LVM_GETITEMCOUNT, 0, 0), 5000);
+    EXPECT_EQ(od->ItemIndex(), 4321);
+    EXPECT_EQ(NativeText(od, 4321, 0), "Owner 4321");
+}
