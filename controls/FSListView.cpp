@@ -637,6 +637,11 @@ void TFSCustomListView::WndProc(TMessage& M) {
                 OnSelectItem(this, item, (lv->uNewState & LVIS_SELECTED) != 0);
             return;
         }
+        case LVN_BEGINDRAG:
+            FDragIndex = lv->iItem;
+            // The mouse moved past the drag distance already: the drag begins at once.
+            if (DragMode == dmAutomatic && !Dragging()) BeginDrag(true);
+            return;
         case LVN_COLUMNCLICK:
             ColClick(FColumns->ByOrderTag(lv->iSubItem));
             return;
@@ -705,6 +710,9 @@ void TFSCustomListView::WndProc(TMessage& M) {
         inherited::WndProc(M);
         if (!ComponentState().Contains(csLoading)) FColumns->DistributeWidth(ClientWidth());
         return;
+    case CM_DRAG:
+        DragMessage(M);
+        return;
     case WM_ERASEBKGND:
         break;
     case CM_SKINCHANGED:
@@ -735,78 +743,4 @@ void TFSCustomListView::PaintWindow(HDC DC) {
     inherited::PaintWindow(DC);
     TCanvasOnDC on(FCanvas, DC);
     DrawColumnLines();
-}
-
-// ---- Drag and drop ------------------------------------------------------------------------------
-
-int TFSCustomListView::InsertPosition(int X, int Y, bool& After) {
-    After = false;
-    if (!HandleAllocated()) return -1;
-    int last = FItems->Count() - 1;
-    int answer;
-    if (!FOwnerData) {
-        POINT p{X, Y};
-        LVINSERTMARK m;
-        answer = SendMessage(Handle(), LVM_INSERTMARKHITTEST, reinterpret_cast<WPARAM>(&p),
-                             reinterpret_cast<LPARAM>(&m))
-                     ? m.iItem
-                     : -1;
-        After = (m.dwFlags & LVIM_AFTER) != 0;
-    } else {
-        LVHITTESTINFO hi;
-        hi.pt = {X, Y};
-        int h = static_cast<int>(SendMessage(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
-        if (h >= 0) return h > last ? -1 : h;
-        LVFINDINFO f;
-        f.flags = LVFI_NEARESTXY;
-        f.pt = {X, Y};
-        int n = static_cast<int>(
-            SendMessage(Handle(), LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&f)));
-        if (n != -1) {
-            After = true;
-            answer = n;
-        } else {
-            answer = h;
-        }
-    }
-    return answer > last ? -1 : answer;
-}
-
-void TFSCustomListView::SetInsertMark(int Index, bool After) {
-    if (!HandleAllocated()) return;
-    LVINSERTMARK m;
-    m.dwFlags = After ? LVIM_AFTER : 0;
-    m.iItem = Index;
-    SendMessage(Handle(), LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&m));
-    FInsertMark = Index;
-}
-
-void TFSCustomListView::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
-    inherited::DragOver(Source, X, Y, State, Accept);
-    // The 40-pixel band at the top and bottom scrolls the rows while the cursor stays there.
-    FScrollStep = {};
-    int h = ClientHeight();
-    bool vert = HandleAllocated() && (GetWindowLongPtr(Handle(), GWL_STYLE) & WS_VSCROLL);
-    if (vert && Y < 40)
-        FScrollStep.Y = Y - 40;
-    else if (vert && Y < h && h - Y < 40)
-        FScrollStep.Y = Y - h + 40;
-    bool inZone = FScrollStep.Y != 0;
-    if (inZone && State != dsDragLeave) {
-        if (!FScrollTimer) FScrollTimer = SetTimer(Handle(), AutoScrollTimerId, 25, nullptr) != 0;
-    } else {
-        StopAutoScroll();
-    }
-}
-
-void TFSCustomListView::StopAutoScroll() {
-    if (FScrollTimer && HandleAllocated()) KillTimer(Handle(), AutoScrollTimerId);
-    FScrollTimer = false;
-    FScrollStep = {};
-}
-
-void TFSCustomListView::DoEndDrag(TObject* Target, int X, int Y) {
-    inherited::DoEndDrag(Target, X, Y);
-    StopAutoScroll();
-    SetInsertMark(-1, false);
 }

@@ -52,6 +52,12 @@ using TFSLVAdvancedCustomDrawSubItemEvent =
     TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, int SubItem, TCustomDrawState State,
                 TCustomDrawStage Stage, bool& DefaultDraw)>;
 
+// The list views' drag cursors ("DragMultiIcon" and the four auto-scroll arrows of the program's
+// resources), at free slots of the screen's cursor list while the program runs; crDefault before.
+extern TCursor crDragMultiIcon, crAutoScrollUp, crAutoScrollDown, crAutoScrollLeft, crAutoScrollRight;
+void InitListViewCursors();
+void DoneListViewCursors();
+
 class TFSCustomListView : public TCustomMultiSelectListControl {
     VC_CLASS(TFSCustomListView, TCustomMultiSelectListControl)
 public:
@@ -164,7 +170,12 @@ public:
     void SetInsertMark(int Index, bool After);
     int InsertMarkIndex() const { return FInsertMark; }
     void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DoStartDrag(TObject*& DragObject) override;
     void DoEndDrag(TObject* Target, int X, int Y) override;
+    // The row highlighted as the drop target while rows are dragged over the view.
+    TFSListItem* DropTarget();
+    // The row whose drag the window reported (-1 when none).
+    int DragIndex() const { return FDragIndex; }
     // The auto-scroll step while a drag is in the 40-pixel zone at an edge; (0, 0) outside.
     TPoint AutoScrollStep() const { return FScrollStep; }
     bool AutoScrolling() const { return FScrollTimer; }
@@ -306,6 +317,11 @@ private:
     TPoint FScrollStep;
     bool FScrollTimer = false;
     void StopAutoScroll();
+    int FDragIndex = -1, FDropIndex = -1;
+    TCursor FKeptDragCursor = crDrag; // the drag cursor while an auto-scroll arrow stands in
+    bool FZoneCursor = false;
+    void DragMessage(TMessage& Message);
+    void SetDropTarget(int Index);
     // The edit in progress.
     void BeginEditNotify(int Index);
     bool LabelEditNotify(TMessage& Message);

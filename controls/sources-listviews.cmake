@@ -4,6 +4,7 @@ target_sources(controls PRIVATE
   FSListView.cpp
   FSListGroups.cpp
   FSListViewEdit.cpp
+  FSListViewDrag.cpp
   FSListViewPaint.cpp
   FSTreeListView.cpp
   FSPhotoView.cpp
