@@ -65,6 +65,7 @@ TFSCustomListView::TFSCustomListView(TComponent* AOwner) : TCustomMultiSelectLis
 
 TFSCustomListView::~TFSCustomListView() {
     FFreeing = true;
+    DropCellFont();
     FScrollBar.reset();
     DestroyHandle();
     // Rows freed now report to nobody.

@@ -246,6 +246,13 @@ protected:
     TFSListItem* RowOfIndex(int Index);
     void DrawColumnLines();
     LRESULT HandleCustomDraw(NMLVCUSTOMDRAW& CD);
+    // The font made for the window while a row or cell is drawn in a font a handler chose.
+    HFONT FCellFont = nullptr;
+    HDC FCellFontDC = nullptr;
+    HGDIOBJ FReplacedFont = nullptr;
+    bool FCellFontIsSub = false;
+    static bool SameFont(HFONT A, HFONT B);
+    void DropCellFont();
     // Mouse clicks on a check box; true when the click was used.
     virtual bool HandleClick(TMessage& Message);
     bool FFontChanged = false;

@@ -587,3 +587,45 @@ TEST_F(ListViewTest, NewWindowKeepsRowsChecksSelectionColumnsAndTheOwnersCount) 
     EXPECT_EQ(od->ItemIndex(), 4321);
     EXPECT_EQ(NativeText(od, 4321, 0), "Owner 4321");
 }
+
+namespace {
+struct TBoldRow {
+    int Row;
+    void Draw(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState, bool&) {
+        if (Item->GetIndex() == Row) Sender->Canvas()->Font()->SetStyle(TFontStyles{fsBold});
+    }
+};
+} // namespace
+
+TEST_F(ListViewTest, ARowHandlerSetsABoldFontForTheWholeRow) {
+    TFSListView* lv = MakeView(3);
+    for (int i = 0; i < 3; ++i) {
+        lv->Items()->GetItem(i)->SetCaption("Same text");
+        lv->Items()->GetItem(i)->SubItems()->Put(0, "Same");
+    }
+    TBoldRow bold{1};
+    lv->OnCustomDrawItem = MakeEvent<&TBoldRow::Draw>(&bold);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(lv->ClientWidth(), lv->ClientHeight());
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(TRect(0, 0, b.Width(), b.Height()));
+    lv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    // Pixels of a cell's text (unlike the cell's last pixel): bold strokes have more of them.
+    auto ink = [&](int Row, int Sub) {
+        TRect r = lv->SubItemRect(Row, Sub, LVIR_BOUNDS);
+        auto px = [&](int X, int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF; };
+        uint32_t bk = px(r.Right - 2, r.Bottom - 2);
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                n += px(x, y) != bk;
+        return n;
+    };
+    EXPECT_GT(ink(0, 0), 0);
+    EXPECT_EQ(ink(0, 0), ink(2, 0)) << "rows before and after the bold one are plain";
+    EXPECT_GT(ink(1, 0), ink(0, 0) * 11 / 10) << "the caption is bold";
+    EXPECT_GT(ink(1, 1), ink(0, 1) * 11 / 10) << "and so is its other cell";
+    EXPECT_EQ(GetCurrentObject(b.Canvas()->GetHandle(), OBJ_FONT), b.Canvas()->Font()->GetHandle())
+        << "the row's font left the context";
+}
