@@ -10,7 +10,9 @@
 #include "skin/SkinDraw.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
+#include "vcl/Application.h"
 #include "vcl/ComCtlImpl.h"
+#include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 
 VC_DEFINE_ENUM(TSortType, "stNone", "stData", "stText", "stBoth")
@@ -177,7 +179,7 @@ void TFSCustomListView::UpdateExStyles() {
     DWORD ex = 0;
     if (FCheckboxes) ex |= LVS_EX_CHECKBOXES;
     if (FRowSelect) ex |= LVS_EX_FULLROWSELECT;
-    ex |= LVS_EX_SUBITEMIMAGES | LVS_EX_DOUBLEBUFFER;
+    ex |= LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER;
     SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, ~0u, ex);
 }
 
@@ -574,6 +576,46 @@ void TFSCustomListView::SortMarkChanged(TFSListColumn* Column) {
     if (OnSortMarkChange) OnSortMarkChange(Column);
 }
 
+void TFSCustomListView::DoInfoTip(TFSListItem* Item, std::string& Text) {
+    if (OnInfoTip) OnInfoTip(this, Item, Text);
+}
+
+void TFSCustomListView::InfoTipNotify(NMLVGETINFOTIP& Tip) {
+    TFSListItem* row = RowOfIndex(Tip.iItem);
+    if (!row) return;
+    Tip.dwFlags = 1;
+    std::string text;
+    if (Tip.iSubItem == 0)
+        text = row->Caption();
+    else if (Tip.iSubItem - 1 < row->SubItems()->Count())
+        text = row->SubItems()->Get(Tip.iSubItem - 1);
+    if (Tip.pszText && Tip.cchTextMax > 0) comctl::CopyText(text, Tip.pszText, Tip.cchTextMax);
+    if (OnInfoTip && Application) {
+        POINT p;
+        GetCursorPos(&p);
+        Application->ActivateHint(TPoint(p.X, p.Y));
+    }
+}
+
+bool TFSCustomListView::HintShow(THintInfo& Info) {
+    // The row under the mouse gives the hint: its caption as the owner's event leaves it, over
+    // the row and staying while the mouse is on the row.
+    TFSListItem* row = GetItemAt(Info.CursorPos.X, Info.CursorPos.Y);
+    if (!row) return false;
+    int index = row->FIndexCache;
+    std::string text = row->Caption();
+    DoInfoTip(row, text);
+    TRect bounds;
+    bounds.Left = LVIR_BOUNDS;
+    SendMessage(Handle(), LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&bounds));
+    Info.HintStr = text;
+    TPoint at = ClientToScreen(TPoint(bounds.Left, bounds.Top));
+    Info.HintPos = TPoint(at.X + GetSystemMetrics(SM_CXCURSOR), at.Y + GetSystemMetrics(SM_CYCURSOR));
+    Info.CursorRect = bounds;
+    Info.HintMaxWidth = ClientWidth();
+    return true;
+}
+
 void TFSCustomListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
     if (It.mask & LVIF_TEXT) {
         std::string text;
@@ -638,6 +680,9 @@ void TFSCustomListView::WndProc(TMessage& M) {
                 OnSelectItem(this, item, (lv->uNewState & LVIS_SELECTED) != 0);
             return;
         }
+        case LVN_GETINFOTIP:
+            InfoTipNotify(*reinterpret_cast<NMLVGETINFOTIP*>(nm));
+            return;
         case LVN_BEGINDRAG:
             FDragIndex = lv->iItem;
             // The mouse moved past the drag distance already: the drag begins at once.
@@ -714,6 +759,12 @@ void TFSCustomListView::WndProc(TMessage& M) {
     case CM_DRAG:
         DragMessage(M);
         return;
+    case CM_HINTSHOW:
+        if (OnInfoTip && HintShow(*reinterpret_cast<THintInfo*>(M.LParam))) {
+            M.Result = 0;
+            return;
+        }
+        break;
     case WM_ERASEBKGND:
         break;
     case CM_SKINCHANGED:

@@ -16,6 +16,7 @@
 #include "vcl/ListView.h"
 
 class TCustomImageList;
+struct THintInfo;
 class TFSCustomListView;
 class TNCScrollBar;
 class TSkinItem;
@@ -37,6 +38,7 @@ using TFSLVCheckItemEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool
 using TFSLVSubItemImageEvent = TEvent<void(TObject* Sender, TFSListItem* Item, int SubItem, int& ImageIndex)>;
 using TFSLVEditingEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool& AllowEdit)>;
 using TFSLVEditedEvent = TEvent<void(TObject* Sender, TFSListItem* Item, std::string& S)>;
+using TFSLVInfoTipEvent = TEvent<void(TObject* Sender, TFSListItem* Item, std::string& InfoTip)>;
 using TFSLVGetEditControlEvent = TEvent<HWND(TFSCustomListView* Sender)>;
 using TFSLVCustomDrawEvent = TEvent<void(TFSCustomListView* Sender, const TRect& ARect, bool& DefaultDraw)>;
 using TFSLVAdvancedCustomDrawEvent =
@@ -214,6 +216,8 @@ public:
     virtual bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State,
                                    TCustomDrawStage Stage);
     virtual void SortMarkChanged(TFSListColumn* Column);
+    // The tip of a row under the mouse: Text starts as its caption.
+    virtual void DoInfoTip(TFSListItem* Item, std::string& Text);
     // Toggles a row's check from the mouse or keyboard and reports it.
     void ToggleChecked(TFSListItem* Item);
 
@@ -227,6 +231,7 @@ public:
     TFSLVEditedEvent OnEdited;
     TFSLVGetEditControlEvent OnGetEditControl;
     TFSLVCheckItemEvent OnCheckItem;
+    TFSLVInfoTipEvent OnInfoTip;
     TFSLVSubItemImageEvent OnGetSubItemImage;
     TNotifyEvent OnSortMarkChange;
     TFSLVCustomDrawEvent OnCustomDraw;
@@ -273,6 +278,8 @@ private:
     void HeaderNotify(TMessage& Message);
     bool DrawProgressCell(TFSListItem* Item, int SubItem, int Row);
     void SendImageLists();
+    void InfoTipNotify(NMLVGETINFOTIP& Tip);
+    bool HintShow(THintInfo& Info);
 
     std::unique_ptr<TFSListColumns> FColumns;
     std::unique_ptr<TFSListGroups> FGroups;

@@ -629,3 +629,47 @@ TEST_F(ListViewTest, ARowHandlerSetsABoldFontForTheWholeRow) {
     EXPECT_EQ(GetCurrentObject(b.Canvas()->GetHandle(), OBJ_FONT), b.Canvas()->Font()->GetHandle())
         << "the row's font left the context";
 }
+
+namespace {
+struct TTipMaker {
+    void Tip(TObject*, TFSListItem* Item, std::string& Text) { Text += " - " + Item->SubItems()->Get(0) + " MB"; }
+};
+} // namespace
+
+TEST_F(ListViewTest, InfoTipsOfTheRowUnderTheMouse) {
+    TFSListView* lv = MakeView(5);
+    EXPECT_TRUE(SendMessage(lv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
+    // The window asks for a cell's tip: the cell's text.
+    char buf[8];
+    NMLVGETINFOTIP tip;
+    tip.hdr.hwndFrom = lv->Handle();
+    tip.hdr.code = LVN_GETINFOTIP;
+    tip.pszText = buf;
+    tip.cchTextMax = sizeof buf;
+    tip.iItem = 2;
+    tip.iSubItem = 2;
+    SendMessage(Form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_EQ(std::string(buf), "20%");
+    EXPECT_EQ(tip.dwFlags, 1u);
+    tip.iSubItem = 0;
+    tip.cchTextMax = 4;
+    SendMessage(Form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_EQ(std::string(buf), "Row") << "the caption, cut to the buffer";
+
+    // The application's hint over a row: its caption through OnInfoTip, placed at the row.
+    TTipMaker maker;
+    TRect row = lv->Items()->GetItem(3)->DisplayRect(LVIR_BOUNDS);
+    THintInfo info;
+    info.HintControl = lv;
+    info.CursorPos = TPoint(40, (row.Top + row.Bottom) / 2);
+    info.HintStr = "plain";
+    EXPECT_EQ(lv->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.HintStr, "plain") << "without OnInfoTip the control's own hint";
+    lv->OnInfoTip = MakeEvent<&TTipMaker::Tip>(&maker);
+    EXPECT_EQ(lv->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.HintStr, "Row 3 - 30 MB");
+    EXPECT_EQ(info.CursorRect, row) << "the hint stays while the mouse is on the row";
+    TPoint at = lv->ClientToScreen(TPoint(row.Left, row.Top));
+    EXPECT_EQ(info.HintPos, TPoint(at.X + GetSystemMetrics(SM_CXCURSOR), at.Y + GetSystemMetrics(SM_CYCURSOR)));
+    EXPECT_EQ(info.HintMaxWidth, lv->ClientWidth());
+}
