@@ -6,6 +6,7 @@
 
 #include "gdi/Gdi.h"
 #include "rtl/ScopeGuard.h"
+#include "skin/CommonFuncs.h"
 #include "skin/NCScrollBar.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinEngine.h"
@@ -45,6 +46,11 @@ VC_PUBLISH(TFSCustomListView) {
     P.Prop("ShowSortMark", &TFSCustomListView::ShowSortMark, &TFSCustomListView::SetShowSortMark).Default(0);
     P.Prop("OwnerDrawHeader", &TFSCustomListView::OwnerDrawHeader, &TFSCustomListView::SetOwnerDrawHeader)
         .Default(1);
+    P.Prop("BorderStyle", &TFSCustomListView::BorderStyle, &TFSCustomListView::SetBorderStyle)
+        .Default(bsSingle);
+    P.Prop("Ctl3D", &TFSCustomListView::Ctl3D, &TFSCustomListView::SetCtl3D).Default(1);
+    P.Prop("BorderColor", &TFSCustomListView::BorderColor, &TFSCustomListView::SetBorderColor)
+        .Default(clWindowFrame);
     P.Prop("AllowColumnResize", &TFSCustomListView::AllowColumnResize,
            &TFSCustomListView::SetAllowColumnResize)
         .Default(1);
@@ -104,7 +110,12 @@ void TFSCustomListView::CreateParams(TCreateParams& Params) {
     if (!FReadOnly) Params.Style |= LVS_EDITLABELS;
     if (!FHideSelection) Params.Style |= LVS_SHOWSELALWAYS;
     if (!FShowColumnHeaders) Params.Style |= LVS_NOCOLUMNHEADER;
-    Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == bsSingle) {
+        if (FCtl3D)
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            Params.Style |= WS_BORDER;
+    }
 }
 
 void TFSCustomListView::CreateWnd() {
@@ -343,6 +354,28 @@ void TFSCustomListView::SetLinesWidth(int Value) {
 void TFSCustomListView::SetBorderColor(TColor Value) {
     FBorderColor = Value;
     if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
+void TFSCustomListView::SetBorderStyle(TBorderStyle Value) {
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TFSCustomListView::SetCtl3D(bool Value) {
+    if (Value == FCtl3D) return;
+    FCtl3D = Value;
+    if (FBorderStyle == bsSingle) RecreateWnd();
+}
+
+void TFSCustomListView::Print(TMessage& M) {
+    bool buffered = DoubleBuffered;
+    DoubleBuffered = false;
+    inherited::WndProc(M);
+    DoubleBuffered = buffered;
+    auto dc = reinterpret_cast<HDC>(M.WParam);
+    if (dc && FlatBorder() && (M.LParam & PRF_NONCLIENT) && !((M.LParam & PRF_CHECKVISIBLE) && !Visible()))
+        DrawBorder(dc, TRect(0, 0, Width(), Height()), clNone, TInnerLine::No, FBorderColor);
 }
 
 // ---- Rows and selection -------------------------------------------------------------------------
@@ -758,6 +791,15 @@ void TFSCustomListView::WndProc(TMessage& M) {
         return;
     case CM_DRAG:
         DragMessage(M);
+        return;
+    case WM_NCPAINT:
+        inherited::WndProc(M);
+        if (FlatBorder() && HandleAllocated())
+            DrawWindowBorder(Handle(), reinterpret_cast<HRGN>(M.WParam), clNone, TInnerLine::No,
+                             FBorderColor);
+        return;
+    case WM_PRINT:
+        Print(M);
         return;
     case CM_HINTSHOW:
         if (OnInfoTip && HintShow(*reinterpret_cast<THintInfo*>(M.LParam))) {

@@ -121,6 +121,11 @@ public:
     void SetLinesWidth(int Value);
     TColor BorderColor() const { return FBorderColor; }
     void SetBorderColor(TColor Value);
+    // A single border is the sunken client edge with Ctl3D, else a one-pixel BorderColor frame.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    bool Ctl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value);
 
     // Header.
     const std::string& HeadSkinName() const { return FHeadSkinName; }
@@ -303,6 +308,10 @@ private:
     TColor FLinesColor = static_cast<TColor>(0xEDEDED);
     int FLinesWidth = 1;
     TColor FBorderColor = clWindowFrame;
+    TBorderStyle FBorderStyle = bsSingle;
+    bool FCtl3D = true;
+    bool FlatBorder() const { return FBorderStyle == bsSingle && !FCtl3D; }
+    void Print(TMessage& Message);
     std::string FHeadSkinName = DefaultHeadSkin;
     TSkinItem* FHeadSkin = nullptr;
     int FHeaderHeight = -1;

@@ -632,7 +632,9 @@ TEST_F(ListViewTest, ARowHandlerSetsABoldFontForTheWholeRow) {
 
 namespace {
 struct TTipMaker {
-    void Tip(TObject*, TFSListItem* Item, std::string& Text) { Text += " - " + Item->SubItems()->Get(0) + " MB"; }
+    void Tip(TObject*, TFSListItem* Item, std::string& Text) {
+        Text += " - " + Item->SubItems()->Get(0) + " MB";
+    }
 };
 } // namespace
 
@@ -670,6 +672,36 @@ TEST_F(ListViewTest, InfoTipsOfTheRowUnderTheMouse) {
     EXPECT_EQ(info.HintStr, "Row 3 - 30 MB");
     EXPECT_EQ(info.CursorRect, row) << "the hint stays while the mouse is on the row";
     TPoint at = lv->ClientToScreen(TPoint(row.Left, row.Top));
-    EXPECT_EQ(info.HintPos, TPoint(at.X + GetSystemMetrics(SM_CXCURSOR), at.Y + GetSystemMetrics(SM_CYCURSOR)));
+    EXPECT_EQ(info.HintPos,
+              TPoint(at.X + GetSystemMetrics(SM_CXCURSOR), at.Y + GetSystemMetrics(SM_CYCURSOR)));
     EXPECT_EQ(info.HintMaxWidth, lv->ClientWidth());
+}
+
+TEST_F(ListViewTest, AFlatSingleBorderIsDrawnInTheBorderColour) {
+    TFSListView* lv = MakeView(3);
+    lv->SetColor(clWhite);
+    auto printed = [&](int X, int Y) {
+        TBitmap b;
+        b.SetPixelFormat(pf32bit);
+        b.SetSize(lv->Width(), lv->Height());
+        b.Canvas()->Brush()->SetColor(clBlack);
+        b.Canvas()->FillRect(TRect(0, 0, b.Width(), b.Height()));
+        lv->Perform(WM_PRINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), PRF_NONCLIENT | PRF_CLIENT);
+        return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF;
+    };
+    lv->SetBorderColor(clRed);
+    EXPECT_TRUE(GetWindowLongPtr(lv->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "Ctl3D: the client edge";
+    EXPECT_NE(printed(200, 0), 0xFF0000u) << "and no frame";
+    HWND before = lv->Handle();
+    lv->SetCtl3D(false);
+    EXPECT_NE(lv->Handle(), before);
+    EXPECT_FALSE(GetWindowLongPtr(lv->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(lv->ClientWidth(), lv->Width() - 2) << "one pixel each side";
+    EXPECT_EQ(printed(200, 0), 0xFF0000u);
+    EXPECT_EQ(printed(0, 150), 0xFF0000u);
+    EXPECT_EQ(printed(lv->Width() - 1, lv->Height() - 1), 0xFF0000u);
+    lv->SetBorderStyle(bsNone);
+    EXPECT_EQ(lv->ClientWidth(), lv->Width());
+    EXPECT_NE(printed(200, 0), 0xFF0000u);
+    EXPECT_EQ(lv->Items()->Count(), 3);
 }
