@@ -261,7 +261,7 @@ protected:
     HDC FCellFontDC = nullptr;
     HGDIOBJ FReplacedFont = nullptr;
     bool FCellFontIsSub = false;
-    static bool SameFont(HFONT A, HFONT B);
+    static bool SameFont(const TFont& A, const TFont& B);
     void DropCellFont();
     // Mouse clicks on a check box; true when the click was used.
     virtual bool HandleClick(TMessage& Message);

@@ -1,7 +1,6 @@
 // The skinned list view's share of painting: the custom-draw stages, the progress column, the
 // column lines and the skinned header with its sort marks.
 #include <algorithm>
-#include <cstring>
 
 #include "controls/FSListView.h"
 #include "gdi/Gdi.h"
@@ -172,7 +171,7 @@ LRESULT TFSCustomListView::HandleCustomDraw(NMLVCUSTOMDRAW& CD) {
                 CD.clrTextBk = ColorToRGB(FCanvas.Brush()->Color());
             }
             // A font the handler chose (bold rows) is handed to the window for the texts.
-            fontChanged = def && !SameFont(FCanvas.Font()->GetHandle(), Font()->GetHandle()) &&
+            fontChanged = def && !SameFont(*FCanvas.Font(), *Font()) &&
                           GetObject(FCanvas.Font()->GetHandle(), sizeof newFont, &newFont) != 0;
             if (!isSub && IsCustomDrawn(dtSubItem, cdPrePaint)) result |= CDRF_NOTIFYSUBITEMDRAW;
             if (!isSub && IsCustomDrawn(dtItem, cdPostPaint)) result |= CDRF_NOTIFYPOSTPAINT;
@@ -193,12 +192,10 @@ LRESULT TFSCustomListView::HandleCustomDraw(NMLVCUSTOMDRAW& CD) {
     return result;
 }
 
-bool TFSCustomListView::SameFont(HFONT A, HFONT B) {
-    LOGFONT a{}, b{};
-    if (!GetObject(A, sizeof a, &a) || !GetObject(B, sizeof b, &b)) return A == B;
-    return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
-           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
-           std::strcmp(a.lfFaceName, b.lfFaceName) == 0;
+bool TFSCustomListView::SameFont(const TFont& A, const TFont& B) {
+    // What a font handle is made of (the colour goes with the text colour instead).
+    return A.Height() == B.Height() && A.Style() == B.Style() && A.Orientation() == B.Orientation() &&
+           A.Name() == B.Name();
 }
 
 void TFSCustomListView::DropCellFont() {
