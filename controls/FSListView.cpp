@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/SystemIcons.h"
+
 #include "gdi/Gdi.h"
 #include "rtl/ScopeGuard.h"
 #include "skin/CommonFuncs.h"
@@ -197,8 +199,22 @@ void TFSCustomListView::UpdateExStyles() {
 void TFSCustomListView::SendImageLists() {
     if (!HandleAllocated()) return;
     auto list = [](TCustomImageList* L) { return reinterpret_cast<LPARAM>(L); };
-    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, list(FSmallImages));
+    TCustomImageList* small = FSmallImages ? FSmallImages : FSystemIcons ? FSystemIcons->Small() : nullptr;
+    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, list(small));
+    if (FSystemIcons) SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, list(FSystemIcons->Large()));
     SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_STATE, list(FStateImages));
+}
+
+void TFSCustomListView::SetUseSystemImages(bool Value) {
+    if (Value == FUseSystemImages) return;
+    FUseSystemImages = Value;
+    if (Value && !FSystemIcons) FSystemIcons = std::make_unique<TSystemIcons>();
+    if (!Value) {
+        if (HandleAllocated()) SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
+        FSystemIcons.reset();
+    }
+    SendImageLists();
+    Invalidate();
 }
 
 void TFSCustomListView::SetRedrawFlag(bool Value) {

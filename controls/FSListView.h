@@ -16,6 +16,7 @@
 #include "vcl/ListView.h"
 
 class TCustomImageList;
+class TSystemIcons;
 struct THintInfo;
 class TFSCustomListView;
 class TNCScrollBar;
@@ -102,6 +103,10 @@ public:
     void SetSmallImages(TCustomImageList* Value);
     TCustomImageList* StateImages() const { return FStateImages; }
     void SetStateImages(TCustomImageList* Value);
+    // Without image lists of its own the view shows the desktop's file icons (the photo view).
+    bool UseSystemImages() const { return FUseSystemImages; }
+    void SetUseSystemImages(bool Value);
+    TSystemIcons* SystemIcons() const { return FSystemIcons.get(); }
 
     // Progress column: the sub-item number drawn as a bar; below 1 means none (-1).
     int ProgressColumn() const { return FProgressColumn; }
@@ -266,6 +271,8 @@ protected:
     // Mouse clicks on a check box; true when the click was used.
     virtual bool HandleClick(TMessage& Message);
     bool FFontChanged = false;
+    // The image lists to the window: the view's own, else the system lists when asked for.
+    void SendImageLists();
 
 private:
     friend class TFSListItem;
@@ -282,7 +289,6 @@ private:
     int ColumnAtX(int X);
     void HeaderNotify(TMessage& Message);
     bool DrawProgressCell(TFSListItem* Item, int SubItem, int Row);
-    void SendImageLists();
     void InfoTipNotify(NMLVGETINFOTIP& Tip);
     bool HintShow(THintInfo& Info);
 
@@ -299,6 +305,8 @@ private:
     TSortType FSortType = stNone;
     TCustomImageList* FSmallImages = nullptr;
     TCustomImageList* FStateImages = nullptr;
+    bool FUseSystemImages = false;
+    std::unique_ptr<TSystemIcons> FSystemIcons;
     int FProgressColumn = -1;
     std::string FProgressItem;
     int FProgressPartId = 0;

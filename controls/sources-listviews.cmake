@@ -9,9 +9,12 @@ target_sources(controls PRIVATE
   FSTreeListView.cpp
   FSPhotoView.cpp
   ThumbThread.cpp
+  SystemIcons.cpp
   FSRadioListView.cpp
   FSToolBar.cpp
   VideoThumb.cpp)
 # Video thumbnails decode a first frame with the media libraries.
 pkg_check_modules(CONTROLS_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
 target_link_libraries(controls PRIVATE PkgConfig::CONTROLS_FFMPEG)
+# The desktop's file icons for the photo view's system image lists.
+target_link_libraries(controls PRIVATE shell)

@@ -13,6 +13,8 @@
 #include "../platform/media/common/MediaFixtures.h"
 #include "ListViewFixture.h"
 #include "controls/FSPhotoView.h"
+#include "controls/SystemIcons.h"
+#include "shell/FileIcons.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ImgList.h"
 
@@ -157,4 +159,39 @@ TEST_F(PhotoViewTest, VideoFileShowsItsFirstFrame) {
     EXPECT_LT((centre >> 8) & 0xFF, 0x40u) << std::hex << centre;
     uint32_t top = reinterpret_cast<uint32_t*>(b.ScanLine(5))[b.Width() / 2] & 0xFFFFFF;
     EXPECT_EQ(top, 0xFFFFFFu) << "a 16:9 frame leaves white above it in the square cell";
+}
+
+TEST_F(PhotoViewTest, OtherStylesShowTheDesktopsFileIcons) {
+    if (shell::FileIconPath("x.bmp", 16).empty()) GTEST_SKIP() << "no icon theme installed";
+    TFSPhotoView* pv = MakeView();
+    ASSERT_NE(pv->SystemIcons(), nullptr);
+    pv->SetPhotoViewStyle(fvsReport);
+    pv->Columns()->Add()->SetWidth(200);
+    for (int i = 0; i < 2; ++i)
+        pv->Items()->AddFile((Dir / ("pic" + std::to_string(i) + ".bmp")).string());
+    pv->Items()->AddFile((Dir / "notes.txt").string());
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(pv->ClientWidth(), pv->ClientHeight());
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(TRect(0, 0, b.Width(), b.Height()));
+    pv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    int first = pv->Items()->Photo(0)->ListImageIndex();
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(pv->Items()->Photo(1)->ListImageIndex(), first) << "files of one kind share their icon";
+    EXPECT_NE(pv->Items()->Photo(2)->ListImageIndex(), first);
+    EXPECT_EQ(pv->SystemIcons()->Small()->Count(), pv->SystemIcons()->Large()->Count());
+    EXPECT_EQ(pv->Worker(), nullptr) << "no thumbnails are built in this style";
+    // The icon is drawn left of the caption.
+    TRect icon = pv->Items()->Photo(0)->DisplayRect(LVIR_ICON);
+    ASSERT_EQ(icon.Width(), 16);
+    int ink = 0;
+    for (int y = icon.Top; y < icon.Bottom; ++y)
+        for (int x = icon.Left; x < icon.Right; ++x)
+            ink += (reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(ink, 16);
+    // Back to thumbnails: the icons give way to the thumbnails again.
+    pv->SetPhotoViewStyle(fvsThumbnail);
+    EXPECT_EQ(pv->Items()->Photo(0)->ListImageIndex(), -1);
+    EXPECT_TRUE(pv->NeedsBuild(pv->Items()->Photo(0)));
 }
