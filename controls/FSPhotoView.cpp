@@ -295,6 +295,10 @@ void TFSCustomPhotoView::WndProc(TMessage& Message) {
         ApplyThumbnails();
         return;
     }
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONUP || Message.Msg == WM_MOUSEMOVE) {
+        MouseMessage(Message);
+        return;
+    }
     if (Message.Msg == WM_DESTROY) StopWorker();
     TFSCustomListView::WndProc(Message);
 }

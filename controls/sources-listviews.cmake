@@ -8,6 +8,7 @@ target_sources(controls PRIVATE
   FSListViewPaint.cpp
   FSTreeListView.cpp
   FSPhotoView.cpp
+  FSPhotoViewDrag.cpp
   ThumbThread.cpp
   SystemIcons.cpp
   FSRadioListView.cpp

@@ -195,3 +195,69 @@ TEST_F(PhotoViewTest, OtherStylesShowTheDesktopsFileIcons) {
     EXPECT_EQ(pv->Items()->Photo(0)->ListImageIndex(), -1);
     EXPECT_TRUE(pv->NeedsBuild(pv->Items()->Photo(0)));
 }
+
+namespace {
+struct TOrderCount {
+    int Count = 0;
+    void Changed(TObject*) { ++Count; }
+};
+} // namespace
+
+TEST_F(PhotoViewTest, RowsAreReorderedByDraggingThem) {
+    TFSPhotoView* pv = MakeView();
+    pv->SetPhotoViewStyle(fvsReport);
+    pv->SetMultiSelect(true);
+    pv->Columns()->Add()->SetWidth(200);
+    for (int i = 0; i < 6; ++i)
+        pv->Items()->AddPhoto("r" + std::to_string(i), "");
+    pv->SetCanChangeOrder(true);
+    TOrderCount changes;
+    pv->OnOrderChange = MakeEvent<&TOrderCount::Changed>(&changes);
+    auto order = [&] {
+        std::string s;
+        for (TFSListItem* it : *pv->Items())
+            s += it->Caption() + " ";
+        return s;
+    };
+    // Pressed on row 1 and pulled down: the drag begins past the drag distance.
+    TRect r1 = pv->Items()->GetItem(1)->DisplayRect(LVIR_BOUNDS);
+    SendMessage(pv->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, r1.Top + 2));
+    SendMessage(pv->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, r1.Top + 3));
+    EXPECT_FALSE(pv->Dragging()) << "within the drag distance";
+    SendMessage(pv->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, r1.Top + 40));
+    ASSERT_TRUE(pv->Dragging());
+    ASSERT_EQ(pv->ItemIndex(), 1);
+    // Over the lower half of row 4: the mark stands after it, and the drop puts the row there.
+    TRect r4 = pv->Items()->GetItem(4)->DisplayRect(LVIR_BOUNDS);
+    bool accept = false;
+    pv->DragOver(pv, 20, r4.Bottom - 2, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(pv->InsertMarkIndex(), 4);
+    pv->DragDrop(pv, 20, r4.Bottom - 2);
+    pv->EndDrag(false);
+    EXPECT_EQ(order(), "r0 r2 r3 r4 r1 r5 ");
+    EXPECT_EQ(changes.Count, 1);
+    EXPECT_EQ(pv->ItemIndex(), 4) << "the moved row stays selected";
+    EXPECT_EQ(pv->InsertMarkIndex(), -1);
+
+    // Two rows move together, before the row under the upper half.
+    pv->ClearSelection();
+    pv->Items()->GetItem(0)->SetSelected(true);
+    pv->Items()->GetItem(1)->SetSelected(true);
+    pv->BeginDrag(true);
+    TRect r3 = pv->Items()->GetItem(3)->DisplayRect(LVIR_BOUNDS);
+    pv->DragOver(pv, 20, r3.Top + 2, dsDragMove, accept);
+    pv->DragDrop(pv, 20, r3.Top + 2);
+    pv->EndDrag(false);
+    EXPECT_EQ(order(), "r3 r0 r2 r4 r1 r5 ");
+    EXPECT_EQ(changes.Count, 2);
+
+    // With every row selected nothing moves.
+    pv->SelectAll();
+    pv->BeginDrag(true);
+    pv->DragOver(pv, 20, r3.Top + 2, dsDragMove, accept);
+    pv->DragDrop(pv, 20, r3.Top + 2);
+    pv->EndDrag(false);
+    EXPECT_EQ(order(), "r3 r0 r2 r4 r1 r5 ");
+    EXPECT_EQ(changes.Count, 2);
+}
