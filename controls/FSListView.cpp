@@ -48,6 +48,7 @@ VC_PUBLISH(TFSCustomListView) {
     P.Prop("ShowSortMark", &TFSCustomListView::ShowSortMark, &TFSCustomListView::SetShowSortMark).Default(0);
     P.Prop("OwnerDrawHeader", &TFSCustomListView::OwnerDrawHeader, &TFSCustomListView::SetOwnerDrawHeader)
         .Default(1);
+    P.Prop("GroupView", &TFSCustomListView::GroupView, &TFSCustomListView::SetGroupView).Default(0);
     P.Prop("BorderStyle", &TFSCustomListView::BorderStyle, &TFSCustomListView::SetBorderStyle)
         .Default(bsSingle);
     P.Prop("Ctl3D", &TFSCustomListView::Ctl3D, &TFSCustomListView::SetCtl3D).Default(1);

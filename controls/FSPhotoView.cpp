@@ -67,6 +67,10 @@ VC_PUBLISH(TFSCustomPhotoView) {
     P.Prop("ThumbnailSize", &TFSCustomPhotoView::ThumbnailSize, &TFSCustomPhotoView::SetThumbnailSize)
         .Default(ts40x30);
     P.Prop("ThumbBorder", &TFSCustomPhotoView::ThumbBorder, &TFSCustomPhotoView::SetThumbBorder).Default(1);
+    P.Prop("CanChangeOrder", &TFSCustomPhotoView::CanChangeOrder, &TFSCustomPhotoView::SetCanChangeOrder)
+        .Default(0);
+    P.Prop("CanDragPhoto", &TFSCustomPhotoView::CanDragPhoto, &TFSCustomPhotoView::SetCanDragPhoto)
+        .Default(0);
 }
 VC_PUBLISH(TFSPhotoView) {}
 
