@@ -391,7 +391,18 @@ void TFSCustomListView::Print(TMessage& M) {
     inherited::WndProc(M);
     DoubleBuffered = buffered;
     auto dc = reinterpret_cast<HDC>(M.WParam);
-    if (dc && FlatBorder() && (M.LParam & PRF_NONCLIENT) && !((M.LParam & PRF_CHECKVISIBLE) && !Visible()))
+    if (!dc || !HandleAllocated() || ((M.LParam & PRF_CHECKVISIBLE) && !Visible())) return;
+    // The skinned header as on the screen, where it stands in the window.
+    if (FHeader && FHeadSkin && FOwnerDrawHeader && IsWindowVisible(FHeader)) {
+        RECT view, header;
+        GetWindowRect(Handle(), &view);
+        GetWindowRect(FHeader, &header);
+        int saved = SaveDC(dc);
+        OffsetViewportOrgEx(dc, header.Left - view.Left, header.Top - view.Top, nullptr);
+        PaintHeader(dc);
+        RestoreDC(dc, saved);
+    }
+    if (FlatBorder() && (M.LParam & PRF_NONCLIENT))
         DrawBorder(dc, TRect(0, 0, Width(), Height()), clNone, TInnerLine::No, FBorderColor);
 }
 

@@ -700,6 +700,22 @@ TEST_F(ListViewTest, AFlatSingleBorderIsDrawnInTheBorderColour) {
     EXPECT_EQ(printed(200, 0), 0xFF0000u);
     EXPECT_EQ(printed(0, 150), 0xFF0000u);
     EXPECT_EQ(printed(lv->Width() - 1, lv->Height() - 1), 0xFF0000u);
+    // The skinned header is printed where it stands, as it paints on the screen.
+    TBitmap shown, printed2;
+    for (TBitmap* b : {&shown, &printed2}) {
+        b->SetPixelFormat(pf32bit);
+        b->SetSize(lv->Width(), lv->Height());
+    }
+    SendMessage(lv->HeaderHandle(), WM_PAINT, reinterpret_cast<WPARAM>(shown.Canvas()->GetHandle()), 0);
+    lv->Perform(WM_PRINT, reinterpret_cast<WPARAM>(printed2.Canvas()->GetHandle()),
+                PRF_NONCLIENT | PRF_CLIENT);
+    RECT hr;
+    GetClientRect(lv->HeaderHandle(), &hr);
+    ASSERT_GT(hr.Bottom, 4);
+    for (int x : {5, 60, 130, 300})
+        EXPECT_EQ(reinterpret_cast<uint32_t*>(printed2.ScanLine(1 + hr.Bottom / 2))[1 + x] & 0xFFFFFF,
+                  reinterpret_cast<uint32_t*>(shown.ScanLine(hr.Bottom / 2))[x] & 0xFFFFFF)
+            << "at " << x;
     lv->SetBorderStyle(bsNone);
     EXPECT_EQ(lv->ClientWidth(), lv->Width());
     EXPECT_NE(printed(200, 0), 0xFF0000u);
