@@ -371,7 +371,7 @@ void TFSListItems::Move(int From, int To) {
         FList.push_back(it);
     else
         FList.insert(FList.begin() + To, it);
-    if (FView) FView->Invalidate();
+    if (FView) FView->RowsReordered();
 }
 
 void TFSListItems::MoveSelected(int To) {
@@ -433,7 +433,7 @@ void TFSListItems::SetUpdateState(bool Updating) {
     TemporaryChange rebuilding(FReconstructing, true);
     FView->SetRedrawFlag(true);
     CountChanged();
-    FView->Invalidate();
+    FView->RowsReordered(); // whatever the update did to the rows' order
     FView->InvalidateHeader();
 }
 

@@ -535,8 +535,15 @@ bool TFSCustomListView::AlphaSort() {
             c = std::strcmp(A->Caption().c_str(), B->Caption().c_str());
         return c < 0;
     });
-    Invalidate();
+    RowsReordered();
     return true;
+}
+
+void TFSCustomListView::RowsReordered() {
+    // The rows' groups by index changed with their order: the window asks for them again.
+    if (HandleAllocated() && FGroupView && FItems->FOwnList)
+        SendMessage(Handle(), LVM_SETITEMCOUNT, FItems->Count(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    Invalidate();
 }
 
 void TFSCustomListView::ToggleChecked(TFSListItem* Item) {

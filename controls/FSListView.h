@@ -199,6 +199,8 @@ public:
     TFSListItem* TopItem();
     // Sorts the rows with OnCompare, or by caption.
     bool AlphaSort();
+    // The rows changed their order: repainted, and laid out again under their groups.
+    void RowsReordered();
     void UpdateColumns();
     void UpdateColumn(int Index);
     void UpdateCols();

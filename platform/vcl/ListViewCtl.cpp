@@ -62,7 +62,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (WParam == static_cast<WPARAM>(GWL_STYLE)) {
             auto* s = Ptr<STYLESTRUCT>(LParam);
             if (s) CachedStyle = s->styleNew;
-            GroupRowsValid = false;
+            GroupRowsValid = OwnerGroupIdsValid = false;
             if (s && ((s->styleOld ^ s->styleNew) & (LVS_TYPEMASK | LVS_NOCOLUMNHEADER | LVS_OWNERDATA))) {
                 EndEdit(false);
                 TopRow = 0;
@@ -396,9 +396,21 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case LVM_REDRAWITEMS: {
         int last = Msg == LVM_UPDATE ? i : static_cast<int>(LParam);
         if (Msg == LVM_UPDATE && OwnerData() && Grouped()) {
-            // The owner's row may have changed its group: laid out again when next asked.
+            // The owner's row may have changed its group: that row is asked again, and the rows
+            // are laid out again when it did.
+            if (OwnerGroupIdsValid && Valid(i) && static_cast<int>(OwnerGroupIds.size()) == Count()) {
+                int id = AskGroupId(i);
+                if (id == OwnerGroupIds[static_cast<size_t>(i)]) {
+                    InvalidateItem(i);
+                    return TRUE;
+                }
+                OwnerGroupIds[static_cast<size_t>(i)] = id;
+            } else {
+                OwnerGroupIdsValid = false;
+            }
             GroupRowsValid = false;
             UpdateScrollBars();
+            InvalidateRect(Wnd, nullptr, TRUE);
             return TRUE;
         }
         if (Count() > 0) {

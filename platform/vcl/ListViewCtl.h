@@ -72,6 +72,11 @@ public:
     bool GroupView = false;
     mutable std::vector<int> GroupRows, ItemRows; // display row -> item; item -> display row
     mutable bool GroupRowsValid = false;
+    // Owner data: each row's group as the owner last answered, asked again after LVM_SETITEMCOUNT
+    // and kept up to date row by row by LVM_UPDATE.
+    mutable std::vector<int> OwnerGroupIds;
+    mutable bool OwnerGroupIdsValid = false;
+    int AskGroupId(int I) const;
     bool LayoutPending = false; // a row changed its group: the bars follow at the next paint
     std::vector<RECT> WorkAreas;
     UINT CallbackMask = 0;

@@ -378,7 +378,7 @@ int TListViewCtl::InsertItem(const LVITEM& It) {
     }
     for (int* p : {&Focus, &Mark, &Hot, &EditItem, &InsertMarkItem})
         if (*p >= at) ++*p;
-    GroupRowsValid = false;
+    GroupRowsValid = OwnerGroupIdsValid = false;
     if (Redraw) {
         UpdateScrollBars();
         // Rows below the screen change nothing that shows but the scroll bar.
@@ -412,7 +412,7 @@ bool TListViewCtl::DeleteItem(int I) {
         else if (*p > I)
             --*p;
     }
-    GroupRowsValid = false;
+    GroupRowsValid = OwnerGroupIdsValid = false;
     UpdateScrollBars();
     InvalidateRect(Wnd, nullptr, TRUE);
     return true;
@@ -434,7 +434,7 @@ bool TListViewCtl::DeleteAll() {
         Items.clear();
     }
     Focus = Mark = Hot = InsertMarkItem = -1;
-    GroupRowsValid = false;
+    GroupRowsValid = OwnerGroupIdsValid = false;
     TopRow = 0;
     Origin = {};
     UpdateScrollBars();
@@ -454,7 +454,7 @@ void TListViewCtl::SetItemCount(int N, LPARAM Flags) {
     OdDrop.Truncate(N);
     for (int* p : {&Focus, &Mark, &Hot, &InsertMarkItem})
         if (*p >= N) *p = -1;
-    GroupRowsValid = false;
+    GroupRowsValid = OwnerGroupIdsValid = false; // the owner's rows are asked for again
     if (!(Flags & LVSICF_NOSCROLL)) TopRow = std::min(TopRow, std::max(0, N - 1));
     UpdateScrollBars();
     if (!(Flags & LVSICF_NOINVALIDATEALL) || N == 0) InvalidateRect(Wnd, nullptr, TRUE);

@@ -75,19 +75,16 @@ const std::vector<int>& TListViewCtl::ReportRows() const {
             if (Groups[g].Id == Id) return static_cast<int>(g);
         return -1;
     };
+    if (OwnerData() && (!OwnerGroupIdsValid || static_cast<int>(OwnerGroupIds.size()) != n)) {
+        std::vector<int> ids(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            ids[static_cast<size_t>(i)] = AskGroupId(i);
+        OwnerGroupIds = std::move(ids);
+        OwnerGroupIdsValid = true;
+    }
     int lastId = I_GROUPIDNONE - 1, lastGroup = -1;
-    for (int i = 0; i < n; ++i) {
-        int id = I_GROUPIDNONE;
-        if (!OwnerData()) {
-            id = Items[i].Group;
-        } else {
-            NMLVDISPINFO di;
-            di.item.mask = LVIF_GROUPID;
-            di.item.iItem = i;
-            di.item.iGroupId = I_GROUPIDNONE;
-            Notify(Wnd, LVN_GETDISPINFO, &di.hdr);
-            id = di.item.iGroupId;
-        }
+    for (int i = 0; i < n && i < Count(); ++i) {
+        int id = OwnerData() ? OwnerGroupIds[static_cast<size_t>(i)] : Items[static_cast<size_t>(i)].Group;
         if (id != lastId) lastId = id, lastGroup = groupOf(id);
         if (lastGroup >= 0) members[lastGroup].push_back(i);
     }
@@ -105,6 +102,15 @@ const std::vector<int>& TListViewCtl::ReportRows() const {
     ItemRows = std::move(itemRows);
     GroupRowsValid = true;
     return GroupRows;
+}
+
+int TListViewCtl::AskGroupId(int I) const {
+    NMLVDISPINFO di;
+    di.item.mask = LVIF_GROUPID;
+    di.item.iItem = I;
+    di.item.iGroupId = I_GROUPIDNONE;
+    Notify(Wnd, LVN_GETDISPINFO, &di.hdr);
+    return di.item.iGroupId;
 }
 
 int TListViewCtl::RowOfItem(int I) const {
@@ -331,7 +337,8 @@ void TListViewCtl::LayoutHeader() {
 void TListViewCtl::UpdateScrollBars() {
     if (InScrollUpdate || !Redraw) return;
     if (Report() && Grouped() && OwnerData() && !GroupRowsValid) {
-        // Laying out asks the owner for every row's group: once, at the next paint.
+        // Laying out may ask the owner for every row's group, and rows change their groups one
+        // by one in bursts: laid out once, at the next paint (or when a row's place is asked).
         LayoutPending = true;
         InvalidateRect(Wnd, nullptr, TRUE);
         return;

@@ -721,3 +721,29 @@ TEST_F(ListViewTest, AFlatSingleBorderIsDrawnInTheBorderColour) {
     EXPECT_NE(printed(200, 0), 0xFF0000u);
     EXPECT_EQ(lv->Items()->Count(), 3);
 }
+
+TEST_F(ListViewTest, GroupsFollowRowsThatMoveOrSort) {
+    TFSListView* lv = MakeView(4);
+    lv->Groups()->Add()->SetHeader("A");
+    lv->Groups()->Add()->SetHeader("B");
+    for (int i = 0; i < 4; ++i)
+        lv->Items()->GetItem(i)->SetGroupID(i < 2 ? 0 : 1); // A: Row 0, Row 1; B: Row 2, Row 3
+    lv->SetGroupView(true);
+    UpdateWindow(lv->Handle());
+    auto shown = [&] {
+        std::string s;
+        for (int y = 0; y < lv->ClientHeight(); y += 4)
+            if (TFSListItem* it = lv->GetItemAt(30, y);
+                it && (s.empty() || s.substr(s.size() - 6) != it->Caption() + " "))
+                s += it->Caption() + " ";
+        return s;
+    };
+    EXPECT_EQ(shown(), "Row 0 Row 1 Row 2 Row 3 ");
+    lv->Items()->Move(0, -1); // Row 0 to the end, still in A
+    EXPECT_EQ(shown(), "Row 1 Row 0 Row 2 Row 3 ");
+    lv->OnCompare = MakeEvent<&ListViewTest::CompareData>(this);
+    for (int i = 0; i < 4; ++i)
+        lv->Items()->GetItem(i)->SetData(i);
+    lv->AlphaSort(); // by data, descending: Row 3 Row 2 Row 0 Row 1
+    EXPECT_EQ(shown(), "Row 0 Row 1 Row 3 Row 2 ");
+}
