@@ -115,8 +115,8 @@ void BM_WheelScrollThroughAllRows(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelScrollThroughAllRows)->Unit(benchmark::kMillisecond);
 
-// Group view: one row moved to another group lays all rows out again (each row's group is asked
-// for once) before the repaint.
+// Group view: one row moved to another group (only that row is asked for again) lays the rows out
+// again before the repaint.
 void BM_RegroupOneRowAndRepaint(benchmark::State& state) {
     TBench b;
     for (const char* header : {"Converting", "Finished", "Waiting"})
