@@ -76,6 +76,7 @@ public:
     // and kept up to date row by row by LVM_UPDATE.
     mutable std::vector<int> OwnerGroupIds;
     mutable bool OwnerGroupIdsValid = false;
+    mutable bool BuildingRows = false; // the owner is being asked: the layout before stands
     int AskGroupId(int I) const;
     bool LayoutPending = false; // a row changed its group: the bars follow at the next paint
     std::vector<RECT> WorkAreas;

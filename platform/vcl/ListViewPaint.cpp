@@ -4,6 +4,7 @@
 // rows on the screen are visited, so a million owner-data rows paint like a hundred.
 #include <algorithm>
 
+#include "rtl/ScopeGuard.h"
 #include "vcl/ImgList.h"
 #include "vcl/ListViewCtl.h"
 
@@ -65,7 +66,8 @@ const std::vector<int>& TListViewCtl::ReportRows() const {
         GroupRowsValid = false;
         return GroupRows;
     }
-    if (GroupRowsValid) return GroupRows;
+    if (GroupRowsValid || BuildingRows) return GroupRows;
+    TemporaryChange building(BuildingRows, true);
     // Each row into its group's bucket, then the groups in order: one pass over the rows. The
     // owner may answer anything while asked, so the result is built aside and kept at the end.
     int n = Count();
