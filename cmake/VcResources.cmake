@@ -14,15 +14,19 @@ function(vc_embed_resources name out_var)
 endfunction()
 
 # vc_program_resources(<out-var>)
-# The program's own pictures and cursors (the diagram's "Rotate" and "Rotating", drawn by
-# menugen) as the resource table `VcResources_program`; <out-var> receives the source.
+# The program's own pictures and cursors (the diagram's "Rotate" and "Rotating", the list views'
+# drag cursors, drawn by menugen) as the resource table `VcResources_program`; <out-var>
+# receives the source.
 function(vc_program_resources out_var)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/program_resources)
-  add_custom_command(OUTPUT ${dir}/Rotate.cur ${dir}/Rotating.cur
+  set(cursors Rotate Rotating DragMultiIcon AutoScrollUp AutoScrollDown AutoScrollLeft AutoScrollRight)
+  list(TRANSFORM cursors PREPEND ${dir}/)
+  list(TRANSFORM cursors APPEND .cur)
+  add_custom_command(OUTPUT ${cursors}
     COMMAND menugen --cursors ${dir}
     DEPENDS menugen
     COMMENT "Drawing the program's cursors"
     VERBATIM)
-  vc_embed_resources(program src ${dir}/Rotate.cur ${dir}/Rotating.cur)
+  vc_embed_resources(program src ${cursors})
   set(${out_var} ${src} PARENT_SCOPE)
 endfunction()

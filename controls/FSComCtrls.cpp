@@ -217,8 +217,12 @@ void TFSListItem::SetIndent(int Value) {
 }
 
 void TFSListItem::SetGroupID(int Value) {
+    if (Value == FGroupID) return;
     FGroupID = Value;
-    Update();
+    // The window lays the rows out under their groups again.
+    HWND h = ViewHandle(ListView());
+    int index = h ? GetIndex() : -1;
+    if (index >= 0) SendMessage(h, LVM_UPDATE, index, 0);
 }
 
 void TFSListItem::SetHasCheckBox(bool Value) {
@@ -367,7 +371,7 @@ void TFSListItems::Move(int From, int To) {
         FList.push_back(it);
     else
         FList.insert(FList.begin() + To, it);
-    if (FView) FView->Invalidate();
+    if (FView) FView->RowsReordered();
 }
 
 void TFSListItems::MoveSelected(int To) {
@@ -429,7 +433,7 @@ void TFSListItems::SetUpdateState(bool Updating) {
     TemporaryChange rebuilding(FReconstructing, true);
     FView->SetRedrawFlag(true);
     CountChanged();
-    FView->Invalidate();
+    FView->RowsReordered(); // whatever the update did to the rows' order
     FView->InvalidateHeader();
 }
 

@@ -87,6 +87,8 @@ public:
     void SetImage(TItemImage Kind, int Value);
     // May be called from another thread: replaces the image only; the next paint shows it.
     void SetImageIndexAtomic(int Value);
+    // While the window asks for the row: no redraw is asked for.
+    void SetListImageIndexQuiet(int Value) { FListImageIndex = Value; }
     int Indent() const { return FIndent; }
     void SetIndent(int Value);
     int GroupID() const { return FGroupID; }

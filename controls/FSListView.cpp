@@ -4,13 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/SystemIcons.h"
+
 #include "gdi/Gdi.h"
 #include "rtl/ScopeGuard.h"
+#include "skin/CommonFuncs.h"
 #include "skin/NCScrollBar.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
+#include "vcl/Application.h"
 #include "vcl/ComCtlImpl.h"
+#include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 
 VC_DEFINE_ENUM(TSortType, "stNone", "stData", "stText", "stBoth")
@@ -43,6 +48,12 @@ VC_PUBLISH(TFSCustomListView) {
     P.Prop("ShowSortMark", &TFSCustomListView::ShowSortMark, &TFSCustomListView::SetShowSortMark).Default(0);
     P.Prop("OwnerDrawHeader", &TFSCustomListView::OwnerDrawHeader, &TFSCustomListView::SetOwnerDrawHeader)
         .Default(1);
+    P.Prop("GroupView", &TFSCustomListView::GroupView, &TFSCustomListView::SetGroupView).Default(0);
+    P.Prop("BorderStyle", &TFSCustomListView::BorderStyle, &TFSCustomListView::SetBorderStyle)
+        .Default(bsSingle);
+    P.Prop("Ctl3D", &TFSCustomListView::Ctl3D, &TFSCustomListView::SetCtl3D).Default(1);
+    P.Prop("BorderColor", &TFSCustomListView::BorderColor, &TFSCustomListView::SetBorderColor)
+        .Default(clWindowFrame);
     P.Prop("AllowColumnResize", &TFSCustomListView::AllowColumnResize,
            &TFSCustomListView::SetAllowColumnResize)
         .Default(1);
@@ -64,6 +75,8 @@ TFSCustomListView::TFSCustomListView(TComponent* AOwner) : TCustomMultiSelectLis
 }
 
 TFSCustomListView::~TFSCustomListView() {
+    FFreeing = true;
+    DropCellFont();
     FScrollBar.reset();
     DestroyHandle();
     // Rows freed now report to nobody.
@@ -100,7 +113,12 @@ void TFSCustomListView::CreateParams(TCreateParams& Params) {
     if (!FReadOnly) Params.Style |= LVS_EDITLABELS;
     if (!FHideSelection) Params.Style |= LVS_SHOWSELALWAYS;
     if (!FShowColumnHeaders) Params.Style |= LVS_NOCOLUMNHEADER;
-    Params.ExStyle |= WS_EX_CLIENTEDGE;
+    if (FBorderStyle == bsSingle) {
+        if (FCtl3D)
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            Params.Style |= WS_BORDER;
+    }
 }
 
 void TFSCustomListView::CreateWnd() {
@@ -116,6 +134,7 @@ void TFSCustomListView::CreateWnd() {
     SendMessage(h, LVM_ENABLEGROUPVIEW, FGroupView, 0);
     FGroups->InsertAll();
     FItems->CountChanged();
+    RestoreWindowState();
     FColumns->DistributeWidth(ClientWidth());
     if (FScrollBar) {
         FScrollBar->Attach(this, TTrackThumb::Yes);
@@ -126,6 +145,7 @@ void TFSCustomListView::CreateWnd() {
 }
 
 void TFSCustomListView::DestroyWnd() {
+    if (!FFreeing) SaveWindowState();
     if (FHeader) {
         SetWindowLongPtr(FHeader, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FHeaderPrevProc));
         RemoveProp(FHeader, ViewProp);
@@ -134,20 +154,68 @@ void TFSCustomListView::DestroyWnd() {
     inherited::DestroyWnd();
 }
 
+void TFSCustomListView::SaveWindowState() {
+    HWND h = Handle();
+    auto s = std::make_unique<TSavedWindowState>();
+    if (!FItems->FOwnList) s->OwnerCount = static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = -1; (i = static_cast<int>(SendMessage(h, LVM_GETNEXTITEM, i, LVNI_SELECTED))) >= 0;)
+        if (s->Selected.push_back(i); !FMultiSelect) break; // a single-selection window keeps one
+    s->Focused = static_cast<int>(SendMessage(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    s->Top = static_cast<int>(SendMessage(h, LVM_GETTOPINDEX, 0, 0));
+    FSaved = std::move(s);
+}
+
+void TFSCustomListView::RestoreWindowState() {
+    if (!FSaved) return;
+    std::unique_ptr<TSavedWindowState> s = std::move(FSaved);
+    HWND h = Handle();
+    if (s->OwnerCount >= 0 && !FItems->FOwnList) SendMessage(h, LVM_SETITEMCOUNT, s->OwnerCount, 0);
+    int count = static_cast<int>(SendMessage(h, LVM_GETITEMCOUNT, 0, 0));
+    LVITEM it;
+    it.stateMask = it.state = LVIS_SELECTED;
+    for (int i : s->Selected)
+        if (i < count) SendMessage(h, LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&it));
+    if (s->Focused >= 0 && s->Focused < count) {
+        it.stateMask = it.state = LVIS_FOCUSED;
+        SendMessage(h, LVM_SETITEMSTATE, s->Focused, reinterpret_cast<LPARAM>(&it));
+    }
+    // The rows that were on top come back there, and the first selected row is in sight.
+    if (s->Top > 0 && s->Top < count) {
+        SendMessage(h, LVM_ENSUREVISIBLE, count - 1, FALSE);
+        SendMessage(h, LVM_ENSUREVISIBLE, s->Top, FALSE);
+    }
+    if (!s->Selected.empty() && s->Selected.front() < count)
+        SendMessage(h, LVM_ENSUREVISIBLE, s->Selected.front(), FALSE);
+}
+
 void TFSCustomListView::UpdateExStyles() {
     if (!HandleAllocated()) return;
     DWORD ex = 0;
     if (FCheckboxes) ex |= LVS_EX_CHECKBOXES;
     if (FRowSelect) ex |= LVS_EX_FULLROWSELECT;
-    ex |= LVS_EX_SUBITEMIMAGES | LVS_EX_DOUBLEBUFFER;
+    ex |= LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER;
     SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, ~0u, ex);
 }
 
 void TFSCustomListView::SendImageLists() {
     if (!HandleAllocated()) return;
     auto list = [](TCustomImageList* L) { return reinterpret_cast<LPARAM>(L); };
-    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, list(FSmallImages));
+    TCustomImageList* small = FSmallImages ? FSmallImages : FSystemIcons ? FSystemIcons->Small() : nullptr;
+    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, list(small));
+    if (FSystemIcons) SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, list(FSystemIcons->Large()));
     SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_STATE, list(FStateImages));
+}
+
+void TFSCustomListView::SetUseSystemImages(bool Value) {
+    if (Value == FUseSystemImages) return;
+    FUseSystemImages = Value;
+    if (Value && !FSystemIcons) FSystemIcons = std::make_unique<TSystemIcons>();
+    if (!Value) {
+        if (HandleAllocated()) SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
+        FSystemIcons.reset();
+    }
+    SendImageLists();
+    Invalidate();
 }
 
 void TFSCustomListView::SetRedrawFlag(bool Value) {
@@ -201,10 +269,7 @@ void TFSCustomListView::SetShowColumnHeaders(bool Value) {
 void TFSCustomListView::SetMultiSelect(bool Value) {
     if (Value == FMultiSelect) return;
     FMultiSelect = Value;
-    // The rows are the collection's: they, their checks and the selection survive the new window.
-    int sel = ItemIndex();
     RecreateWnd();
-    if (sel >= 0) SetItemIndex(sel);
 }
 
 void TFSCustomListView::SetGroupView(bool Value) {
@@ -306,6 +371,39 @@ void TFSCustomListView::SetLinesWidth(int Value) {
 void TFSCustomListView::SetBorderColor(TColor Value) {
     FBorderColor = Value;
     if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
+void TFSCustomListView::SetBorderStyle(TBorderStyle Value) {
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TFSCustomListView::SetCtl3D(bool Value) {
+    if (Value == FCtl3D) return;
+    FCtl3D = Value;
+    if (FBorderStyle == bsSingle) RecreateWnd();
+}
+
+void TFSCustomListView::Print(TMessage& M) {
+    bool buffered = DoubleBuffered;
+    DoubleBuffered = false;
+    inherited::WndProc(M);
+    DoubleBuffered = buffered;
+    auto dc = reinterpret_cast<HDC>(M.WParam);
+    if (!dc || !HandleAllocated() || ((M.LParam & PRF_CHECKVISIBLE) && !Visible())) return;
+    // The skinned header as on the screen, where it stands in the window.
+    if (FHeader && FHeadSkin && FOwnerDrawHeader && IsWindowVisible(FHeader)) {
+        RECT view, header;
+        GetWindowRect(Handle(), &view);
+        GetWindowRect(FHeader, &header);
+        int saved = SaveDC(dc);
+        OffsetViewportOrgEx(dc, header.Left - view.Left, header.Top - view.Top, nullptr);
+        PaintHeader(dc);
+        RestoreDC(dc, saved);
+    }
+    if (FlatBorder() && (M.LParam & PRF_NONCLIENT))
+        DrawBorder(dc, TRect(0, 0, Width(), Height()), clNone, TInnerLine::No, FBorderColor);
 }
 
 // ---- Rows and selection -------------------------------------------------------------------------
@@ -437,8 +535,15 @@ bool TFSCustomListView::AlphaSort() {
             c = std::strcmp(A->Caption().c_str(), B->Caption().c_str());
         return c < 0;
     });
-    Invalidate();
+    RowsReordered();
     return true;
+}
+
+void TFSCustomListView::RowsReordered() {
+    // The rows' groups by index changed with their order: the window asks for them again.
+    if (HandleAllocated() && FGroupView && FItems->FOwnList)
+        SendMessage(Handle(), LVM_SETITEMCOUNT, FItems->Count(), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    Invalidate();
 }
 
 void TFSCustomListView::ToggleChecked(TFSListItem* Item) {
@@ -539,6 +644,46 @@ void TFSCustomListView::SortMarkChanged(TFSListColumn* Column) {
     if (OnSortMarkChange) OnSortMarkChange(Column);
 }
 
+void TFSCustomListView::DoInfoTip(TFSListItem* Item, std::string& Text) {
+    if (OnInfoTip) OnInfoTip(this, Item, Text);
+}
+
+void TFSCustomListView::InfoTipNotify(NMLVGETINFOTIP& Tip) {
+    TFSListItem* row = RowOfIndex(Tip.iItem);
+    if (!row) return;
+    Tip.dwFlags = 1;
+    std::string text;
+    if (Tip.iSubItem == 0)
+        text = row->Caption();
+    else if (Tip.iSubItem - 1 < row->SubItems()->Count())
+        text = row->SubItems()->Get(Tip.iSubItem - 1);
+    if (Tip.pszText && Tip.cchTextMax > 0) comctl::CopyText(text, Tip.pszText, Tip.cchTextMax);
+    if (OnInfoTip && Application) {
+        POINT p;
+        GetCursorPos(&p);
+        Application->ActivateHint(TPoint(p.X, p.Y));
+    }
+}
+
+bool TFSCustomListView::HintShow(THintInfo& Info) {
+    // The row under the mouse gives the hint: its caption as the owner's event leaves it, over
+    // the row and staying while the mouse is on the row.
+    TFSListItem* row = GetItemAt(Info.CursorPos.X, Info.CursorPos.Y);
+    if (!row) return false;
+    int index = row->FIndexCache;
+    std::string text = row->Caption();
+    DoInfoTip(row, text);
+    TRect bounds;
+    bounds.Left = LVIR_BOUNDS;
+    SendMessage(Handle(), LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&bounds));
+    Info.HintStr = text;
+    TPoint at = ClientToScreen(TPoint(bounds.Left, bounds.Top));
+    Info.HintPos = TPoint(at.X + GetSystemMetrics(SM_CXCURSOR), at.Y + GetSystemMetrics(SM_CYCURSOR));
+    Info.CursorRect = bounds;
+    Info.HintMaxWidth = ClientWidth();
+    return true;
+}
+
 void TFSCustomListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
     if (It.mask & LVIF_TEXT) {
         std::string text;
@@ -603,6 +748,14 @@ void TFSCustomListView::WndProc(TMessage& M) {
                 OnSelectItem(this, item, (lv->uNewState & LVIS_SELECTED) != 0);
             return;
         }
+        case LVN_GETINFOTIP:
+            InfoTipNotify(*reinterpret_cast<NMLVGETINFOTIP*>(nm));
+            return;
+        case LVN_BEGINDRAG:
+            FDragIndex = lv->iItem;
+            // The mouse moved past the drag distance already: the drag begins at once.
+            if (DragMode == dmAutomatic && !Dragging()) BeginDrag(true);
+            return;
         case LVN_COLUMNCLICK:
             ColClick(FColumns->ByOrderTag(lv->iSubItem));
             return;
@@ -671,6 +824,24 @@ void TFSCustomListView::WndProc(TMessage& M) {
         inherited::WndProc(M);
         if (!ComponentState().Contains(csLoading)) FColumns->DistributeWidth(ClientWidth());
         return;
+    case CM_DRAG:
+        DragMessage(M);
+        return;
+    case WM_NCPAINT:
+        inherited::WndProc(M);
+        if (FlatBorder() && HandleAllocated())
+            DrawWindowBorder(Handle(), reinterpret_cast<HRGN>(M.WParam), clNone, TInnerLine::No,
+                             FBorderColor);
+        return;
+    case WM_PRINT:
+        Print(M);
+        return;
+    case CM_HINTSHOW:
+        if (OnInfoTip && HintShow(*reinterpret_cast<THintInfo*>(M.LParam))) {
+            M.Result = 0;
+            return;
+        }
+        break;
     case WM_ERASEBKGND:
         break;
     case CM_SKINCHANGED:
@@ -701,78 +872,4 @@ void TFSCustomListView::PaintWindow(HDC DC) {
     inherited::PaintWindow(DC);
     TCanvasOnDC on(FCanvas, DC);
     DrawColumnLines();
-}
-
-// ---- Drag and drop ------------------------------------------------------------------------------
-
-int TFSCustomListView::InsertPosition(int X, int Y, bool& After) {
-    After = false;
-    if (!HandleAllocated()) return -1;
-    int last = FItems->Count() - 1;
-    int answer;
-    if (!FOwnerData) {
-        POINT p{X, Y};
-        LVINSERTMARK m;
-        answer = SendMessage(Handle(), LVM_INSERTMARKHITTEST, reinterpret_cast<WPARAM>(&p),
-                             reinterpret_cast<LPARAM>(&m))
-                     ? m.iItem
-                     : -1;
-        After = (m.dwFlags & LVIM_AFTER) != 0;
-    } else {
-        LVHITTESTINFO hi;
-        hi.pt = {X, Y};
-        int h = static_cast<int>(SendMessage(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hi)));
-        if (h >= 0) return h > last ? -1 : h;
-        LVFINDINFO f;
-        f.flags = LVFI_NEARESTXY;
-        f.pt = {X, Y};
-        int n = static_cast<int>(
-            SendMessage(Handle(), LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&f)));
-        if (n != -1) {
-            After = true;
-            answer = n;
-        } else {
-            answer = h;
-        }
-    }
-    return answer > last ? -1 : answer;
-}
-
-void TFSCustomListView::SetInsertMark(int Index, bool After) {
-    if (!HandleAllocated()) return;
-    LVINSERTMARK m;
-    m.dwFlags = After ? LVIM_AFTER : 0;
-    m.iItem = Index;
-    SendMessage(Handle(), LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&m));
-    FInsertMark = Index;
-}
-
-void TFSCustomListView::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
-    inherited::DragOver(Source, X, Y, State, Accept);
-    // The 40-pixel band at the top and bottom scrolls the rows while the cursor stays there.
-    FScrollStep = {};
-    int h = ClientHeight();
-    bool vert = HandleAllocated() && (GetWindowLongPtr(Handle(), GWL_STYLE) & WS_VSCROLL);
-    if (vert && Y < 40)
-        FScrollStep.Y = Y - 40;
-    else if (vert && Y < h && h - Y < 40)
-        FScrollStep.Y = Y - h + 40;
-    bool inZone = FScrollStep.Y != 0;
-    if (inZone && State != dsDragLeave) {
-        if (!FScrollTimer) FScrollTimer = SetTimer(Handle(), AutoScrollTimerId, 25, nullptr) != 0;
-    } else {
-        StopAutoScroll();
-    }
-}
-
-void TFSCustomListView::StopAutoScroll() {
-    if (FScrollTimer && HandleAllocated()) KillTimer(Handle(), AutoScrollTimerId);
-    FScrollTimer = false;
-    FScrollStep = {};
-}
-
-void TFSCustomListView::DoEndDrag(TObject* Target, int X, int Y) {
-    inherited::DoEndDrag(Target, X, Y);
-    StopAutoScroll();
-    SetInsertMark(-1, false);
 }

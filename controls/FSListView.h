@@ -5,6 +5,7 @@
 // sorting and the skinned non-client scroll bars.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/FSComCtrls.h"
 #include "controls/FSListGroups.h"
@@ -15,6 +16,8 @@
 #include "vcl/ListView.h"
 
 class TCustomImageList;
+class TSystemIcons;
+struct THintInfo;
 class TFSCustomListView;
 class TNCScrollBar;
 class TSkinItem;
@@ -36,6 +39,7 @@ using TFSLVCheckItemEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool
 using TFSLVSubItemImageEvent = TEvent<void(TObject* Sender, TFSListItem* Item, int SubItem, int& ImageIndex)>;
 using TFSLVEditingEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool& AllowEdit)>;
 using TFSLVEditedEvent = TEvent<void(TObject* Sender, TFSListItem* Item, std::string& S)>;
+using TFSLVInfoTipEvent = TEvent<void(TObject* Sender, TFSListItem* Item, std::string& InfoTip)>;
 using TFSLVGetEditControlEvent = TEvent<HWND(TFSCustomListView* Sender)>;
 using TFSLVCustomDrawEvent = TEvent<void(TFSCustomListView* Sender, const TRect& ARect, bool& DefaultDraw)>;
 using TFSLVAdvancedCustomDrawEvent =
@@ -50,6 +54,12 @@ using TFSLVCustomDrawSubItemEvent = TEvent<void(TFSCustomListView* Sender, TFSLi
 using TFSLVAdvancedCustomDrawSubItemEvent =
     TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, int SubItem, TCustomDrawState State,
                 TCustomDrawStage Stage, bool& DefaultDraw)>;
+
+// The list views' drag cursors ("DragMultiIcon" and the four auto-scroll arrows of the program's
+// resources), at free slots of the screen's cursor list while the program runs; crDefault before.
+extern TCursor crDragMultiIcon, crAutoScrollUp, crAutoScrollDown, crAutoScrollLeft, crAutoScrollRight;
+void InitListViewCursors();
+void DoneListViewCursors();
 
 class TFSCustomListView : public TCustomMultiSelectListControl {
     VC_CLASS(TFSCustomListView, TCustomMultiSelectListControl)
@@ -93,6 +103,10 @@ public:
     void SetSmallImages(TCustomImageList* Value);
     TCustomImageList* StateImages() const { return FStateImages; }
     void SetStateImages(TCustomImageList* Value);
+    // Without image lists of its own the view shows the desktop's file icons (the photo view).
+    bool UseSystemImages() const { return FUseSystemImages; }
+    void SetUseSystemImages(bool Value);
+    TSystemIcons* SystemIcons() const { return FSystemIcons.get(); }
 
     // Progress column: the sub-item number drawn as a bar; below 1 means none (-1).
     int ProgressColumn() const { return FProgressColumn; }
@@ -112,6 +126,11 @@ public:
     void SetLinesWidth(int Value);
     TColor BorderColor() const { return FBorderColor; }
     void SetBorderColor(TColor Value);
+    // A single border is the sunken client edge with Ctl3D, else a one-pixel BorderColor frame.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    bool Ctl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value);
 
     // Header.
     const std::string& HeadSkinName() const { return FHeadSkinName; }
@@ -163,7 +182,12 @@ public:
     void SetInsertMark(int Index, bool After);
     int InsertMarkIndex() const { return FInsertMark; }
     void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DoStartDrag(TObject*& DragObject) override;
     void DoEndDrag(TObject* Target, int X, int Y) override;
+    // The row highlighted as the drop target while rows are dragged over the view.
+    TFSListItem* DropTarget();
+    // The row whose drag the window reported (-1 when none).
+    int DragIndex() const { return FDragIndex; }
     // The auto-scroll step while a drag is in the 40-pixel zone at an edge; (0, 0) outside.
     TPoint AutoScrollStep() const { return FScrollStep; }
     bool AutoScrolling() const { return FScrollTimer; }
@@ -175,6 +199,8 @@ public:
     TFSListItem* TopItem();
     // Sorts the rows with OnCompare, or by caption.
     bool AlphaSort();
+    // The rows changed their order: repainted, and laid out again under their groups.
+    void RowsReordered();
     void UpdateColumns();
     void UpdateColumn(int Index);
     void UpdateCols();
@@ -202,6 +228,8 @@ public:
     virtual bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State,
                                    TCustomDrawStage Stage);
     virtual void SortMarkChanged(TFSListColumn* Column);
+    // The tip of a row under the mouse: Text starts as its caption.
+    virtual void DoInfoTip(TFSListItem* Item, std::string& Text);
     // Toggles a row's check from the mouse or keyboard and reports it.
     void ToggleChecked(TFSListItem* Item);
 
@@ -215,6 +243,7 @@ public:
     TFSLVEditedEvent OnEdited;
     TFSLVGetEditControlEvent OnGetEditControl;
     TFSLVCheckItemEvent OnCheckItem;
+    TFSLVInfoTipEvent OnInfoTip;
     TFSLVSubItemImageEvent OnGetSubItemImage;
     TNotifyEvent OnSortMarkChange;
     TFSLVCustomDrawEvent OnCustomDraw;
@@ -234,9 +263,18 @@ protected:
     TFSListItem* RowOfIndex(int Index);
     void DrawColumnLines();
     LRESULT HandleCustomDraw(NMLVCUSTOMDRAW& CD);
+    // The font made for the window while a row or cell is drawn in a font a handler chose.
+    HFONT FCellFont = nullptr;
+    HDC FCellFontDC = nullptr;
+    HGDIOBJ FReplacedFont = nullptr;
+    bool FCellFontIsSub = false;
+    static bool SameFont(const TFont& A, const TFont& B);
+    void DropCellFont();
     // Mouse clicks on a check box; true when the click was used.
     virtual bool HandleClick(TMessage& Message);
     bool FFontChanged = false;
+    // The image lists to the window: the view's own, else the system lists when asked for.
+    void SendImageLists();
 
 private:
     friend class TFSListItem;
@@ -253,7 +291,8 @@ private:
     int ColumnAtX(int X);
     void HeaderNotify(TMessage& Message);
     bool DrawProgressCell(TFSListItem* Item, int SubItem, int Row);
-    void SendImageLists();
+    void InfoTipNotify(NMLVGETINFOTIP& Tip);
+    bool HintShow(THintInfo& Info);
 
     std::unique_ptr<TFSListColumns> FColumns;
     std::unique_ptr<TFSListGroups> FGroups;
@@ -268,6 +307,8 @@ private:
     TSortType FSortType = stNone;
     TCustomImageList* FSmallImages = nullptr;
     TCustomImageList* FStateImages = nullptr;
+    bool FUseSystemImages = false;
+    std::unique_ptr<TSystemIcons> FSystemIcons;
     int FProgressColumn = -1;
     std::string FProgressItem;
     int FProgressPartId = 0;
@@ -277,6 +318,10 @@ private:
     TColor FLinesColor = static_cast<TColor>(0xEDEDED);
     int FLinesWidth = 1;
     TColor FBorderColor = clWindowFrame;
+    TBorderStyle FBorderStyle = bsSingle;
+    bool FCtl3D = true;
+    bool FlatBorder() const { return FBorderStyle == bsSingle && !FCtl3D; }
+    void Print(TMessage& Message);
     std::string FHeadSkinName = DefaultHeadSkin;
     TSkinItem* FHeadSkin = nullptr;
     int FHeaderHeight = -1;
@@ -288,12 +333,28 @@ private:
     bool FRedraw = true;
     TFSListItem* FCurrentRow = nullptr;
     TSortType FSavedSortType = stNone;
+    // What a re-created window gets back: the rows are the collection's, but the owner's row
+    // count, the selection, the focus and the top row live in the window.
+    struct TSavedWindowState {
+        int OwnerCount = -1;
+        std::vector<int> Selected;
+        int Focused = -1, Top = -1;
+    };
+    std::unique_ptr<TSavedWindowState> FSaved;
+    bool FFreeing = false;
+    void SaveWindowState();
+    void RestoreWindowState();
     bool FOwnerData = false;
     std::unique_ptr<TFSListItem> FTransientRow; // the row refilled for each OnData request
     int FInsertMark = -1;
     TPoint FScrollStep;
     bool FScrollTimer = false;
     void StopAutoScroll();
+    int FDragIndex = -1, FDropIndex = -1;
+    TCursor FKeptDragCursor = crDrag; // the drag cursor while an auto-scroll arrow stands in
+    bool FZoneCursor = false;
+    void DragMessage(TMessage& Message);
+    void SetDropTarget(int Index);
     // The edit in progress.
     void BeginEditNotify(int Index);
     bool LabelEditNotify(TMessage& Message);

@@ -144,28 +144,68 @@ LRESULT TFSCustomListView::HandleCustomDraw(NMLVCUSTOMDRAW& CD) {
     }
     bool isSub = (stage & CDDS_SUBITEM) != 0;
     if (isSub && CD.iSubItem == 0) return result;
+    if (st == cdPrePaint && !isSub) DropCellFont(); // one left by a row whose post-paint never came
+    // A row's font is freed after the row, a cell's after the cell.
+    bool ownFont = FCellFont && FCellFontIsSub == isSub;
     TFSListItem* item = RowOfIndex(static_cast<int>(CD.nmcd.dwItemSpec));
     FCurrentRow = item;
     ScopeGuard reset([&] { FCurrentRow = nullptr; });
-    if (!item) return result;
+    if (!item) {
+        if (st == cdPostPaint && ownFont) DropCellFont();
+        return result;
+    }
     TCustomDrawState state = StateOf(CD.nmcd.uItemState);
-    TCanvasOnDC on(FCanvas, CD.nmcd.hdc);
-    FCanvas.Font()->Assign(Font());
-    FCanvas.Brush()->SetColor(Color());
-    FFontChanged = false;
-    TColor font = FCanvas.Font()->Color(), brush = FCanvas.Brush()->Color();
-    bool def = isSub ? CustomDrawSubItem(item, CD.iSubItem, state, st) : CustomDrawItem(item, state, st);
-    if (!def) result |= CDRF_SKIPDEFAULT;
-    if (st == cdPrePaint) {
-        if (FCanvas.Font()->Color() != font || FCanvas.Brush()->Color() != brush) {
-            CD.clrText = ColorToRGB(FCanvas.Font()->Color());
-            CD.clrTextBk = ColorToRGB(FCanvas.Brush()->Color());
+    LOGFONT newFont{};
+    bool fontChanged = false, def = true;
+    {
+        TCanvasOnDC on(FCanvas, CD.nmcd.hdc);
+        FCanvas.Font()->Assign(Font());
+        FCanvas.Brush()->SetColor(Color());
+        FFontChanged = false;
+        TColor font = FCanvas.Font()->Color(), brush = FCanvas.Brush()->Color();
+        def = isSub ? CustomDrawSubItem(item, CD.iSubItem, state, st) : CustomDrawItem(item, state, st);
+        if (!def) result |= CDRF_SKIPDEFAULT;
+        if (st == cdPrePaint) {
+            if (FCanvas.Font()->Color() != font || FCanvas.Brush()->Color() != brush) {
+                CD.clrText = ColorToRGB(FCanvas.Font()->Color());
+                CD.clrTextBk = ColorToRGB(FCanvas.Brush()->Color());
+            }
+            // A font the handler chose (bold rows) is handed to the window for the texts.
+            fontChanged = def && !SameFont(*FCanvas.Font(), *Font()) &&
+                          GetObject(FCanvas.Font()->GetHandle(), sizeof newFont, &newFont) != 0;
+            if (!isSub && IsCustomDrawn(dtSubItem, cdPrePaint)) result |= CDRF_NOTIFYSUBITEMDRAW;
+            if (!isSub && IsCustomDrawn(dtItem, cdPostPaint)) result |= CDRF_NOTIFYPOSTPAINT;
+            if (isSub && IsCustomDrawn(dtSubItem, cdPostPaint)) result |= CDRF_NOTIFYPOSTPAINT;
         }
-        if (!isSub && IsCustomDrawn(dtSubItem, cdPrePaint)) result |= CDRF_NOTIFYSUBITEMDRAW;
-        if (!isSub && IsCustomDrawn(dtItem, cdPostPaint)) result |= CDRF_NOTIFYPOSTPAINT;
-        if (isSub && IsCustomDrawn(dtSubItem, cdPostPaint)) result |= CDRF_NOTIFYPOSTPAINT;
+    } // the canvas lets go of the context before a font of ours goes in
+    if (fontChanged) {
+        DropCellFont(); // at most one at a time
+        FCellFont = CreateFontIndirect(&newFont);
+        FCellFontIsSub = isSub;
+        FCellFontDC = CD.nmcd.hdc;
+        FReplacedFont = SelectObject(CD.nmcd.hdc, FCellFont);
+        // Told after the row or cell: the font is taken out and freed there.
+        result |= CDRF_NEWFONT | CDRF_NOTIFYPOSTPAINT;
+    } else if (st == cdPostPaint && ownFont) {
+        DropCellFont();
     }
     return result;
+}
+
+bool TFSCustomListView::SameFont(const TFont& A, const TFont& B) {
+    // What a font handle is made of (the colour goes with the text colour instead).
+    return A.Height() == B.Height() && A.Style() == B.Style() && A.Orientation() == B.Orientation() &&
+           A.Name() == B.Name();
+}
+
+void TFSCustomListView::DropCellFont() {
+    if (!FCellFont) return;
+    if (GdiIsValidDC(FCellFontDC) && GetCurrentObject(FCellFontDC, OBJ_FONT) == FCellFont)
+        SelectObject(FCellFontDC, FReplacedFont);
+    DeleteObject(FCellFont);
+    FCellFont = nullptr;
+    FCellFontDC = nullptr;
+    FReplacedFont = nullptr;
 }
 
 void TFSCustomListView::DrawColumnLines() {

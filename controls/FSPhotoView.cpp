@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 
+#include "controls/SystemIcons.h"
 #include "gdi/Gdi.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ImgList.h"
@@ -66,6 +67,10 @@ VC_PUBLISH(TFSCustomPhotoView) {
     P.Prop("ThumbnailSize", &TFSCustomPhotoView::ThumbnailSize, &TFSCustomPhotoView::SetThumbnailSize)
         .Default(ts40x30);
     P.Prop("ThumbBorder", &TFSCustomPhotoView::ThumbBorder, &TFSCustomPhotoView::SetThumbBorder).Default(1);
+    P.Prop("CanChangeOrder", &TFSCustomPhotoView::CanChangeOrder, &TFSCustomPhotoView::SetCanChangeOrder)
+        .Default(0);
+    P.Prop("CanDragPhoto", &TFSCustomPhotoView::CanDragPhoto, &TFSCustomPhotoView::SetCanDragPhoto)
+        .Default(0);
 }
 VC_PUBLISH(TFSPhotoView) {}
 
@@ -73,6 +78,7 @@ TFSCustomPhotoView::TFSCustomPhotoView(TComponent* AOwner) : TFSCustomListView(A
     ReplaceItems(CreateListItems());
     SetHideSelection(false);
     TFSCustomListView::SetViewStyle(vsIcon);
+    SetUseSystemImages(true);
     MakeImageList();
 }
 
@@ -115,7 +121,8 @@ void TFSCustomPhotoView::DrawCell(TBitmap& Cell, const TThumbResult* Picture, bo
     // The drawing leaves alpha unset: the cell is opaque.
     for (int y = 0; y < Cell.Height(); ++y) {
         auto* line = reinterpret_cast<uint32_t*>(Cell.ScanLine(y));
-        for (int x = 0; x < Cell.Width(); ++x) line[x] |= 0xFF000000u;
+        for (int x = 0; x < Cell.Width(); ++x)
+            line[x] |= 0xFF000000u;
     }
 }
 
@@ -201,11 +208,14 @@ void TFSCustomPhotoView::RebuildThumbnails() {
     for (TFSListItem* it : *Items()) {
         auto* p = static_cast<TFSPhotoItem*>(it);
         p->SetImageIndexAtomic(-1);
+        p->SetListImageIndexQuiet(-1);
         p->FDrawn = p->FFailed = false;
     }
     if (!HandleAllocated()) return;
     if (FPhotoStyle == fvsThumbnail)
         SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(FThumbs.get()));
+    else
+        SendImageLists(); // the desktop's icons again
     TSize cell = CellSize();
     SendMessage(Handle(), LVM_SETICONSPACING, 0,
                 FPhotoStyle == fvsThumbnail ? MAKELPARAM(cell.cx + 17, cell.cy + 34) : MAKELPARAM(-1, -1));
@@ -218,12 +228,25 @@ void TFSCustomPhotoView::StopWorker() {
 
 bool TFSCustomPhotoView::NeedsBuild(TFSPhotoItem* Item) const {
     if (Item->FDirty) return true;
-    if (FPhotoStyle != fvsThumbnail || !FThumbs) return false;
+    if (FPhotoStyle != fvsThumbnail)
+        return SystemIcons() && Item->ListImageIndex() == -1 && !Item->FileName().empty();
+    if (!FThumbs) return false;
     return Item->ImageIndex() == -1 && !Item->FileName().empty();
 }
 
 void TFSCustomPhotoView::GetImageIndex(TFSListItem* Item) {
     auto* p = dynamic_cast<TFSPhotoItem*>(Item);
+    if (p && FPhotoStyle != fvsThumbnail) {
+        // The other styles show the desktop's icon of the file, looked up when first shown.
+        if (NeedsBuild(p) && SystemIcons()) {
+            int index = SystemIcons()->IndexOf(p->FileName());
+            p->SetImageIndexAtomic(index);
+            p->SetListImageIndexQuiet(index);
+            p->FDirty = index == -1;
+        }
+        TFSCustomListView::GetImageIndex(Item);
+        return;
+    }
     if (p && HandleAllocated() && NeedsBuild(p)) {
         if (!FWorker)
             FWorker = std::make_unique<TThumbThread>(Handle(), WM_THUMBSREADY, FBuilder, FIdleTimeout);
@@ -274,6 +297,10 @@ void TFSCustomPhotoView::ForgetRow(uint64_t Serial) {
 void TFSCustomPhotoView::WndProc(TMessage& Message) {
     if (Message.Msg == WM_THUMBSREADY) {
         ApplyThumbnails();
+        return;
+    }
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONUP || Message.Msg == WM_MOUSEMOVE) {
+        MouseMessage(Message);
         return;
     }
     if (Message.Msg == WM_DESTROY) StopWorker();

@@ -84,11 +84,24 @@ public:
     void InsertItem(TFSListItem* Item) override;
     void WndProc(TMessage& Message) override;
 
+    // Rows reordered by dragging them within the view (OnOrderChange after a move), or dragged
+    // elsewhere; with either, a drag begins once the pressed mouse moves past the drag distance.
+    bool CanChangeOrder() const { return FCanChangeOrder; }
+    void SetCanChangeOrder(bool Value) { FCanChangeOrder = Value; }
+    bool CanDragPhoto() const { return FCanDragPhoto; }
+    void SetCanDragPhoto(bool Value) { FCanDragPhoto = Value; }
+    TNotifyEvent OnOrderChange;
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, int X, int Y) override;
+
 protected:
     void CreateWnd() override;
 
 private:
     void MakeImageList();
+    void MouseMessage(TMessage& Message);
+    void ReorderDragOver(int X, int Y, bool& Accept);
+    void MoveSelectionTo(int Target);
     void RebuildThumbnails();
     void StopWorker();
     void DrawCell(TBitmap& Cell, const TThumbResult* Picture, bool Error);
@@ -102,6 +115,10 @@ private:
     TThumbThread::TBuilder FBuilder = &TThumbThread::BuildPicture;
     std::chrono::milliseconds FIdleTimeout{20000};
     std::unordered_map<uint64_t, TFSPhotoItem*> FRows; // the live rows by serial
+    bool FCanChangeOrder = false, FCanDragPhoto = false;
+    bool FMouseDown = false; // the left button went down on the view, at FPressAt
+    TPoint FPressAt;
+    bool FInsertAfter = false; // the insert mark stands after its row
 };
 
 class TFSPhotoView : public TFSCustomPhotoView {

@@ -13,6 +13,7 @@ PACKAGES=(
   libdvdread-dev dvdauthor genisoimage libburn-dev
   libssl-dev ca-certificates libpsl-dev publicsuffix
   libudev-dev libzydis-dev
+  shared-mime-info adwaita-icon-theme
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core openbox
 )

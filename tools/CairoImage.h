@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 struct TImage {
     cairo_surface_t* Surface;
@@ -18,6 +19,20 @@ struct TImage {
     }
     TImage(const TImage&) = delete;
     TImage& operator=(const TImage&) = delete;
+    // The PNG file's bytes.
+    std::vector<unsigned char> Png() {
+        std::vector<unsigned char> png;
+        cairo_surface_flush(Surface);
+        cairo_surface_write_to_png_stream(
+            Surface,
+            [](void* closure, const unsigned char* data, unsigned int n) {
+                auto* v = static_cast<std::vector<unsigned char>*>(closure);
+                v->insert(v->end(), data, data + n);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &png);
+        return png;
+    }
     // Writes the PNG, making its folder first.
     bool Save(const std::filesystem::path& Path) {
         if (Path.has_parent_path()) std::filesystem::create_directories(Path.parent_path());

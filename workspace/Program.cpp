@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/FSListView.h"
 #include "controls/QZMsgBox.h"
 #include "dvd/Diagrams.h"
 #include "engine/MediaLibs.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
             StartDeviceNotices();
             RegisterResources(&VcResources_program); // the program's own pictures and cursors
             dvd::InitDiagramCursors();
+            InitListViewCursors();
             return;
         }
         const char* display = std::getenv("DISPLAY");
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
         throw Exception("no display");
     };
     parts.CloseDisplay = [] {
+        DoneListViewCursors();
         dvd::DoneDiagramCursors();
         StopDeviceNotices();
         ShutdownSkinAnimatorThread();

@@ -1,7 +1,8 @@
 // The tree-list task view on the headless window layer, with the Default skin: filling 10,000
 // rows with a progress column (goal: under 100 ms), a full repaint (goal: under 8 ms), one row's
 // progress update (goal: only that row repainted; counted as rows_painted) and scrolling through
-// all rows by the wheel (goal: at least 60 repaints a second).
+// all rows by the wheel (goal: at least 60 repaints a second); with group view, one row moved to
+// another group.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -113,5 +114,26 @@ void BM_WheelScrollThroughAllRows(benchmark::State& state) {
     state.counters["repaints_per_s"] = benchmark::Counter(repaints, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WheelScrollThroughAllRows)->Unit(benchmark::kMillisecond);
+
+// Group view: one row moved to another group (only that row is asked for again) lays the rows out
+// again before the repaint.
+void BM_RegroupOneRowAndRepaint(benchmark::State& state) {
+    TBench b;
+    for (const char* header : {"Converting", "Finished", "Waiting"})
+        b.View->Groups()->Add()->SetHeader(header);
+    b.Fill();
+    auto* items = b.View->TFSCustomListView::Items();
+    for (int r = 0; r < kRows; ++r)
+        items->GetItem(r)->SetGroupID(r % 3);
+    b.View->SetGroupView(true);
+    b.Repaint();
+    TFSListItem* row = items->GetItem(5);
+    int g = 0;
+    for (auto _ : state) {
+        row->SetGroupID(++g % 3);
+        UpdateWindow(b.View->Handle());
+    }
+}
+BENCHMARK(BM_RegroupOneRowAndRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -272,6 +272,8 @@ public:
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
     virtual void DragDrop(TObject* Source, int X, int Y);
     virtual void DoEndDrag(TObject* Target, int X, int Y);
+    // A drag of this control starts: fires OnStartDrag.
+    virtual void DoStartDrag(TObject*& DragObject);
 
     // Streaming: the parent is set from the reading owner.
     bool HasParent() const override { return true; }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "vcl/Controls.h"
+#include "vcl/Screen.h"
 
 namespace {
 struct TDragInfo {
@@ -25,10 +26,8 @@ void ForgetDragControl(TControl* Control) {
 
 void TControl::BeginDrag(bool Immediate, int Threshold) {
     if (GDrag.Control) return;
-    if (OnStartDrag) {
-        TObject* dragObject = nullptr;
-        OnStartDrag(this, dragObject);
-    }
+    TObject* dragObject = nullptr;
+    DoStartDrag(dragObject);
     GDrag = {};
     GDrag.Control = this;
     GetCursorPos(&GDrag.StartPos);
@@ -58,6 +57,10 @@ void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& A
 
 void TControl::DragDrop(TObject* Source, int X, int Y) {
     if (OnDragDrop) OnDragDrop(this, Source, X, Y);
+}
+
+void TControl::DoStartDrag(TObject*& DragObject) {
+    if (OnStartDrag) OnStartDrag(this, DragObject);
 }
 
 void TControl::DoEndDrag(TObject* Target, int X, int Y) {
@@ -92,8 +95,11 @@ void DragTo(const TPoint& Pos) {
     } else if (target) {
         GDrag.Accepted = SendDrag(target, dmDragMove, Pos);
     }
-    HCURSOR c = LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(GDrag.Accepted ? IDC_ARROW : IDC_NO)));
-    ::SetCursor(c);
+    // An accepted drop shows the dragged control's drag cursor (the arrow unless it chose another).
+    HCURSOR c =
+        GDrag.Accepted && GDrag.Control && Screen ? Screen->Cursors(GDrag.Control->DragCursor) : nullptr;
+    ::SetCursor(c ? c
+                  : LoadCursor(nullptr, MAKEINTATOM(static_cast<ATOM>(GDrag.Accepted ? IDC_ARROW : IDC_NO))));
 }
 
 void DragDone(bool Drop) {

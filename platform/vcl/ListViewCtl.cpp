@@ -62,6 +62,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         if (WParam == static_cast<WPARAM>(GWL_STYLE)) {
             auto* s = Ptr<STYLESTRUCT>(LParam);
             if (s) CachedStyle = s->styleNew;
+            GroupRowsValid = OwnerGroupIdsValid = false;
             if (s && ((s->styleOld ^ s->styleNew) & (LVS_TYPEMASK | LVS_NOCOLUMNHEADER | LVS_OWNERDATA))) {
                 EndEdit(false);
                 TopRow = 0;
@@ -87,6 +88,12 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: {
+        if (LayoutPending) {
+            // Rows moved between groups since the last paint: the bars follow once.
+            LayoutPending = false;
+            ReportRows();
+            UpdateScrollBars();
+        }
         TPaintDC dc(Wnd, WParam);
         if (!dc.DC()) return 0;
         RECT clip;
@@ -348,7 +355,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case LVM_GETTOPINDEX:
         if (Report()) {
             std::vector<int> rows = ReportRows();
-            if (rows.empty()) return Count() ? TopRow : 0;
+            if (!Grouped()) return Count() ? TopRow : 0;
             for (size_t r = TopRow; r < rows.size(); ++r)
                 if (rows[r] >= 0) return rows[r];
             return 0;
@@ -388,9 +395,27 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case LVM_UPDATE:
     case LVM_REDRAWITEMS: {
         int last = Msg == LVM_UPDATE ? i : static_cast<int>(LParam);
+        if (Msg == LVM_UPDATE && OwnerData() && Grouped()) {
+            // The owner's row may have changed its group: that row is asked again, and the rows
+            // are laid out again when it did.
+            if (OwnerGroupIdsValid && Valid(i) && static_cast<int>(OwnerGroupIds.size()) == Count()) {
+                int id = AskGroupId(i);
+                if (id == OwnerGroupIds[static_cast<size_t>(i)]) {
+                    InvalidateItem(i);
+                    return TRUE;
+                }
+                OwnerGroupIds[static_cast<size_t>(i)] = id;
+            } else {
+                OwnerGroupIdsValid = false;
+            }
+            GroupRowsValid = false;
+            UpdateScrollBars();
+            InvalidateRect(Wnd, nullptr, TRUE);
+            return TRUE;
+        }
         if (Count() > 0) {
             int from = std::max(0, i), to = std::min(Count() - 1, last);
-            if (Report() && ReportRows().empty()) {
+            if (Report() && !Grouped()) {
                 from = std::max(from, TopRow);
                 to = std::min(to, TopRow + VisibleRows());
                 if (from <= to) {
@@ -513,21 +538,22 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
 
     // ---- Groups and work areas ----
     case LVM_INSERTGROUP:
-        return LParam && !OwnerData() ? InsertGroup(i, *Ptr<LVGROUP>(LParam)) : -1;
+        return LParam ? InsertGroup(i, *Ptr<LVGROUP>(LParam)) : -1;
     case LVM_REMOVEGROUP: {
         int g = GroupIndex(i);
         return RemoveGroup(i) ? g : -1;
     }
     case LVM_REMOVEALLGROUPS:
         Groups.clear();
+        GroupRowsValid = false;
         UpdateScrollBars();
         InvalidateRect(Wnd, nullptr, TRUE);
         return 0;
     case LVM_ENABLEGROUPVIEW: {
-        if (OwnerData()) return -1;
         bool on = WParam != 0;
         if (on == GroupView) return 0;
         GroupView = on;
+        GroupRowsValid = false;
         TopRow = 0;
         UpdateScrollBars();
         InvalidateRect(Wnd, nullptr, TRUE);
@@ -563,6 +589,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
             grp.State = (grp.State & ~info->stateMask) | (info->state & info->stateMask);
         if (info->mask & LVGF_ALIGN) grp.Align = info->uAlign;
         if ((info->mask & LVGF_GROUPID) && GroupIndex(info->iGroupId) < 0) grp.Id = info->iGroupId;
+        GroupRowsValid = false;
         UpdateScrollBars();
         InvalidateRect(Wnd, nullptr, TRUE);
         return grp.Id;

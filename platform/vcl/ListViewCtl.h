@@ -70,6 +70,15 @@ public:
     std::vector<TLvColumn> Columns;
     std::vector<TLvGroup> Groups;
     bool GroupView = false;
+    mutable std::vector<int> GroupRows, ItemRows; // display row -> item; item -> display row
+    mutable bool GroupRowsValid = false;
+    // Owner data: each row's group as the owner last answered, asked again after LVM_SETITEMCOUNT
+    // and kept up to date row by row by LVM_UPDATE.
+    mutable std::vector<int> OwnerGroupIds;
+    mutable bool OwnerGroupIdsValid = false;
+    mutable bool BuildingRows = false; // the owner is being asked: the layout before stands
+    int AskGroupId(int I) const;
+    bool LayoutPending = false; // a row changed its group: the bars follow at the next paint
     std::vector<RECT> WorkAreas;
     UINT CallbackMask = 0;
     int HoverTime = -1;
@@ -140,9 +149,16 @@ public:
     int HeaderHeight() const;
     int RowHeight() const;
     int TotalColumnsWidth() const;
-    // Rows shown in the report view: a row is an item index, or -(g + 1) for group g's title.
-    std::vector<int> ReportRows() const;
+    // Rows shown in the report view with groups: a row is an item index, or -(g + 1) for group
+    // g's title; empty without groups. Built when first asked after a change of rows or groups
+    // (with owner data each row's group is asked for with LVN_GETDISPINFO).
+    const std::vector<int>& ReportRows() const;
+    bool Grouped() const { return GroupView && !Groups.empty(); }
+    // The display row of an item, -1 when its group hides it.
     int RowOfItem(int I) const;
+    // A group's title under the point (its index), -1 elsewhere.
+    int GroupTitleAt(POINT P) const;
+    void ToggleGroup(int G);
     int VisibleRows() const;
     SIZE CellSize() const;
     POINT ItemPosition(int I) const; // view coordinates of the item's top-left

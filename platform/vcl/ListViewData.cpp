@@ -340,6 +340,7 @@ bool TListViewCtl::SetItem(const LVITEM& It) {
         PutFields(it, It);
         NotifyItem(LVN_ITEMCHANGED, It.iItem, 0, 0, 0, changed);
         if (It.mask & LVIF_GROUPID) {
+            GroupRowsValid = false;
             UpdateScrollBars();
             InvalidateRect(Wnd, nullptr, TRUE);
         }
@@ -377,10 +378,11 @@ int TListViewCtl::InsertItem(const LVITEM& It) {
     }
     for (int* p : {&Focus, &Mark, &Hot, &EditItem, &InsertMarkItem})
         if (*p >= at) ++*p;
+    GroupRowsValid = OwnerGroupIdsValid = false;
     if (Redraw) {
         UpdateScrollBars();
         // Rows below the screen change nothing that shows but the scroll bar.
-        bool below = Report() && ReportRows().empty() && at > TopRow + VisibleRows() + 1;
+        bool below = Report() && !Grouped() && at > TopRow + VisibleRows() + 1;
         if (!below) InvalidateRect(Wnd, nullptr, TRUE);
     }
     if (!OwnerData()) {
@@ -410,6 +412,7 @@ bool TListViewCtl::DeleteItem(int I) {
         else if (*p > I)
             --*p;
     }
+    GroupRowsValid = OwnerGroupIdsValid = false;
     UpdateScrollBars();
     InvalidateRect(Wnd, nullptr, TRUE);
     return true;
@@ -431,6 +434,7 @@ bool TListViewCtl::DeleteAll() {
         Items.clear();
     }
     Focus = Mark = Hot = InsertMarkItem = -1;
+    GroupRowsValid = OwnerGroupIdsValid = false;
     TopRow = 0;
     Origin = {};
     UpdateScrollBars();
@@ -450,6 +454,7 @@ void TListViewCtl::SetItemCount(int N, LPARAM Flags) {
     OdDrop.Truncate(N);
     for (int* p : {&Focus, &Mark, &Hot, &InsertMarkItem})
         if (*p >= N) *p = -1;
+    GroupRowsValid = OwnerGroupIdsValid = false; // the owner's rows are asked for again
     if (!(Flags & LVSICF_NOSCROLL)) TopRow = std::min(TopRow, std::max(0, N - 1));
     UpdateScrollBars();
     if (!(Flags & LVSICF_NOINVALIDATEALL) || N == 0) InvalidateRect(Wnd, nullptr, TRUE);
@@ -521,6 +526,8 @@ bool TListViewCtl::SortItems(LPARAM Param, WPARAM Compare, bool ByIndex) {
     Items.swap(sorted);
     Focus = focus;
     Mark = mark;
+    GroupRowsValid = false;
+    UpdateScrollBars();
     InvalidateRect(Wnd, nullptr, TRUE);
     return true;
 }
@@ -665,6 +672,7 @@ int TListViewCtl::InsertGroup(int I, const LVGROUP& G) {
     if (G.mask & LVGF_ALIGN) g.Align = G.uAlign;
     int at = I < 0 || I > static_cast<int>(Groups.size()) ? static_cast<int>(Groups.size()) : I;
     Groups.insert(Groups.begin() + at, g);
+    GroupRowsValid = false;
     UpdateScrollBars();
     InvalidateRect(Wnd, nullptr, TRUE);
     return at;
@@ -674,6 +682,7 @@ bool TListViewCtl::RemoveGroup(int Id) {
     int g = GroupIndex(Id);
     if (g < 0) return false;
     Groups.erase(Groups.begin() + g);
+    GroupRowsValid = false;
     UpdateScrollBars();
     InvalidateRect(Wnd, nullptr, TRUE);
     return true;

@@ -52,6 +52,10 @@ void TListViewCtl::ButtonDown(POINT P, WPARAM Keys, bool Double, bool Right) {
         }
         return;
     }
+    if (int g = hit < 0 && !Right ? GroupTitleAt(P) : -1; g >= 0 && (Groups[g].State & LVGS_COLLAPSIBLE)) {
+        ToggleGroup(g);
+        return;
+    }
     if (hit >= 0 && h.flags == LVHT_ONITEMSTATEICON && (ExStyle & LVS_EX_CHECKBOXES) && !Right) {
         ToggleCheck(hit);
         return;
@@ -127,10 +131,16 @@ void TListViewCtl::KeyDown(UINT Vk) {
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     int cur = Valid(Focus) ? Focus : -1;
     int target = -1;
-    std::vector<int> rows = Report() ? ReportRows() : std::vector<int>();
+    bool grouped = Report() && Grouped();
+    std::vector<int> rows = grouped ? ReportRows() : std::vector<int>();
+    // With groups, the first and last rows shown; no row to move to when every group is collapsed.
+    auto firstShown = std::find_if(rows.begin(), rows.end(), [](int r) { return r >= 0; });
+    auto lastShown = std::find_if(rows.rbegin(), rows.rend(), [](int r) { return r >= 0; });
+    if (grouped && firstShown == rows.end()) return;
     auto step = [&](int From, int By) {
-        if (!rows.empty()) {
+        if (grouped) {
             int r = RowOfItem(From);
+            if (r < 0) return *firstShown;
             for (int k = r + By; k >= 0 && k < static_cast<int>(rows.size()); k += (By > 0 ? 1 : -1))
                 if (rows[k] >= 0) return rows[k];
             return From;
@@ -144,10 +154,10 @@ void TListViewCtl::KeyDown(UINT Vk) {
     bool columns = View() == LVS_LIST || (!Report() && (Style() & LVS_ALIGNLEFT));
     switch (Vk) {
     case VK_UP:
-        target = cur < 0 ? 0 : step(cur, Report() || columns ? -1 : -perRow);
+        target = cur < 0 && !grouped ? 0 : step(cur, Report() || columns ? -1 : -perRow);
         break;
     case VK_DOWN:
-        target = cur < 0 ? 0 : step(cur, Report() || columns ? 1 : perRow);
+        target = cur < 0 && !grouped ? 0 : step(cur, Report() || columns ? 1 : perRow);
         break;
     case VK_LEFT:
     case VK_RIGHT: {
@@ -156,26 +166,19 @@ void TListViewCtl::KeyDown(UINT Vk) {
             HScroll(dir < 0 ? SB_LINELEFT : SB_LINERIGHT);
             return;
         }
-        target = cur < 0 ? 0 : step(cur, columns ? dir * perCol : dir);
+        target = cur < 0 && !grouped ? 0 : step(cur, columns ? dir * perCol : dir);
         break;
     }
     case VK_HOME:
-        target = rows.empty() ? 0 : step(-1, 1);
-        if (!rows.empty()) target = *std::find_if(rows.begin(), rows.end(), [](int r) { return r >= 0; });
+        target = grouped ? *firstShown : 0;
         break;
     case VK_END:
-        target = n - 1;
-        if (!rows.empty())
-            for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-                if (*it >= 0) {
-                    target = *it;
-                    break;
-                }
+        target = grouped ? *lastShown : n - 1;
         break;
     case VK_PRIOR:
     case VK_NEXT: {
         int page = Report() ? std::max(1, VisibleRows() - 1) : (columns ? perCol * perRow : perRow * perCol);
-        target = cur < 0 ? 0 : step(cur, Vk == VK_PRIOR ? -page : page);
+        target = cur < 0 && !grouped ? 0 : step(cur, Vk == VK_PRIOR ? -page : page);
         break;
     }
     case VK_SPACE:

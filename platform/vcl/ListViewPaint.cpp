@@ -4,6 +4,7 @@
 // rows on the screen are visited, so a million owner-data rows paint like a hundred.
 #include <algorithm>
 
+#include "rtl/ScopeGuard.h"
 #include "vcl/ImgList.h"
 #include "vcl/ListViewCtl.h"
 
@@ -59,24 +60,79 @@ int TListViewCtl::TotalColumnsWidth() const {
     return w;
 }
 
-std::vector<int> TListViewCtl::ReportRows() const {
-    std::vector<int> rows;
-    if (!GroupView || Groups.empty() || OwnerData()) return rows;
+const std::vector<int>& TListViewCtl::ReportRows() const {
+    if (!Grouped()) {
+        GroupRows.clear();
+        GroupRowsValid = false;
+        return GroupRows;
+    }
+    if (GroupRowsValid || BuildingRows) return GroupRows;
+    TemporaryChange building(BuildingRows, true);
+    // Each row into its group's bucket, then the groups in order: one pass over the rows. The
+    // owner may answer anything while asked, so the result is built aside and kept at the end.
+    int n = Count();
+    std::vector<std::vector<int>> members(Groups.size());
+    auto groupOf = [&](int Id) {
+        for (size_t g = 0; g < Groups.size(); ++g)
+            if (Groups[g].Id == Id) return static_cast<int>(g);
+        return -1;
+    };
+    if (OwnerData() && (!OwnerGroupIdsValid || static_cast<int>(OwnerGroupIds.size()) != n)) {
+        std::vector<int> ids(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            ids[static_cast<size_t>(i)] = AskGroupId(i);
+        OwnerGroupIds = std::move(ids);
+        OwnerGroupIdsValid = true;
+    }
+    int lastId = I_GROUPIDNONE - 1, lastGroup = -1;
+    for (int i = 0; i < n && i < Count(); ++i) {
+        int id = OwnerData() ? OwnerGroupIds[static_cast<size_t>(i)] : Items[static_cast<size_t>(i)].Group;
+        if (id != lastId) lastId = id, lastGroup = groupOf(id);
+        if (lastGroup >= 0) members[lastGroup].push_back(i);
+    }
+    std::vector<int> rows, itemRows(static_cast<size_t>(n), -1);
     for (size_t g = 0; g < Groups.size(); ++g) {
         if (Groups[g].State & LVGS_HIDDEN) continue;
         if (!(Groups[g].State & LVGS_NOHEADER)) rows.push_back(-static_cast<int>(g) - 1);
         if (Groups[g].State & LVGS_COLLAPSED) continue;
-        for (size_t i = 0; i < Items.size(); ++i)
-            if (Items[i].Group == Groups[g].Id) rows.push_back(static_cast<int>(i));
+        for (int i : members[g]) {
+            itemRows[i] = static_cast<int>(rows.size());
+            rows.push_back(i);
+        }
     }
-    return rows;
+    GroupRows = std::move(rows);
+    ItemRows = std::move(itemRows);
+    GroupRowsValid = true;
+    return GroupRows;
+}
+
+int TListViewCtl::AskGroupId(int I) const {
+    NMLVDISPINFO di;
+    di.item.mask = LVIF_GROUPID;
+    di.item.iItem = I;
+    di.item.iGroupId = I_GROUPIDNONE;
+    Notify(Wnd, LVN_GETDISPINFO, &di.hdr);
+    return di.item.iGroupId;
 }
 
 int TListViewCtl::RowOfItem(int I) const {
-    if (!GroupView || Groups.empty() || OwnerData()) return I;
-    std::vector<int> rows = ReportRows();
-    auto p = std::find(rows.begin(), rows.end(), I);
-    return p == rows.end() ? -1 : static_cast<int>(p - rows.begin());
+    if (!Grouped()) return I;
+    ReportRows();
+    return I >= 0 && I < static_cast<int>(ItemRows.size()) ? ItemRows[I] : -1;
+}
+
+int TListViewCtl::GroupTitleAt(POINT P) const {
+    if (!Report() || !Grouped() || P.Y < HeaderHeight()) return -1;
+    const std::vector<int>& rows = ReportRows();
+    size_t row = static_cast<size_t>(TopRow + (P.Y - HeaderHeight()) / RowHeight());
+    return row < rows.size() && rows[row] < 0 ? -rows[row] - 1 : -1;
+}
+
+void TListViewCtl::ToggleGroup(int G) {
+    Groups[G].State ^= LVGS_COLLAPSED;
+    GroupRowsValid = false;
+    UpdateScrollBars();
+    InvalidateRect(Wnd, nullptr, TRUE);
 }
 
 int TListViewCtl::VisibleRows() const {
@@ -200,9 +256,9 @@ int TListViewCtl::HitTest(LVHITTESTINFO& H) const {
         if (y >= 0) {
             int row = TopRow + y / RowHeight();
             std::vector<int> rows = ReportRows();
-            int n = rows.empty() ? Count() : static_cast<int>(rows.size());
+            int n = !Grouped() ? Count() : static_cast<int>(rows.size());
             if (row < n) {
-                int item = rows.empty() ? row : rows[row];
+                int item = !Grouped() ? row : rows[row];
                 if (item >= 0) hit = item;
             }
         }
@@ -282,6 +338,13 @@ void TListViewCtl::LayoutHeader() {
 
 void TListViewCtl::UpdateScrollBars() {
     if (InScrollUpdate || !Redraw) return;
+    if (Report() && Grouped() && OwnerData() && !GroupRowsValid) {
+        // Laying out may ask the owner for every row's group, and rows change their groups one
+        // by one in bursts: laid out once, at the next paint (or when a row's place is asked).
+        LayoutPending = true;
+        InvalidateRect(Wnd, nullptr, TRUE);
+        return;
+    }
     InScrollUpdate = true;
     LayoutHeader();
     RECT c = ClientArea();
@@ -291,7 +354,7 @@ void TListViewCtl::UpdateScrollBars() {
         v.nMax = h.nMax = 0;
     } else if (Report()) {
         std::vector<int> rows = ReportRows();
-        int n = rows.empty() ? Count() : static_cast<int>(rows.size());
+        int n = !Grouped() ? Count() : static_cast<int>(rows.size());
         int page = VisibleRows();
         TopRow = std::clamp(TopRow, 0, std::max(0, n - page));
         v.nMax = n - 1;
@@ -494,13 +557,13 @@ void TListViewCtl::Paint(HDC DC, const RECT& Clip) {
         int n = Count();
         if (Report()) {
             std::vector<int> rows = ReportRows();
-            int total = rows.empty() ? n : static_cast<int>(rows.size());
+            int total = !Grouped() ? n : static_cast<int>(rows.size());
             int hh = HeaderHeight(), rh = RowHeight();
             int first = TopRow + std::max(0, static_cast<int>(Clip.Top) - hh) / rh;
             // The clip's bottom edge is exclusive: a row starting there is not painted.
             int last = std::min(total - 1, TopRow + std::max(0, static_cast<int>(Clip.Bottom) - 1 - hh) / rh);
             for (int row = first; row <= last; ++row) {
-                int item = rows.empty() ? row : rows[row];
+                int item = !Grouped() ? row : rows[row];
                 if (item >= 0) {
                     PaintItem(DC, item, r0);
                 } else {
@@ -581,6 +644,22 @@ void TListViewCtl::PaintGroupTitle(HDC DC, int G, const RECT& R) {
     COLORREF c = GetSysColor(COLOR_HOTLIGHT);
     SetTextColor(DC, c);
     RECT t{R.Left + 6, R.Top, R.Right - 6, R.Bottom};
+    if (g.State & LVGS_COLLAPSIBLE) {
+        // A chevron before the text: pointing down while open, right while collapsed.
+        int cx = R.Left + 10, cy = (R.Top + R.Bottom) / 2;
+        POINT v[3];
+        if (g.State & LVGS_COLLAPSED)
+            v[0] = {cx - 2, cy - 4}, v[1] = {cx + 2, cy}, v[2] = {cx - 2, cy + 4};
+        else
+            v[0] = {cx - 4, cy - 2}, v[1] = {cx, cy + 2}, v[2] = {cx + 4, cy - 2};
+        HPEN pen = CreatePen(PS_SOLID, 1, c);
+        {
+            TSelect sp(DC, pen);
+            Polyline(DC, v, 3);
+        }
+        DeleteObject(pen);
+        t.Left = R.Left + 20;
+    }
     UINT just = (g.Align & LVGA_HEADER_RIGHT)    ? DT_RIGHT
                 : (g.Align & LVGA_HEADER_CENTER) ? DT_CENTER
                                                  : DT_LEFT;

@@ -471,3 +471,279 @@ TEST_F(ListViewTest, GroupIdentifiersAndRowsOfADeletedGroup) {
     EXPECT_EQ(lv->Items()->GetItem(1)->GroupID(), 7) << "the rows follow a new identifier";
     EXPECT_THROW(TFSIconOptions(nullptr), Exception);
 }
+
+TEST_F(ListViewTest, GroupViewShowsRowsUnderTheirHeadersAndHidesCollapsedGroups) {
+    TFSListView* lv = MakeView(6);
+    lv->Groups()->Add()->SetHeader("Converting");
+    TFSListGroup* done = lv->Groups()->Add();
+    done->SetHeader("Done");
+    for (int i = 0; i < 6; ++i)
+        lv->Items()->GetItem(i)->SetGroupID(i % 2);
+    lv->SetGroupView(true);
+    UpdateWindow(lv->Handle());
+    auto top = [&](int Row) { return lv->Items()->GetItem(Row)->DisplayRect(LVIR_BOUNDS).Top; };
+    int rh = lv->Items()->GetItem(0)->DisplayRect(LVIR_BOUNDS).Height();
+    ASSERT_GT(rh, 0);
+    int first = top(0) - rh; // the first group's title row
+    // Title, rows 0 2 4, title, rows 1 3 5.
+    std::vector<int> expected{1, 2, 3, 5, 6, 7}, rows{0, 2, 4, 1, 3, 5};
+    for (size_t k = 0; k < rows.size(); ++k)
+        EXPECT_EQ(top(rows[k]), first + expected[k] * rh) << "row " << rows[k];
+    EXPECT_EQ(lv->GetItemAt(30, first + rh / 2), nullptr) << "a title row is no row";
+    EXPECT_EQ(lv->GetItemAt(30, first + 4 * rh + rh / 2), nullptr);
+    EXPECT_EQ(lv->GetItemAt(30, first + 5 * rh + rh / 2), lv->Items()->GetItem(1));
+
+    // The title is painted in its row with the group's header text colour.
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(lv->ClientWidth(), lv->ClientHeight());
+    lv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    COLORREF title = GetSysColor(COLOR_HOTLIGHT);
+    uint32_t want = (GetRValue(title) << 16) | (GetGValue(title) << 8) | GetBValue(title);
+    auto lineAt = [&](int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[40] & 0xFFFFFF; };
+    EXPECT_EQ(lineAt(first + 4 * rh + rh - 2), want) << "the second title's rule";
+    EXPECT_NE(lineAt(first + 2 * rh + rh - 2), want);
+
+    // Collapsed: the group keeps its title, its rows leave the screen and the others move up.
+    done->SetState(TListGroupStateSet{lgsNormal, lgsCollapsed});
+    UpdateWindow(lv->Handle());
+    EXPECT_TRUE(lv->Items()->GetItem(1)->DisplayRect(LVIR_BOUNDS).IsEmpty());
+    EXPECT_EQ(lv->GetItemAt(30, first + 5 * rh + rh / 2), nullptr);
+    EXPECT_TRUE(done->State().Contains(lgsCollapsed));
+    // A row moved to the open group shows there at once.
+    lv->Items()->GetItem(5)->SetGroupID(0);
+    EXPECT_EQ(top(5), first + 4 * rh);
+    // A collapsible group opens and closes by a click on its title.
+    done->SetState(TListGroupStateSet{lgsNormal, lgsCollapsible});
+    UpdateWindow(lv->Handle());
+    EXPECT_EQ(top(1), first + 6 * rh);
+    int y = first + 5 * rh + rh / 2;
+    SendMessage(lv->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, y));
+    SendMessage(lv->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(30, y));
+    EXPECT_TRUE(done->State().Contains(lgsCollapsed)) << "the click collapsed it";
+    EXPECT_TRUE(lv->Items()->GetItem(1)->DisplayRect(LVIR_BOUNDS).IsEmpty());
+    // Keys move over the rows shown only.
+    lv->Items()->GetItem(4)->SetFocused(true);
+    SendMessage(lv->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_TRUE(lv->Items()->GetItem(5)->Focused());
+    SendMessage(lv->Handle(), WM_KEYDOWN, VK_END, 0);
+    EXPECT_TRUE(lv->Items()->GetItem(5)->Focused()) << "the collapsed rows are skipped";
+    lv->SetGroupView(false);
+    UpdateWindow(lv->Handle());
+    EXPECT_EQ(top(1), top(0) + rh) << "without group view the rows stand in their own order";
+}
+
+TEST_F(ListViewTest, NewWindowKeepsRowsChecksSelectionColumnsAndTheOwnersCount) {
+    TFSListView* lv = MakeView(100);
+    lv->SetCheckboxes(true);
+    lv->SetMultiSelect(true);
+    lv->Columns()->Items(1)->SetWidth(77);
+    lv->Items()->GetItem(3)->SetChecked(true);
+    lv->Items()->GetItem(60)->SetChecked(true);
+    lv->Items()->GetItem(55)->SetSelected(true);
+    lv->Items()->GetItem(57)->SetSelected(true);
+    lv->Items()->GetItem(60)->SetFocused(true);
+    lv->Items()->GetItem(60)->MakeVisible(false);
+    int top = static_cast<int>(SendMessage(lv->Handle(), LVM_GETTOPINDEX, 0, 0));
+    ASSERT_GT(top, 0);
+    auto selected = [&] {
+        std::vector<int> s;
+        for (int i = 0; i < lv->Items()->Count(); ++i)
+            if (lv->Items()->GetItem(i)->Selected()) s.push_back(i);
+        return s;
+    };
+    auto change = [&](auto Set) {
+        HWND before = lv->Handle();
+        Set();
+        EXPECT_NE(lv->Handle(), before) << "a new window";
+        EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 100);
+        EXPECT_TRUE(lv->Items()->GetItem(3)->Checked());
+        EXPECT_TRUE(lv->Items()->GetItem(60)->Checked());
+        EXPECT_FALSE(lv->Items()->GetItem(4)->Checked());
+        EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETCOLUMNWIDTH, 1, 0), 77);
+        EXPECT_TRUE(lv->Items()->GetItem(60)->Focused());
+    };
+    change([&] { lv->SetReadOnly(true); });
+    EXPECT_EQ(selected(), (std::vector<int>{55, 57}));
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETTOPINDEX, 0, 0), top) << "the same rows on top";
+    change([&] { lv->SetHideSelection(false); });
+    EXPECT_EQ(selected(), (std::vector<int>{55, 57}));
+    change([&] { lv->SetMultiSelect(false); });
+    EXPECT_EQ(selected(), (std::vector<int>{55})) << "one selection is left for a single-selection view";
+    // A selected row out of sight is brought into it.
+    lv->Items()->GetItem(0)->MakeVisible(false);
+    change([&] { lv->SetShowColumnHeaders(false); });
+    EXPECT_GT(lv->Items()->GetItem(55)->DisplayRect(LVIR_BOUNDS).Bottom, 0);
+    EXPECT_LE(lv->Items()->GetItem(55)->DisplayRect(LVIR_BOUNDS).Bottom, lv->ClientHeight());
+
+    // The owner's row count lives in the window only; it comes back too.
+    TFSListView* od = MakeView(0);
+    od->SetOwnerData(true);
+    od->OnData = MakeEvent<&ListViewTest::Data>(this);
+    SendMessage(od->Handle(), LVM_SETITEMCOUNT, 5000, 0);
+    od->SetItemIndex(4321);
+    od->SetShowColumnHeaders(false);
+    EXPECT_EQ(SendMessage(od->Handle(), LVM_GETITEMCOUNT, 0, 0), 5000);
+    EXPECT_EQ(od->ItemIndex(), 4321);
+    EXPECT_EQ(NativeText(od, 4321, 0), "Owner 4321");
+}
+
+namespace {
+struct TBoldRow {
+    int Row;
+    void Draw(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState, bool&) {
+        if (Item->GetIndex() == Row) Sender->Canvas()->Font()->SetStyle(TFontStyles{fsBold});
+    }
+};
+} // namespace
+
+TEST_F(ListViewTest, ARowHandlerSetsABoldFontForTheWholeRow) {
+    TFSListView* lv = MakeView(3);
+    for (int i = 0; i < 3; ++i) {
+        lv->Items()->GetItem(i)->SetCaption("Same text");
+        lv->Items()->GetItem(i)->SubItems()->Put(0, "Same");
+    }
+    TBoldRow bold{1};
+    lv->OnCustomDrawItem = MakeEvent<&TBoldRow::Draw>(&bold);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(lv->ClientWidth(), lv->ClientHeight());
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(TRect(0, 0, b.Width(), b.Height()));
+    lv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    // Pixels of a cell's text (unlike the cell's last pixel): bold strokes have more of them.
+    auto ink = [&](int Row, int Sub) {
+        TRect r = lv->SubItemRect(Row, Sub, LVIR_BOUNDS);
+        auto px = [&](int X, int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF; };
+        uint32_t bk = px(r.Right - 2, r.Bottom - 2);
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                n += px(x, y) != bk;
+        return n;
+    };
+    EXPECT_GT(ink(0, 0), 0);
+    EXPECT_EQ(ink(0, 0), ink(2, 0)) << "rows before and after the bold one are plain";
+    EXPECT_GT(ink(1, 0), ink(0, 0) * 11 / 10) << "the caption is bold";
+    EXPECT_GT(ink(1, 1), ink(0, 1) * 11 / 10) << "and so is its other cell";
+    EXPECT_EQ(GetCurrentObject(b.Canvas()->GetHandle(), OBJ_FONT), b.Canvas()->Font()->GetHandle())
+        << "the row's font left the context";
+}
+
+namespace {
+struct TTipMaker {
+    void Tip(TObject*, TFSListItem* Item, std::string& Text) {
+        Text += " - " + Item->SubItems()->Get(0) + " MB";
+    }
+};
+} // namespace
+
+TEST_F(ListViewTest, InfoTipsOfTheRowUnderTheMouse) {
+    TFSListView* lv = MakeView(5);
+    EXPECT_TRUE(SendMessage(lv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_INFOTIP);
+    // The window asks for a cell's tip: the cell's text.
+    char buf[8];
+    NMLVGETINFOTIP tip;
+    tip.hdr.hwndFrom = lv->Handle();
+    tip.hdr.code = LVN_GETINFOTIP;
+    tip.pszText = buf;
+    tip.cchTextMax = sizeof buf;
+    tip.iItem = 2;
+    tip.iSubItem = 2;
+    SendMessage(Form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_EQ(std::string(buf), "20%");
+    EXPECT_EQ(tip.dwFlags, 1u);
+    tip.iSubItem = 0;
+    tip.cchTextMax = 4;
+    SendMessage(Form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    EXPECT_EQ(std::string(buf), "Row") << "the caption, cut to the buffer";
+
+    // The application's hint over a row: its caption through OnInfoTip, placed at the row.
+    TTipMaker maker;
+    TRect row = lv->Items()->GetItem(3)->DisplayRect(LVIR_BOUNDS);
+    THintInfo info;
+    info.HintControl = lv;
+    info.CursorPos = TPoint(40, (row.Top + row.Bottom) / 2);
+    info.HintStr = "plain";
+    EXPECT_EQ(lv->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.HintStr, "plain") << "without OnInfoTip the control's own hint";
+    lv->OnInfoTip = MakeEvent<&TTipMaker::Tip>(&maker);
+    EXPECT_EQ(lv->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)), 0);
+    EXPECT_EQ(info.HintStr, "Row 3 - 30 MB");
+    EXPECT_EQ(info.CursorRect, row) << "the hint stays while the mouse is on the row";
+    TPoint at = lv->ClientToScreen(TPoint(row.Left, row.Top));
+    EXPECT_EQ(info.HintPos,
+              TPoint(at.X + GetSystemMetrics(SM_CXCURSOR), at.Y + GetSystemMetrics(SM_CYCURSOR)));
+    EXPECT_EQ(info.HintMaxWidth, lv->ClientWidth());
+}
+
+TEST_F(ListViewTest, AFlatSingleBorderIsDrawnInTheBorderColour) {
+    TFSListView* lv = MakeView(3);
+    lv->SetColor(clWhite);
+    auto printed = [&](int X, int Y) {
+        TBitmap b;
+        b.SetPixelFormat(pf32bit);
+        b.SetSize(lv->Width(), lv->Height());
+        b.Canvas()->Brush()->SetColor(clBlack);
+        b.Canvas()->FillRect(TRect(0, 0, b.Width(), b.Height()));
+        lv->Perform(WM_PRINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), PRF_NONCLIENT | PRF_CLIENT);
+        return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF;
+    };
+    lv->SetBorderColor(clRed);
+    EXPECT_TRUE(GetWindowLongPtr(lv->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE) << "Ctl3D: the client edge";
+    EXPECT_NE(printed(200, 0), 0xFF0000u) << "and no frame";
+    HWND before = lv->Handle();
+    lv->SetCtl3D(false);
+    EXPECT_NE(lv->Handle(), before);
+    EXPECT_FALSE(GetWindowLongPtr(lv->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(lv->ClientWidth(), lv->Width() - 2) << "one pixel each side";
+    EXPECT_EQ(printed(200, 0), 0xFF0000u);
+    EXPECT_EQ(printed(0, 150), 0xFF0000u);
+    EXPECT_EQ(printed(lv->Width() - 1, lv->Height() - 1), 0xFF0000u);
+    // The skinned header is printed where it stands, as it paints on the screen.
+    TBitmap shown, printed2;
+    for (TBitmap* b : {&shown, &printed2}) {
+        b->SetPixelFormat(pf32bit);
+        b->SetSize(lv->Width(), lv->Height());
+    }
+    SendMessage(lv->HeaderHandle(), WM_PAINT, reinterpret_cast<WPARAM>(shown.Canvas()->GetHandle()), 0);
+    lv->Perform(WM_PRINT, reinterpret_cast<WPARAM>(printed2.Canvas()->GetHandle()),
+                PRF_NONCLIENT | PRF_CLIENT);
+    RECT hr;
+    GetClientRect(lv->HeaderHandle(), &hr);
+    ASSERT_GT(hr.Bottom, 4);
+    for (int x : {5, 60, 130, 300})
+        EXPECT_EQ(reinterpret_cast<uint32_t*>(printed2.ScanLine(1 + hr.Bottom / 2))[1 + x] & 0xFFFFFF,
+                  reinterpret_cast<uint32_t*>(shown.ScanLine(hr.Bottom / 2))[x] & 0xFFFFFF)
+            << "at " << x;
+    lv->SetBorderStyle(bsNone);
+    EXPECT_EQ(lv->ClientWidth(), lv->Width());
+    EXPECT_NE(printed(200, 0), 0xFF0000u);
+    EXPECT_EQ(lv->Items()->Count(), 3);
+}
+
+TEST_F(ListViewTest, GroupsFollowRowsThatMoveOrSort) {
+    TFSListView* lv = MakeView(4);
+    lv->Groups()->Add()->SetHeader("A");
+    lv->Groups()->Add()->SetHeader("B");
+    for (int i = 0; i < 4; ++i)
+        lv->Items()->GetItem(i)->SetGroupID(i < 2 ? 0 : 1); // A: Row 0, Row 1; B: Row 2, Row 3
+    lv->SetGroupView(true);
+    UpdateWindow(lv->Handle());
+    auto shown = [&] {
+        std::string s;
+        for (int y = 0; y < lv->ClientHeight(); y += 4)
+            if (TFSListItem* it = lv->GetItemAt(30, y);
+                it && (s.empty() || s.substr(s.size() - 6) != it->Caption() + " "))
+                s += it->Caption() + " ";
+        return s;
+    };
+    EXPECT_EQ(shown(), "Row 0 Row 1 Row 2 Row 3 ");
+    lv->Items()->Move(0, -1); // Row 0 to the end, still in A
+    EXPECT_EQ(shown(), "Row 1 Row 0 Row 2 Row 3 ");
+    lv->OnCompare = MakeEvent<&ListViewTest::CompareData>(this);
+    for (int i = 0; i < 4; ++i)
+        lv->Items()->GetItem(i)->SetData(i);
+    lv->AlphaSort(); // by data, descending: Row 3 Row 2 Row 0 Row 1
+    EXPECT_EQ(shown(), "Row 0 Row 1 Row 3 Row 2 ");
+}

@@ -13,6 +13,8 @@
 #include "../platform/media/common/MediaFixtures.h"
 #include "ListViewFixture.h"
 #include "controls/FSPhotoView.h"
+#include "controls/SystemIcons.h"
+#include "shell/FileIcons.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ImgList.h"
 
@@ -157,4 +159,105 @@ TEST_F(PhotoViewTest, VideoFileShowsItsFirstFrame) {
     EXPECT_LT((centre >> 8) & 0xFF, 0x40u) << std::hex << centre;
     uint32_t top = reinterpret_cast<uint32_t*>(b.ScanLine(5))[b.Width() / 2] & 0xFFFFFF;
     EXPECT_EQ(top, 0xFFFFFFu) << "a 16:9 frame leaves white above it in the square cell";
+}
+
+TEST_F(PhotoViewTest, OtherStylesShowTheDesktopsFileIcons) {
+    if (shell::FileIconPath("x.bmp", 16).empty()) GTEST_SKIP() << "no icon theme installed";
+    TFSPhotoView* pv = MakeView();
+    ASSERT_NE(pv->SystemIcons(), nullptr);
+    pv->SetPhotoViewStyle(fvsReport);
+    pv->Columns()->Add()->SetWidth(200);
+    for (int i = 0; i < 2; ++i)
+        pv->Items()->AddFile((Dir / ("pic" + std::to_string(i) + ".bmp")).string());
+    pv->Items()->AddFile((Dir / "notes.txt").string());
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(pv->ClientWidth(), pv->ClientHeight());
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(TRect(0, 0, b.Width(), b.Height()));
+    pv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    int first = pv->Items()->Photo(0)->ListImageIndex();
+    EXPECT_GE(first, 0);
+    EXPECT_EQ(pv->Items()->Photo(1)->ListImageIndex(), first) << "files of one kind share their icon";
+    EXPECT_NE(pv->Items()->Photo(2)->ListImageIndex(), first);
+    EXPECT_EQ(pv->SystemIcons()->Small()->Count(), pv->SystemIcons()->Large()->Count());
+    EXPECT_EQ(pv->Worker(), nullptr) << "no thumbnails are built in this style";
+    // The icon is drawn left of the caption.
+    TRect icon = pv->Items()->Photo(0)->DisplayRect(LVIR_ICON);
+    ASSERT_EQ(icon.Width(), 16);
+    int ink = 0;
+    for (int y = icon.Top; y < icon.Bottom; ++y)
+        for (int x = icon.Left; x < icon.Right; ++x)
+            ink += (reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(ink, 16);
+    // Back to thumbnails: the icons give way to the thumbnails again.
+    pv->SetPhotoViewStyle(fvsThumbnail);
+    EXPECT_EQ(pv->Items()->Photo(0)->ListImageIndex(), -1);
+    EXPECT_TRUE(pv->NeedsBuild(pv->Items()->Photo(0)));
+}
+
+namespace {
+struct TOrderCount {
+    int Count = 0;
+    void Changed(TObject*) { ++Count; }
+};
+} // namespace
+
+TEST_F(PhotoViewTest, RowsAreReorderedByDraggingThem) {
+    TFSPhotoView* pv = MakeView();
+    pv->SetPhotoViewStyle(fvsReport);
+    pv->SetMultiSelect(true);
+    pv->Columns()->Add()->SetWidth(200);
+    for (int i = 0; i < 6; ++i)
+        pv->Items()->AddPhoto("r" + std::to_string(i), "");
+    pv->SetCanChangeOrder(true);
+    TOrderCount changes;
+    pv->OnOrderChange = MakeEvent<&TOrderCount::Changed>(&changes);
+    auto order = [&] {
+        std::string s;
+        for (TFSListItem* it : *pv->Items())
+            s += it->Caption() + " ";
+        return s;
+    };
+    // Pressed on row 1 and pulled down: the drag begins past the drag distance.
+    TRect r1 = pv->Items()->GetItem(1)->DisplayRect(LVIR_BOUNDS);
+    SendMessage(pv->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, r1.Top + 2));
+    SendMessage(pv->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, r1.Top + 3));
+    EXPECT_FALSE(pv->Dragging()) << "within the drag distance";
+    SendMessage(pv->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(20, r1.Top + 40));
+    ASSERT_TRUE(pv->Dragging());
+    ASSERT_EQ(pv->ItemIndex(), 1);
+    // Over the lower half of row 4: the mark stands after it, and the drop puts the row there.
+    TRect r4 = pv->Items()->GetItem(4)->DisplayRect(LVIR_BOUNDS);
+    bool accept = false;
+    pv->DragOver(pv, 20, r4.Bottom - 2, dsDragMove, accept);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(pv->InsertMarkIndex(), 4);
+    pv->DragDrop(pv, 20, r4.Bottom - 2);
+    pv->EndDrag(false);
+    EXPECT_EQ(order(), "r0 r2 r3 r4 r1 r5 ");
+    EXPECT_EQ(changes.Count, 1);
+    EXPECT_EQ(pv->ItemIndex(), 4) << "the moved row stays selected";
+    EXPECT_EQ(pv->InsertMarkIndex(), -1);
+
+    // Two rows move together, before the row under the upper half.
+    pv->ClearSelection();
+    pv->Items()->GetItem(0)->SetSelected(true);
+    pv->Items()->GetItem(1)->SetSelected(true);
+    pv->BeginDrag(true);
+    TRect r3 = pv->Items()->GetItem(3)->DisplayRect(LVIR_BOUNDS);
+    pv->DragOver(pv, 20, r3.Top + 2, dsDragMove, accept);
+    pv->DragDrop(pv, 20, r3.Top + 2);
+    pv->EndDrag(false);
+    EXPECT_EQ(order(), "r3 r0 r2 r4 r1 r5 ");
+    EXPECT_EQ(changes.Count, 2);
+
+    // With every row selected nothing moves.
+    pv->SelectAll();
+    pv->BeginDrag(true);
+    pv->DragOver(pv, 20, r3.Top + 2, dsDragMove, accept);
+    pv->DragDrop(pv, 20, r3.Top + 2);
+    pv->EndDrag(false);
+    EXPECT_EQ(order(), "r3 r0 r2 r4 r1 r5 ");
+    EXPECT_EQ(changes.Count, 2);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "controls/FSListGroups.h"
 #include "controls/FSTreeListView.h"
 #include "skin/NCScrollBar.h"
 #include "skin/SkinEngine.h"
@@ -43,41 +44,59 @@ TEST(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
             c->SetWidth(width);
         }
         tv->Columns()->Items(0)->SetSortMark(smsAsc);
+        // Three groups of batches; "Finished" is collapsed and shows only its title.
+        for (const char* header : {"Converting", "Finished", "Waiting"}) {
+            TFSListGroup* g = tv->Groups()->Add();
+            g->SetHeader(header);
+            g->SetState(TListGroupStateSet{lgsNormal, lgsCollapsible});
+        }
         tv->Items()->BeginUpdate();
-        for (int g = 0; g < 4; ++g) {
-            TFSTreeListItem* group = tv->Items()->Add();
-            group->SetCaption("Batch " + std::to_string(g + 1));
-            group->SubItems()->Add(std::to_string(40 * (g + 1)) + " MB");
-            group->SubItems()->Add(std::to_string(g * 30) + "%");
-            for (int i = 0; i < 4; ++i) {
-                TFSTreeListItem* it = group->Items()->Add();
-                it->SetCaption("clip" + std::to_string(g * 4 + i) + ".mp4");
+        for (int g = 0; g < 5; ++g) {
+            TFSTreeListItem* batch = tv->Items()->Add();
+            batch->SetCaption("Batch " + std::to_string(g + 1));
+            batch->SubItems()->Add(std::to_string(40 * (g + 1)) + " MB");
+            batch->SubItems()->Add(std::to_string(g * 30) + "%");
+            int group = g < 2 ? 0 : g == 2 ? 1 : 2;
+            batch->SetGroupID(group);
+            for (int i = 0; i < 3; ++i) {
+                TFSTreeListItem* it = batch->Items()->Add();
+                it->SetCaption("clip" + std::to_string(g * 3 + i) + ".mp4");
                 it->SubItems()->Add(std::to_string(10 * (i + 1)) + " MB");
-                it->SubItems()->Add(std::to_string((g * 4 + i) * 6) + "%");
+                it->SubItems()->Add(std::to_string((g * 3 + i) * 6) + "%");
+                it->SetGroupID(group);
             }
-            group->SetExpanded(g != 1); // the second group is collapsed
+            batch->SetExpanded(true);
         }
         tv->Items()->EndUpdate();
+        tv->SetGroupView(true);
+        TFSListGroup* finished = tv->Groups()->Items(1);
+        finished->SetState(TListGroupStateSet{lgsNormal, lgsCollapsible, lgsCollapsed});
         form.Show();
         TPoint o = tv->ClientOrigin();
-        TFSTreeListItem* third = tv->Items()->Items(2);
-        TRect cell = tv->SubItemRect(third->GetIndex(), 2, LVIR_BOUNDS);
-        ASSERT_FALSE(cell.IsEmpty());
+        TFSTreeListItem* second = tv->Items()->Items(1);
         const uint32_t accent = 0x2F6FEB;
-        // Row "Batch 3" at 60 percent: accent at a quarter of the cell.
+        // Row "Batch 2" at 30 percent: accent at a tenth of the cell, not at three quarters (the
+        // cell is asked for again while the window settles its header).
+        TRect cell;
         bool shown = PumpUntil(
             [&] {
-                return probe.Pixel(o.X + cell.Left + cell.Width() / 4, o.Y + cell.Top + cell.Height() / 2) ==
-                       accent;
+                cell = tv->SubItemRect(second->GetIndex(), 2, LVIR_BOUNDS);
+                return !cell.IsEmpty() && probe.Pixel(o.X + cell.Left + cell.Width() / 10,
+                                                      o.Y + cell.Top + cell.Height() / 2) == accent;
             },
             10);
         std::filesystem::create_directories(VC_SCREENS_DIR);
         TPoint fo = form.ClientOrigin();
         EXPECT_TRUE(probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/treelist.png"));
         ASSERT_TRUE(shown) << "the progress column shows";
-        EXPECT_EQ(tv->Items()->GetCount(), 4 + 3 * 4) << "one group of four rows is collapsed";
         EXPECT_NE(probe.Pixel(o.X + cell.Left + cell.Width() * 3 / 4, o.Y + cell.Top + cell.Height() / 2),
                   accent);
+        TFSTreeListItem* third = tv->Items()->Items(2);
+        EXPECT_TRUE(tv->SubItemRect(third->GetIndex(), 0, LVIR_BOUNDS).IsEmpty())
+            << "the collapsed group's rows are not shown";
+        TRect after = tv->SubItemRect(tv->Items()->Items(3)->GetIndex(), 0, LVIR_BOUNDS);
+        TRect before = tv->SubItemRect(second->Items()->Items(2)->GetIndex(), 0, LVIR_BOUNDS);
+        EXPECT_EQ(after.Top - before.Bottom, 2 * before.Height()) << "two titles between the groups' rows";
         ASSERT_NE(tv->ScrollBar(), nullptr);
         EXPECT_TRUE(tv->ScrollBar()->Active()) << "the skinned scroll bars are attached";
         RECT hr;

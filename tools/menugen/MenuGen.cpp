@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../CairoImage.h"
+#include "DragCursors.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -253,21 +254,13 @@ std::vector<unsigned char> Cursor(bool Active) {
     cairo_arc(cr, 16, 16, 2, 0, 2 * M_PI);
     Source(cr, Hex(0x000000));
     cairo_fill(cr);
-    std::vector<unsigned char> png;
-    cairo_surface_flush(img.Surface);
-    cairo_surface_write_to_png_stream(
-        img.Surface,
-        [](void* closure, const unsigned char* data, unsigned int n) {
-            auto* v = static_cast<std::vector<unsigned char>*>(closure);
-            v->insert(v->end(), data, data + n);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &png);
-    return png;
+    return img.Png();
 }
 
-// Writes a cursor file holding one 32 x 32 PNG picture with the hot spot in the middle.
-bool WriteCursorFile(const fs::path& Path, const std::vector<unsigned char>& Png) {
+} // namespace
+
+// Writes a cursor file holding one 32 x 32 PNG picture with its hot spot (the middle unless told).
+bool WriteCursorFile(const fs::path& Path, const std::vector<unsigned char>& Png, int HotX, int HotY) {
     auto u16 = [](std::vector<unsigned char>& o, unsigned v) {
         o.push_back(v & 0xFF);
         o.push_back((v >> 8) & 0xFF);
@@ -284,8 +277,8 @@ bool WriteCursorFile(const fs::path& Path, const std::vector<unsigned char>& Png
     out.push_back(32);
     out.push_back(0);
     out.push_back(0);
-    u16(out, 16); // hot spot
-    u16(out, 16);
+    u16(out, static_cast<unsigned>(HotX));
+    u16(out, static_cast<unsigned>(HotY));
     u32(out, static_cast<uint32_t>(Png.size()));
     u32(out, 6 + 16);
     out.insert(out.end(), Png.begin(), Png.end());
@@ -296,9 +289,11 @@ bool WriteCursorFile(const fs::path& Path, const std::vector<unsigned char>& Png
     return std::fclose(f) == 0 && ok;
 }
 
+namespace {
+
 bool WriteCursors(const fs::path& Folder) {
     return WriteCursorFile(Folder / "Rotate.cur", Cursor(false)) &&
-           WriteCursorFile(Folder / "Rotating.cur", Cursor(true));
+           WriteCursorFile(Folder / "Rotating.cur", Cursor(true)) && WriteListViewCursors(Folder);
 }
 
 } // namespace
