@@ -5,7 +5,7 @@
 #include "../CairoImage.h"
 
 inline constexpr int BannerWidth = 160, BannerHeight = 24;
-inline constexpr int GettingStartWidth = 560, GettingStartHeight = 400;
+inline constexpr int GettingStartWidth = 580, GettingStartHeight = 428;
 
 void MainToolFaces(TImage& Im);
 void MainGlyphs(TImage& Im);

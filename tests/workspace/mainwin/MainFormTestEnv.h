@@ -1,0 +1,66 @@
+#pragma once
+// The main window's tests: the program's skin, English texts and a copy of the shipped
+// configuration, on the headless display or (Screen) on the real one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/MediaLibs.h"
+#include "foundation/IniConfig.h"
+#include "foundation/LangMgr.h"
+#include "foundation/WideFileUtils.h"
+#include "skin/SkinEngine.h"
+#include "tests/platform/rtl/TestFiles.h"
+#include "tests/platform/vcl/VclTestInput.h"
+#include "vcl/Application.h"
+#include "workspace/MainForm.h"
+#include "workspace/ProgramStart.h"
+
+enum class TTestDisplay { Headless, Screen };
+
+class MainFormTestEnv : public ::testing::Test {
+protected:
+    void StartUp(TTestDisplay Display) {
+        if (Display == TTestDisplay::Screen) {
+            if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+            ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+        } else {
+            ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+            VclTestSetScreen();
+        }
+        InitSkinEngine();
+        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+        for (const char* file : {"Controls", "SkinForm", "MainForm"})
+            ASSERT_TRUE(SkinEngine->LoadSkinFile(file));
+        InstallTranslationHooks();
+        InstallFormLoaders();
+        SetAppFolderOverride(VC_PROGRAM_DIR);
+        engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
+        // A copy: other tests run the program, which writes its configuration.
+        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
+                                   Config / "videoconverter.ini");
+        MainConfig.Init(Config / "videoconverter.ini", "");
+        InitLanguages(GetAppFileNameW("Languages/*.dat"));
+        SetLanguage("ENU");
+        Started = true;
+    }
+    void TearDown() override {
+        if (!Started) return;
+        Form.reset();
+        FinalizeLanguages();
+        MainConfig = TConfig();
+        SetAppFolderOverride("");
+        RemoveTranslationHooks();
+        FinalizeSkinEngine();
+        AppShutdown();
+    }
+    TMainForm* Create() {
+        Form.reset(CreateForm<TMainForm>(Application));
+        return Form.get();
+    }
+    bool Started = false;
+    TTestFolder Config{"main-form-config"};
+    std::unique_ptr<TMainForm> Form;
+};

@@ -1,0 +1,5 @@
+# The main window: its control states, translation at run time, and (SCREEN) its look.
+vc_add_test(workspace_mainwin_screen_tests LABEL workspace SCREEN
+  SOURCES mainwin/MainWindowScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  LIBS workspace)
+add_dependencies(workspace_mainwin_screen_tests vc_data qz_decmgr)
