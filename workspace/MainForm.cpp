@@ -586,14 +586,12 @@ void TMainForm::AttachMenuBar() {
 
 void TMainForm::TranslateControl(TMessage& Message) {
     inherited::WndProc(Message);
-    auto* control = reinterpret_cast<TComponent*>(Message.WParam);
-    if (control && control == btnPlay) {
-        if (IsPlaying())
-            TranslateComponentAs(btnPlay, "btnPause");
-        else
-            TranslateComponentAs(btnPlay, "btnPlay");
-        if (btnCtlPlay) btnCtlPlay->SetHint(btnPlay->Hint());
-    }
+    auto* object = reinterpret_cast<TPersistent*>(Message.WParam);
+    if (!btnPlay || object != static_cast<TPersistent*>(btnPlay)) return;
+    // The play button reads as pause while the preview plays. Only this button is taken over:
+    // answering every object would keep the language file from the rest of the window.
+    TranslateComponentAs(btnPlay, IsPlaying() ? "btnPause" : "btnPlay");
+    if (btnCtlPlay) btnCtlPlay->SetHint(btnPlay->Hint());
     Message.Result = 1;
 }
 

@@ -3,3 +3,7 @@ vc_add_test(workspace_mainwin_screen_tests LABEL workspace SCREEN
   SOURCES mainwin/MainWindowScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
 add_dependencies(workspace_mainwin_screen_tests vc_data qz_decmgr)
+vc_add_test(workspace_mainwin_tests LABEL workspace
+  SOURCES mainwin/MainFormLanguageTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  LIBS workspace)
+add_dependencies(workspace_mainwin_tests vc_data qz_decmgr)
