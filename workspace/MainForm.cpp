@@ -25,8 +25,10 @@
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
+#include "workspace/About.h"
 #include "workspace/MediaPlayView.h"
 #include "workspace/PrjUtils.h"
+#include "workspace/Properties.h"
 #include "workspace/Splash.h"
 
 using workspace::TMediaPlayerView;
@@ -641,11 +643,20 @@ void TMainForm::miShareClick(TObject* Sender) {
 void TMainForm::btnShareNowClick(TObject*) {}
 void TMainForm::lblChartClick(TObject*) {}
 void TMainForm::mniUpdateClick(TObject*) {}
-void TMainForm::mniAboutClick(TObject*) {}
+void TMainForm::mniAboutClick(TObject*) {
+    std::unique_ptr<TAboutForm> about(CreateForm<TAboutForm>(this));
+    about->ShowModal();
+}
 void TMainForm::miAboutClick(TObject* Sender) {
     mniAboutClick(Sender);
 }
-void TMainForm::mniFilePropertyClick(TObject*) {}
+void TMainForm::mniFilePropertyClick(TObject*) {
+    engine::TMediaTask* task = GetSelectedTask();
+    if (!task) return;
+    std::unique_ptr<TPropertiesForm> properties(CreateForm<TPropertiesForm>(this));
+    ShowProperties(properties.get(), task);
+    properties->ShowModal();
+}
 void TMainForm::mniOptionClick(TObject*) {}
 void TMainForm::mniCustomFormatsClick(TObject*) {
     OpenCustomFormats();
