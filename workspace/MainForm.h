@@ -145,6 +145,8 @@ public:
     void OpenCustomFormats();
     void OpenToolsWindow(int Mode);
     void StartScheduledUpdateCheck();
+    void OpenWebPage(const std::string& Address);
+    void StartDeviceProgram(const std::string& Program, const std::string& MissingText);
 
     // Control and menu states (MainFormState.cpp).
     void UpdateControlsState(TStateRefresh Refresh);
