@@ -22,6 +22,7 @@
 #include "foundation/LangTranslate.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
+#include "skin/GPGraphic.h"
 #include "vcl/Application.h"
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
@@ -417,11 +418,13 @@ void TMainForm::LoadGifBanner(const std::string& FileName, TFSImage* Image) {
     try {
         TPicture picture;
         picture.LoadFromFile(FileName);
-        if (!picture.Graphic()) return;
-        Image->SetVisible(true);
+        if (!picture.Graphic() || picture.Graphic()->Empty()) return;
         Image->SetBounds(Image->Left(), Image->Top(), picture.Width(), picture.Height());
         Image->Picture()->Assign(&picture);
-    } catch (const Exception& e) {
+        // The banner plays its frames.
+        if (auto* gif = dynamic_cast<TGPGraphic*>(Image->Picture()->Graphic())) gif->SetAnimate(true);
+        Image->SetVisible(true);
+    } catch (const Exception&) {
         // A broken banner leaves the image hidden.
         Image->SetVisible(false);
     }

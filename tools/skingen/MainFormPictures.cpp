@@ -5,8 +5,10 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -235,7 +237,38 @@ const TSkinRGB PlayerInk[4] = {Text, AccentHover, AccentPressed, TextDisabled};
 
 // ---- GIF writing ----
 
-// Writes frames (RGB24 pixels of one size) as a looping GIF with a shared 6x6x6 colour cube.
+// The banner's palette: its most frequent colours (channels rounded to 6 bits), so the calm
+// gradients keep their own tones instead of a dithered cube.
+std::vector<GifColorType> BannerPalette(const std::vector<std::vector<uint8_t>>& Frames) {
+    std::map<uint32_t, int> count;
+    for (const auto& f : Frames)
+        for (size_t i = 0; i + 2 < f.size(); i += 3)
+            ++count[(uint32_t(f[i] & 0xFC) << 16) | (uint32_t(f[i + 1] & 0xFC) << 8) | (f[i + 2] & 0xFC)];
+    std::vector<std::pair<int, uint32_t>> byUse;
+    for (const auto& [c, n] : count)
+        byUse.emplace_back(-n, c);
+    std::sort(byUse.begin(), byUse.end());
+    std::vector<GifColorType> palette;
+    for (size_t i = 0; i < byUse.size() && i < 256; ++i) {
+        const uint32_t c = byUse[i].second;
+        palette.push_back({GifByteType(c >> 16), GifByteType(c >> 8), GifByteType(c)});
+    }
+    while (palette.size() < 256)
+        palette.push_back({0, 0, 0});
+    return palette;
+}
+
+GifPixelType Nearest(const std::vector<GifColorType>& Palette, const uint8_t* P) {
+    int best = 0, bestDistance = 1 << 30;
+    for (size_t i = 0; i < Palette.size(); ++i) {
+        const int dr = P[0] - Palette[i].Red, dg = P[1] - Palette[i].Green, db = P[2] - Palette[i].Blue;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) bestDistance = d, best = static_cast<int>(i);
+    }
+    return static_cast<GifPixelType>(best);
+}
+
+// Writes frames (RGB24 pixels of one size) as a looping GIF with one shared palette.
 bool WriteGif(const std::string& Path, int W, int H, const std::vector<std::vector<uint8_t>>& Frames,
               int DelayCs) {
     int error = 0;
@@ -247,13 +280,8 @@ bool WriteGif(const std::string& Path, int W, int H, const std::vector<std::vect
         close(fd);
         return false;
     }
-    GifColorType colors[256] = {};
-    for (int i = 0; i < 216; ++i) {
-        colors[i].Red = static_cast<GifByteType>((i / 36) * 51);
-        colors[i].Green = static_cast<GifByteType>((i / 6 % 6) * 51);
-        colors[i].Blue = static_cast<GifByteType>((i % 6) * 51);
-    }
-    ColorMapObject* map = GifMakeMapObject(256, colors);
+    std::vector<GifColorType> colors = BannerPalette(Frames);
+    ColorMapObject* map = GifMakeMapObject(256, colors.data());
     bool ok = map && EGifPutScreenDesc(gif, W, H, 8, 0, map) == GIF_OK;
     EGifSetGifVersion(gif, true);
     // Loop for ever.
@@ -275,15 +303,8 @@ bool WriteGif(const std::string& Path, int W, int H, const std::vector<std::vect
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK &&
              EGifPutImageDesc(gif, 0, 0, W, H, false, nullptr) == GIF_OK;
         for (int y = 0; ok && y < H; ++y) {
-            for (int x = 0; x < W; ++x) {
-                const uint8_t* p = &frame[(static_cast<size_t>(y) * W + x) * 3];
-                // Ordered dither keeps the gradient calm on the small palette.
-                static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-                const int t = (bayer[y & 3][x & 3] * 51) / 16;
-                auto q = [t](int v) { return std::min(5, (v + t) / 51); };
-                line[static_cast<size_t>(x)] =
-                    static_cast<GifPixelType>(q(p[0]) * 36 + q(p[1]) * 6 + q(p[2]));
-            }
+            for (int x = 0; x < W; ++x)
+                line[static_cast<size_t>(x)] = Nearest(colors, &frame[(static_cast<size_t>(y) * W + x) * 3]);
             ok = EGifPutLine(gif, line.data(), W) == GIF_OK;
         }
     }

@@ -11,6 +11,8 @@
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
+#include "gdiplus/Image.h"
+#include "skin/GPGraphic.h"
 #include "skin/SkinEngine.h"
 #include "tests/platform/rtl/TestFiles.h"
 #include "tests/platform/vcl/VclTestInput.h"
@@ -30,6 +32,9 @@ protected:
             ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
             VclTestSetScreen();
         }
+        RegisterPictureFormats();
+        GdiplusStartupInput gdiplus{};
+        GdiplusStartup(&GdiplusToken, &gdiplus, nullptr);
         InitSkinEngine();
         SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
         for (const char* file : {"Controls", "SkinForm", "MainForm"})
@@ -55,12 +60,15 @@ protected:
         RemoveTranslationHooks();
         FinalizeSkinEngine();
         AppShutdown();
+        GdiplusShutdown(GdiplusToken);
+        UnregisterPictureFormats();
     }
     TMainForm* Create() {
         Form.reset(CreateForm<TMainForm>(Application));
         return Form.get();
     }
     bool Started = false;
+    uintptr_t GdiplusToken = 0;
     TTestFolder Config{"main-form-config"};
     std::unique_ptr<TMainForm> Form;
 };
