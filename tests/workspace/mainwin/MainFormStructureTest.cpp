@@ -12,6 +12,7 @@
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "workspace/PrjUtils.h"
+#include "workspace/Splash.h"
 
 namespace {
 
@@ -96,6 +97,23 @@ TEST_F(MainFormStructure, CloseQueryAlwaysAllowsAndMarksClosing) {
     f->SkinFormCloseQuery(f, can);
     EXPECT_TRUE(can);
     EXPECT_TRUE(f->Closing());
+}
+
+TEST_F(MainFormStructure, SplashClosesHalfASecondAfterTheFirstShowOnly) {
+    ShowSplash();
+    TMainForm* f = Create();
+    f->Show();
+    Advance(450);
+    EXPECT_NE(SplashForm, nullptr) << "still open before 500 ms";
+    Advance(100);
+    EXPECT_EQ(SplashForm, nullptr);
+    // Shown again later: no second closing.
+    f->Hide();
+    ShowSplash();
+    f->Show();
+    Advance(1000);
+    EXPECT_NE(SplashForm, nullptr);
+    CloseSplash();
 }
 
 TEST_F(MainFormStructure, AcceptsDroppedFiles) {

@@ -24,11 +24,14 @@ enum class TTestDisplay { Headless, Screen };
 
 class MainFormTestEnv : public ::testing::Test {
 protected:
-    void StartUp(TTestDisplay Display) {
-        if (Display == TTestDisplay::Screen) {
+    void StartUp(TTestDisplay Which) {
+        Display = Which;
+        if (Which == TTestDisplay::Screen) {
             if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
             ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
         } else {
+            // The window layer's clock moves only when the test says.
+            VclTestInstallClock();
             ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
             VclTestSetScreen();
         }
@@ -62,12 +65,21 @@ protected:
         AppShutdown();
         GdiplusShutdown(GdiplusToken);
         UnregisterPictureFormats();
+        if (Display == TTestDisplay::Headless) VclTestRemoveClock();
+    }
+    // Moves the window layer's clock on in small steps, handling what falls due.
+    void Advance(int Ms) {
+        for (int done = 0; done < Ms; done += 10) {
+            VclTestAdvanceClock(10);
+            Application->ProcessMessages();
+        }
     }
     TMainForm* Create() {
         Form.reset(CreateForm<TMainForm>(Application));
         return Form.get();
     }
     bool Started = false;
+    TTestDisplay Display = TTestDisplay::Headless;
     uintptr_t GdiplusToken = 0;
     TTestFolder Config{"main-form-config"};
     std::unique_ptr<TMainForm> Form;
