@@ -298,6 +298,7 @@ constexpr const char* ComparisonPage = "https://videoconverter.example.org/compa
 constexpr TColor TaskListColor = static_cast<TColor>(0x00FFFFFF);
 constexpr TColor TaskListLinesColor = static_cast<TColor>(0x00EEE9E6);
 constexpr int OutFileNameMaxLength = 100;
+constexpr int ChooserFieldHeight = 20;
 constexpr const char* DeviceHelperProcess = "Duziva.exe";
 } // namespace
 
@@ -350,6 +351,19 @@ void TMainForm::FormCreate(TObject*) {
     BindChooserEvents();
     InitControls();
     ConfigureFeatures();
+    FitChooserHeights();
+}
+
+void TMainForm::FitChooserHeights() {
+    // The skin's edits and drop-downs stand 26 pixels high, beside 28-pixel buttons.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* box = dynamic_cast<TFSComboBox*>(Components(i))) {
+            HWND h = box->Handle();
+            SendMessage(h, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), ChooserFieldHeight);
+            // The window takes its fixed height again when it is sized.
+            SetWindowPos(h, nullptr, 0, 0, box->Width(), ChooserFieldHeight + 6,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
 }
 
 void TMainForm::BindChooserEvents() {
@@ -586,6 +600,8 @@ void TMainForm::LanguageChanged() {
     if (btnDVDBurn) btnDVDBurn->SetCaption("");
     if (btnCopyDevice) btnCopyDevice->SetCaption("");
     AttachMenuBar();
+    // A new font sets the drop-downs' height back.
+    FitChooserHeights();
 }
 
 void TMainForm::AttachMenuBar() {

@@ -367,6 +367,7 @@ private:
     void WMTimer(TMessage& Message);
     void BindChooserEvents();
     void AttachMenuBar();
+    void FitChooserHeights();
     void LanguageChanged();
     void TranslateControl(TMessage& Message);
     void* FDeviceMgr = nullptr; // never assigned: the tool window gets none
