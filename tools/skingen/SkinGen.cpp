@@ -11,6 +11,7 @@
 #include "../CairoImage.h"
 #include "SkinPalette.h"
 #include "SplashPicture.h"
+#include "ProfilePictures.h"
 
 void AboutBanner(TImage& im); // AboutPictures.cpp
 
@@ -351,6 +352,8 @@ const TPicture Pictures[] = {
     {"Icons.png", 128, 32, Icons},
     {"Splash.png", SplashWidth, SplashHeight, SplashPicture},
     {"AboutBanner.png", 420, 96, AboutBanner},
+    {"ProfilePictures.png", 384, 112, ProfilePictures},
+    {"ProfileButtons.png", 80, 60, ProfileButtons},
 };
 } // namespace
 
