@@ -353,19 +353,19 @@ int TProfilePane::CategoryAt(int x, int y) {
 // ---- measuring ---------------------------------------------------------------------------------
 
 namespace {
-// Measurements need a device context even before the window has one.
+// Measurements need a device context even when the window is not painting.
 class TMeasureDC {
 public:
     explicit TMeasureDC(TCanvas* canvas) : FCanvas(canvas) {
         if (!FCanvas->HandleAllocated() || !FCanvas->GetHandle()) {
-            FScreenDC = GetDC(nullptr);
+            FScreenDC = CreateCompatibleDC(nullptr);
             FCanvas->SetHandle(FScreenDC);
         }
     }
     ~TMeasureDC() {
         if (FScreenDC) {
             FCanvas->SetHandle(nullptr);
-            ReleaseDC(nullptr, FScreenDC);
+            DeleteDC(FScreenDC);
         }
     }
 

@@ -425,8 +425,12 @@ void TProfilePane::WndProc(TMessage& M) {
         if (designing) break;
         MouseMoved(M);
         return;
-    case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+        // The framework's own release would let the mouse go: the pane keeps it while open.
+        if (designing) break;
+        MouseButton(M);
+        return;
+    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         TCustomControl::WndProc(M);
         if (!designing) MouseButton(M);

@@ -258,20 +258,21 @@ TEST_F(PickerTest, APopupBelowTheDesktopOpensHigher) {
 }
 
 TEST_F(PickerTest, TheEditOpensThePickerAboveOrBelow) {
-    const TPoint below = Form->ClientToScreen(TPoint{Edit->Left(), Edit->Top() + Edit->Height()});
+    auto below = [&] { return Form->ClientToScreen(TPoint{Edit->Left(), Edit->Top() + Edit->Height()}); };
+    Form->SetBounds(100, 600, 600, 200);
     Edit->DropDown();
-    EXPECT_EQ(Pane->Left(), below.X);
-    EXPECT_EQ(Pane->Top() + Pane->Height(), below.Y - Edit->Height()) << "above by default";
+    EXPECT_EQ(Pane->Left(), below().X);
+    EXPECT_EQ(Pane->Top() + Pane->Height(), below().Y - Edit->Height()) << "above by default";
     EXPECT_EQ(Pane->Width(), 500) << "a narrower edit opens the picker at its own width";
     Pane->CloseUp();
     Edit->SetPopupDirection(qpdDown);
     Edit->DropDown();
-    EXPECT_EQ(Pane->Top() + Pane->Height(), below.Y - Edit->Height()) << "too little room below";
+    EXPECT_EQ(Pane->Top() + Pane->Height(), below().Y - Edit->Height()) << "too little room below";
     Pane->CloseUp();
     Form->SetBounds(100, 50, 800, 200);
     Edit->SetBounds(10, 10, 700, 26);
     Edit->DropDown();
-    EXPECT_EQ(Pane->Top(), Form->ClientToScreen(TPoint{0, 36}).Y) << "room below";
+    EXPECT_EQ(Pane->Top(), below().Y) << "room below";
     EXPECT_EQ(Pane->Width(), 640) << "no wider than the picker may be";
     Pane->CloseUp();
     Edit->SetPopupDirection(qpdUp);
