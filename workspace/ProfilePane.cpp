@@ -514,9 +514,9 @@ void TProfilePane::PlaceCategoryButtons() {
     const bool column = FShowCategory && FCateColumnWidth > 0;
     const int n = Categories()->GetCount();
     const int bottom = (HandleAllocated() ? ClientRect().Height() : Height() - 2) - FMargin;
-    const bool overflow = column && FMargin + n * FCatePitch > bottom - FCatePitch;
-    int x = FCateColumnWidth - FMargin;
     const int y = bottom - 20;
+    const bool overflow = column && FMargin + n * FCatePitch > y;
+    int x = FCateColumnWidth - FMargin;
     FCateDownButton->SetVisible(overflow);
     FCateUpButton->SetVisible(overflow);
     if (overflow) {
@@ -534,8 +534,7 @@ void TProfilePane::PlaceCategoryButtons() {
 
 void TProfilePane::ScrollCategories(int rows) {
     const int n = Categories()->GetCount();
-    const int bottom = ClientRect().Height() - FMargin - FCatePitch;
-    const int visible = std::max(1, (bottom - FMargin) / std::max(1, FCatePitch));
+    const int visible = std::max(1, (FCateUpButton->Top() - FMargin) / std::max(1, FCatePitch));
     FCateScroll = std::clamp(FCateScroll + rows, 0, std::max(0, n - visible));
     Invalidate();
 }
@@ -638,13 +637,13 @@ void TProfilePane::DrawItem(int index, const TRect& row) {
         t.Right -= FDeleteButton->Width() + 10;
     cv->Brush()->SetStyle(bsClear);
     SetBkMode(dc, TRANSPARENT);
-    SetBold(cv->Font(), true);
     cv->Font()->SetColor(text);
     int textHeight = nameHeight;
     TRect d = t;
     if (!f->Description.empty()) {
         SetBold(cv->Font(), false);
         TRect m(0, 0, std::max(1, t.Width()), 0);
+        dc = cv->GetHandle();
         DrawText(dc, f->Description, &m, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_CALCRECT);
         textHeight += 4 + m.Height();
     }
@@ -652,12 +651,15 @@ void TProfilePane::DrawItem(int index, const TRect& row) {
     t.Top += std::max(0, (content - textHeight) / 2);
     SetBold(cv->Font(), true);
     TRect n = t;
+    dc = cv->GetHandle();
+    SetBkMode(dc, TRANSPARENT);
     DrawText(dc, f->Name, &n, DT_SINGLELINE | DT_EXPANDTABS | DT_END_ELLIPSIS | DT_NOPREFIX);
     if (!f->Description.empty()) {
         SetBold(cv->Font(), false);
         cv->Font()->SetColor(secondary);
         d = t;
         d.Top = t.Top + nameHeight + 4;
+        dc = cv->GetHandle();
         DrawText(dc, f->Description, &d, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     }
     cv->Brush()->SetStyle(bsSolid);
@@ -707,6 +709,8 @@ void TProfilePane::DrawCategories() {
         SetBkMode(dc, TRANSPARENT);
         cv->Font()->SetColor(text);
         TRect t(x, r.Top, r.Right - 14, r.Bottom);
+        dc = cv->GetHandle();
+        SetBkMode(dc, TRANSPARENT);
         DrawText(dc, c->Title, &t, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_END_ELLIPSIS | DT_NOPREFIX);
         // A small chevron pointing at the formats.
         cv->Pen()->SetColor(text);
