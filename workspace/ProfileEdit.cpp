@@ -49,7 +49,15 @@ void TQZProfileEdit::Notification(TComponent* AComponent, TOperation Operation) 
     if (Operation == opRemove && AComponent == FPane) FPane = nullptr;
 }
 
+void TQZProfileEdit::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    TFSButtonEdit::GetChildren(Proc, Root);
+    if (FPane) Proc(FPane);
+}
+
 void TQZProfileEdit::EnsurePane() {
+    // A picker the form reader made inside the edit becomes the edit's own.
+    for (int i = 0; !FPane && i < ComponentCount(); ++i)
+        FPane = dynamic_cast<TProfilePane*>(Components(i));
     if (!FPane) {
         FPane = new TProfilePane(this);
         FPane->SetName("ProfilePane");

@@ -37,6 +37,9 @@ public:
 
     void Loaded() override;
     void WndProc(TMessage& Message) override;
+    // The picker is streamed as the edit's child component.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    TComponent* GetChildOwner() override { return this; }
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
