@@ -4,6 +4,8 @@
 #include "PickerTestUtil.h"
 
 #include "controls/FSSkinButton.h"
+#include "rtl/Classes.h"
+#include "rtl/Writer.h"
 
 using namespace workspace;
 using namespace pickertest;
@@ -278,4 +280,58 @@ TEST_F(PickerTest, TheEditOpensThePickerAboveOrBelow) {
     Edit->SetPopupDirection(qpdUp);
     Edit->DropDown();
     EXPECT_EQ(Pane->Top(), 0) << "above even without room, moved onto the desktop";
+}
+
+namespace {
+class TPickerForm : public TForm {
+    VC_CLASS(TPickerForm, TForm)
+public:
+    explicit TPickerForm(TComponent* AOwner) : TForm(AOwner) {}
+    TQZProfileEdit* cbProfile = nullptr;
+};
+TMemoryStream* GPickerStream = nullptr;
+bool LoadPickerForm(TComponent* Instance, const TClassInfo* Class) {
+    if (Class != TPickerForm::StaticClassInfo() || !GPickerStream) return false;
+    GPickerStream->SetPosition(0);
+    ReadFormStream(*GPickerStream, Instance);
+    return true;
+}
+} // namespace
+
+VC_PUBLISH(TPickerForm) {
+    P.Field("cbProfile", &TPickerForm::cbProfile);
+}
+
+TEST_F(PickerTest, TheEditStreamsItsPickerAsItsChild) {
+    TMemoryStream stream;
+    {
+        TPickerForm design(nullptr);
+        design.SetName("PickerForm");
+        auto* e = new TQZProfileEdit(&design);
+        e->SetName("cbProfile");
+        e->SetParent(&design);
+        e->SetPopupDirection(qpdDown);
+        e->Pane()->SetItemSpacing(8);
+        e->Pane()->SetItemImagesSkin("ProfileIcons");
+        TWriter w(&stream);
+        w.WriteRootComponent(&design);
+    }
+    GPickerStream = &stream;
+    RegisterFormLoader(&LoadPickerForm);
+    TPickerForm* f = CreateForm<TPickerForm>(nullptr);
+    ASSERT_NE(f->cbProfile, nullptr);
+    EXPECT_EQ(f->cbProfile->PopupDirection(), qpdDown);
+    TProfilePane* pane = f->cbProfile->Pane();
+    EXPECT_EQ(pane->Owner(), f->cbProfile);
+    EXPECT_EQ(pane->Name(), "ProfilePane");
+    EXPECT_EQ(pane->ItemSpacing(), 8) << "the streamed picker is the edit's own";
+    EXPECT_EQ(pane->ItemImagesSkin(), "ProfileIcons");
+    EXPECT_EQ(pane->Parent(), nullptr) << "a pop-up of its own";
+    int panes = 0;
+    for (int i = 0; i < f->cbProfile->ComponentCount(); ++i)
+        panes += dynamic_cast<TProfilePane*>(f->cbProfile->Components(i)) != nullptr;
+    EXPECT_EQ(panes, 1);
+    delete f;
+    UnregisterFormLoader(&LoadPickerForm);
+    GPickerStream = nullptr;
 }
