@@ -839,6 +839,7 @@ void ConfigureMainWindowPane(TProfilePane* pane) {
     pane->CateUpButton()->SetSkinName("CustomProfileButton(2)");
     pane->CateDownButton()->SetSkinName("CustomProfileButton(1)");
     pane->CustomButton()->SetSkinName("CustomProfileButton");
+    pane->DeleteButton()->SetSkinName("CustomProfileButton(3)");
     pane->CustomButton()->SetCaption("Custom");
     // The Default skin's look: light rows, the selection as every list shows it.
     pane->SetColor(clWhite);

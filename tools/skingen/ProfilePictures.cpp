@@ -173,7 +173,7 @@ void Badge(cairo_t* cr, const TBadge& b, double x, double y) {
 }
 
 // Small buttons of 4 looks (normal, hot, down, disabled): part 0 a face with a caption,
-// part 1 a down chevron, part 2 an up chevron.
+// part 1 a down chevron, part 2 an up chevron (part 3: DeleteLooks).
 void ButtonLooks(cairo_t* cr) {
     const TSkinRGB fills[4] = {Panel, RowHover, Pressed, WindowBack};
     const TSkinRGB borders[4] = {Border, BorderStrong, BorderStrong, BorderDisabled};
@@ -228,6 +228,30 @@ void ProfilePictures(TImage& im) {
     }
 }
 
+// Part 3: the delete button of a recent or custom row, a cross that turns into a red disc.
+void DeleteLooks(cairo_t* cr) {
+    const double alphas[4] = {0, 1, 1, 0};
+    const TSkinRGB discs[4] = {Panel, Danger, DangerPressed, Panel};
+    const TSkinRGB glyphs[4] = {TextSecondary, White, White, TextDisabled};
+    for (int i = 0; i < 4; ++i) {
+        const double cx = i * 20 + 10, cy = 60 + 10;
+        if (alphas[i] > 0) {
+            cairo_arc(cr, cx, cy, 9, 0, 2 * M_PI);
+            Color(cr, discs[i]);
+            cairo_fill(cr);
+        }
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_move_to(cr, cx - 3.5, cy - 3.5);
+        cairo_line_to(cr, cx + 3.5, cy + 3.5);
+        cairo_move_to(cr, cx + 3.5, cy - 3.5);
+        cairo_line_to(cr, cx - 3.5, cy + 3.5);
+        Color(cr, glyphs[i]);
+        cairo_stroke(cr);
+    }
+}
+
 void ProfileButtons(TImage& im) {
     ButtonLooks(im.Cr);
+    DeleteLooks(im.Cr);
 }

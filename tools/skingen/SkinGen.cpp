@@ -353,7 +353,7 @@ const TPicture Pictures[] = {
     {"Splash.png", SplashWidth, SplashHeight, SplashPicture},
     {"AboutBanner.png", 420, 96, AboutBanner},
     {"ProfilePictures.png", 384, 112, ProfilePictures},
-    {"ProfileButtons.png", 80, 60, ProfileButtons},
+    {"ProfileButtons.png", 80, 80, ProfileButtons},
 };
 } // namespace
 

@@ -88,6 +88,32 @@ TEST_F(PickerScreenTest, ThePickerOpenAboveTheEdit) {
     EXPECT_EQ(Probe.Pixel(h.X, h.Y), 0xF0F3F7u);
 }
 
+TEST_F(PickerScreenTest, RecentRowsShowTheirDeleteButton) {
+    Pane->SetRecentList("1,2,21,");
+    Pane->SetCurrentID(2);
+    Pane->AddRecentFormat(); // the recent category lists it first
+    Pane->SetActiveCategory(Pane->Categories()->IndexOfID(1));
+    ASSERT_TRUE(ClickAt(Edit, 100, 13));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->Visible(); }));
+    Pane->SetActiveCategory(Pane->Categories()->IndexOfID(1));
+    Pump(200);
+    TRect row = Pane->ItemRect(1);
+    TPoint p = Pane->ClientToScreen(TPoint{row.Left + 120, (row.Top + row.Bottom) / 2});
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(p.X), std::to_string(p.Y)}));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->HotRow() == 1; }));
+    Pump(400);
+    ASSERT_TRUE(Pane->DeleteButton()->Visible());
+    TPoint o = Pane->ClientToScreen(TPoint{-1, -1});
+    std::filesystem::create_directories(VC_SCREENS_DIR);
+    ASSERT_TRUE(Probe.SavePng(o.X - 8, o.Y - 8, Pane->Width() + 16, Pane->Height() + 16,
+                              std::string(VC_SCREENS_DIR) + "/ProfilePicker_recent.png"));
+    TAssociateSkinButton* del = Pane->DeleteButton();
+    ASSERT_TRUE(ClickAt(Pane, del->Left() + del->Width() / 2, del->Top() + del->Height() / 2));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->GetRecentList() == "2,21,"; }));
+    EXPECT_TRUE(Pane->Visible());
+    EXPECT_EQ(Selects, 0);
+}
+
 // The way a test of the whole program picks "MP4": the picker's window is found by its name
 // "ProfilePane"; the category "General Video" is the second row of the column at the left
 // (rows of CategoryPitch() from Margin() down), and "MP4 Video (H.264)" the first format row
