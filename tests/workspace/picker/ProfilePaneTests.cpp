@@ -77,6 +77,19 @@ TEST_F(PickerTest, AShortCategoryShowsNoScrollBarAndTheWheelScrollsALongOne) {
     EXPECT_EQ(Pane->ItemRect(7).Bottom, area.Bottom) << "scrolled no further than the last row";
 }
 
+TEST_F(PickerTest, ALongNameWidensThePickerUpToItsLimit) {
+    Pane->SetCurrentID(20);
+    Open();
+    EXPECT_EQ(Pane->Width(), 500);
+    Pane->SetActiveCategory(CategoryIndex(4));
+    EXPECT_EQ(Pane->Width(), 640) << "no wider than the main window lets it be";
+    EXPECT_EQ(Pane->ItemRect(0).Right, Pane->GetItemsRect().Right);
+    // Scrolling is measured for the client width: the narrower one when the bar shows.
+    Pane->SetActiveCategory(VideoIndex(Pane));
+    ASSERT_TRUE(Pane->ScrollBarShown());
+    EXPECT_EQ(Pane->GetActiveCategory()->Items.GetItem(1)->LayoutCache[0][0], Pane->GetItemsRect().Width());
+}
+
 TEST_F(PickerTest, KeysBrowseCategoriesAndRows) {
     Pane->SetCurrentID(1);
     Edit->SetFocus();
