@@ -16,7 +16,8 @@ namespace workspace {
 VC_DEFINE_ENUM(TQZPPopupDirection, "qpdUp", "qpdDown")
 
 VC_PUBLISH(TQZProfileEdit) {
-    P.Prop("PopupDirection", &TQZProfileEdit::PopupDirection, &TQZProfileEdit::SetPopupDirection).Default(qpdUp);
+    P.Prop("PopupDirection", &TQZProfileEdit::PopupDirection, &TQZProfileEdit::SetPopupDirection)
+        .Default(qpdUp);
     P.Prop("OnSelectItem", &TQZProfileEdit::OnSelectItem, &TQZProfileEdit::OnSelectItem);
     P.Prop("OnProfileChange", &TQZProfileEdit::OnProfileChange, &TQZProfileEdit::OnProfileChange);
     P.Prop("OnDeleteItem", &TQZProfileEdit::OnDeleteItem, &TQZProfileEdit::OnDeleteItem);

@@ -376,7 +376,8 @@ private:
 
 TSize TextSize(TCanvas* canvas, const std::string& text, UINT flags, int width = 0) {
     TRect r(0, 0, width, 0);
-    DrawText(canvas->GetHandle(), text.empty() ? std::string(" ") : text, &r, flags | DT_CALCRECT | DT_NOPREFIX);
+    DrawText(canvas->GetHandle(), text.empty() ? std::string(" ") : text, &r,
+             flags | DT_CALCRECT | DT_NOPREFIX);
     return TSize{r.Width(), r.Height()};
 }
 
@@ -402,7 +403,8 @@ void TProfilePane::MeasureItem(TProfileItem* item, TRect& rect, int cateType) {
     int textHeight = name.cy;
     if (!item->Description.empty()) {
         SetBold(cv->Font(), false);
-        TSize d = TextSize(cv, item->Description, DT_WORDBREAK | DT_EXPANDTABS, std::max(1, w - iconSpan - 2));
+        TSize d =
+            TextSize(cv, item->Description, DT_WORDBREAK | DT_EXPANDTABS, std::max(1, w - iconSpan - 2));
         textHeight = name.cy + 4 + d.cy;
     }
     int h = std::max(textHeight, FItemIconWidth) + 2 * FItemSpacing;
@@ -711,7 +713,8 @@ void TProfilePane::DrawCategories() {
         TRect t(x, r.Top, r.Right - 14, r.Bottom);
         dc = cv->GetHandle();
         SetBkMode(dc, TRANSPARENT);
-        DrawText(dc, c->Title, &t, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_END_ELLIPSIS | DT_NOPREFIX);
+        DrawText(dc, c->Title, &t,
+                 DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_END_ELLIPSIS | DT_NOPREFIX);
         // A small chevron pointing at the formats.
         cv->Pen()->SetColor(text);
         const int cx = r.Right - 8, cy = r.Top + r.Height() / 2;
@@ -771,17 +774,30 @@ void TProfilePane::VScroll(TMessage& M) {
     const int maxPos = std::max(si.nMin, si.nMax - static_cast<int>(si.nPage) + 1);
     int target = FScrollY;
     switch (LOWORD(M.WParam)) {
-    case SB_LINEUP: target -= std::max(1, FTallestRow); break;
-    case SB_LINEDOWN: target += std::max(1, FTallestRow); break;
-    case SB_PAGEUP: target -= static_cast<int>(si.nPage); break;
-    case SB_PAGEDOWN: target += static_cast<int>(si.nPage); break;
+    case SB_LINEUP:
+        target -= std::max(1, FTallestRow);
+        break;
+    case SB_LINEDOWN:
+        target += std::max(1, FTallestRow);
+        break;
+    case SB_PAGEUP:
+        target -= static_cast<int>(si.nPage);
+        break;
+    case SB_PAGEDOWN:
+        target += static_cast<int>(si.nPage);
+        break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
         target = si.nMax < 65536 ? si.nMin + static_cast<int>(HIWORD(M.WParam)) : si.nTrackPos;
         break;
-    case SB_TOP: target = si.nMin; break;
-    case SB_BOTTOM: target = si.nMax; break;
-    default: return;
+    case SB_TOP:
+        target = si.nMin;
+        break;
+    case SB_BOTTOM:
+        target = si.nMax;
+        break;
+    default:
+        return;
     }
     target = std::clamp(target, si.nMin, maxPos);
     ScrollBy(target - FScrollY);
@@ -790,8 +806,8 @@ void TProfilePane::VScroll(TMessage& M) {
 void TProfilePane::PositionDeleteButton() {
     if (!FDeleteButton) return;
     TProfileCategory* c = GetActiveCategory();
-    const bool show = FHotRow >= 0 && c &&
-                      (c->CateType == TCategoryType::Recent || c->CateType == TCategoryType::Custom);
+    const bool show =
+        FHotRow >= 0 && c && (c->CateType == TCategoryType::Recent || c->CateType == TCategoryType::Custom);
     if (!show) {
         FDeleteButton->SetVisible(false);
         return;

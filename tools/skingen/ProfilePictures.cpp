@@ -128,12 +128,14 @@ constexpr TSkinRGB Disc{0xB5, 0x47, 0x08};
 constexpr TSkinRGB Sound = Success;
 constexpr TSkinRGB Device{0x3D, 0x4B, 0x5C};
 const TBadge Badges[] = {
-    {"MP4", Video, nullptr},   {"MKV", Video, nullptr},   {"AVI", Video, nullptr},   {"MOV", Video, nullptr},
-    {"WMV", Video, nullptr},   {"MPEG", Disc, nullptr},   {"TS", Video, nullptr},    {"HD", HD, nullptr},
-    {"FLV", Web, nullptr},     {"WebM", Web, nullptr},    {"3GP", Device, nullptr},  {"Phone", Device, "Phone"},
-    {"Tablet", Device, "Tablet"}, {"Player", Device, "Player"}, {"VCD", Disc, nullptr}, {"MP3", Sound, nullptr},
-    {"AAC", Sound, nullptr},   {"AC3", Sound, nullptr},   {"FLAC", Sound, nullptr},  {"M4A", Sound, nullptr},
-    {"MP2", Sound, nullptr},   {"OGG", Sound, nullptr},   {"WAV", Sound, nullptr},   {"WMA", Sound, nullptr},
+    {"MP4", Video, nullptr},      {"MKV", Video, nullptr},      {"AVI", Video, nullptr},
+    {"MOV", Video, nullptr},      {"WMV", Video, nullptr},      {"MPEG", Disc, nullptr},
+    {"TS", Video, nullptr},       {"HD", HD, nullptr},          {"FLV", Web, nullptr},
+    {"WebM", Web, nullptr},       {"3GP", Device, nullptr},     {"Phone", Device, "Phone"},
+    {"Tablet", Device, "Tablet"}, {"Player", Device, "Player"}, {"VCD", Disc, nullptr},
+    {"MP3", Sound, nullptr},      {"AAC", Sound, nullptr},      {"AC3", Sound, nullptr},
+    {"FLAC", Sound, nullptr},     {"M4A", Sound, nullptr},      {"MP2", Sound, nullptr},
+    {"OGG", Sound, nullptr},      {"WAV", Sound, nullptr},      {"WMA", Sound, nullptr},
 };
 
 // A page with a folded corner in the family's colour, the name in white across it.
@@ -202,9 +204,9 @@ void ButtonLooks(cairo_t* cr) {
 }
 } // namespace
 
-const char* const ProfileCategoryIcons[] = {"Recent", "GeneralVideo", "HDVideo", "Devices", "WebVideo",
-                                            "DVD",    "Audio",        "Custom",  "All",     "MenuCommonVideo",
-                                            "MenuCommonAudio"};
+const char* const ProfileCategoryIcons[] = {
+    "Recent", "GeneralVideo", "HDVideo", "Devices",         "WebVideo",       "DVD",
+    "Audio",  "Custom",       "All",     "MenuCommonVideo", "MenuCommonAudio"};
 const int ProfileCategoryIconCount = sizeof(ProfileCategoryIcons) / sizeof(ProfileCategoryIcons[0]);
 
 // Row 0: the category glyphs at 16 px; row 1 (y 16): at 32 px; rows 2 and 3 (y 48, 80): the

@@ -41,7 +41,8 @@ protected:
         Edit->Font()->SetSize(9);
         Pane = Edit->Pane();
         ConfigureMainWindowPane(Pane);
-        Pane->LoadProfiles(std::string(VC_PROGRAM_DIR) + "/profile.dat", std::string(VC_PROGRAM_DIR) + "/format.dat",
+        Pane->LoadProfiles(std::string(VC_PROGRAM_DIR) + "/profile.dat",
+                           std::string(VC_PROGRAM_DIR) + "/format.dat",
                            std::string(VC_PROGRAM_DIR) + "/NoUserFormats.dat");
         Edit->OnSelectItem = MakeEvent<&PickerScreenTest::Selected>(this);
         Form->Show();

@@ -4,6 +4,8 @@
 #include "PickerTestUtil.h"
 
 #include "controls/FSSkinButton.h"
+#include "foundation/LangMgr.h"
+#include "foundation/LangTranslate.h"
 #include "rtl/Classes.h"
 #include "rtl/Writer.h"
 
@@ -88,6 +90,23 @@ TEST_F(PickerTest, ALongNameWidensThePickerUpToItsLimit) {
     Pane->SetActiveCategory(VideoIndex(Pane));
     ASSERT_TRUE(Pane->ScrollBarShown());
     EXPECT_EQ(Pane->GetActiveCategory()->Items.GetItem(1)->LayoutCache[0][0], Pane->GetItemsRect().Width());
+}
+
+TEST_F(PickerTest, ALanguageChangeRenamesAndMeasuresAgain) {
+    Pane->SetCurrentID(1);
+    Open();
+    const int before = Pane->ItemRect(0).Height();
+    WriteFile(Dir + "/lang.xml", R"(<LanguageResource LangID="1031" name="Test">
+  <Formats><FormatInfo ID="1"><name>MP4-Video</name><description>Ein langer Text, der in dieser schmalen Liste auf mehr als eine Zeile umbrechen muss, damit die Zeile waechst</description></FormatInfo></Formats>
+  <Profiles><category ID="2" title="Filme"/></Profiles>
+</LanguageResource>)");
+    TLanguageItem item(nullptr, Dir + "/lang.xml");
+    ASSERT_TRUE(item.Load());
+    Edit->Perform(WM_LANGUAGECHANGED, 1031, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(Edit->GetText(), "MP4-Video");
+    EXPECT_EQ(Pane->Categories()->FindByID(2)->Title, "Filme");
+    EXPECT_GT(Pane->ItemRect(0).Height(), before) << "the row is measured again for the longer text";
+    EXPECT_EQ(Pane->Width(), 500);
 }
 
 TEST_F(PickerTest, KeysBrowseCategoriesAndRows) {
