@@ -3,6 +3,7 @@
 // the way a test of the whole program does it. Skipped without DISPLAY.
 #include "controls/FSSkinButton.h"
 #include "skin/SkinEngine.h"
+#include "tests/common/PickerClicks.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "vcl/Forms.h"
 #include "workspace/ProfileEdit.h"
@@ -115,23 +116,22 @@ TEST_F(PickerScreenTest, RecentRowsShowTheirDeleteButton) {
     EXPECT_EQ(Selects, 0);
 }
 
-// The way a test of the whole program picks "MP4": the picker's window is found by its name
-// "ProfilePane"; the category "General Video" is the second row of the column at the left
-// (rows of CategoryPitch() from Margin() down), and "MP4 Video (H.264)" the first format row
-// at the top of the format area, right of the column.
+// The way a test of the whole program picks "MP4" (tests/common/PickerClicks.h): the picker's
+// window found by its name, the category "General Video", then the first format row.
 TEST_F(PickerScreenTest, MP4IsChosenByClicks) {
     Pane->SetCurrentID(20); // an audio format: its own category opens
     ASSERT_TRUE(ClickAt(Edit, 100, 13));
     ASSERT_TRUE(PumpUntil([&] { return Pane->Visible(); }));
     Pump(200);
-    TRect general = Pane->CategoryRect(Pane->Categories()->IndexOfID(2));
-    EXPECT_EQ(general.Top, Pane->Margin() + Pane->CategoryPitch());
-    ASSERT_TRUE(ClickAt(Pane, general.Left + 40, (general.Top + general.Bottom) / 2));
+    pickerclicks::TPickerWindow w;
+    ASSERT_TRUE(pickerclicks::FindPicker(w));
+    EXPECT_EQ(Pane->CategoryPitch(), pickerclicks::CategoryPitch);
+    EXPECT_EQ(Pane->Margin(), pickerclicks::Margin);
+    EXPECT_LT(Pane->CategoryColumnWidth(), 200);
+    EXPECT_EQ(Pane->ClientToScreen(TPoint{0, 0}), (TPoint{w.X + 1, w.Y + 1}));
+    ASSERT_TRUE(pickerclicks::ClickCategory(w, 1));
     ASSERT_TRUE(PumpUntil([&] { return Pane->GetActiveCategory()->ID == 2; }));
-    TRect first = Pane->ItemRect(0);
-    EXPECT_EQ(first.Top, Pane->Margin());
-    EXPECT_EQ(first.Left, Pane->CategoryColumnWidth() + Pane->Margin());
-    ASSERT_TRUE(ClickAt(Pane, first.Left + 80, first.Top + 20));
+    ASSERT_TRUE(pickerclicks::ClickFirstFormat(w));
     ASSERT_TRUE(PumpUntil([&] { return Selects == 1; }));
     EXPECT_FALSE(Pane->Visible());
     EXPECT_EQ(Pane->GetCurrentID(), 1);
