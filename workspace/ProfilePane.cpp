@@ -169,6 +169,12 @@ void TProfilePane::RecentChanged() {
 void TProfilePane::CatalogueLayoutChanged(TObject*) {
     if (FInLayout) return;
     if (!FShowCategory) FAllCategory->Reload();
+    // The shown rows were refilled: the indexes follow the formats.
+    if (TProfileCategory* c = GetActiveCategory()) {
+        c->LoadItems();
+        FItemIndex = c->Items.IndexOfID(GetCurrentID());
+        if (FHotRow >= c->Items.GetCount()) FHotRow = -1;
+    }
     UpdateLayout();
     Invalidate();
 }

@@ -262,6 +262,23 @@ TEST_F(PickerTest, DeletingACustomRowFreesTheUserFormat) {
     EXPECT_EQ(Pane->GetCurrentID(), 1);
 }
 
+TEST_F(PickerTest, SavedUserFormatsComeBackInTheCustomCategory) {
+    TProfileItem* base = Pane->Formats()->FindByID(2);
+    ASSERT_TRUE(base);
+    const int id = Pane->AddUserFormat(*base, "Mine")->GetEffectiveID();
+    Pane->SetCurrentID(id);
+    Open();
+    Pane->SaveUserFormats();
+    Pane->ReloadUserFormats();
+    TProfileCategory* custom = Pane->GetActiveCategory();
+    ASSERT_EQ(custom->CateType, TCategoryType::Custom);
+    ASSERT_EQ(custom->Items.GetCount(), 1);
+    EXPECT_EQ(custom->Items.GetItem(0)->Name, "Mine");
+    EXPECT_EQ(Pane->ItemIndex(), 0) << "the current row follows the reloaded format";
+    EXPECT_EQ(Pane->GetCurrentItem(), custom->Items.GetItem(0));
+    EXPECT_EQ(Pane->ItemRect(0).Height(), 61) << "measured again while open";
+}
+
 TEST_F(PickerTest, AFormatOfNoCategoryShowsInTheAllCategory) {
     Pane->SetCurrentID(30);
     EXPECT_EQ(Pane->ActiveCategoryIndex(), CategoryIndex(99));
