@@ -78,6 +78,8 @@ TProfilePane* TQZProfileEdit::Pane() {
 
 void TQZProfileEdit::DropDown() {
     TProfilePane* pane = Pane();
+    // Its window lays it out first: the size below is the one it asks for.
+    pane->HandleNeeded();
     TPoint p = Parent() ? Parent()->ClientToScreen(TPoint{Left(), Top() + Height()})
                         : TPoint{Left(), Top() + Height()};
     int w = std::max(pane->Width(), Width());
