@@ -637,10 +637,9 @@ void TProfilePane::DrawItem(int index, const TRect& row) {
                                        TImageAspect::Proportional));
         }
     }
-    TRect t(row.Left + 2 + FItemIconWidth + FIconSpacing, row.Top + FItemSpacing / 2, row.Right, row.Bottom);
-    // The text sits in the middle of the row's content.
+    // The text block sits in the middle of the row's content, beside the icon box.
+    TRect t(row.Left + 2 + FItemIconWidth + FIconSpacing, row.Top + FItemSpacing, row.Right, row.Bottom);
     const int nameHeight = f->LayoutCache[static_cast<int>(c->CateType)][2];
-    t.Top = row.Top + FItemSpacing;
     if ((c->CateType == TCategoryType::Recent || c->CateType == TCategoryType::Custom) && index == FHotRow)
         t.Right -= FDeleteButton->Width() + 10;
     cv->Brush()->SetStyle(bsClear);
