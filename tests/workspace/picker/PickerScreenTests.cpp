@@ -90,6 +90,27 @@ TEST_F(PickerScreenTest, ThePickerOpenAboveTheEdit) {
     EXPECT_EQ(Probe.Pixel(h.X, h.Y), 0xF0F3F7u);
 }
 
+TEST_F(PickerScreenTest, TheScrollBarWorksWhileThePickerHoldsTheMouse) {
+    Pane->SetCurrentID(1);
+    ASSERT_TRUE(ClickAt(Edit, 100, 13));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->Visible(); }));
+    Pump(200);
+    ASSERT_TRUE(Pane->ScrollBarShown());
+    // The lower arrow of the bar, in the border area right of the client rectangle.
+    TPoint arrow = Pane->ClientToScreen(TPoint{Pane->ClientRect().Right + 5, Pane->ClientRect().Bottom - 6});
+    ASSERT_TRUE(
+        RunTool({"xdotool", "mousemove", std::to_string(arrow.X), std::to_string(arrow.Y), "click", "1"}));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->ScrollPos() > 0; }));
+    Pump(200);
+    EXPECT_TRUE(Pane->Visible()) << "the scroll bar does not close the picker";
+    EXPECT_EQ(Selects, 0);
+    // A click outside closes it.
+    TPoint outside = Form->ClientToScreen(TPoint{600, 100});
+    ASSERT_TRUE(RunTool(
+        {"xdotool", "mousemove", std::to_string(outside.X), std::to_string(outside.Y), "click", "1"}));
+    ASSERT_TRUE(PumpUntil([&] { return !Pane->Visible(); }));
+}
+
 TEST_F(PickerScreenTest, RecentRowsShowTheirDeleteButton) {
     Pane->SetRecentList("1,2,21,");
     Pane->SetCurrentID(2);
