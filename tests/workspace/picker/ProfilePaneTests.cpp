@@ -109,6 +109,25 @@ TEST_F(PickerTest, ALanguageChangeRenamesAndMeasuresAgain) {
     EXPECT_EQ(Pane->Width(), 500);
 }
 
+TEST_F(PickerTest, ACategoryColumnTooLongScrollsWithItsButtons) {
+    Pane->Constraints()->SetMinHeight(100);
+    Pane->Constraints()->SetMaxHeight(120);
+    Pane->SetCurrentID(1);
+    Open();
+    ASSERT_EQ(Pane->Height(), 120);
+    TAssociateSkinButton* down = Pane->CateDownButton();
+    ASSERT_TRUE(down->Visible());
+    ASSERT_TRUE(Pane->CateUpButton()->Visible());
+    EXPECT_FALSE(Pane->CustomButton()->Visible()) << "nothing handles it";
+    EXPECT_LE(down->Left() + down->Width(), Pane->CategoryColumnWidth());
+    const int top = Pane->CategoryRect(2).Top;
+    Click(OnPane(down->Left() + 10, down->Top() + 10));
+    EXPECT_EQ(Pane->CategoryRect(2).Top, top - Pane->CategoryPitch());
+    EXPECT_TRUE(Pane->Visible());
+    Click(OnPane(Pane->CateUpButton()->Left() + 10, down->Top() + 10));
+    EXPECT_EQ(Pane->CategoryRect(2).Top, top);
+}
+
 TEST_F(PickerTest, KeysBrowseCategoriesAndRows) {
     Pane->SetCurrentID(1);
     Edit->SetFocus();
