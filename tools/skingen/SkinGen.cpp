@@ -12,6 +12,7 @@
 #include "SkinPalette.h"
 #include "MainFormPictures.h"
 #include "SplashPicture.h"
+#include "ProfilePictures.h"
 
 void AboutBanner(TImage& im); // AboutPictures.cpp
 
@@ -358,6 +359,8 @@ const TPicture Pictures[] = {
     {"StartButton.png", 80, 48, StartButtonFaces},
     {"GettingStart.png", GettingStartWidth, GettingStartHeight, GettingStartPicture},
     {"PlayStartView.png", 120, 90, PlayStartPicture},
+    {"ProfilePictures.png", 384, 112, ProfilePictures},
+    {"ProfileButtons.png", 80, 80, ProfileButtons},
 };
 } // namespace
 
