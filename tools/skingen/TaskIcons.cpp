@@ -36,6 +36,10 @@ void Layers(cairo_t* cr, double x, int count) {
     for (int i = 0; i < count; ++i) {
         double o = i * 2.5;
         RoundRect(cr, x + 1.75 + o, 1.75 + o, 9, 7.5, 1.5);
+        cairo_save(cr);
+        Color(cr, White);
+        cairo_fill_preserve(cr);
+        cairo_restore(cr);
         cairo_stroke(cr);
     }
 }
