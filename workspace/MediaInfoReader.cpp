@@ -120,8 +120,8 @@ void TMediaInfoReader::Stop() {
     if (FThread.joinable()) FThread.join();
 }
 
-bool ReadWhilePumping(TMediaInfoReader& Reader, std::vector<std::string> Names, int Decoder, TAddOrigin Origin,
-                      const std::function<void(TAddedFile&)>& Each) {
+bool ReadWhilePumping(TMediaInfoReader& Reader, std::vector<std::string> Names, int Decoder,
+                      TAddOrigin Origin, const std::function<void(TAddedFile&)>& Each) {
     Reader.Start(std::move(Names), Decoder, Origin);
     for (;;) {
         // Finished is asked before the results are taken, so that the last ones are not missed.

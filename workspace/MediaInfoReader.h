@@ -18,12 +18,12 @@ class TMediaTaskVideoSource;
 
 // What a name turned out to be.
 enum class TAddedKind {
-    Media,      // a media file; Source is set (Loaded tells whether it could be read)
-    Folder,     // a dropped folder
-    Flash,      // a ".swf" file, never added
-    Picture,    // a ".bmp" or ".jpg" file, never added
-    DVDFile,    // an IFO file, read on the interface thread
-    DiscImage,  // a disc image, read on the interface thread
+    Media,     // a media file; Source is set (Loaded tells whether it could be read)
+    Folder,    // a dropped folder
+    Flash,     // a ".swf" file, never added
+    Picture,   // a ".bmp" or ".jpg" file, never added
+    DVDFile,   // an IFO file, read on the interface thread
+    DiscImage, // a disc image, read on the interface thread
 };
 
 struct TAddedFile {
@@ -79,5 +79,5 @@ private:
 // Reads Names with Reader and hands each result to Each on this thread, in name order, while the
 // application's messages keep flowing (windows repaint, timers fire). Returns false when the
 // application was ended first; the names not delivered then are dropped.
-bool ReadWhilePumping(TMediaInfoReader& Reader, std::vector<std::string> Names, int Decoder, TAddOrigin Origin,
-                      const std::function<void(TAddedFile&)>& Each);
+bool ReadWhilePumping(TMediaInfoReader& Reader, std::vector<std::string> Names, int Decoder,
+                      TAddOrigin Origin, const std::function<void(TAddedFile&)>& Each);

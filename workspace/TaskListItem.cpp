@@ -45,7 +45,8 @@ int TaskRowIcon(TMediaTask* Task) {
     switch (Task->Kind()) {
     case tkBase: {
         TMediaTaskMediaSource* s = Task->GetSource();
-        if (s && s->Kind == skDVD) return Task->Name.find("Title") != std::string::npos ? tiDVDTitle : tiDVDChapter;
+        if (s && s->Kind == skDVD)
+            return Task->Name.find("Title") != std::string::npos ? tiDVDTitle : tiDVDChapter;
         return video ? tiVideo : tiAudio;
     }
     case tkClip:

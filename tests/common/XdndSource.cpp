@@ -18,8 +18,8 @@ struct TXdndSource::TImpl {
         int format;
         unsigned long count, after;
         unsigned char* data = nullptr;
-        bool aware = XGetWindowProperty(Dpy, W, A("XdndAware"), 0, 1, False, AnyPropertyType, &type, &format, &count,
-                                        &after, &data) == Success &&
+        bool aware = XGetWindowProperty(Dpy, W, A("XdndAware"), 0, 1, False, AnyPropertyType, &type, &format,
+                                        &count, &after, &data) == Success &&
                      data && count > 0;
         if (data) XFree(data);
         return aware;
@@ -31,7 +31,8 @@ struct TXdndSource::TImpl {
         e.xclient.message_type = A(Type);
         e.xclient.format = 32;
         e.xclient.data.l[0] = static_cast<long>(Win);
-        e.xclient.data.l[1] = L1, e.xclient.data.l[2] = L2, e.xclient.data.l[3] = L3, e.xclient.data.l[4] = L4;
+        e.xclient.data.l[1] = L1, e.xclient.data.l[2] = L2, e.xclient.data.l[3] = L3,
+        e.xclient.data.l[4] = L4;
         XSendEvent(Dpy, Target, False, NoEventMask, &e);
         XFlush(Dpy);
     }

@@ -51,7 +51,8 @@ protected:
     std::vector<TAddedFile> ReadAll(const std::vector<std::string>& Names, TAddOrigin Origin) {
         TMediaInfoReader reader;
         std::vector<TAddedFile> out;
-        EXPECT_TRUE(ReadWhilePumping(reader, Names, 0, Origin, [&](TAddedFile& f) { out.push_back(std::move(f)); }));
+        EXPECT_TRUE(
+            ReadWhilePumping(reader, Names, 0, Origin, [&](TAddedFile& f) { out.push_back(std::move(f)); }));
         return out;
     }
     TTestFolder Dir{"vc-adding"};
@@ -99,7 +100,8 @@ TEST_F(MediaInfoReaderTest, GoodFilesLoadAndBadOnesFailInTheirPlace) {
         EXPECT_EQ(got[i].Kind, cases[i].Kind);
         bool loaded = got[i].Source && got[i].Source->Loaded;
         EXPECT_EQ(loaded, cases[i].Loaded);
-        if (got[i].Kind == TAddedKind::Media) ASSERT_TRUE(got[i].Source) << "a media file always has a source";
+        if (got[i].Kind == TAddedKind::Media)
+            ASSERT_TRUE(got[i].Source) << "a media file always has a source";
         if (loaded) {
             EXPECT_NEAR(got[i].Source->TotalTime, 2.0, 0.1);
             EXPECT_TRUE(got[i].Source->HasVideo);

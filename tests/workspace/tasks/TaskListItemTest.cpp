@@ -98,8 +98,9 @@ TEST_F(TaskListItemTest, IconsFollowTheTaskAndItsSource) {
         TMediaTask* Task;
         int Icon;
     } cases[] = {
-        {video, tiVideo}, {sound, tiAudio}, {title, tiDVDTitle}, {chapter, tiDVDChapter}, {clip, tiClip},
-        {soundClip, tiAudio}, {variant, tiMultiProfile}, {merge, tiMerge}, {nullptr, -1},
+        {video, tiVideo},          {sound, tiAudio}, {title, tiDVDTitle},
+        {chapter, tiDVDChapter},   {clip, tiClip},   {soundClip, tiAudio},
+        {variant, tiMultiProfile}, {merge, tiMerge}, {nullptr, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TaskRowIcon(c.Task), c.Icon) << (c.Task ? c.Task->Name : "none");

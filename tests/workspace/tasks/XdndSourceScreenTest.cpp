@@ -8,10 +8,10 @@
 #include "foundation/OleInit.h"
 #include "rtl/StringList.h"
 #include "tests/common/ScreenTestUtil.h"
+#include "tests/common/XdndSource.h"
 #include "vcl/Application.h"
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
-#include "tests/common/XdndSource.h"
 
 namespace {
 
