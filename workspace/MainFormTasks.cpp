@@ -100,7 +100,28 @@ void TMainForm::InitTaskList() {
             column->SetCaption(c.Caption);
             column->SetWidth(c.Width);
         }
-    lvFileList->OnCustomDrawItem = MakeEvent<&TMainForm::lvFileListCustomDrawItem>(this);
+    // Lines from the root to single rows are noise; group rows keep their buttons.
+    lvFileList->SetShowLines(false);
+    // The check-all box sits over the first header cell: its title starts past it.
+    if (TFSListColumn* first = lvFileList->Columns()->Items(0); first && CheckAllTaskBox)
+        first->SetCaption(std::string(5, ' ') + Trim(first->Caption()));
+    // The form binds none of the list's events: they are bound here.
+    TFSTreeListView* l = lvFileList;
+    l->OnCustomDrawItem = MakeEvent<&TMainForm::lvFileListCustomDrawItem>(this);
+    l->OnChange = MakeEvent<&TMainForm::lvFileListChange>(this);
+    l->OnCheckItem = MakeEvent<&TMainForm::lvFileListCheckItem>(this);
+    l->OnClick = MakeEvent<&TMainForm::lvFileListClick>(this);
+    l->OnDblClick = MakeEvent<&TMainForm::lvFileListDblClick>(this);
+    l->OnDeletion = MakeEvent<&TMainForm::lvFileListDeletion>(this);
+    l->OnDragDrop = MakeEvent<&TMainForm::lvFileListDragDrop>(this);
+    l->OnDragOver = MakeEvent<&TMainForm::lvFileListDragOver>(this);
+    l->OnEdited = MakeEvent<&TMainForm::lvFileListEdited>(this);
+    l->OnEditing = MakeEvent<&TMainForm::lvFileListEditing>(this);
+    l->OnGetEditControl = MakeEvent<&TMainForm::lvFileListGetEditControl>(this);
+    l->OnKeyDown = MakeEvent<&TMainForm::lvFileListKeyDown>(this);
+    l->OnKeyPress = MakeEvent<&TMainForm::lvFileListKeyPress>(this);
+    l->OnMouseDown = MakeEvent<&TMainForm::lvFileListMouseDown>(this);
+    l->OnSelectItem = MakeEvent<&TMainForm::lvFileListSelectItem>(this);
 }
 
 // Alternating row backgrounds; the output column of an unchecked row stays empty.

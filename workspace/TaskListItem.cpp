@@ -14,6 +14,11 @@ VC_PUBLISH(TFSTreeListTaskItem) {}
 
 TFSTreeListTaskItem::TFSTreeListTaskItem(TFSListItems* Owner) : TFSTreeListItem(Owner) {}
 
+TFSTreeListTaskItem::~TFSTreeListTaskItem() {
+    if (TFSListItems* owner = Owner())
+        if (TFSCustomListView* view = owner->Owner()) view->Delete(this);
+}
+
 void TFSTreeListTaskItem::Assign(TPersistent* Source) {
     TFSTreeListItem::Assign(Source);
     if (auto* s = dynamic_cast<TFSTreeListTaskItem*>(Source)) {

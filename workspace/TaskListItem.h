@@ -25,6 +25,9 @@ class TFSTreeListTaskItem : public TFSTreeListItem {
     VC_CLASS(TFSTreeListTaskItem, TFSTreeListItem)
 public:
     explicit TFSTreeListTaskItem(TFSListItems* Owner = nullptr);
+    // Reports the deletion while the row's own fields still stand (the view would report it
+    // from the base class, when Task and Kind are gone).
+    ~TFSTreeListTaskItem() override;
     void Assign(TPersistent* Source) override;
 
     engine::TMediaTask* Task = nullptr;
