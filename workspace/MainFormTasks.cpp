@@ -107,6 +107,7 @@ void TMainForm::InitTaskList() {
         first->SetCaption(std::string(5, ' ') + Trim(first->Caption()));
     // The form binds none of the list's events: they are bound here.
     TFSTreeListView* l = lvFileList;
+    if (!l->PopupMenu() && pmFileList) l->SetPopupMenu(pmFileList);
     l->OnCustomDrawItem = MakeEvent<&TMainForm::lvFileListCustomDrawItem>(this);
     l->OnChange = MakeEvent<&TMainForm::lvFileListChange>(this);
     l->OnCheckItem = MakeEvent<&TMainForm::lvFileListCheckItem>(this);

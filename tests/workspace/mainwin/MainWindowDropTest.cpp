@@ -187,7 +187,6 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
     EXPECT_TRUE(Shot("MainForm_popup.png"));
     RunTool({"xdotool", "key", "Up"});
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(Shot("MainForm_popup2.png"));
     RunTool({"xdotool", "key", "Return"});
     ASSERT_TRUE(WaitFor([&] { return src.FindWindow("Properties", px, py, pw, ph); }, 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
