@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DvdFixture.h"
 #include "common/MediaFixtures.h"
 #include "controls/FSCheckBox.h"
 #include "controls/FSLabel.h"
@@ -27,6 +28,7 @@
 #include "win/WinSystem.h"
 #include "workspace/AddProgress.h"
 #include "workspace/MainForm.h"
+#include "workspace/PrjUtils.h"
 #include "workspace/ProgramStart.h"
 #include "workspace/TaskListItem.h"
 
@@ -263,6 +265,56 @@ TEST_F(MainFormTasksTest, DraggingSelectedRowsMovesThemAsOneBlock) {
     dropOn({2, 3}, 0);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"C.mp4", "D.mp4", "A.mp4", "B.mp4", "E.mp4"}));
     EXPECT_TRUE(Row(0)->Selected() && Row(1)->Selected());
+}
+
+} // namespace
+
+namespace {
+
+// A DVD's IFO files become one group row holding a row per title; VIDEO_TS.IFO is passed over.
+TEST_F(MainFormTasksTest, DVDFilesBecomeTitlesUnderOneGroupRow) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    std::vector<std::string> names = {dvd.VideoTs + "/VIDEO_TS.IFO"};
+    for (int set = 1; set <= dvd.TitleSets; ++set)
+        names.push_back(dvd.VideoTs + Format("/VTS_%.2d_0.IFO", {set}));
+    Add(names);
+    std::vector<std::string> captions = Captions();
+    ASSERT_EQ(captions.size(), dvd.Titles.size() + 1);
+    EXPECT_EQ(captions[0], WideExcludeTrailingBackslash(dvd.VideoTs));
+    TFSTreeListTaskItem* group = Row(0);
+    EXPECT_EQ(group->Kind, ittDVDFolderNode);
+    EXPECT_FALSE(group->HasCheckBox());
+    EXPECT_EQ(group->Items()->ChildCount(), static_cast<int>(dvd.Titles.size()));
+    for (size_t i = 0; i < dvd.Titles.size(); ++i) {
+        const dvdtest::TAuthoredTitle& t = dvd.Titles[i];
+        TFSTreeListTaskItem* row = Row(static_cast<int>(i) + 1);
+        EXPECT_EQ(row->Caption(), Format("Title_%.2d_%.2d", {t.TitleSet, t.SetTitle}));
+        EXPECT_EQ(row->Kind, ittTask);
+        EXPECT_EQ(row->ImageIndex(), tiDVDTitle);
+        EXPECT_EQ(row->SubItems()->Get(tcLength - 1),
+                  SecondsToTimeStr(static_cast<uint32_t>(t.Seconds + 0.5)));
+    }
+    EXPECT_TRUE(Row(1)->Selected()) << "the first title, not the group row";
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// A disc image: one entry per IFO file of the image, the image path and ":n", under one group row
+// captioned with the image's path.
+TEST_F(MainFormTasksTest, ADiscImageBecomesTitlesUnderOneGroupRow) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    const std::string& image = dvdtest::DvdFixtureImage();
+    if (image.empty()) GTEST_SKIP() << "no image of the DVD fixture";
+    Add({image});
+    std::vector<std::string> captions = Captions();
+    ASSERT_EQ(captions.size(), dvd.Titles.size() + 1);
+    EXPECT_EQ(captions[0], image);
+    EXPECT_EQ(Row(0)->Kind, ittDVDFolderNode);
+    for (size_t i = 0; i < dvd.Titles.size(); ++i)
+        EXPECT_EQ(captions[i + 1],
+                  Format("Title_%.2d_%.2d", {dvd.Titles[i].TitleSet, dvd.Titles[i].SetTitle}));
+    EXPECT_TRUE(Boxes.empty());
 }
 
 } // namespace
