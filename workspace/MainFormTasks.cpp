@@ -298,7 +298,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     };
 
     TMediaInfoReader reader;
-    ReadWhilePumping(reader, Add.Names, Add.Decoder, Add.Origin, [&](TAddedFile& f) {
+    const bool completed = ReadWhilePumping(reader, Add.Names, Add.Decoder, Add.Origin, [&](TAddedFile& f) {
         const std::string name = WideExtractFileName(f.Name);
         switch (f.Kind) {
         case TAddedKind::Folder:
@@ -366,6 +366,11 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     // Group rows that got no title are not left behind.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it)
         if (!(*it)->HasChildren()) (*it)->Delete();
+    // The program is ending: what was added stays, no message holds the end up.
+    if (!completed) {
+        lvFileList->Items()->EndUpdate();
+        return;
+    }
     if (added == 0 && lastKind != askMedia && groupMade)
         ShowMsgBox(GetLangString("Info_Title"),
                    SafeFormat(GetLangString("INF_Select_File"), {added, failed, failedNames.Text()}), 7);

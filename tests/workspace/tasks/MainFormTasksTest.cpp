@@ -317,4 +317,20 @@ TEST_F(MainFormTasksTest, ADiscImageBecomesTitlesUnderOneGroupRow) {
     EXPECT_TRUE(Boxes.empty());
 }
 
+// The program ending while files are added: the add stops, nothing asks, the window is usable.
+TEST_F(MainFormTasksTest, EndingTheProgramStopsTheAdd) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back(Copy(Clip, "c" + std::to_string(i) + ".mp4"));
+    names.push_back(Text("bad.mp4", ""));
+    Application->Terminate();
+    Add(names);
+    EXPECT_LT(Captions().size(), names.size());
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(AddProgressForm, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+    EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), static_cast<int>(Captions().size()));
+    Application->ResetTerminated();
+}
+
 } // namespace
