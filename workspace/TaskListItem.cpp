@@ -39,6 +39,25 @@ TFSTreeListTaskItem* AsTaskRow(TFSListItem* Row) {
     return dynamic_cast<TFSTreeListTaskItem*>(Row);
 }
 
+TFSTreeListItem* TreeRow(TFSListItem* Row) {
+    return dynamic_cast<TFSTreeListItem*>(Row);
+}
+
+TFSTreeListItem* ParentOf(TFSListItem* Row) {
+    TFSTreeListItem* r = TreeRow(Row);
+    return r ? r->Parent() : nullptr;
+}
+
+std::vector<TFSTreeListItem*> AllRows(TFSCustomTreeListView* List) {
+    std::vector<TFSTreeListItem*> rows;
+    TFSTreeListItems* items = List->Items();
+    int n = items->GetTotalCount();
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rows.push_back(items->GetTotalItem(i));
+    return rows;
+}
+
 static bool SourceHasVideo(TMediaTask* Task) {
     TMediaTaskMediaSource* s = Task->GetSource();
     return s && s->HasVideo;

@@ -3,6 +3,7 @@
 // and a mark used while the selected rows are removed; and the row texts and icons of a task.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "controls/FSTreeListView.h"
 
@@ -55,6 +56,12 @@ enum TTaskIcon : int {
 TFSTreeListTaskItem* AddTaskNode(TFSCustomTreeListView* List, TFSTreeListItem* Parent, int Index = -1);
 // The row as a task row, or null for another kind of row (or none).
 TFSTreeListTaskItem* AsTaskRow(TFSListItem* Row);
+
+// A row as a tree row, and its parent row (null at the top level or for no row).
+TFSTreeListItem* TreeRow(TFSListItem* Row);
+TFSTreeListItem* ParentOf(TFSListItem* Row);
+// Every row of the list, all levels, depth first.
+std::vector<TFSTreeListItem*> AllRows(TFSCustomTreeListView* List);
 
 // The icon of a task's row, -1 for none.
 int TaskRowIcon(engine::TMediaTask* Task);
