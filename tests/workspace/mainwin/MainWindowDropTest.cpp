@@ -164,7 +164,10 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
     // The splash has gone and the window is drawn.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(src.FindWindow("Video Converter", x, y, w, h));
-    ASSERT_TRUE(src.DropFiles(x + w / 3, y + h / 2, {one.string(), two.string()}));
+    // Anywhere on the window: the first clip on the list's place, the second on the preview.
+    ASSERT_TRUE(src.DropFiles(x + w / 3, y + h / 2, {one.string()}));
+    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(Prog / "Log" / "Log.txt"), "Task added: ") >= 1; }, 30));
+    ASSERT_TRUE(src.DropFiles(x + w * 3 / 4, y + h / 2, {two.string()}));
 
     const fs::path log = Prog / "Log" / "Log.txt";
     ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(log), "Task added: ") >= 2; }, 30)) << ReadText(log);
