@@ -15,6 +15,7 @@
 #include "ProfilePictures.h"
 
 void AboutBanner(TImage& im); // AboutPictures.cpp
+void TaskIcons(TImage& im);   // TaskIcons.cpp
 
 namespace {
 using namespace palette;
@@ -361,6 +362,7 @@ const TPicture Pictures[] = {
     {"PlayStartView.png", 120, 90, PlayStartPicture},
     {"ProfilePictures.png", 384, 112, ProfilePictures},
     {"ProfileButtons.png", 80, 80, ProfileButtons},
+    {"TaskIcons.png", 160, 16, TaskIcons},
 };
 } // namespace
 
