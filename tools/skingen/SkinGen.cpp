@@ -13,6 +13,7 @@
 #include "SplashPicture.h"
 
 void AboutBanner(TImage& im); // AboutPictures.cpp
+void ConvertIcons(TImage& im); // ConvertPictures.cpp
 
 namespace {
 using namespace palette;
@@ -351,6 +352,7 @@ const TPicture Pictures[] = {
     {"Icons.png", 128, 32, Icons},
     {"Splash.png", SplashWidth, SplashHeight, SplashPicture},
     {"AboutBanner.png", 420, 96, AboutBanner},
+    {"ConvertIcons.png", 176, 16, ConvertIcons},
 };
 } // namespace
 

@@ -1,0 +1,108 @@
+// The checks before a conversion starts: the output folder, names two tasks share, the estimate
+// and the free space answered by the test.
+#include "BatchTestEnv.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "workspace/ConvertStart.h"
+
+using namespace batchwin;
+using engine::TMediaTask;
+
+namespace {
+int64_t GFree = 0;
+int64_t FixedFree(const std::string&) {
+    return GFree;
+}
+} // namespace
+
+TEST_F(BatchWindowTest, OutputFolderChecks) {
+    TTestFolder dir("convert-start");
+    WriteWholeFile(dir / "file.txt", "x");
+    // A folder no one may write to: root writes anywhere on a disk, but not into /proc.
+    std::string readOnly = "/proc";
+    if (::geteuid() != 0) {
+        readOnly = dir / "locked";
+        mkdir(readOnly.c_str(), 0555);
+    }
+    struct TCase {
+        std::string Folder;
+        TCreateMissing Create;
+        TFolderCheck Result;
+    } cases[] = {
+        {"", TCreateMissing::Yes, TFolderCheck::Invalid},
+        {"videos/out", TCreateMissing::Yes, TFolderCheck::Invalid},
+        {"C:\\Output", TCreateMissing::Yes, TFolderCheck::Invalid},
+        {dir.Path(), TCreateMissing::No, TFolderCheck::Ok},
+        {"  " + dir.Path() + "  ", TCreateMissing::No, TFolderCheck::Ok},
+        {dir / "new/deeper", TCreateMissing::No, TFolderCheck::CannotCreate},
+        {dir / "new/deeper", TCreateMissing::Yes, TFolderCheck::Ok},
+        {dir / "file.txt/sub", TCreateMissing::Yes, TFolderCheck::CannotCreate},
+        {readOnly, TCreateMissing::Yes, TFolderCheck::ReadOnly},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(CheckOutputFolderPath(c.Folder, c.Create), c.Result) << "'" << c.Folder << "'";
+    EXPECT_TRUE(WideDirectoryExists(dir / "new/deeper"));
+    EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>({"file.txt", "new"}))
+        << "no probe file is left";
+}
+
+TEST_F(BatchWindowTest, FreeSpaceComesFromTheQueryInUse) {
+    EXPECT_GT(OutputFreeBytes(Out), 0);
+    SetFreeSpaceQuery(&FixedFree);
+    GFree = 12345;
+    EXPECT_EQ(OutputFreeBytes(Out), 12345);
+    SetFreeSpaceQuery(nullptr);
+    EXPECT_NE(OutputFreeBytes(Out), 12345);
+}
+
+TEST_F(BatchWindowTest, EstimatesLeaveOutExcludedTasksAndCountChildren) {
+    TMediaTask* a = AddClipTask(Mgr, Clip, "a.mp4");
+    TMediaTask* b = AddClipTask(Mgr, Clip, "b.mp4");
+    TMediaTask* variant = b->CreateMultiProfileTask();
+    variant->OutputName = "b2.mp4";
+    const int64_t one = a->EstimateOutputSize();
+    ASSERT_GT(one, 0);
+    EXPECT_EQ(EstimateOutputSize(Mgr.Tasks()), 3 * one);
+    b->Merged = true;
+    EXPECT_EQ(EstimateTaskSize(b), variant->EstimateOutputSize())
+        << "the excluded parent's child still counts";
+    EXPECT_EQ(EstimateOutputSize(Mgr.Tasks()), one + variant->EstimateOutputSize());
+    EXPECT_FALSE(HasUnknownSizeTask(Mgr.Tasks()));
+    for (const char* code : {"MP2V", "mp1v", "HMP2", "mpg1", "MP2A"}) {
+        a->GetEncodeParams()->GetParams()[0] = engine::StrToFourCC(code);
+        EXPECT_TRUE(IsMpegVideoOutput(a)) << code;
+    }
+    for (const char* code : {"H264", "hmp2", "MPG1"}) {
+        a->GetEncodeParams()->GetParams()[0] = engine::StrToFourCC(code);
+        EXPECT_FALSE(IsMpegVideoOutput(a)) << code;
+    }
+}
+
+TEST_F(BatchWindowTest, SharedOutputNamesAreFoundAtEveryLevel) {
+    struct TCase {
+        std::vector<std::string> Roots;
+        std::string Child; // of the first root; "" none
+        std::vector<bool> Excluded;
+        std::string Shared;
+    } cases[] = {
+        {{"a.mp4", "b.mp4"}, "", {false, false}, ""},
+        {{"a.mp4", "A.MP4"}, "", {false, false}, "A.MP4"},
+        {{"a.mp4", "a.mp4"}, "", {false, true}, ""},
+        {{"a.mp4", "b.mp4"}, "b.mp4", {false, false}, "b.mp4"},
+        {{"a.mp4", "b.mp4"}, "a.mp4", {true, false}, ""},
+        {{"a.mp4", "b.mp4"}, "c.mp4", {false, false}, ""},
+    };
+    for (const TCase& c : cases) {
+        Mgr.Tasks()->Clear();
+        std::vector<TMediaTask*> roots;
+        for (size_t i = 0; i < c.Roots.size(); ++i) {
+            roots.push_back(AddClipTask(Mgr, Clip, c.Roots[i]));
+            roots.back()->Merged = c.Excluded[i];
+        }
+        if (!c.Child.empty()) roots[0]->CreateMultiProfileTask()->OutputName = c.Child;
+        EXPECT_EQ(FindSharedOutputName(Mgr.Tasks()), c.Shared)
+            << c.Roots[0] << " " << c.Roots[1] << " " << c.Child;
+    }
+}
