@@ -41,14 +41,25 @@ struct TColumnDef {
     TAlignment Alignment;
 };
 constexpr TColumnDef Columns[] = {
-    {"Source", 154, taLeftJustify},
-    {"Output Length", 90, taCenter},
-    {"State", 160, taLeftJustify},
+    {"Source", 170, taLeftJustify},
+    {"Output Length", 110, taCenter},
+    {"State", 210, taLeftJustify},
 };
 constexpr int StateSubItem = 1; // sub-item of the "State" column
 
 std::string Text(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
+}
+
+// The row is narrow: the source's folder is left out of the reason (the log keeps it whole).
+std::string ShortReason(std::string Why, TMediaTask* Task) {
+    engine::TMediaTaskMediaSource* src = Task ? Task->GetSource() : nullptr;
+    if (!src || src->FileName.empty()) return Why;
+    const std::string name = WideExtractFileName(src->FileName);
+    for (size_t at = Why.find(src->FileName); at != std::string::npos;
+         at = Why.find(src->FileName, at + name.size()))
+        Why.replace(at, src->FileName.size(), name);
+    return Why;
 }
 
 uint32_t WholeSeconds(double Seconds) {
@@ -294,9 +305,9 @@ int32_t TBConverterForm::OnParallelTaskEvent(engine::TMediaEncodeTask* Task, int
         // The row says why the task failed, as far as the engine can tell.
         std::string why;
         if (auto* p = dynamic_cast<engine::TMediaParallelEncodeTask*>(Task)) why = p->LastError();
-        std::string state = GetLangString("INF_TaskErrorConverter");
-        if (!why.empty()) state += (state.empty() ? "" : ": ") + why;
         WriteLog("FileName: " + task->OutputName + "  Conversion Error: " + (why.empty() ? "unknown" : why));
+        std::string state = GetLangString("INF_TaskErrorConverter");
+        if (!why.empty()) state += (state.empty() ? "" : ": ") + ShortReason(why, task);
         SetRowState(task, state, ciFailed);
         FAnyFailed = true;
     }

@@ -89,6 +89,10 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
                  });
     answers.Then([&] { return CurrentMsgBox() != nullptr; },
                  [&] {
+                     // The end message moved below the window, so the rows stay in sight.
+                     TMsgBoxForm* box = CurrentMsgBox();
+                     box->SetBounds(f->Left() + (f->Width() - box->Width()) / 2, f->Top() + f->Height() + 8,
+                                    box->Width(), box->Height());
                      Pump(400);
                      ended = Shot("BatchWindow_end.png");
                  });

@@ -112,8 +112,8 @@ TEST_F(BatchWindowTest, BrokenFilesAreReportedWithTheirReasonAndTheRestConverts)
         EXPECT_GT(state.size(), std::string("Error: ").size()) << "a reason follows";
         EXPECT_EQ(r->ImageIndex(), ciFailed);
     }
-    EXPECT_NE(f->lvEncodeList->Items()->GetItem(1)->SubItems()->Get(1).find("two.mp4"), std::string::npos)
-        << "the reason names the file";
+    EXPECT_EQ(f->lvEncodeList->Items()->GetItem(1)->SubItems()->Get(1), "Error: cannot read two.mp4")
+        << "the reason names the file, without its folder";
     EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Conversion finished with errors."}));
     EXPECT_EQ(produced.Count(), 2);
     EXPECT_EQ(FolderFiles(Out), std::vector<std::string>({"one.mp4", "three.mp4"})) << "nothing half-written";
