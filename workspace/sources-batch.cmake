@@ -11,3 +11,4 @@ list(APPEND WORKSPACE_SOURCES
 list(APPEND WORKSPACE_LIBS controls)
 # The checks before a conversion starts.
 list(APPEND WORKSPACE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConvertStart.cpp)
+list(APPEND WORKSPACE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/OutputFolders.cpp)

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/IniConfig.h"
+#include "rtl/StringList.h"
 #include "workspace/ConvertStart.h"
+#include "workspace/OutputFolders.h"
+#include "workspace/PrjUtils.h"
 
 using namespace batchwin;
 using engine::TMediaTask;
@@ -105,4 +109,64 @@ TEST_F(BatchWindowTest, SharedOutputNamesAreFoundAtEveryLevel) {
         EXPECT_EQ(FindSharedOutputName(Mgr.Tasks()), c.Shared)
             << c.Roots[0] << " " << c.Roots[1] << " " << c.Child;
     }
+}
+
+namespace {
+std::vector<std::string> Lines(const TStrings& S) {
+    std::vector<std::string> v;
+    for (int i = 0; i < S.Count(); ++i)
+        v.push_back(S.Get(i));
+    return v;
+}
+} // namespace
+
+TEST_F(BatchWindowTest, OutputFolderHistoryKeepsItsOrderAcrossRuns) {
+    TTestFolder dir("history");
+    const std::string a = dir / "a", b = dir / "b", c = dir / "c";
+    MainConfig.WriteString("Output", "OutputPath", b);
+    MainConfig.WriteString("Output", "OutPutPathList", "ignored|" + a + "|" + c + "|" + b);
+    TStringList rows;
+    EXPECT_EQ(LoadOutputFolderRows(rows), 0);
+    EXPECT_EQ(Lines(rows), std::vector<std::string>({b, c, a, "Clear"})) << "most recent first";
+    EXPECT_TRUE(WideDirectoryExists(b)) << "the last folder is made again";
+    EXPECT_EQ(OutputFolderHistoryText(rows, b), "|" + a + "|" + c + "|" + b) << "written back as read";
+
+    int selected = -1;
+    EXPECT_FALSE(AddOutputFolderRow(rows, c, selected));
+    EXPECT_EQ(selected, 1);
+    const std::string d = dir / "d";
+    EXPECT_TRUE(AddOutputFolderRow(rows, d, selected));
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(Lines(rows), std::vector<std::string>({d, b, c, a, "Clear"}));
+
+    // A folder whose text is part of one already written is not written again.
+    TStringList nested;
+    nested.Add(dir / "out");
+    nested.Add(dir / "out2");
+    nested.Add("Clear");
+    EXPECT_EQ(OutputFolderHistoryText(nested, ""), "|" + (dir / "out2"));
+    TStringList one;
+    one.Add(a);
+    EXPECT_EQ(OutputFolderHistoryText(one, "  typed"), "|  typed");
+    EXPECT_TRUE(AddOutputFolderRow(one, b, selected));
+    EXPECT_EQ(Lines(one), std::vector<std::string>({b, a, "Clear"}))
+        << "a second folder brings the clearing row";
+}
+
+TEST_F(BatchWindowTest, WithoutAUsableLastFolderTheDefaultIsTheOnlyRow) {
+    for (const std::string& path : {std::string(), std::string("/proc/no/such/folder")}) {
+        MainConfig.WriteString("Output", "OutputPath", path);
+        MainConfig.WriteString("Output", "OutPutPathList", "|/videos");
+        TStringList rows;
+        EXPECT_EQ(LoadOutputFolderRows(rows), 0);
+        EXPECT_EQ(Lines(rows), std::vector<std::string>({GetDefaultOutputPath()})) << path;
+        int selected = -1;
+        EXPECT_FALSE(AddDefaultFolderRow(rows, selected));
+        EXPECT_EQ(selected, 0);
+    }
+    TStringList rows;
+    rows.Add("/elsewhere");
+    int selected = -1;
+    EXPECT_TRUE(AddDefaultFolderRow(rows, selected));
+    EXPECT_EQ(Lines(rows), std::vector<std::string>({GetDefaultOutputPath(), "/elsewhere"}));
 }
