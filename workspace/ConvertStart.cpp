@@ -31,6 +31,14 @@ bool CanWriteIn(const std::string& Folder) {
     return true;
 }
 
+// The video FourCC is one of the MPEG-1/2 codes.
+bool IsMpegVideoCode(const engine::TMediaTask* Task) {
+    if (!Task || !Task->EncodeParams()) return false;
+    const std::string v = engine::FourCCToStr(Task->EncodeParams()->GetParams()[0]);
+    const std::string u = UpperCase(v);
+    return u == "MP2V" || u == "MP1V" || v == "HMP2" || v == "mpg1" || v == "MP2A";
+}
+
 void CollectOutputs(const engine::TMediaTaskList* List, std::set<std::string>& Seen, std::string& Shared,
                     int Depth) {
     if (!List || Depth > 8) return;
@@ -60,19 +68,12 @@ void SetFreeSpaceQuery(TFreeSpaceQuery Query) {
     GFreeSpace = Query;
 }
 
-bool IsMpegVideoOutput(const engine::TMediaTask* Task) {
-    if (!Task || !Task->EncodeParams()) return false;
-    const std::string v = engine::FourCCToStr(Task->EncodeParams()->GetParams()[0]);
-    const std::string u = UpperCase(v);
-    return u == "MP2V" || u == "MP1V" || v == "HMP2" || v == "mpg1" || v == "MP2A";
-}
-
 int64_t EstimateTaskSize(engine::TMediaTask* Task) {
     if (!Task) return 0;
     int64_t size = 0;
     if (!Task->Merged) {
         size = Task->EstimateOutputSize();
-        if (IsMpegVideoOutput(Task)) size *= 2;
+        if (IsMpegVideoCode(Task)) size *= 2;
     }
     if (engine::TMediaTaskList* children = Task->GetChildList())
         for (engine::TMediaTask* c : *children)

@@ -24,9 +24,8 @@ int64_t OutputFreeBytes(const std::string& Folder);
 using TFreeSpaceQuery = int64_t (*)(const std::string& Folder);
 void SetFreeSpaceQuery(TFreeSpaceQuery Query); // nullptr: the system's
 
-// The video FourCC is one of the MPEG-1/2 codes whose estimate is doubled.
-bool IsMpegVideoOutput(const engine::TMediaTask* Task);
-// A task's estimate (0 when excluded) plus its children's, recursively.
+// A task's estimate (0 when excluded; doubled for MPEG-1/2 video, whose estimate runs low) plus
+// its children's, recursively.
 int64_t EstimateTaskSize(engine::TMediaTask* Task);
 int64_t EstimateOutputSize(const engine::TMediaTaskList* Roots);
 // A root task that takes part and whose source cannot tell its size.

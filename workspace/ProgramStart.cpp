@@ -25,6 +25,7 @@
 void RegisterWorkspaceForms();
 void RegisterSmallWindowForms();
 void RegisterBatchWindowForms();
+void RegisterMainWindowForms();
 
 namespace {
 std::string GFullName;
@@ -134,6 +135,7 @@ void RegisterProgramForms() {
     RegisterWorkspaceForms();
     RegisterSmallWindowForms();
     RegisterBatchWindowForms();
+    RegisterMainWindowForms();
 }
 
 void InstallFormLoaders() {

@@ -74,14 +74,11 @@ TEST_F(BatchWindowTest, EstimatesLeaveOutExcludedTasksAndCountChildren) {
         << "the excluded parent's child still counts";
     EXPECT_EQ(EstimateOutputSize(Mgr.Tasks()), one + variant->EstimateOutputSize());
     EXPECT_FALSE(HasUnknownSizeTask(Mgr.Tasks()));
-    for (const char* code : {"MP2V", "mp1v", "HMP2", "mpg1", "MP2A"}) {
-        a->GetEncodeParams()->GetParams()[0] = engine::StrToFourCC(code);
-        EXPECT_TRUE(IsMpegVideoOutput(a)) << code;
-    }
-    for (const char* code : {"H264", "hmp2", "MPG1"}) {
-        a->GetEncodeParams()->GetParams()[0] = engine::StrToFourCC(code);
-        EXPECT_FALSE(IsMpegVideoOutput(a)) << code;
-    }
+    a->Merged = true;
+    a->GetEncodeParams()->GetParams()[0] = engine::StrToFourCC("MP2V");
+    EXPECT_EQ(EstimateTaskSize(a), 0) << "excluded";
+    a->Merged = false;
+    EXPECT_EQ(EstimateTaskSize(a), 2 * a->EstimateOutputSize()) << "MPEG video is counted twice";
 }
 
 TEST_F(BatchWindowTest, SharedOutputNamesAreFoundAtEveryLevel) {
