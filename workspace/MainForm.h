@@ -5,11 +5,13 @@
 // MainForm.cpp and the control states in MainFormState.cpp).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rtl/StringList.h"
 #include "skin/SkinForm.h"
 #include "vcl/ListView.h"
 #include "vcl/Menus.h"
+#include "workspace/MediaInfoReader.h"
 
 namespace engine {
 class TMediaTask;
@@ -17,9 +19,12 @@ class TMediaTaskMgr;
 class TMediaPlayer;
 class TVideoMediaProcessor;
 class TVTSAnalysis;
+class TDVDIFOInfo;
+class TMediaTaskVideoSource;
 } // namespace engine
 namespace workspace {
 class TMediaPlayerView;
+class TProfileItem;
 }
 
 class TFSTreeListView;
@@ -41,6 +46,7 @@ class TEdit;
 class TLabel;
 class TToolButton;
 class TMyThread;
+class TFSTreeListTaskItem;
 
 // The window's own timers, on its handle.
 enum TMainFormTimer : UINT_PTR {
@@ -224,6 +230,26 @@ public:
     void OpenMediaFileDialog(int Decoder);
     void AddVideoFolder(int Decoder);
     void AddFileList(TStrings* Names, int Decoder, int Mode);
+    // Adds names below a parent row (null: the top level). The media information is read on a
+    // worker while the window keeps repainting; names that come meanwhile are added afterwards.
+    void AddFiles(TFSTreeListItem* Parent, TStrings* Names, int Mode, int Decoder);
+    // One task with its row; Loaded, when given, is the source already read for Path.
+    TFSTreeListTaskItem* AddMediaTask(TFSTreeListItem* Parent, int SourceKind, int Decoder,
+                                      workspace::TProfileItem* Format, int Chapter, int Title,
+                                      const std::string& DisplayName, const std::string& Path,
+                                      const std::string& Caption, engine::TDVDIFOInfo* DVDInfo,
+                                      std::unique_ptr<engine::TMediaTaskVideoSource> Loaded = nullptr);
+    TFSTreeListTaskItem* AddTaskNode(TFSTreeListItem* Parent, int Index);
+    TFSTreeListTaskItem* AddGroupRow(const std::string& Caption);
+    bool AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, int Mode, int Decoder,
+                      workspace::TProfileItem* Format);
+    void SetRowIcon(TFSTreeListTaskItem* Row);
+    // The format new tasks take: the picker's current one (null before the picker has one).
+    workspace::TProfileItem* CurrentAddFormat();
+    void lvFileListCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState State,
+                                  bool& DefaultDraw);
+    // Media files are being added.
+    bool Adding() const { return FAdding; }
 
     // Row commands.
     void btnEditTaskClick(TObject* Sender);
@@ -243,6 +269,13 @@ public:
     void RemoveSelected();
     void SyncCheckAllBox();
     void RetitleGroupRows();
+    int PrepareRowRemoval(TFSTreeListTaskItem* Row);
+    void TidyRows();
+    void MoveRows(TMoveDirection Direction);
+    void MoveChildRow(TMoveDirection Direction);
+    void SetAllChecked(bool State);
+    // Whether the title-set analysis keeps a title of a title set (add mode 4).
+    bool AnalysisKeepsTitle(int TitleSet, int Title);
 
     // DVD sources.
     void MenuLoadFolder(TObject* Sender);
@@ -400,6 +433,15 @@ private:
     std::unique_ptr<TStringList> FIFOList;
     int FAnalysisDecoder = 0;
     TMyThread* FAnalysisThread = nullptr;
+    struct TPendingAdd {
+        TFSTreeListItem* Parent = nullptr;
+        std::vector<std::string> Names;
+        int Mode = 0, Decoder = 0;
+        TAddOrigin Origin = TAddOrigin::Chosen;
+    };
+    void RunAdd(TPendingAdd& Add);
+    bool FAdding = false;
+    std::vector<TPendingAdd> FPendingAdds;
 
     // ---- output and start fields ----
     bool FStarting = false;

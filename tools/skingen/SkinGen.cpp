@@ -14,6 +14,7 @@
 
 void AboutBanner(TImage& im); // AboutPictures.cpp
 void ConvertIcons(TImage& im); // ConvertPictures.cpp
+void TaskIcons(TImage& im);   // TaskIcons.cpp
 
 namespace {
 using namespace palette;
@@ -353,6 +354,7 @@ const TPicture Pictures[] = {
     {"Splash.png", SplashWidth, SplashHeight, SplashPicture},
     {"AboutBanner.png", 420, 96, AboutBanner},
     {"ConvertIcons.png", 176, 16, ConvertIcons},
+    {"TaskIcons.png", 160, 16, TaskIcons},
 };
 } // namespace
 
