@@ -12,6 +12,7 @@
 #include "vcl/ListView.h"
 #include "vcl/Menus.h"
 #include "workspace/MediaInfoReader.h"
+#include "workspace/ProfileEdit.h"
 
 namespace engine {
 class TMediaTask;
@@ -393,13 +394,21 @@ public:
     void ReleasePreviewObjects();
 
     // ---- format picker (the format edit and its pane) -------------------------------------------
-    // A placeholder until the format edit exists.
-    TFSComboBox* cbProfile = nullptr;
+    // The format edit; its pane (cbProfile->Pane()) holds the catalogue. Choosing a format fires
+    // cbProfileSelectItem; deleting a recent or custom row fires cbProfileDeleteItem, during
+    // which DeletedFormatCategory() and DeletedFormat() name what went (a deleted user format
+    // is freed when the handler returns).
+    workspace::TQZProfileEdit* cbProfile = nullptr;
     // The pane's filter, formats and recent list; the custom-format button's caption.
     void InitProfilePicker();
     void ApplyPickerCaptions();
     // The pane selects the task's format.
     void SelectTaskFormat(engine::TMediaTask* Task);
+    // The format chosen in the picker, the one the tasks get; nullptr when none.
+    workspace::TProfileItem* CurrentFormat() const;
+    workspace::TProfileCategory* DeletedFormatCategory() const { return FDeletedCategory; }
+    workspace::TProfileItem* DeletedFormat() const { return FDeletedFormat; }
+    void PickerDeleteItem(TObject* Sender, workspace::TProfileCategory* Cate, workspace::TProfileItem* Item);
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -457,6 +466,8 @@ private:
     int FDeinterlaceMode = 0;
 
     // ---- format picker fields ----
+    workspace::TProfileCategory* FDeletedCategory = nullptr;
+    workspace::TProfileItem* FDeletedFormat = nullptr;
 };
 
 // The one main window while the program runs.

@@ -11,6 +11,7 @@
 #include "../CairoImage.h"
 #include "SkinPalette.h"
 #include "SplashPicture.h"
+#include "ProfilePictures.h"
 
 void AboutBanner(TImage& im); // AboutPictures.cpp
 void ConvertIcons(TImage& im); // ConvertPictures.cpp
@@ -355,6 +356,8 @@ const TPicture Pictures[] = {
     {"AboutBanner.png", 420, 96, AboutBanner},
     {"ConvertIcons.png", 176, 16, ConvertIcons},
     {"TaskIcons.png", 160, 16, TaskIcons},
+    {"ProfilePictures.png", 384, 112, ProfilePictures},
+    {"ProfileButtons.png", 80, 60, ProfileButtons},
 };
 } // namespace
 
