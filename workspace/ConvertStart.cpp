@@ -104,3 +104,21 @@ std::string FindSharedOutputName(const engine::TMediaTaskList* Roots) {
     CollectOutputs(Roots, seen, shared, 0);
     return shared;
 }
+
+namespace {
+int CountUses(const engine::TMediaTaskList* List, const engine::TMediaTask* Task, const std::string& Name,
+              int Depth) {
+    if (!List || Depth > 8) return 0;
+    int n = 0;
+    for (engine::TMediaTask* t : *List) {
+        if (t != Task && SameText(t->OutputName, Name)) ++n;
+        n += CountUses(t->GetChildList(), Task, Name, Depth + 1);
+    }
+    return n;
+}
+} // namespace
+
+int CountOutputNameUses(const engine::TMediaTaskList* Roots, const engine::TMediaTask* Task,
+                        const std::string& Name) {
+    return CountUses(Roots, Task, Name, 0);
+}

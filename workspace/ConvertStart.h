@@ -34,3 +34,8 @@ bool HasUnknownSizeTask(const engine::TMediaTaskList* Roots);
 // The first output name that two tasks taking part (at any level) would both write, compared
 // without regard to case; empty when every output has its own name.
 std::string FindSharedOutputName(const engine::TMediaTaskList* Roots);
+
+// How many tasks other than Task (at any level, taking part or not) write the output Name,
+// compared without regard to case.
+int CountOutputNameUses(const engine::TMediaTaskList* Roots, const engine::TMediaTask* Task,
+                        const std::string& Name);

@@ -327,6 +327,11 @@ public:
     bool AnyStreamCopyTask();
     void PrepareMergeTask();
     void RemoveMergeTasks();
+    void SetTaskFormat(engine::TMediaTask* Task, const workspace::TProfileItem* Format);
+    void RefreshTaskRow(TFSListItem* Row, const workspace::TProfileItem* Format);
+    void ApplyProfileToSelected();
+    void ApplyProfileToAll();
+    void SelectFirstFormat();
 
     // ---- preview: playback, full screen, volume, snapshots (MainFormPreview.cpp) ----------------
     workspace::TMediaPlayerView* PlayPanel = nullptr;

@@ -22,6 +22,9 @@
 #include "workspace/MainForm.h"
 #include "workspace/OutputFolders.h"
 #include "workspace/PrjUtils.h"
+#include "workspace/ProfileItems.h"
+#include "workspace/ProfilePane.h"
+#include "workspace/TaskListItem.h"
 
 namespace {
 int Ask(const char* Id, const char* Default, int Style) {
@@ -56,6 +59,11 @@ void TMainForm::LoadOutputFolders() {
 
 void TMainForm::InitOutputControls() {
     LoadOutputFolders();
+    if (cbProfile) {
+        const int32_t recent = MainConfig.ReadInteger("Output", "RecentFormatId", 0);
+        if (recent != 0) cbProfile->Pane()->SetCurrentID(recent);
+        if (recent == 0 || !CurrentFormat()) SelectFirstFormat();
+    }
     if (FTaskMgr) {
         FTaskMgr->OutputFolder = OutputFolderText();
         FTaskMgr->Settings()->LoadFromConfig();
@@ -66,6 +74,7 @@ void TMainForm::SaveOutputSettings() {
     if (!cbOutputDir) return;
     const std::string text = cbOutputDir->GetText();
     MainConfig.WriteString("Output", "OutputPath", text);
+    if (cbProfile) MainConfig.WriteInteger("Output", "RecentFormatId", cbProfile->Pane()->GetCurrentID());
     MainConfig.WriteString("Output", "OutPutPathList", OutputFolderHistoryText(*cbOutputDir->Items(), text));
     if (FTaskMgr) FTaskMgr->Settings()->SaveToConfig();
 }
@@ -179,9 +188,105 @@ void TMainForm::btnFindTargetClick(TObject*) {
 
 // ---- format ------------------------------------------------------------------------------------
 
-void TMainForm::cbFormatApplyToAllClick(TObject*) {}
-void TMainForm::cbProfileSelectItem(TObject*) {}
-void TMainForm::cbProfileDeleteItem(TObject*) {}
+void TMainForm::SetTaskFormat(engine::TMediaTask* Task, const workspace::TProfileItem* Format) {
+    if (!Task || !Format) return;
+    Task->ProfileID = Format->GetEffectiveID();
+    Task->Format = Format->Format;
+    std::string base = !Task->OutputName.empty() ? Task->OutputName
+                       : Task->GetSource()       ? WideExtractFileName(Task->GetSource()->FileName)
+                                                 : Task->Name;
+    base = WideChangeFileExt(base, "");
+    std::string name = base + Format->Format;
+    // The first free "%s(%d)" of the unchanged base when another task writes that name.
+    for (int n = 1; CountOutputNameUses(FTaskMgr ? FTaskMgr->Tasks() : nullptr, Task, name) > 0; ++n)
+        name = SafeFormat("%s(%d)", {base, n}) + Format->Format;
+    Task->OutputName = name;
+    workspace::ApplyProfileToTask(Task, Format);
+    if (FTaskMgr && FTaskMgr->Settings()->FormatId == Task->ProfileID)
+        FTaskMgr->Settings()->ApplyToTask(Task);
+}
+
+void TMainForm::RefreshTaskRow(TFSListItem* Row, const workspace::TProfileItem* Format) {
+    TFSTreeListTaskItem* row = AsTaskRow(Row);
+    if (!row) return;
+    if (Format) SetTaskFormat(row->Task, Format);
+    FillTaskRowColumns(row);
+}
+
+void TMainForm::ApplyProfileToSelected() {
+    workspace::TProfileItem* format = CurrentFormat();
+    if (!format || !lvFileList) return;
+    TFSTreeListItems* rows = lvFileList->Items();
+    for (int i = rows->GetTotalCount() - 1; i >= 0; --i)
+        if (TFSTreeListItem* row = rows->GetTotalItem(i); row && row->Selected()) RefreshTaskRow(row, format);
+    lvFileList->Invalidate();
+}
+
+void TMainForm::ApplyProfileToAll() {
+    workspace::TProfileItem* format = CurrentFormat();
+    if (!format || !lvFileList) return;
+    TFSTreeListItems* rows = lvFileList->Items();
+    for (int i = 0; i < rows->GetTotalCount(); ++i) {
+        TFSTreeListTaskItem* row = AsTaskRow(rows->GetTotalItem(i));
+        if (row && (row->Kind == ittTask || row->Kind == ittMultiProfile || row->Kind == ittMerge))
+            RefreshTaskRow(row, format);
+    }
+    lvFileList->Invalidate();
+}
+
+void TMainForm::SelectFirstFormat() {
+    if (!cbProfile) return;
+    workspace::TProfileCategoryList* cats = cbProfile->Pane()->Categories();
+    for (int i = 0; cats && i < cats->GetCount(); ++i)
+        if (workspace::TProfileCategory* c = cats->GetItem(i); c && c->Items.GetCount() > 0) {
+            cbProfile->Pane()->SetCurrentID(c->Items.GetItem(0)->GetEffectiveID());
+            return;
+        }
+}
+
+// The check box asks before every task takes the format; the menu items ask and then tick it.
+void TMainForm::cbFormatApplyToAllClick(TObject* Sender) {
+    if (!cbFormatApplyToAll) return;
+    const bool fromBox = Sender == cbFormatApplyToAll;
+    if (fromBox && !cbFormatApplyToAll->Checked()) return;
+    if (Ask("INF_ApplyToAllHint", "Apply the current format to all tasks?", 3) != mrYes) {
+        if (fromBox) cbFormatApplyToAll->SetChecked(false);
+        return;
+    }
+    if (!fromBox) cbFormatApplyToAll->SetChecked(true);
+    ApplyProfileToAll();
+}
+
+void TMainForm::cbProfileSelectItem(TObject*) {
+    ApplyProfileToSelected();
+    if (cbProfile) WriteRecentProfile(cbProfile->Pane()->GetRecentList());
+    SaveOutputSettings();
+    UpdateControlsState(TStateRefresh::Full);
+    if (cbFormatApplyToAll && cbFormatApplyToAll->Checked()) ApplyProfileToAll();
+    if (lvFileList) lvFileList->Invalidate();
+}
+
+void TMainForm::cbProfileDeleteItem(TObject*) {
+    workspace::TProfileCategory* cate = DeletedFormatCategory();
+    if (!cbProfile || !cate) return;
+    workspace::TProfilePane* pane = cbProfile->Pane();
+    if (cate->CateType == workspace::TCategoryType::Recent) {
+        WriteRecentProfile(pane->GetRecentList());
+        if (cate->Items.GetCount() == 0) SelectFirstFormat();
+        return;
+    }
+    if (cate->CateType != workspace::TCategoryType::Custom) return;
+    pane->SaveUserFormats();
+    if (!pane->GetCurrentItem()) SelectFirstFormat();
+    pane->SetRecentList(ReadRecentProfile());
+    const int32_t gone = DeletedFormat() ? DeletedFormat()->GetEffectiveID() : 0;
+    if (!lvFileList) return;
+    TFSTreeListItems* rows = lvFileList->Items();
+    for (int i = 0; i < rows->GetTotalCount(); ++i) {
+        TFSTreeListTaskItem* row = AsTaskRow(rows->GetTotalItem(i));
+        if (row && row->Task && row->Task->ProfileID == gone) RefreshTaskRow(row, pane->GetCurrentItem());
+    }
+}
 
 // ---- start -------------------------------------------------------------------------------------
 
@@ -217,7 +322,7 @@ void TMainForm::RemoveMergeTasks() {
 }
 
 // One output joined from every task taking part; they are then left out on their own. The
-// merge takes the first member's output format.
+// merge takes the picker's format (the first member's when there is none).
 void TMainForm::PrepareMergeTask() {
     RemoveMergeTasks();
     if (!cbMergerAll || !cbMergerAll->Checked() || !FTaskMgr) return;
@@ -234,7 +339,9 @@ void TMainForm::PrepareMergeTask() {
         t->Merged = true;
         if (!first) first = t;
     }
-    if (first) {
+    if (workspace::TProfileItem* format = CurrentFormat()) {
+        SetTaskFormat(merge, format);
+    } else if (first) {
         merge->ProfileID = first->ProfileID;
         merge->Format = first->Format;
         std::copy(first->GetEncodeParams()->GetParams(), first->GetEncodeParams()->GetParams() + 28,
