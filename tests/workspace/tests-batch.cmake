@@ -1,7 +1,7 @@
 # The batch window with its overwrite question and shut-down countdown, on the headless display
 # with the batch library converting generated clips.
 vc_add_test(workspace_batch_tests LABEL workspace
-  SOURCES batch/BatchWindowTests.cpp batch/BatchQuestionTests.cpp batch/ConvertStartTests.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  SOURCES batch/BatchWindowTests.cpp batch/BatchQuestionTests.cpp batch/ConvertStartTests.cpp batch/StartConvertTests.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
 target_include_directories(workspace_batch_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_batch_tests vc_data qz_batchconvproc qz_decmgr qz_dataprocess qz_converter qz_encmgr
