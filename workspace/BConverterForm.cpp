@@ -444,6 +444,11 @@ void TBConverterForm::WndProc(TMessage& Message) {
         EnableWindow(Application->MainForm()->Handle(), FALSE);
     else if (Message.Msg == WM_SHOWWINDOW && Message.WParam && HandleAllocated())
         SetActiveWindow(Handle());
+    else if (Message.Msg == WM_LANGUAGECHANGED && btnPause) {
+        // The form's translation gave the button its pause text; a paused run shows resume.
+        FPauseCaption = btnPause->Caption();
+        UpdatePauseButton();
+    }
 }
 
 TBConverterForm* CreateBConverterForm(TComponent* Owner, engine::TMediaTaskMgr* TaskMgr, int ParallelLimit,
