@@ -2,6 +2,7 @@
 // batch window opens, the free space answered by the test, and the produced files coming back.
 #include "BatchTestEnv.h"
 
+#include "controls/FSCheckBox.h"
 #include "controls/FSComboBox.h"
 #include "controls/FSTreeListView.h"
 #include "foundation/IniConfig.h"
@@ -10,6 +11,7 @@
 #include "workspace/ConvertStart.h"
 #include "workspace/MainForm.h"
 #include "workspace/PrjUtils.h"
+#include "workspace/ProfilePane.h"
 #include "workspace/TaskListItem.h"
 
 using namespace batchwin;
@@ -143,4 +145,41 @@ TEST_F(StartConvertTest, EnoughSpaceStartsTheBatchWindowAndItsFilesComeBack) {
     EXPECT_EQ(Start(Out.Path(), opened), Lines({"Conversion finished with errors."}));
     EXPECT_EQ(Form->ProducedFiles()->Count(), 1);
     EXPECT_TRUE(FolderFiles(Out.Path()).empty());
+}
+
+TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
+    const std::string clip = media::test::FixturePath(media::test::TFixture::Mp4);
+    TFSTreeListTaskItem* a = Add(clip, "x.mp4");
+    TFSTreeListTaskItem* b = Add(clip, "x.mkv");
+    ASSERT_TRUE(a && b);
+    workspace::TProfilePane* pane = Form->cbProfile->Pane();
+    Form->cbFormatApplyToAll->SetChecked(false);
+    Form->lvFileList->HandleNeeded();
+    a->SetSelected(true);
+    b->SetSelected(false);
+    ASSERT_TRUE(a->Selected());
+    pane->SetCurrentID(2); // MKV
+    Form->cbProfileSelectItem(Form->cbProfile);
+    EXPECT_EQ(a->Task->ProfileID, 2);
+    EXPECT_EQ(a->Task->OutputName, "x(1).mkv") << "the other task writes x.mkv";
+    EXPECT_EQ(b->Task->OutputName, "x.mkv") << "not selected";
+    EXPECT_EQ(MainConfig.ReadInteger("Output", "RecentFormatId", 0), 2);
+
+    // Ticking the box asks first; No leaves it unticked and the rows as they were.
+    TAnswerer answers;
+    answers.BoxAnswers = {mrNo, mrYes};
+    pane->SetCurrentID(1); // MP4
+    Form->cbFormatApplyToAll->SetChecked(true);
+    Form->cbFormatApplyToAllClick(Form->cbFormatApplyToAll);
+    EXPECT_FALSE(Form->cbFormatApplyToAll->Checked());
+    EXPECT_EQ(b->Task->OutputName, "x.mkv");
+    Form->cbFormatApplyToAll->SetChecked(true);
+    Form->cbFormatApplyToAllClick(Form->cbFormatApplyToAll);
+    EXPECT_TRUE(Form->cbFormatApplyToAll->Checked());
+    EXPECT_EQ(answers.Boxes.size(), 2u);
+    EXPECT_EQ(a->Task->ProfileID, 1);
+    EXPECT_EQ(b->Task->ProfileID, 1);
+    EXPECT_EQ(a->Task->OutputName, "x(1).mp4");
+    EXPECT_EQ(b->Task->OutputName, "x.mp4");
+    EXPECT_EQ(a->Task->Format, ".mp4");
 }
