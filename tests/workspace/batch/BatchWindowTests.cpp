@@ -249,3 +249,30 @@ TEST_F(BatchWindowTest, TheEndOpensTheOutputFolderOrCountsDownToTheShutDown) {
     SetShellOpenProgram("");
     shell::SetSystemControl(nullptr);
 }
+
+TEST_F(BatchWindowTest, FiftyFilesOfWhichThreeAreBroken) {
+    TTestFolder sources("batch-fifty");
+    std::vector<int> broken = {7, 23, 41};
+    for (int i = 0; i < 50; ++i) {
+        TMediaTask* t = AddClipTask(Mgr, Clip, "clip" + std::to_string(i) + ".mp4");
+        if (std::find(broken.begin(), broken.end(), i) != broken.end())
+            t->GetSource()->FileName = BreakCopy(sources.Path(), "bad" + std::to_string(i) + ".mp4");
+    }
+    TAnswerer answers;
+    TStringList produced;
+    std::unique_ptr<TBConverterForm> f;
+    ASSERT_EQ(Run(answers, f, &produced), mrOk);
+    int done = 0;
+    std::vector<std::string> failed;
+    for (TFSListItem* r : *f->lvEncodeList->Items()) {
+        const std::string s = r->SubItems()->Get(1);
+        if (s == "Done") ++done;
+        if (s.rfind("Error: ", 0) == 0) failed.push_back(s);
+    }
+    EXPECT_EQ(done, 47);
+    EXPECT_EQ(failed, std::vector<std::string>({"Error: cannot read bad7.mp4", "Error: cannot read bad23.mp4",
+                                                "Error: cannot read bad41.mp4"}));
+    EXPECT_EQ(produced.Count(), 47);
+    EXPECT_EQ(FolderFiles(Out).size(), 47u);
+    EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Conversion finished with errors."}));
+}
