@@ -102,3 +102,28 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
     EXPECT_EQ(Rows(f.get())[1], "Holiday 2026.mp4|00:00:10|Done|6");
     EXPECT_EQ(f->lvEncodeList->Items()->GetItem(2)->ImageIndex(), ciFailed);
 }
+
+TEST_F(BatchScreen, TheQuestionAndTheCountdownWindows) {
+    std::unique_ptr<TConvertQueryForm> q(CreateConvertQueryForm(
+        Application, "The file Holiday 2026.mp4 already exists. Do you want to replace it?"));
+    q->SetPosition(poScreenCenter);
+    TAnswerer answers;
+    bool asked = false, counted = false;
+    answers.Then([&] { return q->Visible(); },
+                 [&] {
+                     Pump(300);
+                     asked = Shot("ConvertQuery.png");
+                     q->btnNo->Click();
+                 });
+    EXPECT_EQ(q->ShowModal(), mrNo);
+    std::unique_ptr<TShutDownForm> s(CreateForm<TShutDownForm>(Application));
+    answers.Then([&] { return s->Visible(); },
+                 [&] {
+                     Pump(300);
+                     counted = Shot("ShutDownCountdown.png");
+                     s->btnCancel->Click();
+                 });
+    EXPECT_EQ(s->ShowModal(), mrCancel);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(counted);
+}
