@@ -317,6 +317,23 @@ public:
     void RetitleOutputDirClearRow();
     // The output files of the last conversion (handed to the device-copy window).
     TStringList* ProducedFiles() const { return FProducedFiles.get(); }
+    enum class TSilent { No, Yes };
+    // The trimmed folder text usable as the output folder (made when missing unless silent);
+    // else a message unless silent, and the default folder selected.
+    bool CheckOutputFolder(TSilent Silent);
+    void ResetOutputFolder();
+    void LoadOutputFolders();
+    std::string OutputFolderText() const;
+    void SelectOutputDirRow(int Index);
+    int CheckedRowCount();
+    bool AnyStreamCopyTask();
+    void PrepareMergeTask();
+    void RemoveMergeTasks();
+    void SetTaskFormat(engine::TMediaTask* Task, const workspace::TProfileItem* Format);
+    void RefreshTaskRow(TFSListItem* Row, const workspace::TProfileItem* Format);
+    void ApplyProfileToSelected();
+    void ApplyProfileToAll();
+    void SelectFirstFormat();
 
     // ---- preview: playback, full screen, volume, snapshots (MainFormPreview.cpp) ----------------
     workspace::TMediaPlayerView* PlayPanel = nullptr;

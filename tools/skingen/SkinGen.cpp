@@ -15,6 +15,7 @@
 #include "ProfilePictures.h"
 
 void AboutBanner(TImage& im); // AboutPictures.cpp
+void ConvertIcons(TImage& im); // ConvertPictures.cpp
 void TaskIcons(TImage& im);   // TaskIcons.cpp
 
 namespace {
@@ -363,6 +364,7 @@ const TPicture Pictures[] = {
     {"ProfilePictures.png", 384, 112, ProfilePictures},
     {"ProfileButtons.png", 80, 80, ProfileButtons},
     {"TaskIcons.png", 160, 16, TaskIcons},
+    {"ConvertIcons.png", 176, 16, ConvertIcons},
 };
 } // namespace
 
