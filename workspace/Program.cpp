@@ -25,9 +25,9 @@
 #include "skin/GPGraphic.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
-#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "workspace/DeviceChange.h"
+#include "workspace/MainForm.h"
 #include "workspace/ProgramStart.h"
 #include "workspace/Splash.h"
 
@@ -48,21 +48,6 @@ void ShowInformationBox(const std::string& Caption, const std::string& Text) {
     ShowMsgBox(Caption, Text, 0);
     AppShutdown();
 }
-
-// Closes the splash window once, shortly after the main window has shown.
-class TSplashCloseTimer : public TTimer {
-public:
-    explicit TSplashCloseTimer(TComponent* AOwner) : TTimer(AOwner) {
-        SetInterval(500);
-        SetOnTimer(MakeEvent<&TSplashCloseTimer::Fire>(this));
-    }
-
-private:
-    void Fire(TObject*) {
-        SetEnabled(false);
-        CloseSplash();
-    }
-};
 
 } // namespace
 
@@ -110,14 +95,8 @@ int main(int argc, char** argv) {
         SSLLibraryDone();
     };
     parts.CreateMainForm = [] {
-        // The plain main form stands until the real main window exists.
         Application->Title = ProgramFullName();
-        TForm* mainForm = nullptr;
-        Application->CreateForm(mainForm);
-        mainForm->SetCaption(ProgramFullName());
-        mainForm->SetBounds(0, 0, 640, 480);
-        mainForm->SetPosition(poScreenCenter);
-        new TSplashCloseTimer(mainForm);
+        Application->CreateForm(MainForm);
     };
     parts.RunMessageLoop = [] { Application->Run(); };
 

@@ -24,6 +24,7 @@
 // Generated with the built-in forms, one per group of windows.
 void RegisterWorkspaceForms();
 void RegisterSmallWindowForms();
+void RegisterMainWindowForms();
 
 namespace {
 std::string GFullName;
@@ -132,6 +133,7 @@ void RegisterProgramForms() {
     registered = true;
     RegisterWorkspaceForms();
     RegisterSmallWindowForms();
+    RegisterMainWindowForms();
 }
 
 void InstallFormLoaders() {
