@@ -28,3 +28,11 @@ foreach(_lib qz_slidedecoder qz_imageproc dvdprobe)
     add_dependencies(workspace_preview_tests ${_lib})
   endif()
 endforeach()
+
+# The main window previewing a clip on a real display (skipped without DISPLAY): a double-clicked
+# row plays, its snapshot against the clip's frame, keys, full screen, and screens/MainForm_preview.png.
+vc_add_test(workspace_mainwin_preview_screen_tests LABEL workspace SCREEN
+  SOURCES preview/MainWindowPreviewScreenTest.cpp
+  LIBS workspace)
+target_include_directories(workspace_mainwin_preview_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_mainwin_preview_screen_tests vc_data qz_player qz_decmgr qz_dataprocess)
