@@ -20,9 +20,7 @@ class TVTSAnalysis;
 } // namespace engine
 namespace workspace {
 class TMediaPlayerView;
-class TPreviewPlayback;
-enum class TSnapshotResult;
-} // namespace workspace
+}
 
 class TFSTreeListView;
 class TFSTreeListItem;
@@ -53,6 +51,12 @@ enum TMainFormTimer : UINT_PTR {
     tmrListClick = 4101,
     tmrDVDParsing = 4102,
 };
+
+// The preview's own types.
+namespace workspace {
+class TPreviewPlayback;
+enum class TSnapshotResult;
+} // namespace workspace
 
 // Posted by the title-set analysis thread when it ends.
 inline constexpr uint32_t WM_VTSANALYSISDONE = 0x778;
