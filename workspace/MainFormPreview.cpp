@@ -416,14 +416,16 @@ void TMainForm::SkinFormMouseMove(TObject*, TShiftState, int X, int Y) {
 
 TSnapshotResult TMainForm::TakeSnapshot() {
     if (!FPreview) return TSnapshotResult::NothingToTake;
-    std::string file;
-    const TSnapshotResult r = FPreview->TakeSnapshot(&file);
+    const TSnapshotResult r = FPreview->TakeSnapshot();
     if (r == TSnapshotResult::FolderUnusable || r == TSnapshotResult::WriteFailed) {
-        const std::string where =
-            r == TSnapshotResult::FolderUnusable ? TPreviewPlayback::SnapshotFolder() : file;
+        // The folder's own name: a whole path would not fit the box.
+        std::string folder = TPreviewPlayback::SnapshotFolder();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
         ShowMsgBox(GetLangStringDef("INF_ErrorTitle", "Error"),
-                   SafeFormat(GetLangStringDef("INF_SnapshotFailed", "The snapshot cannot be saved to %s."),
-                              {where}),
+                   SafeFormat(GetLangStringDef("INF_SnapshotFailed",
+                                               "The snapshot cannot be saved in the folder \"%s\"."),
+                              {WideExtractFileName(folder)}),
                    6);
     }
     return r;
