@@ -407,9 +407,7 @@ void TMainForm::PlayPanelMouseMove(TObject*, TShiftState, int, int) {
 }
 
 void TMainForm::SkinFormMouseMove(TObject*, TShiftState, int X, int Y) {
-    if (!pnlFullScreen || !PlayPanel) return;
-    pnlFullScreen->SetVisible(PlayPanel->Visible() && PlayPanel->BoundsRect().Contains(TPoint{X, Y}) &&
-                              (IsPlaying() || IsPaused()));
+    if (pnlFullScreen && PlayPanel) pnlFullScreen->SetVisible(PlayPanel->BoundsRect().Contains(TPoint{X, Y}));
 }
 
 // ---- snapshots ------------------------------------------------------------------------------------
