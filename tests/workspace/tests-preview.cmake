@@ -6,9 +6,10 @@ if(NOT TARGET dvdfixture)
 endif()
 vc_add_test(workspace_preview_tests LABEL workspace
   SOURCES preview/CropControlTests.cpp preview/PreviewPlaybackTests.cpp preview/PlaybackMediaTests.cpp
+          preview/MainWindowPreviewTest.cpp
   LIBS workspace dvdfixture)
 target_include_directories(workspace_preview_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
-add_dependencies(workspace_preview_tests qz_player qz_decmgr qz_dataprocess dvdreader)
+add_dependencies(workspace_preview_tests qz_player qz_decmgr qz_dataprocess dvdreader vc_data)
 
 # On a real display (skipped without DISPLAY): playing, a snapshot against the clip's frame, and a
 # screenshot of the crop frame.

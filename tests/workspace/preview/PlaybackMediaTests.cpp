@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 using namespace workspace;
 using namespace previewtest;
@@ -58,6 +59,22 @@ struct TSoundLog {
     std::vector<TOnset> Copy() {
         std::lock_guard<std::mutex> g(Lock);
         return Onsets;
+    }
+};
+
+// The test's clock, counting the reads of the player's own threads since it last moved.
+struct TCountingClock {
+    static std::atomic<int>& Reads() {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static std::thread::id& TestThread() {
+        static std::thread::id id;
+        return id;
+    }
+    static double Now(void*) {
+        if (std::this_thread::get_id() != TestThread()) ++Reads();
+        return PlayerNow().load();
     }
 };
 
@@ -148,6 +165,15 @@ protected:
 TEST_F(MediaPlaybackTest, SoundAndPictureStayInStepOverAMinute) {
     TSetSoundSink setSink = SoundSinkSetter();
     ASSERT_TRUE(setSink);
+    auto setClock = reinterpret_cast<void (*)(double (*)(void*), void*)>(
+        GetProcAddress(engine::PlayerTable.Handle.load(), "VPSetClockSource"));
+    ASSERT_TRUE(setClock);
+    TCountingClock::TestThread() = std::this_thread::get_id();
+    setClock(&TCountingClock::Now, nullptr);
+    struct TRestore {
+        decltype(setClock) Set;
+        ~TRestore() { Set(&PlayerClock, nullptr); }
+    } restore{setClock};
     TSoundLog sound;
     setSink(&TSoundLog::Sink, &sound, 44100, 2);
     const std::string clip = FlashClip();
@@ -161,15 +187,18 @@ TEST_F(MediaPlaybackTest, SoundAndPictureStayInStepOverAMinute) {
     for (int steps = 0; steps < 20000 && player->GetPlayedTime() < 59.6 && !Stopped(); ++steps) {
         const double played = player->GetPlayedTime();
         const double toNext = std::ceil(played) - played;
-        const double step = toNext < 0.08 || toNext > 0.9 ? 0.01 : 0.1;
+        // Never a large step across a second: the flash is read at 10 ms steps around it.
+        const double step = toNext < 0.15 || toNext > 0.9 ? 0.01 : 0.1;
+        TCountingClock::Reads() = 0;
         PlayerNow() = PlayerNow() + step;
-        // The player's threads read the clock every few milliseconds while it plays; the
-        // window shows each picture they hand it meanwhile.
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
-        while (std::chrono::steady_clock::now() < until) {
+        // The player's threads read the clock every few milliseconds while it plays: after a
+        // few reads the picture due has been handed to the window, which shows it meanwhile.
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (TCountingClock::Reads() < 4 && std::chrono::steady_clock::now() < until) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
             Pump();
         }
+        Pump();
         const uint32_t px = ViewCentre();
         const bool nowWhite = ((px >> 8) & 255) > 160;
         if (nowWhite && !white) flashes.push_back(PlayerNow());
