@@ -10,7 +10,7 @@ vc_add_test(workspace_tasks_screen_tests LABEL workspace SCREEN
   SOURCES tasks/XdndSourceScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
   LIBS workspace X11)
 # The real program on the display: clips dropped on the main window become rows.
-vc_add_test(workspace_mainwin_tests LABEL workspace SCREEN
+vc_add_test(workspace_mainwin_drop_tests LABEL workspace SCREEN
   SOURCES mainwin/MainWindowDropTest.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
   LIBS X11)
-add_dependencies(workspace_mainwin_tests videoconverter vc_data)
+add_dependencies(workspace_mainwin_drop_tests videoconverter vc_data)
