@@ -5,11 +5,14 @@
 // MainForm.cpp and the control states in MainFormState.cpp).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "rtl/StringList.h"
 #include "skin/SkinForm.h"
 #include "vcl/ListView.h"
 #include "vcl/Menus.h"
+#include "workspace/ProfileEdit.h"
+#include "workspace/MediaInfoReader.h"
 
 namespace engine {
 class TMediaTask;
@@ -17,9 +20,12 @@ class TMediaTaskMgr;
 class TMediaPlayer;
 class TVideoMediaProcessor;
 class TVTSAnalysis;
+class TDVDIFOInfo;
+class TMediaTaskVideoSource;
 } // namespace engine
 namespace workspace {
 class TMediaPlayerView;
+class TProfileItem;
 }
 
 class TFSTreeListView;
@@ -41,6 +47,7 @@ class TEdit;
 class TLabel;
 class TToolButton;
 class TMyThread;
+class TFSTreeListTaskItem;
 
 // The window's own timers, on its handle.
 enum TMainFormTimer : UINT_PTR {
@@ -51,6 +58,12 @@ enum TMainFormTimer : UINT_PTR {
     tmrListClick = 4101,
     tmrDVDParsing = 4102,
 };
+
+// The preview's own types.
+namespace workspace {
+class TPreviewPlayback;
+enum class TSnapshotResult;
+} // namespace workspace
 
 // Posted by the title-set analysis thread when it ends.
 inline constexpr uint32_t WM_VTSANALYSISDONE = 0x778;
@@ -226,6 +239,26 @@ public:
     void OpenMediaFileDialog(int Decoder);
     void AddVideoFolder(int Decoder);
     void AddFileList(TStrings* Names, int Decoder, int Mode);
+    // Adds names below a parent row (null: the top level). The media information is read on a
+    // worker while the window keeps repainting; names that come meanwhile are added afterwards.
+    void AddFiles(TFSTreeListItem* Parent, TStrings* Names, int Mode, int Decoder);
+    // One task with its row; Loaded, when given, is the source already read for Path.
+    TFSTreeListTaskItem* AddMediaTask(TFSTreeListItem* Parent, int SourceKind, int Decoder,
+                                      workspace::TProfileItem* Format, int Chapter, int Title,
+                                      const std::string& DisplayName, const std::string& Path,
+                                      const std::string& Caption, engine::TDVDIFOInfo* DVDInfo,
+                                      std::unique_ptr<engine::TMediaTaskVideoSource> Loaded = nullptr);
+    TFSTreeListTaskItem* AddTaskNode(TFSTreeListItem* Parent, int Index);
+    TFSTreeListTaskItem* AddGroupRow(const std::string& Caption);
+    bool AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, int Mode, int Decoder,
+                      workspace::TProfileItem* Format);
+    void SetRowIcon(TFSTreeListTaskItem* Row);
+    // The format new tasks take: the picker's current one (null before the picker has one).
+    workspace::TProfileItem* CurrentAddFormat();
+    void lvFileListCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState State,
+                                  bool& DefaultDraw);
+    // Media files are being added.
+    bool Adding() const { return FAdding; }
 
     // Row commands.
     void btnEditTaskClick(TObject* Sender);
@@ -245,6 +278,13 @@ public:
     void RemoveSelected();
     void SyncCheckAllBox();
     void RetitleGroupRows();
+    int PrepareRowRemoval(TFSTreeListTaskItem* Row);
+    void TidyRows();
+    void MoveRows(TMoveDirection Direction);
+    void MoveChildRow(TMoveDirection Direction);
+    void SetAllChecked(bool State);
+    // Whether the title-set analysis keeps a title of a title set (add mode 4).
+    bool AnalysisKeepsTitle(int TitleSet, int Title);
 
     // DVD sources.
     void MenuLoadFolder(TObject* Sender);
@@ -283,6 +323,23 @@ public:
     void RetitleOutputDirClearRow();
     // The output files of the last conversion (handed to the device-copy window).
     TStringList* ProducedFiles() const { return FProducedFiles.get(); }
+    enum class TSilent { No, Yes };
+    // The trimmed folder text usable as the output folder (made when missing unless silent);
+    // else a message unless silent, and the default folder selected.
+    bool CheckOutputFolder(TSilent Silent);
+    void ResetOutputFolder();
+    void LoadOutputFolders();
+    std::string OutputFolderText() const;
+    void SelectOutputDirRow(int Index);
+    int CheckedRowCount();
+    bool AnyStreamCopyTask();
+    void PrepareMergeTask();
+    void RemoveMergeTasks();
+    void SetTaskFormat(engine::TMediaTask* Task, const workspace::TProfileItem* Format);
+    void RefreshTaskRow(TFSListItem* Row, const workspace::TProfileItem* Format);
+    void ApplyProfileToSelected();
+    void ApplyProfileToAll();
+    void SelectFirstFormat();
 
     // ---- preview: playback, full screen, volume, snapshots (MainFormPreview.cpp) ----------------
     workspace::TMediaPlayerView* PlayPanel = nullptr;
@@ -348,15 +405,36 @@ public:
     void ClosePreviewForExit();
     // On destruction: the player and the preview processor are freed.
     void ReleasePreviewObjects();
+    // The preview of PlayPanel: player, processor, previewed task, seeking and snapshots.
+    workspace::TPreviewPlayback* Preview();
+    void EnsurePlayer();
+    void SetFullScreen(bool On);
+    void SetControlPanelVisible(bool Show);
+    bool IsCursorInControlPanel();
+    void ShowSeekTime(double Seconds);
+    // A folder that cannot take the snapshot is told in a message box.
+    workspace::TSnapshotResult TakeSnapshot();
+    void OpenSnapshotFolder();
+    void SetSnapshotFolder();
+    void OnPlayerState(engine::TMediaPlayer* Sender, int32_t State);
+    void OnPlayerPosition(engine::TMediaPlayer* Sender, double Played, double Length);
 
     // ---- format picker (the format edit and its pane) -------------------------------------------
-    // A placeholder until the format edit exists.
-    TFSComboBox* cbProfile = nullptr;
+    // The format edit; its pane (cbProfile->Pane()) holds the catalogue. Choosing a format fires
+    // cbProfileSelectItem; deleting a recent or custom row fires cbProfileDeleteItem, during
+    // which DeletedFormatCategory() and DeletedFormat() name what went (a deleted user format
+    // is freed when the handler returns).
+    workspace::TQZProfileEdit* cbProfile = nullptr;
     // The pane's filter, formats and recent list; the custom-format button's caption.
     void InitProfilePicker();
     void ApplyPickerCaptions();
     // The pane selects the task's format.
     void SelectTaskFormat(engine::TMediaTask* Task);
+    // The format chosen in the picker, the one the tasks get; nullptr when none.
+    workspace::TProfileItem* CurrentFormat() const;
+    workspace::TProfileCategory* DeletedFormatCategory() const { return FDeletedCategory; }
+    workspace::TProfileItem* DeletedFormat() const { return FDeletedFormat; }
+    void PickerDeleteItem(TObject* Sender, workspace::TProfileCategory* Cate, workspace::TProfileItem* Item);
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -391,21 +469,38 @@ private:
     std::unique_ptr<TStringList> FIFOList;
     int FAnalysisDecoder = 0;
     TMyThread* FAnalysisThread = nullptr;
+    struct TPendingAdd {
+        TFSTreeListItem* Parent = nullptr;
+        std::vector<std::string> Names;
+        int Mode = 0, Decoder = 0;
+        TAddOrigin Origin = TAddOrigin::Chosen;
+    };
+    void RunAdd(TPendingAdd& Add);
+    bool FAdding = false;
+    std::vector<TPendingAdd> FPendingAdds;
 
     // ---- output and start fields ----
     bool FStarting = false;
     std::unique_ptr<TStringList> FProducedFiles;
 
     // ---- preview fields ----
-    double FPlayLength = 0;
-    bool FResumeAfterEdit = false, FSeeking = false;
-    engine::TMediaTask* FPreviewTask = nullptr;
+    // The player, its processor, the previewed task, the play length and the resume, seeking,
+    // key and deinterlace states live in the preview.
+    struct TPreviewDeleter {
+        void operator()(workspace::TPreviewPlayback* Preview) const;
+    };
+    std::unique_ptr<workspace::TPreviewPlayback, TPreviewDeleter> FPreview;
+    void PreviewPlayedToEnd(TObject* Sender);
+    void PreviewFullScreenChanged(TObject* Sender);
+    enum class TNeighbour { Previous, Next };
+    void PlayNeighbour(TNeighbour Which);
     int FPanelIdleCount = 0;
     TPoint FLastCursorPos{}, FCursorPos{};
-    bool FKeyPressed = false, FFullScreen = false;
-    int FDeinterlaceMode = 0;
+    bool FFullScreen = false;
 
     // ---- format picker fields ----
+    workspace::TProfileCategory* FDeletedCategory = nullptr;
+    workspace::TProfileItem* FDeletedFormat = nullptr;
 };
 
 // The one main window while the program runs.

@@ -1,13 +1,38 @@
 // The main window's task list: its rows, adding media (dialogs, a folder, dropped files), the
 // commands on rows and the DVD sources.
+#include <algorithm>
+
 #include "controls/FSCheckBox.h"
 #include "controls/FSComboBox.h"
+#include "controls/FSSkinButton.h"
 #include "controls/FSSkinImage.h"
 #include "controls/FSTreeListView.h"
+#include "controls/QZMsgBox.h"
 #include "controls/SkinImageList.h"
+#include "engine/DVDIFOInfo.h"
+#include "engine/MediaTables.h"
 #include "engine/MediaTaskPro.h"
+#include "engine/VTSAnalysis.h"
+#include "foundation/IniConfig.h"
+#include "foundation/LangMgr.h"
+#include "foundation/Log.h"
+#include "foundation/OleInit.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/ScopeGuard.h"
+#include "vcl/Application.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Edits.h"
+#include "vcl/Label.h"
+#include "win/WinApi.h"
+#include "workspace/AddProgress.h"
 #include "workspace/MainForm.h"
+#include "workspace/MediaInfoReader.h"
+#include "workspace/PrjUtils.h"
+#include "workspace/ProfileItems.h"
+#include "workspace/TaskListItem.h"
+
+using namespace engine;
+using workspace::TProfileItem;
 
 namespace {
 struct TColumnDef {
@@ -20,63 +45,116 @@ constexpr TColumnDef TaskColumns[] = {{" Source", 182},
                                       {"Estimated Size", 78},
                                       {"Distination File", 80},
                                       {"Profile", 45}};
+
+constexpr const char* DefaultVideoFilter =
+    "All supported Video formats|*.avi; *.mp4; *.mpg; *.mpeg; *.vob; *.3gp; *.wmv; *.asf; *.rm; *.rmvb; "
+    "*.dat; "
+    "*.mov; *.flv; *.mp3; *.wav; *.m4a; *.wma; *.m2ts; *.tp; *.trp; *.ts|High-definition files ( *.ts; "
+    "*.m2ts; "
+    "*.tp; *.trp)|*.ts;*.m2ts; *.tp; *.trp|AVI Video files (*.avi)|*.avi|MPEG4 files (*.mp4)|*.mp4|MPEG "
+    "files "
+    "(*.mpg; *.mpeg)|*.mpg; *.mpeg|3GP files (*.3gp)|*.3gp|Windows Media Video (*.wmv; *.asf)|*.wmv; "
+    "*.asf|Real Media files (*.rm, *.rmvb)|*.rm; *.rmvb|Video CD files (*.dat)|*.dat|Quick Time files "
+    "(*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Music files (*.mp3; *.wav; *.m4a; *.wma)|*.mp3; *.wav; "
+    "*.m4a; *.wma|All files (*.*)|*.*";
+
+std::string LangText(const char* Id, const char* Default) {
+    return GetLangStringDef(Id, Default);
+}
 } // namespace
+
+// ---- rows --------------------------------------------------------------------------------------
 
 void TMainForm::InitTaskList() {
     if (!lvFileList) return;
     lvFileList->SetHeadSkinName("TaskListView");
     lvFileList->SetMultiSelect(true);
-    if (ilView) lvFileList->SetSmallImages(ilView);
+    lvFileList->SetCheckboxes(true);
+    if (ilView) {
+        ilView->SetSkinName("TaskIconList");
+        lvFileList->SetSmallImages(ilView);
+    }
     if (lvFileList->Columns()->Count() == 0)
         for (const TColumnDef& c : TaskColumns) {
             TFSListColumn* column = lvFileList->Columns()->Add();
             column->SetCaption(c.Caption);
             column->SetWidth(c.Width);
         }
+    // Lines from the root to single rows are noise; group rows keep their buttons.
+    lvFileList->SetShowLines(false);
+    // The check-all box sits over the first header cell: its title starts past it.
+    if (TFSListColumn* first = lvFileList->Columns()->Items(0); first && CheckAllTaskBox)
+        first->SetCaption(std::string(5, ' ') + Trim(first->Caption()));
+    // The form binds none of the list's events: they are bound here.
+    TFSTreeListView* l = lvFileList;
+    if (!l->PopupMenu() && pmFileList) l->SetPopupMenu(pmFileList);
+    l->OnCustomDrawItem = MakeEvent<&TMainForm::lvFileListCustomDrawItem>(this);
+    l->OnChange = MakeEvent<&TMainForm::lvFileListChange>(this);
+    l->OnCheckItem = MakeEvent<&TMainForm::lvFileListCheckItem>(this);
+    l->OnClick = MakeEvent<&TMainForm::lvFileListClick>(this);
+    l->OnDblClick = MakeEvent<&TMainForm::lvFileListDblClick>(this);
+    l->OnDeletion = MakeEvent<&TMainForm::lvFileListDeletion>(this);
+    l->OnDragDrop = MakeEvent<&TMainForm::lvFileListDragDrop>(this);
+    l->OnDragOver = MakeEvent<&TMainForm::lvFileListDragOver>(this);
+    l->OnEdited = MakeEvent<&TMainForm::lvFileListEdited>(this);
+    l->OnEditing = MakeEvent<&TMainForm::lvFileListEditing>(this);
+    l->OnGetEditControl = MakeEvent<&TMainForm::lvFileListGetEditControl>(this);
+    l->OnKeyDown = MakeEvent<&TMainForm::lvFileListKeyDown>(this);
+    l->OnKeyPress = MakeEvent<&TMainForm::lvFileListKeyPress>(this);
+    l->OnMouseDown = MakeEvent<&TMainForm::lvFileListMouseDown>(this);
+    l->OnSelectItem = MakeEvent<&TMainForm::lvFileListSelectItem>(this);
+}
+
+// Alternating row backgrounds; the output column of an unchecked row stays empty.
+void TMainForm::lvFileListCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState,
+                                         bool& DefaultDraw) {
+    DefaultDraw = true;
+    if (!Item) return;
+    Sender->Canvas()->Brush()->SetColor(Item->GetIndex() % 2 == 0 ? TaskRowColorEven : TaskRowColorOdd);
 }
 
 engine::TMediaTask* TMainForm::GetSelectedTask() {
     return lvFileList ? RowTask(lvFileList->Selected()) : nullptr;
 }
 
-engine::TMediaTask* TMainForm::RowTask(TFSListItem*) {
-    return nullptr;
+engine::TMediaTask* TMainForm::RowTask(TFSListItem* Row) {
+    TFSTreeListTaskItem* r = AsTaskRow(Row);
+    return r ? r->Task : nullptr;
 }
 
 bool TMainForm::RowHasCheckBox(TFSListItem* Row) {
     return Row && Row->HasCheckBox();
 }
 
-bool TMainForm::IsMultiProfileRow(TFSListItem*) {
-    return false;
+bool TMainForm::IsMultiProfileRow(TFSListItem* Row) {
+    TFSTreeListTaskItem* r = AsTaskRow(Row);
+    return r && (r->Kind == ittMultiProfile || r->Kind == ittMultiProfilesNode);
 }
 
-bool TMainForm::IsMergeRow(TFSListItem*) {
-    return false;
+bool TMainForm::IsMergeRow(TFSListItem* Row) {
+    TFSTreeListTaskItem* r = AsTaskRow(Row);
+    return r && r->Kind == ittMerge;
 }
 
-void TMainForm::lvFileListChange(TObject*, TFSListItem*, TItemChange) {}
-void TMainForm::lvFileListCheckItem(TObject*, TFSListItem*, bool) {}
-void TMainForm::lvFileListClick(TObject*) {}
-void TMainForm::lvFileListDblClick(TObject*) {}
-void TMainForm::lvFileListDeletion(TObject*, TFSListItem*) {}
-void TMainForm::lvFileListDragDrop(TObject*, TObject*, int, int) {}
-void TMainForm::lvFileListDragOver(TObject*, TObject*, int, int, TDragState, bool& Accept) {
-    Accept = false;
+TFSTreeListTaskItem* TMainForm::AddTaskNode(TFSTreeListItem* Parent, int Index) {
+    return ::AddTaskNode(lvFileList, Parent, Index);
 }
-void TMainForm::lvFileListEdited(TObject*, TFSListItem*, std::string&) {}
-void TMainForm::lvFileListEditing(TObject*, TFSListItem*, bool& AllowEdit) {
-    AllowEdit = false;
+
+TFSTreeListTaskItem* TMainForm::AddGroupRow(const std::string& Caption) {
+    TFSTreeListTaskItem* row = AddTaskNode(nullptr, -1);
+    row->Kind = ittDVDFolderNode;
+    row->SetCaption(Caption);
+    row->SetImageIndex(tiDVDFolder);
+    row->SetHasCheckBox(false);
+    return row;
 }
-HWND TMainForm::lvFileListGetEditControl(TFSCustomListView*) {
-    return nullptr;
+
+void TMainForm::SetRowIcon(TFSTreeListTaskItem* Row) {
+    if (Row) Row->SetImageIndex(TaskRowIcon(Row->Task));
 }
-void TMainForm::lvFileListKeyDown(TObject*, Word&, TShiftState) {}
-void TMainForm::lvFileListKeyPress(TObject*, char&) {}
-void TMainForm::lvFileListMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-void TMainForm::lvFileListSelectItem(TObject*, TFSListItem*, bool) {}
-void TMainForm::CheckAllTaskBoxClick(TObject*) {}
-void TMainForm::CheckAllTaskBoxMouseMove(TObject*, TShiftState, int, int) {}
+
+// ---- adding media ------------------------------------------------------------------------------
+
 void TMainForm::btnAddVideoClick(TObject*) {
     OpenMediaFileDialog(0);
 }
@@ -92,38 +170,535 @@ void TMainForm::mniAddVideoFolderClick(TObject*) {
 void TMainForm::mniAddDirectShowFilesClick(TObject*) {
     OpenMediaFileDialog(1);
 }
-void TMainForm::edtOutFileNameEnter(TObject*) {}
-void TMainForm::edtOutFileNameExit(TObject*) {}
-void TMainForm::cbSubTitleSelect(TObject*) {}
-void TMainForm::cbAudioTrackSelect(TObject*) {}
-void TMainForm::MenuAudioSelect(TObject*) {}
+
+void TMainForm::OpenMediaFileDialog(int Decoder) {
+    TOpenDialog dialog(this);
+    dialog.Options =
+        TOpenOptions{ofAllowMultiSelect, ofHideReadOnly, ofNoChangeDir, ofFileMustExist, ofEnableSizing};
+    const char* filterId =
+        ReadScrambledConfig("System", "AudioConverter") == "1" ? "VF_AudioFilter" : "VF_AllFilter";
+    dialog.Filter = GetLangString(filterId);
+    if (dialog.Filter.empty()) dialog.Filter = DefaultVideoFilter;
+    std::string folder = WideExtractFileDir(MainConfig.ReadString("Output", "RecentVideoFiles", ""));
+    dialog.InitialDir =
+        !folder.empty() && WideDirectoryExists(folder) ? folder : WideExtractFileDir(GetAppFileNameW(""));
+    if (!dialog.Execute()) return;
+    MainConfig.WriteString("Output", "RecentVideoFiles", WideExtractFilePath(dialog.FileName));
+    AddFileList(dialog.Files(), Decoder, 0);
+}
+
+void TMainForm::AddVideoFolder(int Decoder) {
+    std::string folder = MainConfig.ReadString("Output", "RecentVideoFolder", "");
+    if (!SelectDirectory(GetLangString("INF_SelectIn_Folder"), "", folder, 0, this)) return;
+    MainConfig.WriteString("Output", "RecentVideoFolder", folder);
+    TStringList names;
+    ListMediaFiles(folder, &names);
+    if (names.Count() == 0) {
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_VideoFolderInvalid"), 0);
+        return;
+    }
+    AddFiles(nullptr, &names, 0, Decoder);
+}
+
+void TMainForm::AddFileList(TStrings* Names, int Decoder, int Mode) {
+    TStringList copy;
+    copy.Assign(Names);
+    AddFiles(nullptr, &copy, Mode, Decoder);
+}
+
 void TMainForm::WMDropFiles(TMessage& Message) {
     inherited::WndProc(Message);
+    TemporaryChange dropping(FDropping, true);
+    TStringList names;
+    GetDroppedFiles(reinterpret_cast<HDROP>(Message.WParam), &names);
+    if (MainConfig.ReadBool("System", "MKVConverter", false))
+        for (int i = names.Count() - 1; i >= 0; --i) {
+            std::string ext = UpperCase(WideExtractFileExt(names.Get(i)));
+            if (ext != ".MKV" && ext != ".MKA") names.Delete(i);
+        }
+    AddFiles(nullptr, &names, 0, 0);
 }
-void TMainForm::OpenMediaFileDialog(int) {}
-void TMainForm::AddVideoFolder(int) {}
-void TMainForm::AddFileList(TStrings*, int, int) {}
+
+void TMainForm::AddFiles(TFSTreeListItem* Parent, TStrings* Names, int Mode, int Decoder) {
+    if (!lvFileList || !Names) return;
+    TPendingAdd add;
+    add.Parent = Parent;
+    for (int i = 0; i < Names->Count(); ++i)
+        add.Names.push_back(Names->Get(i));
+    add.Mode = Mode;
+    add.Decoder = Decoder;
+    add.Origin = FDropping ? TAddOrigin::Dropped : TAddOrigin::Chosen;
+    // Files dropped or chosen while a list is being added wait for it, and are added after it.
+    if (FAdding) {
+        add.Parent = nullptr;
+        FPendingAdds.push_back(std::move(add));
+        return;
+    }
+    TemporaryChange adding(FAdding, true);
+    RunAdd(add);
+    while (!FPendingAdds.empty() && !Application->Terminated()) {
+        TPendingAdd next = std::move(FPendingAdds.front());
+        FPendingAdds.erase(FPendingAdds.begin());
+        TemporaryChange dropping(FDropping, next.Origin == TAddOrigin::Dropped);
+        RunAdd(next);
+    }
+}
+
+void TMainForm::RunAdd(TPendingAdd& Add) {
+    TFSTreeListItem* parent = Add.Parent;
+    const int firstNew = lvFileList->Items()->GetTotalCount();
+    int lastKind = askMedia;
+    bool groupMade = false;
+    std::vector<TFSTreeListTaskItem*> groups;
+
+    if (!AddProgressForm) AddProgressForm = CreateForm<TAddProgressForm>(Application);
+    TAddProgressForm* progress = AddProgressForm;
+    TProfileItem* format = CurrentAddFormat();
+    lvFileList->Items()->BeginUpdate();
+    TStringList failedNames;
+    int added = 0, failed = 0, folders = 0;
+    progress->SetPosition(0);
+    progress->SetMax(static_cast<int>(Add.Names.size()));
+    progress->Show();
+    progress->Update();
+    // The window takes no input while the list is added: rows it holds cannot go meanwhile.
+    const bool wasEnabled = HandleAllocated() && IsWindowEnabled(Handle());
+    if (wasEnabled) EnableWindow(Handle(), FALSE);
+    ScopeGuard enable([&] {
+        if (wasEnabled && HandleAllocated()) EnableWindow(Handle(), TRUE);
+    });
+    auto showFile = [&](const std::string& Name) {
+        if (!AddProgressForm) return;
+        AddProgressForm->SetCurrentFile(WideExtractFileName(Name));
+        AddProgressForm->Update();
+    };
+    auto fail = [&](const std::string& Text) {
+        ++failed;
+        failedNames.Add(Text);
+    };
+
+    TMediaInfoReader reader;
+    const bool completed = ReadWhilePumping(reader, Add.Names, Add.Decoder, Add.Origin, [&](TAddedFile& f) {
+        const std::string name = WideExtractFileName(f.Name);
+        switch (f.Kind) {
+        case TAddedKind::Folder:
+            ++folders;
+            fail(name);
+            break;
+        case TAddedKind::Flash:
+            fail(name);
+            break;
+        case TAddedKind::DVDFile:
+            lastKind = askIFO;
+            if (!parent) {
+                groups.push_back(AddGroupRow(WideExtractFileDir(f.Name)));
+                parent = groups.back();
+                groupMade = true;
+            }
+            if (WideSameText(name, "VIDEO_TS.IFO")) break;
+            showFile(f.Name);
+            if (AddDVDSource(parent, f.Name, Add.Mode, Add.Decoder, format))
+                ++added;
+            else
+                fail(name);
+            break;
+        case TAddedKind::DiscImage: {
+            lastKind = askISO;
+            showFile(f.Name);
+            if (!parent) {
+                groups.push_back(AddGroupRow(f.Name));
+                parent = groups.back();
+                groupMade = true;
+            }
+            int count = TDVDIFOInfo::GetISOIFOCount(f.Name);
+            for (int n = 1; n <= count; ++n) {
+                std::string entry = f.Name + Format(":%d", {n});
+                showFile(entry);
+                if (AddDVDSource(parent, entry, 0, Add.Decoder, format))
+                    ++added;
+                else
+                    fail(entry);
+            }
+            break;
+        }
+        case TAddedKind::Media:
+        case TAddedKind::Picture:
+            lastKind = askMedia;
+            showFile(f.Name);
+            if (AddMediaTask(nullptr, skFile, Add.Decoder, format, 0, 0, name, f.Name, name, nullptr,
+                             std::move(f.Source)))
+                ++added;
+            else
+                fail(name);
+            break;
+        }
+        if (AddProgressForm) {
+            AddProgressForm->SetPosition(added + failed);
+            AddProgressForm->Update();
+        }
+    });
+
+    if (AddProgressForm) {
+        AddProgressForm->Close();
+        delete AddProgressForm;
+        AddProgressForm = nullptr;
+    }
+    // Group rows that got no title are not left behind.
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+        if (!(*it)->HasChildren()) (*it)->Delete();
+    // The program is ending: what was added stays, no message holds the end up.
+    if (!completed) {
+        lvFileList->Items()->EndUpdate();
+        return;
+    }
+    if (added == 0 && lastKind != askMedia && groupMade)
+        ShowMsgBox(GetLangString("Info_Title"),
+                   SafeFormat(GetLangString("INF_Select_File"), {added, failed, failedNames.Text()}), 7);
+    if (folders > 0) {
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_DropFolderFile"), 7);
+        if (lvFileList->Items()->Count() == 0 && FimgGettingStart) FimgGettingStart->Show();
+    }
+    lvFileList->Items()->EndUpdate();
+    if (failed > 0) {
+        std::string text =
+            added > 0 ? SafeFormat(LangText("INF_ErrorAddFile", "%d file(s) added, %d file(s) failed:"),
+                                   {added, failed})
+                      : SafeFormat(LangText("INF_ErrorAdd", "%d file(s) could not be added:"), {failed});
+        ShowMsgBoxFiles(GetLangString("Info_Title"), text, &failedNames);
+    }
+    if (!lvFileList->Visible() && added > 0) {
+        lvFileList->Show();
+        if (FimgGettingStart) FimgGettingStart->Hide();
+        if (CheckAllTaskBox) CheckAllTaskBox->Show();
+    }
+    if (lvFileList->ItemIndex() == -1 && lvFileList->Items()->Count() > 0) lvFileList->SetItemIndex(0);
+    UpdateControlsState(TStateRefresh::Full);
+    for (TFSTreeListItem* row : AllRows(lvFileList))
+        row->SetSelected(false);
+    int first = firstNew + (groupMade ? 1 : 0);
+    if (added > 0 && first < lvFileList->Items()->GetTotalCount()) {
+        TFSTreeListItem* row = lvFileList->Items()->GetTotalItem(first);
+        row->SetSelected(true);
+        row->SetFocused(true);
+        row->MakeVisible(false);
+    }
+}
+
+TFSTreeListTaskItem* TMainForm::AddMediaTask(TFSTreeListItem* Parent, int SourceKind, int Decoder,
+                                             TProfileItem* Format, int Chapter, int Title,
+                                             const std::string& DisplayName, const std::string& Path,
+                                             const std::string& Caption, TDVDIFOInfo* DVDInfo,
+                                             std::unique_ptr<TMediaTaskVideoSource> Loaded) {
+    TMediaTaskList* root = FTaskMgr->Tasks();
+    const std::string ext = Format ? Format->Format : WideExtractFileExt(Path);
+    std::string outputName;
+    root->MakeUniqueName(nullptr, WideChangeFileExt(DisplayName, ""), outputName, ext);
+    TMediaBaseTask* task = nullptr;
+    try {
+        if (SourceKind < skDVD) {
+            std::string upper = UpperCase(WideExtractFileExt(Path));
+            if (upper == ".BMP" || upper == ".JPG") return nullptr;
+            TMediaTaskVideoSource* source =
+                Loaded ? Loaded.release() : new TMediaTaskVideoSource(Path, Decoder);
+            task = new TMediaBaseTask(root, source, Caption);
+            root->Add(task);
+            if (source->Loaded && source->HasSubtitles) {
+                TMediaTaskEditParams* e = task->GetEditParams();
+                e->TextLayerEnabled = true;
+                e->SubtitleMode = 0;
+                e->SetTextPosition({(source->VideoWidth() - 80) / 3, (source->VideoHeight() - 40) / 10 * 9});
+                e->SubtitleFile = FindSubtitleFile(source->FileName);
+                e->SubtitleMode = e->SubtitleFile.empty() ? 0 : 1;
+            }
+        } else {
+            auto* source = new TMediaTaskDVDSource(Path, DVDInfo, Chapter, Title, Decoder);
+            task = new TMediaBaseTask(root, source, Caption);
+            root->Add(task);
+            source->Subtitles.Add(GetLangString("INF_SubTitle"));
+            source->SelectSubtitle(source->Subtitles.Count());
+        }
+    } catch (const std::exception&) {
+        if (task) task->Delete();
+        return nullptr;
+    }
+    if (!task->GetSource() || !task->GetSource()->Loaded) {
+        task->Delete();
+        return nullptr;
+    }
+    if (Format) {
+        task->ProfileID = Format->GetEffectiveID();
+        task->Format = Format->Format;
+    }
+    task->OutputName = outputName;
+    TFSTreeListTaskItem* row = AddTaskNode(Parent, -1);
+    row->Task = task;
+    row->Kind = ittTask;
+    row->SetCaption(Caption);
+    FillTaskRowColumns(row);
+    row->SetChecked(!CheckAllTaskBox || CheckAllTaskBox->Checked());
+    SetRowIcon(row);
+    WriteLog(::Format("Task added: %s (%s)", {Caption, TaskLengthText(task)}));
+    return row;
+}
+
+// The titles (and, with chapters shown, the chapters) of one IFO file or one image entry.
+bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, int Mode, int Decoder,
+                             TProfileItem* Format) {
+    if (!EnsureDecoderManager(DecMgrTable)) return false;
+    std::unique_ptr<TDVDIFOInfo> info;
+    try {
+        info = std::make_unique<TDVDIFOInfo>(Path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::string setText;
+    std::string upper = WideUpperCase(Path);
+    if (upper.find(".IFO") != std::string::npos) {
+        std::string name = WideExtractFileName(Path);
+        setText = name.size() >= 6 ? name.substr(4, 2) : std::string();
+    } else if (size_t at = upper.find("ISO:"); at != std::string::npos) {
+        setText = Path.substr(at + 4);
+    }
+    if (setText.size() == 1) setText = "0" + setText;
+    bool any = false;
+    for (int t = 0; t < info->GetTitleCount(); ++t) {
+        if (Mode == 4 && !AnalysisKeepsTitle(StrToIntDef(setText, -1), t)) continue;
+        if (!info->IsTitleAvailable(t)) continue;
+        std::string caption = ::Format("Title_%s_%.2d", {setText, t + 1});
+        std::string name = ::Format("%s_Title_%s_%.2d", {FSourceTitle, setText, t + 1});
+        TFSTreeListTaskItem* row =
+            AddMediaTask(Parent, skDVD, Decoder, Format, -1, t, name, Path, caption, info.get(), nullptr);
+        if (!row) continue;
+        any = true;
+        if (FShowChapters) {
+            for (int c = 0; c < info->GetChapterCount(t); ++c) {
+                std::string chCaption = ::Format("Chapter_%s%.2d%.2d", {setText, t + 1, c + 1});
+                std::string chName = ::Format("%s_Chapter_%s%.2d%.2d", {FSourceTitle, setText, t + 1, c + 1});
+                AddMediaTask(row, skDVD, Decoder, Format, c, t, chName, Path, chCaption, info.get(), nullptr);
+            }
+            row->SetExpanded(true);
+        }
+    }
+    if (any && Parent) lvFileList->ChangeExpansion(Parent, true);
+    return any;
+}
+
+// ---- list events -------------------------------------------------------------------------------
+
+void TMainForm::lvFileListChange(TObject*, TFSListItem* Item, TItemChange) {
+    if (FReordering) return;
+    if (lvFileList->Selected()) FLastChangedItem = lvFileList->Selected();
+    SetStateTimer(true);
+    bool previous = CanPlayPrevious();
+    if (btnPlayPrev) btnPlayPrev->SetEnabled(previous);
+    if (btnPrevious) btnPrevious->SetEnabled(previous);
+    (void)Item;
+}
+
+void TMainForm::lvFileListCheckItem(TObject*, TFSListItem* Item, bool) {
+    if (TFSListItem* first = lvFileList->Selected(); first && first != Item) first->SetSelected(false);
+    if (Item) Item->SetSelected(true);
+    SyncCheckAllBox();
+}
+
+void TMainForm::lvFileListClick(TObject*) {
+    if (!lvFileList->Selected() && FLastChangedItem && lvFileList->Items()->IndexOf(FLastChangedItem) >= 0)
+        FLastChangedItem->SetFocused(false);
+    if (!lvFileList->IsEditing()) {
+        FDoubleClicked = false;
+        SetTimer(Handle(), tmrListClick, GetDoubleClickTime(), nullptr);
+    }
+    FEditing = false;
+    FDragAllowed = false;
+    std::vector<TFSTreeListItem*> selected;
+    for (TFSTreeListItem* row : AllRows(lvFileList))
+        if (row->Selected()) selected.push_back(row);
+    if (selected.size() == 1) {
+        FDragAllowed = !(AsTaskRow(selected[0]) && AsTaskRow(selected[0])->Kind == ittMultiProfilesNode);
+    } else if (selected.size() > 1) {
+        FDragAllowed = true;
+        for (TFSTreeListItem* row : selected) {
+            if (row->Level() != selected[0]->Level()) FDragAllowed = false;
+            TFSTreeListItem *top = row, *firstTop = selected[0];
+            while (top->Parent())
+                top = top->Parent();
+            while (firstTop->Parent())
+                firstTop = firstTop->Parent();
+            if (row->Level() > 0 && top != firstTop) FDragAllowed = false;
+        }
+    }
+}
+
+void TMainForm::lvFileListDblClick(TObject*) {
+    FDoubleClicked = true;
+    FDragAllowed = false;
+}
+
+void TMainForm::lvFileListSelectItem(TObject*, TFSListItem*, bool) {
+    TMediaTask* task = GetSelectedTask();
+    FSelectedOutputTitle =
+        task ? WideChangeFileExt(WideExtractFileName(task->OutputName), "") : std::string();
+}
+
+void TMainForm::lvFileListEditing(TObject*, TFSListItem*, bool& AllowEdit) {
+    FEditing = true;
+    AllowEdit = lvFileList->EditedColumn() == tcOutput;
+}
+
+HWND TMainForm::lvFileListGetEditControl(TFSCustomListView*) {
+    if (!edtOutFileName) return nullptr;
+    edtOutFileName->SetParent(lvFileList);
+    return edtOutFileName->Handle();
+}
+
+void TMainForm::lvFileListMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button != mbLeft || lvFileList->Items()->Count() == 0) return;
+    if (FDragAllowed) lvFileList->BeginDrag(false, 5);
+    TFSListItem* row = lvFileList->GetItemAt(X, Y);
+    if (!row || !row->Checked() || !row->HasCheckBox()) return;
+    TRect cell = lvFileList->SubItemRect(row->GetIndex(), tcOutput, LVIR_BOUNDS);
+    if (X >= cell.Left && X < cell.Right)
+        lvFileList->EditSubItem(row, tcOutput, row->SubItems()->Get(tcOutput - 1));
+}
+
+void TMainForm::lvFileListKeyDown(TObject*, Word& Key, TShiftState Shift) {
+    TFSTreeListItem* row = TreeRow(lvFileList->Selected());
+    if (Key == VK_RIGHT && row) {
+        lvFileList->ChangeExpansion(row, true);
+    } else if (Key == VK_LEFT && row) {
+        lvFileList->ChangeExpansion(row, false);
+    } else if (Shift.Contains(ssCtrl) && (Key == VK_UP || Key == VK_DOWN)) {
+        MoveRows(Key == VK_UP ? TMoveDirection::Up : TMoveDirection::Down);
+        Key = 0;
+    } else if (Shift.Contains(ssCtrl) && Key == 'A' && lvFileList->Items()->ChildCount() >= 2) {
+        lvFileList->SelectAll();
+        Key = 0;
+    }
+}
+
+void TMainForm::lvFileListKeyPress(TObject*, char& Key) {
+    if (!lvFileList->IsEditing()) return;
+    const unsigned char c = static_cast<unsigned char>(Key);
+    if (c == VK_RETURN) return;
+    const bool allowedControl = c == VK_BACK || c == 3 || c == 22 || c == 24 || c == 26;
+    if ((c < 32 && !allowedControl) || std::string_view("\"*/:<>?\\|").find(Key) != std::string_view::npos)
+        Key = 0;
+}
+
+void TMainForm::lvFileListEdited(TObject*, TFSListItem* Item, std::string& S) {
+    TMediaTask* task = RowTask(Item);
+    if (!task) return;
+    std::string ext = WideExtractFileExt(task->OutputName);
+    std::string base = S.empty() ? WideChangeFileExt(WideExtractFileName(task->OutputName), "") : S;
+    std::string unique;
+    FTaskMgr->Tasks()->MakeUniqueName(task, base, unique, ext);
+    task->OutputName = unique;
+    S = unique;
+}
+
+void TMainForm::edtOutFileNameEnter(TObject*) {
+    TFSListItem* row = lvFileList->Selected();
+    if (row && edtOutFileName) edtOutFileName->SetText(Trim(row->SubItems()->Get(tcOutput - 1)));
+    FNameEditedTask = GetSelectedTask();
+}
+
+void TMainForm::edtOutFileNameExit(TObject*) {
+    TFSListItem* row = lvFileList->Selected();
+    if (!row || !edtOutFileName) return;
+    std::string text = Trim(edtOutFileName->GetText());
+    if (text.empty()) {
+        row->SubItems()->Put(tcOutput - 1, FSelectedOutputTitle);
+        return;
+    }
+    TMediaTask* task = GetSelectedTask();
+    if (!task || task != FNameEditedTask) return;
+    text = CutToUtf16Units(text, 100);
+    std::string ext = WideExtractFileExt(task->OutputName);
+    std::string unique;
+    FTaskMgr->Tasks()->MakeUniqueName(task, text, unique, ext);
+    task->OutputName = unique;
+    row->SubItems()->Put(tcOutput - 1, WideChangeFileExt(unique, ""));
+}
+
+void TMainForm::CheckAllTaskBoxClick(TObject*) {
+    SetAllChecked(CheckAllTaskBox->Checked());
+}
+
+void TMainForm::CheckAllTaskBoxMouseMove(TObject*, TShiftState, int, int) {
+    CheckAllTaskBox->SetHint(GetLangString(CheckAllTaskBox->Checked() ? "INF_UNChcekAll" : "INF_CheckAll"));
+}
+
+void TMainForm::cbSubTitleSelect(TObject*) {
+    if (TMediaTask* task = GetSelectedTask(); task && task->GetSource())
+        task->GetSource()->SelectSubtitle(cbSubTitle->ItemIndex());
+}
+
+void TMainForm::cbAudioTrackSelect(TObject*) {
+    if (TMediaTask* task = GetSelectedTask(); task && task->GetSource())
+        task->GetSource()->SelectAudioTrack(cbAudioTrack->ItemIndex());
+}
+
+void TMainForm::MenuAudioSelect(TObject* Sender) {
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (!item) return;
+    if (TMediaTask* task = GetSelectedTask(); task && task->GetSource())
+        task->GetSource()->SelectAudioTrack(item->Tag());
+    item->SetChecked(true);
+}
+
+// A row goes: its task with it, unless the window is closing or the rows are regrouped.
+void TMainForm::lvFileListDeletion(TObject*, TFSListItem* Item) {
+    if (FRegrouping || lvFileList->Items()->ChildCount() == 0) return;
+    TFSTreeListTaskItem* row = AsTaskRow(Item);
+    if (FLastChangedItem == Item) FLastChangedItem = nullptr;
+    if (!FClosing && row) {
+        TMediaTask* previewed = PreviewTask();
+        const bool previewing = IsPlaying() || IsPaused();
+        if (row->Task) {
+            if (previewing && previewed == row->Task) StopPreview();
+            TMediaTask* task = row->Task;
+            row->Task = nullptr;
+            task->Delete();
+        }
+        if (TMediaTask* parentTask = RowTask(row->Parent()); parentTask && previewing) StopPreview();
+        if (row->Kind == ittDVDFolderNode)
+            for (int i = 0; i < row->Items()->ChildCount(); ++i)
+                if (auto* child = AsTaskRow(row->Items()->Items(i)); child && child->Task) {
+                    if ((IsPlaying() || IsPaused()) && PreviewTask() == child->Task) StopPreview();
+                    TMediaTask* task = child->Task;
+                    child->Task = nullptr;
+                    task->Delete();
+                }
+    }
+    if (lvFileList->Items()->ChildCount() < 2 && lblPreviewTitle)
+        lblPreviewTitle->SetCaption(SafeFormat(FPreviewTitleTemplate, {std::string()}));
+}
+
+bool TMainForm::AnalysisKeepsTitle(int TitleSet, int Title) {
+    if (!FVTSAnalysis) return false;
+    TObjectList* sets = FVTSAnalysis->Sets();
+    for (int i = 0; sets && i < sets->Count(); ++i) {
+        TIFO* set = FVTSAnalysis->Set(i);
+        if (set->Number != TitleSet) continue;
+        for (int k = 0; k < set->Titles()->Count(); ++k)
+            if (reinterpret_cast<intptr_t>(set->Titles()->Objects(k)) == Title) return true;
+    }
+    return false;
+}
+
+TProfileItem* TMainForm::CurrentAddFormat() {
+    return nullptr;
+}
+
+// ---- not offered by this window (hidden, or their windows are elsewhere) -----------------------
 
 void TMainForm::btnEditTaskClick(TObject*) {}
 void TMainForm::btnClipTaskClick(TObject*) {}
 void TMainForm::btnMergeTaskClick(TObject*) {}
 void TMainForm::btnMultiProfileTaskClick(TObject*) {}
-void TMainForm::btnRemoveClick(TObject*) {
-    RemoveSelected();
-}
-void TMainForm::mniRemoveClick(TObject*) {
-    RemoveSelected();
-}
-void TMainForm::btnClearClick(TObject*) {}
-void TMainForm::mniRenameClick(TObject*) {}
-void TMainForm::miReNameClick(TObject*) {}
-void TMainForm::mniMoveUpClick(TObject*) {}
-void TMainForm::mniMoveDownClick(TObject*) {}
 void TMainForm::mniShowChaptersClick(TObject*) {}
 void TMainForm::mniEffectApplytoAllClick(TObject*) {}
 void TMainForm::mniWatermarkApplyToAllClick(TObject*) {}
-void TMainForm::RemoveSelected() {}
-void TMainForm::SyncCheckAllBox() {}
 void TMainForm::RetitleGroupRows() {}
 
 void TMainForm::MenuLoadFolder(TObject*) {}

@@ -24,6 +24,7 @@
 // Generated with the built-in forms, one per group of windows.
 void RegisterWorkspaceForms();
 void RegisterSmallWindowForms();
+void RegisterBatchWindowForms();
 void RegisterMainWindowForms();
 
 namespace {
@@ -133,6 +134,7 @@ void RegisterProgramForms() {
     registered = true;
     RegisterWorkspaceForms();
     RegisterSmallWindowForms();
+    RegisterBatchWindowForms();
     RegisterMainWindowForms();
 }
 

@@ -12,8 +12,11 @@
 #include "SkinPalette.h"
 #include "MainFormPictures.h"
 #include "SplashPicture.h"
+#include "ProfilePictures.h"
 
 void AboutBanner(TImage& im); // AboutPictures.cpp
+void ConvertIcons(TImage& im); // ConvertPictures.cpp
+void TaskIcons(TImage& im);   // TaskIcons.cpp
 
 namespace {
 using namespace palette;
@@ -358,6 +361,10 @@ const TPicture Pictures[] = {
     {"StartButton.png", 80, 48, StartButtonFaces},
     {"GettingStart.png", GettingStartWidth, GettingStartHeight, GettingStartPicture},
     {"PlayStartView.png", 120, 90, PlayStartPicture},
+    {"ProfilePictures.png", 384, 112, ProfilePictures},
+    {"ProfileButtons.png", 80, 80, ProfileButtons},
+    {"TaskIcons.png", 160, 16, TaskIcons},
+    {"ConvertIcons.png", 176, 16, ConvertIcons},
 };
 } // namespace
 

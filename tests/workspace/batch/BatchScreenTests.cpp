@@ -1,0 +1,129 @@
+// On the real display (Xvfb in CI): the batch window drawn from the Default skin in the middle of
+// a run and at its end, as screenshots in build/screens/. Skipped without DISPLAY.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "BatchTestEnv.h"
+#include "engine/MediaParallelEncode.h"
+#include "foundation/IniConfig.h"
+#include "skin/SkinEngine.h"
+#include "tests/common/ScreenTestUtil.h"
+#include "tests/platform/rtl/TestFiles.h"
+
+using namespace batchwin;
+
+namespace {
+
+class BatchScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+        ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+        InitSkinEngine();
+        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+        ASSERT_TRUE(SkinEngine->LoadSkinFile("Controls"));
+        ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
+        InstallTranslationHooks();
+        InstallFormLoaders();
+        SetAppFolderOverride(VC_PROGRAM_DIR);
+        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
+                                   Config / "videoconverter.ini");
+        MainConfig.Init(Config / "videoconverter.ini", "");
+        InitLanguages(GetAppFileNameW("Languages/*.dat"));
+        SetLanguage("ENU");
+        engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
+        Out = media::test::MakeTempFolder("batchscreen");
+        Started = true;
+    }
+    void TearDown() override {
+        if (!Started) return;
+        Mgr.Tasks()->Clear();
+        engine::SetMediaLibraryFolder("");
+        FinalizeLanguages();
+        MainConfig = TConfig();
+        SetAppFolderOverride("");
+        RemoveTranslationHooks();
+        FinalizeSkinEngine();
+        AppShutdown();
+        media::test::RemoveFolder(Out);
+    }
+    bool Started = false;
+    TTestFolder Config{"batch-screen-config"};
+    TTestFolder Sources{"batch-screen-sources"};
+    engine::TMediaTaskMgr Mgr;
+    std::string Out;
+};
+
+int Percent(TBConverterForm* F, int Row) {
+    TFSListItem* r = F->lvEncodeList->Items()->GetItem(Row);
+    const std::string s = r && r->SubItems()->Count() > 1 ? r->SubItems()->Get(1) : "";
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos ? std::stoi(s) : -1;
+}
+
+} // namespace
+
+TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
+    using media::test::FixturePath;
+    using media::test::TFixture;
+    Mgr.OutputFolder = Out;
+    AddClipTask(Mgr, FixturePath(TFixture::Mp4), "Intro.mp4");
+    AddClipTask(Mgr, FixturePath(TFixture::TenSecondMp4), "Holiday 2026.mp4");
+    engine::TMediaTask* broken = AddClipTask(Mgr, FixturePath(TFixture::Mp4), "Broken.mp4");
+    broken->GetSource()->FileName = BreakCopy(Sources.Path(), "Broken.mp4");
+    AddClipTask(Mgr, FixturePath(TFixture::Mkv), "Trailer.mp4");
+
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    f->SetPosition(poScreenCenter);
+    TAnswerer answers;
+    bool running = false, ended = false;
+    answers.Then([&] { return Percent(f.get(), 1) >= 30; },
+                 [&] {
+                     // Held still for the picture; the buttons stay as the user sees them.
+                     f->Scheduler()->PauseAllTasks();
+                     Pump(400);
+                     running = Shot("BatchWindow_running.png");
+                     f->Scheduler()->ResumeAllTasks();
+                 });
+    answers.Then([&] { return CurrentMsgBox() != nullptr; },
+                 [&] {
+                     // The end message moved below the window, so the rows stay in sight.
+                     TMsgBoxForm* box = CurrentMsgBox();
+                     box->SetBounds(f->Left() + (f->Width() - box->Width()) / 2, f->Top() + f->Height() + 8,
+                                    box->Width(), box->Height());
+                     Pump(400);
+                     ended = Shot("BatchWindow_end.png");
+                 });
+    EXPECT_EQ(f->ShowModal(), mrOk);
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Rows(f.get())[1], "Holiday 2026.mp4|00:00:10|Done|6");
+    EXPECT_EQ(f->lvEncodeList->Items()->GetItem(2)->ImageIndex(), ciFailed);
+}
+
+TEST_F(BatchScreen, TheQuestionAndTheCountdownWindows) {
+    std::unique_ptr<TConvertQueryForm> q(CreateConvertQueryForm(
+        Application, "The file Holiday 2026.mp4 already exists. Do you want to replace it?"));
+    q->SetPosition(poScreenCenter);
+    TAnswerer answers;
+    bool asked = false, counted = false;
+    answers.Then([&] { return q->Visible(); },
+                 [&] {
+                     Pump(300);
+                     asked = Shot("ConvertQuery.png");
+                     q->btnNo->Click();
+                 });
+    EXPECT_EQ(q->ShowModal(), mrNo);
+    std::unique_ptr<TShutDownForm> s(CreateForm<TShutDownForm>(Application));
+    answers.Then([&] { return s->Visible(); },
+                 [&] {
+                     Pump(300);
+                     counted = Shot("ShutDownCountdown.png");
+                     s->btnCancel->Click();
+                 });
+    EXPECT_EQ(s->ShowModal(), mrCancel);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(counted);
+}

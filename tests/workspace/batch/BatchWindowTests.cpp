@@ -1,0 +1,278 @@
+// The batch window on the headless display: rows and their progress, a run to its end with the
+// produced files handed back, a broken file among good ones, pause, resume and cancel.
+#include "BatchTestEnv.h"
+
+#include "controls/FSCheckBox.h"
+#include "engine/MediaParallelEncode.h"
+#include "rtl/StringList.h"
+#include "shell/SystemControl.h"
+
+using namespace batchwin;
+using engine::TMediaTask;
+
+namespace {
+
+class TPowerRecorder : public shell::ISystemControl {
+public:
+    bool TerminateProcess(pid_t) override { return false; }
+    bool PowerOff() override {
+        ++PowerOffs;
+        return true;
+    }
+    int PowerOffs = 0;
+};
+
+// The first row's state as a number while it converts; -1 otherwise.
+int Percent(TBConverterForm* F, int Row = 0) {
+    TFSListItem* r = F->lvEncodeList->Items()->GetItem(Row);
+    if (!r || r->SubItems()->Count() < 2) return -1;
+    const std::string s = r->SubItems()->Get(1);
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(s);
+}
+
+} // namespace
+
+TEST_F(BatchWindowTest, ProgressShowsThePercentAndTurnsTheIcon) {
+    AddClipTask(Mgr, Clip, "a.mp4");
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    f->AddAllTaskRows();
+    ASSERT_EQ(Rows(f.get()), std::vector<std::string>({"a.mp4|00:00:02|Ready|0"}));
+    engine::TMediaParallelEncodeTask encode(nullptr, Mgr.Tasks()->GetItem(0));
+    struct TCase {
+        int Position;
+        const char* State;
+        int Image;
+    } cases[] = {{5000, "50", 1},  {5050, "50", 2},   {0, "0", 3},
+                 {9999, "100", 4}, {10000, "100", 1}, {1, "0", 2}};
+    for (const TCase& c : cases) {
+        f->OnParallelTaskEvent(&encode, engine::bsProgress, c.Position, engine::BatchProgressMax, 0);
+        EXPECT_EQ(Rows(f.get())[0], std::string("a.mp4|00:00:02|") + c.State + "|" + std::to_string(c.Image))
+            << c.Position;
+    }
+    engine::TMediaParallelEncodeTask stranger(nullptr, nullptr);
+    EXPECT_EQ(f->OnParallelTaskEvent(&stranger, engine::bsProgress, 1, 2, 0), 0) << "no row, nothing happens";
+}
+
+TEST_F(BatchWindowTest, ExcludedTasksHaveNoRowButTheirTickedChildrenDo) {
+    TMediaTask* a = AddClipTask(Mgr, Clip, "a.mp4");
+    TMediaTask* b = AddClipTask(Mgr, Clip, "b.mp4");
+    TMediaTask* variant = b->CreateMultiProfileTask();
+    variant->OutputName = "b-small.mp4";
+    a->Merged = false;
+    b->Merged = true;
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    f->AddAllTaskRows();
+    EXPECT_EQ(Rows(f.get()),
+              std::vector<std::string>({"a.mp4|00:00:02|Ready|0", "b-small.mp4|00:00:02|Ready|0"}));
+    EXPECT_EQ(f->FindTaskRow(variant), f->lvEncodeList->Items()->GetItem(1));
+    EXPECT_EQ(f->FindTaskRow(b), nullptr);
+}
+
+TEST_F(BatchWindowTest, ARunConvertsEveryRowAndHandsBackTheProducedFiles) {
+    AddClipTask(Mgr, Clip, "first.mp4");
+    AddClipTask(Mgr, Clip, "second.mp4");
+    TAnswerer answers;
+    TStringList produced;
+    std::unique_ptr<TBConverterForm> f;
+    ASSERT_EQ(Run(answers, f, &produced), mrOk);
+    EXPECT_EQ(Rows(f.get()),
+              std::vector<std::string>({"first.mp4|00:00:02|Done|6", "second.mp4|00:00:02|Done|6"}));
+    EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Conversion finished."}));
+    EXPECT_TRUE(answers.Queries.empty());
+    ASSERT_EQ(produced.Count(), 2);
+    EXPECT_EQ(produced.Get(0), Out + "/first.mp4");
+    EXPECT_EQ(produced.Get(1), Out + "/second.mp4");
+    EXPECT_EQ(FolderFiles(Out), std::vector<std::string>({"first.mp4", "second.mp4"}));
+    EXPECT_EQ(f->lblComp_All->Caption(), "00:00:04/00:00:04");
+    EXPECT_TRUE(f->Finished());
+    EXPECT_EQ(f->EndedCount(), 2);
+}
+
+TEST_F(BatchWindowTest, BrokenFilesAreReportedWithTheirReasonAndTheRestConverts) {
+    AddClipTask(Mgr, Clip, "one.mp4");
+    TMediaTask* broken = AddClipTask(Mgr, Clip, "two.mp4");
+    AddClipTask(Mgr, Clip, "three.mp4");
+    TMediaTask* alsoBroken = AddClipTask(Mgr, Clip, "four.mp4");
+    TTestFolder sources("batch-broken");
+    broken->GetSource()->FileName = BreakCopy(sources.Path(), "two.mp4");
+    alsoBroken->GetSource()->FileName = sources.Path() + "/gone.mp4"; // removed since it was added
+    TAnswerer answers;
+    TStringList produced;
+    std::unique_ptr<TBConverterForm> f;
+    ASSERT_EQ(Run(answers, f, &produced), mrOk) << "the run goes to its end";
+    std::vector<std::string> rows = Rows(f.get());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "one.mp4|00:00:02|Done|6");
+    EXPECT_EQ(rows[2], "three.mp4|00:00:02|Done|6");
+    for (int i : {1, 3}) {
+        TFSListItem* r = f->lvEncodeList->Items()->GetItem(i);
+        const std::string state = r->SubItems()->Get(1);
+        EXPECT_EQ(state.rfind("Error: ", 0), 0u) << state;
+        EXPECT_GT(state.size(), std::string("Error: ").size()) << "a reason follows";
+        EXPECT_EQ(r->ImageIndex(), ciFailed);
+    }
+    EXPECT_EQ(f->lvEncodeList->Items()->GetItem(1)->SubItems()->Get(1), "Error: cannot read two.mp4")
+        << "the reason names the file, without its folder";
+    EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Conversion finished with errors."}));
+    EXPECT_EQ(produced.Count(), 2);
+    EXPECT_EQ(FolderFiles(Out), std::vector<std::string>({"one.mp4", "three.mp4"})) << "nothing half-written";
+}
+
+TEST_F(BatchWindowTest, PauseAndResumeByTheButtonThenTheRunEnds) {
+    AddClipTask(Mgr, media::test::FixturePath(media::test::TFixture::TenSecondMp4), "long.mp4");
+    TAnswerer answers;
+    std::vector<std::string> captions;
+    std::unique_ptr<TBConverterForm> f;
+    answers.Then([&] { return f && Percent(f.get()) >= 0; },
+                 [&] {
+                     f->btnPause->Click();
+                     captions.push_back(f->btnPause->Caption());
+                     EXPECT_TRUE(f->Paused());
+                     EXPECT_TRUE(f->PausedByUser());
+                     f->btnPause->Click();
+                     captions.push_back(f->btnPause->Caption());
+                     EXPECT_FALSE(f->Paused());
+                     EXPECT_FALSE(f->PausedByUser());
+                 });
+    ASSERT_EQ(Run(answers, f), mrOk);
+    EXPECT_EQ(captions, std::vector<std::string>({"&Resume", "&Pause"}));
+    EXPECT_EQ(FolderFiles(Out), std::vector<std::string>({"long.mp4"}));
+}
+
+TEST_F(BatchWindowTest, ClosingAsksAndNoGoesOnUnlessTheUserHadPaused) {
+    struct TCase {
+        bool UserPaused;
+        bool PausedAfterNo;
+    } cases[] = {{false, false}, {true, true}};
+    for (const TCase& c : cases) {
+        Mgr.Tasks()->Clear();
+        media::test::RemoveFolder(Out);
+        std::filesystem::create_directories(Out);
+        AddClipTask(Mgr, media::test::FixturePath(media::test::TFixture::TenSecondMp4), "long.mp4");
+        TAnswerer answers;
+        answers.BoxAnswers = {mrNo};
+        std::unique_ptr<TBConverterForm> f;
+        bool pausedAfter = false;
+        answers.Then([&] { return f && Percent(f.get()) >= 0; },
+                     [&] {
+                         if (c.UserPaused) f->btnPause->Click();
+                         f->btnCancel->Click(); // mrCancel: the window asks before it closes
+                     });
+        answers.Then([&] { return answers.Boxes.size() == 1; },
+                     [&] {
+                         pausedAfter = f->Paused();
+                         if (f->Paused()) f->btnPause->Click(); // resumed by the user to end the run
+                     });
+        ASSERT_EQ(Run(answers, f), mrOk) << c.UserPaused;
+        ASSERT_GE(answers.Boxes.size(), 1u);
+        EXPECT_EQ(answers.Boxes[0], "Do you want to stop converting?");
+        EXPECT_EQ(pausedAfter, c.PausedAfterNo) << c.UserPaused;
+        EXPECT_EQ(answers.Boxes.back(), "Conversion finished.");
+    }
+}
+
+TEST_F(BatchWindowTest, CancellingLeavesNoOutputBehind) {
+    AddClipTask(Mgr, media::test::FixturePath(media::test::TFixture::TenSecondMp4), "long.mp4");
+    AddClipTask(Mgr, Clip, "next.mp4");
+    TAnswerer answers;
+    answers.BoxAnswers = {mrYes};
+    TStringList produced;
+    std::unique_ptr<TBConverterForm> f;
+    answers.Then([&] { return f && Percent(f.get()) >= 0; }, [&] { f->btnCancel->Click(); });
+    ASSERT_EQ(Run(answers, f, &produced), mrCancel);
+    EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Do you want to stop converting?"}))
+        << "no end message";
+    EXPECT_FALSE(f->Finished());
+    f.reset(); // the run's threads are joined here
+    EXPECT_TRUE(FolderFiles(Out).empty()) << "neither the final name nor a temporary is left";
+    EXPECT_EQ(produced.Count(), 0);
+}
+
+TEST_F(BatchWindowTest, TheEndOpensTheOutputFolderOrCountsDownToTheShutDown) {
+    TPowerRecorder power;
+    shell::SetSystemControl(&power);
+    TTestFolder tools("batch-opener");
+    const std::string log = tools / "opened.txt", opener = tools / "opener.sh";
+    WriteWholeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    SetShellOpenProgram(opener);
+    AddClipTask(Mgr, Clip, "a.mp4");
+    {
+        TAnswerer answers;
+        std::unique_ptr<TBConverterForm> f;
+        ASSERT_EQ(Run(answers, f, nullptr, [](TBConverterForm* F) { F->cbOpenTarget->SetChecked(true); }),
+                  mrOk);
+        EXPECT_FALSE(answers.CountdownSeen);
+        EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Conversion finished."}));
+    }
+    for (int i = 0; i < 100 && ReadAll(log).empty(); ++i)
+        usleep(20000);
+    EXPECT_EQ(ReadAll(log), Out + "\n");
+    for (bool cancel : {true, false}) {
+        std::filesystem::remove(Out + "/a.mp4"); // no overwrite question
+        TAnswerer answers;
+        std::vector<std::string> texts;
+        answers.OnCountdown = [&](TShutDownForm* S) {
+            texts.push_back(S->lblInfo->Caption());
+            if (cancel) {
+                S->btnCancel->Click();
+                return;
+            }
+            // The seconds as the timer counts them, without waiting for it.
+            for (int i = 0; i < ShutDownSeconds; ++i) {
+                S->Perform(WM_TIMER, ShutDownTimerId, 0);
+                if (i == 0 || i == ShutDownSeconds - 1) texts.push_back(S->lblInfo->Caption());
+            }
+        };
+        std::unique_ptr<TBConverterForm> f;
+        ASSERT_EQ(Run(answers, f, nullptr,
+                      [](TBConverterForm* F) {
+                          F->cbOpenTarget->SetChecked(true);
+                          F->cbShutdown->SetChecked(true);
+                      }),
+                  mrOk)
+            << cancel;
+        EXPECT_TRUE(answers.CountdownSeen);
+        EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Conversion finished."})) << "the message follows";
+        if (cancel) {
+            EXPECT_EQ(texts, std::vector<std::string>({"The computer will shut down in 30 seconds."}));
+            EXPECT_EQ(power.PowerOffs, 0);
+        } else {
+            EXPECT_EQ(texts, std::vector<std::string>({"The computer will shut down in 30 seconds.",
+                                                       "The computer will shut down in 29 seconds.",
+                                                       "The computer will shut down in 0 seconds."}));
+            EXPECT_EQ(power.PowerOffs, 1);
+        }
+    }
+    EXPECT_EQ(ReadAll(log), Out + "\n") << "the folder is not opened when the computer shuts down";
+    SetShellOpenProgram("");
+    shell::SetSystemControl(nullptr);
+}
+
+TEST_F(BatchWindowTest, FiftyFilesOfWhichThreeAreBroken) {
+    TTestFolder sources("batch-fifty");
+    std::vector<int> broken = {7, 23, 41};
+    for (int i = 0; i < 50; ++i) {
+        TMediaTask* t = AddClipTask(Mgr, Clip, "clip" + std::to_string(i) + ".mp4");
+        if (std::find(broken.begin(), broken.end(), i) != broken.end())
+            t->GetSource()->FileName = BreakCopy(sources.Path(), "bad" + std::to_string(i) + ".mp4");
+    }
+    TAnswerer answers;
+    TStringList produced;
+    std::unique_ptr<TBConverterForm> f;
+    ASSERT_EQ(Run(answers, f, &produced), mrOk);
+    int done = 0;
+    std::vector<std::string> failed;
+    for (TFSListItem* r : *f->lvEncodeList->Items()) {
+        const std::string s = r->SubItems()->Get(1);
+        if (s == "Done") ++done;
+        if (s.rfind("Error: ", 0) == 0) failed.push_back(s);
+    }
+    EXPECT_EQ(done, 47);
+    EXPECT_EQ(failed, std::vector<std::string>({"Error: cannot read bad7.mp4", "Error: cannot read bad23.mp4",
+                                                "Error: cannot read bad41.mp4"}));
+    EXPECT_EQ(produced.Count(), 47);
+    EXPECT_EQ(FolderFiles(Out).size(), 47u);
+    EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Conversion finished with errors."}));
+}

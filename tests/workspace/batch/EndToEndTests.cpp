@@ -1,0 +1,255 @@
+// The program as a user runs it, on the real display (skipped without DISPLAY): two generated
+// clips and one file that breaks after it was added are dropped on the main window, MP4 is
+// picked in the format picker and Start pressed, all by synthetic input; the batch window runs
+// to its end. Both outputs decode with the clips' length, the broken file is reported with its
+// reason, and nothing else is left in the output folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/MediaFixtures.h"
+#include "tests/common/XdndSource.h"
+#include "tests/platform/rtl/TestFiles.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a program by argument vector with the environment given; its standard output.
+std::string Capture(const std::vector<std::string>& Args) {
+    std::vector<char*> argv;
+    for (const auto& a : Args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return out;
+}
+
+bool RunArgs(const std::vector<std::string>& Args) {
+    pid_t pid = -1;
+    std::vector<char*> argv;
+    for (const auto& a : Args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Waits for a condition, looking every 100 ms; false when the time ran out.
+bool WaitFor(const std::function<bool()>& Done, int Seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The first visible top-level window of that exact name; 0 for none.
+unsigned long FindWindow(const std::string& Name) {
+    std::string out = Capture({"xdotool", "search", "--onlyvisible", "--name", "^" + Name + "$"});
+    std::istringstream s(out);
+    unsigned long id = 0;
+    s >> id;
+    return id;
+}
+
+struct TGeometry {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+TGeometry Geometry(unsigned long Window) {
+    std::map<std::string, int> v;
+    std::istringstream s(Capture({"xdotool", "getwindowgeometry", "--shell", std::to_string(Window)}));
+    std::string line;
+    while (std::getline(s, line))
+        if (auto eq = line.find('='); eq != std::string::npos)
+            v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
+}
+
+bool Click(int X, int Y) {
+    return RunArgs({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), "click", "1"});
+}
+
+bool Shot(const std::string& Name) {
+    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
+    fs::create_directories(dir);
+    return RunArgs({"import", "-window", "root", dir + "/" + Name});
+}
+
+double Duration(const std::string& File) {
+    std::string out =
+        Capture({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", File});
+    return out.empty() ? 0 : std::atof(out.c_str());
+}
+
+// A value of the main window's built-in form ("ClientWidth = 960").
+int FormValue(const std::string& Key) {
+    std::ifstream in(std::string(VC_SOURCE_DIR) + "/workspace/forms/TMainForm.form");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("  " + Key + " = ", 0) == 0) return std::atoi(line.c_str() + Key.size() + 5);
+    return 0;
+}
+
+std::string ReadAll(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+        // A program folder of its own: the program, its configuration as shipped and its log here;
+        // the libraries and data of the build linked in.
+        const fs::path bin = VC_PROGRAM_DIR;
+        for (const auto& e : fs::directory_iterator(bin)) {
+            const std::string n = e.path().filename().string();
+            if (n == "videoconverter.ini" || n == "Log" || n == "videoconverter") continue;
+            fs::create_symlink(fs::canonical(e.path()), Program / n);
+        }
+        fs::copy_file(bin / "videoconverter", Program / "videoconverter");
+        ASSERT_TRUE(RunArgs({(bin / "../tools/vcscramble").string(), "--base",
+                             std::string(VC_SOURCE_DIR) + "/data/Program.ini", "--plain",
+                             std::string(VC_SOURCE_DIR) + "/data/ScrambledValues.ini", "--output",
+                             Program / "videoconverter.ini"}));
+    }
+    void TearDown() override {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    void Start() {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0) continue;
+            env.push_back(v);
+        }
+        env.push_back("HOME=" + Home.Path());
+        env.push_back("XDG_CONFIG_HOME=" + Home / ".config");
+        env.push_back("XDG_DATA_HOME=" + Home / ".local/share");
+        env.push_back("XDG_RUNTIME_DIR=" + Home.Path());
+        std::vector<char*> envp, argv;
+        for (auto& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string exe = Program / "videoconverter";
+        argv = {exe.data(), nullptr};
+        ASSERT_EQ(posix_spawn(&Pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    }
+    TTestFolder Program{"e2e-program"}, Home{"e2e-home"}, Sources{"e2e-sources"};
+    pid_t Pid = -1;
+};
+
+} // namespace
+
+TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
+    using media::test::FixturePath;
+    using media::test::TFixture;
+    const std::string first = Sources / "first.mp4", second = Sources / "second.mkv",
+                      broken = Sources / "broken.mp4";
+    fs::copy_file(FixturePath(TFixture::Mp4), first);
+    fs::copy_file(FixturePath(TFixture::Mkv), second);
+    fs::copy_file(FixturePath(TFixture::Mp4), broken);
+    Start();
+
+    unsigned long main = 0;
+    ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Client points: the frame is as wide on the left, right and bottom; the caption is above.
+    TGeometry g = Geometry(main);
+    const int border = (g.Width - FormValue("ClientWidth")) / 2;
+    const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
+
+    TXdndSource drag;
+    ASSERT_TRUE(drag.Ok());
+    ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, {first, second, broken}));
+    // The rows are read on a worker; the add-progress window closes a little after the last.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The third file breaks after it was added.
+    std::ofstream(broken, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5A');
+
+    // The format edit opens the picker; its current category is "General Video", whose first
+    // row is "MP4 Video (H.264)".
+    ASSERT_TRUE(Click(left + 76 + 100, top + 520 + 13));
+    unsigned long pane = 0;
+    ASSERT_TRUE(WaitFor([&] { return (pane = FindWindow("ProfilePane")) != 0; }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TGeometry p = Geometry(pane);
+    Shot("EndToEnd_picker.png");
+    ASSERT_TRUE(Click(p.X + p.Width * 3 / 4, p.Y + 4 + 20));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 10));
+    // The choice reached the window: it keeps the format as the recent one.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::string ini = ReadAll(Program / "videoconverter.ini");
+            const size_t at = ini.find("RecentFormatId=1");
+            return at != std::string::npos && at + 16 < ini.size() &&
+                   (ini[at + 16] == '\r' || ini[at + 16] == '\n');
+        },
+        5));
+    Shot("EndToEnd_tasks.png");
+
+    ASSERT_TRUE(Click(left + 836 + 56, top + 520 + 31)); // Start
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 20)) << "the batch window opens";
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 120)) << "the run ends";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shot("EndToEnd_batch_end.png");
+    // The message box has the focus: its OK button takes Return.
+    ASSERT_TRUE(RunArgs({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+
+    const std::string out = Home / "Video Converter/Output";
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(out))
+        files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, std::vector<std::string>({"first.mp4", "second.mp4"})) << "nothing else is left";
+    for (const std::string& f : files)
+        EXPECT_NEAR(Duration(out + "/" + f), 2.0, 0.15) << f;
+    const std::string log = ReadAll(Program / "Log/Log.txt");
+    EXPECT_NE(log.find("FileName: broken.mp4  Conversion Error: cannot read " + broken), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Finish Converter"), std::string::npos);
+}

@@ -1,0 +1,17 @@
+# The profile picker and its edit on the headless window layer.
+vc_add_test(workspace_picker_tests LABEL workspace
+  SOURCES picker/ProfilePaneTests.cpp
+  LIBS workspace)
+add_dependencies(workspace_picker_tests vc_data)
+
+# On a real display (skipped without DISPLAY): the picker open, and a format chosen by clicks.
+pkg_check_modules(PICKERTEST_X11 IMPORTED_TARGET x11)
+pkg_check_modules(PICKERTEST_CAIRO IMPORTED_TARGET cairo)
+if(PICKERTEST_X11_FOUND AND PICKERTEST_CAIRO_FOUND)
+  vc_add_test(workspace_picker_screen_tests LABEL workspace SCREEN
+    SOURCES picker/PickerScreenTests.cpp ${PROJECT_SOURCE_DIR}/tests/controls/ScreenProbe.cpp
+    LIBS workspace PkgConfig::PICKERTEST_X11 PkgConfig::PICKERTEST_CAIRO)
+  target_include_directories(workspace_picker_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/controls)
+  target_compile_definitions(workspace_picker_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+  add_dependencies(workspace_picker_screen_tests vc_data)
+endif()

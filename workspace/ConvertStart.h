@@ -1,0 +1,41 @@
+#pragma once
+// What the main window checks before a conversion starts, apart from its controls: the output
+// folder (an absolute path that exists or can be made, and can be written to), output names that
+// two tasks share, the estimated size against the free space of the folder's drive. The free
+// space can be answered by a test in place of the system.
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class TMediaTask;
+class TMediaTaskList;
+} // namespace engine
+
+enum class TFolderCheck { Ok, Invalid, CannotCreate, ReadOnly };
+enum class TCreateMissing { No, Yes };
+
+// The trimmed folder text judged: relative paths are invalid (a Unix folder has no drive); a
+// missing folder is made with its parents when asked; a folder that cannot take a new file is
+// read-only.
+TFolderCheck CheckOutputFolderPath(const std::string& Folder, TCreateMissing Create);
+
+// Bytes free to this user on the drive that holds the folder; 0 when it cannot be asked.
+int64_t OutputFreeBytes(const std::string& Folder);
+using TFreeSpaceQuery = int64_t (*)(const std::string& Folder);
+void SetFreeSpaceQuery(TFreeSpaceQuery Query); // nullptr: the system's
+
+// A task's estimate (0 when excluded; doubled for MPEG-1/2 video, whose estimate runs low) plus
+// its children's, recursively.
+int64_t EstimateTaskSize(engine::TMediaTask* Task);
+int64_t EstimateOutputSize(const engine::TMediaTaskList* Roots);
+// A root task that takes part and whose source cannot tell its size.
+bool HasUnknownSizeTask(const engine::TMediaTaskList* Roots);
+
+// The first output name that two tasks taking part (at any level) would both write, compared
+// without regard to case; empty when every output has its own name.
+std::string FindSharedOutputName(const engine::TMediaTaskList* Roots);
+
+// How many tasks other than Task (at any level, taking part or not) write the output Name,
+// compared without regard to case.
+int CountOutputNameUses(const engine::TMediaTaskList* Roots, const engine::TMediaTask* Task,
+                        const std::string& Name);
