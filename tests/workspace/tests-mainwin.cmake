@@ -5,6 +5,7 @@ vc_add_test(workspace_mainwin_screen_tests LABEL workspace SCREEN
 add_dependencies(workspace_mainwin_screen_tests vc_data qz_decmgr)
 vc_add_test(workspace_mainwin_tests LABEL workspace
   SOURCES mainwin/MainFormLanguageTest.cpp mainwin/MainFormLinksTest.cpp mainwin/MainFormStructureTest.cpp
+    mainwin/MainFormStateTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp ${PROJECT_SOURCE_DIR}/tools/scrambler/Scramble.cpp
   LIBS workspace)
 target_include_directories(workspace_mainwin_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/scrambler)
