@@ -617,7 +617,10 @@ void TMainForm::TranslateControl(TMessage& Message) {
     if (!btnPlay || object != static_cast<TPersistent*>(btnPlay)) return;
     // The play button reads as pause while the preview plays. Only this button is taken over:
     // answering every object would keep the language file from the rest of the window.
+    // The preview sets the button's face for playing and pausing; the entry gives its texts.
+    const TSkinName face = btnPlay->SkinName();
     TranslateComponentAs(btnPlay, IsPlaying() ? "btnPause" : "btnPlay");
+    btnPlay->SetSkinName(face);
     if (btnCtlPlay) btnCtlPlay->SetHint(btnPlay->Hint());
     Message.Result = 1;
 }
