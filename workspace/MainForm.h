@@ -11,8 +11,8 @@
 #include "skin/SkinForm.h"
 #include "vcl/ListView.h"
 #include "vcl/Menus.h"
-#include "workspace/ProfileEdit.h"
 #include "workspace/MediaInfoReader.h"
+#include "workspace/ProfileEdit.h"
 
 namespace engine {
 class TMediaTask;
@@ -26,7 +26,7 @@ class TMediaTaskVideoSource;
 namespace workspace {
 class TMediaPlayerView;
 class TProfileItem;
-}
+} // namespace workspace
 
 class TFSTreeListView;
 class TFSTreeListItem;
