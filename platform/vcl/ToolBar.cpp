@@ -306,6 +306,11 @@ bool TToolBar::TrackMenu(TToolButton* Button) {
     POINT p{r.Left, r.Bottom};
     ::ClientToScreen(FHandle, &p);
     if (Button->FMenuItem && Button->FMenuItem->Count() > 0) {
+        // As the system's menu bar does, the item hears of its submenu opening first, so that its
+        // owner can set the items' states.
+        if (Button->FMenuItem->Enabled() && Button->FMenuItem->OnClick)
+            Button->FMenuItem->OnClick(Button->FMenuItem);
+        if (!HandleAllocated() || !Button->FMenuItem) return false;
         SendMessage(FHandle, TB_PRESSBUTTON, static_cast<WPARAM>(Button->FCommand), TRUE);
         TMenuItem* chosen = TrackMenuItems(Button->FMenuItem, p.X, p.Y);
         if (HandleAllocated())

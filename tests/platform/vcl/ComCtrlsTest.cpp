@@ -245,7 +245,9 @@ TEST_F(ComCtrlsTest, ToolBarButtonsAndMenuBar) {
     // As a menu bar: one button per top-level item, opening its submenu.
     auto* menu = new TMainMenu(Form);
     auto* file = new TMenuItem(menu);
+    file->SetName("File");
     file->SetCaption("&File");
+    file->OnClick = MakeEvent<&TEvents::Click>(&E);
     menu->Items()->Add(file);
     auto* open = new TMenuItem(menu);
     open->SetName("Open");
@@ -263,7 +265,8 @@ TEST_F(ComCtrlsTest, ToolBarButtonsAndMenuBar) {
     PostMessage(target, WM_KEYDOWN, VK_DOWN, 0);
     PostMessage(target, WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_TRUE(bar->TrackMenu(bar->Buttons(0)));
-    EXPECT_EQ(E.Log, (std::vector<std::string>{"click Open"}));
+    // The item whose submenu opens is told first.
+    EXPECT_EQ(E.Log, (std::vector<std::string>{"click File", "click Open"}));
     bar->SetMenu(nullptr);
     EXPECT_EQ(bar->ButtonCount(), 0);
 }
