@@ -69,4 +69,10 @@ TEST_F(MainFormLinks, FixedPagesAreWebAddresses) {
     EXPECT_TRUE(StartsText("https://", Opened(true)));
 }
 
+TEST_F(MainFormLinks, F1OpensTheOnlineHelp) {
+    TMainForm* f = Create();
+    Word key = VK_F1;
+    f->FormKeyDown(f, key, TShiftState());
+    EXPECT_TRUE(StartsText("https://", Opened(true)));
+}
 } // namespace
