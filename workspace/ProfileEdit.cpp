@@ -214,14 +214,15 @@ void TQZProfileEdit::WndProc(TMessage& M) {
             return;
         }
         break;
-    case WM_CREATE:
-        TFSButtonEdit::WndProc(M);
-        return;
     default:
         break;
     }
     TFSButtonEdit::WndProc(M);
-    if (M.Msg == WM_SIZE || M.Msg == CM_SHOWINGCHANGED) UpdateMargins();
+}
+
+void TQZProfileEdit::CreateWnd() {
+    TFSButtonEdit::CreateWnd();
+    UpdateMargins();
 }
 
 } // namespace workspace
