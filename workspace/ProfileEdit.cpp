@@ -56,6 +56,7 @@ void TQZProfileEdit::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 }
 
 void TQZProfileEdit::EnsurePane() {
+    if (ComponentState().Contains(csDestroying)) return;
     // A picker the form reader made inside the edit becomes the edit's own.
     for (int i = 0; !FPane && i < ComponentCount(); ++i)
         FPane = dynamic_cast<TProfilePane*>(Components(i));
