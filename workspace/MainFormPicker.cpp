@@ -25,7 +25,8 @@ void TMainForm::ApplyPickerCaptions() {
 }
 
 void TMainForm::SelectTaskFormat(engine::TMediaTask* Task) {
-    if (!cbProfile || !Task) return;
+    // A task that has no format yet leaves the picker's choice as it is.
+    if (!cbProfile || !Task || Task->ProfileID == 0) return;
     cbProfile->Pane()->SetCurrentID(Task->ProfileID);
 }
 

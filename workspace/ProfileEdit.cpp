@@ -56,6 +56,7 @@ void TQZProfileEdit::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
 }
 
 void TQZProfileEdit::EnsurePane() {
+    if (ComponentState().Contains(csDestroying)) return;
     // A picker the form reader made inside the edit becomes the edit's own.
     for (int i = 0; !FPane && i < ComponentCount(); ++i)
         FPane = dynamic_cast<TProfilePane*>(Components(i));
@@ -214,14 +215,15 @@ void TQZProfileEdit::WndProc(TMessage& M) {
             return;
         }
         break;
-    case WM_CREATE:
-        TFSButtonEdit::WndProc(M);
-        return;
     default:
         break;
     }
     TFSButtonEdit::WndProc(M);
-    if (M.Msg == WM_SIZE || M.Msg == CM_SHOWINGCHANGED) UpdateMargins();
+}
+
+void TQZProfileEdit::CreateWnd() {
+    TFSButtonEdit::CreateWnd();
+    UpdateMargins();
 }
 
 } // namespace workspace

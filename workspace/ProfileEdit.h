@@ -47,6 +47,7 @@ protected:
     void KeyUp(Word& Key, TShiftState Shift) override;
     void ButtonMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void PaintButton(TCanvas* Canvas, const TRect& WindowRect) override;
+    void CreateWnd() override;
 
 private:
     void PaneSelect(TObject* sender);

@@ -168,6 +168,7 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     // Ticking the box asks first; No leaves it unticked and the rows as they were.
     TAnswerer answers;
     answers.BoxAnswers = {mrNo, mrYes};
+    Application->ProcessMessages(); // the pane follows the selected row first, as it does on screen
     pane->SetCurrentID(1); // MP4
     Form->cbFormatApplyToAll->SetChecked(true);
     Form->cbFormatApplyToAllClick(Form->cbFormatApplyToAll);

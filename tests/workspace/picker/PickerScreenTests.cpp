@@ -131,6 +131,14 @@ TEST_F(PickerScreenTest, RecentRowsShowTheirDeleteButton) {
     ASSERT_TRUE(Probe.SavePng(o.X - 8, o.Y - 8, Pane->Width() + 16, Pane->Height() + 16,
                               std::string(VC_SCREENS_DIR) + "/ProfilePicker_recent.png"));
     TAssociateSkinButton* del = Pane->DeleteButton();
+    TPoint on = Pane->ClientToScreen(TPoint{del->Left() + del->Width() / 2, del->Top() + del->Height() / 2});
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(on.X), std::to_string(on.Y)}));
+    ASSERT_TRUE(PumpUntil([&] { return del->Hot(); }));
+    Pump(1200); // the hot look fades in
+    TRect around(del->Left() - 40, row.Top - 4, del->Left() + del->Width() + 8, row.Bottom + 4);
+    TPoint a = Pane->ClientToScreen(around.TopLeft());
+    ASSERT_TRUE(Probe.SavePng(a.X, a.Y, around.Width(), around.Height(),
+                              std::string(VC_SCREENS_DIR) + "/ProfilePicker_delete_hot.png"));
     ASSERT_TRUE(ClickAt(Pane, del->Left() + del->Width() / 2, del->Top() + del->Height() / 2));
     ASSERT_TRUE(PumpUntil([&] { return Pane->GetRecentList() == "2,21,"; }));
     EXPECT_TRUE(Pane->Visible());

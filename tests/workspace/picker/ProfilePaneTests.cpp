@@ -128,6 +128,27 @@ TEST_F(PickerTest, ACategoryColumnTooLongScrollsWithItsButtons) {
     EXPECT_EQ(Pane->CategoryRect(2).Top, top);
 }
 
+TEST_F(PickerTest, TheDeleteButtonScrollsWithItsRow) {
+    Pane->SetRecentList("1,2,3,4,5,6,7,8,");
+    Pane->SetCurrentID(20);
+    Open();
+    Pane->SetActiveCategory(CategoryIndex(1));
+    ASSERT_TRUE(Pane->ScrollBarShown());
+    Move(RowCentre(2));
+    ASSERT_EQ(Pane->HotRow(), 2);
+    TAssociateSkinButton* del = Pane->DeleteButton();
+    auto centred = [&] {
+        const TRect row = Pane->ItemRect(2);
+        return del->Visible() && del->Top() + del->Height() / 2 == (row.Top + row.Bottom) / 2;
+    };
+    ASSERT_TRUE(centred());
+    TPoint p = RowCentre(2);
+    WinInjectMouseWheel(-120, p.X, p.Y);
+    Pump();
+    EXPECT_EQ(Pane->ScrollPos(), 120);
+    EXPECT_TRUE(centred()) << "the button moved with the rows";
+}
+
 TEST_F(PickerTest, KeysBrowseCategoriesAndRows) {
     Pane->SetCurrentID(1);
     Edit->SetFocus();
