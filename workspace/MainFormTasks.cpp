@@ -425,10 +425,7 @@ TFSTreeListTaskItem* TMainForm::AddMediaTask(TFSTreeListItem* Parent, int Source
         task->Delete();
         return nullptr;
     }
-    if (Format) {
-        task->ProfileID = Format->GetEffectiveID();
-        task->Format = Format->Format;
-    }
+    SetTaskFormat(task, Format);
     task->OutputName = outputName;
     TFSTreeListTaskItem* row = AddTaskNode(Parent, -1);
     row->Task = task;
@@ -687,7 +684,7 @@ bool TMainForm::AnalysisKeepsTitle(int TitleSet, int Title) {
 }
 
 TProfileItem* TMainForm::CurrentAddFormat() {
-    return nullptr;
+    return CurrentFormat();
 }
 
 // ---- not offered by this window (hidden, or their windows are elsewhere) -----------------------

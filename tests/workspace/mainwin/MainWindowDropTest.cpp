@@ -179,7 +179,9 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
     EXPECT_TRUE(Shot("MainForm_rows.png"));
 
     // The properties window of the first row, from the list's menu.
-    const std::string rowX = std::to_string(x + 140), rowY = std::to_string(y + 131);
+    // The window's client area starts below its 32-pixel caption; the list stands at (12, 76) in
+    // it, its first row below the 28-pixel header.
+    const std::string rowX = std::to_string(x + 1 + 12 + 100), rowY = std::to_string(y + 32 + 76 + 28 + 9);
     int px, py, pw, ph;
     RunTool({"xdotool", "mousemove", rowX, rowY, "click", "1"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
