@@ -52,6 +52,17 @@ int CountOf(const std::string& Text, const std::string& Part) {
     return n;
 }
 
+// Drops the files at a root point; a drop refused while the splash still covers the point is
+// offered again (a refused drop adds nothing).
+bool DropWhenAccepted(TXdndSource& Src, int X, int Y, const std::vector<std::string>& Files) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        if (Src.DropFiles(X, Y, Files)) return true;
+        if (Src.Accepted || std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+}
+
 bool Shot(const std::string& Name) {
     fs::path dir = fs::path(VC_PROGRAM_DIR) / ".." / "screens";
     fs::create_directories(dir);
@@ -165,9 +176,10 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(src.FindWindow("Video Converter", x, y, w, h));
     // Anywhere on the window: the first clip on the list's place, the second on the preview.
-    ASSERT_TRUE(src.DropFiles(x + w / 3, y + h / 2, {one.string()}));
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(Prog / "Log" / "Log.txt"), "Task added: ") >= 1; }, 30));
-    ASSERT_TRUE(src.DropFiles(x + w * 3 / 4, y + h / 2, {two.string()}));
+    ASSERT_TRUE(DropWhenAccepted(src, x + w / 3, y + h / 2, {one.string()}));
+    ASSERT_TRUE(
+        WaitFor([&] { return CountOf(ReadText(Prog / "Log" / "Log.txt"), "Task added: ") >= 1; }, 30));
+    ASSERT_TRUE(DropWhenAccepted(src, x + w * 3 / 4, y + h / 2, {two.string()}));
 
     const fs::path log = Prog / "Log" / "Log.txt";
     ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(log), "Task added: ") >= 2; }, 30)) << ReadText(log);
