@@ -297,6 +297,13 @@ TEST_F(MainFormTasksTest, DVDFilesBecomeTitlesUnderOneGroupRow) {
     }
     EXPECT_TRUE(Row(1)->Selected()) << "the first title, not the group row";
     EXPECT_TRUE(Boxes.empty());
+    // Removing every title takes the group row with them.
+    Form->lvFileList->ClearSelection();
+    for (size_t i = 0; i < dvd.Titles.size(); ++i)
+        Row(static_cast<int>(i) + 1)->SetSelected(true);
+    Form->RemoveSelected();
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 0);
 }
 
 // A disc image: one entry per IFO file of the image, the image path and ":n", under one group row
