@@ -255,6 +255,13 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     TAddProgressForm* progress = AddProgressForm;
     TProfileItem* format = CurrentAddFormat();
     lvFileList->Items()->BeginUpdate();
+    // An error while rows are made leaves no frozen list or progress window behind.
+    bool updating = true;
+    ScopeGuard tidy([&] {
+        if (updating) lvFileList->Items()->EndUpdate();
+        delete AddProgressForm;
+        AddProgressForm = nullptr;
+    });
     TStringList failedNames;
     int added = 0, failed = 0, folders = 0;
     progress->SetPosition(0);
@@ -347,10 +354,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     for (auto it = groups.rbegin(); it != groups.rend(); ++it)
         if (!(*it)->HasChildren()) (*it)->Delete();
     // The program is ending: what was added stays, no message holds the end up.
-    if (!completed) {
-        lvFileList->Items()->EndUpdate();
-        return;
-    }
+    if (!completed) return;
     if (added == 0 && lastKind != askMedia && groupMade)
         ShowMsgBox(GetLangString("Info_Title"),
                    SafeFormat(GetLangString("INF_Select_File"), {added, failed, failedNames.Text()}), 7);
@@ -358,6 +362,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
         ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_DropFolderFile"), 7);
         if (lvFileList->Items()->Count() == 0 && FimgGettingStart) FimgGettingStart->Show();
     }
+    updating = false;
     lvFileList->Items()->EndUpdate();
     if (failed > 0) {
         std::string text =
