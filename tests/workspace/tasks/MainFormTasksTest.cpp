@@ -17,6 +17,7 @@
 #include "controls/QZMsgBox.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaTaskPro.h"
+#include "foundation/IniConfig.h"
 #include "foundation/OleInit.h"
 #include "skin/SkinEngine.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -338,6 +339,39 @@ TEST_F(MainFormTasksTest, EndingTheProgramStopsTheAdd) {
     EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
     EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), static_cast<int>(Captions().size()));
     Application->ResetTerminated();
+}
+
+// The output name edited in its cell: kept unique among the tasks, the extension kept, and the
+// characters a file name cannot hold refused while typing.
+TEST_F(MainFormTasksTest, AnEditedOutputNameStaysUniqueAndKeepsItsExtension) {
+    Add({Copy(Clip, "a.mp4"), Copy(Clip, "b.mp4")});
+    TFSTreeListTaskItem* a = Row(0);
+    struct Case {
+        std::string Typed, Name;
+    } cases[] = {
+        {"holiday", "holiday.mp4"},
+        {"b", "b(1).mp4"},
+        {"", "b(1).mp4"},
+        {"été 2026", "été 2026.mp4"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.Typed;
+        Form->lvFileListEdited(Form->lvFileList, a, text);
+        EXPECT_EQ(a->Task->OutputName, c.Name) << c.Typed;
+        EXPECT_EQ(text, c.Name);
+    }
+    EXPECT_EQ(Row(1)->Task->OutputName, "b.mp4");
+}
+
+// With "MKVConverter" set, a drop keeps only its Matroska files.
+TEST_F(MainFormTasksTest, TheMatroskaConverterTakesOnlyMatroskaFromADrop) {
+    const std::string mkv = media::test::FixturePath(media::test::TFixture::Mkv);
+    ASSERT_FALSE(mkv.empty());
+    MainConfig.WriteString("System", "MKVConverter", "1");
+    Drop(Form, {Copy(Clip, "a.mp4"), Copy(mkv, "b.mkv"), Copy(mkv, "c.MKA"), Copy(Clip, "d.avi")});
+    Application->ProcessMessages();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"b.mkv", "c.MKA"}));
+    EXPECT_TRUE(Boxes.empty());
 }
 
 } // namespace
