@@ -487,14 +487,12 @@ bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, i
 
 // ---- list events -------------------------------------------------------------------------------
 
-void TMainForm::lvFileListChange(TObject*, TFSListItem* Item, TItemChange) {
-    if (FReordering) return;
+void TMainForm::lvFileListChange(TObject*, TFSListItem*, TItemChange) {
     if (lvFileList->Selected()) FLastChangedItem = lvFileList->Selected();
     SetStateTimer(true);
     bool previous = CanPlayPrevious();
     if (btnPlayPrev) btnPlayPrev->SetEnabled(previous);
     if (btnPrevious) btnPrevious->SetEnabled(previous);
-    (void)Item;
 }
 
 void TMainForm::lvFileListCheckItem(TObject*, TFSListItem* Item, bool) {
