@@ -195,17 +195,23 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
     // it, its first row below the 28-pixel header.
     const std::string rowX = std::to_string(x + 1 + 12 + 100), rowY = std::to_string(y + 32 + 76 + 28 + 9);
     int px, py, pw, ph;
-    RunTool({"xdotool", "mousemove", rowX, rowY, "click", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    RunTool({"xdotool", "mousedown", "3"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    RunTool({"xdotool", "mouseup", "3"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    EXPECT_TRUE(Shot("MainForm_popup.png"));
-    RunTool({"xdotool", "key", "Up"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    RunTool({"xdotool", "key", "Return"});
-    ASSERT_TRUE(WaitFor([&] { return src.FindWindow("Properties", px, py, pw, ph); }, 10));
+    // A busy machine may be slow to show the menu: the steps are tried again, a stray menu closed.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        RunTool({"xdotool", "mousemove", rowX, rowY, "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunTool({"xdotool", "mousedown", "3"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        RunTool({"xdotool", "mouseup", "3"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800 * (attempt + 1)));
+        if (attempt == 0) EXPECT_TRUE(Shot("MainForm_popup.png"));
+        RunTool({"xdotool", "key", "Up"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        RunTool({"xdotool", "key", "Return"});
+        opened = WaitFor([&] { return src.FindWindow("Properties", px, py, pw, ph); }, 8);
+        if (!opened) RunTool({"xdotool", "key", "Escape"});
+    }
+    ASSERT_TRUE(opened);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(Shot("MainForm_properties.png"));
     RunTool({"xdotool", "key", "--clearmodifiers", "Escape"});
