@@ -491,6 +491,8 @@ private:
     std::unique_ptr<workspace::TPreviewPlayback, TPreviewDeleter> FPreview;
     void PreviewPlayedToEnd(TObject* Sender);
     void PreviewFullScreenChanged(TObject* Sender);
+    // The full-screen panel's controls across its width: the position bar takes what is left.
+    void LayoutControlPanel();
     enum class TNeighbour { Previous, Next };
     void PlayNeighbour(TNeighbour Which);
     int FPanelIdleCount = 0;

@@ -35,6 +35,8 @@ constexpr const char* NoTime = "00:00:00/00:00:00";
 constexpr DWORD PanelSlideMs = 500;
 constexpr DWORD PanelSlideIn = 0x60008;
 constexpr DWORD PanelSlideOut = 0x50004;
+// The full-screen panel's layout, in pixels.
+constexpr int PanelMargin = 8, PanelGap = 6, TimeTextMinWidth = 110, MinBarWidth = 40;
 
 // A skin without the item keeps the button's face.
 template <typename TButton> void SetButtonSkin(TButton* Button, const char* Item) {
@@ -336,6 +338,7 @@ void TMainForm::PreviewFullScreenChanged(TObject*) {
         if (FFullScreen) {
             const int h = CtlPanel->Height();
             CtlPanel->SetBounds(0, PlayPanel->ClientHeight() - h, PlayPanel->ClientWidth(), h);
+            LayoutControlPanel();
         }
     }
     if (pnlFullScreen) pnlFullScreen->SetVisible(false);
@@ -350,6 +353,33 @@ void TMainForm::PreviewFullScreenChanged(TObject*) {
     } else {
         KillTimer(Handle(), tmrFullScreenPanel);
     }
+}
+
+void TMainForm::LayoutControlPanel() {
+    if (!CtlPanel) return;
+    const int h = CtlPanel->ClientHeight();
+    int right = CtlPanel->ClientWidth() - PanelMargin;
+    auto placeRight = [&](TControl* c, int width, int gap) {
+        if (!c) return;
+        right -= width;
+        c->SetBounds(right, (h - c->Height()) / 2, width, c->Height());
+        right -= gap;
+    };
+    placeRight(btnExitFullScreen, btnExitFullScreen ? btnExitFullScreen->Width() : 0, PanelGap * 2);
+    placeRight(tbCtlVolume, tbCtlVolume ? tbCtlVolume->Width() : 0, PanelGap);
+    placeRight(btnCtlVolume, btnCtlVolume ? btnCtlVolume->Width() : 0, PanelGap * 2);
+    if (lblCtlProgInfo) {
+        // Room for the longest time text, whatever the label shows now.
+        const std::string shown = lblCtlProgInfo->Caption();
+        lblCtlProgInfo->SetCaption("00:00:00/00:00:00");
+        const int width = std::max(lblCtlProgInfo->Width(), TimeTextMinWidth);
+        lblCtlProgInfo->SetCaption(shown);
+        placeRight(lblCtlProgInfo, width, PanelGap * 2);
+    }
+    const int left = btnPlayNext ? btnPlayNext->Left() + btnPlayNext->Width() + PanelGap * 2 : PanelMargin;
+    if (vtbCtlPlayer)
+        vtbCtlPlayer->SetBounds(left, (h - vtbCtlPlayer->Height()) / 2, std::max(MinBarWidth, right - left),
+                                vtbCtlPlayer->Height());
 }
 
 bool TMainForm::IsCursorInControlPanel() {

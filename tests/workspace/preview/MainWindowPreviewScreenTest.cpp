@@ -14,6 +14,7 @@
 
 #include "common/MediaFixtures.h"
 #include "controls/FSButton.h"
+#include "controls/FSPanel.h"
 #include "controls/FSSkinButton.h"
 #include "controls/FSTrackBar.h"
 #include "controls/FSTreeListView.h"
@@ -198,7 +199,9 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     // A double click on the view enters full screen; Escape leaves it, still playing.
     ASSERT_TRUE(DoubleClickAt(view, view->Width() / 2, view->Height() / 2));
     ASSERT_TRUE(PumpUntil([&] { return view->FullScreen(); })) << "the double click enters full screen";
-    Pump(300);
+    Pump(500);
+    EXPECT_TRUE(MainForm->CtlPanel->Visible()) << "the control panel shows across the bottom";
+    EXPECT_TRUE(Shot("MainForm_preview_fullscreen.png"));
     ASSERT_TRUE(XKey(MainForm, "Escape"));
     EXPECT_TRUE(PumpUntil([&] { return !view->FullScreen(); })) << "Escape leaves full screen";
     EXPECT_TRUE(view->Visible());

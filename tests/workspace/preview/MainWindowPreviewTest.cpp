@@ -114,7 +114,7 @@ TEST_F(MainWindowPreview, ButtonsBarsAndLabelsFollowThePreview) {
         Advance(0.05);
     f->btnPlayClick(f->btnPlay);
     EXPECT_TRUE(f->IsPaused());
-    if (HasSkin("Play")) EXPECT_EQ(f->btnPlay->SkinName(), "Play");
+    EXPECT_NE(f->btnPlay->SkinName(), "Pause") << "the play face again (the language file may name its own)";
     Pump();
     const double played = player->GetPlayedTime();
     ASSERT_GE(played, 1.0);

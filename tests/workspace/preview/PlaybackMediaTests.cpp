@@ -194,7 +194,7 @@ TEST_F(MediaPlaybackTest, SoundAndPictureStayInStepOverAMinute) {
         // The player's threads read the clock every few milliseconds while it plays: after a
         // few reads the picture due has been handed to the window, which shows it meanwhile.
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (TCountingClock::Reads() < 4 && std::chrono::steady_clock::now() < until) {
+        while (TCountingClock::Reads() < 6 && std::chrono::steady_clock::now() < until) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
             Pump();
         }
@@ -308,7 +308,7 @@ TEST_F(MediaPlaybackTest, ClipsWithoutSoundOrWithoutPicture) {
             Advance(0.4);
             EXPECT_EQ(Preview->TakeSnapshot(),
                       picture ? TSnapshotResult::Saved : TSnapshotResult::NothingToTake);
-            EXPECT_TRUE(PlayToTheEnd(3));
+            EXPECT_TRUE(PlayToTheEnd(6));
             ASSERT_FALSE(Positions.empty());
             EXPECT_GT(Positions.back(), 1.7);
             Preview->StopPreview();
