@@ -285,6 +285,11 @@ public:
     void SetAllChecked(bool State);
     // Whether the title-set analysis keeps a title of a title set (add mode 4).
     bool AnalysisKeepsTitle(int TitleSet, int Title);
+    // The DVD ways in: a DVD folder, IFO files or a disc image chosen, a disc in a drive.
+    void AddDVDFolder(int Decoder, int Mode);
+    void OpenDVDImageDialog(int Kind);
+    void LoadDVDDisc(const std::string& Path, int Decoder);
+    std::string FindDVDDrive();
 
     // DVD sources.
     void MenuLoadFolder(TObject* Sender);

@@ -395,7 +395,10 @@ TFSTreeListTaskItem* TMainForm::AddMediaTask(TFSTreeListItem* Parent, int Source
                                              const std::string& Caption, TDVDIFOInfo* DVDInfo,
                                              std::unique_ptr<TMediaTaskVideoSource> Loaded) {
     TMediaTaskList* root = FTaskMgr->Tasks();
-    const std::string ext = Format ? Format->Format : WideExtractFileExt(Path);
+    // Without a format a file keeps its own extension; a title has none to keep.
+    const std::string ext = Format               ? Format->Format
+                            : SourceKind < skDVD ? WideExtractFileExt(Path)
+                                                 : std::string();
     std::string outputName;
     root->MakeUniqueName(nullptr, WideChangeFileExt(DisplayName, ""), outputName, ext);
     TMediaBaseTask* task = nullptr;
@@ -701,10 +704,70 @@ void TMainForm::mniEffectApplytoAllClick(TObject*) {}
 void TMainForm::mniWatermarkApplyToAllClick(TObject*) {}
 void TMainForm::RetitleGroupRows() {}
 
-void TMainForm::MenuLoadFolder(TObject*) {}
-void TMainForm::MenuLoadDVD(TObject*) {}
-void TMainForm::MenuLoadISO(TObject*) {}
-void TMainForm::MenuLoadIFO(TObject*) {}
+void TMainForm::MenuLoadFolder(TObject*) {
+    AddDVDFolder(0, 0);
+}
+void TMainForm::MenuLoadDVD(TObject*) {
+    LoadDVDDisc("", 0);
+}
+void TMainForm::MenuLoadISO(TObject*) {
+    OpenDVDImageDialog(2);
+}
+void TMainForm::MenuLoadIFO(TObject*) {
+    OpenDVDImageDialog(1);
+}
+
+// The title-set analysis of mode 4 runs on its own thread, which this window does not start: the
+// way in that asks for it is hidden, and the folder is added with every title instead.
+void TMainForm::AddDVDFolder(int Decoder, int) {
+    std::string folder = MainConfig.ReadString("Output", "RecentDVDFolder", "");
+    if (!SelectDirectory(GetLangString("INF_SelectIn_Folder"), "", folder, 0, this)) return;
+    MainConfig.WriteString("Output", "RecentDVDFolder", folder);
+    TStringList files;
+    GetDVDFolderIFOFiles(folder, &files);
+    TemporaryChange title(FSourceTitle, GetSourceTitle(folder));
+    if (files.Count() == 0) {
+        ShowMsgBox("", GetLangString("INF_DVDFolderInvalid"), 0);
+        return;
+    }
+    AddFiles(nullptr, &files, 0, Decoder);
+}
+
+void TMainForm::OpenDVDImageDialog(int Kind) {
+    const bool ifo = Kind == 1;
+    TOpenDialog dialog(this);
+    dialog.Options = ifo ? TOpenOptions{ofAllowMultiSelect, ofHideReadOnly, ofFileMustExist, ofEnableSizing}
+                         : TOpenOptions{ofHideReadOnly, ofFileMustExist, ofEnableSizing};
+    dialog.Filter = GetLangString(ifo ? "IFO_Filter" : "ISO_Filter");
+    if (dialog.Filter.empty())
+        dialog.Filter = ifo ? "DVD IFO Files (*.IFO)|*.IFO" : "DVD ISO Files(*.ISO)|*.ISO";
+    const char* key = ifo ? "RecentIFOFolder" : "RecentISOFolder";
+    dialog.InitialDir = MainConfig.ReadString("Output", key, "");
+    if (!dialog.Execute()) return;
+    MainConfig.WriteString("Output", key, WideExtractFileDir(dialog.FileName));
+    TemporaryChange title(FSourceTitle, GetSourceTitle(dialog.FileName));
+    AddFileList(dialog.Files(), 0, 0);
+}
+
+void TMainForm::LoadDVDDisc(const std::string& Path, int Decoder) {
+    std::string path = Path.empty() ? FindDVDDrive() : Path;
+    TemporaryChange title(FSourceTitle, GetSourceTitle(path));
+    TStringList files;
+    if (!path.empty()) GetDVDFolderIFOFiles(path, &files);
+    if (files.Count() == 0) {
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_NoDisk") + " " + path, 0);
+        return;
+    }
+    AddFiles(nullptr, &files, 0, Decoder);
+}
+
+std::string TMainForm::FindDVDDrive() {
+    TStringList drives;
+    FillOpticalDriveList(&drives, TWithLabel::No, TWithDescription::No);
+    for (int i = 0; i < drives.Count(); ++i)
+        if (!GetVolumeLabel(drives.Get(i)).empty()) return drives.Get(i);
+    return {};
+}
 void TMainForm::MenuParseDVDFolder(TObject*) {}
 void TMainForm::btnloadMenuMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
 void TMainForm::btnloadMenuMouseUp(TObject*, TMouseButton, TShiftState, int, int) {}

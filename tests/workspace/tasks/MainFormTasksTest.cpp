@@ -374,4 +374,21 @@ TEST_F(MainFormTasksTest, TheMatroskaConverterTakesOnlyMatroskaFromADrop) {
     EXPECT_TRUE(Boxes.empty());
 }
 
+// A disc's folder: its titles under one group row, their names led by the disc's title; a folder
+// without a DVD says so and adds nothing.
+TEST_F(MainFormTasksTest, ADiscFolderIsAddedWithItsTitles) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    fs::create_directories(Dir / "empty");
+    Form->LoadDVDDisc(Dir / "empty", 0);
+    EXPECT_TRUE(Captions().empty());
+    ASSERT_EQ(Boxes.size(), 1u);
+    Form->LoadDVDDisc(dvd.VideoTs, 0);
+    ASSERT_EQ(Captions().size(), dvd.Titles.size() + 1);
+    EXPECT_EQ(Row(1)->Caption(), "Title_01_01");
+    EXPECT_EQ(Row(1)->Task->Name, "Title_01_01");
+    EXPECT_EQ(Row(1)->Task->OutputName, GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
 } // namespace
