@@ -290,6 +290,9 @@ public:
     void OpenDVDImageDialog(int Kind);
     void LoadDVDDisc(const std::string& Path, int Decoder);
     std::string FindDVDDrive();
+    // Chapter rows below every whole DVD title, and away again.
+    void ShowChapterRows();
+    void HideChapterRows();
 
     // DVD sources.
     void MenuLoadFolder(TObject* Sender);

@@ -58,6 +58,24 @@ constexpr const char* DefaultVideoFilter =
     "(*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Music files (*.mp3; *.wav; *.m4a; *.wma)|*.mp3; *.wav; "
     "*.m4a; *.wma|All files (*.*)|*.*";
 
+// The two-digit title set of an IFO file ("VTS_01_0.IFO": "01") or of an image entry (":2": "02").
+std::string TitleSetText(const std::string& Path) {
+    std::string text;
+    std::string upper = WideUpperCase(Path);
+    if (upper.find(".IFO") != std::string::npos) {
+        std::string name = WideExtractFileName(Path);
+        text = name.size() >= 6 ? name.substr(4, 2) : std::string();
+    } else if (size_t at = upper.find("ISO:"); at != std::string::npos) {
+        text = Path.substr(at + 4);
+    }
+    return text.size() == 1 ? "0" + text : text;
+}
+
+// The DVD source of a base task, or null.
+TMediaTaskDVDSource* DVDSourceOf(TMediaTask* Task) {
+    return Task && Task->Kind() == tkBase ? dynamic_cast<TMediaTaskDVDSource*>(Task->GetSource()) : nullptr;
+}
+
 std::string LangText(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
 }
@@ -456,15 +474,7 @@ bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, i
     } catch (const std::exception&) {
         return false;
     }
-    std::string setText;
-    std::string upper = WideUpperCase(Path);
-    if (upper.find(".IFO") != std::string::npos) {
-        std::string name = WideExtractFileName(Path);
-        setText = name.size() >= 6 ? name.substr(4, 2) : std::string();
-    } else if (size_t at = upper.find("ISO:"); at != std::string::npos) {
-        setText = Path.substr(at + 4);
-    }
-    if (setText.size() == 1) setText = "0" + setText;
+    const std::string setText = TitleSetText(Path);
     bool any = false;
     for (int t = 0; t < info->GetTitleCount(); ++t) {
         if (Mode == 4 && !AnalysisKeepsTitle(StrToIntDef(setText, -1), t)) continue;
@@ -677,6 +687,53 @@ void TMainForm::lvFileListDeletion(TObject*, TFSListItem* Item) {
         lblPreviewTitle->SetCaption(SafeFormat(FPreviewTitleTemplate, {std::string()}));
 }
 
+void TMainForm::mniShowChaptersClick(TObject*) {
+    if (!mniShowChapters) return;
+    mniShowChapters->SetChecked(!mniShowChapters->Checked());
+    if (mniShowChapters->Checked())
+        ShowChapterRows();
+    else
+        HideChapterRows();
+    if (cbMergerAll) {
+        const bool several = CountCheckedRows() > 1;
+        cbMergerAll->SetEnabled(several);
+        if (!several) cbMergerAll->SetChecked(false);
+    }
+}
+
+void TMainForm::ShowChapterRows() {
+    if (FShowChapters) return;
+    FShowChapters = true;
+    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        auto* row = AsTaskRow(*it);
+        TMediaTaskDVDSource* source = row ? DVDSourceOf(row->Task) : nullptr;
+        if (!source || source->Chapter >= 0 || source->ChapterCount < 1) continue;
+        const std::string set = TitleSetText(source->FileName), lead = GetSourceTitle(source->FileName);
+        for (int c = 0; c < source->ChapterCount; ++c) {
+            std::string caption = ::Format("Chapter_%s%.2d%.2d", {set, source->Title + 1, c + 1});
+            std::string name = ::Format("%s_Chapter_%s%.2d%.2d", {lead, set, source->Title + 1, c + 1});
+            AddMediaTask(row, skDVD, source->StreamIndex, CurrentAddFormat(), c, source->Title, name,
+                         source->FileName, caption, nullptr, nullptr);
+        }
+        lvFileList->ChangeExpansion(row, true);
+    }
+}
+
+void TMainForm::HideChapterRows() {
+    if (!FShowChapters) return;
+    FShowChapters = false;
+    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        TMediaTaskDVDSource* source = DVDSourceOf(RowTask(*it));
+        if (source && source->Chapter >= 0) (*it)->Delete();
+    }
+    rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (TMediaTask* task = RowTask(*it); task && task->Kind() == tkMerge && !(*it)->HasChildren())
+            (*it)->Delete();
+}
+
 bool TMainForm::AnalysisKeepsTitle(int TitleSet, int Title) {
     if (!FVTSAnalysis) return false;
     TObjectList* sets = FVTSAnalysis->Sets();
@@ -699,7 +756,6 @@ void TMainForm::btnEditTaskClick(TObject*) {}
 void TMainForm::btnClipTaskClick(TObject*) {}
 void TMainForm::btnMergeTaskClick(TObject*) {}
 void TMainForm::btnMultiProfileTaskClick(TObject*) {}
-void TMainForm::mniShowChaptersClick(TObject*) {}
 void TMainForm::mniEffectApplytoAllClick(TObject*) {}
 void TMainForm::mniWatermarkApplyToAllClick(TObject*) {}
 void TMainForm::RetitleGroupRows() {}

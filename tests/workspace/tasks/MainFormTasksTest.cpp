@@ -4,6 +4,7 @@
 // select all, check all).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -389,6 +390,29 @@ TEST_F(MainFormTasksTest, ADiscFolderIsAddedWithItsTitles) {
     EXPECT_EQ(Row(1)->Task->Name, "Title_01_01");
     EXPECT_EQ(Row(1)->Task->OutputName, GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
     EXPECT_EQ(Boxes.size(), 1u);
+}
+
+// Chapters shown: a row per chapter below each title, captioned by set, title and chapter; and
+// gone again with their tasks.
+TEST_F(MainFormTasksTest, ChaptersShowBelowTheirTitlesAndGoAgain) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    Form->LoadDVDDisc(dvd.VideoTs, 0);
+    const int titles = Form->TaskMgr()->Tasks()->GetCount();
+    size_t chapters = 0;
+    for (const dvdtest::TAuthoredTitle& t : dvd.Titles)
+        chapters += std::max<size_t>(1, t.Chapters.size());
+    Form->mniShowChaptersClick(nullptr);
+    EXPECT_TRUE(Form->mniShowChapters->Checked());
+    std::vector<std::string> captions = Captions();
+    ASSERT_EQ(captions.size(), 1 + dvd.Titles.size() + chapters);
+    EXPECT_EQ(captions[1], "Title_01_01");
+    EXPECT_EQ(captions[2], "Chapter_010101");
+    EXPECT_EQ(Row(2)->Level(), 2);
+    EXPECT_EQ(Row(2)->Parent(), Row(1));
+    Form->mniShowChaptersClick(nullptr);
+    EXPECT_EQ(Captions().size(), 1 + dvd.Titles.size());
+    EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), titles);
 }
 
 } // namespace
