@@ -290,6 +290,9 @@ public:
     void OpenDVDImageDialog(int Kind);
     void LoadDVDDisc(const std::string& Path, int Decoder);
     std::string FindDVDDrive();
+    // The IFO files of a DVD folder go to the title-set analysis on its thread; the usable ones
+    // are added when it reports back (WM_VTSANALYSISDONE).
+    void StartTitleSetAnalysis(TStrings* IFOFiles, int Decoder);
     // Chapter rows below every whole DVD title, and away again.
     void ShowChapterRows();
     void HideChapterRows();

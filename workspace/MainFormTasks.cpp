@@ -19,6 +19,7 @@
 #include "foundation/OleInit.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/ScopeGuard.h"
+#include "rtl/Threads.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Edits.h"
@@ -80,6 +81,38 @@ std::string LangText(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
 }
 } // namespace
+
+// The title-set analysis on its own thread: it analyses the folder of the first IFO file, keeps
+// the IFO files of the usable title sets and posts WM_VTSANALYSISDONE. The window leaves the IFO
+// list and the analysis alone until that message.
+class TMyThread : public TThread {
+public:
+    TMyThread(HWND Window, engine::TVTSAnalysis* Analysis, TStringList* IFOList)
+        : TThread(true), FWindow(Window), FAnalysis(Analysis), FIFOList(IFOList) {}
+
+protected:
+    void Execute() override {
+        if (FAnalysis && FIFOList && FIFOList->Count() > 0) {
+            FAnalysis->SetFolder(WideExcludeTrailingBackslash(WideExtractFilePath(FIFOList->Get(0))));
+            for (int i = FIFOList->Count() - 1; i >= 0; --i) {
+                // "VTS_01_0.IFO": the text between the first two "_" is the title set's number.
+                std::string name = WideExtractFileName(FIFOList->Get(i));
+                size_t a = name.find('_'), b = a == std::string::npos ? a : name.find('_', a + 1);
+                int number = b == std::string::npos ? -1 : StrToIntDef(name.substr(a + 1, b - a - 1), -1);
+                bool listed = false;
+                for (int k = 0; k < FAnalysis->Sets()->Count(); ++k)
+                    listed = listed || FAnalysis->Set(k)->Number == number;
+                if (!listed) FIFOList->Delete(i);
+            }
+        }
+        PostMessage(FWindow, WM_VTSANALYSISDONE, 0, 0);
+    }
+
+private:
+    HWND FWindow;
+    engine::TVTSAnalysis* FAnalysis;
+    TStringList* FIFOList;
+};
 
 // ---- rows --------------------------------------------------------------------------------------
 
@@ -773,9 +806,7 @@ void TMainForm::MenuLoadIFO(TObject*) {
     OpenDVDImageDialog(1);
 }
 
-// The title-set analysis of mode 4 runs on its own thread, which this window does not start: the
-// way in that asks for it is hidden, and the folder is added with every title instead.
-void TMainForm::AddDVDFolder(int Decoder, int) {
+void TMainForm::AddDVDFolder(int Decoder, int Mode) {
     std::string folder = MainConfig.ReadString("Output", "RecentDVDFolder", "");
     if (!SelectDirectory(GetLangString("INF_SelectIn_Folder"), "", folder, 0, this)) return;
     MainConfig.WriteString("Output", "RecentDVDFolder", folder);
@@ -786,7 +817,10 @@ void TMainForm::AddDVDFolder(int Decoder, int) {
         ShowMsgBox("", GetLangString("INF_DVDFolderInvalid"), 0);
         return;
     }
-    AddFiles(nullptr, &files, 0, Decoder);
+    if (Mode == 4)
+        StartTitleSetAnalysis(&files, Decoder);
+    else
+        AddFiles(nullptr, &files, 0, Decoder);
 }
 
 void TMainForm::OpenDVDImageDialog(int Kind) {
@@ -824,8 +858,48 @@ std::string TMainForm::FindDVDDrive() {
         if (!GetVolumeLabel(drives.Get(i)).empty()) return drives.Get(i);
     return {};
 }
-void TMainForm::MenuParseDVDFolder(TObject*) {}
+void TMainForm::MenuParseDVDFolder(TObject*) {
+    AddDVDFolder(0, 4);
+}
 void TMainForm::btnloadMenuMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
 void TMainForm::btnloadMenuMouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
-void TMainForm::WMVTSAnalysisDone(TMessage&) {}
-void TMainForm::DVDParsingTick() {}
+void TMainForm::StartTitleSetAnalysis(TStrings* IFOFiles, int Decoder) {
+    if (FAnalysisThread) return; // one analysis at a time
+    FIFOList->Assign(IFOFiles);
+    FAnalysisDecoder = Decoder;
+    if (!AddProgressForm) AddProgressForm = CreateForm<TAddProgressForm>(Application);
+    AddProgressForm->SetPosition(0);
+    AddProgressForm->SetMax(60);
+    AddProgressForm->Show();
+    SetTimer(Handle(), tmrDVDParsing, 1000, nullptr);
+    FAnalysisThread = new TMyThread(Handle(), FVTSAnalysis.get(), FIFOList.get());
+    FAnalysisThread->Resume();
+}
+
+void TMainForm::WMVTSAnalysisDone(TMessage&) {
+    if (FAnalysisThread) {
+        FAnalysisThread->WaitFor();
+        delete FAnalysisThread;
+        FAnalysisThread = nullptr;
+    }
+    KillTimer(Handle(), tmrDVDParsing);
+    if (FIFOList->Count() == 0) {
+        delete AddProgressForm;
+        AddProgressForm = nullptr;
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_FolderInvalid"), 0);
+        return;
+    }
+    TemporaryChange title(FSourceTitle, GetSourceTitle(FIFOList->Get(0)));
+    TStringList files;
+    files.Assign(FIFOList.get());
+    AddFiles(nullptr, &files, 4, FAnalysisDecoder);
+}
+
+// A step a second while the titles are analysed, never to the end of the bar.
+void TMainForm::DVDParsingTick() {
+    if (!AddProgressForm) return;
+    AddProgressForm->SetCaptionText(GetLangString("INF_DVDParsing"));
+    if (AddProgressForm->GetPosition() + 1 < AddProgressForm->GetMax())
+        AddProgressForm->SetPosition(AddProgressForm->GetPosition() + 1);
+    AddProgressForm->Update();
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -413,6 +414,29 @@ TEST_F(MainFormTasksTest, ChaptersShowBelowTheirTitlesAndGoAgain) {
     Form->mniShowChaptersClick(nullptr);
     EXPECT_EQ(Captions().size(), 1 + dvd.Titles.size());
     EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), titles);
+}
+
+// A DVD folder through the title-set analysis: the thread keeps the usable title sets, the
+// window adds their usable titles when it reports back.
+TEST_F(MainFormTasksTest, TheTitleSetAnalysisAddsTheUsableTitles) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    TStringList files;
+    GetDVDFolderIFOFiles(dvd.VideoTs, &files);
+    ASSERT_GT(files.Count(), 0);
+    Form->StartTitleSetAnalysis(&files, 0);
+    ASSERT_NE(AddProgressForm, nullptr) << "the progress window shows while the titles are analysed";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((Captions().empty() && Boxes.empty()) && std::chrono::steady_clock::now() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes[0]);
+    std::vector<std::string> captions = Captions();
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(Row(0)->Kind, ittDVDFolderNode);
+    EXPECT_EQ(captions[1], "Title_01_01");
+    EXPECT_EQ(AddProgressForm, nullptr);
 }
 
 } // namespace
