@@ -293,6 +293,8 @@ public:
     // The IFO files of a DVD folder go to the title-set analysis on its thread; the usable ones
     // are added when it reports back (WM_VTSANALYSISDONE).
     void StartTitleSetAnalysis(TStrings* IFOFiles, int Decoder);
+    // Waits for a running analysis and frees its thread (before the list and analysis go).
+    void EndTitleSetAnalysis();
     // Chapter rows below every whole DVD title, and away again.
     void ShowChapterRows();
     void HideChapterRows();

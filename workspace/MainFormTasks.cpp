@@ -876,12 +876,15 @@ void TMainForm::StartTitleSetAnalysis(TStrings* IFOFiles, int Decoder) {
     FAnalysisThread->Resume();
 }
 
+void TMainForm::EndTitleSetAnalysis() {
+    if (!FAnalysisThread) return;
+    FAnalysisThread->WaitFor();
+    delete FAnalysisThread;
+    FAnalysisThread = nullptr;
+}
+
 void TMainForm::WMVTSAnalysisDone(TMessage&) {
-    if (FAnalysisThread) {
-        FAnalysisThread->WaitFor();
-        delete FAnalysisThread;
-        FAnalysisThread = nullptr;
-    }
+    EndTitleSetAnalysis();
     KillTimer(Handle(), tmrDVDParsing);
     if (FIFOList->Count() == 0) {
         delete AddProgressForm;
