@@ -328,6 +328,7 @@ TMainForm::~TMainForm() {
     delete FimgGettingStart;
     FimgGettingStart = nullptr;
     KillProcessByName(DeviceHelperProcess);
+    EndTitleSetAnalysis();
     FVTSAnalysis.reset();
     FIFOList.reset();
     if (MainForm == this) MainForm = nullptr;

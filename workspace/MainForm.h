@@ -285,6 +285,19 @@ public:
     void SetAllChecked(bool State);
     // Whether the title-set analysis keeps a title of a title set (add mode 4).
     bool AnalysisKeepsTitle(int TitleSet, int Title);
+    // The DVD ways in: a DVD folder, IFO files or a disc image chosen, a disc in a drive.
+    void AddDVDFolder(int Decoder, int Mode);
+    void OpenDVDImageDialog(int Kind);
+    void LoadDVDDisc(const std::string& Path, int Decoder);
+    std::string FindDVDDrive();
+    // The IFO files of a DVD folder go to the title-set analysis on its thread; the usable ones
+    // are added when it reports back (WM_VTSANALYSISDONE).
+    void StartTitleSetAnalysis(TStrings* IFOFiles, int Decoder);
+    // Waits for a running analysis and frees its thread (before the list and analysis go).
+    void EndTitleSetAnalysis();
+    // Chapter rows below every whole DVD title, and away again.
+    void ShowChapterRows();
+    void HideChapterRows();
 
     // DVD sources.
     void MenuLoadFolder(TObject* Sender);

@@ -2,6 +2,7 @@
 // keyboard and dragging, and the check boxes.
 #include "controls/FSCheckBox.h"
 #include "controls/FSComboBox.h"
+#include "workspace/ProfileEdit.h"
 #include "controls/FSSkinImage.h"
 #include "controls/FSTreeListView.h"
 #include "engine/MediaTaskPro.h"

@@ -19,6 +19,7 @@
 #include "foundation/OleInit.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/ScopeGuard.h"
+#include "rtl/Threads.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Edits.h"
@@ -58,10 +59,60 @@ constexpr const char* DefaultVideoFilter =
     "(*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Music files (*.mp3; *.wav; *.m4a; *.wma)|*.mp3; *.wav; "
     "*.m4a; *.wma|All files (*.*)|*.*";
 
+// The two-digit title set of an IFO file ("VTS_01_0.IFO": "01") or of an image entry (":2": "02").
+std::string TitleSetText(const std::string& Path) {
+    std::string text;
+    std::string upper = WideUpperCase(Path);
+    if (upper.find(".IFO") != std::string::npos) {
+        std::string name = WideExtractFileName(Path);
+        text = name.size() >= 6 ? name.substr(4, 2) : std::string();
+    } else if (size_t at = upper.find("ISO:"); at != std::string::npos) {
+        text = Path.substr(at + 4);
+    }
+    return text.size() == 1 ? "0" + text : text;
+}
+
+// The DVD source of a base task, or null.
+TMediaTaskDVDSource* DVDSourceOf(TMediaTask* Task) {
+    return Task && Task->Kind() == tkBase ? dynamic_cast<TMediaTaskDVDSource*>(Task->GetSource()) : nullptr;
+}
+
 std::string LangText(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
 }
 } // namespace
+
+// The title-set analysis on its own thread: it analyses the folder of the first IFO file, keeps
+// the IFO files of the usable title sets and posts WM_VTSANALYSISDONE. The window leaves the IFO
+// list and the analysis alone until that message.
+class TMyThread : public TThread {
+public:
+    TMyThread(HWND Window, engine::TVTSAnalysis* Analysis, TStringList* IFOList)
+        : TThread(true), FWindow(Window), FAnalysis(Analysis), FIFOList(IFOList) {}
+
+protected:
+    void Execute() override {
+        if (FAnalysis && FIFOList && FIFOList->Count() > 0) {
+            FAnalysis->SetFolder(WideExcludeTrailingBackslash(WideExtractFilePath(FIFOList->Get(0))));
+            for (int i = FIFOList->Count() - 1; i >= 0; --i) {
+                // "VTS_01_0.IFO": the text between the first two "_" is the title set's number.
+                std::string name = WideExtractFileName(FIFOList->Get(i));
+                size_t a = name.find('_'), b = a == std::string::npos ? a : name.find('_', a + 1);
+                int number = b == std::string::npos ? -1 : StrToIntDef(name.substr(a + 1, b - a - 1), -1);
+                bool listed = false;
+                for (int k = 0; k < FAnalysis->Sets()->Count(); ++k)
+                    listed = listed || FAnalysis->Set(k)->Number == number;
+                if (!listed) FIFOList->Delete(i);
+            }
+        }
+        PostMessage(FWindow, WM_VTSANALYSISDONE, 0, 0);
+    }
+
+private:
+    HWND FWindow;
+    engine::TVTSAnalysis* FAnalysis;
+    TStringList* FIFOList;
+};
 
 // ---- rows --------------------------------------------------------------------------------------
 
@@ -255,6 +306,13 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     TAddProgressForm* progress = AddProgressForm;
     TProfileItem* format = CurrentAddFormat();
     lvFileList->Items()->BeginUpdate();
+    // An error while rows are made leaves no frozen list or progress window behind.
+    bool updating = true;
+    ScopeGuard tidy([&] {
+        if (updating) lvFileList->Items()->EndUpdate();
+        delete AddProgressForm;
+        AddProgressForm = nullptr;
+    });
     TStringList failedNames;
     int added = 0, failed = 0, folders = 0;
     progress->SetPosition(0);
@@ -347,10 +405,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     for (auto it = groups.rbegin(); it != groups.rend(); ++it)
         if (!(*it)->HasChildren()) (*it)->Delete();
     // The program is ending: what was added stays, no message holds the end up.
-    if (!completed) {
-        lvFileList->Items()->EndUpdate();
-        return;
-    }
+    if (!completed) return;
     if (added == 0 && lastKind != askMedia && groupMade)
         ShowMsgBox(GetLangString("Info_Title"),
                    SafeFormat(GetLangString("INF_Select_File"), {added, failed, failedNames.Text()}), 7);
@@ -358,6 +413,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
         ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_DropFolderFile"), 7);
         if (lvFileList->Items()->Count() == 0 && FimgGettingStart) FimgGettingStart->Show();
     }
+    updating = false;
     lvFileList->Items()->EndUpdate();
     if (failed > 0) {
         std::string text =
@@ -390,7 +446,10 @@ TFSTreeListTaskItem* TMainForm::AddMediaTask(TFSTreeListItem* Parent, int Source
                                              const std::string& Caption, TDVDIFOInfo* DVDInfo,
                                              std::unique_ptr<TMediaTaskVideoSource> Loaded) {
     TMediaTaskList* root = FTaskMgr->Tasks();
-    const std::string ext = Format ? Format->Format : WideExtractFileExt(Path);
+    // Without a format a file keeps its own extension; a title has none to keep.
+    const std::string ext = Format               ? Format->Format
+                            : SourceKind < skDVD ? WideExtractFileExt(Path)
+                                                 : std::string();
     std::string outputName;
     root->MakeUniqueName(nullptr, WideChangeFileExt(DisplayName, ""), outputName, ext);
     TMediaBaseTask* task = nullptr;
@@ -425,10 +484,7 @@ TFSTreeListTaskItem* TMainForm::AddMediaTask(TFSTreeListItem* Parent, int Source
         task->Delete();
         return nullptr;
     }
-    if (Format) {
-        task->ProfileID = Format->GetEffectiveID();
-        task->Format = Format->Format;
-    }
+    SetTaskFormat(task, Format);
     task->OutputName = outputName;
     TFSTreeListTaskItem* row = AddTaskNode(Parent, -1);
     row->Task = task;
@@ -451,15 +507,7 @@ bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, i
     } catch (const std::exception&) {
         return false;
     }
-    std::string setText;
-    std::string upper = WideUpperCase(Path);
-    if (upper.find(".IFO") != std::string::npos) {
-        std::string name = WideExtractFileName(Path);
-        setText = name.size() >= 6 ? name.substr(4, 2) : std::string();
-    } else if (size_t at = upper.find("ISO:"); at != std::string::npos) {
-        setText = Path.substr(at + 4);
-    }
-    if (setText.size() == 1) setText = "0" + setText;
+    const std::string setText = TitleSetText(Path);
     bool any = false;
     for (int t = 0; t < info->GetTitleCount(); ++t) {
         if (Mode == 4 && !AnalysisKeepsTitle(StrToIntDef(setText, -1), t)) continue;
@@ -485,14 +533,12 @@ bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, i
 
 // ---- list events -------------------------------------------------------------------------------
 
-void TMainForm::lvFileListChange(TObject*, TFSListItem* Item, TItemChange) {
-    if (FReordering) return;
+void TMainForm::lvFileListChange(TObject*, TFSListItem*, TItemChange) {
     if (lvFileList->Selected()) FLastChangedItem = lvFileList->Selected();
     SetStateTimer(true);
     bool previous = CanPlayPrevious();
     if (btnPlayPrev) btnPlayPrev->SetEnabled(previous);
     if (btnPrevious) btnPrevious->SetEnabled(previous);
-    (void)Item;
 }
 
 void TMainForm::lvFileListCheckItem(TObject*, TFSListItem* Item, bool) {
@@ -674,6 +720,53 @@ void TMainForm::lvFileListDeletion(TObject*, TFSListItem* Item) {
         lblPreviewTitle->SetCaption(SafeFormat(FPreviewTitleTemplate, {std::string()}));
 }
 
+void TMainForm::mniShowChaptersClick(TObject*) {
+    if (!mniShowChapters) return;
+    mniShowChapters->SetChecked(!mniShowChapters->Checked());
+    if (mniShowChapters->Checked())
+        ShowChapterRows();
+    else
+        HideChapterRows();
+    if (cbMergerAll) {
+        const bool several = CountCheckedRows() > 1;
+        cbMergerAll->SetEnabled(several);
+        if (!several) cbMergerAll->SetChecked(false);
+    }
+}
+
+void TMainForm::ShowChapterRows() {
+    if (FShowChapters) return;
+    FShowChapters = true;
+    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        auto* row = AsTaskRow(*it);
+        TMediaTaskDVDSource* source = row ? DVDSourceOf(row->Task) : nullptr;
+        if (!source || source->Chapter >= 0 || source->ChapterCount < 1) continue;
+        const std::string set = TitleSetText(source->FileName), lead = GetSourceTitle(source->FileName);
+        for (int c = 0; c < source->ChapterCount; ++c) {
+            std::string caption = ::Format("Chapter_%s%.2d%.2d", {set, source->Title + 1, c + 1});
+            std::string name = ::Format("%s_Chapter_%s%.2d%.2d", {lead, set, source->Title + 1, c + 1});
+            AddMediaTask(row, skDVD, source->StreamIndex, CurrentAddFormat(), c, source->Title, name,
+                         source->FileName, caption, nullptr, nullptr);
+        }
+        lvFileList->ChangeExpansion(row, true);
+    }
+}
+
+void TMainForm::HideChapterRows() {
+    if (!FShowChapters) return;
+    FShowChapters = false;
+    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        TMediaTaskDVDSource* source = DVDSourceOf(RowTask(*it));
+        if (source && source->Chapter >= 0) (*it)->Delete();
+    }
+    rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (TMediaTask* task = RowTask(*it); task && task->Kind() == tkMerge && !(*it)->HasChildren())
+            (*it)->Delete();
+}
+
 bool TMainForm::AnalysisKeepsTitle(int TitleSet, int Title) {
     if (!FVTSAnalysis) return false;
     TObjectList* sets = FVTSAnalysis->Sets();
@@ -687,7 +780,7 @@ bool TMainForm::AnalysisKeepsTitle(int TitleSet, int Title) {
 }
 
 TProfileItem* TMainForm::CurrentAddFormat() {
-    return nullptr;
+    return CurrentFormat();
 }
 
 // ---- not offered by this window (hidden, or their windows are elsewhere) -----------------------
@@ -696,17 +789,120 @@ void TMainForm::btnEditTaskClick(TObject*) {}
 void TMainForm::btnClipTaskClick(TObject*) {}
 void TMainForm::btnMergeTaskClick(TObject*) {}
 void TMainForm::btnMultiProfileTaskClick(TObject*) {}
-void TMainForm::mniShowChaptersClick(TObject*) {}
 void TMainForm::mniEffectApplytoAllClick(TObject*) {}
 void TMainForm::mniWatermarkApplyToAllClick(TObject*) {}
 void TMainForm::RetitleGroupRows() {}
 
-void TMainForm::MenuLoadFolder(TObject*) {}
-void TMainForm::MenuLoadDVD(TObject*) {}
-void TMainForm::MenuLoadISO(TObject*) {}
-void TMainForm::MenuLoadIFO(TObject*) {}
-void TMainForm::MenuParseDVDFolder(TObject*) {}
+void TMainForm::MenuLoadFolder(TObject*) {
+    AddDVDFolder(0, 0);
+}
+void TMainForm::MenuLoadDVD(TObject*) {
+    LoadDVDDisc("", 0);
+}
+void TMainForm::MenuLoadISO(TObject*) {
+    OpenDVDImageDialog(2);
+}
+void TMainForm::MenuLoadIFO(TObject*) {
+    OpenDVDImageDialog(1);
+}
+
+void TMainForm::AddDVDFolder(int Decoder, int Mode) {
+    std::string folder = MainConfig.ReadString("Output", "RecentDVDFolder", "");
+    if (!SelectDirectory(GetLangString("INF_SelectIn_Folder"), "", folder, 0, this)) return;
+    MainConfig.WriteString("Output", "RecentDVDFolder", folder);
+    TStringList files;
+    GetDVDFolderIFOFiles(folder, &files);
+    TemporaryChange title(FSourceTitle, GetSourceTitle(folder));
+    if (files.Count() == 0) {
+        ShowMsgBox("", GetLangString("INF_DVDFolderInvalid"), 0);
+        return;
+    }
+    if (Mode == 4)
+        StartTitleSetAnalysis(&files, Decoder);
+    else
+        AddFiles(nullptr, &files, 0, Decoder);
+}
+
+void TMainForm::OpenDVDImageDialog(int Kind) {
+    const bool ifo = Kind == 1;
+    TOpenDialog dialog(this);
+    dialog.Options = ifo ? TOpenOptions{ofAllowMultiSelect, ofHideReadOnly, ofFileMustExist, ofEnableSizing}
+                         : TOpenOptions{ofHideReadOnly, ofFileMustExist, ofEnableSizing};
+    dialog.Filter = GetLangString(ifo ? "IFO_Filter" : "ISO_Filter");
+    if (dialog.Filter.empty())
+        dialog.Filter = ifo ? "DVD IFO Files (*.IFO)|*.IFO" : "DVD ISO Files(*.ISO)|*.ISO";
+    const char* key = ifo ? "RecentIFOFolder" : "RecentISOFolder";
+    dialog.InitialDir = MainConfig.ReadString("Output", key, "");
+    if (!dialog.Execute()) return;
+    MainConfig.WriteString("Output", key, WideExtractFileDir(dialog.FileName));
+    TemporaryChange title(FSourceTitle, GetSourceTitle(dialog.FileName));
+    AddFileList(dialog.Files(), 0, 0);
+}
+
+void TMainForm::LoadDVDDisc(const std::string& Path, int Decoder) {
+    std::string path = Path.empty() ? FindDVDDrive() : Path;
+    TemporaryChange title(FSourceTitle, GetSourceTitle(path));
+    TStringList files;
+    if (!path.empty()) GetDVDFolderIFOFiles(path, &files);
+    if (files.Count() == 0) {
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_NoDisk") + " " + path, 0);
+        return;
+    }
+    AddFiles(nullptr, &files, 0, Decoder);
+}
+
+std::string TMainForm::FindDVDDrive() {
+    TStringList drives;
+    FillOpticalDriveList(&drives, TWithLabel::No, TWithDescription::No);
+    for (int i = 0; i < drives.Count(); ++i)
+        if (!GetVolumeLabel(drives.Get(i)).empty()) return drives.Get(i);
+    return {};
+}
+void TMainForm::MenuParseDVDFolder(TObject*) {
+    AddDVDFolder(0, 4);
+}
 void TMainForm::btnloadMenuMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
 void TMainForm::btnloadMenuMouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
-void TMainForm::WMVTSAnalysisDone(TMessage&) {}
-void TMainForm::DVDParsingTick() {}
+void TMainForm::StartTitleSetAnalysis(TStrings* IFOFiles, int Decoder) {
+    if (FAnalysisThread) return; // one analysis at a time
+    FIFOList->Assign(IFOFiles);
+    FAnalysisDecoder = Decoder;
+    if (!AddProgressForm) AddProgressForm = CreateForm<TAddProgressForm>(Application);
+    AddProgressForm->SetPosition(0);
+    AddProgressForm->SetMax(60);
+    AddProgressForm->Show();
+    SetTimer(Handle(), tmrDVDParsing, 1000, nullptr);
+    FAnalysisThread = new TMyThread(Handle(), FVTSAnalysis.get(), FIFOList.get());
+    FAnalysisThread->Resume();
+}
+
+void TMainForm::EndTitleSetAnalysis() {
+    if (!FAnalysisThread) return;
+    FAnalysisThread->WaitFor();
+    delete FAnalysisThread;
+    FAnalysisThread = nullptr;
+}
+
+void TMainForm::WMVTSAnalysisDone(TMessage&) {
+    EndTitleSetAnalysis();
+    KillTimer(Handle(), tmrDVDParsing);
+    if (FIFOList->Count() == 0) {
+        delete AddProgressForm;
+        AddProgressForm = nullptr;
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_FolderInvalid"), 0);
+        return;
+    }
+    TemporaryChange title(FSourceTitle, GetSourceTitle(FIFOList->Get(0)));
+    TStringList files;
+    files.Assign(FIFOList.get());
+    AddFiles(nullptr, &files, 4, FAnalysisDecoder);
+}
+
+// A step a second while the titles are analysed, never to the end of the bar.
+void TMainForm::DVDParsingTick() {
+    if (!AddProgressForm) return;
+    AddProgressForm->SetCaptionText(GetLangString("INF_DVDParsing"));
+    if (AddProgressForm->GetPosition() + 1 < AddProgressForm->GetMax())
+        AddProgressForm->SetPosition(AddProgressForm->GetPosition() + 1);
+    AddProgressForm->Update();
+}

@@ -112,11 +112,13 @@ bool TMediaInfoReader::Finished() {
     return FFinished;
 }
 
+void TMediaInfoReader::RequestStop() {
+    std::lock_guard g(FLock);
+    FTerminate = true;
+}
+
 void TMediaInfoReader::Stop() {
-    {
-        std::lock_guard g(FLock);
-        FTerminate = true;
-    }
+    RequestStop();
     if (FThread.joinable()) FThread.join();
 }
 

@@ -60,6 +60,8 @@ public:
     int WakeHandle() const { return FWake; }
     // Every name has been read.
     bool Finished();
+    // Asks the worker to end after the file it reads now; Stop also waits for it.
+    void RequestStop();
     // Ends the worker; the names not read yet are dropped.
     void Stop();
 

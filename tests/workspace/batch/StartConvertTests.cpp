@@ -158,6 +158,7 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     a->SetSelected(true);
     b->SetSelected(false);
     ASSERT_TRUE(a->Selected());
+    Form->SetStateTimer(false); // the refresh after the selection would set the pane from the row
     pane->SetCurrentID(2); // MKV
     Form->cbProfileSelectItem(Form->cbProfile);
     EXPECT_EQ(a->Task->ProfileID, 2);

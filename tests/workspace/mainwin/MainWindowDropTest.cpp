@@ -52,6 +52,17 @@ int CountOf(const std::string& Text, const std::string& Part) {
     return n;
 }
 
+// Drops the files at a root point; a drop refused while the splash still covers the point is
+// offered again (a refused drop adds nothing).
+bool DropWhenAccepted(TXdndSource& Src, int X, int Y, const std::vector<std::string>& Files) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        if (Src.DropFiles(X, Y, Files)) return true;
+        if (Src.Accepted || std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+}
+
 bool Shot(const std::string& Name) {
     fs::path dir = fs::path(VC_PROGRAM_DIR) / ".." / "screens";
     fs::create_directories(dir);
@@ -165,9 +176,10 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(src.FindWindow("Video Converter", x, y, w, h));
     // Anywhere on the window: the first clip on the list's place, the second on the preview.
-    ASSERT_TRUE(src.DropFiles(x + w / 3, y + h / 2, {one.string()}));
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(Prog / "Log" / "Log.txt"), "Task added: ") >= 1; }, 30));
-    ASSERT_TRUE(src.DropFiles(x + w * 3 / 4, y + h / 2, {two.string()}));
+    ASSERT_TRUE(DropWhenAccepted(src, x + w / 3, y + h / 2, {one.string()}));
+    ASSERT_TRUE(
+        WaitFor([&] { return CountOf(ReadText(Prog / "Log" / "Log.txt"), "Task added: ") >= 1; }, 30));
+    ASSERT_TRUE(DropWhenAccepted(src, x + w * 3 / 4, y + h / 2, {two.string()}));
 
     const fs::path log = Prog / "Log" / "Log.txt";
     ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(log), "Task added: ") >= 2; }, 30)) << ReadText(log);
@@ -179,19 +191,27 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
     EXPECT_TRUE(Shot("MainForm_rows.png"));
 
     // The properties window of the first row, from the list's menu.
-    const std::string rowX = std::to_string(x + 140), rowY = std::to_string(y + 131);
+    // The window's client area starts below its 32-pixel caption; the list stands at (12, 76) in
+    // it, its first row below the 28-pixel header.
+    const std::string rowX = std::to_string(x + 1 + 12 + 100), rowY = std::to_string(y + 32 + 76 + 28 + 9);
     int px, py, pw, ph;
-    RunTool({"xdotool", "mousemove", rowX, rowY, "click", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    RunTool({"xdotool", "mousedown", "3"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    RunTool({"xdotool", "mouseup", "3"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    EXPECT_TRUE(Shot("MainForm_popup.png"));
-    RunTool({"xdotool", "key", "Up"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    RunTool({"xdotool", "key", "Return"});
-    ASSERT_TRUE(WaitFor([&] { return src.FindWindow("Properties", px, py, pw, ph); }, 10));
+    // A busy machine may be slow to show the menu: the steps are tried again, a stray menu closed.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        RunTool({"xdotool", "mousemove", rowX, rowY, "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        RunTool({"xdotool", "mousedown", "3"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        RunTool({"xdotool", "mouseup", "3"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(800 * (attempt + 1)));
+        if (attempt == 0) EXPECT_TRUE(Shot("MainForm_popup.png"));
+        RunTool({"xdotool", "key", "Up"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        RunTool({"xdotool", "key", "Return"});
+        opened = WaitFor([&] { return src.FindWindow("Properties", px, py, pw, ph); }, 8);
+        if (!opened) RunTool({"xdotool", "key", "Escape"});
+    }
+    ASSERT_TRUE(opened);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(Shot("MainForm_properties.png"));
     RunTool({"xdotool", "key", "--clearmodifiers", "Escape"});

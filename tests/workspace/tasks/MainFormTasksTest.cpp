@@ -4,6 +4,8 @@
 // select all, check all).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +19,7 @@
 #include "controls/QZMsgBox.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaTaskPro.h"
+#include "foundation/IniConfig.h"
 #include "foundation/OleInit.h"
 #include "skin/SkinEngine.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -297,6 +300,13 @@ TEST_F(MainFormTasksTest, DVDFilesBecomeTitlesUnderOneGroupRow) {
     }
     EXPECT_TRUE(Row(1)->Selected()) << "the first title, not the group row";
     EXPECT_TRUE(Boxes.empty());
+    // Removing every title takes the group row with them.
+    Form->lvFileList->ClearSelection();
+    for (size_t i = 0; i < dvd.Titles.size(); ++i)
+        Row(static_cast<int>(i) + 1)->SetSelected(true);
+    Form->RemoveSelected();
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 0);
 }
 
 // A disc image: one entry per IFO file of the image, the image path and ":n", under one group row
@@ -331,6 +341,102 @@ TEST_F(MainFormTasksTest, EndingTheProgramStopsTheAdd) {
     EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
     EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), static_cast<int>(Captions().size()));
     Application->ResetTerminated();
+}
+
+// The output name edited in its cell: kept unique among the tasks, the extension kept, and the
+// characters a file name cannot hold refused while typing.
+TEST_F(MainFormTasksTest, AnEditedOutputNameStaysUniqueAndKeepsItsExtension) {
+    Add({Copy(Clip, "a.mp4"), Copy(Clip, "b.mp4")});
+    TFSTreeListTaskItem* a = Row(0);
+    struct Case {
+        std::string Typed, Name;
+    } cases[] = {
+        {"holiday", "holiday.mp4"},
+        {"b", "b(1).mp4"},
+        {"", "b(1).mp4"},
+        {"été 2026", "été 2026.mp4"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.Typed;
+        Form->lvFileListEdited(Form->lvFileList, a, text);
+        EXPECT_EQ(a->Task->OutputName, c.Name) << c.Typed;
+        EXPECT_EQ(text, c.Name);
+    }
+    EXPECT_EQ(Row(1)->Task->OutputName, "b.mp4");
+}
+
+// With "MKVConverter" set, a drop keeps only its Matroska files.
+TEST_F(MainFormTasksTest, TheMatroskaConverterTakesOnlyMatroskaFromADrop) {
+    const std::string mkv = media::test::FixturePath(media::test::TFixture::Mkv);
+    ASSERT_FALSE(mkv.empty());
+    MainConfig.WriteString("System", "MKVConverter", "1");
+    Drop(Form, {Copy(Clip, "a.mp4"), Copy(mkv, "b.mkv"), Copy(mkv, "c.MKA"), Copy(Clip, "d.avi")});
+    Application->ProcessMessages();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"b.mkv", "c.MKA"}));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// A disc's folder: its titles under one group row, their names led by the disc's title; a folder
+// without a DVD says so and adds nothing.
+TEST_F(MainFormTasksTest, ADiscFolderIsAddedWithItsTitles) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    fs::create_directories(Dir / "empty");
+    Form->LoadDVDDisc(Dir / "empty", 0);
+    EXPECT_TRUE(Captions().empty());
+    ASSERT_EQ(Boxes.size(), 1u);
+    Form->LoadDVDDisc(dvd.VideoTs, 0);
+    ASSERT_EQ(Captions().size(), dvd.Titles.size() + 1);
+    EXPECT_EQ(Row(1)->Caption(), "Title_01_01");
+    EXPECT_EQ(Row(1)->Task->Name, "Title_01_01");
+    EXPECT_EQ(Row(1)->Task->OutputName, GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
+    EXPECT_EQ(Boxes.size(), 1u);
+}
+
+// Chapters shown: a row per chapter below each title, captioned by set, title and chapter; and
+// gone again with their tasks.
+TEST_F(MainFormTasksTest, ChaptersShowBelowTheirTitlesAndGoAgain) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    Form->LoadDVDDisc(dvd.VideoTs, 0);
+    const int titles = Form->TaskMgr()->Tasks()->GetCount();
+    size_t chapters = 0;
+    for (const dvdtest::TAuthoredTitle& t : dvd.Titles)
+        chapters += std::max<size_t>(1, t.Chapters.size());
+    Form->mniShowChaptersClick(nullptr);
+    EXPECT_TRUE(Form->mniShowChapters->Checked());
+    std::vector<std::string> captions = Captions();
+    ASSERT_EQ(captions.size(), 1 + dvd.Titles.size() + chapters);
+    EXPECT_EQ(captions[1], "Title_01_01");
+    EXPECT_EQ(captions[2], "Chapter_010101");
+    EXPECT_EQ(Row(2)->Level(), 2);
+    EXPECT_EQ(Row(2)->Parent(), Row(1));
+    Form->mniShowChaptersClick(nullptr);
+    EXPECT_EQ(Captions().size(), 1 + dvd.Titles.size());
+    EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), titles);
+}
+
+// A DVD folder through the title-set analysis: the thread keeps the usable title sets, the
+// window adds their usable titles when it reports back.
+TEST_F(MainFormTasksTest, TheTitleSetAnalysisAddsTheUsableTitles) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    TStringList files;
+    GetDVDFolderIFOFiles(dvd.VideoTs, &files);
+    ASSERT_GT(files.Count(), 0);
+    Form->StartTitleSetAnalysis(&files, 0);
+    ASSERT_NE(AddProgressForm, nullptr) << "the progress window shows while the titles are analysed";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((Captions().empty() && Boxes.empty()) && std::chrono::steady_clock::now() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes[0]);
+    std::vector<std::string> captions = Captions();
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(Row(0)->Kind, ittDVDFolderNode);
+    EXPECT_EQ(captions[1], "Title_01_01");
+    EXPECT_EQ(AddProgressForm, nullptr);
 }
 
 } // namespace

@@ -172,6 +172,7 @@ TEST_F(MediaInfoReaderTest, StoppingDropsTheNamesNotReadYet) {
         reader.Start({Copy("a.mp4"), Copy("b.mp4"), Copy("c.mp4")}, 0, TAddOrigin::Chosen);
         while (Loads == 0)
             std::this_thread::yield();
+        reader.RequestStop();
         {
             std::lock_guard g(GateLock);
             GateOpen = true;
