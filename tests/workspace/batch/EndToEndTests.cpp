@@ -202,8 +202,9 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     TXdndSource drag;
     ASSERT_TRUE(drag.Ok());
     ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, {first, second, broken}));
-    // The rows are read on a worker; the add-progress window closes a little after the last.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The rows are read on a worker while the add-progress window shows; it closes a little
+    // after the last.
+    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     // The third file breaks after it was added.
