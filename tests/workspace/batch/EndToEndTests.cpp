@@ -210,14 +210,16 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     // The third file breaks after it was added.
     std::ofstream(broken, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5A');
 
-    // The format edit opens the picker; its current category is "General Video", whose first
-    // row is "MP4 Video (H.264)".
+    // The format edit opens the picker.
     ASSERT_TRUE(Click(left + 76 + 100, top + 520 + 13));
     unsigned long pane = 0;
     ASSERT_TRUE(WaitFor([&] { return (pane = FindWindow("ProfilePane")) != 0; }, 10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     TGeometry p = Geometry(pane);
     Shot("EndToEnd_picker.png");
+    // "General Video" is the second row of the category column, "MP4 Video (H.264)" its first.
+    ASSERT_TRUE(Click(p.X + 60, p.Y + 42));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(Click(p.X + p.Width * 3 / 4, p.Y + 4 + 20));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 10));
     // The choice reached the window: it keeps the format as the recent one.
