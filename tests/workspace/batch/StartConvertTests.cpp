@@ -183,3 +183,23 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     EXPECT_EQ(b->Task->OutputName, "x.mp4");
     EXPECT_EQ(a->Task->Format, ".mp4");
 }
+
+TEST_F(StartConvertTest, TheClearingRowLeavesOnlyTheDefaultFolder) {
+    TTestFolder other("start-other");
+    Form->AddOutputDirHistory(other.Path());
+    TStrings* rows = Form->cbOutputDir->Items();
+    ASSERT_EQ(rows->Count(), 3);
+    EXPECT_EQ(rows->Get(0), other.Path());
+    EXPECT_EQ(rows->Get(1), Out.Path());
+    EXPECT_EQ(rows->Get(2), "Clear");
+    EXPECT_EQ(Form->TaskMgr()->OutputFolder, other.Path());
+    std::filesystem::create_directories(GetDefaultOutputPath()); // only an existing folder is taken
+    Form->cbOutputDir->SetItemIndex(2);
+    Form->cbOutputDirSelect(Form->cbOutputDir);
+    ASSERT_EQ(rows->Count(), 1);
+    EXPECT_EQ(rows->Get(0), GetDefaultOutputPath());
+    EXPECT_EQ(Form->cbOutputDir->GetText(), GetDefaultOutputPath());
+    EXPECT_EQ(MainConfig.ReadString("Output", "OutputPath", ""), GetDefaultOutputPath());
+    Form->SaveOutputSettings();
+    EXPECT_EQ(MainConfig.ReadString("Output", "OutPutPathList", ""), "|" + GetDefaultOutputPath());
+}
