@@ -173,6 +173,16 @@ TRect ClientInWindow(HWND Wnd) {
 }
 } // namespace
 
+TRect TFSCustomEdit::GetClientWindowRect() {
+    return HandleAllocated() ? ClientInWindow(Handle()) : TRect(0, 0, Width(), Height());
+}
+
+void TFSCustomEdit::SetMouseInControl(bool Value) {
+    if (Value == FMouseOver) return;
+    FMouseOver = Value;
+    RedrawFrame();
+}
+
 void TFSCustomEdit::NCPaint(HRGN Region) {
     RECT wr;
     GetWindowRect(Handle(), &wr);

@@ -36,6 +36,10 @@ public:
     TSkinItemState* FrameState() const;
     bool Pressed() const { return FPressed; }
     bool MouseOver() const { return FMouseOver; }
+    // Marks the mouse as over the control (or not) and redraws the frame when that changes.
+    void SetMouseInControl(bool Value);
+    // The client rectangle in the window's own coordinates (inside the border).
+    TRect GetClientWindowRect();
     int BorderWidth() const { return FBorderWidth; }
 
     void Loaded() override;

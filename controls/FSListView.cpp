@@ -495,6 +495,24 @@ TFSListItem* TFSCustomListView::ItemFocused() {
         static_cast<int>(SendMessage(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)));
 }
 
+TFSListItem* TFSCustomListView::FindData(int Start, intptr_t Value, bool Inclusive, bool Wrap) {
+    const int count = FItems->Count();
+    if (count == 0) return nullptr;
+    int first = std::clamp(Start, 0, count - 1);
+    if (!Inclusive) ++first;
+    for (int i = first; i < count; ++i)
+        if (TFSListItem* row = FItems->GetItem(i); row && row->Data() == Value) return row;
+    if (Wrap)
+        for (int i = 0; i < std::min(first, count); ++i)
+            if (TFSListItem* row = FItems->GetItem(i); row && row->Data() == Value) return row;
+    return nullptr;
+}
+
+void TFSCustomListView::SetFocusedIndex(int Index) {
+    if (TFSListItem* row = Index >= 0 && Index < FItems->Count() ? FItems->GetItem(Index) : nullptr)
+        row->SetFocused(true);
+}
+
 TFSListItem* TFSCustomListView::GetItemAt(int X, int Y) {
     if (!HandleAllocated()) return nullptr;
     LVHITTESTINFO hi;

@@ -196,6 +196,11 @@ public:
     TFSListItem* Selected();
     TFSListItem* ItemFocused();
     TFSListItem* GetItemAt(int X, int Y);
+    // The first row from Start on (past it unless Inclusive; round to the top when Wrap) whose
+    // data is Value; nullptr when none.
+    TFSListItem* FindData(int Start, intptr_t Value, bool Inclusive, bool Wrap);
+    // Gives the keyboard focus mark to the row at a visible index.
+    void SetFocusedIndex(int Index);
     TFSListItem* TopItem();
     // Sorts the rows with OnCompare, or by caption.
     bool AlphaSort();

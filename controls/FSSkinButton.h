@@ -108,8 +108,11 @@ public:
     TSkinName SkinName() const { return FSkin.GetSkinName(); }
     void SetSkinName(const TSkinName& Value);
     bool SkinResolved() const { return FSkin.IsResolved(); }
+    bool HasSkin() const { return SkinResolved(); }
     TCaptionKind CaptionKind() const { return FCaptionKind; }
     void SetCaptionKind(TCaptionKind Value);
+    // The caption-button glyph drawn when no skin part is found.
+    void SetFrameButton(TCaptionKind Value) { SetCaptionKind(Value); }
     bool ThemedFrame() const { return FThemedFrame; }
     void SetThemedFrame(bool Value);
     bool RepeatClk = false;

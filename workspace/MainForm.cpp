@@ -13,6 +13,7 @@
 #include "controls/FSToolBar.h"
 #include "controls/FSTrackBar.h"
 #include "controls/FSTreeListView.h"
+#include "controls/QZMsgBox.h"
 #include "controls/SkinImageList.h"
 #include "engine/MediaTaskPro.h"
 #include "engine/VTSAnalysis.h"
@@ -21,12 +22,15 @@
 #include "foundation/LangTranslate.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
+#include "skin/GPGraphic.h"
 #include "vcl/Application.h"
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
+#include "workspace/About.h"
 #include "workspace/MediaPlayView.h"
 #include "workspace/PrjUtils.h"
+#include "workspace/Properties.h"
 #include "workspace/Splash.h"
 
 using workspace::TMediaPlayerView;
@@ -285,6 +289,11 @@ VC_PUBLISH(TMainForm) {
 }
 
 namespace {
+// The pages this program opens itself.
+constexpr const char* OnlineHelpPage = "https://videoconverter.example.org/help/";
+constexpr const char* SharePage = "https://videoconverter.example.org/share/";
+constexpr const char* ProductRatingPage = "https://videoconverter.example.org/rate/";
+constexpr const char* ComparisonPage = "https://videoconverter.example.org/compare/";
 // The task list on the light skin: white rows parted by a faint line.
 constexpr TColor TaskListColor = static_cast<TColor>(0x00FFFFFF);
 constexpr TColor TaskListLinesColor = static_cast<TColor>(0x00EEE9E6);
@@ -409,11 +418,13 @@ void TMainForm::LoadGifBanner(const std::string& FileName, TFSImage* Image) {
     try {
         TPicture picture;
         picture.LoadFromFile(FileName);
-        if (!picture.Graphic()) return;
-        Image->SetVisible(true);
+        if (!picture.Graphic() || picture.Graphic()->Empty()) return;
         Image->SetBounds(Image->Left(), Image->Top(), picture.Width(), picture.Height());
         Image->Picture()->Assign(&picture);
-    } catch (const Exception& e) {
+        // The banner plays its frames.
+        if (auto* gif = dynamic_cast<TGPGraphic*>(Image->Picture()->Graphic())) gif->SetAnimate(true);
+        Image->SetVisible(true);
+    } catch (const Exception&) {
         // A broken banner leaves the image hidden.
         Image->SetVisible(false);
     }
@@ -586,14 +597,12 @@ void TMainForm::AttachMenuBar() {
 
 void TMainForm::TranslateControl(TMessage& Message) {
     inherited::WndProc(Message);
-    auto* control = reinterpret_cast<TComponent*>(Message.WParam);
-    if (control && control == btnPlay) {
-        if (IsPlaying())
-            TranslateComponentAs(btnPlay, "btnPause");
-        else
-            TranslateComponentAs(btnPlay, "btnPlay");
-        if (btnCtlPlay) btnCtlPlay->SetHint(btnPlay->Hint());
-    }
+    auto* object = reinterpret_cast<TPersistent*>(Message.WParam);
+    if (!btnPlay || object != static_cast<TPersistent*>(btnPlay)) return;
+    // The play button reads as pause while the preview plays. Only this button is taken over:
+    // answering every object would keep the language file from the rest of the window.
+    TranslateComponentAs(btnPlay, IsPlaying() ? "btnPause" : "btnPlay");
+    if (btnCtlPlay) btnCtlPlay->SetHint(btnPlay->Hint());
     Message.Result = 1;
 }
 
@@ -624,30 +633,67 @@ void TMainForm::btnHelpClick(TObject*) {
 void TMainForm::miContentClick(TObject*) {
     ShowHelpFile();
 }
-void TMainForm::mniHelpContentClick(TObject*) {}
-void TMainForm::OpenSupportWebUrl(TObject*) {}
+
+void TMainForm::mniHelpContentClick(TObject*) {
+    OpenWebPage(OnlineHelpPage);
+}
+
+void TMainForm::OpenSupportWebUrl(TObject*) {
+    OpenWebPage(ReadScrambledConfig("HTTP", "SupportPage"));
+}
+
 void TMainForm::miSupportClick(TObject* Sender) {
     OpenSupportWebUrl(Sender);
 }
-void TMainForm::OpenProductPageWebUrl(TObject*) {}
+
+void TMainForm::OpenProductPageWebUrl(TObject*) {
+    OpenWebPage(ReadScrambledConfig("HTTP", "HomePage"));
+}
+
 void TMainForm::miProducePageClick(TObject* Sender) {
     OpenProductPageWebUrl(Sender);
 }
-void TMainForm::btnShareClick(TObject*) {}
+
+void TMainForm::btnShareClick(TObject*) {
+    OpenWebPage(SharePage);
+}
+
 void TMainForm::mniShareClick(TObject* Sender) {
     btnShareClick(Sender);
 }
+
 void TMainForm::miShareClick(TObject* Sender) {
     btnShareClick(Sender);
 }
-void TMainForm::btnShareNowClick(TObject*) {}
-void TMainForm::lblChartClick(TObject*) {}
-void TMainForm::mniUpdateClick(TObject*) {}
-void TMainForm::mniAboutClick(TObject*) {}
+
+void TMainForm::btnShareNowClick(TObject*) {
+    OpenWebPage(ProductRatingPage);
+}
+
+void TMainForm::lblChartClick(TObject*) {
+    OpenWebPage(ComparisonPage);
+}
+
+void TMainForm::mniUpdateClick(TObject*) {
+    // The update check is asked for only while updates are on; its window is not part of this
+    // program yet.
+    if (!GetUpdateFlag()) return;
+}
+
+void TMainForm::mniAboutClick(TObject*) {
+    std::unique_ptr<TAboutForm> about(CreateForm<TAboutForm>(this));
+    about->ShowModal();
+}
 void TMainForm::miAboutClick(TObject* Sender) {
     mniAboutClick(Sender);
 }
-void TMainForm::mniFilePropertyClick(TObject*) {}
+void TMainForm::mniFilePropertyClick(TObject*) {
+    engine::TMediaTask* task = GetSelectedTask();
+    if (!task) return;
+    std::unique_ptr<TPropertiesForm> properties(CreateForm<TPropertiesForm>(this));
+    ShowProperties(properties.get(), task);
+    properties->ShowModal();
+}
 void TMainForm::mniOptionClick(TObject*) {}
 void TMainForm::mniCustomFormatsClick(TObject*) {
     OpenCustomFormats();
@@ -661,9 +707,32 @@ void TMainForm::btnDVDBurnClick(TObject*) {
 void TMainForm::btnCopyDeviceClick(TObject*) {
     OpenToolsWindow(2);
 }
-void TMainForm::miIPodClick(TObject*) {}
-void TMainForm::miPSPClick(TObject*) {}
-void TMainForm::ShowHelpFile() {}
+void TMainForm::miIPodClick(TObject*) {
+    StartDeviceProgram("Sarnet.exe", "INF_Sarnet");
+}
+
+void TMainForm::miPSPClick(TObject*) {
+    StartDeviceProgram("Tolvik.exe", "INF_Tolvik");
+}
+
+void TMainForm::StartDeviceProgram(const std::string& Program, const std::string& MissingText) {
+    const std::string path = GetAppFileName(Program);
+    if (!WideFileExists(path)) {
+        ShowMsgBox(GetLangStringDef("Info_Title", "Information"), GetLangString(MissingText), 0);
+        return;
+    }
+    WideShellExecute(0, "open", path, "/L" + MainConfig.ReadString("System", "DefLanguage", "ENU"), "", 1);
+}
+
+void TMainForm::ShowHelpFile() {
+    if (WideShellExecute(0, "open", GetAppFileName("User Guide.chm"), "", "", 1) < 33) MessageBeep(0);
+}
+
+void TMainForm::OpenWebPage(const std::string& Address) {
+    // Only web addresses go to the desktop's opener: a configured value never names a program.
+    if (!StartsText("http://", Address) && !StartsText("https://", Address)) return;
+    WideShellExecute(0, "open", Address, "", "", 5);
+}
 void TMainForm::OpenCustomFormats() {}
 void TMainForm::OpenToolsWindow(int) {}
 void TMainForm::StartScheduledUpdateCheck() {}

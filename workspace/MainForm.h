@@ -11,8 +11,8 @@
 #include "skin/SkinForm.h"
 #include "vcl/ListView.h"
 #include "vcl/Menus.h"
-#include "workspace/MediaInfoReader.h"
 #include "workspace/ProfileEdit.h"
+#include "workspace/MediaInfoReader.h"
 
 namespace engine {
 class TMediaTask;
@@ -58,6 +58,12 @@ enum TMainFormTimer : UINT_PTR {
     tmrListClick = 4101,
     tmrDVDParsing = 4102,
 };
+
+// The preview's own types.
+namespace workspace {
+class TPreviewPlayback;
+enum class TSnapshotResult;
+} // namespace workspace
 
 // Posted by the title-set analysis thread when it ends.
 inline constexpr uint32_t WM_VTSANALYSISDONE = 0x778;
@@ -152,6 +158,8 @@ public:
     void OpenCustomFormats();
     void OpenToolsWindow(int Mode);
     void StartScheduledUpdateCheck();
+    void OpenWebPage(const std::string& Address);
+    void StartDeviceProgram(const std::string& Program, const std::string& MissingText);
 
     // Control and menu states (MainFormState.cpp).
     void UpdateControlsState(TStateRefresh Refresh);
@@ -397,6 +405,19 @@ public:
     void ClosePreviewForExit();
     // On destruction: the player and the preview processor are freed.
     void ReleasePreviewObjects();
+    // The preview of PlayPanel: player, processor, previewed task, seeking and snapshots.
+    workspace::TPreviewPlayback* Preview();
+    void EnsurePlayer();
+    void SetFullScreen(bool On);
+    void SetControlPanelVisible(bool Show);
+    bool IsCursorInControlPanel();
+    void ShowSeekTime(double Seconds);
+    // A folder that cannot take the snapshot is told in a message box.
+    workspace::TSnapshotResult TakeSnapshot();
+    void OpenSnapshotFolder();
+    void SetSnapshotFolder();
+    void OnPlayerState(engine::TMediaPlayer* Sender, int32_t State);
+    void OnPlayerPosition(engine::TMediaPlayer* Sender, double Played, double Length);
 
     // ---- format picker (the format edit and its pane) -------------------------------------------
     // The format edit; its pane (cbProfile->Pane()) holds the catalogue. Choosing a format fires
@@ -462,13 +483,19 @@ private:
     std::unique_ptr<TStringList> FProducedFiles;
 
     // ---- preview fields ----
-    double FPlayLength = 0;
-    bool FResumeAfterEdit = false, FSeeking = false;
-    engine::TMediaTask* FPreviewTask = nullptr;
+    // The player, its processor, the previewed task, the play length and the resume, seeking,
+    // key and deinterlace states live in the preview.
+    struct TPreviewDeleter {
+        void operator()(workspace::TPreviewPlayback* Preview) const;
+    };
+    std::unique_ptr<workspace::TPreviewPlayback, TPreviewDeleter> FPreview;
+    void PreviewPlayedToEnd(TObject* Sender);
+    void PreviewFullScreenChanged(TObject* Sender);
+    enum class TNeighbour { Previous, Next };
+    void PlayNeighbour(TNeighbour Which);
     int FPanelIdleCount = 0;
     TPoint FLastCursorPos{}, FCursorPos{};
-    bool FKeyPressed = false, FFullScreen = false;
-    int FDeinterlaceMode = 0;
+    bool FFullScreen = false;
 
     // ---- format picker fields ----
     workspace::TProfileCategory* FDeletedCategory = nullptr;

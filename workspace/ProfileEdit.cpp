@@ -16,7 +16,8 @@ namespace workspace {
 VC_DEFINE_ENUM(TQZPPopupDirection, "qpdUp", "qpdDown")
 
 VC_PUBLISH(TQZProfileEdit) {
-    P.Prop("PopupDirection", &TQZProfileEdit::PopupDirection, &TQZProfileEdit::SetPopupDirection).Default(qpdUp);
+    P.Prop("PopupDirection", &TQZProfileEdit::PopupDirection, &TQZProfileEdit::SetPopupDirection)
+        .Default(qpdUp);
     P.Prop("OnSelectItem", &TQZProfileEdit::OnSelectItem, &TQZProfileEdit::OnSelectItem);
     P.Prop("OnProfileChange", &TQZProfileEdit::OnProfileChange, &TQZProfileEdit::OnProfileChange);
     P.Prop("OnDeleteItem", &TQZProfileEdit::OnDeleteItem, &TQZProfileEdit::OnDeleteItem);
@@ -77,6 +78,8 @@ TProfilePane* TQZProfileEdit::Pane() {
 
 void TQZProfileEdit::DropDown() {
     TProfilePane* pane = Pane();
+    // Its window lays it out first: the size below is the one it asks for.
+    pane->HandleNeeded();
     TPoint p = Parent() ? Parent()->ClientToScreen(TPoint{Left(), Top() + Height()})
                         : TPoint{Left(), Top() + Height()};
     int w = std::max(pane->Width(), Width());

@@ -169,6 +169,12 @@ void TProfilePane::RecentChanged() {
 void TProfilePane::CatalogueLayoutChanged(TObject*) {
     if (FInLayout) return;
     if (!FShowCategory) FAllCategory->Reload();
+    // The shown rows were refilled: the indexes follow the formats.
+    if (TProfileCategory* c = GetActiveCategory()) {
+        c->LoadItems();
+        FItemIndex = c->Items.IndexOfID(GetCurrentID());
+        if (FHotRow >= c->Items.GetCount()) FHotRow = -1;
+    }
     UpdateLayout();
     Invalidate();
 }
@@ -376,7 +382,8 @@ private:
 
 TSize TextSize(TCanvas* canvas, const std::string& text, UINT flags, int width = 0) {
     TRect r(0, 0, width, 0);
-    DrawText(canvas->GetHandle(), text.empty() ? std::string(" ") : text, &r, flags | DT_CALCRECT | DT_NOPREFIX);
+    DrawText(canvas->GetHandle(), text.empty() ? std::string(" ") : text, &r,
+             flags | DT_CALCRECT | DT_NOPREFIX);
     return TSize{r.Width(), r.Height()};
 }
 
@@ -402,7 +409,8 @@ void TProfilePane::MeasureItem(TProfileItem* item, TRect& rect, int cateType) {
     int textHeight = name.cy;
     if (!item->Description.empty()) {
         SetBold(cv->Font(), false);
-        TSize d = TextSize(cv, item->Description, DT_WORDBREAK | DT_EXPANDTABS, std::max(1, w - iconSpan - 2));
+        TSize d =
+            TextSize(cv, item->Description, DT_WORDBREAK | DT_EXPANDTABS, std::max(1, w - iconSpan - 2));
         textHeight = name.cy + 4 + d.cy;
     }
     int h = std::max(textHeight, FItemIconWidth) + 2 * FItemSpacing;
@@ -629,10 +637,9 @@ void TProfilePane::DrawItem(int index, const TRect& row) {
                                        TImageAspect::Proportional));
         }
     }
-    TRect t(row.Left + 2 + FItemIconWidth + FIconSpacing, row.Top + FItemSpacing / 2, row.Right, row.Bottom);
-    // The text sits in the middle of the row's content.
+    // The text block sits in the middle of the row's content, beside the icon box.
+    TRect t(row.Left + 2 + FItemIconWidth + FIconSpacing, row.Top + FItemSpacing, row.Right, row.Bottom);
     const int nameHeight = f->LayoutCache[static_cast<int>(c->CateType)][2];
-    t.Top = row.Top + FItemSpacing;
     if ((c->CateType == TCategoryType::Recent || c->CateType == TCategoryType::Custom) && index == FHotRow)
         t.Right -= FDeleteButton->Width() + 10;
     cv->Brush()->SetStyle(bsClear);
@@ -711,7 +718,8 @@ void TProfilePane::DrawCategories() {
         TRect t(x, r.Top, r.Right - 14, r.Bottom);
         dc = cv->GetHandle();
         SetBkMode(dc, TRANSPARENT);
-        DrawText(dc, c->Title, &t, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_END_ELLIPSIS | DT_NOPREFIX);
+        DrawText(dc, c->Title, &t,
+                 DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_END_ELLIPSIS | DT_NOPREFIX);
         // A small chevron pointing at the formats.
         cv->Pen()->SetColor(text);
         const int cx = r.Right - 8, cy = r.Top + r.Height() / 2;
@@ -771,17 +779,30 @@ void TProfilePane::VScroll(TMessage& M) {
     const int maxPos = std::max(si.nMin, si.nMax - static_cast<int>(si.nPage) + 1);
     int target = FScrollY;
     switch (LOWORD(M.WParam)) {
-    case SB_LINEUP: target -= std::max(1, FTallestRow); break;
-    case SB_LINEDOWN: target += std::max(1, FTallestRow); break;
-    case SB_PAGEUP: target -= static_cast<int>(si.nPage); break;
-    case SB_PAGEDOWN: target += static_cast<int>(si.nPage); break;
+    case SB_LINEUP:
+        target -= std::max(1, FTallestRow);
+        break;
+    case SB_LINEDOWN:
+        target += std::max(1, FTallestRow);
+        break;
+    case SB_PAGEUP:
+        target -= static_cast<int>(si.nPage);
+        break;
+    case SB_PAGEDOWN:
+        target += static_cast<int>(si.nPage);
+        break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
         target = si.nMax < 65536 ? si.nMin + static_cast<int>(HIWORD(M.WParam)) : si.nTrackPos;
         break;
-    case SB_TOP: target = si.nMin; break;
-    case SB_BOTTOM: target = si.nMax; break;
-    default: return;
+    case SB_TOP:
+        target = si.nMin;
+        break;
+    case SB_BOTTOM:
+        target = si.nMax;
+        break;
+    default:
+        return;
     }
     target = std::clamp(target, si.nMin, maxPos);
     ScrollBy(target - FScrollY);
@@ -790,8 +811,8 @@ void TProfilePane::VScroll(TMessage& M) {
 void TProfilePane::PositionDeleteButton() {
     if (!FDeleteButton) return;
     TProfileCategory* c = GetActiveCategory();
-    const bool show = FHotRow >= 0 && c &&
-                      (c->CateType == TCategoryType::Recent || c->CateType == TCategoryType::Custom);
+    const bool show =
+        FHotRow >= 0 && c && (c->CateType == TCategoryType::Recent || c->CateType == TCategoryType::Custom);
     if (!show) {
         FDeleteButton->SetVisible(false);
         return;
@@ -839,6 +860,7 @@ void ConfigureMainWindowPane(TProfilePane* pane) {
     pane->CateUpButton()->SetSkinName("CustomProfileButton(2)");
     pane->CateDownButton()->SetSkinName("CustomProfileButton(1)");
     pane->CustomButton()->SetSkinName("CustomProfileButton");
+    pane->DeleteButton()->SetSkinName("CustomProfileButton(3)");
     pane->CustomButton()->SetCaption("Custom");
     // The Default skin's look: light rows, the selection as every list shows it.
     pane->SetColor(clWhite);

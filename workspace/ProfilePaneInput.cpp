@@ -107,7 +107,8 @@ TPaneZone TProfilePane::HitTest(int x, int y, THotUpdate update) {
 
 void TProfilePane::DeleteItem(int row) {
     TProfileCategory* c = GetActiveCategory();
-    if (row < 0 || !c || (c->CateType != TCategoryType::Recent && c->CateType != TCategoryType::Custom)) return;
+    if (row < 0 || !c || (c->CateType != TCategoryType::Recent && c->CateType != TCategoryType::Custom))
+        return;
     TProfileItem* f = c->Items.GetItem(row);
     if (!f) return;
     const bool custom = c->CateType == TCategoryType::Custom;
@@ -237,7 +238,8 @@ void TProfilePane::KeyDown(Word& Key, TShiftState Shift) {
         const int step = Key == VK_DOWN ? 1 : -1;
         if (FHotRow < 0) {
             const int next = FActiveCategory + step;
-            if (FActiveCategory != -1 && next >= 0 && next < Categories()->GetCount()) SetActiveCategory(next);
+            if (FActiveCategory != -1 && next >= 0 && next < Categories()->GetCount())
+                SetActiveCategory(next);
         } else if (c) {
             const int next = FHotRow + step;
             if (next >= 0 && next < c->Items.GetCount()) {
@@ -377,7 +379,8 @@ void TProfilePane::CategoryHover(int index) {
     FHotCategory = index;
     if (!HandleAllocated()) return;
     KillTimer(Handle(), CategoryHoverTimer);
-    if (index >= 0 && index != FActiveCategory) SetTimer(Handle(), CategoryHoverTimer, CategoryHoverMs, nullptr);
+    if (index >= 0 && index != FActiveCategory)
+        SetTimer(Handle(), CategoryHoverTimer, CategoryHoverMs, nullptr);
     TRect column(0, 0, FCateColumnWidth, ClientRect().Height());
     InvalidateRect(Handle(), &column, FALSE);
 }

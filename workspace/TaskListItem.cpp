@@ -14,6 +14,11 @@ VC_PUBLISH(TFSTreeListTaskItem) {}
 
 TFSTreeListTaskItem::TFSTreeListTaskItem(TFSListItems* Owner) : TFSTreeListItem(Owner) {}
 
+TFSTreeListTaskItem::~TFSTreeListTaskItem() {
+    if (TFSListItems* owner = Owner())
+        if (TFSCustomListView* view = owner->Owner()) view->Delete(this);
+}
+
 void TFSTreeListTaskItem::Assign(TPersistent* Source) {
     TFSTreeListItem::Assign(Source);
     if (auto* s = dynamic_cast<TFSTreeListTaskItem*>(Source)) {
@@ -32,6 +37,25 @@ TFSTreeListTaskItem* AddTaskNode(TFSCustomTreeListView* List, TFSTreeListItem* P
 
 TFSTreeListTaskItem* AsTaskRow(TFSListItem* Row) {
     return dynamic_cast<TFSTreeListTaskItem*>(Row);
+}
+
+TFSTreeListItem* TreeRow(TFSListItem* Row) {
+    return dynamic_cast<TFSTreeListItem*>(Row);
+}
+
+TFSTreeListItem* ParentOf(TFSListItem* Row) {
+    TFSTreeListItem* r = TreeRow(Row);
+    return r ? r->Parent() : nullptr;
+}
+
+std::vector<TFSTreeListItem*> AllRows(TFSCustomTreeListView* List) {
+    std::vector<TFSTreeListItem*> rows;
+    TFSTreeListItems* items = List->Items();
+    int n = items->GetTotalCount();
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rows.push_back(items->GetTotalItem(i));
+    return rows;
 }
 
 static bool SourceHasVideo(TMediaTask* Task) {

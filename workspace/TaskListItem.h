@@ -3,6 +3,7 @@
 // and a mark used while the selected rows are removed; and the row texts and icons of a task.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "controls/FSTreeListView.h"
 
@@ -25,6 +26,9 @@ class TFSTreeListTaskItem : public TFSTreeListItem {
     VC_CLASS(TFSTreeListTaskItem, TFSTreeListItem)
 public:
     explicit TFSTreeListTaskItem(TFSListItems* Owner = nullptr);
+    // Reports the deletion while the row's own fields still stand (the view would report it
+    // from the base class, when Task and Kind are gone).
+    ~TFSTreeListTaskItem() override;
     void Assign(TPersistent* Source) override;
 
     engine::TMediaTask* Task = nullptr;
@@ -52,6 +56,12 @@ enum TTaskIcon : int {
 TFSTreeListTaskItem* AddTaskNode(TFSCustomTreeListView* List, TFSTreeListItem* Parent, int Index = -1);
 // The row as a task row, or null for another kind of row (or none).
 TFSTreeListTaskItem* AsTaskRow(TFSListItem* Row);
+
+// A row as a tree row, and its parent row (null at the top level or for no row).
+TFSTreeListItem* TreeRow(TFSListItem* Row);
+TFSTreeListItem* ParentOf(TFSListItem* Row);
+// Every row of the list, all levels, depth first.
+std::vector<TFSTreeListItem*> AllRows(TFSCustomTreeListView* List);
 
 // The icon of a task's row, -1 for none.
 int TaskRowIcon(engine::TMediaTask* Task);

@@ -444,7 +444,9 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 void TControl::HandleMouseDown(TMessage& M, TMouseButton Button, TShiftState Extra) {
     if (ControlStyle.Contains(csCaptureMouse) && Button == mbLeft) SetMouseCapture(true);
-    if (Button == mbLeft && ControlStyle.Contains(csClickEvents)) ControlState.Include(csClicked);
+    // The second press of a double click is no click: its release must not click again.
+    if (Button == mbLeft && ControlStyle.Contains(csClickEvents) && !Extra.Contains(ssDouble))
+        ControlState.Include(csClicked);
     if (Button == mbLeft) ControlState.Include(csLButtonDown);
     if (Extra.Contains(ssDouble) && ControlStyle.Contains(csDoubleClicks) && Button == mbLeft) DblClick();
     int x = GET_X_LPARAM(M.LParam), y = GET_Y_LPARAM(M.LParam);

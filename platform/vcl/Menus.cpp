@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "rtl/Reader.h"
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
@@ -164,6 +165,12 @@ void TMenuItem::SetParentComponent(TComponent* Value) {
         m->Items()->Add(this);
     else if (auto* i = dynamic_cast<TMenuItem*>(Value))
         i->Add(this);
+}
+
+void TMenuItem::ReadState(TReader* Reader) {
+    if (TComponent* p = Reader->Parent(); p && p != this && p != Parent() && p != GetParentMenu())
+        SetParentComponent(p);
+    TComponent::ReadState(Reader);
 }
 
 void TMenuItem::GetChildren(const TGetChildProc& Proc, TComponent* Root) {

@@ -67,6 +67,8 @@ public:
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* Value) override;
     void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    // An item read from a form stream joins the menu or item it is written under.
+    void ReadState(TReader* Reader) override;
 
 private:
     std::string FCaption;

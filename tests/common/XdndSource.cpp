@@ -151,3 +151,27 @@ bool TXdndSource::DropFiles(int X, int Y, const std::vector<std::string>& Files,
     Drop();
     return serveUntil(Finished) && FinishedOk;
 }
+
+bool TXdndSource::FindWindow(const std::string& Name, int& X, int& Y, int& W, int& H) {
+    Display* d = F->Dpy;
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, F->Root, &root, &parent, &children, &count)) return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+        char* title = nullptr;
+        if (XFetchName(d, children[i], &title) && title) {
+            if (Name == title) {
+                Window child;
+                XTranslateCoordinates(d, children[i], F->Root, 0, 0, &X, &Y, &child);
+                W = a.width, H = a.height;
+                found = true;
+            }
+            XFree(title);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}

@@ -31,6 +31,9 @@ public:
     // accepted and finished the drop.
     bool DropFiles(int X, int Y, const std::vector<std::string>& Files, int TimeoutMs = 10000);
 
+    // The root rectangle of the first mapped top-level window whose title is Name.
+    bool FindWindow(const std::string& Name, int& X, int& Y, int& W, int& H);
+
     bool StatusSeen = false, Accepted = false, Finished = false, FinishedOk = false;
 
 private:

@@ -747,3 +747,33 @@ TEST_F(ListViewTest, GroupsFollowRowsThatMoveOrSort) {
     lv->AlphaSort(); // by data, descending: Row 3 Row 2 Row 0 Row 1
     EXPECT_EQ(shown(), "Row 0 Row 1 Row 3 Row 2 ");
 }
+
+namespace {
+class ListViewFindTest : public SkinnedFormTest {};
+
+TEST_F(ListViewFindTest, FindDataSearchesFromTheStartAndWrapsWhenAsked) {
+    auto* lv = new TFSListView(Form);
+    lv->SetParent(Form);
+    lv->SetViewStyle(vsReport);
+    lv->Columns()->Add();
+    const intptr_t data[] = {7, 3, 7, 9};
+    for (intptr_t d : data)
+        lv->Items()->Add()->SetData(d);
+    struct {
+        int Start;
+        intptr_t Value;
+        bool Inclusive, Wrap;
+        int Found; // row index, -1 for none
+    } const table[] = {
+        {0, 7, true, false, 0}, {0, 7, false, false, 2}, {2, 7, false, false, -1}, {2, 7, false, true, 0},
+        {3, 3, true, true, 1},  {0, 5, true, true, -1},  {9, 9, true, false, 3},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(std::to_string(t.Start) + " " + std::to_string(t.Value));
+        TFSListItem* row = lv->FindData(t.Start, t.Value, t.Inclusive, t.Wrap);
+        EXPECT_EQ(row ? lv->Items()->IndexOf(row) : -1, t.Found);
+    }
+    lv->SetFocusedIndex(2);
+    EXPECT_EQ(lv->ItemFocused(), lv->Items()->GetItem(2));
+}
+} // namespace

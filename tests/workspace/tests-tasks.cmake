@@ -1,10 +1,16 @@
 # The task list and adding media, on the headless display.
 vc_add_test(workspace_tasks_tests LABEL workspace
-  SOURCES tasks/MediaInfoReaderTest.cpp tasks/TaskListItemTest.cpp
-  LIBS workspace)
+  SOURCES tasks/MediaInfoReaderTest.cpp tasks/TaskListItemTest.cpp tasks/MainFormTasksTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  LIBS workspace dvdfixture)
 target_include_directories(workspace_tasks_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
-add_dependencies(workspace_tasks_tests vc_data qz_decmgr qz_encmgr)
+add_dependencies(workspace_tasks_tests vc_data qz_decmgr qz_encmgr dvdreader qzburn)
 # The test's XDND drag source against a window of ours, on the real display.
 vc_add_test(workspace_tasks_screen_tests LABEL workspace SCREEN
   SOURCES tasks/XdndSourceScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
   LIBS workspace X11)
+# The real program on the display: clips dropped on the main window become rows.
+vc_add_test(workspace_mainwin_drop_tests LABEL workspace SCREEN
+  SOURCES mainwin/MainWindowDropTest.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS X11)
+add_dependencies(workspace_mainwin_drop_tests videoconverter vc_data)

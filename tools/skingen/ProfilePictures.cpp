@@ -128,12 +128,14 @@ constexpr TSkinRGB Disc{0xB5, 0x47, 0x08};
 constexpr TSkinRGB Sound = Success;
 constexpr TSkinRGB Device{0x3D, 0x4B, 0x5C};
 const TBadge Badges[] = {
-    {"MP4", Video, nullptr},   {"MKV", Video, nullptr},   {"AVI", Video, nullptr},   {"MOV", Video, nullptr},
-    {"WMV", Video, nullptr},   {"MPEG", Disc, nullptr},   {"TS", Video, nullptr},    {"HD", HD, nullptr},
-    {"FLV", Web, nullptr},     {"WebM", Web, nullptr},    {"3GP", Device, nullptr},  {"Phone", Device, "Phone"},
-    {"Tablet", Device, "Tablet"}, {"Player", Device, "Player"}, {"VCD", Disc, nullptr}, {"MP3", Sound, nullptr},
-    {"AAC", Sound, nullptr},   {"AC3", Sound, nullptr},   {"FLAC", Sound, nullptr},  {"M4A", Sound, nullptr},
-    {"MP2", Sound, nullptr},   {"OGG", Sound, nullptr},   {"WAV", Sound, nullptr},   {"WMA", Sound, nullptr},
+    {"MP4", Video, nullptr},      {"MKV", Video, nullptr},      {"AVI", Video, nullptr},
+    {"MOV", Video, nullptr},      {"WMV", Video, nullptr},      {"MPEG", Disc, nullptr},
+    {"TS", Video, nullptr},       {"HD", HD, nullptr},          {"FLV", Web, nullptr},
+    {"WebM", Web, nullptr},       {"3GP", Device, nullptr},     {"Phone", Device, "Phone"},
+    {"Tablet", Device, "Tablet"}, {"Player", Device, "Player"}, {"VCD", Disc, nullptr},
+    {"MP3", Sound, nullptr},      {"AAC", Sound, nullptr},      {"AC3", Sound, nullptr},
+    {"FLAC", Sound, nullptr},     {"M4A", Sound, nullptr},      {"MP2", Sound, nullptr},
+    {"OGG", Sound, nullptr},      {"WAV", Sound, nullptr},      {"WMA", Sound, nullptr},
 };
 
 // A page with a folded corner in the family's colour, the name in white across it.
@@ -173,7 +175,7 @@ void Badge(cairo_t* cr, const TBadge& b, double x, double y) {
 }
 
 // Small buttons of 4 looks (normal, hot, down, disabled): part 0 a face with a caption,
-// part 1 a down chevron, part 2 an up chevron.
+// part 1 a down chevron, part 2 an up chevron (part 3: DeleteLooks).
 void ButtonLooks(cairo_t* cr) {
     const TSkinRGB fills[4] = {Panel, RowHover, Pressed, WindowBack};
     const TSkinRGB borders[4] = {Border, BorderStrong, BorderStrong, BorderDisabled};
@@ -202,9 +204,9 @@ void ButtonLooks(cairo_t* cr) {
 }
 } // namespace
 
-const char* const ProfileCategoryIcons[] = {"Recent", "GeneralVideo", "HDVideo", "Devices", "WebVideo",
-                                            "DVD",    "Audio",        "Custom",  "All",     "MenuCommonVideo",
-                                            "MenuCommonAudio"};
+const char* const ProfileCategoryIcons[] = {
+    "Recent", "GeneralVideo", "HDVideo", "Devices",         "WebVideo",       "DVD",
+    "Audio",  "Custom",       "All",     "MenuCommonVideo", "MenuCommonAudio"};
 const int ProfileCategoryIconCount = sizeof(ProfileCategoryIcons) / sizeof(ProfileCategoryIcons[0]);
 
 // Row 0: the category glyphs at 16 px; row 1 (y 16): at 32 px; rows 2 and 3 (y 48, 80): the
@@ -228,6 +230,30 @@ void ProfilePictures(TImage& im) {
     }
 }
 
+// Part 3: the delete button of a recent or custom row, a cross that turns into a red disc.
+void DeleteLooks(cairo_t* cr) {
+    const double alphas[4] = {0, 1, 1, 0};
+    const TSkinRGB discs[4] = {Panel, Danger, DangerPressed, Panel};
+    const TSkinRGB glyphs[4] = {TextSecondary, White, White, TextDisabled};
+    for (int i = 0; i < 4; ++i) {
+        const double cx = i * 20 + 10, cy = 60 + 10;
+        if (alphas[i] > 0) {
+            cairo_arc(cr, cx, cy, 9, 0, 2 * M_PI);
+            Color(cr, discs[i]);
+            cairo_fill(cr);
+        }
+        cairo_set_line_width(cr, 1.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_move_to(cr, cx - 3.5, cy - 3.5);
+        cairo_line_to(cr, cx + 3.5, cy + 3.5);
+        cairo_move_to(cr, cx + 3.5, cy - 3.5);
+        cairo_line_to(cr, cx - 3.5, cy + 3.5);
+        Color(cr, glyphs[i]);
+        cairo_stroke(cr);
+    }
+}
+
 void ProfileButtons(TImage& im) {
     ButtonLooks(im.Cr);
+    DeleteLooks(im.Cr);
 }

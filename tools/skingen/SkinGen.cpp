@@ -10,6 +10,7 @@
 
 #include "../CairoImage.h"
 #include "SkinPalette.h"
+#include "MainFormPictures.h"
 #include "SplashPicture.h"
 #include "ProfilePictures.h"
 
@@ -354,10 +355,16 @@ const TPicture Pictures[] = {
     {"Icons.png", 128, 32, Icons},
     {"Splash.png", SplashWidth, SplashHeight, SplashPicture},
     {"AboutBanner.png", 420, 96, AboutBanner},
-    {"ConvertIcons.png", 176, 16, ConvertIcons},
-    {"TaskIcons.png", 160, 16, TaskIcons},
+    {"MainTool.png", 80, 64, MainToolFaces},
+    {"MainGlyphs.png", 64, 144, MainGlyphs},
+    {"MainPlayer.png", 176, 224, MainPlayerButtons},
+    {"StartButton.png", 80, 48, StartButtonFaces},
+    {"GettingStart.png", GettingStartWidth, GettingStartHeight, GettingStartPicture},
+    {"PlayStartView.png", 120, 90, PlayStartPicture},
     {"ProfilePictures.png", 384, 112, ProfilePictures},
-    {"ProfileButtons.png", 80, 60, ProfileButtons},
+    {"ProfileButtons.png", 80, 80, ProfileButtons},
+    {"TaskIcons.png", 160, 16, TaskIcons},
+    {"ConvertIcons.png", 176, 16, ConvertIcons},
 };
 } // namespace
 
@@ -375,6 +382,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "skingen: cannot write %s/%s\n", dir.c_str(), p.Name);
             return 1;
         }
+    }
+    if (!WriteBannerGif(dir + "/GIF.gif")) {
+        std::fprintf(stderr, "skingen: cannot write %s/GIF.gif\n", dir.c_str());
+        return 1;
     }
     return 0;
 }

@@ -36,6 +36,43 @@ std::unique_ptr<TAudioOut> TAudioOut::Open(int sampleRate, int channels) {
     return out;
 }
 
+std::unique_ptr<TAudioOut> TAudioOut::OpenClocked(int sampleRate, int channels, const TClocked& clocked) {
+    if (sampleRate <= 0 || sampleRate > 384000 || channels <= 0 || !clocked.Clock) return nullptr;
+    std::unique_ptr<TAudioOut> out(new TAudioOut);
+    out->FIsClocked = true;
+    out->FClocked = clocked;
+    out->FRate = sampleRate;
+    out->FChannels = channels > 2 ? 2 : channels;
+    out->FLastClock = clocked.Clock(clocked.ClockUser);
+    return out;
+}
+
+void TAudioOut::PlayClocked() {
+    const double now = FClocked.Clock(FClocked.ClockUser);
+    const double from = FLastClock;
+    FLastClock = now;
+    if (FPaused || now <= from) return;
+    const size_t queued = FPending.size() / FChannels;
+    if (queued == 0) {
+        FCarry = 0; // the device plays silence meanwhile; the next sound starts when it comes
+        return;
+    }
+    const double due = (now - from) * FRate + FCarry;
+    size_t frames = static_cast<size_t>(due);
+    FCarry = due - static_cast<double>(frames);
+    if (frames >= queued) {
+        frames = queued;
+        FCarry = 0;
+    }
+    if (frames == 0) return;
+    const size_t n = frames * FChannels;
+    FHeard.assign(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(n));
+    FPending.erase(FPending.begin(), FPending.begin() + static_cast<std::ptrdiff_t>(n));
+    if (FClocked.Sink)
+        FClocked.Sink(FClocked.SinkUser, FHeard.data(), static_cast<uint32_t>(frames), FChannels, FRate,
+                      from);
+}
+
 TAudioOut::~TAudioOut() {
     if (FDevice) SDL_CloseAudioDevice(FDevice);
     swr_free(&FConvert);
@@ -74,27 +111,55 @@ void TAudioOut::QueueFrame(const AVFrame* f, double startSeconds) {
 
 void TAudioOut::Queue(const void* data, uint32_t bytes, double startSeconds) {
     std::lock_guard<std::mutex> g(FLock);
-    if (SDL_QueueAudio(FDevice, data, bytes) == 0)
-        FQueuedEnd = startSeconds + static_cast<double>(bytes) / (2.0 * FChannels * FRate);
+    const double end = startSeconds + static_cast<double>(bytes) / (2.0 * FChannels * FRate);
+    if (FIsClocked) {
+        PlayClocked();
+        const auto* s = static_cast<const int16_t*>(data);
+        FPending.insert(FPending.end(), s, s + bytes / 2);
+        FQueuedEnd = end;
+    } else if (SDL_QueueAudio(FDevice, data, bytes) == 0) {
+        FQueuedEnd = end;
+    }
+}
+
+double TAudioOut::QueuedSecondsLocked() {
+    if (FIsClocked) {
+        PlayClocked();
+        return static_cast<double>(FPending.size()) / (static_cast<double>(FChannels) * FRate);
+    }
+    return static_cast<double>(SDL_GetQueuedAudioSize(FDevice)) / (2.0 * FChannels * FRate);
 }
 
 double TAudioOut::QueuedSeconds() {
-    return static_cast<double>(SDL_GetQueuedAudioSize(FDevice)) / (2.0 * FChannels * FRate);
+    std::lock_guard<std::mutex> g(FLock);
+    return QueuedSecondsLocked();
 }
 
 void TAudioOut::Clear(double seconds) {
     std::lock_guard<std::mutex> g(FLock);
-    SDL_ClearQueuedAudio(FDevice);
+    if (FIsClocked) {
+        PlayClocked();
+        FPending.clear();
+        FCarry = 0;
+    } else {
+        SDL_ClearQueuedAudio(FDevice);
+    }
     FQueuedEnd = seconds;
 }
 
 void TAudioOut::SetPaused(bool paused) {
-    SDL_PauseAudioDevice(FDevice, paused ? 1 : 0);
+    if (!FIsClocked) {
+        SDL_PauseAudioDevice(FDevice, paused ? 1 : 0);
+        return;
+    }
+    std::lock_guard<std::mutex> g(FLock);
+    PlayClocked();
+    FPaused = paused;
 }
 
 double TAudioOut::Time() {
     std::lock_guard<std::mutex> g(FLock);
-    return FQueuedEnd - QueuedSeconds();
+    return FQueuedEnd - QueuedSecondsLocked();
 }
 
 } // namespace media::player

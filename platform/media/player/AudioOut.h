@@ -1,7 +1,11 @@
 #pragma once
 // Sound output through SDL2's audio subsystem: interleaved signed 16-bit samples queued to one
-// device, and the time of the sample being heard, which drives the picture.
+// device, and the time of the sample being heard, which drives the picture. For tests and
+// measures the device can be one run by an injected clock that hands what it plays to a sink.
+#include "QZPlayer.h"
+
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -15,6 +19,14 @@ class TAudioOut {
 public:
     // Null when the audio subsystem or no device opens (the player then keeps a silent clock).
     static std::unique_ptr<TAudioOut> Open(int sampleRate, int channels);
+    // A device that takes samples as fast as the clock runs and hands them to the sink.
+    struct TClocked {
+        TClockSource Clock = nullptr;
+        void* ClockUser = nullptr;
+        TSoundSink Sink = nullptr;
+        void* SinkUser = nullptr;
+    };
+    static std::unique_ptr<TAudioOut> OpenClocked(int sampleRate, int channels, const TClocked& clocked);
     ~TAudioOut();
 
     int SampleRate() const { return FRate; }
@@ -32,7 +44,17 @@ public:
 
 private:
     TAudioOut() = default;
+    double QueuedSecondsLocked();
+    // The clocked device: plays what the clock's advance since the last call allows.
+    void PlayClocked();
+
     uint32_t FDevice = 0;
+    bool FIsClocked = false;
+    TClocked FClocked;
+    std::deque<int16_t> FPending;
+    std::vector<int16_t> FHeard;
+    double FLastClock = 0, FCarry = 0;
+    bool FPaused = true;
     int FRate = 0, FChannels = 0;
     std::mutex FLock;
     double FQueuedEnd = 0;

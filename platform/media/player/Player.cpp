@@ -19,6 +19,32 @@ bool ClockInjected() {
     return ClockSource.load() != nullptr;
 }
 
+struct TSoundSinkSetting {
+    TSoundSink Sink = nullptr;
+    void* User = nullptr;
+    int32_t Rate = 0, Channels = 0;
+};
+std::mutex SoundSinkLock;
+TSoundSinkSetting SoundSinkSetting;
+
+// Sound for a player about to open: a real device, or with an injected clock the sink's device
+// run by that clock (none without a sink: the silent clock keeps time).
+std::unique_ptr<TAudioOut> OpenSoundDevice(int rate, int channels) {
+    if (!ClockInjected()) return TAudioOut::Open(rate, channels);
+    TSoundSinkSetting s;
+    {
+        std::lock_guard<std::mutex> g(SoundSinkLock);
+        s = SoundSinkSetting;
+    }
+    if (!s.Sink) return nullptr;
+    TAudioOut::TClocked c;
+    c.Clock = ClockSource.load();
+    c.ClockUser = ClockUser.load();
+    c.Sink = s.Sink;
+    c.SinkUser = s.User;
+    return TAudioOut::OpenClocked(s.Rate > 0 ? s.Rate : rate, s.Channels > 0 ? s.Channels : channels, c);
+}
+
 double FramePts(const AVFrame* f, double fallback) {
     return f->pts == AV_NOPTS_VALUE ? fallback : UsToSeconds(f->pts);
 }
@@ -28,6 +54,11 @@ double FramePts(const AVFrame* f, double fallback) {
 void SetClockSource(TClockSource source, void* user) {
     ClockUser = user;
     ClockSource = source;
+}
+
+void SetSoundSink(TSoundSink sink, void* user, int32_t rate, int32_t channels) {
+    std::lock_guard<std::mutex> g(SoundSinkLock);
+    SoundSinkSetting = {sink, user, rate, channels};
 }
 
 // ---- clock ------------------------------------------------------------------------------------
@@ -100,10 +131,10 @@ bool TPlayer::Open(uint32_t videoHandle, uint32_t audioHandle) {
         w = static_cast<int>(video->Info()[viWidth]);
         h = static_cast<int>(video->Info()[viHeight]);
     }
-    if (audio && !ClockInjected()) {
+    if (audio) {
         const uint32_t* info = audio->Info();
         int channels = static_cast<int>(std::min<uint32_t>(info[aiChannels], 2));
-        FOut = TAudioOut::Open(static_cast<int>(info[aiSampleRate]), channels);
+        FOut = OpenSoundDevice(static_cast<int>(info[aiSampleRate]), channels);
         if (FOut) {
             FAudio =
                 std::make_shared<TAudioProcessor>(audio, FOut->SampleRate(), FOut->Channels(), 16, false);

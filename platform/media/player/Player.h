@@ -28,6 +28,8 @@ constexpr double LateLimit = 0.08;   // seconds a picture may be late before it 
 
 // The clock the player reads, in seconds; tests and measures put their own in place.
 void SetClockSource(TClockSource source, void* user);
+// With a clock of their own, players opened later play sound into the sink (null: none).
+void SetSoundSink(TSoundSink sink, void* user, int32_t rate, int32_t channels);
 
 class TPlayClock {
 public:

@@ -171,6 +171,11 @@ void VPSetClockSource(TClockSource source, void* user) {
     SetClockSource(source, user);
 }
 
+// Ours, for tests and measures: a sound device run by the injected clock, heard by the sink.
+void VPSetSoundSink(TSoundSink sink, void* user, int32_t rate, int32_t channels) {
+    SetSoundSink(sink, user, rate, channels);
+}
+
 // Ours, for measures: pictures decoded, presented and dropped, and shown by a view.
 int32_t VPGetStats(uint32_t h, uint32_t view, uint64_t* out4) {
     auto p = Player(h);

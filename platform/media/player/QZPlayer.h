@@ -24,6 +24,10 @@ static_assert(sizeof(TPlayerViewSize) == 16);
 
 // Where a player reads the time (tests and measures); null: the system's monotonic clock.
 using TClockSource = double (*)(void* user);
+// What a sound device run by that clock plays: interleaved signed 16-bit samples, their count
+// per channel, and the clock's time when the first of them is heard. Called on player threads.
+using TSoundSink = void (*)(void* user, const int16_t* samples, uint32_t frames, int32_t channels,
+                            int32_t rate, double heardAt);
 
 extern "C" {
 uint32_t VPCreate();
@@ -59,6 +63,9 @@ int32_t VPSetCropRect(uint32_t h, uint32_t view, const RECT* rect);
 uint32_t VPGetVideoDataProcessHandle(uint32_t h, uint32_t view);
 // Ours, for tests and measures.
 void VPSetClockSource(TClockSource source, void* user);
+// Ours, for tests and measures: with a clock of their own, players opened from now on play their
+// sound into the sink at the given rate and channels, as fast as the clock runs (null: no sound).
+void VPSetSoundSink(TSoundSink sink, void* user, int32_t rate, int32_t channels);
 // Ours, for measures: pictures decoded, presented, dropped, and shown by the view.
 int32_t VPGetStats(uint32_t h, uint32_t view, uint64_t* out4);
 }

@@ -3,6 +3,7 @@
 // the way a test of the whole program does it. Skipped without DISPLAY.
 #include "controls/FSSkinButton.h"
 #include "skin/SkinEngine.h"
+#include "tests/common/PickerClicks.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "vcl/Forms.h"
 #include "workspace/ProfileEdit.h"
@@ -41,7 +42,8 @@ protected:
         Edit->Font()->SetSize(9);
         Pane = Edit->Pane();
         ConfigureMainWindowPane(Pane);
-        Pane->LoadProfiles(std::string(VC_PROGRAM_DIR) + "/profile.dat", std::string(VC_PROGRAM_DIR) + "/format.dat",
+        Pane->LoadProfiles(std::string(VC_PROGRAM_DIR) + "/profile.dat",
+                           std::string(VC_PROGRAM_DIR) + "/format.dat",
                            std::string(VC_PROGRAM_DIR) + "/NoUserFormats.dat");
         Edit->OnSelectItem = MakeEvent<&PickerScreenTest::Selected>(this);
         Form->Show();
@@ -88,23 +90,69 @@ TEST_F(PickerScreenTest, ThePickerOpenAboveTheEdit) {
     EXPECT_EQ(Probe.Pixel(h.X, h.Y), 0xF0F3F7u);
 }
 
-// The way a test of the whole program picks "MP4": the picker's window is found by its name
-// "ProfilePane"; the category "General Video" is the second row of the column at the left
-// (rows of CategoryPitch() from Margin() down), and "MP4 Video (H.264)" the first format row
-// at the top of the format area, right of the column.
+TEST_F(PickerScreenTest, TheScrollBarWorksWhileThePickerHoldsTheMouse) {
+    Pane->SetCurrentID(1);
+    ASSERT_TRUE(ClickAt(Edit, 100, 13));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->Visible(); }));
+    Pump(200);
+    ASSERT_TRUE(Pane->ScrollBarShown());
+    // The lower arrow of the bar, in the border area right of the client rectangle.
+    TPoint arrow = Pane->ClientToScreen(TPoint{Pane->ClientRect().Right + 5, Pane->ClientRect().Bottom - 6});
+    ASSERT_TRUE(
+        RunTool({"xdotool", "mousemove", std::to_string(arrow.X), std::to_string(arrow.Y), "click", "1"}));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->ScrollPos() > 0; }));
+    Pump(200);
+    EXPECT_TRUE(Pane->Visible()) << "the scroll bar does not close the picker";
+    EXPECT_EQ(Selects, 0);
+    // A click outside closes it.
+    TPoint outside = Form->ClientToScreen(TPoint{600, 100});
+    ASSERT_TRUE(RunTool(
+        {"xdotool", "mousemove", std::to_string(outside.X), std::to_string(outside.Y), "click", "1"}));
+    ASSERT_TRUE(PumpUntil([&] { return !Pane->Visible(); }));
+}
+
+TEST_F(PickerScreenTest, RecentRowsShowTheirDeleteButton) {
+    Pane->SetRecentList("1,2,21,");
+    Pane->SetCurrentID(2);
+    Pane->AddRecentFormat(); // the recent category lists it first
+    Pane->SetActiveCategory(Pane->Categories()->IndexOfID(1));
+    ASSERT_TRUE(ClickAt(Edit, 100, 13));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->Visible(); }));
+    Pane->SetActiveCategory(Pane->Categories()->IndexOfID(1));
+    Pump(200);
+    TRect row = Pane->ItemRect(1);
+    TPoint p = Pane->ClientToScreen(TPoint{row.Left + 120, (row.Top + row.Bottom) / 2});
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(p.X), std::to_string(p.Y)}));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->HotRow() == 1; }));
+    Pump(400);
+    ASSERT_TRUE(Pane->DeleteButton()->Visible());
+    TPoint o = Pane->ClientToScreen(TPoint{-1, -1});
+    std::filesystem::create_directories(VC_SCREENS_DIR);
+    ASSERT_TRUE(Probe.SavePng(o.X - 8, o.Y - 8, Pane->Width() + 16, Pane->Height() + 16,
+                              std::string(VC_SCREENS_DIR) + "/ProfilePicker_recent.png"));
+    TAssociateSkinButton* del = Pane->DeleteButton();
+    ASSERT_TRUE(ClickAt(Pane, del->Left() + del->Width() / 2, del->Top() + del->Height() / 2));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->GetRecentList() == "2,21,"; }));
+    EXPECT_TRUE(Pane->Visible());
+    EXPECT_EQ(Selects, 0);
+}
+
+// The way a test of the whole program picks "MP4" (tests/common/PickerClicks.h): the picker's
+// window found by its name, the category "General Video", then the first format row.
 TEST_F(PickerScreenTest, MP4IsChosenByClicks) {
     Pane->SetCurrentID(20); // an audio format: its own category opens
     ASSERT_TRUE(ClickAt(Edit, 100, 13));
     ASSERT_TRUE(PumpUntil([&] { return Pane->Visible(); }));
     Pump(200);
-    TRect general = Pane->CategoryRect(Pane->Categories()->IndexOfID(2));
-    EXPECT_EQ(general.Top, Pane->Margin() + Pane->CategoryPitch());
-    ASSERT_TRUE(ClickAt(Pane, general.Left + 40, (general.Top + general.Bottom) / 2));
+    pickerclicks::TPickerWindow w;
+    ASSERT_TRUE(pickerclicks::FindPicker(w));
+    EXPECT_EQ(Pane->CategoryPitch(), pickerclicks::CategoryPitch);
+    EXPECT_EQ(Pane->Margin(), pickerclicks::Margin);
+    EXPECT_LT(Pane->CategoryColumnWidth(), 200);
+    EXPECT_EQ(Pane->ClientToScreen(TPoint{0, 0}), (TPoint{w.X + 1, w.Y + 1}));
+    ASSERT_TRUE(pickerclicks::ClickCategory(w, 1));
     ASSERT_TRUE(PumpUntil([&] { return Pane->GetActiveCategory()->ID == 2; }));
-    TRect first = Pane->ItemRect(0);
-    EXPECT_EQ(first.Top, Pane->Margin());
-    EXPECT_EQ(first.Left, Pane->CategoryColumnWidth() + Pane->Margin());
-    ASSERT_TRUE(ClickAt(Pane, first.Left + 80, first.Top + 20));
+    ASSERT_TRUE(pickerclicks::ClickFirstFormat(w));
     ASSERT_TRUE(PumpUntil([&] { return Selects == 1; }));
     EXPECT_FALSE(Pane->Visible());
     EXPECT_EQ(Pane->GetCurrentID(), 1);

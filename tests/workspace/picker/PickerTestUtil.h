@@ -37,18 +37,20 @@ inline std::string Format(int id, int category, const std::string& name, const s
     std::string enc = video ? "<Width>640</Width><Height>480</Height><VideoBitrate>1000000</VideoBitrate>"
                             : "<SampleRate>44100</SampleRate><AudioBitrate>128000</AudioBitrate>";
     return "<FormatInfo id=\"" + std::to_string(id) + "\" icon=\"" + icon + "\" categoryid=\"" +
-           std::to_string(category) + "\" FourCC=\"MMP4\" Format=\".mp4\"><name>" + name + "</name><description>" +
-           description + "</description><EncParam>" + enc + "</EncParam></FormatInfo>\n";
+           std::to_string(category) + "\" FourCC=\"MMP4\" Format=\".mp4\"><name>" + name +
+           "</name><description>" + description + "</description><EncParam>" + enc +
+           "</EncParam></FormatInfo>\n";
 }
 
-// Categories: 0 recent, 1 video (ids 1-8), 2 audio (ids 20, 21), 3 custom, 4 all; the format 30
-// belongs to no category.
+// Categories: recent, video (ids 1-8), audio (ids 20, 21), long (id 40: a very long name),
+// custom, all; the format 30 belongs to no category.
 inline void WriteCatalogue(const std::string& dir) {
     WriteFile(dir + "/profile.dat", R"(<?xml version="1.0" encoding="UTF-8"?>
 <profile>
   <category id="1" title="Recent" type="recent" icon="Recent"/>
   <category id="2" title="Video" icon="GeneralVideo"/>
   <category id="3" title="Audio" icon="Audio"/>
+  <category id="4" title="Long" icon="All"/>
   <category id="98" title="Custom" type="custom" icon="Custom"/>
   <category id="99" title="All Formats" type="all" icon="All"/>
 </profile>
@@ -61,6 +63,8 @@ inline void WriteCatalogue(const std::string& dir) {
     formats += Format(20, 3, "MP3", "Audio only", false, "MP3");
     formats += Format(21, 3, "AAC", "Audio only", false, "AAC");
     formats += Format(30, 0, "Loose", "In no category");
+    formats += Format(
+        40, 4, "A format whose name is far too long for the width the picker opens with at first", "Short");
     formats += "</Product>\n";
     WriteFile(dir + "/format.dat", formats);
 }

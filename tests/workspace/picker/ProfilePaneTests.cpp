@@ -4,6 +4,8 @@
 #include "PickerTestUtil.h"
 
 #include "controls/FSSkinButton.h"
+#include "foundation/LangMgr.h"
+#include "foundation/LangTranslate.h"
 #include "rtl/Classes.h"
 #include "rtl/Writer.h"
 
@@ -75,6 +77,55 @@ TEST_F(PickerTest, AShortCategoryShowsNoScrollBarAndTheWheelScrollsALongOne) {
     Pump();
     const TRect area = Pane->GetItemsRect();
     EXPECT_EQ(Pane->ItemRect(7).Bottom, area.Bottom) << "scrolled no further than the last row";
+}
+
+TEST_F(PickerTest, ALongNameWidensThePickerUpToItsLimit) {
+    Pane->SetCurrentID(20);
+    Open();
+    EXPECT_EQ(Pane->Width(), 500);
+    Pane->SetActiveCategory(CategoryIndex(4));
+    EXPECT_EQ(Pane->Width(), 640) << "no wider than the main window lets it be";
+    EXPECT_EQ(Pane->ItemRect(0).Right, Pane->GetItemsRect().Right);
+    // Scrolling is measured for the client width: the narrower one when the bar shows.
+    Pane->SetActiveCategory(VideoIndex(Pane));
+    ASSERT_TRUE(Pane->ScrollBarShown());
+    EXPECT_EQ(Pane->GetActiveCategory()->Items.GetItem(1)->LayoutCache[0][0], Pane->GetItemsRect().Width());
+}
+
+TEST_F(PickerTest, ALanguageChangeRenamesAndMeasuresAgain) {
+    Pane->SetCurrentID(1);
+    Open();
+    const int before = Pane->ItemRect(0).Height();
+    WriteFile(Dir + "/lang.xml", R"(<LanguageResource LangID="1031" name="Test">
+  <Formats><FormatInfo ID="1"><name>MP4-Video</name><description>Ein langer Text, der in dieser schmalen Liste auf mehr als eine Zeile umbrechen muss, damit die Zeile waechst</description></FormatInfo></Formats>
+  <Profiles><category ID="2" title="Filme"/></Profiles>
+</LanguageResource>)");
+    TLanguageItem item(nullptr, Dir + "/lang.xml");
+    ASSERT_TRUE(item.Load());
+    Edit->Perform(WM_LANGUAGECHANGED, 1031, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(Edit->GetText(), "MP4-Video");
+    EXPECT_EQ(Pane->Categories()->FindByID(2)->Title, "Filme");
+    EXPECT_GT(Pane->ItemRect(0).Height(), before) << "the row is measured again for the longer text";
+    EXPECT_EQ(Pane->Width(), 500);
+}
+
+TEST_F(PickerTest, ACategoryColumnTooLongScrollsWithItsButtons) {
+    Pane->Constraints()->SetMinHeight(100);
+    Pane->Constraints()->SetMaxHeight(120);
+    Pane->SetCurrentID(1);
+    Open();
+    ASSERT_EQ(Pane->Height(), 120);
+    TAssociateSkinButton* down = Pane->CateDownButton();
+    ASSERT_TRUE(down->Visible());
+    ASSERT_TRUE(Pane->CateUpButton()->Visible());
+    EXPECT_FALSE(Pane->CustomButton()->Visible()) << "nothing handles it";
+    EXPECT_LE(down->Left() + down->Width(), Pane->CategoryColumnWidth());
+    const int top = Pane->CategoryRect(2).Top;
+    Click(OnPane(down->Left() + 10, down->Top() + 10));
+    EXPECT_EQ(Pane->CategoryRect(2).Top, top - Pane->CategoryPitch());
+    EXPECT_TRUE(Pane->Visible());
+    Click(OnPane(Pane->CateUpButton()->Left() + 10, down->Top() + 10));
+    EXPECT_EQ(Pane->CategoryRect(2).Top, top);
 }
 
 TEST_F(PickerTest, KeysBrowseCategoriesAndRows) {
@@ -228,6 +279,23 @@ TEST_F(PickerTest, DeletingACustomRowFreesTheUserFormat) {
     EXPECT_EQ(Pane->UserFormats()->GetCount(), 0);
     EXPECT_EQ(Pane->GetRecentList(), "") << "the freed format left the recent list";
     EXPECT_EQ(Pane->GetCurrentID(), 1);
+}
+
+TEST_F(PickerTest, SavedUserFormatsComeBackInTheCustomCategory) {
+    TProfileItem* base = Pane->Formats()->FindByID(2);
+    ASSERT_TRUE(base);
+    const int id = Pane->AddUserFormat(*base, "Mine")->GetEffectiveID();
+    Pane->SetCurrentID(id);
+    Open();
+    Pane->SaveUserFormats();
+    Pane->ReloadUserFormats();
+    TProfileCategory* custom = Pane->GetActiveCategory();
+    ASSERT_EQ(custom->CateType, TCategoryType::Custom);
+    ASSERT_EQ(custom->Items.GetCount(), 1);
+    EXPECT_EQ(custom->Items.GetItem(0)->Name, "Mine");
+    EXPECT_EQ(Pane->ItemIndex(), 0) << "the current row follows the reloaded format";
+    EXPECT_EQ(Pane->GetCurrentItem(), custom->Items.GetItem(0));
+    EXPECT_EQ(Pane->ItemRect(0).Height(), 61) << "measured again while open";
 }
 
 TEST_F(PickerTest, AFormatOfNoCategoryShowsInTheAllCategory) {

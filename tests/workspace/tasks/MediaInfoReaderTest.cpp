@@ -88,24 +88,31 @@ TEST_F(MediaInfoReaderTest, GoodFilesLoadAndBadOnesFailInTheirPlace) {
         {Text("disc.iso", "x"), TAddedKind::DiscImage, false},
         {Copy("last.mp4"), TAddedKind::Media, true},
     };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // A file without read permission stops only a user who is not the superuser.
+    if (geteuid() != 0) {
+        std::string locked = Copy("locked.mp4");
+        fs::permissions(locked, fs::perms::none);
+        all.push_back({locked, TAddedKind::Media, false});
+    }
     std::vector<std::string> names;
-    for (const Case& c : cases)
+    for (const Case& c : all)
         names.push_back(c.Name);
     std::vector<TAddedFile> got = ReadAll(names, TAddOrigin::Chosen);
-    ASSERT_EQ(got.size(), std::size(cases));
+    ASSERT_EQ(got.size(), all.size());
     for (size_t i = 0; i < got.size(); ++i) {
-        SCOPED_TRACE(cases[i].Name);
+        SCOPED_TRACE(all[i].Name);
         EXPECT_EQ(got[i].Index, static_cast<int>(i));
-        EXPECT_EQ(got[i].Name, cases[i].Name);
-        EXPECT_EQ(got[i].Kind, cases[i].Kind);
+        EXPECT_EQ(got[i].Name, all[i].Name);
+        EXPECT_EQ(got[i].Kind, all[i].Kind);
         bool loaded = got[i].Source && got[i].Source->Loaded;
-        EXPECT_EQ(loaded, cases[i].Loaded);
+        EXPECT_EQ(loaded, all[i].Loaded);
         if (got[i].Kind == TAddedKind::Media)
             ASSERT_TRUE(got[i].Source) << "a media file always has a source";
         if (loaded) {
             EXPECT_NEAR(got[i].Source->TotalTime, 2.0, 0.1);
             EXPECT_TRUE(got[i].Source->HasVideo);
-            EXPECT_EQ(got[i].Source->FileName, cases[i].Name);
+            EXPECT_EQ(got[i].Source->FileName, all[i].Name);
         }
     }
 }

@@ -1,0 +1,34 @@
+// On the real display (Xvfb in CI): the main window drawn from the Default skin as a screenshot
+// in build/screens/. Skipped without DISPLAY.
+#include "controls/FSButton.h"
+#include "controls/FSSkinImage.h"
+#include "controls/FSToolBar.h"
+#include "controls/FSTreeListView.h"
+#include "tests/common/ScreenTestUtil.h"
+#include "tests/workspace/mainwin/MainFormTestEnv.h"
+#include "vcl/CommCtrl.h"
+#include "win/WinApi.h"
+
+namespace {
+
+class MainWindowScreen : public MainFormTestEnv {
+protected:
+    void SetUp() override { StartUp(TTestDisplay::Screen); }
+};
+
+TEST_F(MainWindowScreen, EmptyWindowShowsItsMenuBarToolsPreviewAndOutputBar) {
+    TMainForm* f = Create();
+    f->Show();
+    ASSERT_TRUE(PumpUntil([&] { return f->HandleAllocated() && IsWindowVisible(f->Handle()); }));
+    Pump(600);
+    // The menu bar shows File, Edit, Tool and Help.
+    ASSERT_TRUE(f->tbMenuList->HandleAllocated());
+    EXPECT_EQ(SendMessage(f->tbMenuList->Handle(), TB_BUTTONCOUNT, 0, 0), 4);
+    EXPECT_TRUE(f->FimgGettingStart->Visible());
+    EXPECT_FALSE(f->lvFileList->Visible());
+    EXPECT_TRUE(f->btnStart->Visible());
+    EXPECT_TRUE(Shot("MainForm_empty.png"));
+    f->Close();
+}
+
+} // namespace

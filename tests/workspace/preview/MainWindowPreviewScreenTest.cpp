@@ -1,0 +1,227 @@
+// On the real display (Xvfb in CI): the main window of the program, with its skin and English
+// texts, previews a generated clip added through the window's own add method. A double click on
+// the row plays it; after two seconds the window is saved as screens/MainForm_preview.png; the
+// snapshot button then saves the frame shown, checked against the clip's frame of that time.
+// Space pauses and resumes, a double click on the view enters full screen and Escape leaves it,
+// and a snapshot that cannot be written is told in a message box. Skipped without DISPLAY.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "common/MediaFixtures.h"
+#include "controls/FSButton.h"
+#include "controls/FSSkinButton.h"
+#include "controls/FSTrackBar.h"
+#include "controls/FSTreeListView.h"
+#include "controls/QZMsgBox.h"
+#include "engine/MediaLibs.h"
+#include "engine/MediaPlayer.h"
+#include "foundation/IniConfig.h"
+#include "foundation/LangMgr.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/StringList.h"
+#include "skin/SkinEngine.h"
+#include "tests/common/ScreenTestUtil.h"
+#include "tests/platform/rtl/TestFiles.h"
+#include "vcl/Application.h"
+#include "vcl/Label.h"
+#include "win/WinApi.h"
+#include "win/WinSystem.h"
+#include "workspace/MainForm.h"
+#include "workspace/MediaPlayView.h"
+#include "workspace/PreviewPlayback.h"
+#include "workspace/PrjUtils.h"
+#include "workspace/ProgramStart.h"
+
+namespace {
+
+using workspace::TSnapshotResult;
+
+std::vector<uint8_t> ReadAll(const std::string& file) {
+    std::ifstream f(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+double MeanDiff(const uint8_t* a, const uint8_t* b, size_t n) {
+    double s = 0;
+    for (size_t i = 0; i < n; ++i)
+        s += std::abs(int(a[i]) - int(b[i]));
+    return n ? s / n : 1e9;
+}
+
+bool XKey(TCustomForm* Form, const char* Key) {
+    return RunTool({"xdotool", "key", "--window", std::to_string(WinNativeWindow(Form->Handle())), Key});
+}
+
+bool DoubleClickAt(TControl* C, int X, int Y) {
+    TPoint s = C->ClientToScreen(TPoint{X, Y});
+    return RunTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y), "click", "--repeat",
+                    "2", "--delay", "60", "1"});
+}
+
+// 320x240 test pattern at 25 frames a second with a tone.
+std::string Clip() {
+    return media::test::GeneratedFile("mainwin-preview-6s.mp4",
+                                      {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=6", "-f",
+                                       "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=6",
+                                       "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                       "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+class MainWindowPreviewScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+        ASSERT_TRUE(Dir.Ok());
+        ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+        Started = true;
+        InitSkinEngine();
+        InstallTranslationHooks();
+        InstallFormLoaders();
+        SetAppFolderOverride(VC_PROGRAM_DIR);
+        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
+                                   Dir / "videoconverter.ini");
+        MainConfig.Init(Dir / "videoconverter.ini", "");
+        MainConfig.WriteString("System", "SnapshotPath", Dir / "shots");
+        MainConfig.WriteString("System", "SnapshotFormat", "bmp");
+        ASSERT_TRUE(LoadConfigSkin());
+        InitLanguages(GetAppFileNameW("Languages/*.dat"));
+        SetLanguage("ENU");
+        engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
+        Application->CreateForm(MainForm);
+        ASSERT_NE(MainForm, nullptr);
+        MainForm->Show();
+        PumpUntil([] { return MainForm->HandleAllocated() && IsWindowVisible(MainForm->Handle()); });
+        Pump(300);
+    }
+    void TearDown() override {
+        if (!Started) return;
+        if (TMsgBoxForm* box = CurrentMsgBox()) box->SetModalResult(mrOk);
+        delete MainForm;
+        MainForm = nullptr;
+        FinalizeLanguages();
+        MainConfig = TConfig();
+        SetAppFolderOverride("");
+        RemoveTranslationHooks();
+        FinalizeSkinEngine();
+        AppShutdown();
+        engine::SetMediaLibraryFolder("");
+    }
+
+    // Adds the file as the open-file dialog would and waits for its row.
+    TFSListItem* AddTask(const std::string& File) {
+        TStringList names;
+        names.Add(File);
+        MainForm->AddFileList(&names, 0, 0);
+        TFSTreeListView* list = MainForm->lvFileList;
+        if (!PumpUntil(
+                [&] { return list->Items()->Count() > 0 && TMainForm::RowTask(list->Items()->GetItem(0)); },
+                20))
+            return nullptr;
+        return list->Items()->GetItem(0);
+    }
+    std::vector<uint8_t> ClipFrames(const std::string& clip, int first, int last) {
+        std::string out = Dir / "frames.rgb";
+        std::string sel = "select=between(n\\," + std::to_string(first) + "\\," + std::to_string(last) + ")";
+        EXPECT_TRUE(RunTool({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", clip, "-vf", sel,
+                             "-vsync", "0", "-f", "rawvideo", "-pix_fmt", "rgb24", out}));
+        return ReadAll(out);
+    }
+    std::vector<uint8_t> PictureAsRgb(const std::string& file) {
+        std::string out = Dir / "picture.rgb";
+        EXPECT_TRUE(RunTool({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", file, "-f", "rawvideo",
+                             "-pix_fmt", "rgb24", out}));
+        return ReadAll(out);
+    }
+
+    bool Started = false;
+    TTestFolder Dir{"mainwin-preview"};
+};
+
+TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameShown) {
+    const std::string clip = Clip();
+    ASSERT_FALSE(clip.empty());
+    TFSListItem* row = AddTask(clip);
+    ASSERT_NE(row, nullptr) << "the window added the clip";
+    TFSTreeListView* list = MainForm->lvFileList;
+    const TRect r = row->DisplayRect(0);
+    ASSERT_TRUE(DoubleClickAt(list, r.Left + r.Width() / 2, (r.Top + r.Bottom) / 2));
+    ASSERT_TRUE(PumpUntil([] { return MainForm->IsPlaying(); }, 10)) << "the double click plays the row";
+    workspace::TMediaPlayerView* view = MainForm->PlayPanel;
+    EXPECT_TRUE(view->Visible());
+    EXPECT_EQ(MainForm->PreviewTask(), TMainForm::RowTask(row));
+
+    Pump(2000);
+    ASSERT_TRUE(MainForm->IsPlaying());
+    EXPECT_GT(MainForm->vtbPlayer->Position(), MainForm->vtbPlayer->Min()) << "the position bar moves";
+    EXPECT_NE(MainForm->lblProgInfo->Caption(), "00:00:00/00:00:00");
+    EXPECT_EQ(MainForm->lblProgInfo->Caption().substr(8), "/00:00:06");
+    EXPECT_TRUE(Shot("MainForm_preview.png"));
+
+    // Space on the view pauses; the snapshot button saves the paused frame.
+    view->SetFocus();
+    ASSERT_TRUE(XKey(MainForm, "space"));
+    ASSERT_TRUE(PumpUntil([] { return MainForm->IsPaused(); })) << "Space pauses";
+    Pump(200);
+    const double t = MainForm->Preview()->Player()->GetPlayedTime();
+    ASSERT_TRUE(ClickAt(MainForm->btnSnapshot, MainForm->btnSnapshot->Width() / 2,
+                        MainForm->btnSnapshot->Height() / 2));
+    const std::string shotFile = Dir / "shots/mainwin-preview-6s.bmp";
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(shotFile); })) << "the snapshot button saves";
+    Pump(200);
+    const size_t size = 320 * 240 * 3;
+    std::vector<uint8_t> shot = PictureAsRgb(shotFile);
+    ASSERT_EQ(shot.size(), size);
+    const int n = static_cast<int>(std::lround(t * 25));
+    const int first = std::max(0, n - 3);
+    std::vector<uint8_t> frames = ClipFrames(clip, first, n + 3);
+    ASSERT_GE(frames.size(), size * 4);
+    double best = 1e9;
+    int bestIndex = -1;
+    for (size_t i = 0; (i + 1) * size <= frames.size(); ++i) {
+        const double d = MeanDiff(shot.data(), frames.data() + i * size, size);
+        if (d < best) {
+            best = d;
+            bestIndex = first + static_cast<int>(i);
+        }
+    }
+    EXPECT_LT(best, 4.0) << "the snapshot is a frame of the clip";
+    EXPECT_LE(std::abs(bestIndex - n), 2) << "frame " << bestIndex << " at " << t << " s";
+
+    ASSERT_TRUE(XKey(MainForm, "space"));
+    ASSERT_TRUE(PumpUntil([] { return MainForm->IsPlaying(); })) << "Space resumes";
+
+    // A double click on the view enters full screen; Escape leaves it, still playing.
+    ASSERT_TRUE(DoubleClickAt(view, view->Width() / 2, view->Height() / 2));
+    ASSERT_TRUE(PumpUntil([&] { return view->FullScreen(); })) << "the double click enters full screen";
+    Pump(300);
+    ASSERT_TRUE(XKey(MainForm, "Escape"));
+    EXPECT_TRUE(PumpUntil([&] { return !view->FullScreen(); })) << "Escape leaves full screen";
+    EXPECT_TRUE(view->Visible());
+
+    // A snapshot that cannot be written is told, and nothing is left behind as if saved.
+    std::filesystem::create_directory(Dir / "shots/mainwin-preview-6s_1.bmp");
+    MainForm->Preview()->PausePreview();
+    TSnapshotResult result = TSnapshotResult::Saved;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        PumpUntil([] { return CurrentMsgBox() != nullptr; });
+        if (TMsgBoxForm* box = CurrentMsgBox()) {
+            Shot("MainForm_snapshot_failed.png");
+            box->SetModalResult(mrOk);
+        }
+    });
+    result = MainForm->TakeSnapshot();
+    EXPECT_EQ(result, TSnapshotResult::WriteFailed);
+    EXPECT_TRUE(std::filesystem::is_directory(Dir / "shots/mainwin-preview-6s_1.bmp"));
+
+    MainForm->btnStopClick(nullptr);
+    EXPECT_FALSE(view->Visible());
+    EXPECT_EQ(MainForm->lblProgInfo->Caption(), "00:00:00/00:00:00");
+}
+
+} // namespace

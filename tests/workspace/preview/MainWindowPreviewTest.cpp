@@ -1,0 +1,229 @@
+// The main window's preview on the headless window layer with the player's clock moved by hand:
+// clips added through the window's own add method play from its buttons, and its bars, labels,
+// volume, mute, deinterlacing, next and previous, full screen and snapshot formats follow.
+#include "PreviewTestUtil.h"
+
+#include "controls/FSButton.h"
+#include "controls/FSPanel.h"
+#include "controls/FSSkinButton.h"
+#include "controls/FSTrackBar.h"
+#include "controls/FSTreeListView.h"
+#include "foundation/IniConfig.h"
+#include "foundation/LangMgr.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/StringList.h"
+#include "skin/SkinEngine.h"
+#include "tests/platform/rtl/TestFiles.h"
+#include "vcl/Label.h"
+#include "workspace/MainForm.h"
+#include "workspace/PreviewPlayback.h"
+#include "workspace/PrjUtils.h"
+#include "workspace/ProgramStart.h"
+
+#include <filesystem>
+
+using namespace previewtest;
+
+namespace {
+
+class MainWindowPreview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.Ok());
+        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+        Started = true;
+        HeadlessSetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1000});
+        InitSkinEngine();
+        InstallTranslationHooks();
+        InstallFormLoaders();
+        SetAppFolderOverride(VC_PROGRAM_DIR);
+        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
+                                   Dir / "videoconverter.ini");
+        MainConfig.Init(Dir / "videoconverter.ini", "");
+        MainConfig.WriteString("System", "SnapshotPath", Dir / "shots");
+        ASSERT_TRUE(LoadConfigSkin());
+        InitLanguages(GetAppFileNameW("Languages/*.dat"));
+        SetLanguage("ENU");
+        ASSERT_TRUE(LoadPlayerWithManualClock());
+        Application->CreateForm(MainForm);
+        ASSERT_NE(MainForm, nullptr);
+        MainForm->Show();
+        Pump();
+        Clips = {Clip(4), Clip(3)};
+        TStringList names;
+        for (const std::string& c : Clips) {
+            ASSERT_FALSE(c.empty());
+            names.Add(c);
+        }
+        MainForm->AddFileList(&names, 0, 0);
+        TFSTreeListView* list = MainForm->lvFileList;
+        ASSERT_TRUE(PumpUntil(
+            [&] { return list->Items()->Count() == 2 && TMainForm::RowTask(list->Items()->GetItem(1)); },
+            20));
+    }
+    void TearDown() override {
+        if (!Started) return;
+        delete MainForm;
+        MainForm = nullptr;
+        FinalizeLanguages();
+        MainConfig = TConfig();
+        SetAppFolderOverride("");
+        RemoveTranslationHooks();
+        FinalizeSkinEngine();
+        AppShutdown();
+        engine::SetMediaLibraryFolder("");
+    }
+    TFSListItem* Row(int I) { return MainForm->lvFileList->Items()->GetItem(I); }
+    engine::TMediaTask* RowTask(int I) { return TMainForm::RowTask(Row(I)); }
+    void Select(int I) {
+        for (int i = 0; i < MainForm->lvFileList->Items()->Count(); ++i)
+            Row(i)->SetSelected(i == I);
+        Row(I)->SetFocused(true);
+        Pump();
+    }
+    void Advance(double seconds) {
+        for (double done = 0; done < seconds - 1e-9; done += 0.02) {
+            PlayerNow() = PlayerNow() + 0.02;
+            for (int i = 0; i < 3; ++i) {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 3, QS_ALLINPUT);
+                Pump();
+            }
+        }
+    }
+    bool HasSkin(const char* Item) { return SkinEngine && SkinEngine->FindItem(Item); }
+
+    bool Started = false;
+    TTestFolder Dir{"mainwin-preview-headless"};
+    std::vector<std::string> Clips;
+};
+
+TEST_F(MainWindowPreview, ButtonsBarsAndLabelsFollowThePreview) {
+    TMainForm* f = MainForm;
+    Select(0);
+    f->btnPlayClick(f->btnPlay);
+    ASSERT_TRUE(f->IsPlaying());
+    EXPECT_TRUE(f->PlayPanel->Visible());
+    EXPECT_EQ(f->PreviewTask(), RowTask(0));
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Playing: " + RowTask(0)->Name);
+    EXPECT_EQ(f->vtbPlayer->Max(), f->vtbPlayer->Width()) << "a step a pixel";
+    if (HasSkin("Pause")) EXPECT_EQ(f->btnPlay->SkinName(), "Pause");
+
+    // The clock waits while the first pictures are decoded: play on to a second played.
+    engine::TMediaPlayer* player = f->Preview()->Player();
+    for (int i = 0; i < 40 && player->GetPlayedTime() < 1.0; ++i)
+        Advance(0.05);
+    f->btnPlayClick(f->btnPlay);
+    EXPECT_TRUE(f->IsPaused());
+    if (HasSkin("Play")) EXPECT_EQ(f->btnPlay->SkinName(), "Play");
+    Pump();
+    const double played = player->GetPlayedTime();
+    ASSERT_GE(played, 1.0);
+    EXPECT_EQ(f->lblProgInfo->Caption(), "00:00:01/00:00:04");
+    EXPECT_NEAR(f->vtbPlayer->Position(), f->vtbPlayer->Max() * played / 4, f->vtbPlayer->Max() / 20 + 1);
+
+    // Seeking with the bar: the time follows the thumb; a paused preview stays paused.
+    f->vtbPlayerTrackButtonDown(f->vtbPlayer);
+    f->vtbPlayer->SetPosition(f->vtbPlayer->Max() / 2);
+    EXPECT_EQ(f->lblProgInfo->Caption(), "00:00:02/00:00:04");
+    f->vtbPlayerChange(f->vtbPlayer);
+    EXPECT_FALSE(f->Preview()->Seeking());
+    EXPECT_TRUE(f->IsPaused());
+    EXPECT_NEAR(f->Preview()->Player()->GetPlayedTime(), 2.0, 0.1);
+
+    // The two volume bars move together; mute keeps the bar's volume for later.
+    f->tbVolume->SetPosition(60);
+    f->tbVolumeChange(f->tbVolume);
+    EXPECT_EQ(f->tbCtlVolume->Position(), 60);
+    EXPECT_EQ(f->tbVolume->Hint(), "60");
+    EXPECT_EQ(f->Preview()->Volume(), 60);
+    f->btnCtlVolumeClick(f->btnVolume);
+    EXPECT_EQ(f->btnVolume->Tag(), 1);
+    EXPECT_EQ(f->btnCtlVolume->Tag(), 1);
+    EXPECT_TRUE(f->Preview()->Muted());
+    EXPECT_EQ(f->btnVolume->Hint(), GetLangString("INF_OpenVolume"));
+    f->btnCtlVolumeClick(f->btnCtlVolume);
+    EXPECT_EQ(f->btnVolume->Tag(), 0);
+    EXPECT_FALSE(f->Preview()->Muted());
+    EXPECT_EQ(f->Preview()->Volume(), 60);
+    EXPECT_EQ(f->btnCtlVolume->Hint(), GetLangString("INF_CloseVolume"));
+
+    // Deinterlacing: the clicked item is checked and the preview takes its mode.
+    f->miEvenInterpolateClick(f->miOddInterpolate);
+    EXPECT_EQ(f->Preview()->DeinterlaceMode(), 3);
+    EXPECT_TRUE(f->miOddInterpolate->Checked());
+    EXPECT_FALSE(f->miInterlaceNone->Checked());
+    f->pmPlayPopup(f->pmPlay);
+    EXPECT_TRUE(f->miFullScreen->Enabled());
+    EXPECT_FALSE(f->miExitFullScreen->Enabled());
+
+    // Next and previous play the neighbouring rows.
+    f->btnPlayNextClick(f->btnNext);
+    EXPECT_EQ(f->PreviewTask(), RowTask(1));
+    EXPECT_TRUE(f->IsPlaying());
+    EXPECT_TRUE(Row(1)->Selected());
+    EXPECT_FALSE(Row(0)->Selected());
+    f->btnPlayPrevClick(f->btnPrevious);
+    EXPECT_EQ(f->PreviewTask(), RowTask(0));
+
+    // The snapshot format items write the configuration and check one of the two.
+    f->miBMPFormatClick(f->miBMPFormat);
+    EXPECT_EQ(MainConfig.ReadString("System", "SnapshotFormat", ""), "bmp");
+    EXPECT_TRUE(f->miBMPFormat->Checked());
+    EXPECT_FALSE(f->miJPEGFormat->Checked());
+    Advance(0.2);
+    EXPECT_EQ(f->TakeSnapshot(), workspace::TSnapshotResult::Saved);
+    EXPECT_TRUE(WideFileExists(Dir / ("shots/" + WideChangeFileExt(RowTask(0)->Name, ".bmp"))));
+    f->miJPEGFormatClick(f->miJPEGFormat);
+    EXPECT_EQ(MainConfig.ReadString("System", "SnapshotFormat", ""), "jpg");
+
+    f->btnStopClick(f->btnStop);
+    EXPECT_FALSE(f->PlayPanel->Visible());
+    EXPECT_EQ(f->PlayerState(), 0) << "the player goes with the stop";
+    EXPECT_EQ(f->PreviewTask(), nullptr);
+    EXPECT_EQ(f->lblProgInfo->Caption(), "00:00:00/00:00:00");
+}
+
+TEST_F(MainWindowPreview, FullScreenPlaysOnToTheNextRowThenLeaves) {
+    TMainForm* f = MainForm;
+    Select(0);
+    f->PlaySelected();
+    ASSERT_TRUE(f->IsPlaying());
+    f->miFullScreenClick(f->miFullScreen);
+    ASSERT_TRUE(f->PlayPanel->FullScreen());
+    EXPECT_TRUE(f->CtlPanel->Visible());
+    EXPECT_EQ(f->CtlPanel->Width(), f->PlayPanel->ClientWidth());
+    EXPECT_EQ(f->CtlPanel->Top() + f->CtlPanel->Height(), f->PlayPanel->ClientHeight());
+
+    // Space pauses and resumes through the view's keys.
+    Word key = VK_SPACE;
+    f->PlayPanelKeyDown(f->PlayPanel, key, {});
+    EXPECT_TRUE(f->IsPaused());
+    f->PlayPanelKeyDown(f->PlayPanel, key, {});
+    EXPECT_TRUE(f->IsPlaying());
+
+    // At the end the next row plays on in full screen.
+    f->btnPlayNext->SetEnabled(true);
+    Advance(4.3);
+    ASSERT_TRUE(PumpUntil([&] { return f->PreviewTask() == RowTask(1) && f->IsPlaying(); }, 3));
+    EXPECT_TRUE(f->PlayPanel->FullScreen());
+
+    // With no next row the end leaves full screen.
+    f->btnPlayNext->SetEnabled(false);
+    Advance(3.3);
+    ASSERT_TRUE(PumpUntil([&] { return !f->PlayPanel->FullScreen(); }, 3));
+    EXPECT_FALSE(f->CtlPanel->Visible());
+    EXPECT_FALSE(f->PlayPanel->Visible());
+
+    // Escape leaves full screen, keeping the preview.
+    f->PlaySelected();
+    f->SetFullScreen(true);
+    ASSERT_TRUE(f->PlayPanel->FullScreen());
+    key = VK_ESCAPE;
+    f->PlayPanelKeyDown(f->PlayPanel, key, {});
+    EXPECT_FALSE(f->PlayPanel->FullScreen());
+    EXPECT_FALSE(f->CtlPanel->Visible());
+    EXPECT_TRUE(f->IsPlaying());
+    EXPECT_TRUE(f->PlayPanel->Visible());
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+// The main window's task list on the headless display: files added by the window's own routine
+// (good ones among bad ones, names of every kind, a dropped folder, files dropped while others are
+// added), the message that lists the failures, and the commands on rows (remove, clear, move,
+// select all, check all).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "DvdFixture.h"
+#include "common/MediaFixtures.h"
+#include "controls/FSCheckBox.h"
+#include "controls/FSLabel.h"
+#include "controls/FSListBox.h"
+#include "controls/FSSkinImage.h"
+#include "controls/FSTreeListView.h"
+#include "controls/QZMsgBox.h"
+#include "engine/MediaLibs.h"
+#include "engine/MediaTaskPro.h"
+#include "foundation/OleInit.h"
+#include "skin/SkinEngine.h"
+#include "tests/platform/rtl/TestFiles.h"
+#include "tests/platform/vcl/VclTestInput.h"
+#include "tests/workspace/services/PrjTestEnv.h"
+#include "vcl/Application.h"
+#include "vcl/Menus.h"
+#include "win/WinApi.h"
+#include "win/WinSystem.h"
+#include "workspace/AddProgress.h"
+#include "workspace/MainForm.h"
+#include "workspace/PrjUtils.h"
+#include "workspace/ProgramStart.h"
+#include "workspace/TaskListItem.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Message boxes the window shows: their texts, each answered at once.
+std::vector<std::string> Boxes;
+std::vector<std::vector<std::string>> BoxFiles;
+
+class MainFormTasksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+        VclTestSetScreen();
+        SetMediaLibraryFolder(VC_PROGRAM_DIR);
+        InitSkinEngine();
+        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+        InstallTranslationHooks();
+        InstallFormLoaders();
+        Env.Language("<Strings><Info_Title>Info</Info_Title><INF_ErrorAdd>%d file(s) failed</INF_ErrorAdd>"
+                     "<INF_ErrorAddFile>%d added, %d failed</INF_ErrorAddFile>"
+                     "<INF_DropFolderFile>Folders are not added</INF_DropFolderFile></Strings>");
+        InitLanguages(GetAppFileNameW("Languages/*.dat"));
+        SetLanguage("ENU");
+        Boxes.clear();
+        BoxFiles.clear();
+        // Every box closes itself as soon as it runs, keeping what it said.
+        SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR, DWORD) {
+            if (TMsgBoxForm* box = CurrentMsgBox(); box && box->Visible() && box->Tag() == 0) {
+                box->SetTag(1);
+                Boxes.push_back(box->lblInfo ? box->lblInfo->Caption() : std::string());
+                std::vector<std::string> files;
+                if (box->lbFileList && box->lbFileList->Visible())
+                    for (int i = 0; i < box->lbFileList->Items()->Count(); ++i)
+                        files.push_back(box->lbFileList->Items()->Get(i));
+                BoxFiles.push_back(files);
+                box->SetModalResult(mrOk);
+            }
+        });
+        Form = CreateForm<TMainForm>(Application);
+        MainForm = Form;
+        Form->Show();
+        Clip = media::test::FixturePath(media::test::TFixture::Mp4);
+        Sound = media::test::FixturePath(media::test::TFixture::Wav);
+        ASSERT_FALSE(Clip.empty());
+    }
+    void TearDown() override {
+        delete Form;
+        FinalizeLanguages();
+        RemoveTranslationHooks();
+        FinalizeSkinEngine();
+        SetMediaLibraryFolder("");
+        AppShutdown();
+    }
+    std::string Copy(const std::string& From, const std::string& Name) {
+        std::string to = Dir / Name;
+        fs::copy_file(From, to, fs::copy_options::overwrite_existing);
+        return to;
+    }
+    std::string Text(const std::string& Name, const std::string& Body) {
+        std::string to = Dir / Name;
+        std::ofstream(to) << Body;
+        return to;
+    }
+    void Add(const std::vector<std::string>& Names) {
+        TStringList list;
+        for (const std::string& n : Names)
+            list.Add(n);
+        Form->AddFileList(&list, 0, 0);
+    }
+    // Captions of the rows, all levels.
+    std::vector<std::string> Captions() {
+        std::vector<std::string> out;
+        TFSTreeListItems* items = Form->lvFileList->Items();
+        for (int i = 0; i < items->GetTotalCount(); ++i)
+            out.push_back(items->GetTotalItem(i)->Caption());
+        return out;
+    }
+    TFSTreeListTaskItem* Row(int Index) { return AsTaskRow(Form->lvFileList->Items()->GetTotalItem(Index)); }
+
+    TPrjEnv Env;
+    TTestFolder Dir{"vc-mainform-add"};
+    TMainForm* Form = nullptr;
+    std::string Clip, Sound;
+};
+
+TEST_F(MainFormTasksTest, GoodFilesBecomeRowsAndTheBadOnesAreListedOnce) {
+    std::string gone = Copy(Clip, "gone.mp4");
+    fs::remove(gone);
+    Add({Copy(Clip, "first clip.mp4"), Text("empty.avi", ""), Copy(Clip, "Ünïcödé 'q' \"d\".mp4"),
+         Text("notes.mp4", "not a video"), gone, Copy(Sound, "tone.wav"), Text("movie.swf", "x"),
+         Text("photo.JPG", "x")});
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"first clip.mp4", "Ünïcödé 'q' \"d\".mp4", "tone.wav"}));
+    EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 3);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "3 added, 5 failed");
+    EXPECT_EQ(BoxFiles[0],
+              (std::vector<std::string>{"empty.avi", "notes.mp4", "gone.mp4", "movie.swf", "photo.JPG"}));
+    // Rows: kind, task, check, icon and columns.
+    TFSTreeListTaskItem* video = Row(0);
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->Kind, ittTask);
+    EXPECT_EQ(video->Task, Form->TaskMgr()->Tasks()->GetItem(0));
+    EXPECT_TRUE(video->Checked());
+    EXPECT_EQ(video->ImageIndex(), tiVideo);
+    EXPECT_EQ(Row(2)->ImageIndex(), tiAudio);
+    EXPECT_EQ(video->SubItems()->Get(tcLength - 1), "00:00:02");
+    EXPECT_EQ(video->SubItems()->Get(tcOutput - 1), "first clip");
+    // The list shows; the first new row is the selected one.
+    EXPECT_TRUE(Form->lvFileList->Visible());
+    EXPECT_FALSE(Form->FimgGettingStart->Visible());
+    EXPECT_TRUE(Form->CheckAllTaskBox->Visible());
+    EXPECT_TRUE(video->Selected());
+    EXPECT_EQ(AddProgressForm, nullptr) << "the progress window is gone";
+    EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+}
+
+TEST_F(MainFormTasksTest, OnlyBadFilesLeaveTheListAsItWas) {
+    Add({Text("empty.mp4", ""), Text("x.swf", "")});
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_FALSE(Form->lvFileList->Visible());
+    EXPECT_TRUE(Form->FimgGettingStart->Visible());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "2 file(s) failed");
+}
+
+TEST_F(MainFormTasksTest, ASecondAddOfTheSameFileGetsANumberedOutputName) {
+    std::string clip = Copy(Clip, "same.mp4");
+    Add({clip});
+    Add({clip, clip});
+    ASSERT_EQ(Captions().size(), 3u);
+    EXPECT_EQ(Row(0)->Task->OutputName, "same.mp4");
+    EXPECT_EQ(Row(1)->Task->OutputName, "same(1).mp4");
+    EXPECT_EQ(Row(2)->Task->OutputName, "same(2).mp4");
+    EXPECT_TRUE(Row(1)->Selected()) << "the first row of the second add";
+    EXPECT_FALSE(Row(0)->Selected());
+}
+
+// A drop delivered as the window receives one.
+void Drop(TMainForm* Form, const std::vector<std::string>& Names) {
+    POINT p{100, 100};
+    ClientToScreen(Form->Handle(), &p);
+    WinInjectDrop(p.X, p.Y, Names);
+}
+
+TEST_F(MainFormTasksTest, ADroppedFolderIsRefusedAndTheFilesBesideItAdded) {
+    fs::create_directories(Dir / "a folder");
+    Drop(Form, {Dir / "a folder", Copy(Clip, "beside.mp4")});
+    Application->ProcessMessages();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"beside.mp4"}));
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0], "Folders are not added");
+    EXPECT_EQ(Boxes[1], "1 added, 1 failed");
+}
+
+TEST_F(MainFormTasksTest, FilesDroppedWhileOthersAreAddedComeAfterThem) {
+    std::vector<std::string> first;
+    for (int i = 0; i < 6; ++i)
+        first.push_back(Copy(Clip, "a" + std::to_string(i) + ".mp4"));
+    std::string late = Copy(Clip, "late.mp4");
+    // The drop arrives while the first list is being read.
+    PostMessage(nullptr, WM_NULL, 0, 0);
+    Drop(Form, {late});
+    Add(first);
+    Application->ProcessMessages();
+    std::vector<std::string> captions = Captions();
+    ASSERT_EQ(captions.size(), 7u);
+    EXPECT_EQ(captions.back(), "late.mp4");
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(MainFormTasksTest, RemovingClearingMovingAndChecking) {
+    Add({Copy(Clip, "a.mp4"), Copy(Clip, "b.mp4"), Copy(Clip, "c.mp4"), Copy(Clip, "d.mp4")});
+    TFSTreeListView* list = Form->lvFileList;
+    // Move: b up to the top, then down again.
+    list->ClearSelection();
+    list->SetItemIndex(1);
+    Row(1)->SetSelected(true);
+    Form->mniMoveUpClick(nullptr);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"b.mp4", "a.mp4", "c.mp4", "d.mp4"}));
+    EXPECT_EQ(list->ItemIndex(), 0);
+    Form->mniMoveDownClick(nullptr);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a.mp4", "b.mp4", "c.mp4", "d.mp4"}));
+    // Remove b and c: their tasks go with them; the next row takes the place.
+    list->ClearSelection();
+    Row(1)->SetSelected(true);
+    Row(2)->SetSelected(true);
+    Form->RemoveSelected();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"a.mp4", "d.mp4"}));
+    EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 2);
+    EXPECT_EQ(list->ItemIndex(), 1);
+    // Check boxes: unchecking one unchecks the check-all box; the box checks every row.
+    Row(0)->SetChecked(false);
+    Form->SyncCheckAllBox();
+    EXPECT_FALSE(Form->CheckAllTaskBox->Checked());
+    Form->CheckAllTaskBox->SetChecked(true);
+    Form->CheckAllTaskBoxClick(nullptr);
+    EXPECT_TRUE(Row(0)->Checked() && Row(1)->Checked());
+    // Ctrl+A selects every row.
+    Word key = 'A';
+    Form->lvFileListKeyDown(list, key, TShiftState{ssCtrl});
+    EXPECT_EQ(list->SelCount(), 2);
+    // Clear: no row, no task, the start picture back.
+    Form->btnClearClick(nullptr);
+    EXPECT_TRUE(Captions().empty());
+    EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 0);
+    EXPECT_FALSE(list->Visible());
+    EXPECT_TRUE(Form->FimgGettingStart->Visible());
+    EXPECT_FALSE(Form->CheckAllTaskBox->Visible());
+}
+
+TEST_F(MainFormTasksTest, DraggingSelectedRowsMovesThemAsOneBlock) {
+    Add({Copy(Clip, "A.mp4"), Copy(Clip, "B.mp4"), Copy(Clip, "C.mp4"), Copy(Clip, "D.mp4"),
+         Copy(Clip, "E.mp4")});
+    TFSTreeListView* list = Form->lvFileList;
+    auto dropOn = [&](std::vector<int> Selected, int Target) {
+        list->ClearSelection();
+        for (int i : Selected)
+            Row(i)->SetSelected(true);
+        Form->lvFileListClick(list);
+        TRect r = Row(Target)->DisplayRect(LVIR_BOUNDS);
+        Form->lvFileListDragDrop(list, list, r.Left + 40, (r.Top + r.Bottom) / 2);
+    };
+    dropOn({1, 2}, 4);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"A.mp4", "D.mp4", "E.mp4", "B.mp4", "C.mp4"}));
+    EXPECT_TRUE(Row(3)->Selected() && Row(4)->Selected());
+    EXPECT_FALSE(Row(0)->Selected() || Row(1)->Selected() || Row(2)->Selected());
+    Form->btnClearClick(nullptr);
+    Add({Copy(Clip, "A.mp4"), Copy(Clip, "B.mp4"), Copy(Clip, "C.mp4"), Copy(Clip, "D.mp4"),
+         Copy(Clip, "E.mp4")});
+    dropOn({2, 3}, 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"C.mp4", "D.mp4", "A.mp4", "B.mp4", "E.mp4"}));
+    EXPECT_TRUE(Row(0)->Selected() && Row(1)->Selected());
+}
+
+} // namespace
+
+namespace {
+
+// A DVD's IFO files become one group row holding a row per title; VIDEO_TS.IFO is passed over.
+TEST_F(MainFormTasksTest, DVDFilesBecomeTitlesUnderOneGroupRow) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    std::vector<std::string> names = {dvd.VideoTs + "/VIDEO_TS.IFO"};
+    for (int set = 1; set <= dvd.TitleSets; ++set)
+        names.push_back(dvd.VideoTs + Format("/VTS_%.2d_0.IFO", {set}));
+    Add(names);
+    std::vector<std::string> captions = Captions();
+    ASSERT_EQ(captions.size(), dvd.Titles.size() + 1);
+    EXPECT_EQ(captions[0], WideExcludeTrailingBackslash(dvd.VideoTs));
+    TFSTreeListTaskItem* group = Row(0);
+    EXPECT_EQ(group->Kind, ittDVDFolderNode);
+    EXPECT_FALSE(group->HasCheckBox());
+    EXPECT_EQ(group->Items()->ChildCount(), static_cast<int>(dvd.Titles.size()));
+    for (size_t i = 0; i < dvd.Titles.size(); ++i) {
+        const dvdtest::TAuthoredTitle& t = dvd.Titles[i];
+        TFSTreeListTaskItem* row = Row(static_cast<int>(i) + 1);
+        EXPECT_EQ(row->Caption(), Format("Title_%.2d_%.2d", {t.TitleSet, t.SetTitle}));
+        EXPECT_EQ(row->Kind, ittTask);
+        EXPECT_EQ(row->ImageIndex(), tiDVDTitle);
+        EXPECT_EQ(row->SubItems()->Get(tcLength - 1),
+                  SecondsToTimeStr(static_cast<uint32_t>(t.Seconds + 0.5)));
+    }
+    EXPECT_TRUE(Row(1)->Selected()) << "the first title, not the group row";
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// A disc image: one entry per IFO file of the image, the image path and ":n", under one group row
+// captioned with the image's path.
+TEST_F(MainFormTasksTest, ADiscImageBecomesTitlesUnderOneGroupRow) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    const std::string& image = dvdtest::DvdFixtureImage();
+    if (image.empty()) GTEST_SKIP() << "no image of the DVD fixture";
+    Add({image});
+    std::vector<std::string> captions = Captions();
+    ASSERT_EQ(captions.size(), dvd.Titles.size() + 1);
+    EXPECT_EQ(captions[0], image);
+    EXPECT_EQ(Row(0)->Kind, ittDVDFolderNode);
+    for (size_t i = 0; i < dvd.Titles.size(); ++i)
+        EXPECT_EQ(captions[i + 1],
+                  Format("Title_%.2d_%.2d", {dvd.Titles[i].TitleSet, dvd.Titles[i].SetTitle}));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// The program ending while files are added: the add stops, nothing asks, the window is usable.
+TEST_F(MainFormTasksTest, EndingTheProgramStopsTheAdd) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i)
+        names.push_back(Copy(Clip, "c" + std::to_string(i) + ".mp4"));
+    names.push_back(Text("bad.mp4", ""));
+    Application->Terminate();
+    Add(names);
+    EXPECT_LT(Captions().size(), names.size());
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(AddProgressForm, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+    EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), static_cast<int>(Captions().size()));
+    Application->ResetTerminated();
+}
+
+} // namespace

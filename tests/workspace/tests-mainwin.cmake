@@ -1,0 +1,11 @@
+# The main window: its control states, translation at run time, and (SCREEN) its look.
+vc_add_test(workspace_mainwin_screen_tests LABEL workspace SCREEN
+  SOURCES mainwin/MainWindowScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  LIBS workspace)
+add_dependencies(workspace_mainwin_screen_tests vc_data qz_decmgr)
+vc_add_test(workspace_mainwin_tests LABEL workspace
+  SOURCES mainwin/MainFormLanguageTest.cpp mainwin/MainFormLinksTest.cpp mainwin/MainFormStructureTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp ${PROJECT_SOURCE_DIR}/tools/scrambler/Scramble.cpp
+  LIBS workspace)
+target_include_directories(workspace_mainwin_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/scrambler)
+add_dependencies(workspace_mainwin_tests vc_data qz_decmgr)
