@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/MediaFixtures.h"
+#include "tests/common/PickerClicks.h"
 #include "tests/common/XdndSource.h"
 #include "tests/platform/rtl/TestFiles.h"
 
@@ -212,15 +213,14 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
 
     // The format edit opens the picker.
     ASSERT_TRUE(Click(left + 76 + 100, top + 520 + 13));
-    unsigned long pane = 0;
-    ASSERT_TRUE(WaitFor([&] { return (pane = FindWindow("ProfilePane")) != 0; }, 10));
+    pickerclicks::TPickerWindow picker;
+    ASSERT_TRUE(pickerclicks::FindPicker(picker));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    TGeometry p = Geometry(pane);
     Shot("EndToEnd_picker.png");
-    // "General Video" is the second row of the category column, "MP4 Video (H.264)" its first.
-    ASSERT_TRUE(Click(p.X + 60, p.Y + 42));
+    // "General Video" is the second category, "MP4 Video (H.264)" its first format.
+    ASSERT_TRUE(pickerclicks::ClickCategory(picker, 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(Click(p.X + p.Width * 3 / 4, p.Y + 4 + 20));
+    ASSERT_TRUE(pickerclicks::ClickFirstFormat(picker));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 10));
     // The choice reached the window: it keeps the format as the recent one.
     EXPECT_TRUE(WaitFor(

@@ -166,6 +166,8 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     EXPECT_EQ(MainConfig.ReadInteger("Output", "RecentFormatId", 0), 2);
 
     // Ticking the box asks first; No leaves it unticked and the rows as they were.
+    // With no row selected the picker keeps the format chosen in it.
+    a->SetSelected(false);
     TAnswerer answers;
     answers.BoxAnswers = {mrNo, mrYes};
     pane->SetCurrentID(1); // MP4
