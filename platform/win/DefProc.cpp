@@ -550,7 +550,8 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (wParam == ' ' && (lParam & (1 << 29))) SendMessage(wnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
         return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F1 + 3 && (lParam & (1 << 29))) SendMessage(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        // Alt+F4 in a focused child closes its top-level window.
+        if (wParam == VK_F1 + 3 && (lParam & (1 << 29))) PostMessage(GetAncestor(wnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == wnd) ReleaseCapture();

@@ -96,12 +96,17 @@ std::string WaitForFormWindow(int& X, int& Y) {
         std::istringstream tree(RunTool({"xwininfo", "-root", "-children"}));
         std::string line;
         while (std::getline(tree, line)) {
-            size_t g = line.find(" 640x480+");
-            if (g == std::string::npos) continue;
+            // The main window by its caption, at least as large as the area the tests look at.
+            size_t n = line.find("\"Video Converter\":");
+            if (n == std::string::npos) continue;
+            size_t g = line.find(')', n);
+            int w = 0, h = 0;
+            if (g == std::string::npos || std::sscanf(line.c_str() + g + 1, " %dx%d+%d+%d", &w, &h, &X, &Y) != 4 ||
+                w < 640 || h < 480)
+                continue;
             std::string id;
             std::istringstream ls(line);
             ls >> id;
-            std::sscanf(line.c_str() + g, " 640x480+%d+%d", &X, &Y);
             return id;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
