@@ -51,13 +51,13 @@ void CollectOutputs(const engine::TMediaTaskList* List, std::set<std::string>& S
 }
 } // namespace
 
-TFolderCheck CheckOutputFolderPath(const std::string& Folder, TCreateMissing Create) {
+TFolderCheck CheckOutputFolderPath(const std::string& Folder, TCreateMissing Create, TWriteCheck Write) {
     const std::string f = Trim(Folder);
     if (f.empty() || f[0] != '/') return TFolderCheck::Invalid;
     if (!WideDirectoryExists(f)) {
         if (Create == TCreateMissing::No || !WideForceDirectories(f)) return TFolderCheck::CannotCreate;
     }
-    return CanWriteIn(f) ? TFolderCheck::Ok : TFolderCheck::ReadOnly;
+    return Write == TWriteCheck::No || CanWriteIn(f) ? TFolderCheck::Ok : TFolderCheck::ReadOnly;
 }
 
 int64_t OutputFreeBytes(const std::string& Folder) {

@@ -13,11 +13,13 @@ class TMediaTaskList;
 
 enum class TFolderCheck { Ok, Invalid, CannotCreate, ReadOnly };
 enum class TCreateMissing { No, Yes };
+enum class TWriteCheck { No, Yes };
 
 // The trimmed folder text judged: relative paths are invalid (a Unix folder has no drive); a
 // missing folder is made with its parents when asked; a folder that cannot take a new file is
-// read-only.
-TFolderCheck CheckOutputFolderPath(const std::string& Folder, TCreateMissing Create);
+// read-only (tried only when asked).
+TFolderCheck CheckOutputFolderPath(const std::string& Folder, TCreateMissing Create,
+                                   TWriteCheck Write = TWriteCheck::Yes);
 
 // Bytes free to this user on the drive that holds the folder; 0 when it cannot be asked.
 int64_t OutputFreeBytes(const std::string& Folder);

@@ -337,9 +337,11 @@ public:
     // The output files of the last conversion (handed to the device-copy window).
     TStringList* ProducedFiles() const { return FProducedFiles.get(); }
     enum class TSilent { No, Yes };
+    // What the folder is wanted for: opening it, or writing the outputs into it.
+    enum class TFolderUse { Open, Write };
     // The trimmed folder text usable as the output folder (made when missing unless silent);
     // else a message unless silent, and the default folder selected.
-    bool CheckOutputFolder(TSilent Silent);
+    bool CheckOutputFolder(TSilent Silent, TFolderUse Use = TFolderUse::Write);
     void ResetOutputFolder();
     void LoadOutputFolders();
     std::string OutputFolderText() const;

@@ -114,10 +114,11 @@ void TMainForm::ResetOutputFolder() {
     }
 }
 
-bool TMainForm::CheckOutputFolder(TSilent Silent) {
+bool TMainForm::CheckOutputFolder(TSilent Silent, TFolderUse Use) {
     const std::string folder = OutputFolderText();
     const bool quiet = Silent == TSilent::Yes;
-    switch (CheckOutputFolderPath(folder, quiet ? TCreateMissing::No : TCreateMissing::Yes)) {
+    const TWriteCheck write = Use == TFolderUse::Write ? TWriteCheck::Yes : TWriteCheck::No;
+    switch (CheckOutputFolderPath(folder, quiet ? TCreateMissing::No : TCreateMissing::Yes, write)) {
     case TFolderCheck::Ok:
         return true;
     case TFolderCheck::Invalid:
@@ -179,7 +180,7 @@ void TMainForm::btnBrowseClick(TObject*) {
 }
 
 void TMainForm::btnFindTargetClick(TObject*) {
-    if (!CheckOutputFolder(TSilent::No)) return;
+    if (!CheckOutputFolder(TSilent::No, TFolderUse::Open)) return;
     const std::string folder = OutputFolderText();
     if (!WideDirectoryExists(folder)) return;
     ShellOpen(folder);

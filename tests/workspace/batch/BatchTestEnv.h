@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the batch window tests: tasks over generated clips, a broken file, and a
+// Helpers of the batch window tests: tasks over generated clips, a broken file, and a
 // helper that answers the windows the run opens (overwrite questions, message boxes, the
 // shut-down countdown) from inside their modal loops.
 #include <gtest/gtest.h>

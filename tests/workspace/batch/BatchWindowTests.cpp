@@ -276,3 +276,31 @@ TEST_F(BatchWindowTest, FiftyFilesOfWhichThreeAreBroken) {
     EXPECT_EQ(FolderFiles(Out).size(), 47u);
     EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Conversion finished with errors."}));
 }
+
+TEST_F(BatchWindowTest, ARemovedDriveIsFoundAmongTheRowsSources) {
+    TTestFolder drive("batch-drive");
+    const std::string clip = drive / "clip.mp4";
+    std::filesystem::copy_file(Clip, clip);
+    AddClipTask(Mgr, clip, "a.mp4");
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    f->AddAllTaskRows();
+    EXPECT_TRUE(f->SourceOnRemovedDrive(drive.Path()));
+    EXPECT_TRUE(f->SourceOnRemovedDrive(drive.Path() + "/"));
+    EXPECT_FALSE(f->SourceOnRemovedDrive(drive.Path() + "-other"));
+    EXPECT_FALSE(f->SourceOnRemovedDrive(""));
+}
+
+TEST_F(BatchWindowTest, MinimizingDuringARunTakesTheMainWindowAlong) {
+    std::unique_ptr<TForm> main(CreateForm<TForm>(Application));
+    Application->SetMainForm(main.get());
+    main->Show();
+    AddClipTask(Mgr, media::test::FixturePath(media::test::TFixture::TenSecondMp4), "long.mp4");
+    TAnswerer answers;
+    std::unique_ptr<TBConverterForm> f;
+    answers.Then([&] { return f && Percent(f.get()) >= 0; },
+                 [&] { f->Perform(WM_SYSCOMMAND, SC_MINIMIZE, 0); });
+    EXPECT_EQ(Run(answers, f), mrOk);
+    EXPECT_EQ(main->WindowState(), wsMinimized);
+    EXPECT_TRUE(main->Enabled());
+    Application->SetMainForm(nullptr);
+}

@@ -47,6 +47,8 @@ TEST_F(BatchWindowTest, OutputFolderChecks) {
     };
     for (const TCase& c : cases)
         EXPECT_EQ(CheckOutputFolderPath(c.Folder, c.Create), c.Result) << "'" << c.Folder << "'";
+    EXPECT_EQ(CheckOutputFolderPath(readOnly, TCreateMissing::No, TWriteCheck::No), TFolderCheck::Ok)
+        << "a folder only opened need not take files";
     EXPECT_TRUE(WideDirectoryExists(dir / "new/deeper"));
     EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>({"file.txt", "new"}))
         << "no probe file is left";

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/MediaFixtures.h"
+#include "tests/common/PickerClicks.h"
 #include "tests/common/XdndSource.h"
 #include "tests/platform/rtl/TestFiles.h"
 
@@ -202,22 +203,24 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     TXdndSource drag;
     ASSERT_TRUE(drag.Ok());
     ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, {first, second, broken}));
-    // The rows are read on a worker; the add-progress window closes a little after the last.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The rows are read on a worker while the add-progress window shows; it closes a little
+    // after the last.
+    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     // The third file breaks after it was added.
     std::ofstream(broken, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5A');
 
-    // The format edit opens the picker; its current category is "General Video", whose first
-    // row is "MP4 Video (H.264)".
+    // The format edit opens the picker.
     ASSERT_TRUE(Click(left + 76 + 100, top + 520 + 13));
-    unsigned long pane = 0;
-    ASSERT_TRUE(WaitFor([&] { return (pane = FindWindow("ProfilePane")) != 0; }, 10));
+    pickerclicks::TPickerWindow picker;
+    ASSERT_TRUE(pickerclicks::FindPicker(picker));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    TGeometry p = Geometry(pane);
     Shot("EndToEnd_picker.png");
-    ASSERT_TRUE(Click(p.X + p.Width * 3 / 4, p.Y + 4 + 20));
+    // "General Video" is the second category, "MP4 Video (H.264)" its first format.
+    ASSERT_TRUE(pickerclicks::ClickCategory(picker, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pickerclicks::ClickFirstFormat(picker));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 10));
     // The choice reached the window: it keeps the format as the recent one.
     EXPECT_TRUE(WaitFor(

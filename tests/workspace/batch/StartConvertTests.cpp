@@ -167,6 +167,8 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     EXPECT_EQ(MainConfig.ReadInteger("Output", "RecentFormatId", 0), 2);
 
     // Ticking the box asks first; No leaves it unticked and the rows as they were.
+    // With no row selected the picker keeps the format chosen in it.
+    a->SetSelected(false);
     TAnswerer answers;
     answers.BoxAnswers = {mrNo, mrYes};
     Application->ProcessMessages(); // the pane follows the selected row first, as it does on screen
@@ -184,4 +186,24 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     EXPECT_EQ(a->Task->OutputName, "x(1).mp4");
     EXPECT_EQ(b->Task->OutputName, "x.mp4");
     EXPECT_EQ(a->Task->Format, ".mp4");
+}
+
+TEST_F(StartConvertTest, TheClearingRowLeavesOnlyTheDefaultFolder) {
+    TTestFolder other("start-other");
+    Form->AddOutputDirHistory(other.Path());
+    TStrings* rows = Form->cbOutputDir->Items();
+    ASSERT_EQ(rows->Count(), 3);
+    EXPECT_EQ(rows->Get(0), other.Path());
+    EXPECT_EQ(rows->Get(1), Out.Path());
+    EXPECT_EQ(rows->Get(2), "Clear");
+    EXPECT_EQ(Form->TaskMgr()->OutputFolder, other.Path());
+    std::filesystem::create_directories(GetDefaultOutputPath()); // only an existing folder is taken
+    Form->cbOutputDir->SetItemIndex(2);
+    Form->cbOutputDirSelect(Form->cbOutputDir);
+    ASSERT_EQ(rows->Count(), 1);
+    EXPECT_EQ(rows->Get(0), GetDefaultOutputPath());
+    EXPECT_EQ(Form->cbOutputDir->GetText(), GetDefaultOutputPath());
+    EXPECT_EQ(MainConfig.ReadString("Output", "OutputPath", ""), GetDefaultOutputPath());
+    Form->SaveOutputSettings();
+    EXPECT_EQ(MainConfig.ReadString("Output", "OutPutPathList", ""), "|" + GetDefaultOutputPath());
 }
