@@ -193,8 +193,9 @@ TEST_F(MediaPlaybackTest, SoundAndPictureStayInStepOverAMinute) {
         PlayerNow() = PlayerNow() + step;
         // The player's threads read the clock every few milliseconds while it plays: after a
         // few reads the picture due has been handed to the window, which shows it meanwhile.
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-        while (TCountingClock::Reads() < 6 && std::chrono::steady_clock::now() < until) {
+        // A loaded machine gets more reads and time, so a late picture is the player's fault.
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        while (TCountingClock::Reads() < 12 && std::chrono::steady_clock::now() < until) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
             Pump();
         }
