@@ -39,6 +39,8 @@ protected:
                                    Config / "videoconverter.ini");
         MainConfig.Init(Config / "videoconverter.ini", "");
         MainConfig.WriteString("Output", "OutputPath", Out.Path());
+        // Programs run from the program folder by other tests leave their folders in its copy.
+        MainConfig.WriteString("Output", "OutPutPathList", "");
         InitLanguages(GetAppFileNameW("Languages/*.dat"));
         SetLanguage("ENU");
         Form.reset(CreateForm<TMainForm>(Application));
