@@ -9,7 +9,7 @@ add_dependencies(workspace_batch_tests vc_data qz_batchconvproc qz_decmgr qz_dat
 
 # On a real display (skipped without DISPLAY): the batch window in the middle of a run.
 vc_add_test(workspace_batch_screen_tests LABEL workspace SCREEN
-  SOURCES batch/BatchScreenTests.cpp
+  SOURCES batch/BatchScreenTests.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
 target_include_directories(workspace_batch_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_batch_screen_tests vc_data qz_batchconvproc qz_decmgr qz_dataprocess qz_converter

@@ -6,7 +6,7 @@ if(NOT TARGET dvdfixture)
 endif()
 vc_add_test(workspace_preview_tests LABEL workspace
   SOURCES preview/CropControlTests.cpp preview/PreviewPlaybackTests.cpp preview/PlaybackMediaTests.cpp
-          preview/MainWindowPreviewTest.cpp
+          preview/MainWindowPreviewTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace dvdfixture)
 target_include_directories(workspace_preview_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_preview_tests qz_player qz_decmgr qz_dataprocess dvdreader vc_data)
@@ -33,7 +33,7 @@ endforeach()
 # The main window previewing a clip on a real display (skipped without DISPLAY): a double-clicked
 # row plays, its snapshot against the clip's frame, keys, full screen, and screens/MainForm_preview.png.
 vc_add_test(workspace_mainwin_preview_screen_tests LABEL workspace SCREEN
-  SOURCES preview/MainWindowPreviewScreenTest.cpp
+  SOURCES preview/MainWindowPreviewScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
 target_include_directories(workspace_mainwin_preview_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_mainwin_preview_screen_tests vc_data qz_player qz_decmgr qz_dataprocess)

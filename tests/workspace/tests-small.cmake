@@ -8,6 +8,7 @@ target_include_directories(workspace_small_tests PRIVATE ${PROJECT_SOURCE_DIR}/t
 add_dependencies(workspace_small_tests vc_data qz_decmgr)
 vc_add_test(workspace_small_screen_tests LABEL workspace SCREEN
   SOURCES small/SmallWindowsScreenTest.cpp ${PROJECT_SOURCE_DIR}/tools/scrambler/Scramble.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
 target_include_directories(workspace_small_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media
   ${PROJECT_SOURCE_DIR}/tools/scrambler)

@@ -12,6 +12,7 @@
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/platform/rtl/TestFiles.h"
+#include "tests/workspace/common/MainWindowTestEnv.h"
 
 using namespace batchwin;
 
@@ -20,37 +21,20 @@ namespace {
 class BatchScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-        ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-        ASSERT_TRUE(SkinEngine->LoadSkinFile("Controls"));
-        ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
-        InstallTranslationHooks();
-        InstallFormLoaders();
-        SetAppFolderOverride(VC_PROGRAM_DIR);
-        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
-                                   Config / "videoconverter.ini");
-        MainConfig.Init(Config / "videoconverter.ini", "");
-        InitLanguages(GetAppFileNameW("Languages/*.dat"));
-        SetLanguage("ENU");
-        engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
+        TMainWindowEnvOptions options;
+        options.Display = TTestDisplay::Screen;
+        options.SkinFiles = {"Controls", "SkinForm"};
+        Env.Start(options, Config.Path());
+        if (HasFatalFailure() || IsSkipped()) return;
         Out = media::test::MakeTempFolder("batchscreen");
-        Started = true;
     }
     void TearDown() override {
-        if (!Started) return;
+        if (!Env.Running()) return;
         Mgr.Tasks()->Clear();
-        engine::SetMediaLibraryFolder("");
-        FinalizeLanguages();
-        MainConfig = TConfig();
-        SetAppFolderOverride("");
-        RemoveTranslationHooks();
-        FinalizeSkinEngine();
-        AppShutdown();
-        media::test::RemoveFolder(Out);
+        Env.Stop();
+        if (!Out.empty()) media::test::RemoveFolder(Out);
     }
-    bool Started = false;
+    TMainWindowEnv Env;
     TTestFolder Config{"batch-screen-config"};
     TTestFolder Sources{"batch-screen-sources"};
     engine::TMediaTaskMgr Mgr;

@@ -8,6 +8,7 @@
 #include "foundation/IniConfig.h"
 #include "skin/SkinEngine.h"
 #include "tests/platform/rtl/TestFiles.h"
+#include "tests/workspace/common/MainWindowTestEnv.h"
 #include "workspace/ConvertStart.h"
 #include "workspace/MainForm.h"
 #include "workspace/PrjUtils.h"
@@ -26,37 +27,16 @@ int64_t FixedFree(const std::string&) {
 class StartConvertTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
-        VclTestSetScreen();
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-        ASSERT_TRUE(SkinEngine->LoadSkinFile("Controls"));
-        InstallTranslationHooks();
-        InstallFormLoaders();
-        SetAppFolderOverride(VC_PROGRAM_DIR);
-        engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
-        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
-                                   Config / "videoconverter.ini");
-        MainConfig.Init(Config / "videoconverter.ini", "");
+        TMainWindowEnvOptions options;
+        options.SkinFiles = {"Controls"};
+        Env.Start(options, Config.Path());
+        if (HasFatalFailure()) return;
         MainConfig.WriteString("Output", "OutputPath", Out.Path());
-        // Programs run from the program folder by other tests leave their folders in its copy.
-        MainConfig.WriteString("Output", "OutPutPathList", "");
-        InitLanguages(GetAppFileNameW("Languages/*.dat"));
-        SetLanguage("ENU");
-        Form.reset(CreateForm<TMainForm>(Application));
-        Started = true;
+        Form = Env.Create();
     }
     void TearDown() override {
         SetFreeSpaceQuery(nullptr);
-        if (!Started) return;
-        Form.reset();
-        FinalizeLanguages();
-        MainConfig = TConfig();
-        SetAppFolderOverride("");
-        engine::SetMediaLibraryFolder("");
-        RemoveTranslationHooks();
-        FinalizeSkinEngine();
-        AppShutdown();
+        Env.Stop();
     }
     TFSTreeListTaskItem* Add(const std::string& Clip, const std::string& Output) {
         TFSTreeListTaskItem* row = Form->AddMediaTask(nullptr, engine::skFile, 0, Form->CurrentAddFormat(),
@@ -82,8 +62,8 @@ protected:
 
     TTestFolder Homes{"start-home"}, Config{"start-config"}, Out{"start-out"};
     TEnvGuard Home{"HOME", Homes.Path().c_str()};
-    std::unique_ptr<TMainForm> Form;
-    bool Started = false;
+    TMainWindowEnv Env;
+    TMainForm* Form = nullptr;
 };
 
 } // namespace
@@ -161,7 +141,7 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     b->SetSelected(false);
     ASSERT_TRUE(a->Selected());
     Form->SetStateTimer(false); // the refresh after the selection would set the pane from the row
-    pane->SetCurrentID(2); // MKV
+    pane->SetCurrentID(2);      // MKV
     Form->cbProfileSelectItem(Form->cbProfile);
     EXPECT_EQ(a->Task->ProfileID, 2);
     EXPECT_EQ(a->Task->OutputName, "x(1).mkv") << "the other task writes x.mkv";
@@ -174,7 +154,7 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     TAnswerer answers;
     answers.BoxAnswers = {mrNo, mrYes};
     Application->ProcessMessages(); // the pane follows the selected row first, as it does on screen
-    pane->SetCurrentID(1); // MP4
+    pane->SetCurrentID(1);          // MP4
     Form->cbFormatApplyToAll->SetChecked(true);
     Form->cbFormatApplyToAllClick(Form->cbFormatApplyToAll);
     EXPECT_FALSE(Form->cbFormatApplyToAll->Checked());

@@ -28,6 +28,7 @@
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/platform/rtl/TestFiles.h"
+#include "tests/workspace/common/MainWindowTestEnv.h"
 #include "vcl/Application.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
@@ -76,41 +77,21 @@ std::string Clip() {
 class MainWindowPreviewScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
         ASSERT_TRUE(Dir.Ok());
-        ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
-        Started = true;
-        InitSkinEngine();
-        InstallTranslationHooks();
-        InstallFormLoaders();
-        SetAppFolderOverride(VC_PROGRAM_DIR);
-        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
-                                   Dir / "videoconverter.ini");
-        MainConfig.Init(Dir / "videoconverter.ini", "");
+        TMainWindowEnvOptions options;
+        options.Display = TTestDisplay::Screen;
+        Env.Start(options, Dir.Path());
+        if (HasFatalFailure() || IsSkipped()) return;
         MainConfig.WriteString("System", "SnapshotPath", Dir / "shots");
         MainConfig.WriteString("System", "SnapshotFormat", "bmp");
-        ASSERT_TRUE(LoadConfigSkin());
-        InitLanguages(GetAppFileNameW("Languages/*.dat"));
-        SetLanguage("ENU");
-        engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
-        Application->CreateForm(MainForm);
-        ASSERT_NE(MainForm, nullptr);
-        MainForm->Show();
+        ASSERT_NO_FATAL_FAILURE(Env.ShowProgramWindow());
         PumpUntil([] { return MainForm->HandleAllocated() && IsWindowVisible(MainForm->Handle()); });
         Pump(300);
     }
     void TearDown() override {
-        if (!Started) return;
+        if (!Env.Running()) return;
         if (TMsgBoxForm* box = CurrentMsgBox()) box->SetModalResult(mrOk);
-        delete MainForm;
-        MainForm = nullptr;
-        FinalizeLanguages();
-        MainConfig = TConfig();
-        SetAppFolderOverride("");
-        RemoveTranslationHooks();
-        FinalizeSkinEngine();
-        AppShutdown();
-        engine::SetMediaLibraryFolder("");
+        Env.Stop();
     }
 
     // Adds the file as the open-file dialog would and waits for its row.
@@ -139,8 +120,8 @@ protected:
         return ReadAll(out);
     }
 
-    bool Started = false;
     TTestFolder Dir{"mainwin-preview"};
+    TMainWindowEnv Env;
 };
 
 TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameShown) {

@@ -14,6 +14,7 @@
 #include "rtl/StringList.h"
 #include "skin/SkinEngine.h"
 #include "tests/platform/rtl/TestFiles.h"
+#include "tests/workspace/common/MainWindowTestEnv.h"
 #include "vcl/Label.h"
 #include "workspace/MainForm.h"
 #include "workspace/PreviewPlayback.h"
@@ -30,24 +31,13 @@ class MainWindowPreview : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.Ok());
-        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
-        Started = true;
-        HeadlessSetScreen({0, 0, 1280, 1024}, {0, 0, 1280, 1000});
-        InitSkinEngine();
-        InstallTranslationHooks();
-        InstallFormLoaders();
-        SetAppFolderOverride(VC_PROGRAM_DIR);
-        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
-                                   Dir / "videoconverter.ini");
-        MainConfig.Init(Dir / "videoconverter.ini", "");
+        TMainWindowEnvOptions options;
+        options.HeadlessScreen = {0, 0, 1280, 1024};
+        options.HeadlessWorkArea = {0, 0, 1280, 1000};
+        ASSERT_NO_FATAL_FAILURE(Env.Start(options, Dir.Path()));
         MainConfig.WriteString("System", "SnapshotPath", Dir / "shots");
-        ASSERT_TRUE(LoadConfigSkin());
-        InitLanguages(GetAppFileNameW("Languages/*.dat"));
-        SetLanguage("ENU");
         ASSERT_TRUE(LoadPlayerWithManualClock());
-        Application->CreateForm(MainForm);
-        ASSERT_NE(MainForm, nullptr);
-        MainForm->Show();
+        ASSERT_NO_FATAL_FAILURE(Env.ShowProgramWindow());
         Pump();
         Clips = {Clip(4), Clip(3)};
         TStringList names;
@@ -61,18 +51,7 @@ protected:
             [&] { return list->Items()->Count() == 2 && TMainForm::RowTask(list->Items()->GetItem(1)); },
             20));
     }
-    void TearDown() override {
-        if (!Started) return;
-        delete MainForm;
-        MainForm = nullptr;
-        FinalizeLanguages();
-        MainConfig = TConfig();
-        SetAppFolderOverride("");
-        RemoveTranslationHooks();
-        FinalizeSkinEngine();
-        AppShutdown();
-        engine::SetMediaLibraryFolder("");
-    }
+    void TearDown() override { Env.Stop(); }
     TFSListItem* Row(int I) { return MainForm->lvFileList->Items()->GetItem(I); }
     engine::TMediaTask* RowTask(int I) { return TMainForm::RowTask(Row(I)); }
     void Select(int I) {
@@ -92,8 +71,8 @@ protected:
     }
     bool HasSkin(const char* Item) { return SkinEngine && SkinEngine->FindItem(Item); }
 
-    bool Started = false;
     TTestFolder Dir{"mainwin-preview-headless"};
+    TMainWindowEnv Env;
     std::vector<std::string> Clips;
 };
 

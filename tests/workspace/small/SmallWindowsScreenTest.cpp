@@ -20,6 +20,7 @@
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/platform/rtl/TestFiles.h"
+#include "tests/workspace/common/MainWindowTestEnv.h"
 #include "vcl/Application.h"
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
@@ -53,35 +54,18 @@ bool KeyTo(TCustomForm* Form, const char* Key) {
 class SmallWindowsScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-        ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-        ASSERT_TRUE(SkinEngine->LoadSkinFile("Controls"));
-        ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
-        InstallTranslationHooks();
-        InstallFormLoaders();
-        SetAppFolderOverride(VC_PROGRAM_DIR);
-        // A copy: other tests run the program, which writes its configuration.
-        std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
-                                   Config / "videoconverter.ini");
-        MainConfig.Init(Config / "videoconverter.ini", "");
-        InitLanguages(GetAppFileNameW("Languages/*.dat"));
-        SetLanguage("ENU");
-        Started = true;
+        TMainWindowEnvOptions options;
+        options.Display = TTestDisplay::Screen;
+        options.SkinFiles = {"Controls", "SkinForm"};
+        Env.Start(options, Config.Path());
     }
     void TearDown() override {
-        if (!Started) return;
+        if (!Env.Running()) return;
         SetShellOpenProgram("");
-        FinalizeLanguages();
-        MainConfig = TConfig();
-        SetAppFolderOverride("");
-        RemoveTranslationHooks();
-        FinalizeSkinEngine();
-        AppShutdown();
+        Env.Stop();
     }
-    bool Started = false;
     TTestFolder Config{"small-windows-config"};
+    TMainWindowEnv Env;
 };
 
 TEST_F(SmallWindowsScreen, PropertiesOfAGeneratedClipClosedByOKAndByEscape) {
@@ -91,7 +75,6 @@ TEST_F(SmallWindowsScreen, PropertiesOfAGeneratedClipClosedByOKAndByEscape) {
          "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "6", "-c:v", "libx264", "-preset",
          "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
     ASSERT_FALSE(clip.empty());
-    engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
     engine::TMediaTaskMgr mgr;
     auto* task =
         new engine::TMediaBaseTask(mgr.Tasks(), new engine::TMediaTaskVideoSource(clip, 0), "Holiday 2026");
@@ -124,7 +107,6 @@ TEST_F(SmallWindowsScreen, PropertiesOfAGeneratedClipClosedByOKAndByEscape) {
         << "Escape presses OK";
     EXPECT_TRUE(keyed);
     form.reset();
-    engine::SetMediaLibraryFolder("");
 }
 
 TEST_F(SmallWindowsScreen, AboutWithItsLinksOpenedByAClickAndClosedByEscape) {

@@ -15,6 +15,7 @@
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/platform/rtl/TestFiles.h"
+#include "tests/workspace/common/MainWindowTestEnv.h"
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
 #include "win/WinApi.h"
@@ -49,21 +50,11 @@ TEST(AddingScreen, TheProgressWindowShowsWhileTheWindowKeepsPainting) {
         std::filesystem::copy_file(clip, to);
         names.Add(to);
     }
-    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
-    InitSkinEngine();
-    InstallTranslationHooks();
-    InstallFormLoaders();
-    SetAppFolderOverride(VC_PROGRAM_DIR);
-    std::filesystem::copy_file(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini",
-                               dir / "videoconverter.ini");
-    MainConfig.Init(dir / "videoconverter.ini", "");
-    ASSERT_TRUE(LoadConfigSkin());
-    InitLanguages(GetAppFileNameW("Languages/*.dat"));
-    SetLanguage("ENU");
-    engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
-    Application->CreateForm(MainForm);
-    ASSERT_NE(MainForm, nullptr);
-    MainForm->Show();
+    TMainWindowEnv env;
+    TMainWindowEnvOptions options;
+    options.Display = TTestDisplay::Screen;
+    ASSERT_NO_FATAL_FAILURE(env.Start(options, dir.Path()));
+    ASSERT_NO_FATAL_FAILURE(env.ShowProgramWindow());
     PumpUntil([] { return MainForm->HandleAllocated() && IsWindowVisible(MainForm->Handle()); });
     Pump(300);
 
@@ -75,16 +66,6 @@ TEST(AddingScreen, TheProgressWindowShowsWhileTheWindowKeepsPainting) {
     EXPECT_GE(ProgressSeen, 150);
     EXPECT_EQ(MainForm->lvFileList->Items()->Count(), 300);
     EXPECT_EQ(AddProgressForm, nullptr);
-
-    delete MainForm;
-    MainForm = nullptr;
-    FinalizeLanguages();
-    MainConfig = TConfig();
-    SetAppFolderOverride("");
-    RemoveTranslationHooks();
-    FinalizeSkinEngine();
-    AppShutdown();
-    engine::SetMediaLibraryFolder("");
 }
 
 } // namespace
