@@ -141,7 +141,7 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     b->SetSelected(false);
     ASSERT_TRUE(a->Selected());
     Form->SetStateTimer(false); // the refresh after the selection would set the pane from the row
-    pane->SetCurrentID(2);      // MKV
+    pane->SetCurrentID(2); // MKV
     Form->cbProfileSelectItem(Form->cbProfile);
     EXPECT_EQ(a->Task->ProfileID, 2);
     EXPECT_EQ(a->Task->OutputName, "x(1).mkv") << "the other task writes x.mkv";
@@ -154,7 +154,7 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     TAnswerer answers;
     answers.BoxAnswers = {mrNo, mrYes};
     Application->ProcessMessages(); // the pane follows the selected row first, as it does on screen
-    pane->SetCurrentID(1);          // MP4
+    pane->SetCurrentID(1); // MP4
     Form->cbFormatApplyToAll->SetChecked(true);
     Form->cbFormatApplyToAllClick(Form->cbFormatApplyToAll);
     EXPECT_FALSE(Form->cbFormatApplyToAll->Checked());
