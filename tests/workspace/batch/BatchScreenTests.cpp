@@ -21,10 +21,7 @@ namespace {
 class BatchScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        TMainWindowEnvOptions options;
-        options.Display = TTestDisplay::Screen;
-        options.SkinFiles = {"Controls", "SkinForm"};
-        Env.Start(options, Config.Path());
+        Env.Start(TMainWindowEnvOptions::OnScreen({"Controls", "SkinForm"}), Config.Path());
         if (HasFatalFailure() || IsSkipped()) return;
         Out = media::test::MakeTempFolder("batchscreen");
     }

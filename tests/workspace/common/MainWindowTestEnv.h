@@ -25,17 +25,25 @@
 
 enum class TTestDisplay { Headless, Screen };
 // Headless only: whether the window layer's clock moves only when the test says.
-enum class TTestClock { Real, Manual };
+enum class TTestWindowClock { Real, Manual };
 enum class TTestPictures { None, Registered };
 
 struct TMainWindowEnvOptions {
     TTestDisplay Display = TTestDisplay::Headless;
-    TTestClock Clock = TTestClock::Real;
+    TTestWindowClock Clock = TTestWindowClock::Real;
     TTestPictures Pictures = TTestPictures::None;
     // Headless screen and work area; empty: the window layer's test screen.
     TRect HeadlessScreen{}, HeadlessWorkArea{};
     // Files of the Default skin to load; none: the skin the configuration names.
     std::vector<std::string> SkinFiles;
+
+    // The real display with the given files of the Default skin.
+    static TMainWindowEnvOptions OnScreen(std::vector<std::string> Files = {}) {
+        TMainWindowEnvOptions options;
+        options.Display = TTestDisplay::Screen;
+        options.SkinFiles = std::move(Files);
+        return options;
+    }
 };
 
 class TMainWindowEnv {
@@ -49,8 +57,8 @@ public:
             if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
             ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
         } else {
-            if (Opts.Clock == TTestClock::Manual) VclTestInstallClock();
-            ClockInstalled = Opts.Clock == TTestClock::Manual;
+            if (Opts.Clock == TTestWindowClock::Manual) VclTestInstallClock();
+            ClockInstalled = Opts.Clock == TTestWindowClock::Manual;
             ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
             if (Opts.HeadlessScreen.Right > 0)
                 HeadlessSetScreen(Opts.HeadlessScreen, Opts.HeadlessWorkArea);

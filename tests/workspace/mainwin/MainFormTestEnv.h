@@ -16,7 +16,7 @@ protected:
     void StartUp(TTestDisplay Which) {
         TMainWindowEnvOptions options;
         options.Display = Which;
-        options.Clock = TTestClock::Manual;
+        options.Clock = TTestWindowClock::Manual;
         options.Pictures = TTestPictures::Registered;
         options.SkinFiles = {"Controls", "SkinForm", "MainForm"};
         Env.Start(options, Config.Path());

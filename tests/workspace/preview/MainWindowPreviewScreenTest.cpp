@@ -29,6 +29,7 @@
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/platform/rtl/TestFiles.h"
 #include "tests/workspace/common/MainWindowTestEnv.h"
+#include "tests/workspace/preview/PreviewTestUtil.h"
 #include "vcl/Application.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
@@ -43,17 +44,8 @@ namespace {
 
 using workspace::TSnapshotResult;
 
-std::vector<uint8_t> ReadAll(const std::string& file) {
-    std::ifstream f(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-double MeanDiff(const uint8_t* a, const uint8_t* b, size_t n) {
-    double s = 0;
-    for (size_t i = 0; i < n; ++i)
-        s += std::abs(int(a[i]) - int(b[i]));
-    return n ? s / n : 1e9;
-}
+using previewtest::MeanDiff;
+using previewtest::ReadAll;
 
 bool XKey(TCustomForm* Form, const char* Key) {
     return RunTool({"xdotool", "key", "--window", std::to_string(WinNativeWindow(Form->Handle())), Key});
@@ -78,9 +70,7 @@ class MainWindowPreviewScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.Ok());
-        TMainWindowEnvOptions options;
-        options.Display = TTestDisplay::Screen;
-        Env.Start(options, Dir.Path());
+        Env.Start(TMainWindowEnvOptions::OnScreen(), Dir.Path());
         if (HasFatalFailure() || IsSkipped()) return;
         MainConfig.WriteString("System", "SnapshotPath", Dir / "shots");
         MainConfig.WriteString("System", "SnapshotFormat", "bmp");

@@ -60,15 +60,7 @@ protected:
         Row(I)->SetFocused(true);
         Pump();
     }
-    void Advance(double seconds) {
-        for (double done = 0; done < seconds - 1e-9; done += 0.02) {
-            PlayerNow() = PlayerNow() + 0.02;
-            for (int i = 0; i < 3; ++i) {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 3, QS_ALLINPUT);
-                Pump();
-            }
-        }
-    }
+    void Advance(double seconds) { AdvancePlayer(seconds); }
     bool HasSkin(const char* Item) { return SkinEngine && SkinEngine->FindItem(Item); }
 
     TTestFolder Dir{"mainwin-preview-headless"};

@@ -101,16 +101,7 @@ protected:
         engine::SetMediaLibraryFolder("");
     }
     void State(engine::TMediaPlayer*, int32_t s) { States.push_back(s); }
-    // Moves the player's clock in small steps, letting it catch up at each.
-    void Advance(double seconds) {
-        for (double done = 0; done < seconds - 1e-9; done += 0.02) {
-            PlayerNow() = PlayerNow() + 0.02;
-            for (int i = 0; i < 3; ++i) {
-                MsgWaitForMultipleObjects(0, nullptr, FALSE, 3, QS_ALLINPUT);
-                Pump();
-            }
-        }
-    }
+    void Advance(double seconds) { AdvancePlayer(seconds); }
 
     std::string Dir;
     engine::TMediaTaskMgr Mgr;

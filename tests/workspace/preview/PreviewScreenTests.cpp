@@ -19,19 +19,6 @@ using namespace previewtest;
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string& file) {
-    std::ifstream f(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-// Mean absolute difference per channel of two RGB pictures of one size.
-double MeanDiff(const uint8_t* a, const uint8_t* b, size_t n) {
-    double s = 0;
-    for (size_t i = 0; i < n; ++i)
-        s += std::abs(int(a[i]) - int(b[i]));
-    return n ? s / n : 1e9;
-}
-
 bool PumpFor(double seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < until) {

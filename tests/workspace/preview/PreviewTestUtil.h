@@ -14,7 +14,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace previewtest {
 
@@ -54,6 +59,30 @@ inline std::atomic<double>& PlayerNow() {
 }
 inline double PlayerClock(void*) {
     return PlayerNow().load();
+}
+
+// Moves the player's clock in small steps, letting it catch up at each.
+inline void AdvancePlayer(double seconds) {
+    for (double done = 0; done < seconds - 1e-9; done += 0.02) {
+        PlayerNow() = PlayerNow() + 0.02;
+        for (int i = 0; i < 3; ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 3, QS_ALLINPUT);
+            Pump();
+        }
+    }
+}
+
+inline std::vector<uint8_t> ReadAll(const std::string& file) {
+    std::ifstream f(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// Mean absolute difference per channel of two RGB pictures of one size.
+inline double MeanDiff(const uint8_t* a, const uint8_t* b, size_t n) {
+    double s = 0;
+    for (size_t i = 0; i < n; ++i)
+        s += std::abs(int(a[i]) - int(b[i]));
+    return n ? s / n : 1e9;
 }
 
 // Loads the player library with a clock of the test's.

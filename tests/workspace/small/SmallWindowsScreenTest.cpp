@@ -54,10 +54,7 @@ bool KeyTo(TCustomForm* Form, const char* Key) {
 class SmallWindowsScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        TMainWindowEnvOptions options;
-        options.Display = TTestDisplay::Screen;
-        options.SkinFiles = {"Controls", "SkinForm"};
-        Env.Start(options, Config.Path());
+        Env.Start(TMainWindowEnvOptions::OnScreen({"Controls", "SkinForm"}), Config.Path());
     }
     void TearDown() override {
         if (!Env.Running()) return;

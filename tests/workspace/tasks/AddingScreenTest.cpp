@@ -51,9 +51,7 @@ TEST(AddingScreen, TheProgressWindowShowsWhileTheWindowKeepsPainting) {
         names.Add(to);
     }
     TMainWindowEnv env;
-    TMainWindowEnvOptions options;
-    options.Display = TTestDisplay::Screen;
-    ASSERT_NO_FATAL_FAILURE(env.Start(options, dir.Path()));
+    ASSERT_NO_FATAL_FAILURE(env.Start(TMainWindowEnvOptions::OnScreen(), dir.Path()));
     ASSERT_NO_FATAL_FAILURE(env.ShowProgramWindow());
     PumpUntil([] { return MainForm->HandleAllocated() && IsWindowVisible(MainForm->Handle()); });
     Pump(300);
