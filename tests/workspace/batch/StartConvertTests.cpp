@@ -39,6 +39,8 @@ protected:
                                    Config / "videoconverter.ini");
         MainConfig.Init(Config / "videoconverter.ini", "");
         MainConfig.WriteString("Output", "OutputPath", Out.Path());
+        // The copied file may hold folders a run of the program remembered: start without them.
+        MainConfig.WriteString("Output", "OutPutPathList", "");
         InitLanguages(GetAppFileNameW("Languages/*.dat"));
         SetLanguage("ENU");
         Form.reset(CreateForm<TMainForm>(Application));
