@@ -40,12 +40,13 @@ struct TColumnDef {
     const char* Caption;
     int Width;
 };
-// Source, length, estimated size, destination file and profile.
-constexpr TColumnDef TaskColumns[] = {{" Source", 182},
-                                      {"Original Length", 85},
-                                      {"Estimated Size", 78},
-                                      {"Distination File", 80},
-                                      {"Profile", 45}};
+// Source, length, estimated size, destination file and profile: each wide enough for its bold
+// title, together leaving room in the list for a vertical scroll bar.
+constexpr TColumnDef TaskColumns[] = {{" Source", 154},
+                                      {"Original Length", 118},
+                                      {"Estimated Size", 112},
+                                      {"Distination File", 116},
+                                      {"Profile", 60}};
 
 constexpr const char* DefaultVideoFilter =
     "All supported Video formats|*.avi; *.mp4; *.mpg; *.mpeg; *.vob; *.3gp; *.wmv; *.asf; *.rm; *.rmvb; "

@@ -358,7 +358,8 @@ void Create(TComboState& S) {
         if (st & CBS_OWNERDRAWFIXED) SendMessage(S.List, LB_SETITEMHEIGHT, 0, MeasureField(w, 0, ih));
     }
     if (Kind(w) != CBS_DROPDOWNLIST) {
-        DWORD es = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_NOHIDESEL;
+        // The edit shows its selection only while it has the focus.
+        DWORD es = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL;
         if (st & CBS_UPPERCASE) es |= ES_UPPERCASE;
         if (st & CBS_LOWERCASE) es |= ES_LOWERCASE;
         S.Edit = CreateWindowEx(0, EditClassName, "", es, 0, 0, 0, 0, w,

@@ -307,19 +307,24 @@ std::string StripHotkey(const std::string& Text) {
 
 namespace {
 constexpr int ItemHeight = 20, LineHeight = 8, TextLeft = 22;
+// The window draws its own one-pixel frame; items start inside it.
+constexpr int Edge = 1, Pad = 2;
+// A flat, light face: white with a soft grey frame and faint separators.
+constexpr TColor MenuFace = TColor(0x00FFFFFF), MenuFrame = TColor(0x00DDD5D0), MenuLine = TColor(0x00ECE7E4),
+                 MenuText = TColor(0x0028231F), MenuDisabled = TColor(0x00B1A7A0);
 
 // One level of an open popup menu.
 class TMenuWindow : public TCustomControl {
 public:
     TMenuWindow(TMenuItem* Items) : TCustomControl(nullptr), FItems(Items) {
         SetVisible(false);
-        SetColor(clSystemColor | COLOR_MENU);
+        SetColor(MenuFace);
     }
     TMenuItem* FItems;
     int FSelected = -1;
 
     int ItemTop(int Index) const {
-        int y = 2;
+        int y = Edge + Pad;
         for (int i = 0; i < Index; ++i)
             if (FItems->Items(i)->Visible()) y += FItems->Items(i)->IsLine() ? LineHeight : ItemHeight;
         return y;
@@ -365,11 +370,11 @@ public:
             if (!sc.empty()) t += "    " + sc;
             TRect r(0, 0, 0, 0);
             DrawText(dc, t, &r, DT_CALCRECT | DT_SINGLELINE);
-            w = std::max(w, r.Right + TextLeft + 24);
+            w = std::max(w, r.Right + TextLeft + 24 + 2 * Edge);
         }
         SelectObject(dc, old);
         DeleteDC(dc);
-        int h = ItemTop(FItems->Count()) + 2;
+        int h = ItemTop(FItems->Count()) + Pad + Edge;
         TRect area = Screen ? Screen->DesktopRect() : TRect(0, 0, 1024, 768);
         if (X + w > area.Right) X = std::max(area.Left, area.Right - w);
         if (Y + h > area.Bottom) Y = std::max(area.Top, area.Bottom - h);
@@ -381,7 +386,7 @@ public:
 protected:
     void CreateParams(TCreateParams& P) override {
         TWinControl::CreateParams(P);
-        P.Style = WS_POPUP | WS_BORDER;
+        P.Style = WS_POPUP;
         P.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
         P.WndParent = nullptr;
         P.WinClassName = "TPopupMenuWindow";
@@ -389,18 +394,20 @@ protected:
     void Paint() override {
         TCanvas* c = Canvas();
         TRect cr = ClientRect();
-        c->Brush()->SetColor(Color());
+        c->Brush()->SetColor(MenuFrame);
         c->FillRect(cr);
+        c->Brush()->SetColor(Color());
+        c->FillRect(TRect(cr.Left + Edge, cr.Top + Edge, cr.Right - Edge, cr.Bottom - Edge));
         for (int i = 0; i < FItems->Count(); ++i) {
             TMenuItem* it = FItems->Items(i);
             if (!it->Visible()) continue;
             int t = ItemTop(i);
             if (it->IsLine()) {
-                TRect r(2, t + LineHeight / 2 - 1, cr.Right - 2, t + LineHeight / 2 + 1);
-                DrawEdge(c->GetHandle(), &r, EDGE_ETCHED, BF_TOP);
+                c->Brush()->SetColor(MenuLine);
+                c->FillRect(TRect(Edge + 8, t + LineHeight / 2, cr.Right - Edge - 8, t + LineHeight / 2 + 1));
                 continue;
             }
-            TRect r(0, t, cr.Right, t + ItemHeight);
+            TRect r(Edge + Pad, t, cr.Right - Edge - Pad, t + ItemHeight);
             bool sel = i == FSelected;
             if (sel) {
                 c->Brush()->SetColor(clHighlight);
@@ -410,31 +417,35 @@ protected:
             TFontStyles st;
             if (it->Default()) st.Include(fsBold);
             c->Font()->SetStyle(st);
-            c->Font()->SetColor(!it->Enabled() ? clGrayText
-                                : sel          ? clHighlightText
-                                               : clSystemColor | COLOR_MENUTEXT);
+            TColor fg = !it->Enabled() ? MenuDisabled : sel ? clHighlightText : MenuText;
+            c->Font()->SetColor(fg);
             c->Brush()->SetStyle(bsClear);
             TMenu* menu = FItems->GetParentMenu();
             TCustomImageList* images = menu ? menu->Images() : nullptr;
             if (images && it->ImageIndex() >= 0 && it->ImageIndex() < images->Count()) {
-                images->Draw(c, 3, t + (ItemHeight - images->Height()) / 2, it->ImageIndex(), it->Enabled());
+                images->Draw(c, Edge + 3, t + (ItemHeight - images->Height()) / 2, it->ImageIndex(),
+                             it->Enabled());
                 c->Brush()->SetStyle(bsClear);
             } else if (it->Checked()) {
-                TRect m(4, t + 4, 4 + ItemHeight - 8, t + ItemHeight - 4);
-                c->Brush()->SetColor(c->Font()->Color());
+                TRect m(Edge + 4, t + 4, Edge + 4 + ItemHeight - 8, t + ItemHeight - 4);
+                c->Brush()->SetColor(fg);
                 if (it->RadioItem())
                     c->Ellipse(m.Left + 3, m.Top + 3, m.Right - 3, m.Bottom - 3);
                 else
                     c->FillRect(TRect(m.Left + 3, m.Top + 3, m.Right - 3, m.Bottom - 3));
                 c->Brush()->SetStyle(bsClear);
             }
-            TRect tr(TextLeft, t, cr.Right - 16, t + ItemHeight);
+            TRect tr(Edge + TextLeft, t, cr.Right - Edge - 16, t + ItemHeight);
             DrawText(c->GetHandle(), it->Caption(), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
             std::string sc = ShortCutToText(it->ShortCut);
             if (!sc.empty()) DrawText(c->GetHandle(), sc, &tr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
             if (it->Count() > 0) {
-                TRect ar(cr.Right - 14, t, cr.Right - 4, t + ItemHeight);
-                DrawText(c->GetHandle(), ">", &ar, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                // A small right-pointing chevron marks a sub-menu.
+                int cx = cr.Right - Edge - 10, cy = t + ItemHeight / 2;
+                c->Pen()->SetColor(fg);
+                c->MoveTo(cx - 2, cy - 4);
+                c->LineTo(cx + 2, cy);
+                c->LineTo(cx - 3, cy + 5);
             }
         }
     }

@@ -12,6 +12,9 @@ namespace win {
 namespace {
 constexpr uintptr_t FirstMenu = 0x6D000000;
 constexpr int ItemHeight = 20, SeparatorHeight = 8, Border = 2, CharWidth = 7;
+// A flat, light face: white with a soft grey frame and faint separators.
+constexpr COLORREF MenuFace = 0xFFFFFF, MenuFrame = 0xDDD5D0, MenuLine = 0xECE7E4, MenuText = 0x28231F,
+                   MenuDisabled = 0xB1A7A0;
 constexpr size_t MaxItems = 4096;
 constexpr const char* PopupClass = "#32768";
 
@@ -105,21 +108,21 @@ LRESULT PopupProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (m && dc && h.FillDCRect) {
             int w = 0, ht = 0;
             auto rects = Layout(m, w, ht);
-            h.FillDCRect(dc, TRect(0, 0, w, ht), GetSysColor(COLOR_BTNSHADOW));
-            h.FillDCRect(dc, TRect(1, 1, w - 1, ht - 1), GetSysColor(COLOR_MENU));
+            h.FillDCRect(dc, TRect(0, 0, w, ht), MenuFrame);
+            h.FillDCRect(dc, TRect(1, 1, w - 1, ht - 1), MenuFace);
             for (size_t i = 0; i < rects.size(); ++i) {
                 const TItem& it = m->Items[i];
                 TRect r = rects[i];
                 if (it.Flags & MF_SEPARATOR) {
                     int y = (r.Top + r.Bottom) / 2;
-                    h.FillDCRect(dc, TRect(r.Left + 2, y, r.Right - 2, y + 1), GetSysColor(COLOR_BTNSHADOW));
+                    h.FillDCRect(dc, TRect(r.Left + 6, y, r.Right - 6, y + 1), MenuLine);
                     continue;
                 }
                 bool hot = GTrack && static_cast<int>(i) == GTrack->Hot && Selectable(it);
                 if (hot) h.FillDCRect(dc, r, GetSysColor(COLOR_HIGHLIGHT));
-                COLORREF text = !Selectable(it) ? GetSysColor(COLOR_GRAYTEXT)
+                COLORREF text = !Selectable(it) ? MenuDisabled
                                 : hot           ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                                : GetSysColor(COLOR_MENUTEXT);
+                                                : MenuText;
                 if (h.DrawCaptionText)
                     h.DrawCaptionText(wnd, dc, TRect(r.Left + 20, r.Top + 2, r.Right - 4, r.Bottom - 2),
                                       Label(it.Text).c_str(), text);

@@ -395,6 +395,35 @@ TEST_F(StdWindowsTest, ComboPopupClosesOnAnOutsideClickAndKeysStepTheSelection) 
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
 }
 
+// The editable combo's text shows selected only while its edit has the focus.
+TEST_F(StdWindowsTest, ComboEditHidesItsSelectionWithoutFocus) {
+    HWND c = Make(ComboBoxClassName, CBS_DROPDOWN, 10, 10, 150, 24);
+    SendMessage(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("some folder"));
+    COMBOBOXINFO info{};
+    SendMessage(c, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    HWND e = info.hwndItem;
+    ASSERT_NE(e, nullptr);
+    auto selected = [&] {
+        UpdateWindow(e);
+        RECT r{};
+        GetClientRect(e, &r);
+        int n = 0;
+        for (int y = 0; y < r.Bottom; ++y)
+            for (int x = 0; x < r.Right; ++x)
+                n += VclTestPixel(e, x, y) == 0xDCE8FDu;
+        return n;
+    };
+    SetFocus(e);
+    SendMessage(c, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    Pump();
+    EXPECT_GT(selected(), 50) << "focused: the selection shows";
+    SetFocus(Host);
+    Pump();
+    EXPECT_EQ(selected(), 0) << "unfocused: the selection hides";
+    EXPECT_EQ(LOWORD(SendMessage(c, CB_GETEDITSEL, 0, 0)), 0) << "hidden, not dropped";
+    EXPECT_GT(HIWORD(SendMessage(c, CB_GETEDITSEL, 0, 0)), 0);
+}
+
 TEST_F(StdWindowsTest, EmptyAndOwnerDrawnCombos) {
     HWND c = Make(ComboBoxClassName, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 10, 10, 150, 24);
     EXPECT_NE(std::find(OwnerDraw.begin(), OwnerDraw.end(), WM_MEASUREITEM), OwnerDraw.end());

@@ -6,6 +6,7 @@
 #include "controls/FSTreeListView.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/workspace/mainwin/MainFormTestEnv.h"
+#include "vcl/Bitmap.h"
 #include "vcl/CommCtrl.h"
 #include "win/WinApi.h"
 
@@ -28,6 +29,32 @@ TEST_F(MainWindowScreen, EmptyWindowShowsItsMenuBarToolsPreviewAndOutputBar) {
     EXPECT_FALSE(f->lvFileList->Visible());
     EXPECT_TRUE(f->btnStart->Visible());
     EXPECT_TRUE(Shot("MainForm_empty.png"));
+    f->Close();
+}
+
+// Every column title shows whole in the header's bold font, and the columns fit the list.
+TEST_F(MainWindowScreen, TaskColumnsFitTheirTitlesWithinTheList) {
+    TMainForm* f = Create();
+    f->Show();
+    ASSERT_TRUE(PumpUntil([&] { return f->HandleAllocated() && IsWindowVisible(f->Handle()); }));
+    TBitmap b;
+    b.SetSize(8, 8);
+    b.Canvas()->Font()->SetName("DejaVu Sans");
+    b.Canvas()->Font()->SetSize(9);
+    TFontStyles bold;
+    bold.Include(fsBold);
+    b.Canvas()->Font()->SetStyle(bold);
+    TFSListColumns* cols = f->lvFileList->Columns();
+    ASSERT_EQ(cols->Count(), 5);
+    int total = 0;
+    for (int i = 0; i < cols->Count(); ++i) {
+        TFSListColumn* c = cols->Items(i);
+        int need = b.Canvas()->TextWidth(c->Caption()) + 5 + 6;
+        EXPECT_GE(c->Width(), need) << c->Caption();
+        total += c->Width();
+    }
+    EXPECT_LE(total, f->lvFileList->ClientWidth() - GetSystemMetrics(SM_CXVSCROLL))
+        << f->lvFileList->ClientWidth();
     f->Close();
 }
 
