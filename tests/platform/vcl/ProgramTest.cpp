@@ -12,12 +12,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/common/ProgramFolder.h"
 
 extern char** environ;
 
@@ -114,7 +117,22 @@ std::string WaitForFormWindow(int& X, int& Y) {
     return "";
 }
 
-const std::string Program = std::string(VC_PROGRAM_DIR) + "/videoconverter";
+// The program runs from a folder of this test's own, so its settings stay out of the build's.
+const std::string& ProgramDir() {
+    static const struct TFolder {
+        std::string Path = std::string(VC_PROGRAM_DIR) + "/../test-programs/vcl-" + std::to_string(getpid());
+        TFolder() {
+            std::filesystem::remove_all(Path);
+            MakeProgramFolder(Path);
+        }
+        ~TFolder() {
+            std::error_code ec;
+            std::filesystem::remove_all(Path, ec);
+        }
+    } folder;
+    return folder.Path;
+}
+const std::string Program = ProgramDir() + "/videoconverter";
 } // namespace
 
 // The message names the display tried, or says none was named.
@@ -232,14 +250,14 @@ TEST(VclProgram, StartWritesConfigurationLogAndLanguageFile) {
     std::string text((std::istreambuf_iterator<char>(lang)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("<LanguageResource"), std::string::npos) << text;
 
-    std::ifstream ini(std::string(VC_PROGRAM_DIR) + "/videoconverter.ini");
+    std::ifstream ini(ProgramDir() + "/videoconverter.ini");
     std::string settings((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
     EXPECT_NE(settings.find("MC=MC"), std::string::npos) << settings;
 
     // Other copies of the program may hold Log.txt meanwhile: any log file of the folder counts.
     bool logged = false;
     for (const char* name : {"Log.txt", "Log(1).txt", "Log(2).txt", "Log(3).txt"}) {
-        std::ifstream log(std::string(VC_PROGRAM_DIR) + "/Log/" + name);
+        std::ifstream log(ProgramDir() + "/Log/" + name);
         std::string lines((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         if (lines.find("==Video Converter(Version: ") != std::string::npos) logged = true;
     }

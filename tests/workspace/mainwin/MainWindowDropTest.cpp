@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/common/ProgramFolder.h"
 #include "tests/common/ToolRun.h"
 #include "tests/common/XdndSource.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -73,18 +74,7 @@ class MainWindowDropTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-        // The program folder: the program itself linked (its folder is where it runs from), the
-        // configuration copied, everything else it only reads linked.
-        fs::create_directories(Prog);
-        for (const auto& e : fs::directory_iterator(VC_PROGRAM_DIR)) {
-            fs::path to = Prog / e.path().filename();
-            if (e.path().filename() == "videoconverter")
-                fs::create_hard_link(e.path(), to);
-            else if (e.path().extension() == ".ini")
-                fs::copy_file(e.path(), to);
-            else if (e.path().filename() != "Log")
-                fs::create_symlink(e.path(), to);
-        }
+        MakeProgramFolder(Prog);
         // No update check reaches out from a test.
         std::string ini = ReadText(Prog / "videoconverter.ini");
         if (size_t at = ini.find("UpdateFlag=1"); at != std::string::npos)
