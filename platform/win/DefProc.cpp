@@ -551,7 +551,8 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_SYSKEYDOWN:
         // Alt+F4 in a focused child closes its top-level window.
-        if (wParam == VK_F1 + 3 && (lParam & (1 << 29))) PostMessage(GetAncestor(wnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F1 + 3 && (lParam & (1 << 29)))
+            PostMessage(GetAncestor(wnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == wnd) ReleaseCapture();

@@ -104,8 +104,8 @@ std::string WaitForFormWindow(int& X, int& Y) {
             if (n == std::string::npos) continue;
             size_t g = line.find(')', n);
             int w = 0, h = 0;
-            if (g == std::string::npos || std::sscanf(line.c_str() + g + 1, " %dx%d+%d+%d", &w, &h, &X, &Y) != 4 ||
-                w < 640 || h < 480)
+            if (g == std::string::npos ||
+                std::sscanf(line.c_str() + g + 1, " %dx%d+%d+%d", &w, &h, &X, &Y) != 4 || w < 640 || h < 480)
                 continue;
             std::string id;
             std::istringstream ls(line);
