@@ -23,7 +23,7 @@ function(vc_program_resources out_var)
   list(TRANSFORM cursors PREPEND ${dir}/)
   list(TRANSFORM cursors APPEND .cur)
   add_custom_command(OUTPUT ${cursors}
-    COMMAND menugen --cursors ${dir}
+    COMMAND ${VC_TOOL_ENV} $<TARGET_FILE:menugen> --cursors ${dir}
     DEPENDS menugen
     COMMENT "Drawing the program's cursors"
     VERBATIM)
