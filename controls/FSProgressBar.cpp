@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "controls/SkinLookup.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinEngine.h"
 
@@ -87,10 +88,7 @@ void TFSProgressBar::SetPosition(int Value) {
 void TFSProgressBar::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value)
-        ControlStyle.Exclude(csOpaque);
-    else
-        ControlStyle.Include(csOpaque);
+    SetOpaqueStyle(this, !Value);
     Invalidate();
 }
 

@@ -155,10 +155,7 @@ void TFSSkinButton::SetThemedFrame(bool Value) {
 void TFSSkinButton::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value)
-        ControlStyle.Exclude(csOpaque);
-    else
-        ControlStyle.Include(csOpaque);
+    SetOpaqueStyle(this, !Value);
     Invalidate();
 }
 

@@ -1,4 +1,5 @@
 #include "controls/FSSkinImage.h"
+#include "controls/SkinLookup.h"
 
 #include "rtl/SysUtils.h"
 #include "skin/CommonFuncs.h"
@@ -48,10 +49,7 @@ void TFSSkinImage::SetFlag(bool& Field, bool Value) {
 void TFSSkinImage::SetTransparent(bool Value) {
     if (Value == FTransparent) return;
     FTransparent = Value;
-    if (Value)
-        ControlStyle.Exclude(csOpaque);
-    else
-        ControlStyle.Include(csOpaque);
+    SetOpaqueStyle(this, !Value);
     Invalidate();
 }
 

@@ -17,14 +17,19 @@ void LogMissingSkin(const TControl* Control, const std::string& SkinName) {
             "\"; the plain look is used");
 }
 
-void SetSeeThroughStyle(TControl* Control, bool Transparent) {
-    if (Transparent) {
-        Control->ControlStyle.Exclude(csOpaque);
-        Control->ControlStyle.Include(csParentBackground);
-    } else {
+void SetOpaqueStyle(TControl* Control, bool Opaque) {
+    if (Opaque)
         Control->ControlStyle.Include(csOpaque);
+    else
+        Control->ControlStyle.Exclude(csOpaque);
+}
+
+void SetSeeThroughStyle(TControl* Control, bool Transparent) {
+    SetOpaqueStyle(Control, !Transparent);
+    if (Transparent)
+        Control->ControlStyle.Include(csParentBackground);
+    else
         Control->ControlStyle.Exclude(csParentBackground);
-    }
 }
 
 bool IsOwnMouseNotice(const TControl* Control, const TMessage& M) {

@@ -12,6 +12,8 @@ void LogMissingSkin(const TControl* Control, const std::string& SkinName);
 struct TMessage;
 class TWinControl;
 
+// csOpaque on or off: whether the control paints every pixel of itself.
+void SetOpaqueStyle(TControl* Control, bool Opaque);
 // The style of a see-through control: no csOpaque, csParentBackground; the reverse when opaque.
 void SetSeeThroughStyle(TControl* Control, bool Transparent);
 // CM_MOUSEENTER and CM_MOUSELEAVE about the control itself, not one of its children.
