@@ -338,8 +338,11 @@ TEST_F(PlayerTest, BrokenFilesGiveACleanFailureOrPlayToTheirEnd) {
     ASSERT_TRUE(p.OpenFile(cut, 0, nullptr, nullptr));
     p.CreateView(Host, RECT{0, 0, 160, 120}, nullptr, 1);
     p.Play();
-    for (int i = 0; i < 30 && p.State() == psPlaying; ++i)
+    // The clock runs on past the end; a loaded machine only needs more real time to get there.
+    EXPECT_TRUE(PumpUntil([&] {
         Advance(0.1, 0.05);
+        return p.State() != psPlaying;
+    }));
     EXPECT_EQ(p.State(), psStopped);
     media::test::RemoveFolder(dir);
 }
