@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "skin/SkinEngine.h"
+#include "skin/SkinItem.h"
 #include "vcl/Forms.h"
 #include "vcl/Themes.h"
 
@@ -179,8 +181,19 @@ void DrawButtonFrame(TControl*, HDC DC, const TRect& Rect, bool, bool, bool Pres
     DrawFrameControl(DC, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (Pressed ? static_cast<UINT>(DFCS_PUSHED) : 0u));
 }
 
-void DrawCheckFrame(TControl*, HDC DC, const TRect& Rect, bool Enabled, bool, bool, bool Checked,
+// The window layer has no themes, so the active skin's check box stands in for the themed one:
+// check boxes drawn by hand (tree and list rows) then match the skinned ones beside them.
+void DrawCheckFrame(TControl*, HDC DC, const TRect& Rect, bool Enabled, bool Hot, bool Pressed, bool Checked,
                     bool Transparent) {
+    TSkinItem* item = SkinEngine ? SkinEngine->FindItem("CheckBox") : nullptr;
+    if (TSkinItemState* s = item ? item->GetPartStateFor(Checked ? 0 : 1, Enabled, Hot, Pressed) : nullptr) {
+        const int w = s->GetWidth(), h = s->GetHeight();
+        if (w > 0 && h > 0) {
+            const int left = Rect.Left + Half(Rect.Width() - w), top = Rect.Top + Half(Rect.Height() - h);
+            s->DrawDC(DC, TRect(left, top, left + w, top + h), TStateDrawParams{});
+            return;
+        }
+    }
     RECT r = Rect;
     UINT flags = DFCS_BUTTONCHECK | (Transparent ? static_cast<UINT>(DFCS_TRANSPARENT) : 0u);
     if (!Enabled)

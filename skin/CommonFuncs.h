@@ -46,7 +46,7 @@ void ScreenToWindowPoint(HWND Wnd, TPoint& P);
 void WindowToScreenPoint(HWND Wnd, TPoint& P);
 TSize GetIconSize(HICON Icon);
 
-// Classic (unthemed) push-button and check-box faces.
+// Classic (unthemed) push-button face; the check box takes the active skin's when it has one.
 void DrawButtonFrame(TControl* Control, HDC DC, const TRect& Rect, bool Enabled, bool Hot, bool Pressed,
                      bool Focused, bool Default, bool Transparent);
 void DrawCheckFrame(TControl* Control, HDC DC, const TRect& Rect, bool Enabled, bool Hot, bool Pressed,

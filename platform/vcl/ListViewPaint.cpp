@@ -790,6 +790,8 @@ void TListViewCtl::PaintItem(HDC DC, int I, LRESULT Stage0) {
             if (I == Hot &&
                 (ExStyle & (LVS_EX_TRACKSELECT | LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE)) && !hl)
                 SetTextColor(DC, GetSysColor(COLOR_HOTLIGHT));
+            // The cell is filled already; an owner's drawing may have left the context opaque.
+            SetBkMode(DC, TRANSPARENT);
             if (t.Right > t.Left) DrawText(DC, text, &t, flags);
             if (r2 & CDRF_NOTIFYPOSTPAINT) notify(CDDS_ITEMPOSTPAINT | CDDS_SUBITEM, s);
         }

@@ -95,7 +95,8 @@ TEST_F(PanelTest, GroupBoxFrameLeavesAGapForItsCaptionOnly) {
     PaintInto(g, b);
     EXPECT_NE(PixelAt(b, 100, 0), 0xD0D5DDu);
     EXPECT_EQ(PixelAt(b, 7, 0), 0xFFFFFFu) << "the gap starts 2 pixels left of the caption";
-    EXPECT_EQ(PixelAt(b, 0, 104), 0xD0D5DDu);
+    for (TPoint p : {TPoint(0, 50), TPoint(184, 50), TPoint(100, 104)})
+        EXPECT_EQ(PixelAt(b, p.X, p.Y), 0xD0D5DDu) << "every side inside the control: " << p.X << "," << p.Y;
     g.SetSkinName("NoSuchItem");
     g.SetCtl3D(false);
     g.SetCaption("");

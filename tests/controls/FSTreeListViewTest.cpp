@@ -144,3 +144,38 @@ TEST_F(TreeListViewTest, TreeCellIsDrawnAfterTheRow) {
             ink = ink || pixel(x, y) != pixel(l.Label.Right - 2, y);
     EXPECT_TRUE(ink);
 }
+
+namespace {
+struct TRowBrush {
+    void Draw(TFSCustomListView* Sender, TFSListItem*, TCustomDrawState, bool& DefaultDraw) {
+        DefaultDraw = true;
+        Sender->Canvas()->Brush()->SetColor(static_cast<TColor>(0x0000FF)); // red
+    }
+};
+} // namespace
+
+// The main window's alternating rows: a colour chosen for the row reaches every cell, texts included.
+TEST_F(TreeListViewTest, ARowsBackgroundFillsEveryCell) {
+    TFSTreeListView* tv = MakeTree();
+    tv->SetRowSelect(true);
+    tv->SetCheckboxes(true);
+    tv->Columns()->Add()->SetCaption("Third");
+    for (TFSTreeListItem* r : {A, B}) {
+        r->SubItems()->Add("sub one");
+        r->SubItems()->Add("sub two");
+    }
+    TRowBrush brush;
+    tv->OnCustomDrawItem = MakeEvent<&TRowBrush::Draw>(&brush);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(tv->ClientWidth(), tv->ClientHeight());
+    tv->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    tv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    auto pixel = [&](int X, int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF; };
+    TRect row = B->DisplayRect(LVIR_BOUNDS);
+    const int y = row.Top + 2;
+    std::string others;
+    for (int x = tv->CellLayout(B).Check.Right; x < row.Right; ++x)
+        if (pixel(x, y) != 0xFF0000u) others += std::to_string(x) + " ";
+    EXPECT_EQ(others, "") << "no text leaves a box of another colour behind it";
+}

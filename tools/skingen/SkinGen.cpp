@@ -97,6 +97,15 @@ void Edit(TImage& im) {
     Box(cr, 48, 0, 12, 26, 3, Panel, Accent);
 }
 
+// Group box frame: a rounded 1-pixel border around an empty middle (stretched as a nine-grid).
+void GroupBox(TImage& im) {
+    cairo_t* cr = im.Cr;
+    RoundRect(cr, 0.5, 0.5, 15, 15, 4);
+    SetColor(cr, Border);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
 // Buttons inside edits (20 x 24, and 20 x 12 halves for spin arrows) and their glyphs (10 x 10).
 void EditButtons(TImage& im) {
     cairo_t* cr = im.Cr;
@@ -343,6 +352,7 @@ const TPicture Pictures[] = {
     {"Button.png", 80, 28, Button},
     {"Edit.png", 60, 26, Edit},
     {"EditButtons.png", 80, 66, EditButtons},
+    {"GroupBox.png", 16, 16, GroupBox},
     {"Checks.png", 56, 56, Checks},
     {"Progress.png", 32, 16, Progress},
     {"TrackBar.png", 56, 40, TrackBar},

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/PrivateDisplay.h"
 #include "tests/common/ProgramFolder.h"
 
 extern char** environ;
@@ -182,6 +183,8 @@ TEST(VclProgram, StopSignalsCloseTheProgramCleanly) {
 
 TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    TPrivateDisplay display; // the screen is read back: no other test's window may cover it
+    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
     TChild c = Spawn({Program}, CurrentEnv(true));
     ASSERT_GT(c.Pid, 0);
     int x = 0, y = 0;

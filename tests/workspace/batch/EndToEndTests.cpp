@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "common/MediaFixtures.h"
+#include "tests/common/PrivateDisplay.h"
 #include "tests/common/PickerClicks.h"
 #include "tests/common/XdndSource.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -134,8 +136,11 @@ std::string ReadAll(const std::string& Path) {
 
 class EndToEnd : public ::testing::Test {
 protected:
+    std::optional<TPrivateDisplay> Display;
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+        Display.emplace(); // clicks, drops and screenshots meet no window of another test
+        ASSERT_TRUE(Display->Ok()) << "a private Xvfb could not be started";
         // A program folder of its own: the program, its configuration as shipped and its log here;
         // the libraries and data of the build linked in.
         const fs::path bin = VC_PROGRAM_DIR;

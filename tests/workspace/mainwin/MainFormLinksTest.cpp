@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "Scramble.h"
@@ -32,12 +33,17 @@ protected:
     }
     // What the opener was given, once it has run (or nothing after a while).
     std::string Opened(bool Expect) {
-        for (int i = 0; Expect && i < 200 && !std::filesystem::exists(Log); ++i)
+        // The file appears before the opener has written its line: wait for the line's end.
+        auto read = [&] {
+            std::ifstream in(Log);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        std::string text = read();
+        for (int i = 0; Expect && i < 500 && text.find('\n') == std::string::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(Log);
-        std::string line;
-        std::getline(in, line);
-        return line;
+            text = read();
+        }
+        return text.substr(0, text.find('\n'));
     }
     TTestFolder Dir{"main-form-links"};
     std::string Opener = Dir / "opener.sh", Log = Dir / "opened.txt";

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 
+#include <optional>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/common/PrivateDisplay.h"
 #include "tests/common/ProgramFolder.h"
 #include "tests/common/ToolRun.h"
 #include "tests/common/XdndSource.h"
@@ -72,8 +74,11 @@ bool Shot(const std::string& Name) {
 
 class MainWindowDropTest : public ::testing::Test {
 protected:
+    std::optional<TPrivateDisplay> Display;
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+        Display.emplace(); // clicks, drops and screenshots meet no window of another test
+        ASSERT_TRUE(Display->Ok()) << "a private Xvfb could not be started";
         MakeProgramFolder(Prog);
         // No update check reaches out from a test.
         std::string ini = ReadText(Prog / "videoconverter.ini");
