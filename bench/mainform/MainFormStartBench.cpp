@@ -19,6 +19,7 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Application.h"
 #include "vcl/Forms.h"
+#include "win/WinSystem.h"
 #include "workspace/MainForm.h"
 #include "workspace/ProgramStart.h"
 
@@ -62,6 +63,10 @@ struct TFirstPaint {
 void BM_ColdStartToPaintedMainWindow(benchmark::State& State) {
     TBenchProgram program;
     const bool screen = std::getenv("DISPLAY") != nullptr;
+    // Argument 0 switches the forms' fade-in off: the splash's 200 ms fade and the main window's
+    // then cost nothing, which leaves the program's own work (and the splash's 100 ms hold).
+    const bool fades = State.range(0) != 0;
+    WinSetAnimations(fades);
     for (auto _ : State) {
         TFirstPaint paint;
         const auto start = std::chrono::steady_clock::now();
@@ -108,8 +113,9 @@ void BM_ColdStartToPaintedMainWindow(benchmark::State& State) {
         }
         State.SetIterationTime(std::chrono::duration<double>(painted - start).count());
     }
-    State.SetLabel(screen ? "X11" : "headless");
+    WinSetAnimations(true);
+    State.SetLabel(std::string(screen ? "X11" : "headless") + (fades ? ", fade-in" : ", no fade-in"));
 }
-BENCHMARK(BM_ColdStartToPaintedMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ColdStartToPaintedMainWindow)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
