@@ -424,6 +424,7 @@ void TFSCustomTreeListView::DrawTreeCell(TFSTreeListItem* Row, bool Selected) {
             text = clHighlightText;
         SelectObject(dc, Font()->GetHandle());
         SetTextColor(dc, ColorToRGB(text));
+        SetBkMode(dc, TRANSPARENT); // the icon went through the canvas, whose brush made it opaque
         std::string caption = Row->Caption();
         DrawText(dc, caption.c_str(), -1, &r,
                  DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);

@@ -8,6 +8,7 @@
 #include "ListViewFixture.h"
 #include "controls/FSTreeListView.h"
 #include "vcl/Bitmap.h"
+#include "vcl/ImgList.h"
 
 namespace {
 class TreeListViewTest : public SkinnedFormTest {
@@ -147,9 +148,10 @@ TEST_F(TreeListViewTest, TreeCellIsDrawnAfterTheRow) {
 
 namespace {
 struct TRowBrush {
+    TColor Colour = static_cast<TColor>(0x0000FF); // red
     void Draw(TFSCustomListView* Sender, TFSListItem*, TCustomDrawState, bool& DefaultDraw) {
         DefaultDraw = true;
-        Sender->Canvas()->Brush()->SetColor(static_cast<TColor>(0x0000FF)); // red
+        Sender->Canvas()->Brush()->SetColor(Colour);
     }
 };
 } // namespace
@@ -166,6 +168,18 @@ TEST_F(TreeListViewTest, ARowsBackgroundFillsEveryCell) {
     }
     TRowBrush brush;
     tv->OnCustomDrawItem = MakeEvent<&TRowBrush::Draw>(&brush);
+    // An icon drawn through the canvas before the caption, as the task rows have.
+    auto* icons = new TImageList(Form);
+    icons->SetWidth(16);
+    icons->SetHeight(16);
+    TBitmap picture;
+    picture.SetSize(16, 16);
+    picture.Canvas()->Brush()->SetColor(clBlack);
+    picture.Canvas()->FillRect(TRect(0, 0, 16, 16));
+    icons->AddMasked(&picture, clFuchsia);
+    tv->SetSmallImages(icons);
+    for (TFSTreeListItem* r : {A, B})
+        r->SetImageIndex(0);
     TBitmap b;
     b.SetPixelFormat(pf32bit);
     b.SetSize(tv->ClientWidth(), tv->ClientHeight());
@@ -175,7 +189,22 @@ TEST_F(TreeListViewTest, ARowsBackgroundFillsEveryCell) {
     TRect row = B->DisplayRect(LVIR_BOUNDS);
     const int y = row.Top + 2;
     std::string others;
-    for (int x = tv->CellLayout(B).Check.Right; x < row.Right; ++x)
+    for (int x = tv->CellLayout(B).Label.Left; x < row.Right; ++x)
         if (pixel(x, y) != 0xFF0000u) others += std::to_string(x) + " ";
     EXPECT_EQ(others, "") << "no text leaves a box of another colour behind it";
+
+    // A selected row is one colour too, its caption's cell included.
+    brush.Colour = clWhite; // the view's own colour, as the main window's even rows
+    Form->Show();
+    tv->SetFocus();
+    A->SetSelected(true);
+    tv->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    tv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    TRect sel = A->DisplayRect(LVIR_BOUNDS);
+    const uint32_t fill = pixel(sel.Right - 2, sel.Top + 2);
+    EXPECT_NE(fill, pixel(sel.Right - 2, row.Top + 2)) << "the selection shows";
+    others.clear();
+    for (int x = tv->CellLayout(A).Label.Left; x < sel.Right; ++x)
+        if (pixel(x, sel.Top + 2) != fill) others += std::to_string(x) + " ";
+    EXPECT_EQ(others, "");
 }

@@ -111,6 +111,8 @@ std::string WaitForFormWindow(int& X, int& Y) {
             std::string id;
             std::istringstream ls(line);
             ls >> id;
+            // The application's own window carries the same title but is never mapped.
+            if (RunTool({"xwininfo", "-id", id}).find("IsViewable") == std::string::npos) continue;
             return id;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

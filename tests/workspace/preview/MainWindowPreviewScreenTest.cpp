@@ -132,6 +132,8 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     EXPECT_GT(MainForm->vtbPlayer->Position(), MainForm->vtbPlayer->Min()) << "the position bar moves";
     EXPECT_NE(MainForm->lblProgInfo->Caption(), "00:00:00/00:00:00");
     EXPECT_EQ(MainForm->lblProgInfo->Caption().substr(8), "/00:00:06");
+    EXPECT_FALSE(MainForm->edtOutFileName->Visible() && IsWindowVisible(MainForm->edtOutFileName->Handle()))
+        << "the double click opened no editor";
     EXPECT_TRUE(Shot("MainForm_preview.png"));
 
     // Space on the view pauses; the snapshot button saves the paused frame.
