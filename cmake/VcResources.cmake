@@ -15,13 +15,14 @@ endfunction()
 
 # vc_program_resources(<out-var>)
 # The program's own pictures and cursors (the diagram's "Rotate" and "Rotating", the list views'
-# drag cursors, drawn by menugen) as the resource table `VcResources_program`; <out-var>
+# drag cursors and the program's icon "MAINICON", drawn by menugen) as the resource table `VcResources_program`; <out-var>
 # receives the source.
 function(vc_program_resources out_var)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/program_resources)
   set(cursors Rotate Rotating DragMultiIcon AutoScrollUp AutoScrollDown AutoScrollLeft AutoScrollRight)
   list(TRANSFORM cursors PREPEND ${dir}/)
   list(TRANSFORM cursors APPEND .cur)
+  list(APPEND cursors ${dir}/MAINICON.ico)
   add_custom_command(OUTPUT ${cursors}
     COMMAND ${VC_TOOL_ENV} $<TARGET_FILE:menugen> --cursors ${dir}
     DEPENDS menugen

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "rtl/FormLoading.h"
+#include "rtl/Resources.h"
 #include "rtl/Threads.h"
 #include "vcl/ActnList.h"
 #include "vcl/Application.h"
@@ -86,6 +87,20 @@ TApplication::~TApplication() {
     CancelHint();
     DestroyComponents();
     if (FHandle) DeallocateHWnd(FHandle);
+}
+
+TIcon* TApplication::Icon() {
+    // Resources are registered after the application object is made: the icon is looked up
+    // when first asked for.
+    if (!FIconLoaded && !FIcon.Handle() && FindResourceEntry("MAINICON")) {
+        FIconLoaded = true;
+        try {
+            FIcon.LoadFromResourceName(nullptr, "MAINICON");
+        } catch (const Exception&) {
+            // A damaged icon leaves the windows without one.
+        }
+    }
+    return &FIcon;
 }
 
 void TApplication::Initialize() {

@@ -27,7 +27,8 @@ public:
     HWND Handle() const { return FHandle; }
     std::string Title;
     // The program's icon, for forms without one of their own.
-    TIcon* Icon() { return &FIcon; }
+    // The program's icon: its "MAINICON" resource unless the program set another.
+    TIcon* Icon();
     bool ShowMainForm = true;
     // How modal forms pick their owner window.
     TPopupMode ModalPopupMode = pmNone;
@@ -94,6 +95,7 @@ private:
     bool FHandleCreated = false;
     bool FShowingException = false;
     TIcon FIcon;
+    bool FIconLoaded = false;
 };
 
 extern TApplication* Application;

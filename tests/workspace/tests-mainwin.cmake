@@ -1,6 +1,8 @@
 # The main window: its control states, translation at run time, and (SCREEN) its look.
+vc_program_resources(MAINWIN_SCREEN_RESOURCES)
 vc_add_test(workspace_mainwin_screen_tests LABEL workspace SCREEN
   SOURCES mainwin/MainWindowScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+    ${MAINWIN_SCREEN_RESOURCES}
   LIBS workspace)
 add_dependencies(workspace_mainwin_screen_tests vc_data qz_decmgr)
 vc_add_test(workspace_mainwin_tests LABEL workspace

@@ -1,7 +1,7 @@
 // Draws the DVD menu pictures beside the template files: backgrounds for 4:3 and 16:9, thumbnail
 // frames with a transparent window, navigation and menu buttons, template previews, and the
-// diagram's "Rotate" and "Rotating" cursors as cursor files to embed. Deterministic: the same
-// source gives the same files.
+// diagram's "Rotate" and "Rotating" cursors as cursor files to embed, with the program's icon.
+// Deterministic: the same source gives the same files.
 // Usage: menugen --pictures <MenuRes folder> | --cursors <folder>
 #include <cairo.h>
 
@@ -291,9 +291,48 @@ bool WriteCursorFile(const fs::path& Path, const std::vector<unsigned char>& Png
 
 namespace {
 
+// The program's icon (the caption shows it at 16 x 16): a white play mark on the accent colour.
+std::vector<unsigned char> ProgramIcon() {
+    TImage img(16, 16);
+    cairo_t* cr = img.Cr;
+    const double r = 3.5;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 16 - r, r, r, -M_PI / 2, 0);
+    cairo_arc(cr, 16 - r, 16 - r, r, 0, M_PI / 2);
+    cairo_arc(cr, r, 16 - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    Source(cr, Hex(0x2F6FEB));
+    cairo_fill(cr);
+    cairo_move_to(cr, 6, 4.5);
+    cairo_line_to(cr, 12, 8);
+    cairo_line_to(cr, 6, 11.5);
+    cairo_close_path(cr);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 1);
+    Source(cr, Hex(0xFFFFFF));
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+    return img.Png();
+}
+
+// An icon file holding one 16 x 16 PNG picture.
+bool WriteIconFile(const fs::path& Path, const std::vector<unsigned char>& Png) {
+    std::vector<unsigned char> out = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
+    for (uint32_t v : {static_cast<uint32_t>(Png.size()), uint32_t{6 + 16}})
+        for (int shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<unsigned char>((v >> shift) & 0xFF));
+    out.insert(out.end(), Png.begin(), Png.end());
+    FILE* f = std::fopen(Path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 bool WriteCursors(const fs::path& Folder) {
     return WriteCursorFile(Folder / "Rotate.cur", Cursor(false)) &&
-           WriteCursorFile(Folder / "Rotating.cur", Cursor(true)) && WriteListViewCursors(Folder);
+           WriteCursorFile(Folder / "Rotating.cur", Cursor(true)) && WriteListViewCursors(Folder) &&
+           WriteIconFile(Folder / "MAINICON.ico", ProgramIcon());
 }
 
 } // namespace

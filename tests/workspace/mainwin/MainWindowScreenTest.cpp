@@ -4,11 +4,15 @@
 #include "controls/FSSkinImage.h"
 #include "controls/FSToolBar.h"
 #include "controls/FSTreeListView.h"
+#include "rtl/Resources.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/workspace/mainwin/MainFormTestEnv.h"
 #include "vcl/Bitmap.h"
 #include "vcl/CommCtrl.h"
 #include "win/WinApi.h"
+#include "win/WinSystem.h"
+
+const TResourceEntry* VcResources_program(size_t& Count);
 
 namespace {
 
@@ -18,6 +22,7 @@ protected:
 };
 
 TEST_F(MainWindowScreen, EmptyWindowShowsItsMenuBarToolsPreviewAndOutputBar) {
+    RegisterResources(&VcResources_program); // as the program does: its icon among them
     TMainForm* f = Create();
     f->Show();
     ASSERT_TRUE(PumpUntil([&] { return f->HandleAllocated() && IsWindowVisible(f->Handle()); }));
@@ -28,6 +33,10 @@ TEST_F(MainWindowScreen, EmptyWindowShowsItsMenuBarToolsPreviewAndOutputBar) {
     EXPECT_TRUE(f->FimgGettingStart->Visible());
     EXPECT_FALSE(f->lvFileList->Visible());
     EXPECT_TRUE(f->btnStart->Visible());
+    // The program's icon in the caption, left of the title: the accent colour behind its mark.
+    TWinPaintTarget frame;
+    ASSERT_TRUE(GetWindowPaintTarget(f->Handle(), TWinArea::Window, frame));
+    EXPECT_EQ(frame.Surface->Pixel(frame.Origin.X + 14, frame.Origin.Y + 18) & 0xFFFFFF, 0x2F6FEBu);
     EXPECT_TRUE(Shot("MainForm_empty.png"));
     f->Close();
 }
