@@ -33,6 +33,15 @@ protected:
         B->SetCaption("B");
         return tv;
     }
+    // The view painted into View; Pixel reads it back as 0xRRGGBB.
+    void PaintView(TFSTreeListView* Tv) {
+        View.SetPixelFormat(pf32bit);
+        View.SetSize(Tv->ClientWidth(), Tv->ClientHeight());
+        Tv->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(View.Canvas()->GetHandle()), 0);
+        Tv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(View.Canvas()->GetHandle()), 0);
+    }
+    uint32_t Pixel(int X, int Y) { return reinterpret_cast<uint32_t*>(View.ScanLine(Y))[X] & 0xFFFFFF; }
+    TBitmap View;
     int NativeCount(TFSTreeListView* Tv) {
         return static_cast<int>(SendMessage(Tv->Handle(), LVM_GETITEMCOUNT, 0, 0));
     }
@@ -127,22 +136,17 @@ TEST_F(TreeListViewTest, ButtonAndCheckBoxByMouse) {
 
 TEST_F(TreeListViewTest, TreeCellIsDrawnAfterTheRow) {
     TFSTreeListView* tv = MakeTree();
-    TBitmap b;
-    b.SetPixelFormat(pf32bit);
-    b.SetSize(tv->ClientWidth(), tv->ClientHeight());
-    tv->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
-    tv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
-    auto pixel = [&](int X, int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF; };
+    PaintView(tv);
     TTreeCellLayout l = tv->CellLayout(A);
     TPoint c = Centre(l.Button);
-    EXPECT_EQ(pixel(c.X, c.Y), 0x294272u) << "the sign's centre";
-    EXPECT_EQ(pixel(c.X, c.Y - 2), 0x294272u) << "a plus while collapsed";
-    EXPECT_EQ(pixel(c.X - 4, c.Y), 0x919191u) << "the button's frame";
+    EXPECT_EQ(Pixel(c.X, c.Y), 0x294272u) << "the sign's centre";
+    EXPECT_EQ(Pixel(c.X, c.Y - 2), 0x294272u) << "a plus while collapsed";
+    EXPECT_EQ(Pixel(c.X - 4, c.Y), 0x919191u) << "the button's frame";
     // The caption is drawn by the view in the label rectangle.
     bool ink = false;
     for (int x = l.Label.Left; x < l.Label.Left + 12; ++x)
         for (int y = l.Label.Top; y < l.Label.Bottom; ++y)
-            ink = ink || pixel(x, y) != pixel(l.Label.Right - 2, y);
+            ink = ink || Pixel(x, y) != Pixel(l.Label.Right - 2, y);
     EXPECT_TRUE(ink);
 }
 
@@ -180,17 +184,12 @@ TEST_F(TreeListViewTest, ARowsBackgroundFillsEveryCell) {
     tv->SetSmallImages(icons);
     for (TFSTreeListItem* r : {A, B})
         r->SetImageIndex(0);
-    TBitmap b;
-    b.SetPixelFormat(pf32bit);
-    b.SetSize(tv->ClientWidth(), tv->ClientHeight());
-    tv->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
-    tv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
-    auto pixel = [&](int X, int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF; };
+    PaintView(tv);
     TRect row = B->DisplayRect(LVIR_BOUNDS);
     const int y = row.Top + 2;
     std::string others;
     for (int x = tv->CellLayout(B).Label.Left; x < row.Right; ++x)
-        if (pixel(x, y) != 0xFF0000u) others += std::to_string(x) + " ";
+        if (Pixel(x, y) != 0xFF0000u) others += std::to_string(x) + " ";
     EXPECT_EQ(others, "") << "no text leaves a box of another colour behind it";
 
     // A selected row is one colour too, its caption's cell included.
@@ -198,13 +197,12 @@ TEST_F(TreeListViewTest, ARowsBackgroundFillsEveryCell) {
     Form->Show();
     tv->SetFocus();
     A->SetSelected(true);
-    tv->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
-    tv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    PaintView(tv);
     TRect sel = A->DisplayRect(LVIR_BOUNDS);
-    const uint32_t fill = pixel(sel.Right - 2, sel.Top + 2);
-    EXPECT_NE(fill, pixel(sel.Right - 2, row.Top + 2)) << "the selection shows";
+    const uint32_t fill = Pixel(sel.Right - 2, sel.Top + 2);
+    EXPECT_NE(fill, Pixel(sel.Right - 2, row.Top + 2)) << "the selection shows";
     others.clear();
     for (int x = tv->CellLayout(A).Label.Left; x < sel.Right; ++x)
-        if (pixel(x, sel.Top + 2) != fill) others += std::to_string(x) + " ";
+        if (Pixel(x, sel.Top + 2) != fill) others += std::to_string(x) + " ";
     EXPECT_EQ(others, "");
 }
