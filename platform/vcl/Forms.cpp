@@ -222,8 +222,9 @@ void TCustomForm::CreateParams(TCreateParams& P) {
 void TCustomForm::CreateWnd() {
     TWinControl::CreateWnd();
     ApplyLayered();
-    if (HWND h = FHandle; h && !FIcon.Empty())
-        SendMessage(h, WM_SETICON, 1, reinterpret_cast<LPARAM>(FIcon.Handle()));
+    // Without an icon of its own a form shows the program's, as the desktop's task bar needs one.
+    HICON icon = !FIcon.Empty() ? FIcon.Handle() : Application ? Application->Icon()->Handle() : nullptr;
+    if (HWND h = FHandle; h && icon) SendMessage(h, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
 }
 
 void TCustomForm::ApplyLayered() {

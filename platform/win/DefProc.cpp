@@ -423,9 +423,16 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         if (w->Native && Backend()) Backend()->TitleNative(*w);
         if ((w->Style & WS_VISIBLE) && (w->Style & WS_CAPTION) == WS_CAPTION) RedrawFrame(wnd);
         return TRUE;
-    case WM_SETICON:
+    case WM_SETICON: {
+        HICON& slot = w->Icons[wParam == ICON_BIG ? 1 : 0];
+        HICON old = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+        if (w->Native && Backend()) Backend()->TitleNative(*w);
         if ((w->Style & WS_VISIBLE) && (w->Style & WS_CAPTION) == WS_CAPTION) RedrawFrame(wnd);
-        return 0;
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(w->Icons[wParam == ICON_BIG ? 1 : 0]);
     case WM_GETTEXT: {
         if (!lParam || wParam == 0) return 0;
         size_t n = std::min<size_t>(w->Text.size(), wParam - 1);

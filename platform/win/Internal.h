@@ -62,6 +62,7 @@ struct TWnd {
     COLORREF ColorKey = 0;               // with LWA_COLORKEY in AlphaFlags: pixels of it are holes
     std::unique_ptr<TWinRegion> KeyShape; // window coordinates, made from the back buffer
     int NcPressed = 0;    // caption button pressed
+    HICON Icons[2] = {nullptr, nullptr}; // WM_SETICON's small and big icon
     TWinRegion PaintClip; // surface coordinates, while painting
 };
 

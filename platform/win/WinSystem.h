@@ -63,6 +63,8 @@ struct TWinDCHooks {
     // Draws a default caption button (DFCS_CAPTIONCLOSE and its siblings with DFCS_PUSHED or
     // DFCS_INACTIVE), in window coordinates; a null DC means the window's own.
     void (*DrawCaptionButton)(HWND wnd, HDC dc, const TRect& rect, UINT state) = nullptr;
+    // An icon's pixels as straight ARGB, rows top down (the desktop's task bar shows them).
+    bool (*IconPixels)(HICON icon, int& width, int& height, std::vector<uint32_t>& argb) = nullptr;
 };
 TWinDCHooks& WinDCHooks();
 // Native forms of the region calls, for code that holds our rectangle lists.

@@ -42,6 +42,7 @@ bool TX11Backend::Open() {
                            "_NET_WM_STATE_ABOVE",
                            "_NET_WORKAREA",
                            "_NET_WM_NAME",
+                           "_NET_WM_ICON",
                            "_NET_WM_WINDOW_OPACITY",
                            "_NET_WM_WINDOW_TYPE",
                            "_NET_WM_WINDOW_TYPE_UTILITY",
@@ -282,7 +283,30 @@ void TX11Backend::TitleNative(TWnd& w) {
     if (w.ExStyle & WS_EX_TOOLWINDOW)
         XChangeProperty(Dpy, n->Win, A.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(&A.NetWmWindowTypeUtility), 1);
+    IconHint(w);
     XFlush(Dpy);
+}
+
+// The window's icons for the task bar: each as width, height and ARGB pixels, the big one first.
+void TX11Backend::IconHint(TWnd& w) {
+    auto* n = static_cast<TNative*>(w.Native);
+    auto read = WinDCHooks().IconPixels;
+    std::vector<unsigned long> data; // the property's 32-bit items travel as longs
+    for (HICON icon : {w.Icons[1], w.Icons[0]}) {
+        int width = 0, height = 0;
+        std::vector<uint32_t> argb;
+        if (!icon || !read || !read(icon, width, height, argb) || width <= 0 || height <= 0 ||
+            argb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+            continue;
+        data.push_back(static_cast<unsigned long>(width));
+        data.push_back(static_cast<unsigned long>(height));
+        data.insert(data.end(), argb.begin(), argb.end());
+    }
+    if (data.empty())
+        XDeleteProperty(Dpy, n->Win, A.NetWmIcon);
+    else
+        XChangeProperty(Dpy, n->Win, A.NetWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
 bool TX11Backend::EnsureImage(TNative& n, int width, int height) {

@@ -36,7 +36,7 @@ struct TNative {
 
 struct TAtoms {
     Atom WmProtocols, WmDeleteWindow, MotifHints, NetWmState, NetWmStateSkipTaskbar, NetWmStateAbove,
-        NetWorkArea, NetWmName, NetWmWindowOpacity, NetWmWindowType, NetWmWindowTypeUtility, Utf8String,
+        NetWorkArea, NetWmName, NetWmIcon, NetWmWindowOpacity, NetWmWindowType, NetWmWindowTypeUtility, Utf8String,
         Clipboard, Targets, VcClip, XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave, XdndDrop,
         XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, UriList, VcDrop;
 };
@@ -80,6 +80,7 @@ public:
     void ShapeNative(TWnd& w) override;
     void RaiseNative(TWnd& w) override;
     void TitleNative(TWnd& w) override;
+    void IconHint(TWnd& w);
     void Present(TWnd& w, const TRect& rect) override;
     void SetCursorShape(HCURSOR cursor) override;
     void CursorGone(HCURSOR cursor) override;
