@@ -7,6 +7,7 @@
 #include "foundation/LangMgr.h"
 #include "foundation/LangTranslate.h"
 #include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
 #include "foundation/OleInit.h"
 #include "foundation/XFormReader.h"
 #include "rtl/Streams.h"
@@ -169,8 +170,15 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
         "languages",
         [] {
             RegisterProgramForms(); // the language-file switch exports them here
-            LoadLanguages();
-            ApplyConfigLanguage();
+            const int32_t count = LoadLanguages();
+            const bool applied = ApplyConfigLanguage();
+            // Without its language the windows show their built-in English texts: say why.
+            const std::string id = MainConfig.ReadString("System", "DefLanguage", "");
+            if (count == 0)
+                WriteLog("Languages: no language file in \"" + GetAppFileNameW("Languages") +
+                         "\"; the built-in texts are shown");
+            else if (!applied && !id.empty())
+                WriteLog("Languages: the language \"" + id + "\" was not found; the built-in texts are shown");
         },
         &FinalizeLanguages);
     S.Add("skin", [] { LoadConfigSkin(); });

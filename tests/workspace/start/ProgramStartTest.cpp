@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include <sys/stat.h>
@@ -136,6 +137,11 @@ TEST_F(ProgramStartTest, StartsAndStopsInTheDocumentedOrder) {
     EXPECT_EQ(ini.ReadString("System", "MC", ""), "MC");
     EXPECT_EQ(FirstLine(Env.Program("Log/Log.txt")),
               "==" + std::string(DefaultProductFullName) + "(Version: " + GetAppVersionStr() + ")===");
+    // No language file lies beside this program: the log says why its texts are the built-in ones.
+    std::ifstream log(Env.Program("Log/Log.txt"));
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("Languages: no language file in \"" + Env.Program("Languages") + "\""), std::string::npos)
+        << logged;
     // The mutex is free again once the program has stopped.
     shell::TNamedMutex after{std::string(DefaultProductFullName)};
     EXPECT_FALSE(after.AlreadyExists());
