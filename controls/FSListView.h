@@ -280,12 +280,13 @@ protected:
     bool FFontChanged = false;
     // The image lists to the window: the view's own, else the system lists when asked for.
     void SendImageLists();
+    // The window's extended styles from the properties.
+    virtual void UpdateExStyles();
 
 private:
     friend class TFSListItem;
     friend class TFSListItems;
     friend class TFSListColumn;
-    void UpdateExStyles();
     void ResolveHeadSkin();
     void ResolveProgressSkin();
     void HookHeader();

@@ -6,7 +6,9 @@
 #include "controls/SystemIcons.h"
 #include "gdi/Gdi.h"
 #include "vcl/Bitmap.h"
+#include "vcl/ControlMessages.h"
 #include "vcl/ImgList.h"
+#include "win/WinApi.h"
 
 VC_DEFINE_ENUM(TThumbnailSize, "ts40x30", "ts80x60", "ts120x90", "ts160x120", "ts320x240", "tsCustom")
 VC_DEFINE_ENUM(TFSViewStyle, "fvsIcon", "fvsSmallIcon", "fvsList", "fvsReport", "fvsThumbnail")
@@ -72,9 +74,28 @@ VC_PUBLISH(TFSCustomPhotoView) {
     P.Prop("CanDragPhoto", &TFSCustomPhotoView::CanDragPhoto, &TFSCustomPhotoView::SetCanDragPhoto)
         .Default(0);
 }
-VC_PUBLISH(TFSPhotoView) {}
+VC_PUBLISH(TFSPhotoView) {
+    P.Prop("AcceptDropFiles", &TFSPhotoView::AcceptDropFiles, &TFSPhotoView::SetAcceptDropFiles).Default(0);
+    P.Prop("IconMargins", &TFSPhotoView::IconMargins);
+    P.Prop("HideLabels", &TFSPhotoView::HideLabels, &TFSPhotoView::SetHideLabels).Default(0);
+    P.Prop("HideSelection", &TFSPhotoView::HideSelection, &TFSPhotoView::SetHideSelection).Default(0);
+    P.Prop("ThumbQuality", &TFSPhotoView::ThumbQuality, &TFSPhotoView::SetThumbQuality).Default(0);
+    P.Prop("ThumbBorderColor", &TFSPhotoView::ThumbBorderColor, &TFSPhotoView::SetThumbBorderColor)
+        .Default(0xEED3CA);
+    P.Prop("ViewStyle", &TFSPhotoView::PhotoViewStyle, &TFSPhotoView::SetPhotoViewStyle)
+        .Default(fvsThumbnail);
+    P.Prop("OnOrderChange", &TFSPhotoView::OnOrderChange, &TFSPhotoView::OnOrderChange);
+    P.Prop("OnSortFinished", &TFSPhotoView::OnSortFinished, &TFSPhotoView::OnSortFinished);
+    P.Prop("OnCheckAddFile", &TFSPhotoView::OnCheckAddFile, &TFSPhotoView::OnCheckAddFile);
+    P.Prop("OnBeforeBuildThumb", &TFSPhotoView::OnBeforeBuildThumb, &TFSPhotoView::OnBeforeBuildThumb);
+    P.Prop("OnAfterBuildThumb", &TFSPhotoView::OnAfterBuildThumb, &TFSPhotoView::OnAfterBuildThumb);
+    P.Prop("OnThumbSizeChange", &TFSPhotoView::OnThumbSizeChange, &TFSPhotoView::OnThumbSizeChange);
+    P.Prop("OnShowHide", &TFSPhotoView::OnShowHide, &TFSPhotoView::OnShowHide);
+}
 
-TFSCustomPhotoView::TFSCustomPhotoView(TComponent* AOwner) : TFSCustomListView(AOwner) {
+TFSCustomPhotoView::TFSCustomPhotoView(TComponent* AOwner)
+    : TFSCustomListView(AOwner), FIconMargins(std::make_unique<TPadding>()) {
+    FIconMargins->OnChange = MakeEvent<&TFSCustomPhotoView::MarginsChanged>(this);
     ReplaceItems(CreateListItems());
     SetHideSelection(false);
     TFSCustomListView::SetViewStyle(vsIcon);
@@ -97,13 +118,36 @@ TFSListItem* TFSCustomPhotoView::CreateListItem() {
 TSize TFSCustomPhotoView::CellSize() const {
     static const int sides[] = {40, 80, 120, 160, 320, 0};
     int side = sides[FThumbnailSize];
-    if (FThumbBorder) side += 2;
-    return {side, side};
+    TSize cell = FThumbnailSize == tsCustom ? TSize{FCustomWidth, FCustomHeight} : TSize{side, side};
+    if (FThumbBorder) cell.cx += 2, cell.cy += 2;
+    return cell;
+}
+
+TRect TFSCustomPhotoView::PictureRect() const {
+    TSize cell = CellSize();
+    TRect r(0, 0, cell.cx, cell.cy);
+    if (FThumbBorder) r = TRect(1, 1, cell.cx - 1, cell.cy - 1);
+    return TRect(r.Left + FIconMargins->Left(), r.Top + FIconMargins->Top(), r.Right - FIconMargins->Right(),
+                 r.Bottom - FIconMargins->Bottom());
+}
+
+void TFSCustomPhotoView::SetCustomThumbSize(int Width, int Height) {
+    Width = std::max(0, Width), Height = std::max(0, Height);
+    if (Width == FCustomWidth && Height == FCustomHeight) return;
+    FCustomWidth = Width;
+    FCustomHeight = Height;
+    if (FThumbnailSize != tsCustom) return;
+    ApplyExStylesAndSpacing();
+    RebuildThumbnails();
 }
 
 void TFSCustomPhotoView::MakeImageList() {
     TSize cell = CellSize();
-    if (cell.cx <= 0) return;
+    if (cell.cx <= 0 || cell.cy <= 0) {
+        // No cell to draw: the rows show no thumbnails until the size is set.
+        FThumbs.reset();
+        return;
+    }
     if (!FThumbs) FThumbs = std::make_unique<TImageList>(nullptr);
     FThumbs->Clear();
     FThumbs->SetWidth(cell.cx);
@@ -116,8 +160,9 @@ void TFSCustomPhotoView::MakeImageList() {
     FThumbs->Add(&b, nullptr);
 }
 
-void TFSCustomPhotoView::DrawCell(TBitmap& Cell, const TThumbResult* Picture, bool Error) {
-    DrawCellFace(Cell, Picture, Error);
+void TFSCustomPhotoView::DrawCell(TBitmap& Cell, const TThumbResult* Picture, bool Error,
+                                  TFSPhotoItem* Item) {
+    DrawCellFace(Cell, Picture, Error, Item);
     // The drawing leaves alpha unset: the cell is opaque.
     for (int y = 0; y < Cell.Height(); ++y) {
         auto* line = reinterpret_cast<uint32_t*>(Cell.ScanLine(y));
@@ -126,20 +171,43 @@ void TFSCustomPhotoView::DrawCell(TBitmap& Cell, const TThumbResult* Picture, bo
     }
 }
 
-void TFSCustomPhotoView::DrawCellFace(TBitmap& Cell, const TThumbResult* Picture, bool Error) {
+void TFSCustomPhotoView::DrawCellFace(TBitmap& Cell, const TThumbResult* Picture, bool Error,
+                                      TFSPhotoItem* Item) {
     TSize size = CellSize();
     Cell.SetSize(size.cx, size.cy);
     TCanvas* c = Cell.Canvas();
     c->Brush()->SetColor(clWhite);
     c->Brush()->SetStyle(bsSolid);
     TRect r(0, 0, size.cx, size.cy);
-    if (FThumbBorder) {
-        c->Pen()->SetColor(FThumbBorderColor);
-        c->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
-        r = TRect(1, 1, size.cx - 1, size.cy - 1);
-    } else {
+    bool defaultDraw = true;
+    if (Item && OnBeforeBuildThumb) {
         c->FillRect(r);
+        c->Brush()->SetColor(Color());
+        c->FrameRect(r);
+        c->Brush()->SetColor(clWhite);
+        r = TRect(1, 1, size.cx - 1, size.cy - 1);
+        OnBeforeBuildThumb(Item, c, r, defaultDraw);
     }
+    if (defaultDraw) {
+        r = TRect(0, 0, size.cx, size.cy);
+        c->Brush()->SetColor(clWhite);
+        c->Brush()->SetStyle(bsSolid);
+        if (FThumbBorder) {
+            c->Pen()->SetColor(FThumbBorderColor);
+            c->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+            r = TRect(1, 1, size.cx - 1, size.cy - 1);
+        } else {
+            c->FillRect(r);
+        }
+    }
+    r = TRect(r.Left + FIconMargins->Left(), r.Top + FIconMargins->Top(), r.Right - FIconMargins->Right(),
+              r.Bottom - FIconMargins->Bottom());
+    if (defaultDraw) DrawPicture(Cell, r, Picture, Error);
+    if (Item && OnAfterBuildThumb) OnAfterBuildThumb(Item, c, r);
+}
+
+void TFSCustomPhotoView::DrawPicture(TBitmap& Cell, const TRect& r, const TThumbResult* Picture, bool Error) {
+    TCanvas* c = Cell.Canvas();
     if (Error) {
         // A red cross on the white cell.
         c->Pen()->SetColor(static_cast<TColor>(0x0000C0));
@@ -152,11 +220,14 @@ void TFSCustomPhotoView::DrawCellFace(TBitmap& Cell, const TThumbResult* Picture
         c->Pen()->SetWidth(1);
         return;
     }
-    if (!Picture || Picture->Pixels.empty()) return;
+    if (!Picture || Picture->Pixels.empty() || r.Width() <= 0 || r.Height() <= 0) return;
     int x0 = r.Left + (r.Width() - Picture->Width) / 2, y0 = r.Top + (r.Height() - Picture->Height) / 2;
-    for (int y = 0; y < Picture->Height; ++y) {
+    // A picture built for a larger area (the margins grew meanwhile) is cut to the area.
+    int yFrom = std::max(0, r.Top - y0), yTo = std::min(Picture->Height, r.Bottom - y0);
+    int xFrom = std::max(0, r.Left - x0), xTo = std::min(Picture->Width, r.Right - x0);
+    for (int y = yFrom; y < yTo; ++y) {
         auto* line = reinterpret_cast<uint32_t*>(Cell.ScanLine(y0 + y));
-        for (int x = 0; x < Picture->Width; ++x) {
+        for (int x = xFrom; x < xTo; ++x) {
             uint32_t p = Picture->Pixels[static_cast<size_t>(y) * Picture->Width + x];
             uint32_t a = p >> 24;
             // Composited over the white cell.
@@ -172,15 +243,88 @@ void TFSCustomPhotoView::CreateWnd() {
     TFSCustomListView::CreateWnd();
     if (FPhotoStyle == fvsThumbnail && FThumbs)
         SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(FThumbs.get()));
+    SendMessage(Handle(), LVM_SETINSERTMARKCOLOR, 0, static_cast<LPARAM>(0x0000FF));
+    ApplyExStylesAndSpacing();
+    if (FAcceptDropFiles) DragAcceptFiles(Handle(), TRUE);
+}
+
+void TFSCustomPhotoView::UpdateExStyles() {
+    TFSCustomListView::UpdateExStyles();
+    if (!HandleAllocated()) return;
+    DWORD ex = static_cast<DWORD>(SendMessage(Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    ex &= ~(LVS_EX_LABELTIP | LVS_EX_BORDERSELECT | LVS_EX_HIDELABELS);
+    if (FPhotoStyle == fvsReport) ex |= LVS_EX_LABELTIP;
+    if (FPhotoStyle == fvsThumbnail) ex |= LVS_EX_BORDERSELECT;
+    if (FHideLabels) ex |= LVS_EX_HIDELABELS;
+    SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(ex));
+}
+
+void TFSCustomPhotoView::ApplyExStylesAndSpacing() {
+    if (!HandleAllocated()) return;
+    UpdateExStyles();
     TSize cell = CellSize();
-    if (FPhotoStyle == fvsThumbnail)
-        SendMessage(Handle(), LVM_SETICONSPACING, 0, MAKELPARAM(cell.cx + 17, cell.cy + 34));
+    SendMessage(Handle(), LVM_SETICONSPACING, 0,
+                FPhotoStyle == fvsThumbnail ? MAKELPARAM(cell.cx + 17, cell.cy + 34) : MAKELPARAM(-1, -1));
+    SendMessage(Handle(), LVM_ARRANGE, LVA_DEFAULT, 0);
+}
+
+void TFSCustomPhotoView::SetHideLabels(bool Value) {
+    FHideLabels = Value;
+    ApplyExStylesAndSpacing();
+    Invalidate();
+}
+
+void TFSCustomPhotoView::SetThumbQuality(TThumbQuality Value) {
+    if (Value < 0 || Value > 7 || Value == FThumbQuality) return;
+    FThumbQuality = Value;
+    // Only thumbnails already built need doing again.
+    if (FThumbs && FThumbs->Count() > 2) MarkAllDirty();
+}
+
+void TFSCustomPhotoView::MarginsChanged(TObject*) {
+    if (FThumbs && FThumbs->Count() > 0) MarkAllDirty();
+}
+
+void TFSCustomPhotoView::MarkAllDirty() {
+    Items()->BeginUpdate();
+    for (TFSListItem* it : *Items())
+        MarkDirty(static_cast<TFSPhotoItem*>(it));
+    Items()->EndUpdate();
+}
+
+void TFSCustomPhotoView::MarkDirty(TFSPhotoItem* Item) {
+    if (!Item->FDirty) {
+        Item->FFailed = false;
+        Item->FDirty = true;
+    }
+    Item->Update();
+}
+
+void TFSCustomPhotoView::SetAcceptDropFiles(bool Value) {
+    FAcceptDropFiles = Value;
+    if (HandleAllocated()) DragAcceptFiles(Handle(), Value ? TRUE : FALSE);
+}
+
+void TFSCustomPhotoView::DropFiles(HDROP Drop) {
+    UINT count = DragQueryFile(Drop, 0xFFFFFFFF, nullptr, 0);
+    std::vector<std::string> names;
+    for (UINT i = 0; i < count; ++i) {
+        // Read whole: a name cut at a fixed length would add a different file.
+        std::string name(DragQueryFile(Drop, i, nullptr, 0), '\0');
+        DragQueryFile(Drop, i, name.data(), static_cast<UINT>(name.size() + 1));
+        names.push_back(std::move(name));
+    }
+    DragFinish(Drop);
+    for (const std::string& name : names)
+        if (!name.empty() && (!OnCheckAddFile || OnCheckAddFile(this, name))) Items()->AddFile(name);
 }
 
 void TFSCustomPhotoView::SetThumbnailSize(TThumbnailSize Value) {
     if (Value > tsCustom) Value = tsCustom;
     if (Value == FThumbnailSize) return;
     FThumbnailSize = Value;
+    if (OnThumbSizeChange) OnThumbSizeChange(this);
+    ApplyExStylesAndSpacing();
     RebuildThumbnails();
 }
 
@@ -200,6 +344,7 @@ void TFSCustomPhotoView::SetPhotoViewStyle(TFSViewStyle Value) {
     FPhotoStyle = Value;
     TFSCustomListView::SetViewStyle(Value == fvsThumbnail ? vsIcon : static_cast<TViewStyle>(Value));
     RebuildThumbnails();
+    ApplyExStylesAndSpacing();
 }
 
 void TFSCustomPhotoView::RebuildThumbnails() {
@@ -231,7 +376,7 @@ bool TFSCustomPhotoView::NeedsBuild(TFSPhotoItem* Item) const {
     if (FPhotoStyle != fvsThumbnail)
         return SystemIcons() && Item->ListImageIndex() == -1 && !Item->FileName().empty();
     if (!FThumbs) return false;
-    return Item->ImageIndex() == -1 && !Item->FileName().empty();
+    return Item->ImageIndex() == -1 && (OnBeforeBuildThumb || !Item->FileName().empty());
 }
 
 void TFSCustomPhotoView::GetImageIndex(TFSListItem* Item) {
@@ -247,13 +392,15 @@ void TFSCustomPhotoView::GetImageIndex(TFSListItem* Item) {
         TFSCustomListView::GetImageIndex(Item);
         return;
     }
-    if (p && HandleAllocated() && NeedsBuild(p)) {
+    if (p && HandleAllocated() && NeedsBuild(p) && p->FileName().empty()) {
+        BuildOwnerDrawn(p);
+    } else if (p && HandleAllocated() && NeedsBuild(p)) {
         if (!FWorker)
             FWorker = std::make_unique<TThumbThread>(Handle(), WM_THUMBSREADY, FBuilder, FIdleTimeout);
-        TSize cell = CellSize();
-        int inner = FThumbBorder ? 2 : 0;
+        TRect area = PictureRect();
         // The row asked for last is built first: it is the one on the screen now.
-        FWorker->Request({p->Serial(), p->FileName(), cell.cx - inner, cell.cy - inner}, TThumbOrder::Next);
+        FWorker->Request({p->Serial(), p->FileName(), area.Width(), area.Height(), FThumbQuality},
+                         TThumbOrder::Next);
     }
     TFSCustomListView::GetImageIndex(Item);
 }
@@ -267,21 +414,36 @@ void TFSCustomPhotoView::ApplyThumbnails() {
         row->FDirty = false;
         row->FFailed = r.Failed;
         row->FDrawn = !r.Failed;
-        int index = ErrorImage;
-        if (!r.Failed) {
-            TBitmap b;
-            b.SetPixelFormat(pf32bit);
-            DrawCell(b, &r, false);
-            if (row->ImageIndex() > BlankImage) {
-                index = row->ImageIndex();
-                FThumbs->Replace(index, &b, nullptr);
-            } else {
-                index = FThumbs->Add(&b, nullptr);
-            }
+        if (r.Failed) {
+            row->SetImageIndexAtomic(ErrorImage);
+            row->Update();
+            continue;
         }
-        row->SetImageIndexAtomic(index);
-        row->Update();
+        TBitmap b;
+        b.SetPixelFormat(pf32bit);
+        DrawCell(b, &r, false, row);
+        StoreThumbnail(row, b);
     }
+}
+
+void TFSCustomPhotoView::BuildOwnerDrawn(TFSPhotoItem* Item) {
+    Item->FDirty = false;
+    Item->FFailed = false;
+    Item->FDrawn = false;
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    DrawCell(b, nullptr, false, Item);
+    StoreThumbnail(Item, b);
+}
+
+void TFSCustomPhotoView::StoreThumbnail(TFSPhotoItem* Item, TBitmap& Cell) {
+    int index = Item->ImageIndex();
+    if (index > BlankImage)
+        FThumbs->Replace(index, &Cell, nullptr);
+    else
+        index = FThumbs->Add(&Cell, nullptr);
+    Item->SetImageIndexAtomic(index);
+    Item->Update();
 }
 
 void TFSCustomPhotoView::InsertItem(TFSListItem* Item) {
@@ -305,4 +467,6 @@ void TFSCustomPhotoView::WndProc(TMessage& Message) {
     }
     if (Message.Msg == WM_DESTROY) StopWorker();
     TFSCustomListView::WndProc(Message);
+    if (Message.Msg == CM_VISIBLECHANGED && OnShowHide) OnShowHide(this);
+    if (Message.Msg == WM_DROPFILES) DropFiles(reinterpret_cast<HDROP>(Message.WParam));
 }

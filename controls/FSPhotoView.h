@@ -47,6 +47,15 @@ public:
     TFSPhotoItem* Photo(int Index) const { return static_cast<TFSPhotoItem*>(GetItem(Index)); }
 };
 
+// True admits the file; without a handler every file is admitted.
+using TCheckAddFileEvent = TEvent<bool(TObject* Sender, const std::string& FileName)>;
+// The owner draws into the thumbnail cell first; DefaultDraw false leaves the picture out.
+using TBeforeBuildThumbEvent =
+    TEvent<void(TFSPhotoItem* Item, TCanvas* Canvas, TRect& ARect, bool& DefaultDraw)>;
+using TAfterBuildThumbEvent = TEvent<void(TFSPhotoItem* Item, TCanvas* Canvas, const TRect& ARect)>;
+// Interpolation of the picture drawn into a thumbnail: 0 (default) to 7 (best).
+using TThumbQuality = int;
+
 class TFSCustomPhotoView : public TFSCustomListView {
     VC_CLASS(TFSCustomPhotoView, TFSCustomListView)
 public:
@@ -65,6 +74,28 @@ public:
     void SetThumbBorderColor(TColor Value);
     TFSViewStyle PhotoViewStyle() const { return FPhotoStyle; }
     void SetPhotoViewStyle(TFSViewStyle Value);
+    TThumbQuality ThumbQuality() const { return FThumbQuality; }
+    void SetThumbQuality(TThumbQuality Value);
+    bool HideLabels() const { return FHideLabels; }
+    void SetHideLabels(bool Value);
+    // Room kept free around the picture inside a thumbnail cell.
+    TPadding* IconMargins() const { return FIconMargins.get(); }
+    void SetIconMargins(TPadding* Value) { FIconMargins->Assign(Value); }
+    // Files dropped from other programs are added (those OnCheckAddFile admits).
+    bool AcceptDropFiles() const { return FAcceptDropFiles; }
+    void SetAcceptDropFiles(bool Value);
+    // The cell of tsCustom, without the border; set by the owner.
+    void SetCustomThumbSize(int Width, int Height);
+    // Marks a row's thumbnail to be built again; its image stays until then.
+    void MarkDirty(TFSPhotoItem* Item);
+
+    TNotifyEvent OnSortFinished; // kept for the owner; the view itself never sorts
+    TCheckAddFileEvent OnCheckAddFile;
+    TBeforeBuildThumbEvent OnBeforeBuildThumb;
+    TAfterBuildThumbEvent OnAfterBuildThumb;
+    TNotifyEvent OnThumbSizeChange;
+    TNotifyEvent OnShowHide;
+
     // The cell of one thumbnail, border included.
     TSize CellSize() const;
     TImageList* Thumbnails() const { return FThumbs.get(); }
@@ -96,20 +127,35 @@ public:
 
 protected:
     void CreateWnd() override;
+    void UpdateExStyles() override;
 
 private:
     void MakeImageList();
+    void ApplyExStylesAndSpacing();
+    void MarginsChanged(TObject* Sender);
+    void MarkAllDirty();
+    void DropFiles(HDROP Drop);
+    // The picture's area: the cell less its border and the icon margins.
+    TRect PictureRect() const;
+    // Builds a row without a file on this thread: only the owner draws into it.
+    void BuildOwnerDrawn(TFSPhotoItem* Item);
+    void StoreThumbnail(TFSPhotoItem* Item, TBitmap& Cell);
     void MouseMessage(TMessage& Message);
     void ReorderDragOver(int X, int Y, bool& Accept);
     void MoveSelectionTo(int Target);
     void RebuildThumbnails();
     void StopWorker();
-    void DrawCell(TBitmap& Cell, const TThumbResult* Picture, bool Error);
-    void DrawCellFace(TBitmap& Cell, const TThumbResult* Picture, bool Error);
+    void DrawCell(TBitmap& Cell, const TThumbResult* Picture, bool Error, TFSPhotoItem* Item = nullptr);
+    void DrawCellFace(TBitmap& Cell, const TThumbResult* Picture, bool Error, TFSPhotoItem* Item);
+    void DrawPicture(TBitmap& Cell, const TRect& Area, const TThumbResult* Picture, bool Error);
     TThumbnailSize FThumbnailSize = ts40x30;
     bool FThumbBorder = true;
     TColor FThumbBorderColor = static_cast<TColor>(0xEED3CA);
     TFSViewStyle FPhotoStyle = fvsThumbnail;
+    TThumbQuality FThumbQuality = 0;
+    bool FHideLabels = false, FAcceptDropFiles = false;
+    int FCustomWidth = 0, FCustomHeight = 0;
+    std::unique_ptr<TPadding> FIconMargins;
     std::unique_ptr<TImageList> FThumbs;
     std::unique_ptr<TThumbThread> FWorker;
     TThumbThread::TBuilder FBuilder = &TThumbThread::BuildPicture;

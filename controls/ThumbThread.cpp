@@ -26,9 +26,17 @@ void TThumbThread::BuildPicture(const TThumbJob& Job, TThumbResult& Result) {
     // Fitted into the area, aspect kept.
     double scale = std::min(double(Job.Width) / w, double(Job.Height) / h);
     int tw = std::max(1, static_cast<int>(w * scale)), th = std::max(1, static_cast<int>(h * scale));
-    GpImage* thumbRaw = nullptr;
-    if (GdipGetImageThumbnail(image.get(), tw, th, &thumbRaw, nullptr, nullptr) != Ok || !thumbRaw) return;
+    // Reduced with the interpolation asked for.
+    GpBitmap* thumbRaw = nullptr;
+    if (GdipCreateBitmapFromScan0(tw, th, 0, PixelFormat32bppARGB, nullptr, &thumbRaw) != Ok || !thumbRaw)
+        return;
     std::unique_ptr<GpImage, GpStatus (*)(GpImage*)> thumb(thumbRaw, &GdipDisposeImage);
+    GpGraphics* g = nullptr;
+    if (GdipGetImageGraphicsContext(thumb.get(), &g) != Ok || !g) return;
+    GdipSetInterpolationMode(g, static_cast<InterpolationMode>(std::clamp(Job.Quality, 0, 7)));
+    GpStatus drawn = GdipDrawImageRectI(g, image.get(), 0, 0, tw, th);
+    GdipDeleteGraphics(g);
+    if (drawn != Ok) return;
     GpRect all{0, 0, tw, th};
     BitmapData data;
     auto* bmp = reinterpret_cast<GpBitmap*>(thumb.get());

@@ -18,6 +18,7 @@ struct TThumbJob {
     uint64_t Serial = 0; // the row's serial number, never its address
     std::string FileName;
     int Width = 0, Height = 0; // the picture area inside the cell
+    int Quality = 0;           // the interpolation used to reduce the picture, 0 to 7
 };
 
 struct TThumbResult {

@@ -238,6 +238,19 @@ void TPadding::Set(int& Field, int Value) {
     if (Field == Value) return;
     Field = Value;
     if (FControl) FControl->Realign();
+    if (OnChange) OnChange(this);
+}
+
+void TPadding::Assign(TPersistent* Source) {
+    auto* p = dynamic_cast<TPadding*>(Source);
+    if (!p) return TPersistent::Assign(Source);
+    if (FLeft == p->FLeft && FTop == p->FTop && FRight == p->FRight && FBottom == p->FBottom) return;
+    FLeft = p->FLeft;
+    FTop = p->FTop;
+    FRight = p->FRight;
+    FBottom = p->FBottom;
+    if (FControl) FControl->Realign();
+    if (OnChange) OnChange(this);
 }
 
 // ---- TControl -------------------------------------------------------------------------------
@@ -896,7 +909,6 @@ TControl* HoverControl() {
 VC_PUBLISH(TGraphicControl) {}
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
-
 
 void TGraphicControl::WndProc(TMessage& M) {
     if (M.Msg == WM_PAINT && M.WParam) {

@@ -159,6 +159,9 @@ public:
     void SetTop(int v) { Set(FTop, v); }
     void SetRight(int v) { Set(FRight, v); }
     void SetBottom(int v) { Set(FBottom, v); }
+    void Assign(TPersistent* Source) override;
+    // Told after any side changed.
+    TNotifyEvent OnChange;
 
 private:
     void Set(int& Field, int Value);

@@ -202,6 +202,8 @@ RECT TListViewCtl::ItemRect(int I, int Code) const {
         int ix = bounds.Left + (cell.cx - iw) / 2;
         icon = RECT{ix, bounds.Top + 2, ix + iw, bounds.Top + 2 + ih};
         label = RECT{bounds.Left + 2, icon.Bottom + 2, bounds.Right - 2, bounds.Bottom};
+        // Hidden labels take no room: nothing is drawn or hit there.
+        if (ExStyle & LVS_EX_HIDELABELS) label = RECT{icon.Left, icon.Bottom, icon.Left, icon.Bottom};
     } else {
         int x = bounds.Left;
         if ((ExStyle & LVS_EX_CHECKBOXES) || StateImages) x += StateImages ? StateImages->Width() : CheckSize;

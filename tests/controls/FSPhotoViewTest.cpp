@@ -17,6 +17,7 @@
 #include "shell/FileIcons.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ImgList.h"
+#include "win/WinSystem.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -260,4 +261,218 @@ TEST_F(PhotoViewTest, RowsAreReorderedByDraggingThem) {
     pv->EndDrag(false);
     EXPECT_EQ(order(), "r3 r0 r2 r4 r1 r5 ");
     EXPECT_EQ(changes.Count, 2);
+}
+
+namespace {
+// Paints the view onto white and returns what it drew.
+void PaintTo(TFSPhotoView* Pv, TBitmap& B) {
+    B.SetPixelFormat(pf32bit);
+    B.SetSize(Pv->ClientWidth(), Pv->ClientHeight());
+    B.Canvas()->Brush()->SetColor(clWhite);
+    B.Canvas()->FillRect(TRect(0, 0, B.Width(), B.Height()));
+    Pv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(B.Canvas()->GetHandle()), 0);
+}
+
+uint32_t PixelAt(TBitmap& B, int X, int Y) {
+    return reinterpret_cast<uint32_t*>(B.ScanLine(Y))[X] & 0xFFFFFF;
+}
+
+// The thumbnail of an image list entry, drawn alone.
+void ThumbOf(TFSPhotoView* Pv, int Index, TBitmap& B) {
+    B.SetPixelFormat(pf32bit);
+    B.SetSize(Pv->CellSize().cx, Pv->CellSize().cy);
+    Pv->Thumbnails()->Draw(B.Canvas(), 0, 0, Index);
+}
+
+struct TPhotoEvents {
+    int SizeChanges = 0, ShowHides = 0;
+    std::string Refused;
+    bool DefaultDraw = true;
+    std::vector<TRect> AfterRects;
+    std::vector<TFSPhotoItem*> AfterItems;
+    bool OffThread = false;
+    std::thread::id Main = std::this_thread::get_id();
+    void SizeChanged(TObject*) { ++SizeChanges; }
+    void ShownOrHidden(TObject*) { ++ShowHides; }
+    bool Check(TObject*, const std::string& Name) { return fs::path(Name).filename() != Refused; }
+    void Before(TFSPhotoItem*, TCanvas* Canvas, TRect& R, bool& Default) {
+        OffThread |= std::this_thread::get_id() != Main;
+        Canvas->Brush()->SetColor(clLime);
+        Canvas->FillRect(R);
+        Default = DefaultDraw;
+    }
+    void After(TFSPhotoItem* Item, TCanvas*, const TRect& R) {
+        OffThread |= std::this_thread::get_id() != Main;
+        AfterItems.push_back(Item);
+        AfterRects.push_back(R);
+    }
+};
+} // namespace
+
+TEST_F(PhotoViewTest, HiddenLabelsAreNotDrawn) {
+    TFSPhotoView* pv = MakeView();
+    pv->Items()->AddPhoto("WWWWWW", "");
+    pv->Items()->AddPhoto("MMMMMM", "");
+    auto labelInk = [&] {
+        TBitmap b;
+        PaintTo(pv, b);
+        uint32_t back = PixelAt(b, b.Width() - 3, b.Height() - 3);
+        int ink = 0;
+        for (int i = 0; i < 2; ++i) {
+            TRect bounds = pv->Items()->GetItem(i)->DisplayRect(LVIR_BOUNDS);
+            TRect icon = pv->Items()->GetItem(i)->DisplayRect(LVIR_ICON);
+            for (int y = icon.Bottom + 1; y < bounds.Bottom; ++y)
+                for (int x = bounds.Left; x < bounds.Right; ++x)
+                    ink += PixelAt(b, x, y) != back;
+        }
+        return ink;
+    };
+    EXPECT_EQ(SendMessage(pv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_HIDELABELS, 0);
+    EXPECT_GT(labelInk(), 20) << "the captions are drawn under the thumbnails";
+    pv->SetHideLabels(true);
+    EXPECT_NE(SendMessage(pv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_HIDELABELS, 0);
+    EXPECT_EQ(labelInk(), 0);
+    pv->SetRowSelect(true); // the list view's own styles keep the hidden labels
+    EXPECT_NE(SendMessage(pv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_HIDELABELS, 0);
+    pv->SetHideLabels(false);
+    EXPECT_GT(labelInk(), 20);
+}
+
+TEST_F(PhotoViewTest, QualityAndMarginsRebuildOnlyBuiltThumbnails) {
+    TFSPhotoView* pv = MakeView();
+    pv->SetThumbnailSize(ts80x60);
+    pv->Items()->AddFile((Dir / "pic0.bmp").string());
+    pv->Items()->AddFile((Dir / "pic1.bmp").string());
+    TFSPhotoItem* row = pv->Items()->Photo(0);
+    auto anyDirty = [&] { return row->Dirty() || pv->Items()->Photo(1)->Dirty(); };
+    // Nothing built yet: the list holds only its two own images.
+    pv->SetThumbQuality(3);
+    EXPECT_EQ(pv->ThumbQuality(), 3);
+    EXPECT_FALSE(anyDirty());
+    for (int refused : {8, -1, 3}) {
+        pv->SetThumbQuality(refused);
+        EXPECT_EQ(pv->ThumbQuality(), 3) << refused;
+    }
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return pv->Thumbnails()->Count() == 4; }));
+    int index = row->ImageIndex();
+    TBitmap before;
+    ThumbOf(pv, index, before);
+    int mid = before.Height() / 2;
+    EXPECT_EQ(PixelAt(before, 3, mid), 0x0000FFu) << "the picture reaches the border";
+    pv->SetThumbQuality(3);
+    EXPECT_FALSE(anyDirty()) << "the same quality again";
+    pv->SetThumbQuality(7);
+    EXPECT_TRUE(row->Dirty() && pv->Items()->Photo(1)->Dirty());
+    EXPECT_EQ(row->ImageIndex(), index) << "the old thumbnail shows until the new one is built";
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return !anyDirty(); }));
+    EXPECT_EQ(pv->Thumbnails()->Count(), 4) << "rebuilt in place";
+    // Margins: the picture keeps away from the border.
+    pv->IconMargins()->SetLeft(10);
+    EXPECT_TRUE(row->Dirty());
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return !anyDirty(); }));
+    EXPECT_EQ(row->ImageIndex(), index);
+    TBitmap after;
+    ThumbOf(pv, index, after);
+    EXPECT_EQ(PixelAt(after, 3, mid), 0xFFFFFFu);
+    EXPECT_EQ(PixelAt(after, 14, mid), 0x0000FFu);
+    // Without an image list (a custom size never set) nothing is marked.
+    TFSPhotoView* empty = MakeView();
+    empty->SetThumbnailSize(tsCustom);
+    empty->SetThumbBorder(false);
+    empty->Items()->AddPhoto("a", "");
+    EXPECT_EQ(empty->Thumbnails(), nullptr);
+    empty->IconMargins()->SetTop(4);
+    empty->SetThumbQuality(5);
+    EXPECT_FALSE(empty->Items()->Photo(0)->Dirty());
+}
+
+TEST_F(PhotoViewTest, SizeChangesAndShowingAreAnnounced) {
+    TFSPhotoView* pv = MakeView();
+    TPhotoEvents ev;
+    pv->OnThumbSizeChange = MakeEvent<&TPhotoEvents::SizeChanged>(&ev);
+    pv->OnShowHide = MakeEvent<&TPhotoEvents::ShownOrHidden>(&ev);
+    pv->SetThumbnailSize(ts120x90);
+    pv->SetThumbnailSize(ts120x90);
+    EXPECT_EQ(ev.SizeChanges, 1);
+    EXPECT_EQ(pv->CellSize().cx, 122);
+    pv->SetThumbnailSize(tsCustom);
+    EXPECT_EQ(ev.SizeChanges, 2);
+    pv->SetCustomThumbSize(50, 30);
+    EXPECT_EQ(pv->CellSize().cx, 52);
+    EXPECT_EQ(pv->CellSize().cy, 32);
+    ASSERT_NE(pv->Thumbnails(), nullptr);
+    EXPECT_EQ(pv->Thumbnails()->Width(), 52);
+    pv->SetVisible(false);
+    pv->SetVisible(true);
+    EXPECT_EQ(ev.ShowHides, 2);
+    // What a form file sets.
+    SetEnumProp(pv, "ViewStyle", "fvsReport");
+    EXPECT_EQ(pv->PhotoViewStyle(), fvsReport);
+    SetOrdProp(pv, "IconMargins.Left", 6);
+    EXPECT_EQ(pv->IconMargins()->Left(), 6);
+    SetOrdProp(pv, "HideLabels", 1);
+    EXPECT_TRUE(pv->HideLabels());
+    EXPECT_FALSE(pv->HideSelection());
+}
+
+TEST_F(PhotoViewTest, DroppedFilesAreAddedWhenAdmitted) {
+    TFSPhotoView* pv = MakeView();
+    TPhotoEvents ev;
+    ev.Refused = "pic1.bmp";
+    pv->OnCheckAddFile = MakeEvent<&TPhotoEvents::Check>(&ev);
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i)
+        files.push_back((Dir / ("pic" + std::to_string(i) + ".bmp")).string());
+    POINT p{100, 100};
+    ClientToScreen(pv->Handle(), &p);
+    WinInjectDrop(p.X, p.Y, files); // not accepting: nothing arrives
+    Application->ProcessMessages();
+    EXPECT_EQ(pv->Items()->Count(), 0);
+    pv->SetAcceptDropFiles(true);
+    EXPECT_NE(GetWindowLongPtr(pv->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    WinInjectDrop(p.X, p.Y, files);
+    ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Count() == 2; }));
+    EXPECT_EQ(pv->Items()->Photo(0)->Caption(), "pic0.bmp");
+    EXPECT_EQ(pv->Items()->Photo(1)->Caption(), "pic2.bmp");
+    EXPECT_EQ(pv->Items()->Photo(1)->FileName(), files[2]);
+}
+
+TEST_F(PhotoViewTest, OwnerDrawsIntoTheThumbnails) {
+    TFSPhotoView* pv = MakeView();
+    pv->SetThumbnailSize(ts80x60);
+    pv->IconMargins()->SetLeft(4);
+    TPhotoEvents ev;
+    pv->OnBeforeBuildThumb = MakeEvent<&TPhotoEvents::Before>(&ev);
+    pv->OnAfterBuildThumb = MakeEvent<&TPhotoEvents::After>(&ev);
+    struct TCase {
+        bool DefaultDraw;
+        uint32_t Centre; // the picture's middle
+        int EdgeX;       // left edge: the owner's fill, or the border
+        uint32_t Edge;
+    };
+    for (TCase c : {TCase{false, 0x00FF00u, 1, 0x00FF00u}, TCase{true, 0x0000FFu, 0, 0xCAD3EEu}}) {
+        ev.DefaultDraw = c.DefaultDraw;
+        ev.AfterItems.clear();
+        ev.AfterRects.clear();
+        pv->Items()->Clear();
+        pv->Items()->AddFile((Dir / "pic0.bmp").string());
+        pv->Items()->AddPhoto("drawn by the owner", "");
+        Paint(pv);
+        ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(0)->ImageIndex() != -1; }));
+        EXPECT_EQ(ev.AfterItems.size(), 2u);
+        EXPECT_FALSE(ev.OffThread) << "the owner is called on the interface thread";
+        for (const TRect& r : ev.AfterRects)
+            EXPECT_EQ(r, TRect(5, 1, 81, 81)) << "inside the border, less the margins";
+        TBitmap b;
+        ThumbOf(pv, pv->Items()->Photo(0)->ImageIndex(), b);
+        EXPECT_EQ(PixelAt(b, 40, 40), c.Centre) << std::hex << PixelAt(b, 40, 40);
+        EXPECT_EQ(PixelAt(b, c.EdgeX, 40), c.Edge) << std::hex << PixelAt(b, c.EdgeX, 40);
+        // A row without a file is built for the owner alone.
+        ASSERT_GE(pv->Items()->Photo(1)->ImageIndex(), 2);
+        ThumbOf(pv, pv->Items()->Photo(1)->ImageIndex(), b);
+        EXPECT_EQ(PixelAt(b, 40, 40), c.DefaultDraw ? 0xFFFFFFu : 0x00FF00u);
+    }
 }
