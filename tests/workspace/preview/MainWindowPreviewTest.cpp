@@ -81,8 +81,11 @@ TEST_F(MainWindowPreview, ButtonsBarsAndLabelsFollowThePreview) {
 
     // The clock waits while the first pictures are decoded: play on to a second played.
     engine::TMediaPlayer* player = f->Preview()->Player();
-    for (int i = 0; i < 40 && player->GetPlayedTime() < 1.0; ++i)
+    ASSERT_TRUE(PumpUntil([&] {
+        if (player->GetPlayedTime() >= 1.0) return true;
         Advance(0.05);
+        return false;
+    }));
     f->btnPlayClick(f->btnPlay);
     EXPECT_TRUE(f->IsPaused());
     EXPECT_NE(f->btnPlay->SkinName(), "Pause") << "the play face again (the language file may name its own)";

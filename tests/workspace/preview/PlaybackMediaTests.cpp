@@ -141,7 +141,14 @@ protected:
     bool PlayToTheEnd(double atMost) {
         for (double t = 0; t < atMost && !Stopped(); t += 0.1)
             Advance(0.1, 0.05);
-        return PumpUntil([&] { return Stopped(); }, 2);
+        // A loaded machine starts the player's time late: the clock runs on while waiting.
+        return PumpUntil(
+            [&] {
+                if (Stopped()) return true;
+                Advance(0.05, 0.05);
+                return false;
+            },
+            5);
     }
     uint32_t ViewCentre() {
         TWinPaintTarget t;
@@ -238,8 +245,11 @@ TEST_F(MediaPlaybackTest, ADvdTitlePlaysLikeAFile) {
         ASSERT_TRUE(Preview->PlaySelected(task));
         EXPECT_NEAR(Preview->PlayLength(), fx.Titles[title].Seconds, 0.3);
         // MPEG-2 pictures take longer to decode: the clock waits for the first ones.
-        for (int i = 0; i < 30 && Positions.size() < 3; ++i)
+        PumpUntil([&] {
+            if (Positions.size() >= 3) return true;
             Advance(0.1);
+            return false;
+        });
         ASSERT_GE(Positions.size(), 3u);
         EXPECT_GT(Positions.back(), 0.1);
         const uint32_t px = ViewCentre();

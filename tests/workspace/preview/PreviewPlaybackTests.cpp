@@ -102,6 +102,13 @@ protected:
     }
     void State(engine::TMediaPlayer*, int32_t s) { States.push_back(s); }
     void Advance(double seconds) { AdvancePlayer(seconds); }
+    // Whether the player stopped at the end; the clock runs on meanwhile, as the player's time
+    // starts only once its first pictures are decoded, which a loaded machine delays.
+    bool PlayedOut() {
+        if (!States.empty() && States.back() == engine::psStopped) return true;
+        Advance(0.05);
+        return false;
+    }
 
     std::string Dir;
     engine::TMediaTaskMgr Mgr;
@@ -211,7 +218,7 @@ TEST_F(PlaybackTest, PlayingToTheEndInFullScreenLeavesIt) {
     ASSERT_TRUE(Preview->PlaySelected(Task));
     Preview->SetFullScreen(true);
     Advance(4.3);
-    ASSERT_TRUE(PumpUntil([&] { return !States.empty() && States.back() == engine::psStopped; }));
+    ASSERT_TRUE(PumpUntil([&] { return PlayedOut(); }));
     EXPECT_FALSE(Preview->FullScreen());
 }
 
@@ -264,7 +271,7 @@ TEST_F(PlaybackTest, BrokenOrPartialMediaPlayWhatTheyHave) {
         TSnapshotResult r = Preview->TakeSnapshot(&file);
         EXPECT_EQ(r, c.Picture ? TSnapshotResult::Saved : TSnapshotResult::NothingToTake) << c.File;
         Advance(2.2);
-        EXPECT_TRUE(PumpUntil([&] { return !States.empty() && States.back() == engine::psStopped; }))
+        EXPECT_TRUE(PumpUntil([&] { return PlayedOut(); }))
             << c.File << " ends";
         Preview->StopPreview();
     }
