@@ -16,7 +16,7 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 
-#include "ScreenProbe.h"
+#include "ControlsScreenFixture.h"
 #include "tests/common/ScreenTestUtil.h"
 
 namespace {
@@ -37,21 +37,12 @@ template <class T> T* Place(TForm& Form, int X, int Y, int W, int H) {
 }
 } // namespace
 
-TEST(ButtonsScreen, EachControlInEachLook) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-    TScreenProbe probe;
-    ASSERT_TRUE(probe.Open());
-    ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
-    InitSkinEngine();
-    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-    for (const char* f : {"Controls", "Pictures", "SkinForm"})
-        ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
+class ButtonsScreen : public ControlsScreenTest {};
+
+TEST_F(ButtonsScreen, EachControlInEachLook) {
     {
         TForm form(nullptr);
-        form.SetBorderStyle(bsNone);
-        form.SetColor(0xF8F6F5);
-        form.SetBounds(100, 100, 520, 260);
+        Stage(form, 100, 100, 520, 260);
         // Row 1: buttons normal, default, disabled, hot, pressed.
         const char* captions[] = {"&Normal", "Default", "Disabled", "Hot", "Pressed"};
         TFSButton* buttons[5];
@@ -104,8 +95,8 @@ TEST(ButtonsScreen, EachControlInEachLook) {
         ASSERT_TRUE(PumpUntil([&] { return form.Showing() && buttons[0]->HandleAllocated(); }));
         Pump(300);
         std::filesystem::create_directories(VC_SCREENS_DIR);
-        EXPECT_TRUE(probe.SavePng(o.X, o.Y, 520, 260, std::string(VC_SCREENS_DIR) + "/buttons-before.png"));
-        uint32_t normalFace = probe.Pixel(o.X + 10 + 45, o.Y + 10 + 3);
+        EXPECT_TRUE(Probe.SavePng(o.X, o.Y, 520, 260, std::string(VC_SCREENS_DIR) + "/buttons-before.png"));
+        uint32_t normalFace = Probe.Pixel(o.X + 10 + 45, o.Y + 10 + 3);
 
         // Drive the form: hover and press buttons, type into the edits, toggle, pick.
         buttons[3]->Perform(CM_MOUSEENTER, 0, 0);
@@ -130,17 +121,15 @@ TEST(ButtonsScreen, EachControlInEachLook) {
                    list->ItemIndex() == 2 && speed[2]->Down();
         });
         Pump(300);
-        EXPECT_TRUE(probe.SavePng(o.X, o.Y, 520, 260, std::string(VC_SCREENS_DIR) + "/buttons-after.png"));
+        EXPECT_TRUE(Probe.SavePng(o.X, o.Y, 520, 260, std::string(VC_SCREENS_DIR) + "/buttons-after.png"));
         EXPECT_TRUE(driven) << "check " << check->Checked() << " mask " << mask->EditText() << " spin "
                             << spin->Value() << " list " << list->ItemIndex() << " speed "
                             << speed[2]->Down();
         EXPECT_FALSE(speed[0]->Down()) << "the group released the first speed button";
         EXPECT_TRUE(buttons[4]->Pressed());
-        EXPECT_NE(probe.Pixel(o.X + 410 + 45, o.Y + 10 + 3), normalFace) << "the pressed face differs";
+        EXPECT_NE(Probe.Pixel(o.X + 410 + 45, o.Y + 10 + 3), normalFace) << "the pressed face differs";
         PostMessage(buttons[4]->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
         Pump(50);
         form.Hide();
     }
-    FinalizeSkinEngine();
-    AppShutdown();
 }

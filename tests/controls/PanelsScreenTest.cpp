@@ -17,7 +17,7 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 
-#include "ScreenProbe.h"
+#include "ControlsScreenFixture.h"
 
 namespace {
 bool PumpUntil(const std::function<bool()>& Done) {
@@ -34,40 +34,13 @@ void PumpFor(int Ms) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
     PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
 }
-
-std::string ScreenFile(const std::string& Name) {
-    std::filesystem::create_directories(VC_SCREENS_DIR);
-    return std::string(VC_SCREENS_DIR) + "/" + Name + ".png";
-}
-
-class PanelsScreen : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-        ASSERT_TRUE(Probe.Open());
-        ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-        for (const char* f : {"Controls", "Pictures", "SkinForm"})
-            ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
-        Started = true;
-    }
-    void TearDown() override {
-        if (!Started) return;
-        FinalizeSkinEngine();
-        AppShutdown();
-    }
-    TScreenProbe Probe;
-    bool Started = false;
-};
 } // namespace
+
+class PanelsScreen : public ControlsScreenTest {};
 
 TEST_F(PanelsScreen, VideoTrackBarWithACutRange) {
     TForm form(nullptr);
-    form.SetBorderStyle(bsNone);
-    form.SetColor(0xF8F6F5);
-    form.SetBounds(100, 100, 400, 44);
+    Stage(form, 100, 100, 400, 44);
     auto* bar = new TFSVideoTrackBar(&form);
     bar->SetParent(&form);
     bar->SetBounds(20, 10, 360, 24);
@@ -87,9 +60,7 @@ TEST_F(PanelsScreen, VideoTrackBarWithACutRange) {
 
 TEST_F(PanelsScreen, PageControlWithThreeSheets) {
     TForm form(nullptr);
-    form.SetBorderStyle(bsNone);
-    form.SetColor(0xF8F6F5);
-    form.SetBounds(100, 100, 380, 260);
+    Stage(form, 100, 100, 380, 260);
     auto* pc = new TFSPageControl(&form);
     pc->SetParent(&form);
     pc->SetBounds(10, 10, 360, 240);

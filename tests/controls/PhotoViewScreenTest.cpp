@@ -12,12 +12,12 @@
 #include "vcl/Bitmap.h"
 #include "vcl/Forms.h"
 
-#include "ScreenProbe.h"
+#include "ControlsScreenFixture.h"
 #include "tests/common/ScreenTestUtil.h"
 
-TEST(PhotoViewScreen, ThumbnailsWithCaptions) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+class PhotoViewScreen : public ControlsScreenTest {};
+
+TEST_F(PhotoViewScreen, ThumbnailsWithCaptions) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("photoscreen-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -32,18 +32,9 @@ TEST(PhotoViewScreen, ThumbnailsWithCaptions) {
         b.Canvas()->FillRect(TRect(0, 0, widths[i], 90));
         b.SaveToFile((dir / ("holiday " + std::to_string(i + 1) + ".bmp")).string());
     }
-    TScreenProbe probe;
-    ASSERT_TRUE(probe.Open());
-    ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
-    InitSkinEngine();
-    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-    for (const char* f : {"Controls", "Pictures", "SkinForm"})
-        ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
     {
         TForm form(nullptr);
-        form.SetBorderStyle(bsNone);
-        form.SetColor(0xF8F6F5);
-        form.SetBounds(100, 100, 460, 260);
+        Stage(form, 100, 100, 460, 260);
         auto* pv = new TFSPhotoView(&form);
         pv->SetParent(&form);
         pv->SetBounds(10, 10, 440, 240);
@@ -60,20 +51,18 @@ TEST(PhotoViewScreen, ThumbnailsWithCaptions) {
             [&] {
                 icon = pv->Items()->Photo(0)->DisplayRect(LVIR_ICON);
                 return pv->Items()->Photo(3)->ImageIndex() >= 2 &&
-                       probe.Pixel(o.X + (icon.Left + icon.Right) / 2, o.Y + (icon.Top + icon.Bottom) / 2) ==
+                       Probe.Pixel(o.X + (icon.Left + icon.Right) / 2, o.Y + (icon.Top + icon.Bottom) / 2) ==
                            0x2070C0u;
             },
             10);
         Pump(200);
         std::filesystem::create_directories(VC_SCREENS_DIR);
         TPoint fo = form.ClientOrigin();
-        EXPECT_TRUE(probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/photoview.png"));
+        EXPECT_TRUE(Probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/photoview.png"));
         ASSERT_TRUE(shown) << "the first picture's thumbnail shows";
-        EXPECT_EQ(probe.Pixel(o.X + icon.Left + 3, o.Y + (icon.Top + icon.Bottom) / 2), 0xFFFFFFu)
+        EXPECT_EQ(Probe.Pixel(o.X + icon.Left + 3, o.Y + (icon.Top + icon.Bottom) / 2), 0xFFFFFFu)
             << "the margin keeps the picture off the border";
         form.Hide();
     }
-    FinalizeSkinEngine();
-    AppShutdown();
     fs::remove_all(dir);
 }

@@ -13,24 +13,15 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 
-#include "ScreenProbe.h"
+#include "ControlsScreenFixture.h"
 #include "tests/common/ScreenTestUtil.h"
 
-TEST(ProgressBarScreen, ThreeBarsFromTheDefaultSkin) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-    TScreenProbe probe;
-    ASSERT_TRUE(probe.Open());
-    ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
-    InitSkinEngine();
-    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-    for (const char* f : {"Controls", "Pictures", "SkinForm"})
-        ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
+class ProgressBarScreen : public ControlsScreenTest {};
+
+TEST_F(ProgressBarScreen, ThreeBarsFromTheDefaultSkin) {
     {
         TForm form(nullptr);
-        form.SetBorderStyle(bsNone);
-        form.SetColor(0xF8F6F5); // the skin's window colour
-        form.SetBounds(120, 120, 260, 110);
+        Stage(form, 120, 120, 260, 110);
         TFSProgressBar* bars[3];
         const int positions[3] = {0, 50, 100};
         for (int i = 0; i < 3; ++i) {
@@ -41,11 +32,11 @@ TEST(ProgressBarScreen, ThreeBarsFromTheDefaultSkin) {
         }
         form.Show();
         TPoint o = form.ClientOrigin();
-        auto at = [&](int bar, int x) { return probe.Pixel(o.X + 20 + x, o.Y + 20 + bar * 30 + 8); };
+        auto at = [&](int bar, int x) { return Probe.Pixel(o.X + 20 + x, o.Y + 20 + bar * 30 + 8); };
         const uint32_t accent = 0x2F6FEB, track = 0xE4E7EC, window = 0xF5F6F8;
         bool shown = PumpUntil([&] { return at(2, 110) == accent; }, 10);
         std::filesystem::create_directories(VC_SCREENS_DIR);
-        EXPECT_TRUE(probe.SavePng(o.X, o.Y, 260, 110, std::string(VC_SCREENS_DIR) + "/progressbar.png"));
+        EXPECT_TRUE(Probe.SavePng(o.X, o.Y, 260, 110, std::string(VC_SCREENS_DIR) + "/progressbar.png"));
         ASSERT_TRUE(shown) << "the full bar shows";
         EXPECT_EQ(at(0, 5), track) << "0%: all track";
         EXPECT_EQ(at(0, 215), track);
@@ -53,9 +44,7 @@ TEST(ProgressBarScreen, ThreeBarsFromTheDefaultSkin) {
         EXPECT_EQ(at(1, 120), track);
         EXPECT_EQ(at(2, 5), accent) << "100%: all accent";
         EXPECT_EQ(at(2, 214), accent);
-        EXPECT_EQ(probe.Pixel(o.X + 130, o.Y + 20 + 1), window) << "the window shows around the 8 px bar";
+        EXPECT_EQ(Probe.Pixel(o.X + 130, o.Y + 20 + 1), window) << "the window shows around the 8 px bar";
         form.Hide();
     }
-    FinalizeSkinEngine();
-    AppShutdown();
 }

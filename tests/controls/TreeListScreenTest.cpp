@@ -14,24 +14,15 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 
-#include "ScreenProbe.h"
+#include "ControlsScreenFixture.h"
 #include "tests/common/ScreenTestUtil.h"
 
-TEST(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-    TScreenProbe probe;
-    ASSERT_TRUE(probe.Open());
-    ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
-    InitSkinEngine();
-    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-    for (const char* f : {"Controls", "Pictures", "SkinForm"})
-        ASSERT_TRUE(SkinEngine->LoadSkinFile(f));
+class TreeListScreen : public ControlsScreenTest {};
+
+TEST_F(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
     {
         TForm form(nullptr);
-        form.SetBorderStyle(bsNone);
-        form.SetColor(0xF8F6F5);
-        form.SetBounds(100, 100, 460, 260);
+        Stage(form, 100, 100, 460, 260);
         auto* tv = new TFSTreeListView(&form);
         tv->SetParent(&form);
         tv->SetBounds(10, 10, 440, 240);
@@ -81,15 +72,15 @@ TEST(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
         bool shown = PumpUntil(
             [&] {
                 cell = tv->SubItemRect(second->GetIndex(), 2, LVIR_BOUNDS);
-                return !cell.IsEmpty() && probe.Pixel(o.X + cell.Left + cell.Width() / 10,
+                return !cell.IsEmpty() && Probe.Pixel(o.X + cell.Left + cell.Width() / 10,
                                                       o.Y + cell.Top + cell.Height() / 2) == accent;
             },
             10);
         std::filesystem::create_directories(VC_SCREENS_DIR);
         TPoint fo = form.ClientOrigin();
-        EXPECT_TRUE(probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/treelist.png"));
+        EXPECT_TRUE(Probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/treelist.png"));
         ASSERT_TRUE(shown) << "the progress column shows";
-        EXPECT_NE(probe.Pixel(o.X + cell.Left + cell.Width() * 3 / 4, o.Y + cell.Top + cell.Height() / 2),
+        EXPECT_NE(Probe.Pixel(o.X + cell.Left + cell.Width() * 3 / 4, o.Y + cell.Top + cell.Height() / 2),
                   accent);
         TFSTreeListItem* third = tv->Items()->Items(2);
         EXPECT_TRUE(tv->SubItemRect(third->GetIndex(), 0, LVIR_BOUNDS).IsEmpty())
@@ -104,6 +95,4 @@ TEST(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
         EXPECT_EQ(hr.Bottom - hr.Top, 28) << "the header has the skin's height";
         form.Hide();
     }
-    FinalizeSkinEngine();
-    AppShutdown();
 }

@@ -8,7 +8,7 @@
 #include "vcl/Forms.h"
 #include "workspace/ProfileEdit.h"
 
-#include "ScreenProbe.h"
+#include "tests/controls/ControlsScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +18,13 @@ using namespace workspace;
 
 namespace {
 
-class PickerScreenTest : public ::testing::Test {
+class PickerScreenTest : public ControlsScreenTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-        ASSERT_TRUE(Probe.Open());
-        ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
-        Started = true;
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-        for (const char* f : {"Controls", "Pictures", "SkinForm"})
-            SkinEngine->LoadSkinFile(f);
+        ControlsScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Form = new TForm(nullptr);
-        Form->SetBorderStyle(bsNone);
-        Form->SetColor(TColor(0x00F8F6F5));
-        Form->SetBounds(100, 420, 640, 120);
+        Stage(*Form, 100, 420, 640, 120);
         Edit = new TQZProfileEdit(Form);
         Edit->SetParent(Form);
         Edit->SetSkinName("ComboBox");
@@ -51,15 +42,10 @@ protected:
     }
     void TearDown() override {
         delete Form;
-        if (Started) {
-            FinalizeSkinEngine();
-            AppShutdown();
-        }
+        ControlsScreenTest::TearDown();
     }
     void Selected(TObject*) { ++Selects; }
 
-    TScreenProbe Probe;
-    bool Started = false;
     TForm* Form = nullptr;
     TQZProfileEdit* Edit = nullptr;
     TProfilePane* Pane = nullptr;
