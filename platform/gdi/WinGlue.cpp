@@ -92,12 +92,11 @@ static void DrawCaptionButton(HWND wnd, HDC dc, const TRect& rect, UINT state) {
 
 // An icon's colour bitmap as straight ARGB; an icon without alpha takes it from its mask.
 bool IconPixels(HICON icon, int& width, int& height, std::vector<uint32_t>& argb) {
-    ICONINFO info{};
-    if (!GetIconInfo(icon, &info)) return false;
+    TGdiIcon* i = IconOf(icon);
     BITMAP bm{};
-    HBITMAP color = info.hbmColor;
-    bool ok = color && GetObject(color, sizeof bm, &bm) == sizeof bm && bm.bmWidth > 0 && bm.bmHeight > 0 &&
-              bm.bmWidth <= 1024 && bm.bmHeight <= 1024;
+    if (!i || !i->FColor || GetObject(i->FColor, sizeof bm, &bm) != sizeof bm || bm.bmWidth <= 0 ||
+        bm.bmHeight <= 0 || bm.bmWidth > 1024 || bm.bmHeight > 1024)
+        return false;
     auto read = [&](HBITMAP b, std::vector<uint32_t>& out) {
         BITMAPINFO bi{};
         bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -109,21 +108,17 @@ bool IconPixels(HICON icon, int& width, int& height, std::vector<uint32_t>& argb
         return GetDIBits(nullptr, b, 0, static_cast<uint32_t>(bm.bmHeight), out.data(), &bi, DIB_RGB_COLORS) ==
                bm.bmHeight;
     };
-    if (ok) ok = read(color, argb);
-    if (ok) {
-        bool alpha = false;
-        for (uint32_t p : argb)
-            alpha = alpha || (p >> 24) != 0;
-        std::vector<uint32_t> mask;
-        if (!alpha && info.hbmMask && read(info.hbmMask, mask))
-            for (size_t i = 0; i < argb.size(); ++i)
-                argb[i] = (mask[i] & 0xFFFFFF) ? 0 : (argb[i] | 0xFF000000u); // white mask pixels are holes
-        width = bm.bmWidth;
-        height = bm.bmHeight;
-    }
-    if (info.hbmColor) DeleteObject(info.hbmColor);
-    if (info.hbmMask) DeleteObject(info.hbmMask);
-    return ok;
+    if (!read(i->FColor, argb)) return false;
+    bool alpha = false;
+    for (uint32_t p : argb)
+        alpha = alpha || (p >> 24) != 0;
+    std::vector<uint32_t> mask;
+    if (!alpha && i->FMask && read(i->FMask, mask))
+        for (size_t k = 0; k < argb.size(); ++k)
+            argb[k] = (mask[k] & 0xFFFFFF) ? 0 : (argb[k] | 0xFF000000u); // white mask pixels are holes
+    width = bm.bmWidth;
+    height = bm.bmHeight;
+    return true;
 }
 
 void InstallGdiWindowHooks() {

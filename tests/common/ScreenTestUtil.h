@@ -1,8 +1,6 @@
 #pragma once
 // Helpers of the tests on the real display: pumping the application until a condition holds,
-// clicks by xdotool and screenshots into build/screens/.
-#include <sys/stat.h>
-
+// clicks by xdotool (screenshots into build/screens/ come with ToolRun.h).
 #include <chrono>
 #include <functional>
 #include <string>
@@ -33,12 +31,3 @@ inline bool ClickAt(TControl* C, int X, int Y) {
     return RunTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y), "click", "1"});
 }
 
-// A screenshot of the whole screen as build/screens/<Name>.
-inline bool Shot(const std::string& Name) {
-    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
-    mkdir(dir.c_str(), 0755);
-    std::string file = dir + "/" + Name;
-    if (!RunTool({"import", "-window", "root", file})) return false;
-    struct stat st {};
-    return stat(file.c_str(), &st) == 0 && st.st_size > 0;
-}

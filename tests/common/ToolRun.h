@@ -1,6 +1,8 @@
 #pragma once
-// Running outside tools (xdotool, import) by argument vector, never through a shell.
+// Running outside tools (xdotool, import) by argument vector, never through a shell, and
+// screenshots taken with them.
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -25,4 +27,14 @@ inline bool RunTool(std::vector<std::string> Args) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A screenshot of the whole screen as build/screens/<Name>.
+inline bool Shot(const std::string& Name) {
+    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
+    mkdir(dir.c_str(), 0755);
+    std::string file = dir + "/" + Name;
+    if (!RunTool({"import", "-window", "root", file})) return false;
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 && st.st_size > 0;
 }

@@ -24,6 +24,7 @@
 
 #include "common/MediaFixtures.h"
 #include "tests/common/PrivateDisplay.h"
+#include "tests/common/ToolRun.h"
 #include "tests/common/PickerClicks.h"
 #include "tests/common/XdndSource.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -60,18 +61,6 @@ std::string Capture(const std::vector<std::string>& Args) {
     return out;
 }
 
-bool RunArgs(const std::vector<std::string>& Args) {
-    pid_t pid = -1;
-    std::vector<char*> argv;
-    for (const auto& a : Args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Waits for a condition, looking every 100 ms; false when the time ran out.
 bool WaitFor(const std::function<bool()>& Done, int Seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
@@ -105,13 +94,7 @@ TGeometry Geometry(unsigned long Window) {
 }
 
 bool Click(int X, int Y) {
-    return RunArgs({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), "click", "1"});
-}
-
-bool Shot(const std::string& Name) {
-    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
-    fs::create_directories(dir);
-    return RunArgs({"import", "-window", "root", dir + "/" + Name});
+    return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), "click", "1"});
 }
 
 double Duration(const std::string& File) {
@@ -150,7 +133,7 @@ protected:
             fs::create_symlink(fs::canonical(e.path()), Program / n);
         }
         fs::copy_file(bin / "videoconverter", Program / "videoconverter");
-        ASSERT_TRUE(RunArgs({(bin / "../tools/vcscramble").string(), "--base",
+        ASSERT_TRUE(RunTool({(bin / "../tools/vcscramble").string(), "--base",
                              std::string(VC_SOURCE_DIR) + "/data/Program.ini", "--plain",
                              std::string(VC_SOURCE_DIR) + "/data/ScrambledValues.ini", "--output",
                              Program / "videoconverter.ini"}));
@@ -245,7 +228,7 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Shot("EndToEnd_batch_end.png");
     // The message box has the focus: its OK button takes Return.
-    ASSERT_TRUE(RunArgs({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
 
     const std::string out = Home / "Video Converter/Output";

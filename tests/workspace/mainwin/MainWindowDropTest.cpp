@@ -66,12 +66,6 @@ bool DropWhenAccepted(TXdndSource& Src, int X, int Y, const std::vector<std::str
     }
 }
 
-bool Shot(const std::string& Name) {
-    fs::path dir = fs::path(VC_PROGRAM_DIR) / ".." / "screens";
-    fs::create_directories(dir);
-    return RunTool({"import", "-window", "root", (dir / Name).string()});
-}
-
 class MainWindowDropTest : public ::testing::Test {
 protected:
     std::optional<TPrivateDisplay> Display;
