@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,26 +94,30 @@ bool WaitExit(pid_t Pid, int Polls, int& Status) {
     return false;
 }
 
-// The form is 640 x 480 and centred; its window's id among the root's children and its place,
-// "" when it does not appear within about ten seconds.
+// The form is at least 640 x 480 and centred; its window's id among the root's children and its
+// place, "" when it does not appear within about ten seconds.
 std::string WaitForFormWindow(int& X, int& Y) {
     for (int i = 0; i < 200; ++i) {
         std::istringstream tree(RunTool({"xwininfo", "-root", "-children"}));
         std::string line;
         while (std::getline(tree, line)) {
-            // The main window by its caption, at least as large as the area the tests look at.
-            size_t n = line.find("\"Video Converter\":");
-            if (n == std::string::npos) continue;
-            size_t g = line.find(')', n);
-            int w = 0, h = 0;
-            if (g == std::string::npos ||
-                std::sscanf(line.c_str() + g + 1, " %dx%d+%d+%d", &w, &h, &X, &Y) != 4 || w < 640 || h < 480)
-                continue;
+            // The main window by its caption. The application's own window carries the same
+            // title but is never mapped.
+            if (line.find("\"Video Converter\":") == std::string::npos) continue;
             std::string id;
             std::istringstream ls(line);
             ls >> id;
-            // The application's own window carries the same title but is never mapped.
-            if (RunTool({"xwininfo", "-id", id}).find("IsViewable") == std::string::npos) continue;
+            // Place and size from the same answer that says it is mapped: the window is made
+            // before it is moved to the centre, so an earlier listing may show it elsewhere.
+            const std::string info = RunTool({"xwininfo", "-id", id});
+            if (info.find("IsViewable") == std::string::npos) continue;
+            auto field = [&](const char* Name) {
+                size_t p = info.find(Name);
+                return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + std::strlen(Name));
+            };
+            X = field("Absolute upper-left X:");
+            Y = field("Absolute upper-left Y:");
+            if (X < 0 || Y < 0 || field("Width:") < 640 || field("Height:") < 480) continue;
             return id;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -163,6 +168,8 @@ TEST(VclProgram, WithoutDisplaySaysSoAndFails) {
 // not killed by the signal).
 TEST(VclProgram, StopSignalsCloseTheProgramCleanly) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    TPrivateDisplay display; // the window waited for is this program's, not another test's
+    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
     for (int sig : {SIGTERM, SIGINT}) {
         TChild c = Spawn({Program}, CurrentEnv(true));
         ASSERT_GT(c.Pid, 0);
@@ -194,7 +201,7 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
     ASSERT_FALSE(id.empty()) << "the program's window did not appear";
     // The first paint may reach the display a little after the window maps: take the
     // screen until the form's pixels are there (bounded against a hang).
-    std::string shot = std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.rgb";
+    std::string shot = ::testing::TempDir() + "/videoconverter-screen-" + std::to_string(getpid()) + ".rgb";
     std::string geometry = RunTool({"xwininfo", "-root"});
     int sw = 0;
     if (size_t p = geometry.find("Width: "); p != std::string::npos) sw = std::atoi(geometry.c_str() + p + 7);
@@ -222,6 +229,7 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
             }
         if (differing > total * 9 / 10) break;
     }
+    std::remove(shot.c_str());
     RunTool({"import", "-window", "root", std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png"});
     EXPECT_GT(differing, total * 9 / 10) << "the form's pixels are on the screen";
     RunTool({"xdotool", "windowfocus", "--sync", id, "key", "alt+F4"});
@@ -240,7 +248,7 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
 // The start sequence before any window: the configuration is marked, the log names the
 // product and version, the languages load, and the language-file switch writes and ends.
 TEST(VclProgram, StartWritesConfigurationLogAndLanguageFile) {
-    std::string out = ::testing::TempDir() + "/vc_program_lang.dat";
+    std::string out = ::testing::TempDir() + "/vc_program_lang-" + std::to_string(getpid()) + ".dat";
     std::remove(out.c_str());
     TChild c = Spawn({Program, "-MakeLangRes:" + out}, CurrentEnv(false));
     ASSERT_GT(c.Pid, 0);
