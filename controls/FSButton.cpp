@@ -209,8 +209,13 @@ void TFSCustomButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 void TFSCustomButton::WndProc(TMessage& M) {
     switch (M.Msg) {
     case WM_LBUTTONUP:
+        // Released before the click runs: a modal window the click opens would otherwise show
+        // the button held down for as long as it stays open.
+        if (FPressed) {
+            SetPressed(false);
+            if (HandleAllocated()) UpdateWindow(Handle());
+        }
         TCustomControl::WndProc(M);
-        SetPressed(false);
         return;
     case CN_KEYDOWN:
         TCustomControl::WndProc(M);

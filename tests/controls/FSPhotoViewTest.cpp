@@ -461,7 +461,11 @@ TEST_F(PhotoViewTest, OwnerDrawsIntoTheThumbnails) {
         pv->Items()->AddFile((Dir / "pic0.bmp").string());
         pv->Items()->AddPhoto("drawn by the owner", "");
         Paint(pv);
-        ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(0)->ImageIndex() != -1; }));
+        // Both rows: the worker's answer and the owner's row may come in either order.
+        ASSERT_TRUE(PumpUntil([&] {
+            return pv->Items()->Photo(0)->ImageIndex() != -1 && pv->Items()->Photo(1)->ImageIndex() != -1 &&
+                   ev.AfterItems.size() >= 2;
+        }));
         EXPECT_EQ(ev.AfterItems.size(), 2u);
         EXPECT_FALSE(ev.OffThread) << "the owner is called on the interface thread";
         for (const TRect& r : ev.AfterRects)
