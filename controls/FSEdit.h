@@ -47,7 +47,7 @@ public:
 
 protected:
     // Draws what a subclass shows beside the border, in window coordinates.
-    virtual void PaintButton(TCanvas* Canvas, const TRect& WindowRect) {}
+    virtual void PaintButton(TCanvas* /*Canvas*/, const TRect& /*WindowRect*/) {}
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -32,6 +32,7 @@ inline std::string ToolOutput(std::vector<std::string> Args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    CloseInheritedFiles(&actions);
     std::vector<char*> argv;
     for (std::string& a : Args)
         argv.push_back(a.data());

@@ -1,11 +1,13 @@
 #pragma once
 // A display of the test's own: a private Xvfb whose number goes into DISPLAY for as long as
 // the object lives. Tests that read the screen back use it, so that no window of a test running
-// beside them can cover what they look at.
+// beside them can cover what they look at. The server ends with the test process even when
+// that dies early, and with it any program left on it.
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
 
 
 class TPrivateDisplay {
@@ -30,12 +31,22 @@ public:
             std::string number = ":" + std::to_string(n);
             std::vector<const char*> argv = {"Xvfb", number.c_str(), "-screen", "0", "1280x1024x24",
                                              "-nolisten", "tcp", "-noreset", nullptr};
-            pid_t pid = -1;
-            if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0)
-                return; // no Xvfb on this machine
+            const pid_t parent = getpid();
+            pid_t pid = fork();
+            if (pid < 0) return;
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGTERM);
+                if (getppid() != parent) _exit(126);
+                close_range(3, ~0U, 0);
+                execvp(argv[0], const_cast<char* const*>(argv.data()));
+                _exit(127);
+            }
             for (int i = 0; i < 100; ++i) {
                 int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) break; // the number was taken
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return; // no Xvfb on this machine
+                    break;                                                        // the number was taken
+                }
                 if (stat(socket.c_str(), &st) == 0) {
                     FPid = pid;
                     FName = ":" + std::to_string(n);

@@ -10,6 +10,12 @@
 
 extern char** environ;
 
+// Last action for any child a test starts: it keeps no descriptor of the test runner beyond the
+// standard three, so a child left behind never holds the runner's output pipe open.
+inline void CloseInheritedFiles(posix_spawn_file_actions_t* Actions) {
+    posix_spawn_file_actions_addclosefrom_np(Actions, 3);
+}
+
 // Starts a tool without waiting; its process id, or -1.
 inline pid_t SpawnTool(std::vector<std::string> Args) {
     std::vector<char*> argv;
@@ -17,7 +23,12 @@ inline pid_t SpawnTool(std::vector<std::string> Args) {
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid;
-    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    CloseInheritedFiles(&actions);
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : -1;
 }
 
 // Runs a tool to its end; true when it exits with 0.

@@ -38,9 +38,19 @@ struct TXdndSource::TImpl {
     }
 };
 
+namespace {
+// The program's windows come and go while the source looks at them (the splash, progress
+// windows): a request on a window gone meanwhile fails, it must not end the test process,
+// which is what Xlib's default handler does.
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+} // namespace
+
 TXdndSource::TXdndSource() : F(std::make_unique<TImpl>()) {
     F->Dpy = XOpenDisplay(nullptr);
     if (!F->Dpy) return;
+    XSetErrorHandler(IgnoreErrors);
     F->Root = DefaultRootWindow(F->Dpy);
     F->Win = XCreateSimpleWindow(F->Dpy, F->Root, -10, -10, 1, 1, 0, 0, 0);
     F->UriList = F->A("text/uri-list");
@@ -165,9 +175,8 @@ bool TXdndSource::FindWindow(const std::string& Name, int& X, int& Y, int& W, in
         if (XFetchName(d, children[i], &title) && title) {
             if (Name == title) {
                 Window child;
-                XTranslateCoordinates(d, children[i], F->Root, 0, 0, &X, &Y, &child);
+                found = XTranslateCoordinates(d, children[i], F->Root, 0, 0, &X, &Y, &child);
                 W = a.width, H = a.height;
-                found = true;
             }
             XFree(title);
         }

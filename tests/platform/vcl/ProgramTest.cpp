@@ -23,6 +23,7 @@
 
 #include "tests/common/PrivateDisplay.h"
 #include "tests/common/ProgramFolder.h"
+#include "tests/common/ToolRun.h"
 
 extern char** environ;
 
@@ -47,6 +48,7 @@ TChild Spawn(const std::vector<std::string>& Args, const std::vector<std::string
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 2);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
+    CloseInheritedFiles(&fa);
     TChild c;
     if (posix_spawnp(&c.Pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) c.Pid = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -76,7 +78,7 @@ std::vector<std::string> CurrentEnv(bool WithDisplay) {
 }
 
 // Runs a helper program to its end; its output.
-std::string RunTool(const std::vector<std::string>& Args) {
+std::string ToolOutput(const std::vector<std::string>& Args) {
     TChild c = Spawn(Args, CurrentEnv(true));
     if (c.Pid < 0) return "";
     std::string out = ReadAll(c.Out);
@@ -98,7 +100,7 @@ bool WaitExit(pid_t Pid, int Polls, int& Status) {
 // place, "" when it does not appear within about ten seconds.
 std::string WaitForFormWindow(int& X, int& Y) {
     for (int i = 0; i < 200; ++i) {
-        std::istringstream tree(RunTool({"xwininfo", "-root", "-children"}));
+        std::istringstream tree(ToolOutput({"xwininfo", "-root", "-children"}));
         std::string line;
         while (std::getline(tree, line)) {
             // The main window by its caption. The application's own window carries the same
@@ -109,7 +111,7 @@ std::string WaitForFormWindow(int& X, int& Y) {
             ls >> id;
             // Place and size from the same answer that says it is mapped: the window is made
             // before it is moved to the centre, so an earlier listing may show it elsewhere.
-            const std::string info = RunTool({"xwininfo", "-id", id});
+            const std::string info = ToolOutput({"xwininfo", "-id", id});
             if (info.find("IsViewable") == std::string::npos) continue;
             auto field = [&](const char* Name) {
                 size_t p = info.find(Name);
@@ -202,14 +204,14 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
     // The first paint may reach the display a little after the window maps: take the
     // screen until the form's pixels are there (bounded against a hang).
     std::string shot = ::testing::TempDir() + "/videoconverter-screen-" + std::to_string(getpid()) + ".rgb";
-    std::string geometry = RunTool({"xwininfo", "-root"});
+    std::string geometry = ToolOutput({"xwininfo", "-root"});
     int sw = 0;
     if (size_t p = geometry.find("Width: "); p != std::string::npos) sw = std::atoi(geometry.c_str() + p + 7);
     ASSERT_GT(sw, 0);
     int differing = 0, total = 0;
     for (int attempt = 0; attempt < 40; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        RunTool({"import", "-window", "root", "-depth", "8", "rgb:" + shot});
+        ToolOutput({"import", "-window", "root", "-depth", "8", "rgb:" + shot});
         std::ifstream f(shot, std::ios::binary);
         std::string px((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         ASSERT_GE(px.size(), static_cast<size_t>(sw) * 3 * static_cast<size_t>(y + 480));
@@ -230,9 +232,9 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
         if (differing > total * 9 / 10) break;
     }
     std::remove(shot.c_str());
-    RunTool({"import", "-window", "root", std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png"});
+    ToolOutput({"import", "-window", "root", std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png"});
     EXPECT_GT(differing, total * 9 / 10) << "the form's pixels are on the screen";
-    RunTool({"xdotool", "windowfocus", "--sync", id, "key", "alt+F4"});
+    ToolOutput({"xdotool", "windowfocus", "--sync", id, "key", "alt+F4"});
     int status = 0;
     bool ended = WaitExit(c.Pid, 200, status);
     if (!ended) {

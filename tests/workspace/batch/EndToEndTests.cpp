@@ -47,6 +47,7 @@ std::string Capture(const std::vector<std::string>& Args) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
     posix_spawn_file_actions_addclose(&fa, fds[0]);
+    CloseInheritedFiles(&fa);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -161,7 +162,11 @@ protected:
         envp.push_back(nullptr);
         std::string exe = Program / "videoconverter";
         argv = {exe.data(), nullptr};
-        ASSERT_EQ(posix_spawn(&Pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        CloseInheritedFiles(&actions);
+        ASSERT_EQ(posix_spawn(&Pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
     }
     TTestFolder Program{"e2e-program"}, Home{"e2e-home"}, Sources{"e2e-sources"};
     pid_t Pid = -1;

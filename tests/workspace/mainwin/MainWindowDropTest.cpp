@@ -132,6 +132,7 @@ protected:
         std::string out = Dir / "output.txt";
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        CloseInheritedFiles(&actions);
         ASSERT_EQ(posix_spawn(&Pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
@@ -193,7 +194,9 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         RunTool({"xdotool", "mouseup", "3"});
         std::this_thread::sleep_for(std::chrono::milliseconds(800 * (attempt + 1)));
-        if (attempt == 0) EXPECT_TRUE(Shot("MainForm_popup.png"));
+        if (attempt == 0) {
+            EXPECT_TRUE(Shot("MainForm_popup.png"));
+        }
         RunTool({"xdotool", "key", "Up"});
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         RunTool({"xdotool", "key", "Return"});

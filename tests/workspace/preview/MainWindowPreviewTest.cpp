@@ -77,7 +77,9 @@ TEST_F(MainWindowPreview, ButtonsBarsAndLabelsFollowThePreview) {
     EXPECT_EQ(f->PreviewTask(), RowTask(0));
     EXPECT_EQ(f->lblPreviewTitle->Caption(), "Playing: " + RowTask(0)->Name);
     EXPECT_EQ(f->vtbPlayer->Max(), f->vtbPlayer->Width()) << "a step a pixel";
-    if (HasSkin("Pause")) EXPECT_EQ(f->btnPlay->SkinName(), "Pause");
+    if (HasSkin("Pause")) {
+        EXPECT_EQ(f->btnPlay->SkinName(), "Pause");
+    }
 
     // The clock waits while the first pictures are decoded: play on to a second played.
     engine::TMediaPlayer* player = f->Preview()->Player();
