@@ -127,8 +127,12 @@ TRect TFSCustomPhotoView::PictureRect() const {
     TSize cell = CellSize();
     TRect r(0, 0, cell.cx, cell.cy);
     if (FThumbBorder) r = TRect(1, 1, cell.cx - 1, cell.cy - 1);
-    return TRect(r.Left + FIconMargins->Left(), r.Top + FIconMargins->Top(), r.Right - FIconMargins->Right(),
-                 r.Bottom - FIconMargins->Bottom());
+    return InsideMargins(r);
+}
+
+TRect TFSCustomPhotoView::InsideMargins(const TRect& R) const {
+    return TRect(R.Left + FIconMargins->Left(), R.Top + FIconMargins->Top(), R.Right - FIconMargins->Right(),
+                 R.Bottom - FIconMargins->Bottom());
 }
 
 void TFSCustomPhotoView::SetCustomThumbSize(int Width, int Height) {
@@ -200,8 +204,7 @@ void TFSCustomPhotoView::DrawCellFace(TBitmap& Cell, const TThumbResult* Picture
             c->FillRect(r);
         }
     }
-    r = TRect(r.Left + FIconMargins->Left(), r.Top + FIconMargins->Top(), r.Right - FIconMargins->Right(),
-              r.Bottom - FIconMargins->Bottom());
+    r = InsideMargins(r);
     if (defaultDraw) DrawPicture(Cell, r, Picture, Error);
     if (Item && OnAfterBuildThumb) OnAfterBuildThumb(Item, c, r);
 }
@@ -392,15 +395,17 @@ void TFSCustomPhotoView::GetImageIndex(TFSListItem* Item) {
         TFSCustomListView::GetImageIndex(Item);
         return;
     }
-    if (p && HandleAllocated() && NeedsBuild(p) && p->FileName().empty()) {
-        BuildOwnerDrawn(p);
-    } else if (p && HandleAllocated() && NeedsBuild(p)) {
-        if (!FWorker)
-            FWorker = std::make_unique<TThumbThread>(Handle(), WM_THUMBSREADY, FBuilder, FIdleTimeout);
-        TRect area = PictureRect();
-        // The row asked for last is built first: it is the one on the screen now.
-        FWorker->Request({p->Serial(), p->FileName(), area.Width(), area.Height(), FThumbQuality},
-                         TThumbOrder::Next);
+    if (p && HandleAllocated() && NeedsBuild(p)) {
+        if (p->FileName().empty()) {
+            BuildOwnerDrawn(p);
+        } else {
+            if (!FWorker)
+                FWorker = std::make_unique<TThumbThread>(Handle(), WM_THUMBSREADY, FBuilder, FIdleTimeout);
+            TRect area = PictureRect();
+            // The row asked for last is built first: it is the one on the screen now.
+            FWorker->Request({p->Serial(), p->FileName(), area.Width(), area.Height(), FThumbQuality},
+                             TThumbOrder::Next);
+        }
     }
     TFSCustomListView::GetImageIndex(Item);
 }

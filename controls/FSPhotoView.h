@@ -137,6 +137,7 @@ private:
     void DropFiles(HDROP Drop);
     // The picture's area: the cell less its border and the icon margins.
     TRect PictureRect() const;
+    TRect InsideMargins(const TRect& R) const;
     // Builds a row without a file on this thread: only the owner draws into it.
     void BuildOwnerDrawn(TFSPhotoItem* Item);
     void StoreThumbnail(TFSPhotoItem* Item, TBitmap& Cell);

@@ -26,8 +26,8 @@ public:
     void SetMainForm(TCustomForm* v) { FMainForm = v; }
     HWND Handle() const { return FHandle; }
     std::string Title;
-    // The program's icon, for forms without one of their own.
-    // The program's icon: its "MAINICON" resource unless the program set another.
+    // The program's icon, for forms without one of their own: its "MAINICON" resource unless the
+    // program set another.
     TIcon* Icon();
     bool ShowMainForm = true;
     // How modal forms pick their owner window.

@@ -237,6 +237,10 @@ VC_PUBLISH(TPadding) {
 void TPadding::Set(int& Field, int Value) {
     if (Field == Value) return;
     Field = Value;
+    Changed();
+}
+
+void TPadding::Changed() {
     if (FControl) FControl->Realign();
     if (OnChange) OnChange(this);
 }
@@ -249,8 +253,7 @@ void TPadding::Assign(TPersistent* Source) {
     FTop = p->FTop;
     FRight = p->FRight;
     FBottom = p->FBottom;
-    if (FControl) FControl->Realign();
-    if (OnChange) OnChange(this);
+    Changed();
 }
 
 // ---- TControl -------------------------------------------------------------------------------

@@ -165,6 +165,7 @@ public:
 
 private:
     void Set(int& Field, int Value);
+    void Changed();
     TWinControl* FControl;
     int FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
 };

@@ -1,9 +1,10 @@
 #pragma once
-// Running outside tools (xdotool, import) by argument vector, never through a shell, and
-// screenshots taken with them.
+// Running outside tools (xdotool, import, ffprobe) by argument vector, never through a shell,
+// reading what they print, and screenshots taken with them.
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -38,6 +39,33 @@ inline bool RunTool(std::vector<std::string> Args) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A tool's standard output (empty when it fails).
+inline std::string ToolOutput(std::vector<std::string> Args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    CloseInheritedFiles(&actions);
+    std::vector<char*> argv;
+    for (std::string& a : Args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buf[256];
+    for (ssize_t n; started && (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (started) waitpid(pid, &status, 0);
+    return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
 }
 
 // A screenshot of the whole screen as build/screens/<Name>.

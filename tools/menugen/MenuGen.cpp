@@ -257,10 +257,10 @@ std::vector<unsigned char> Cursor(bool Active) {
     return img.Png();
 }
 
-} // namespace
-
-// Writes a cursor file holding one 32 x 32 PNG picture with its hot spot (the middle unless told).
-bool WriteCursorFile(const fs::path& Path, const std::vector<unsigned char>& Png, int HotX, int HotY) {
+// An icon-directory file (an icon or a cursor) holding one square PNG picture. Field1 and Field2
+// are the planes and bits of an icon, the hot spot of a cursor.
+bool WritePngDirectory(const fs::path& Path, const std::vector<unsigned char>& Png, unsigned Type, int Side,
+                       unsigned Field1, unsigned Field2) {
     auto u16 = [](std::vector<unsigned char>& o, unsigned v) {
         o.push_back(v & 0xFF);
         o.push_back((v >> 8) & 0xFF);
@@ -270,15 +270,15 @@ bool WriteCursorFile(const fs::path& Path, const std::vector<unsigned char>& Png
         u16(o, v >> 16);
     };
     std::vector<unsigned char> out;
-    u16(out, 0); // reserved
-    u16(out, 2); // a cursor
-    u16(out, 1); // one picture
-    out.push_back(32);
-    out.push_back(32);
+    u16(out, 0);    // reserved
+    u16(out, Type); // 1 an icon, 2 a cursor
+    u16(out, 1);    // one picture
+    out.push_back(static_cast<unsigned char>(Side));
+    out.push_back(static_cast<unsigned char>(Side));
     out.push_back(0);
     out.push_back(0);
-    u16(out, static_cast<unsigned>(HotX));
-    u16(out, static_cast<unsigned>(HotY));
+    u16(out, Field1);
+    u16(out, Field2);
     u32(out, static_cast<uint32_t>(Png.size()));
     u32(out, 6 + 16);
     out.insert(out.end(), Png.begin(), Png.end());
@@ -288,6 +288,12 @@ bool WriteCursorFile(const fs::path& Path, const std::vector<unsigned char>& Png
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     return std::fclose(f) == 0 && ok;
 }
+} // namespace
+
+// Writes a cursor file holding one 32 x 32 PNG picture with its hot spot (the middle unless told).
+bool WriteCursorFile(const fs::path& Path, const std::vector<unsigned char>& Png, int HotX, int HotY) {
+    return WritePngDirectory(Path, Png, 2, 32, static_cast<unsigned>(HotX), static_cast<unsigned>(HotY));
+}
 
 namespace {
 
@@ -295,13 +301,7 @@ namespace {
 std::vector<unsigned char> ProgramIcon() {
     TImage img(16, 16);
     cairo_t* cr = img.Cr;
-    const double r = 3.5;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 16 - r, r, r, -M_PI / 2, 0);
-    cairo_arc(cr, 16 - r, 16 - r, r, 0, M_PI / 2);
-    cairo_arc(cr, r, 16 - r, r, M_PI / 2, M_PI);
-    cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr);
+    RoundRect(cr, 0, 0, 16, 16, 3.5);
     Source(cr, Hex(0x2F6FEB));
     cairo_fill(cr);
     cairo_move_to(cr, 6, 4.5);
@@ -316,17 +316,9 @@ std::vector<unsigned char> ProgramIcon() {
     return img.Png();
 }
 
-// An icon file holding one 16 x 16 PNG picture.
+// An icon file holding one 16 x 16 PNG picture of 32 bits.
 bool WriteIconFile(const fs::path& Path, const std::vector<unsigned char>& Png) {
-    std::vector<unsigned char> out = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0};
-    for (uint32_t v : {static_cast<uint32_t>(Png.size()), uint32_t{6 + 16}})
-        for (int shift = 0; shift < 32; shift += 8)
-            out.push_back(static_cast<unsigned char>((v >> shift) & 0xFF));
-    out.insert(out.end(), Png.begin(), Png.end());
-    FILE* f = std::fopen(Path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && ok;
+    return WritePngDirectory(Path, Png, 1, 16, 1, 32);
 }
 
 bool WriteCursors(const fs::path& Folder) {

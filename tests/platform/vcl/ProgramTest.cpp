@@ -77,16 +77,6 @@ std::vector<std::string> CurrentEnv(bool WithDisplay) {
     return env;
 }
 
-// Runs a helper program to its end; its output.
-std::string ToolOutput(const std::vector<std::string>& Args) {
-    TChild c = Spawn(Args, CurrentEnv(true));
-    if (c.Pid < 0) return "";
-    std::string out = ReadAll(c.Out);
-    int status = 0;
-    waitpid(c.Pid, &status, 0);
-    return out;
-}
-
 // Waits for a child for at most about Polls x 50 ms (a bound against a hang, not a speed goal).
 bool WaitExit(pid_t Pid, int Polls, int& Status) {
     for (int i = 0; i < Polls; ++i) {

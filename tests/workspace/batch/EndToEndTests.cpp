@@ -11,21 +11,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <optional>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/MediaFixtures.h"
+#include "tests/common/PickerClicks.h"
 #include "tests/common/PrivateDisplay.h"
 #include "tests/common/ToolRun.h"
-#include "tests/common/PickerClicks.h"
 #include "tests/common/XdndSource.h"
 #include "tests/platform/rtl/TestFiles.h"
 
@@ -34,33 +34,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs a program by argument vector with the environment given; its standard output.
-std::string Capture(const std::vector<std::string>& Args) {
-    std::vector<char*> argv;
-    for (const auto& a : Args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-    posix_spawn_file_actions_addclose(&fa, fds[0]);
-    CloseInheritedFiles(&fa);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    return out;
-}
 
 // Waits for a condition, looking every 100 ms; false when the time ran out.
 bool WaitFor(const std::function<bool()>& Done, int Seconds) {
@@ -74,7 +47,7 @@ bool WaitFor(const std::function<bool()>& Done, int Seconds) {
 
 // The first visible top-level window of that exact name; 0 for none.
 unsigned long FindWindow(const std::string& Name) {
-    std::string out = Capture({"xdotool", "search", "--onlyvisible", "--name", "^" + Name + "$"});
+    std::string out = ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + Name + "$"});
     std::istringstream s(out);
     unsigned long id = 0;
     s >> id;
@@ -86,7 +59,7 @@ struct TGeometry {
 };
 TGeometry Geometry(unsigned long Window) {
     std::map<std::string, int> v;
-    std::istringstream s(Capture({"xdotool", "getwindowgeometry", "--shell", std::to_string(Window)}));
+    std::istringstream s(ToolOutput({"xdotool", "getwindowgeometry", "--shell", std::to_string(Window)}));
     std::string line;
     while (std::getline(s, line))
         if (auto eq = line.find('='); eq != std::string::npos)
@@ -100,7 +73,7 @@ bool Click(int X, int Y) {
 
 double Duration(const std::string& File) {
     std::string out =
-        Capture({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", File});
+        ToolOutput({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", File});
     return out.empty() ? 0 : std::atof(out.c_str());
 }
 

@@ -7,7 +7,7 @@
 #include "foundation/IniConfig.h"
 #include "workspace/PreviewPlayback.h"
 
-#include "ScreenProbe.h"
+#include "ControlsScreenFixture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -28,14 +28,12 @@ bool PumpFor(double seconds) {
     return true;
 }
 
-class PreviewScreenTest : public ::testing::Test {
+// The display without a skin: the view's own drawing is what the pixels are checked against.
+class PreviewScreenTest : public DisplayScreenTest {
 protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-        ASSERT_TRUE(Probe.Open());
-        ASSERT_TRUE(AppStartup(TAppDisplay::X11, true));
-        Started = true;
+        DisplayScreenTest::SetUp();
+        if (!Started) return;
         engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
         Dir = media::test::MakeTempFolder("previewscreen");
         ASSERT_FALSE(Dir.empty());
@@ -59,7 +57,7 @@ protected:
     void TearDown() override {
         Preview.reset();
         delete Form;
-        if (Started) AppShutdown();
+        DisplayScreenTest::TearDown();
         MainConfig.Init("", "");
         media::test::RemoveFolder(Dir);
         engine::SetMediaLibraryFolder("");
@@ -80,8 +78,6 @@ protected:
         return ReadAll(out);
     }
 
-    TScreenProbe Probe;
-    bool Started = false;
     std::string Dir, ClipFile;
     TForm* Form = nullptr;
     TMediaPlayerView* View = nullptr;
