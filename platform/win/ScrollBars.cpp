@@ -69,16 +69,31 @@ void PaintScrollBars(HWND wnd, HDC dc) {
             return vertical ? TRect{r.Left, r.Top + from, r.Right, r.Top + from + len}
                             : TRect{r.Left + from, r.Top, r.Left + from + len, r.Bottom};
         };
-        COLORREF face = GetSysColor(COLOR_BTNFACE), edge = GetSysColor(COLOR_BTNSHADOW);
-        for (TRect a : {part(0, g.Arrow), part(g.Length - g.Arrow, g.Arrow)}) {
-            NcFill(wnd, dc, a, edge);
-            NcFill(wnd, dc, {a.Left, a.Top, a.Right - 1, a.Bottom - 1}, face);
+        COLORREF face = GetSysColor(COLOR_BTNFACE), edge = GetSysColor(COLOR_BTNSHADOW),
+                 light = GetSysColor(COLOR_BTNHIGHLIGHT);
+        // A raised box: light top and left, shadow bottom and right.
+        auto raised = [&](const TRect& b) {
+            NcFill(wnd, dc, b, edge);
+            NcFill(wnd, dc, {b.Left, b.Top, b.Right - 1, b.Bottom - 1}, light);
+            NcFill(wnd, dc, {b.Left + 1, b.Top + 1, b.Right - 1, b.Bottom - 1}, face);
+        };
+        const bool live = g.Scroll && w->ScrollArrows[which] != ESB_DISABLE_BOTH;
+        const COLORREF glyph = GetSysColor(live ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+        for (int end = 0; end < 2; ++end) {
+            TRect a = end == 0 ? part(0, g.Arrow) : part(g.Length - g.Arrow, g.Arrow);
+            raised(a);
+            // The arrow: a triangle of 1-pixel lines, its tip towards the bar's end.
+            const int size = std::max(1, std::min(a.Width(), a.Height()) / 4);
+            const int cx = (a.Left + a.Right) / 2, cy = (a.Top + a.Bottom) / 2;
+            for (int i = 0; i < size; ++i) {
+                const int half = end == 0 ? i : size - 1 - i, at = i - size / 2;
+                NcFill(wnd, dc,
+                       vertical ? TRect{cx - half, cy + at, cx + half + 1, cy + at + 1}
+                                : TRect{cx + at, cy - half, cx + at + 1, cy + half + 1},
+                       glyph);
+            }
         }
-        if (g.Scroll && g.Track > 0 && g.Thumb < g.Track) {
-            TRect t = part(g.Arrow + g.ThumbPos, g.Thumb);
-            NcFill(wnd, dc, t, edge);
-            NcFill(wnd, dc, {t.Left, t.Top, t.Right - 1, t.Bottom - 1}, face);
-        }
+        if (g.Scroll && g.Track > 0 && g.Thumb < g.Track) raised(part(g.Arrow + g.ThumbPos, g.Thumb));
     };
     bar(h, SB_HORZ);
     bar(v, SB_VERT);
