@@ -26,10 +26,10 @@
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
-#include "workspace/DeviceChange.h"
-#include "workspace/MainForm.h"
-#include "workspace/ProgramStart.h"
-#include "workspace/Splash.h"
+#include "workspace/services/DeviceChange.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/start/ProgramStart.h"
+#include "workspace/start/Splash.h"
 
 const TResourceEntry* VcResources_program(size_t& Count);
 

@@ -20,8 +20,8 @@
 #include "vcl/Application.h"
 #include "vcl/Forms.h"
 #include "win/WinSystem.h"
-#include "workspace/MainForm.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/start/ProgramStart.h"
 
 namespace {
 namespace fs = std::filesystem;

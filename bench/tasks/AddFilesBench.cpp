@@ -21,8 +21,8 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Application.h"
 #include "win/WinApi.h"
-#include "workspace/MainForm.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/start/ProgramStart.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

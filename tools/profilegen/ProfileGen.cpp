@@ -5,7 +5,7 @@
 //   profilegen <output folder> <language file>
 #include "media/ffcommon/FFCommon.h"
 #include "media/ffcommon/FourCCTable.h"
-#include "workspace/ProfileCatalogue.h"
+#include "workspace/profiles/ProfileCatalogue.h"
 
 #include "foundation/WideFileUtils.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "workspace/Unscramble.h"
+#include "workspace/services/Unscramble.h"
 
 // Unscrambling reads N = length + 1 bytes, shuffles the first N - 1 by a walk that depends only
 // on N and the key, takes the length from the last byte and the text from the others. So the

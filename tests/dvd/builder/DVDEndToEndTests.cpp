@@ -12,7 +12,7 @@
 #include "tests/engine/batch/BatchTestUtil.h"
 #include "vcl/Application.h"
 #include "vcl/Forms.h"
-#include "workspace/ProfileCatalogue.h"
+#include "workspace/profiles/ProfileCatalogue.h"
 
 extern "C" {
 #include <dvdread/dvd_reader.h>

@@ -26,9 +26,9 @@
 #include "vcl/Label.h"
 #include "vcl/Screen.h"
 #include "win/WinApi.h"
-#include "workspace/BConverterForm.h"
-#include "workspace/ConvertQuery.h"
-#include "workspace/ShutDown.h"
+#include "workspace/batch/BConverterForm.h"
+#include "workspace/batch/ConvertQuery.h"
+#include "workspace/batch/ShutDown.h"
 
 namespace batchwin {
 
@@ -178,7 +178,7 @@ inline std::vector<std::string> Rows(TBConverterForm* F) {
 #include "foundation/WideFileUtils.h"
 #include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/services/PrjTestEnv.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/start/ProgramStart.h"
 
 namespace batchwin {
 

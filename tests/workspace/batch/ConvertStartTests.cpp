@@ -7,9 +7,9 @@
 
 #include "foundation/IniConfig.h"
 #include "rtl/StringList.h"
-#include "workspace/ConvertStart.h"
-#include "workspace/OutputFolders.h"
-#include "workspace/PrjUtils.h"
+#include "workspace/batch/ConvertStart.h"
+#include "workspace/batch/OutputFolders.h"
+#include "workspace/services/PrjUtils.h"
 
 using namespace batchwin;
 using engine::TMediaTask;

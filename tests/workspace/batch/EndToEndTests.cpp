@@ -79,7 +79,7 @@ double Duration(const std::string& File) {
 
 // A value of the main window's built-in form ("ClientWidth = 960").
 int FormValue(const std::string& Key) {
-    std::ifstream in(std::string(VC_SOURCE_DIR) + "/workspace/forms/TMainForm.form");
+    std::ifstream in(std::string(VC_SOURCE_DIR) + "/workspace/mainwin/forms/TMainForm.form");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("  " + Key + " = ", 0) == 0) return std::atoi(line.c_str() + Key.size() + 5);

@@ -9,11 +9,11 @@
 #include "skin/SkinEngine.h"
 #include "tests/platform/rtl/TestFiles.h"
 #include "tests/workspace/common/MainWindowTestEnv.h"
-#include "workspace/ConvertStart.h"
-#include "workspace/MainForm.h"
-#include "workspace/PrjUtils.h"
-#include "workspace/ProfilePane.h"
-#include "workspace/TaskListItem.h"
+#include "workspace/batch/ConvertStart.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/picker/ProfilePane.h"
+#include "workspace/tasks/TaskListItem.h"
 
 using namespace batchwin;
 

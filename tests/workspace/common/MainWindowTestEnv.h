@@ -19,9 +19,9 @@
 #include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Application.h"
 #include "win/WinSystem.h"
-#include "workspace/MainForm.h"
-#include "workspace/PrjUtils.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/ProgramStart.h"
 
 enum class TTestDisplay { Headless, Screen };
 // Headless only: whether the window layer's clock moves only when the test says.

@@ -16,7 +16,7 @@
 #include "engine/MediaTaskSource.h"
 #include "media/converter/Converter.h"
 #include "tests/workspace/mainwin/MainFormTestEnv.h"
-#include "workspace/TaskListItem.h"
+#include "workspace/tasks/TaskListItem.h"
 
 namespace {
 using engine::TMediaTask;

@@ -11,8 +11,8 @@
 #include "tests/workspace/mainwin/MainFormTestEnv.h"
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
-#include "workspace/PrjUtils.h"
-#include "workspace/Splash.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/Splash.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/common/MainWindowTestEnv.h"
 #include "vcl/Application.h"
-#include "workspace/MainForm.h"
+#include "workspace/mainwin/MainForm.h"
 
 class MainFormTestEnv : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 #include "tests/common/PickerClicks.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "vcl/Forms.h"
-#include "workspace/ProfileEdit.h"
+#include "workspace/picker/ProfileEdit.h"
 
 #include "tests/controls/ControlsScreenFixture.h"
 

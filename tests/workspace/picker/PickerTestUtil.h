@@ -4,7 +4,7 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 #include "win/WinSystem.h"
-#include "workspace/ProfileEdit.h"
+#include "workspace/picker/ProfileEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -34,11 +34,11 @@
 #include "vcl/Label.h"
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
-#include "workspace/MainForm.h"
-#include "workspace/MediaPlayView.h"
-#include "workspace/PreviewPlayback.h"
-#include "workspace/PrjUtils.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/preview/MediaPlayView.h"
+#include "workspace/preview/PreviewPlayback.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/ProgramStart.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "tests/platform/rtl/TestFiles.h"
 #include "tests/workspace/common/MainWindowTestEnv.h"
 #include "vcl/Label.h"
-#include "workspace/MainForm.h"
-#include "workspace/PreviewPlayback.h"
-#include "workspace/PrjUtils.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/preview/PreviewPlayback.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/ProgramStart.h"
 
 #include <filesystem>
 

@@ -7,7 +7,7 @@
 #include "engine/MediaTaskSource.h"
 #include "foundation/IniConfig.h"
 #include "foundation/WideFileUtils.h"
-#include "workspace/PreviewPlayback.h"
+#include "workspace/preview/PreviewPlayback.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "engine/MediaTaskSource.h"
 #include "foundation/IniConfig.h"
-#include "workspace/PreviewPlayback.h"
+#include "workspace/preview/PreviewPlayback.h"
 
 #include <fstream>
 #include <iterator>

@@ -5,7 +5,7 @@
 
 #include "engine/MediaTaskSource.h"
 #include "foundation/IniConfig.h"
-#include "workspace/PreviewPlayback.h"
+#include "workspace/preview/PreviewPlayback.h"
 
 #include "ControlsScreenFixture.h"
 

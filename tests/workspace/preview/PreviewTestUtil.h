@@ -7,8 +7,8 @@
 #include "rtl/DynLibs.h"
 #include "vcl/Forms.h"
 #include "win/WinSystem.h"
-#include "workspace/MPVCropControl.h"
-#include "workspace/MediaPlayView.h"
+#include "workspace/preview/MPVCropControl.h"
+#include "workspace/preview/MediaPlayView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The output-format catalogue: reading and writing its three files, option lists, user formats,
 // the recent list, the format filter, language overrides, damaged files, the encode record a
 // format gives a task, and the shipped catalogue matching its generator.
-#include "workspace/ProfileCatalogue.h"
+#include "workspace/profiles/ProfileCatalogue.h"
 
 #include "engine/MediaLibs.h"
 #include "engine/MediaTaskEditParams.h"

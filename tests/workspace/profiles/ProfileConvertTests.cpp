@@ -1,7 +1,7 @@
 // Every format the program ships really converts: each is applied to a generated two-second
 // clip as the main window does, the whole list runs through the parallel scheduler, and each
 // output is read back (container, codecs, picture size, duration).
-#include "workspace/ProfileCatalogue.h"
+#include "workspace/profiles/ProfileCatalogue.h"
 
 #include "engine/MediaParallelEncode.h"
 #include "media/ffcommon/FourCCTable.h"

@@ -10,7 +10,7 @@
 #include "rtl/StringList.h"
 #include "shell/DeviceNotices.h"
 #include "shell/SystemControl.h"
-#include "workspace/PrjUtils.h"
+#include "workspace/services/PrjUtils.h"
 
 namespace {
 std::vector<std::string> Sorted(const TStringList& l) {

@@ -5,7 +5,7 @@
 #include "PrjTestEnv.h"
 #include "Scramble.h"
 #include "skin/SkinEngine.h"
-#include "workspace/PrjUtils.h"
+#include "workspace/services/PrjUtils.h"
 
 TEST(PrjTexts, SecondsAndTimeTexts) {
     struct {

@@ -5,7 +5,7 @@
 
 #include "Scramble.h"
 #include "foundation/IniConfig.h"
-#include "workspace/Unscramble.h"
+#include "workspace/services/Unscramble.h"
 
 namespace {
 std::string Scrambled(const std::string& plain, const std::string& key) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "tests/platform/vcl/DialogKeys.h"
-#include "workspace/PrjUtils.h"
+#include "workspace/services/PrjUtils.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
-#include "workspace/DeviceChange.h"
-#include "workspace/PrjUtils.h"
+#include "workspace/services/DeviceChange.h"
+#include "workspace/services/PrjUtils.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
-#include "workspace/About.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/small/About.h"
+#include "workspace/start/ProgramStart.h"
 
 namespace {
 

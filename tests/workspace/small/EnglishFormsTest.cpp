@@ -7,7 +7,7 @@
 #include "foundation/FSClasses.h"
 #include "foundation/FormXML.h"
 #include "foundation/XmlDoc.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/start/ProgramStart.h"
 
 TEST(EnglishFile, HoldsTheTextsOfEveryBuiltInForm) {
     InstallFormLoaders(); // every form the program can show

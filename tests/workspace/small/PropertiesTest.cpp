@@ -14,8 +14,8 @@
 #include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
-#include "workspace/ProgramStart.h"
-#include "workspace/Properties.h"
+#include "workspace/start/ProgramStart.h"
+#include "workspace/small/Properties.h"
 
 using namespace engine;
 

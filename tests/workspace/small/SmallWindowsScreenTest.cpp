@@ -24,9 +24,9 @@
 #include "vcl/Application.h"
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
-#include "workspace/About.h"
-#include "workspace/ProgramStart.h"
-#include "workspace/Properties.h"
+#include "workspace/small/About.h"
+#include "workspace/start/ProgramStart.h"
+#include "workspace/small/Properties.h"
 
 namespace {
 

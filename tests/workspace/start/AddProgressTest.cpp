@@ -8,8 +8,8 @@
 #include "vcl/Application.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
-#include "workspace/AddProgress.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/start/AddProgress.h"
+#include "workspace/start/ProgramStart.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "vcl/Label.h"
 #include "vcl/Screen.h"
 #include "win/WinApi.h"
-#include "workspace/InputQuery.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/start/InputQuery.h"
+#include "workspace/start/ProgramStart.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
 #include "vcl/Label.h"
-#include "workspace/PrjUtils.h"
-#include "workspace/ProgramStart.h"
-#include "workspace/Splash.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/ProgramStart.h"
+#include "workspace/start/Splash.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "vcl/Application.h"
-#include "workspace/AddProgress.h"
-#include "workspace/InputQuery.h"
-#include "workspace/ProgramStart.h"
-#include "workspace/Splash.h"
+#include "workspace/start/AddProgress.h"
+#include "workspace/start/InputQuery.h"
+#include "workspace/start/ProgramStart.h"
+#include "workspace/start/Splash.h"
 
 TEST(SplashScreen, TheSplashWindowFromTheDefaultSkin) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";

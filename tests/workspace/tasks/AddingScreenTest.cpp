@@ -19,10 +19,10 @@
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
 #include "win/WinApi.h"
-#include "workspace/AddProgress.h"
-#include "workspace/MainForm.h"
-#include "workspace/PrjUtils.h"
-#include "workspace/ProgramStart.h"
+#include "workspace/start/AddProgress.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/ProgramStart.h"
 
 namespace {
 

@@ -29,11 +29,11 @@
 #include "vcl/Menus.h"
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
-#include "workspace/AddProgress.h"
-#include "workspace/MainForm.h"
-#include "workspace/PrjUtils.h"
-#include "workspace/ProgramStart.h"
-#include "workspace/TaskListItem.h"
+#include "workspace/start/AddProgress.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/ProgramStart.h"
+#include "workspace/tasks/TaskListItem.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -7,8 +7,8 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Application.h"
 #include "vcl/Forms.h"
-#include "workspace/ProgramStart.h"
-#include "workspace/TaskListItem.h"
+#include "workspace/start/ProgramStart.h"
+#include "workspace/tasks/TaskListItem.h"
 
 using namespace engine;
 

@@ -1,0 +1,909 @@
+// The main window's task list: its rows, adding media (dialogs, a folder, dropped files), the
+// commands on rows and the DVD sources.
+#include <algorithm>
+
+#include "controls/FSCheckBox.h"
+#include "controls/FSComboBox.h"
+#include "controls/FSSkinButton.h"
+#include "controls/FSSkinImage.h"
+#include "controls/FSTreeListView.h"
+#include "controls/QZMsgBox.h"
+#include "controls/SkinImageList.h"
+#include "engine/DVDIFOInfo.h"
+#include "engine/MediaTables.h"
+#include "engine/MediaTaskPro.h"
+#include "engine/VTSAnalysis.h"
+#include "foundation/IniConfig.h"
+#include "foundation/LangMgr.h"
+#include "foundation/Log.h"
+#include "foundation/OleInit.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/ScopeGuard.h"
+#include "rtl/Threads.h"
+#include "vcl/Application.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Edits.h"
+#include "vcl/Label.h"
+#include "win/WinApi.h"
+#include "workspace/start/AddProgress.h"
+#include "workspace/mainwin/MainForm.h"
+#include "workspace/tasks/MediaInfoReader.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/profiles/ProfileItems.h"
+#include "workspace/tasks/TaskListItem.h"
+
+using namespace engine;
+using workspace::TProfileItem;
+
+namespace {
+struct TColumnDef {
+    const char* Caption;
+    int Width;
+};
+// Source, length, estimated size, destination file and profile: each wide enough for its bold
+// title, together leaving room in the list for a vertical scroll bar.
+constexpr TColumnDef TaskColumns[] = {{" Source", 154},
+                                      {"Original Length", 118},
+                                      {"Estimated Size", 112},
+                                      {"Distination File", 116},
+                                      {"Profile", 60}};
+
+constexpr const char* DefaultVideoFilter =
+    "All supported Video formats|*.avi; *.mp4; *.mpg; *.mpeg; *.vob; *.3gp; *.wmv; *.asf; *.rm; *.rmvb; "
+    "*.dat; "
+    "*.mov; *.flv; *.mp3; *.wav; *.m4a; *.wma; *.m2ts; *.tp; *.trp; *.ts|High-definition files ( *.ts; "
+    "*.m2ts; "
+    "*.tp; *.trp)|*.ts;*.m2ts; *.tp; *.trp|AVI Video files (*.avi)|*.avi|MPEG4 files (*.mp4)|*.mp4|MPEG "
+    "files "
+    "(*.mpg; *.mpeg)|*.mpg; *.mpeg|3GP files (*.3gp)|*.3gp|Windows Media Video (*.wmv; *.asf)|*.wmv; "
+    "*.asf|Real Media files (*.rm, *.rmvb)|*.rm; *.rmvb|Video CD files (*.dat)|*.dat|Quick Time files "
+    "(*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Music files (*.mp3; *.wav; *.m4a; *.wma)|*.mp3; *.wav; "
+    "*.m4a; *.wma|All files (*.*)|*.*";
+
+// The two-digit title set of an IFO file ("VTS_01_0.IFO": "01") or of an image entry (":2": "02").
+std::string TitleSetText(const std::string& Path) {
+    std::string text;
+    std::string upper = WideUpperCase(Path);
+    if (upper.find(".IFO") != std::string::npos) {
+        std::string name = WideExtractFileName(Path);
+        text = name.size() >= 6 ? name.substr(4, 2) : std::string();
+    } else if (size_t at = upper.find("ISO:"); at != std::string::npos) {
+        text = Path.substr(at + 4);
+    }
+    return text.size() == 1 ? "0" + text : text;
+}
+
+// The DVD source of a base task, or null.
+TMediaTaskDVDSource* DVDSourceOf(TMediaTask* Task) {
+    return Task && Task->Kind() == tkBase ? dynamic_cast<TMediaTaskDVDSource*>(Task->GetSource()) : nullptr;
+}
+
+std::string LangText(const char* Id, const char* Default) {
+    return GetLangStringDef(Id, Default);
+}
+} // namespace
+
+// The title-set analysis on its own thread: it analyses the folder of the first IFO file, keeps
+// the IFO files of the usable title sets and posts WM_VTSANALYSISDONE. The window leaves the IFO
+// list and the analysis alone until that message.
+class TMyThread : public TThread {
+public:
+    TMyThread(HWND Window, engine::TVTSAnalysis* Analysis, TStringList* IFOList)
+        : TThread(true), FWindow(Window), FAnalysis(Analysis), FIFOList(IFOList) {}
+
+protected:
+    void Execute() override {
+        if (FAnalysis && FIFOList && FIFOList->Count() > 0) {
+            FAnalysis->SetFolder(WideExcludeTrailingBackslash(WideExtractFilePath(FIFOList->Get(0))));
+            for (int i = FIFOList->Count() - 1; i >= 0; --i) {
+                // "VTS_01_0.IFO": the text between the first two "_" is the title set's number.
+                std::string name = WideExtractFileName(FIFOList->Get(i));
+                size_t a = name.find('_'), b = a == std::string::npos ? a : name.find('_', a + 1);
+                int number = b == std::string::npos ? -1 : StrToIntDef(name.substr(a + 1, b - a - 1), -1);
+                bool listed = false;
+                for (int k = 0; k < FAnalysis->Sets()->Count(); ++k)
+                    listed = listed || FAnalysis->Set(k)->Number == number;
+                if (!listed) FIFOList->Delete(i);
+            }
+        }
+        PostMessage(FWindow, WM_VTSANALYSISDONE, 0, 0);
+    }
+
+private:
+    HWND FWindow;
+    engine::TVTSAnalysis* FAnalysis;
+    TStringList* FIFOList;
+};
+
+// ---- rows --------------------------------------------------------------------------------------
+
+void TMainForm::InitTaskList() {
+    if (!lvFileList) return;
+    lvFileList->SetHeadSkinName("TaskListView");
+    lvFileList->SetMultiSelect(true);
+    lvFileList->SetCheckboxes(true);
+    if (ilView) {
+        ilView->SetSkinName("TaskIconList");
+        lvFileList->SetSmallImages(ilView);
+    }
+    if (lvFileList->Columns()->Count() == 0)
+        for (const TColumnDef& c : TaskColumns) {
+            TFSListColumn* column = lvFileList->Columns()->Add();
+            column->SetCaption(c.Caption);
+            column->SetWidth(c.Width);
+        }
+    // Lines from the root to single rows are noise; group rows keep their buttons.
+    lvFileList->SetShowLines(false);
+    // The check-all box sits over the first header cell: its title starts past it.
+    if (TFSListColumn* first = lvFileList->Columns()->Items(0); first && CheckAllTaskBox)
+        first->SetCaption(std::string(5, ' ') + Trim(first->Caption()));
+    // The form binds none of the list's events: they are bound here.
+    TFSTreeListView* l = lvFileList;
+    if (!l->PopupMenu() && pmFileList) l->SetPopupMenu(pmFileList);
+    l->OnCustomDrawItem = MakeEvent<&TMainForm::lvFileListCustomDrawItem>(this);
+    l->OnChange = MakeEvent<&TMainForm::lvFileListChange>(this);
+    l->OnCheckItem = MakeEvent<&TMainForm::lvFileListCheckItem>(this);
+    l->OnClick = MakeEvent<&TMainForm::lvFileListClick>(this);
+    l->OnDblClick = MakeEvent<&TMainForm::lvFileListDblClick>(this);
+    l->OnDeletion = MakeEvent<&TMainForm::lvFileListDeletion>(this);
+    l->OnDragDrop = MakeEvent<&TMainForm::lvFileListDragDrop>(this);
+    l->OnDragOver = MakeEvent<&TMainForm::lvFileListDragOver>(this);
+    l->OnEdited = MakeEvent<&TMainForm::lvFileListEdited>(this);
+    l->OnEditing = MakeEvent<&TMainForm::lvFileListEditing>(this);
+    l->OnGetEditControl = MakeEvent<&TMainForm::lvFileListGetEditControl>(this);
+    l->OnKeyDown = MakeEvent<&TMainForm::lvFileListKeyDown>(this);
+    l->OnKeyPress = MakeEvent<&TMainForm::lvFileListKeyPress>(this);
+    l->OnMouseDown = MakeEvent<&TMainForm::lvFileListMouseDown>(this);
+    l->OnSelectItem = MakeEvent<&TMainForm::lvFileListSelectItem>(this);
+}
+
+// Alternating row backgrounds; the output column of an unchecked row stays empty.
+void TMainForm::lvFileListCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState,
+                                         bool& DefaultDraw) {
+    DefaultDraw = true;
+    if (!Item) return;
+    Sender->Canvas()->Brush()->SetColor(Item->GetIndex() % 2 == 0 ? TaskRowColorEven : TaskRowColorOdd);
+}
+
+engine::TMediaTask* TMainForm::GetSelectedTask() {
+    return lvFileList ? RowTask(lvFileList->Selected()) : nullptr;
+}
+
+engine::TMediaTask* TMainForm::RowTask(TFSListItem* Row) {
+    TFSTreeListTaskItem* r = AsTaskRow(Row);
+    return r ? r->Task : nullptr;
+}
+
+bool TMainForm::RowHasCheckBox(TFSListItem* Row) {
+    return Row && Row->HasCheckBox();
+}
+
+bool TMainForm::IsMultiProfileRow(TFSListItem* Row) {
+    TFSTreeListTaskItem* r = AsTaskRow(Row);
+    return r && (r->Kind == ittMultiProfile || r->Kind == ittMultiProfilesNode);
+}
+
+bool TMainForm::IsMergeRow(TFSListItem* Row) {
+    TFSTreeListTaskItem* r = AsTaskRow(Row);
+    return r && r->Kind == ittMerge;
+}
+
+TFSTreeListTaskItem* TMainForm::AddTaskNode(TFSTreeListItem* Parent, int Index) {
+    return ::AddTaskNode(lvFileList, Parent, Index);
+}
+
+TFSTreeListTaskItem* TMainForm::AddGroupRow(const std::string& Caption) {
+    TFSTreeListTaskItem* row = AddTaskNode(nullptr, -1);
+    row->Kind = ittDVDFolderNode;
+    row->SetCaption(Caption);
+    row->SetImageIndex(tiDVDFolder);
+    row->SetHasCheckBox(false);
+    return row;
+}
+
+void TMainForm::SetRowIcon(TFSTreeListTaskItem* Row) {
+    if (Row) Row->SetImageIndex(TaskRowIcon(Row->Task));
+}
+
+// ---- adding media ------------------------------------------------------------------------------
+
+void TMainForm::btnAddVideoClick(TObject*) {
+    OpenMediaFileDialog(0);
+}
+void TMainForm::mniAddFilesClick(TObject*) {
+    OpenMediaFileDialog(0);
+}
+void TMainForm::miAddFilesClick(TObject*) {
+    OpenMediaFileDialog(0);
+}
+void TMainForm::mniAddVideoFolderClick(TObject*) {
+    AddVideoFolder(0);
+}
+void TMainForm::mniAddDirectShowFilesClick(TObject*) {
+    OpenMediaFileDialog(1);
+}
+
+void TMainForm::OpenMediaFileDialog(int Decoder) {
+    TOpenDialog dialog(this);
+    dialog.Options =
+        TOpenOptions{ofAllowMultiSelect, ofHideReadOnly, ofNoChangeDir, ofFileMustExist, ofEnableSizing};
+    const char* filterId =
+        ReadScrambledConfig("System", "AudioConverter") == "1" ? "VF_AudioFilter" : "VF_AllFilter";
+    dialog.Filter = GetLangString(filterId);
+    if (dialog.Filter.empty()) dialog.Filter = DefaultVideoFilter;
+    std::string folder = WideExtractFileDir(MainConfig.ReadString("Output", "RecentVideoFiles", ""));
+    dialog.InitialDir =
+        !folder.empty() && WideDirectoryExists(folder) ? folder : WideExtractFileDir(GetAppFileNameW(""));
+    if (!dialog.Execute()) return;
+    MainConfig.WriteString("Output", "RecentVideoFiles", WideExtractFilePath(dialog.FileName));
+    AddFileList(dialog.Files(), Decoder, 0);
+}
+
+void TMainForm::AddVideoFolder(int Decoder) {
+    std::string folder = MainConfig.ReadString("Output", "RecentVideoFolder", "");
+    if (!SelectDirectory(GetLangString("INF_SelectIn_Folder"), "", folder, 0, this)) return;
+    MainConfig.WriteString("Output", "RecentVideoFolder", folder);
+    TStringList names;
+    ListMediaFiles(folder, &names);
+    if (names.Count() == 0) {
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_VideoFolderInvalid"), 0);
+        return;
+    }
+    AddFiles(nullptr, &names, 0, Decoder);
+}
+
+void TMainForm::AddFileList(TStrings* Names, int Decoder, int Mode) {
+    TStringList copy;
+    copy.Assign(Names);
+    AddFiles(nullptr, &copy, Mode, Decoder);
+}
+
+void TMainForm::WMDropFiles(TMessage& Message) {
+    inherited::WndProc(Message);
+    TemporaryChange dropping(FDropping, true);
+    TStringList names;
+    GetDroppedFiles(reinterpret_cast<HDROP>(Message.WParam), &names);
+    if (MainConfig.ReadBool("System", "MKVConverter", false))
+        for (int i = names.Count() - 1; i >= 0; --i) {
+            std::string ext = UpperCase(WideExtractFileExt(names.Get(i)));
+            if (ext != ".MKV" && ext != ".MKA") names.Delete(i);
+        }
+    AddFiles(nullptr, &names, 0, 0);
+}
+
+void TMainForm::AddFiles(TFSTreeListItem* Parent, TStrings* Names, int Mode, int Decoder) {
+    if (!lvFileList || !Names) return;
+    TPendingAdd add;
+    add.Parent = Parent;
+    for (int i = 0; i < Names->Count(); ++i)
+        add.Names.push_back(Names->Get(i));
+    add.Mode = Mode;
+    add.Decoder = Decoder;
+    add.Origin = FDropping ? TAddOrigin::Dropped : TAddOrigin::Chosen;
+    // Files dropped or chosen while a list is being added wait for it, and are added after it.
+    if (FAdding) {
+        add.Parent = nullptr;
+        FPendingAdds.push_back(std::move(add));
+        return;
+    }
+    TemporaryChange adding(FAdding, true);
+    RunAdd(add);
+    while (!FPendingAdds.empty() && !Application->Terminated()) {
+        TPendingAdd next = std::move(FPendingAdds.front());
+        FPendingAdds.erase(FPendingAdds.begin());
+        TemporaryChange dropping(FDropping, next.Origin == TAddOrigin::Dropped);
+        RunAdd(next);
+    }
+}
+
+void TMainForm::RunAdd(TPendingAdd& Add) {
+    TFSTreeListItem* parent = Add.Parent;
+    const int firstNew = lvFileList->Items()->GetTotalCount();
+    int lastKind = askMedia;
+    bool groupMade = false;
+    std::vector<TFSTreeListTaskItem*> groups;
+
+    if (!AddProgressForm) AddProgressForm = CreateForm<TAddProgressForm>(Application);
+    TAddProgressForm* progress = AddProgressForm;
+    TProfileItem* format = CurrentAddFormat();
+    lvFileList->Items()->BeginUpdate();
+    // An error while rows are made leaves no frozen list or progress window behind.
+    bool updating = true;
+    ScopeGuard tidy([&] {
+        if (updating) lvFileList->Items()->EndUpdate();
+        delete AddProgressForm;
+        AddProgressForm = nullptr;
+    });
+    TStringList failedNames;
+    int added = 0, failed = 0, folders = 0;
+    progress->SetPosition(0);
+    progress->SetMax(static_cast<int>(Add.Names.size()));
+    progress->Show();
+    progress->Update();
+    // The window takes no input while the list is added: rows it holds cannot go meanwhile.
+    const bool wasEnabled = HandleAllocated() && IsWindowEnabled(Handle());
+    if (wasEnabled) EnableWindow(Handle(), FALSE);
+    ScopeGuard enable([&] {
+        if (wasEnabled && HandleAllocated()) EnableWindow(Handle(), TRUE);
+    });
+    auto showFile = [&](const std::string& Name) {
+        if (!AddProgressForm) return;
+        AddProgressForm->SetCurrentFile(WideExtractFileName(Name));
+        AddProgressForm->Update();
+    };
+    auto fail = [&](const std::string& Text) {
+        ++failed;
+        failedNames.Add(Text);
+    };
+
+    TMediaInfoReader reader;
+    const bool completed = ReadWhilePumping(reader, Add.Names, Add.Decoder, Add.Origin, [&](TAddedFile& f) {
+        const std::string name = WideExtractFileName(f.Name);
+        switch (f.Kind) {
+        case TAddedKind::Folder:
+            ++folders;
+            fail(name);
+            break;
+        case TAddedKind::Flash:
+            fail(name);
+            break;
+        case TAddedKind::DVDFile:
+            lastKind = askIFO;
+            if (!parent) {
+                groups.push_back(AddGroupRow(WideExtractFileDir(f.Name)));
+                parent = groups.back();
+                groupMade = true;
+            }
+            if (WideSameText(name, "VIDEO_TS.IFO")) break;
+            showFile(f.Name);
+            if (AddDVDSource(parent, f.Name, Add.Mode, Add.Decoder, format))
+                ++added;
+            else
+                fail(name);
+            break;
+        case TAddedKind::DiscImage: {
+            lastKind = askISO;
+            showFile(f.Name);
+            if (!parent) {
+                groups.push_back(AddGroupRow(f.Name));
+                parent = groups.back();
+                groupMade = true;
+            }
+            int count = TDVDIFOInfo::GetISOIFOCount(f.Name);
+            for (int n = 1; n <= count; ++n) {
+                std::string entry = f.Name + Format(":%d", {n});
+                showFile(entry);
+                if (AddDVDSource(parent, entry, 0, Add.Decoder, format))
+                    ++added;
+                else
+                    fail(entry);
+            }
+            break;
+        }
+        case TAddedKind::Media:
+        case TAddedKind::Picture:
+            lastKind = askMedia;
+            showFile(f.Name);
+            if (AddMediaTask(nullptr, skFile, Add.Decoder, format, 0, 0, name, f.Name, name, nullptr,
+                             std::move(f.Source)))
+                ++added;
+            else
+                fail(name);
+            break;
+        }
+        if (AddProgressForm) {
+            AddProgressForm->SetPosition(added + failed);
+            AddProgressForm->Update();
+        }
+    });
+
+    if (AddProgressForm) {
+        AddProgressForm->Close();
+        delete AddProgressForm;
+        AddProgressForm = nullptr;
+    }
+    // Group rows that got no title are not left behind.
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+        if (!(*it)->HasChildren()) (*it)->Delete();
+    // The program is ending: what was added stays, no message holds the end up.
+    if (!completed) return;
+    if (added == 0 && lastKind != askMedia && groupMade)
+        ShowMsgBox(GetLangString("Info_Title"),
+                   SafeFormat(GetLangString("INF_Select_File"), {added, failed, failedNames.Text()}), 7);
+    if (folders > 0) {
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_DropFolderFile"), 7);
+        if (lvFileList->Items()->Count() == 0 && FimgGettingStart) FimgGettingStart->Show();
+    }
+    updating = false;
+    lvFileList->Items()->EndUpdate();
+    if (failed > 0) {
+        std::string text =
+            added > 0 ? SafeFormat(LangText("INF_ErrorAddFile", "%d file(s) added, %d file(s) failed:"),
+                                   {added, failed})
+                      : SafeFormat(LangText("INF_ErrorAdd", "%d file(s) could not be added:"), {failed});
+        ShowMsgBoxFiles(GetLangString("Info_Title"), text, &failedNames);
+    }
+    if (!lvFileList->Visible() && added > 0) {
+        lvFileList->Show();
+        if (FimgGettingStart) FimgGettingStart->Hide();
+        if (CheckAllTaskBox) CheckAllTaskBox->Show();
+    }
+    if (lvFileList->ItemIndex() == -1 && lvFileList->Items()->Count() > 0) lvFileList->SetItemIndex(0);
+    UpdateControlsState(TStateRefresh::Full);
+    for (TFSTreeListItem* row : AllRows(lvFileList))
+        row->SetSelected(false);
+    int first = firstNew + (groupMade ? 1 : 0);
+    if (added > 0 && first < lvFileList->Items()->GetTotalCount()) {
+        TFSTreeListItem* row = lvFileList->Items()->GetTotalItem(first);
+        row->SetSelected(true);
+        row->SetFocused(true);
+        row->MakeVisible(false);
+    }
+}
+
+TFSTreeListTaskItem* TMainForm::AddMediaTask(TFSTreeListItem* Parent, int SourceKind, int Decoder,
+                                             TProfileItem* Format, int Chapter, int Title,
+                                             const std::string& DisplayName, const std::string& Path,
+                                             const std::string& Caption, TDVDIFOInfo* DVDInfo,
+                                             std::unique_ptr<TMediaTaskVideoSource> Loaded) {
+    TMediaTaskList* root = FTaskMgr->Tasks();
+    // Without a format a file keeps its own extension; a title has none to keep.
+    const std::string ext = Format               ? Format->Format
+                            : SourceKind < skDVD ? WideExtractFileExt(Path)
+                                                 : std::string();
+    std::string outputName;
+    root->MakeUniqueName(nullptr, WideChangeFileExt(DisplayName, ""), outputName, ext);
+    TMediaBaseTask* task = nullptr;
+    try {
+        if (SourceKind < skDVD) {
+            std::string upper = UpperCase(WideExtractFileExt(Path));
+            if (upper == ".BMP" || upper == ".JPG") return nullptr;
+            TMediaTaskVideoSource* source =
+                Loaded ? Loaded.release() : new TMediaTaskVideoSource(Path, Decoder);
+            task = new TMediaBaseTask(root, source, Caption);
+            root->Add(task);
+            if (source->Loaded && source->HasSubtitles) {
+                TMediaTaskEditParams* e = task->GetEditParams();
+                e->TextLayerEnabled = true;
+                e->SubtitleMode = 0;
+                e->SetTextPosition({(source->VideoWidth() - 80) / 3, (source->VideoHeight() - 40) / 10 * 9});
+                e->SubtitleFile = FindSubtitleFile(source->FileName);
+                e->SubtitleMode = e->SubtitleFile.empty() ? 0 : 1;
+            }
+        } else {
+            auto* source = new TMediaTaskDVDSource(Path, DVDInfo, Chapter, Title, Decoder);
+            task = new TMediaBaseTask(root, source, Caption);
+            root->Add(task);
+            source->Subtitles.Add(GetLangString("INF_SubTitle"));
+            source->SelectSubtitle(source->Subtitles.Count());
+        }
+    } catch (const std::exception&) {
+        if (task) task->Delete();
+        return nullptr;
+    }
+    if (!task->GetSource() || !task->GetSource()->Loaded) {
+        task->Delete();
+        return nullptr;
+    }
+    SetTaskFormat(task, Format);
+    task->OutputName = outputName;
+    TFSTreeListTaskItem* row = AddTaskNode(Parent, -1);
+    row->Task = task;
+    row->Kind = ittTask;
+    row->SetCaption(Caption);
+    FillTaskRowColumns(row);
+    row->SetChecked(!CheckAllTaskBox || CheckAllTaskBox->Checked());
+    SetRowIcon(row);
+    WriteLog(::Format("Task added: %s (%s)", {Caption, TaskLengthText(task)}));
+    return row;
+}
+
+// The titles (and, with chapters shown, the chapters) of one IFO file or one image entry.
+bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, int Mode, int Decoder,
+                             TProfileItem* Format) {
+    if (!EnsureDecoderManager(DecMgrTable)) return false;
+    std::unique_ptr<TDVDIFOInfo> info;
+    try {
+        info = std::make_unique<TDVDIFOInfo>(Path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const std::string setText = TitleSetText(Path);
+    bool any = false;
+    for (int t = 0; t < info->GetTitleCount(); ++t) {
+        if (Mode == 4 && !AnalysisKeepsTitle(StrToIntDef(setText, -1), t)) continue;
+        if (!info->IsTitleAvailable(t)) continue;
+        std::string caption = ::Format("Title_%s_%.2d", {setText, t + 1});
+        std::string name = ::Format("%s_Title_%s_%.2d", {FSourceTitle, setText, t + 1});
+        TFSTreeListTaskItem* row =
+            AddMediaTask(Parent, skDVD, Decoder, Format, -1, t, name, Path, caption, info.get(), nullptr);
+        if (!row) continue;
+        any = true;
+        if (FShowChapters) {
+            for (int c = 0; c < info->GetChapterCount(t); ++c) {
+                std::string chCaption = ::Format("Chapter_%s%.2d%.2d", {setText, t + 1, c + 1});
+                std::string chName = ::Format("%s_Chapter_%s%.2d%.2d", {FSourceTitle, setText, t + 1, c + 1});
+                AddMediaTask(row, skDVD, Decoder, Format, c, t, chName, Path, chCaption, info.get(), nullptr);
+            }
+            row->SetExpanded(true);
+        }
+    }
+    if (any && Parent) lvFileList->ChangeExpansion(Parent, true);
+    return any;
+}
+
+// ---- list events -------------------------------------------------------------------------------
+
+void TMainForm::lvFileListChange(TObject*, TFSListItem*, TItemChange) {
+    if (lvFileList->Selected()) FLastChangedItem = lvFileList->Selected();
+    SetStateTimer(true);
+    bool previous = CanPlayPrevious();
+    if (btnPlayPrev) btnPlayPrev->SetEnabled(previous);
+    if (btnPrevious) btnPrevious->SetEnabled(previous);
+}
+
+void TMainForm::lvFileListCheckItem(TObject*, TFSListItem* Item, bool) {
+    if (TFSListItem* first = lvFileList->Selected(); first && first != Item) first->SetSelected(false);
+    if (Item) Item->SetSelected(true);
+    SyncCheckAllBox();
+}
+
+void TMainForm::lvFileListClick(TObject*) {
+    if (!lvFileList->Selected() && FLastChangedItem && lvFileList->Items()->IndexOf(FLastChangedItem) >= 0)
+        FLastChangedItem->SetFocused(false);
+    if (!lvFileList->IsEditing()) {
+        FDoubleClicked = false;
+        SetTimer(Handle(), tmrListClick, GetDoubleClickTime(), nullptr);
+    }
+    FEditing = false;
+    FDragAllowed = false;
+    std::vector<TFSTreeListItem*> selected;
+    for (TFSTreeListItem* row : AllRows(lvFileList))
+        if (row->Selected()) selected.push_back(row);
+    if (selected.size() == 1) {
+        FDragAllowed = !(AsTaskRow(selected[0]) && AsTaskRow(selected[0])->Kind == ittMultiProfilesNode);
+    } else if (selected.size() > 1) {
+        FDragAllowed = true;
+        for (TFSTreeListItem* row : selected) {
+            if (row->Level() != selected[0]->Level()) FDragAllowed = false;
+            TFSTreeListItem *top = row, *firstTop = selected[0];
+            while (top->Parent())
+                top = top->Parent();
+            while (firstTop->Parent())
+                firstTop = firstTop->Parent();
+            if (row->Level() > 0 && top != firstTop) FDragAllowed = false;
+        }
+    }
+}
+
+void TMainForm::lvFileListDblClick(TObject*) {
+    FDoubleClicked = true;
+    FDragAllowed = false;
+}
+
+void TMainForm::lvFileListSelectItem(TObject*, TFSListItem*, bool) {
+    TMediaTask* task = GetSelectedTask();
+    FSelectedOutputTitle =
+        task ? WideChangeFileExt(WideExtractFileName(task->OutputName), "") : std::string();
+}
+
+void TMainForm::lvFileListEditing(TObject*, TFSListItem*, bool& AllowEdit) {
+    FEditing = true;
+    AllowEdit = lvFileList->EditedColumn() == tcOutput;
+}
+
+HWND TMainForm::lvFileListGetEditControl(TFSCustomListView*) {
+    if (!edtOutFileName) return nullptr;
+    edtOutFileName->SetParent(lvFileList);
+    return edtOutFileName->Handle();
+}
+
+void TMainForm::lvFileListMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button != mbLeft || lvFileList->Items()->Count() == 0) return;
+    if (FDragAllowed) lvFileList->BeginDrag(false, 5);
+    TFSListItem* row = lvFileList->GetItemAt(X, Y);
+    if (!row || !row->Checked() || !row->HasCheckBox()) return;
+    TRect cell = lvFileList->SubItemRect(row->GetIndex(), tcOutput, LVIR_BOUNDS);
+    if (X >= cell.Left && X < cell.Right)
+        lvFileList->EditSubItem(row, tcOutput, row->SubItems()->Get(tcOutput - 1));
+}
+
+void TMainForm::lvFileListKeyDown(TObject*, Word& Key, TShiftState Shift) {
+    TFSTreeListItem* row = TreeRow(lvFileList->Selected());
+    if (Key == VK_RIGHT && row) {
+        lvFileList->ChangeExpansion(row, true);
+    } else if (Key == VK_LEFT && row) {
+        lvFileList->ChangeExpansion(row, false);
+    } else if (Shift.Contains(ssCtrl) && (Key == VK_UP || Key == VK_DOWN)) {
+        MoveRows(Key == VK_UP ? TMoveDirection::Up : TMoveDirection::Down);
+        Key = 0;
+    } else if (Shift.Contains(ssCtrl) && Key == 'A' && lvFileList->Items()->ChildCount() >= 2) {
+        lvFileList->SelectAll();
+        Key = 0;
+    }
+}
+
+void TMainForm::lvFileListKeyPress(TObject*, char& Key) {
+    if (!lvFileList->IsEditing()) return;
+    const unsigned char c = static_cast<unsigned char>(Key);
+    if (c == VK_RETURN) return;
+    const bool allowedControl = c == VK_BACK || c == 3 || c == 22 || c == 24 || c == 26;
+    if ((c < 32 && !allowedControl) || std::string_view("\"*/:<>?\\|").find(Key) != std::string_view::npos)
+        Key = 0;
+}
+
+void TMainForm::lvFileListEdited(TObject*, TFSListItem* Item, std::string& S) {
+    TMediaTask* task = RowTask(Item);
+    if (!task) return;
+    std::string ext = WideExtractFileExt(task->OutputName);
+    std::string base = S.empty() ? WideChangeFileExt(WideExtractFileName(task->OutputName), "") : S;
+    std::string unique;
+    FTaskMgr->Tasks()->MakeUniqueName(task, base, unique, ext);
+    task->OutputName = unique;
+    S = unique;
+}
+
+void TMainForm::edtOutFileNameEnter(TObject*) {
+    TFSListItem* row = lvFileList->Selected();
+    if (row && edtOutFileName) edtOutFileName->SetText(Trim(row->SubItems()->Get(tcOutput - 1)));
+    FNameEditedTask = GetSelectedTask();
+}
+
+void TMainForm::edtOutFileNameExit(TObject*) {
+    TFSListItem* row = lvFileList->Selected();
+    if (!row || !edtOutFileName) return;
+    std::string text = Trim(edtOutFileName->GetText());
+    if (text.empty()) {
+        row->SubItems()->Put(tcOutput - 1, FSelectedOutputTitle);
+        return;
+    }
+    TMediaTask* task = GetSelectedTask();
+    if (!task || task != FNameEditedTask) return;
+    text = CutToUtf16Units(text, 100);
+    std::string ext = WideExtractFileExt(task->OutputName);
+    std::string unique;
+    FTaskMgr->Tasks()->MakeUniqueName(task, text, unique, ext);
+    task->OutputName = unique;
+    row->SubItems()->Put(tcOutput - 1, WideChangeFileExt(unique, ""));
+}
+
+void TMainForm::CheckAllTaskBoxClick(TObject*) {
+    SetAllChecked(CheckAllTaskBox->Checked());
+}
+
+void TMainForm::CheckAllTaskBoxMouseMove(TObject*, TShiftState, int, int) {
+    CheckAllTaskBox->SetHint(GetLangString(CheckAllTaskBox->Checked() ? "INF_UNChcekAll" : "INF_CheckAll"));
+}
+
+void TMainForm::cbSubTitleSelect(TObject*) {
+    if (TMediaTask* task = GetSelectedTask(); task && task->GetSource())
+        task->GetSource()->SelectSubtitle(cbSubTitle->ItemIndex());
+}
+
+void TMainForm::cbAudioTrackSelect(TObject*) {
+    if (TMediaTask* task = GetSelectedTask(); task && task->GetSource())
+        task->GetSource()->SelectAudioTrack(cbAudioTrack->ItemIndex());
+}
+
+void TMainForm::MenuAudioSelect(TObject* Sender) {
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (!item) return;
+    if (TMediaTask* task = GetSelectedTask(); task && task->GetSource())
+        task->GetSource()->SelectAudioTrack(item->Tag());
+    item->SetChecked(true);
+}
+
+// A row goes: its task with it, unless the window is closing or the rows are regrouped.
+void TMainForm::lvFileListDeletion(TObject*, TFSListItem* Item) {
+    if (FRegrouping || lvFileList->Items()->ChildCount() == 0) return;
+    TFSTreeListTaskItem* row = AsTaskRow(Item);
+    if (FLastChangedItem == Item) FLastChangedItem = nullptr;
+    if (!FClosing && row) {
+        TMediaTask* previewed = PreviewTask();
+        const bool previewing = IsPlaying() || IsPaused();
+        if (row->Task) {
+            if (previewing && previewed == row->Task) StopPreview();
+            TMediaTask* task = row->Task;
+            row->Task = nullptr;
+            task->Delete();
+        }
+        if (TMediaTask* parentTask = RowTask(row->Parent()); parentTask && previewing) StopPreview();
+        if (row->Kind == ittDVDFolderNode)
+            for (int i = 0; i < row->Items()->ChildCount(); ++i)
+                if (auto* child = AsTaskRow(row->Items()->Items(i)); child && child->Task) {
+                    if ((IsPlaying() || IsPaused()) && PreviewTask() == child->Task) StopPreview();
+                    TMediaTask* task = child->Task;
+                    child->Task = nullptr;
+                    task->Delete();
+                }
+    }
+    if (lvFileList->Items()->ChildCount() < 2 && lblPreviewTitle)
+        lblPreviewTitle->SetCaption(SafeFormat(FPreviewTitleTemplate, {std::string()}));
+}
+
+void TMainForm::mniShowChaptersClick(TObject*) {
+    if (!mniShowChapters) return;
+    mniShowChapters->SetChecked(!mniShowChapters->Checked());
+    if (mniShowChapters->Checked())
+        ShowChapterRows();
+    else
+        HideChapterRows();
+    if (cbMergerAll) {
+        const bool several = CountCheckedRows() > 1;
+        cbMergerAll->SetEnabled(several);
+        if (!several) cbMergerAll->SetChecked(false);
+    }
+}
+
+void TMainForm::ShowChapterRows() {
+    if (FShowChapters) return;
+    FShowChapters = true;
+    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        auto* row = AsTaskRow(*it);
+        TMediaTaskDVDSource* source = row ? DVDSourceOf(row->Task) : nullptr;
+        if (!source || source->Chapter >= 0 || source->ChapterCount < 1) continue;
+        const std::string set = TitleSetText(source->FileName), lead = GetSourceTitle(source->FileName);
+        for (int c = 0; c < source->ChapterCount; ++c) {
+            std::string caption = ::Format("Chapter_%s%.2d%.2d", {set, source->Title + 1, c + 1});
+            std::string name = ::Format("%s_Chapter_%s%.2d%.2d", {lead, set, source->Title + 1, c + 1});
+            AddMediaTask(row, skDVD, source->StreamIndex, CurrentAddFormat(), c, source->Title, name,
+                         source->FileName, caption, nullptr, nullptr);
+        }
+        lvFileList->ChangeExpansion(row, true);
+    }
+}
+
+void TMainForm::HideChapterRows() {
+    if (!FShowChapters) return;
+    FShowChapters = false;
+    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        TMediaTaskDVDSource* source = DVDSourceOf(RowTask(*it));
+        if (source && source->Chapter >= 0) (*it)->Delete();
+    }
+    rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        if (TMediaTask* task = RowTask(*it); task && task->Kind() == tkMerge && !(*it)->HasChildren())
+            (*it)->Delete();
+}
+
+bool TMainForm::AnalysisKeepsTitle(int TitleSet, int Title) {
+    if (!FVTSAnalysis) return false;
+    TObjectList* sets = FVTSAnalysis->Sets();
+    for (int i = 0; sets && i < sets->Count(); ++i) {
+        TIFO* set = FVTSAnalysis->Set(i);
+        if (set->Number != TitleSet) continue;
+        for (int k = 0; k < set->Titles()->Count(); ++k)
+            if (reinterpret_cast<intptr_t>(set->Titles()->Objects(k)) == Title) return true;
+    }
+    return false;
+}
+
+TProfileItem* TMainForm::CurrentAddFormat() {
+    return CurrentFormat();
+}
+
+// ---- not offered by this window (hidden, or their windows are elsewhere) -----------------------
+
+void TMainForm::btnEditTaskClick(TObject*) {}
+void TMainForm::btnClipTaskClick(TObject*) {}
+void TMainForm::btnMergeTaskClick(TObject*) {}
+void TMainForm::btnMultiProfileTaskClick(TObject*) {}
+void TMainForm::mniEffectApplytoAllClick(TObject*) {}
+void TMainForm::mniWatermarkApplyToAllClick(TObject*) {}
+void TMainForm::RetitleGroupRows() {}
+
+void TMainForm::MenuLoadFolder(TObject*) {
+    AddDVDFolder(0, 0);
+}
+void TMainForm::MenuLoadDVD(TObject*) {
+    LoadDVDDisc("", 0);
+}
+void TMainForm::MenuLoadISO(TObject*) {
+    OpenDVDImageDialog(2);
+}
+void TMainForm::MenuLoadIFO(TObject*) {
+    OpenDVDImageDialog(1);
+}
+
+void TMainForm::AddDVDFolder(int Decoder, int Mode) {
+    std::string folder = MainConfig.ReadString("Output", "RecentDVDFolder", "");
+    if (!SelectDirectory(GetLangString("INF_SelectIn_Folder"), "", folder, 0, this)) return;
+    MainConfig.WriteString("Output", "RecentDVDFolder", folder);
+    TStringList files;
+    GetDVDFolderIFOFiles(folder, &files);
+    TemporaryChange title(FSourceTitle, GetSourceTitle(folder));
+    if (files.Count() == 0) {
+        ShowMsgBox("", GetLangString("INF_DVDFolderInvalid"), 0);
+        return;
+    }
+    if (Mode == 4)
+        StartTitleSetAnalysis(&files, Decoder);
+    else
+        AddFiles(nullptr, &files, 0, Decoder);
+}
+
+void TMainForm::OpenDVDImageDialog(int Kind) {
+    const bool ifo = Kind == 1;
+    TOpenDialog dialog(this);
+    dialog.Options = ifo ? TOpenOptions{ofAllowMultiSelect, ofHideReadOnly, ofFileMustExist, ofEnableSizing}
+                         : TOpenOptions{ofHideReadOnly, ofFileMustExist, ofEnableSizing};
+    dialog.Filter = GetLangString(ifo ? "IFO_Filter" : "ISO_Filter");
+    if (dialog.Filter.empty())
+        dialog.Filter = ifo ? "DVD IFO Files (*.IFO)|*.IFO" : "DVD ISO Files(*.ISO)|*.ISO";
+    const char* key = ifo ? "RecentIFOFolder" : "RecentISOFolder";
+    dialog.InitialDir = MainConfig.ReadString("Output", key, "");
+    if (!dialog.Execute()) return;
+    MainConfig.WriteString("Output", key, WideExtractFileDir(dialog.FileName));
+    TemporaryChange title(FSourceTitle, GetSourceTitle(dialog.FileName));
+    AddFileList(dialog.Files(), 0, 0);
+}
+
+void TMainForm::LoadDVDDisc(const std::string& Path, int Decoder) {
+    std::string path = Path.empty() ? FindDVDDrive() : Path;
+    TemporaryChange title(FSourceTitle, GetSourceTitle(path));
+    TStringList files;
+    if (!path.empty()) GetDVDFolderIFOFiles(path, &files);
+    if (files.Count() == 0) {
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_NoDisk") + " " + path, 0);
+        return;
+    }
+    AddFiles(nullptr, &files, 0, Decoder);
+}
+
+std::string TMainForm::FindDVDDrive() {
+    TStringList drives;
+    FillOpticalDriveList(&drives, TWithLabel::No, TWithDescription::No);
+    for (int i = 0; i < drives.Count(); ++i)
+        if (!GetVolumeLabel(drives.Get(i)).empty()) return drives.Get(i);
+    return {};
+}
+void TMainForm::MenuParseDVDFolder(TObject*) {
+    AddDVDFolder(0, 4);
+}
+void TMainForm::btnloadMenuMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
+void TMainForm::btnloadMenuMouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
+void TMainForm::StartTitleSetAnalysis(TStrings* IFOFiles, int Decoder) {
+    if (FAnalysisThread) return; // one analysis at a time
+    FIFOList->Assign(IFOFiles);
+    FAnalysisDecoder = Decoder;
+    if (!AddProgressForm) AddProgressForm = CreateForm<TAddProgressForm>(Application);
+    AddProgressForm->SetPosition(0);
+    AddProgressForm->SetMax(60);
+    AddProgressForm->Show();
+    SetTimer(Handle(), tmrDVDParsing, 1000, nullptr);
+    FAnalysisThread = new TMyThread(Handle(), FVTSAnalysis.get(), FIFOList.get());
+    FAnalysisThread->Resume();
+}
+
+void TMainForm::EndTitleSetAnalysis() {
+    if (!FAnalysisThread) return;
+    FAnalysisThread->WaitFor();
+    delete FAnalysisThread;
+    FAnalysisThread = nullptr;
+}
+
+void TMainForm::WMVTSAnalysisDone(TMessage&) {
+    EndTitleSetAnalysis();
+    KillTimer(Handle(), tmrDVDParsing);
+    if (FIFOList->Count() == 0) {
+        delete AddProgressForm;
+        AddProgressForm = nullptr;
+        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_FolderInvalid"), 0);
+        return;
+    }
+    TemporaryChange title(FSourceTitle, GetSourceTitle(FIFOList->Get(0)));
+    TStringList files;
+    files.Assign(FIFOList.get());
+    AddFiles(nullptr, &files, 4, FAnalysisDecoder);
+}
+
+// A step a second while the titles are analysed, never to the end of the bar.
+void TMainForm::DVDParsingTick() {
+    if (!AddProgressForm) return;
+    AddProgressForm->SetCaptionText(GetLangString("INF_DVDParsing"));
+    if (AddProgressForm->GetPosition() + 1 < AddProgressForm->GetMax())
+        AddProgressForm->SetPosition(AddProgressForm->GetPosition() + 1);
+    AddProgressForm->Update();
+}

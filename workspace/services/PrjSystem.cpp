@@ -1,0 +1,82 @@
+// Project helpers: power, the shell, processes, the message pump and control states.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "foundation/WideFileUtils.h"
+#include "rtl/SysUtils.h"
+#include "shell/SystemControl.h"
+#include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "win/WinApi.h"
+#include "workspace/services/PrjUtils.h"
+
+bool ShutdownComputer() {
+    return shell::SystemControl().PowerOff();
+}
+
+bool ShellOpen(const std::string& Target) {
+    return WideShellExecute(0, "open", Target, "", "", SW_SHOW) > 32;
+}
+
+bool KillProcessByName(const std::string& Name) {
+    if (Name.empty()) return false;
+    const std::string want = UpperCase(Name);
+    // The program on this platform carries no ".exe".
+    const std::string bare = want.size() > 4 && want.compare(want.size() - 4, 4, ".EXE") == 0
+                                 ? want.substr(0, want.size() - 4)
+                                 : want;
+    bool last = false;
+    for (const shell::TProcessInfo& p : shell::ListUserProcesses()) {
+        std::string exe = UpperCase(p.Exe), file = UpperCase(WideExtractFileName(p.Exe));
+        if (file == want || file == bare || exe == want)
+            last = shell::SystemControl().TerminateProcess(p.Pid);
+    }
+    return last;
+}
+
+void DelayWithMessages(uint32_t Milliseconds) {
+    const DWORD start = GetTickCount();
+    do {
+        if (Application) Application->ProcessMessages();
+        ::usleep(1000);
+    } while (GetTickCount() - start < Milliseconds);
+}
+
+bool ControlInList(TControl* Control, const std::vector<TControl*>& List) {
+    for (TControl* c : List)
+        if (c == Control) return true;
+    return false;
+}
+
+void EnableControlsExcept(TWinControl* Parent, bool Enabled, const std::vector<TControl*>& Except) {
+    if (!Parent) return;
+    for (int i = 0; i < Parent->ControlCount(); ++i) {
+        TControl* c = Parent->Controls(i);
+        if (!c || ControlInList(c, Except)) continue;
+        c->SetEnabled(Enabled);
+        if (auto* w = dynamic_cast<TWinControl*>(c)) EnableControlsExcept(w, Enabled, Except);
+    }
+}
+
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Folder, int Options,
+                     TWinControl* Owner) {
+    // The dialog is modal over the application's windows whoever the owner is.
+    (void)Owner;
+    if (!Folder.empty() && !WideDirectoryExists(Folder)) Folder.clear();
+    TSelectDirExtOpts opts;
+    if (Options & 1) opts.Include(sdNewFolder);
+    if (Options & 2) opts.Include(sdShowEdit);
+    if (Options & 8) opts.Include(sdNewUI);
+    if (Options & 32) opts.Include(sdValidateDir);
+    return ::SelectDirectory(Caption, Root, Folder, opts);
+}
+
+// The framework has no message box of the system's kind: the text goes to the error output and
+// the call reports that no box was shown (0).
+int ShowMessageBoxW(HWND Owner, const std::string& Text, const std::string& Caption, uint32_t Flags) {
+    (void)Owner, (void)Flags;
+    std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Text.c_str());
+    return 0;
+}

@@ -1,0 +1,227 @@
+#include "workspace/start/ProgramStart.h"
+
+#include <unistd.h>
+
+#include "foundation/BuiltInForms.h"
+#include "foundation/IniConfig.h"
+#include "foundation/LangMgr.h"
+#include "foundation/LangTranslate.h"
+#include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
+#include "foundation/OleInit.h"
+#include "foundation/XFormReader.h"
+#include "rtl/Streams.h"
+#include "rtl/SysUtils.h"
+#include "shell/NamedMutex.h"
+#include "vcl/Application.h"
+#include "vcl/Forms.h"
+#include "vcl/Panels.h"
+#include "vcl/Screen.h"
+#include "win/WinApi.h"
+#include "win/WinSystem.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/Splash.h"
+
+// Generated with the built-in forms, one per group of windows.
+void RegisterWorkspaceForms();
+void RegisterSmallWindowForms();
+void RegisterBatchWindowForms();
+void RegisterMainWindowForms();
+
+namespace {
+std::string GFullName;
+std::unique_ptr<shell::TNamedMutex> GMutex;
+
+uint32_t WindowClockNow() {
+    return static_cast<uint32_t>(WinNowMs());
+}
+
+// Pumps the queue until Ms have passed on the given clock; returns the time that passed.
+uint32_t PumpFor(uint32_t (*Now)(), uint32_t Ms) {
+    const uint32_t start = Now();
+    uint32_t passed = 0;
+    do {
+        if (Application) Application->ProcessMessages();
+        ::usleep(1000);
+        passed = Now() - start;
+    } while (passed < Ms);
+    return passed;
+}
+
+bool LoadBuiltInForm(TComponent* Instance, const TClassInfo* Class) {
+    const TBuiltInForm* f = FindBuiltInForm(Class->Name);
+    if (!f || !IsBuiltInFormStream(*f)) return false;
+    TMemoryStream s;
+    s.WriteBuffer(f->Data, static_cast<int32_t>(f->Size));
+    s.SetPosition(0);
+    ReadFormStream(s, Instance);
+    return true;
+}
+
+bool LoadFormFile(TComponent* Instance, const TClassInfo* RootAncestor) {
+    std::string fileName;
+    return LoadXFormComponent(Instance, RootAncestor, "", fileName);
+}
+} // namespace
+
+void TStartSequence::Add(const std::string& Name, TAction Start, TAction Stop) {
+    FSteps.push_back({Name, std::move(Start), std::move(Stop)});
+}
+
+void TStartSequence::Run(const TAction& Body) {
+    size_t started = 0;
+    auto stopAll = [&] {
+        while (started > 0) {
+            const TStep& s = FSteps[--started];
+            FTrace.push_back("stop " + s.Name);
+            if (s.Stop) s.Stop();
+        }
+    };
+    try {
+        for (; started < FSteps.size();) {
+            const TStep& s = FSteps[started];
+            FTrace.push_back("start " + s.Name);
+            if (s.Start) s.Start();
+            ++started;
+        }
+        FTrace.push_back("run");
+        if (Body) Body();
+    } catch (...) {
+        stopAll();
+        throw;
+    }
+    stopAll();
+}
+
+const std::string& ProgramFullName() {
+    return GFullName;
+}
+shell::TNamedMutex* ProgramMutex() {
+    return GMutex.get();
+}
+
+void InstallTranslationHooks() {
+    auto& h = TranslationHooks();
+    h.GetForms = [](std::vector<TComponent*>& Forms) {
+        if (!Screen) return false;
+        Forms.clear();
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            Forms.push_back(Screen->Forms(i));
+        return true;
+    };
+    h.GetControls = [](TComponent* Container, std::vector<TComponent*>& Controls) {
+        Controls.clear();
+        if (auto* w = dynamic_cast<TWinControl*>(Container))
+            for (int i = 0; i < w->ControlCount(); ++i)
+                Controls.push_back(w->Controls(i));
+    };
+    h.IsScrollingWinControl = [](TComponent* C) {
+        return dynamic_cast<TCustomForm*>(C) != nullptr || dynamic_cast<TScrollBox*>(C) != nullptr;
+    };
+    h.IsForm = [](TComponent* C) { return dynamic_cast<TCustomForm*>(C) != nullptr; };
+    h.SendMessage = [](TComponent* C, uint32_t Msg, uintptr_t W, intptr_t L) -> intptr_t {
+        auto* c = dynamic_cast<TControl*>(C);
+        return c ? c->Perform(Msg, W, L) : 0;
+    };
+}
+
+void RemoveTranslationHooks() {
+    TranslationHooks() = {};
+}
+
+void RegisterProgramForms() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    RegisterWorkspaceForms();
+    RegisterSmallWindowForms();
+    RegisterBatchWindowForms();
+    RegisterMainWindowForms();
+}
+
+void InstallFormLoaders() {
+    RegisterProgramForms();
+    RegisterFormLoader(&LoadBuiltInForm);
+    SetFormFileLoader(&LoadFormFile);
+}
+
+void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
+    uint32_t (*now)() = Parts.Now ? Parts.Now : &WindowClockNow;
+    S.Add("ole", &InitializeOle, &FinalizeOle);
+    S.Add("network", nullptr, Parts.NetworkDone);
+    S.Add(
+        "config",
+        [] {
+            InitMainConfig();
+            try {
+                MainConfig.WriteString("System", "MC", "MC");
+            } catch (const Exception& e) {
+                // A read-only configuration still lets the program run on its values.
+                WriteLog("Configuration not written: " + e.Message());
+            }
+        },
+        &FinalizeMainConfig);
+    S.Add("log", [] {
+        LogInit("", -1, 0, 0);
+        GFullName = GetProductName(TProductName::Full);
+        WriteLog(SafeFormat("==%s(Version: %s)===", {GFullName, GetAppVersionStr()}));
+    });
+    S.Add(
+        "languages",
+        [] {
+            RegisterProgramForms(); // the language-file switch exports them here
+            const int32_t count = LoadLanguages();
+            const bool applied = ApplyConfigLanguage();
+            // Without its language the windows show their built-in English texts: say why.
+            const std::string id = MainConfig.ReadString("System", "DefLanguage", "");
+            if (count == 0)
+                WriteLog("Languages: no language file in \"" + GetAppFileNameW("Languages") +
+                         "\"; the built-in texts are shown");
+            else if (!applied && !id.empty())
+                WriteLog("Languages: the language \"" + id + "\" was not found; the built-in texts are shown");
+        },
+        &FinalizeLanguages);
+    S.Add("skin", [] { LoadConfigSkin(); });
+    S.Add(
+        "display",
+        [open = Parts.OpenDisplay] {
+            if (open) open();
+            // The application's own window has no taskbar button; the main window shows one.
+            if (Application && Application->Handle()) {
+                HWND h = Application->Handle();
+                SetWindowLong(h, GWL_EXSTYLE,
+                              (GetWindowLong(h, GWL_EXSTYLE) | WS_EX_TOOLWINDOW) & ~WS_EX_APPWINDOW);
+            }
+        },
+        Parts.CloseDisplay);
+    S.Add(
+        "forms",
+        [] {
+            InstallTranslationHooks();
+            InstallFormLoaders();
+        },
+        &RemoveTranslationHooks);
+    S.Add(
+        "splash",
+        [&S, now] {
+            ShowSplash();
+            S.Note("splash shown for " + std::to_string(PumpFor(now, SplashDelayMs)) + " ms");
+        },
+        &CloseSplash);
+    S.Add(
+        "mutex", [] { GMutex = std::make_unique<shell::TNamedMutex>(GFullName); },
+        [] {
+            if (GMutex) GMutex->Release();
+            GMutex.reset();
+        });
+    S.Add("main form", Parts.CreateMainForm);
+}
+
+void RunProgramBody(const TProgramParts& Parts) {
+    if (Parts.RunMessageLoop) Parts.RunMessageLoop();
+    try {
+        MainConfig.Flush();
+    } catch (const Exception& e) {
+        WriteLog("Configuration not saved: " + e.Message());
+    }
+}
