@@ -137,6 +137,7 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     if (!(wp.flags & SWP_NOZORDER)) {
         Reorder(w, wp.hwndInsertAfter);
         if (!w->Parent && w->Native && Backend()) Backend()->RaiseNative(*w);
+        if (!w->Parent) KeepOwnedAbove(wnd);
     }
     w->Rect = newRect;
     TRect oldClient = w->Client;

@@ -3,10 +3,48 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "win/Internal.h"
 
 namespace win {
+
+// Owned windows stay above their owner, as the system keeps them; without a window manager
+// nobody else would put a modal box back over the window it belongs to.
+void KeepOwnedAbove(HWND owner) {
+    TWnd* ow = Find(owner);
+    if (!ow || ow->Parent) return;
+    const bool ownerTopmost = ow->ExStyle & WS_EX_TOPMOST;
+    std::vector<HWND> owned; // top first
+    {
+        std::lock_guard lock(State().Lock);
+        auto& t = State().TopLevels;
+        auto at = std::find(t.begin(), t.end(), owner);
+        if (at == t.end()) return;
+        std::vector<HWND> below;
+        for (auto it = t.begin(); it != t.end();) {
+            TWnd* w = Find(*it);
+            bool mine = w && w->Owner == owner && (!ownerTopmost || (w->ExStyle & WS_EX_TOPMOST));
+            if (!mine) {
+                ++it;
+                continue;
+            }
+            if (it > std::find(t.begin(), t.end(), owner)) {
+                below.push_back(*it);
+                it = t.erase(it);
+            } else {
+                owned.push_back(*it);
+                ++it;
+            }
+        }
+        t.insert(std::find(t.begin(), t.end(), owner), below.begin(), below.end());
+        owned.insert(owned.end(), below.begin(), below.end());
+    }
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        if (TWnd* w = Find(*it); w && w->Native && Backend()) Backend()->RaiseNative(*w);
+        KeepOwnedAbove(*it);
+    }
+}
 
 static void RaiseTop(HWND top) {
     TWnd* w = Find(top);
@@ -22,6 +60,29 @@ static void RaiseTop(HWND top) {
         t.insert(pos, top);
     }
     if (w->Native && Backend()) Backend()->RaiseNative(*w);
+    KeepOwnedAbove(top);
+}
+
+HWND EnabledPopupOf(HWND top) {
+    std::vector<HWND> tops;
+    {
+        std::lock_guard lock(State().Lock);
+        tops = State().TopLevels;
+    }
+    for (HWND t : tops) {
+        TWnd* tw = Find(t);
+        if (t == top || !tw || !(tw->Style & WS_VISIBLE) || (tw->Style & WS_DISABLED)) continue;
+        for (TWnd* o = Find(tw->Owner); o; o = Find(o->Owner))
+            if (o->Handle == top) return t;
+    }
+    return nullptr;
+}
+
+// A disabled window (the owner of a modal one) takes no input: a press on it brings its
+// enabled popup forward instead, as the system does.
+static bool RefusedByDisabledTop(HWND target) {
+    HWND top = TopLevelOf(target);
+    return top && !IsWindowEnabled(top);
 }
 
 void ActivateWindow(HWND wnd, UINT how) {
@@ -117,18 +178,19 @@ enum class TMouseKind { Move, Down, Up };
 static UINT ButtonMessage(TWinMouseButton b, TMouseKind k, bool client) {
     UINT base = b == TWinMouseButton::Left    ? WM_LBUTTONDOWN
                 : b == TWinMouseButton::Right ? WM_RBUTTONDOWN
-                                           : WM_MBUTTONDOWN;
+                                              : WM_MBUTTONDOWN;
     if (k == TMouseKind::Up) base += 1;
     if (!client) base -= WM_LBUTTONDOWN - WM_NCLBUTTONDOWN;
     return base;
 }
 
-static void RouteMouse(TMouseKind kind, TWinMouseButton button, TPoint screen) {
+static void RouteMouse(TMouseKind kind, TWinMouseButton button, TPoint screen,
+                       std::optional<uint32_t> stamp = std::nullopt) {
     TState& s = State();
     s.Cursor = screen;
     UINT vk = button == TWinMouseButton::Left    ? VK_LBUTTON
               : button == TWinMouseButton::Right ? VK_RBUTTON
-                                              : VK_MBUTTON;
+                                                 : VK_MBUTTON;
     if (kind == TMouseKind::Down) s.Keys[vk] = static_cast<Byte>((s.Keys[vk] ^ 1) | 0x80);
     if (kind == TMouseKind::Up) s.Keys[vk] &= 0x7F;
     if (kind == TMouseKind::Up && button == TWinMouseButton::Left) s.LeftUpPos = screen;
@@ -141,6 +203,13 @@ static void RouteMouse(TMouseKind kind, TWinMouseButton button, TPoint screen) {
     if (!target) return;
     if (s.Capture) hit = HTCLIENT;
     UINT msgId = kind == TMouseKind::Move ? WM_MOUSEMOVE : ButtonMessage(button, kind, true);
+    if (!s.Capture && RefusedByDisabledTop(target)) {
+        HWND top = TopLevelOf(target);
+        SendMessage(top, WM_SETCURSOR, reinterpret_cast<WPARAM>(top), MAKELPARAM(HTERROR, msgId));
+        if (kind == TMouseKind::Down)
+            if (HWND popup = EnabledPopupOf(top)) ActivateWindow(popup, WA_CLICKACTIVE);
+        return;
+    }
     if (!s.Capture) {
         if (!IsWindowEnabled(target)) hit = HTERROR;
         SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(hit, msgId));
@@ -162,10 +231,10 @@ static void RouteMouse(TMouseKind kind, TWinMouseButton button, TPoint screen) {
     UINT m = kind == TMouseKind::Move ? (client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE)
                                       : ButtonMessage(button, kind, client);
     if (kind == TMouseKind::Down) {
-        uint64_t now = WinNowMsInternal();
+        uint64_t now = stamp ? *stamp : WinNowMsInternal();
         int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
         bool dbl = s.LastClickWnd == target && s.LastClickMsg == m &&
-                   now - s.LastClickTime <= GetDoubleClickTime() &&
+                   static_cast<uint32_t>(now - s.LastClickTime) <= GetDoubleClickTime() &&
                    std::abs(screen.X - s.LastClickPt.X) <= cx && std::abs(screen.Y - s.LastClickPt.Y) <= cy;
         if (dbl && (!client || (w->Class->Info.style & CS_DBLCLKS))) {
             m += 2; // the button's double-click message
@@ -213,6 +282,11 @@ void WinInjectMouseButton(TWinMouseButton button, bool down, int x, int y) {
     RouteMouse(down ? TMouseKind::Down : TMouseKind::Up, button, {x, y});
 }
 
+void WinInjectMouseButtonAt(TWinMouseButton button, bool down, int x, int y, uint32_t stampMs) {
+    if (State().Cursor.load() != TPoint{x, y}) RouteMouse(TMouseKind::Move, button, {x, y});
+    RouteMouse(down ? TMouseKind::Down : TMouseKind::Up, button, {x, y}, stampMs);
+}
+
 void WinInjectMouseWheel(int delta, int x, int y) {
     TState& s = State();
     s.Cursor = {x, y};
@@ -237,7 +311,7 @@ void WinInjectKey(UINT vk, bool down, char32_t ch) {
     if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL);
     if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU);
     HWND target = s.Focus ? s.Focus : s.Active;
-    if (!target) return;
+    if (!target || RefusedByDisabledTop(target)) return;
     bool alt = (s.Keys[VK_MENU] & 0x80) && !(s.Keys[VK_CONTROL] & 0x80);
     bool sys = alt || vk == VK_F10 || !s.Focus;
     UINT m = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
@@ -253,7 +327,7 @@ void WinInjectDrop(int x, int y, const std::vector<std::string>& files) {
     HWND t = WindowAt({x, y});
     while (t && !(GetWindowLongPtr(t, GWL_EXSTYLE) & WS_EX_ACCEPTFILES))
         t = GetAncestor(t, GA_PARENT);
-    if (!t) return;
+    if (!t || RefusedByDisabledTop(t)) return;
     TPoint p{x, y};
     ScreenToClient(t, &p);
     uintptr_t id;

@@ -59,11 +59,11 @@ struct TWnd {
     bool NcActive = false;
     Byte Alpha = 255; // layered-window opacity
     DWORD AlphaFlags = 0;
-    COLORREF ColorKey = 0;               // with LWA_COLORKEY in AlphaFlags: pixels of it are holes
+    COLORREF ColorKey = 0;                // with LWA_COLORKEY in AlphaFlags: pixels of it are holes
     std::unique_ptr<TWinRegion> KeyShape; // window coordinates, made from the back buffer
-    int NcPressed = 0;    // caption button pressed
-    HICON Icons[2] = {nullptr, nullptr}; // WM_SETICON's small and big icon
-    TWinRegion PaintClip; // surface coordinates, while painting
+    int NcPressed = 0;                    // caption button pressed
+    HICON Icons[2] = {nullptr, nullptr};  // WM_SETICON's small and big icon
+    TWinRegion PaintClip;                 // surface coordinates, while painting
 };
 
 struct TSentItem {
@@ -130,7 +130,7 @@ struct TState {
     UINT LastClickMsg = 0;
     uint64_t LastClickTime = 0;
     POINT LastClickPt;
-    POINT LeftUpPos; // where the left button was last released
+    POINT LeftUpPos;         // where the left button was last released
     HWND MouseWnd = nullptr; // window under the cursor at the last move
     int MouseHit = 0;
     TRect Screen{0, 0, 1280, 1024};
@@ -160,6 +160,8 @@ void RemoveWindowMessages(TQueue* q, HWND wnd);
 void KillWindowTimers(HWND wnd);
 void InputWindowGone(HWND wnd);
 void ActivateWindow(HWND wnd, UINT how);
+void KeepOwnedAbove(HWND owner);
+HWND EnabledPopupOf(HWND top); // a visible, enabled window owned by top, the highest first
 void PaintDefaultFrame(HWND wnd, HDC printDC);
 void FillWindowRect(HWND wnd, TWinArea area, const TRect& rect, COLORREF color);
 int DefHitTest(TWnd* w, POINT screen);

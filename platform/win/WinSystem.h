@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "wintypes/Surface.h"
 #include "win/Region.h"
+#include "wintypes/Surface.h"
 #include "wintypes/WinTypes.h"
 
 enum class TWinBackendKind { Auto, Headless, X11 };
@@ -79,6 +79,9 @@ TDispatchProc SetDispatchProc(TDispatchProc proc);
 enum class TWinMouseButton { Left, Right, Middle };
 void WinInjectMouseMove(int screenX, int screenY);
 void WinInjectMouseButton(TWinMouseButton button, bool down, int screenX, int screenY);
+// The same with the time the display stamped on the press (milliseconds, its own clock): a
+// double click is told by when the user clicked, not by when a busy loop got to the press.
+void WinInjectMouseButtonAt(TWinMouseButton button, bool down, int screenX, int screenY, uint32_t stampMs);
 void WinInjectMouseWheel(int delta, int screenX, int screenY);
 // A key by virtual-key code; ch is the character it types (0 for none), given by the backend.
 void WinInjectKey(UINT vk, bool down, char32_t ch = 0);

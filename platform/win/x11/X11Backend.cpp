@@ -61,7 +61,9 @@ bool TX11Backend::Open() {
                            "XdndTypeList",
                            "XdndActionCopy",
                            "text/uri-list",
-                           "VC_DROP"};
+                           "VC_DROP",
+                           "WM_TAKE_FOCUS",
+                           "_NET_ACTIVE_WINDOW"};
     static_assert(sizeof(TAtoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
     XInternAtoms(Dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False,
                  reinterpret_cast<Atom*>(&A));
@@ -130,7 +132,13 @@ void TX11Backend::CreateNative(TWnd& w) {
     n->Win = XCreateWindow(Dpy, Root, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()),
                            std::max(1, w.Rect.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
-    XSetWMProtocols(Dpy, n->Win, &A.WmDeleteWindow, 1);
+    // Focus as a window manager expects: ours to take when it asks (WM_TAKE_FOCUS) or we ask.
+    Atom protocols[] = {A.WmDeleteWindow, A.WmTakeFocus};
+    XSetWMProtocols(Dpy, n->Win, protocols, 2);
+    XWMHints wmh{};
+    wmh.flags = InputHint;
+    wmh.input = True;
+    XSetWMHints(Dpy, n->Win, &wmh);
     // No decorations: the frame is ours.
     long motif[5] = {2, 0, 0, 0, 0};
     XChangeProperty(Dpy, n->Win, A.MotifHints, A.MotifHints, 32, PropModeReplace,
@@ -247,13 +255,33 @@ void TX11Backend::RaiseNative(TWnd& w) {
     if (!n || !n->Mapped) return;
     XRaiseWindow(Dpy, n->Win);
     if (State().Active == w.Handle) {
-        XWindowAttributes wa;
-        if (XGetWindowAttributes(Dpy, n->Win, &wa) && wa.map_state == IsViewable) {
-            FocusSerial = NextRequest(Dpy);
-            XSetInputFocus(Dpy, n->Win, RevertToParent, CurrentTime);
-        }
+        TakeFocus(*n, CurrentTime);
+        if (!IsPopupLike(w)) AskActive(*n);
     }
     XFlush(Dpy);
+}
+
+// The keyboard focus to a window the server shows; one not viewable yet takes it when mapped.
+void TX11Backend::TakeFocus(TNative& n, Time when) {
+    XWindowAttributes wa;
+    if (XGetWindowAttributes(Dpy, n.Win, &wa) && wa.map_state == IsViewable) {
+        FocusSerial = NextRequest(Dpy);
+        XSetInputFocus(Dpy, n.Win, RevertToParent, when);
+    }
+}
+
+// A window manager keeps the focus where it decides: the request to activate goes to it too,
+// stamped with the user's last input so that focus-stealing prevention lets it through.
+void TX11Backend::AskActive(TNative& n) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.display = Dpy;
+    e.xclient.window = n.Win;
+    e.xclient.message_type = A.NetActiveWindow;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1; // from an application
+    e.xclient.data.l[1] = static_cast<long>(LastInputTime);
+    XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
 void TX11Backend::TitleNative(TWnd& w) {
@@ -262,8 +290,9 @@ void TX11Backend::TitleNative(TWnd& w) {
     XStoreName(Dpy, n->Win, w.Text.c_str());
     XChangeProperty(Dpy, n->Win, A.NetWmName, A.Utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(w.Text.data()), static_cast<int>(w.Text.size()));
+    // Transient for a window on screen only: the application's hidden window never shows.
     TWnd* owner = Find(w.Owner);
-    if (owner && owner->Native)
+    if (owner && owner->Native && !owner->Rect.IsEmpty())
         XSetTransientForHint(Dpy, n->Win, static_cast<TNative*>(owner->Native)->Win);
     else
         XDeleteProperty(Dpy, n->Win, XA_WM_TRANSIENT_FOR);
@@ -658,17 +687,19 @@ void TX11Backend::Handle(XEvent& e) {
     }
     case ButtonPress:
     case ButtonRelease: {
+        LastInputTime = e.xbutton.time;
         bool down = e.type == ButtonPress;
         int x = e.xbutton.x_root, y = e.xbutton.y_root;
+        const auto stamp = static_cast<uint32_t>(e.xbutton.time);
         switch (e.xbutton.button) {
         case Button1:
-            WinInjectMouseButton(TWinMouseButton::Left, down, x, y);
+            WinInjectMouseButtonAt(TWinMouseButton::Left, down, x, y, stamp);
             break;
         case Button2:
-            WinInjectMouseButton(TWinMouseButton::Middle, down, x, y);
+            WinInjectMouseButtonAt(TWinMouseButton::Middle, down, x, y, stamp);
             break;
         case Button3:
-            WinInjectMouseButton(TWinMouseButton::Right, down, x, y);
+            WinInjectMouseButtonAt(TWinMouseButton::Right, down, x, y, stamp);
             break;
         case Button4:
             if (down) WinInjectMouseWheel(WHEEL_DELTA, x, y);
@@ -683,6 +714,7 @@ void TX11Backend::Handle(XEvent& e) {
     }
     case KeyPress:
     case KeyRelease: {
+        LastInputTime = e.xkey.time;
         // Auto-repeat arrives as release and press at the same time: only the press counts,
         // so a held key gives repeated key-downs without key-ups in between.
         if (e.type == KeyRelease && XEventsQueued(Dpy, QueuedAfterReading)) {
@@ -711,14 +743,41 @@ void TX11Backend::Handle(XEvent& e) {
         // Focus given by others (the window manager) activates; echoes of our own requests, and
         // events older than our last request, do not.
         if (h && State().Active != h && e.xfocus.mode == NotifyNormal && e.xfocus.serial >= FocusSerial &&
-            e.xfocus.detail != NotifyPointer)
-            ActivateWindow(h, WA_ACTIVE);
+            e.xfocus.detail != NotifyPointer) {
+            // The owner of a modal box hands the focus on to the box.
+            HWND to = IsWindowEnabled(h) ? h : EnabledPopupOf(h);
+            TWnd* tw = Find(to);
+            if (to && to == State().Active && tw)
+                RaiseNative(*tw);
+            else if (to)
+                ActivateWindow(to, WA_ACTIVE);
+        }
+        break;
+    }
+    case MapNotify: {
+        // Activated before the window manager put it on screen: the focus follows now.
+        HWND h = HwndOf(e.xmap.window);
+        TWnd* w = h && h == State().Active ? Find(h) : nullptr;
+        if (!w) break;
+        TakeFocus(*static_cast<TNative*>(w->Native), CurrentTime);
+        if (!IsPopupLike(*w)) AskActive(*static_cast<TNative*>(w->Native));
+        XFlush(Dpy);
         break;
     }
     case ClientMessage:
         if (e.xclient.message_type == A.WmProtocols &&
             static_cast<Atom>(e.xclient.data.l[0]) == A.WmDeleteWindow) {
             if (HWND h = HwndOf(e.xclient.window)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (e.xclient.message_type == A.WmProtocols &&
+                   static_cast<Atom>(e.xclient.data.l[0]) == A.WmTakeFocus) {
+            // The window manager offers the focus; the owner of a modal box passes it on.
+            HWND h = HwndOf(e.xclient.window);
+            HWND to = h && !IsWindowEnabled(h) ? EnabledPopupOf(h) : h;
+            TWnd* tw = Find(to);
+            if (!tw || !tw->Native) break;
+            if (State().Active != to) ActivateWindow(to, WA_ACTIVE);
+            if ((tw = Find(to)) && tw->Native)
+                TakeFocus(*static_cast<TNative*>(tw->Native), static_cast<Time>(e.xclient.data.l[1]));
         } else {
             DndClientMessage(*this, e.xclient);
         }

@@ -36,9 +36,10 @@ struct TNative {
 
 struct TAtoms {
     Atom WmProtocols, WmDeleteWindow, MotifHints, NetWmState, NetWmStateSkipTaskbar, NetWmStateAbove,
-        NetWorkArea, NetWmName, NetWmIcon, NetWmWindowOpacity, NetWmWindowType, NetWmWindowTypeUtility, Utf8String,
-        Clipboard, Targets, VcClip, XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave, XdndDrop,
-        XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, UriList, VcDrop;
+        NetWorkArea, NetWmName, NetWmIcon, NetWmWindowOpacity, NetWmWindowType, NetWmWindowTypeUtility,
+        Utf8String, Clipboard, Targets, VcClip, XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave,
+        XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, UriList, VcDrop, WmTakeFocus,
+        NetActiveWindow;
 };
 
 // The drop being offered by another program (XDND, target side).
@@ -67,7 +68,8 @@ public:
     std::map<Window, TNative*> ByWindow;
     std::string ClipText;
     bool OwnsClipboard = false;
-    unsigned long FocusSerial = 0; // request number of our last focus change
+    unsigned long FocusSerial = 0;    // request number of our last focus change
+    Time LastInputTime = CurrentTime; // server time of the last key or button, for focus requests
 
     bool Open();
     ~TX11Backend() override;
@@ -97,6 +99,8 @@ public:
 
 private:
     void Handle(XEvent& e);
+    void TakeFocus(TNative& n, Time when);
+    void AskActive(TNative& n);
     void FreeImage(TNative& n);
     void PositionHints(TNative& n, const TWnd& w);
     bool EnsureImage(TNative& n, int width, int height);

@@ -117,6 +117,57 @@ TEST_F(InputTest, DoubleClickNeedsTheClassStyleTimeAndDistance) {
     }
 }
 
+// Presses the display stamped count by their stamps: a loop busy for longer than the
+// double-click time between them still sees a double click, and quick routing of presses
+// stamped far apart does not make one.
+TEST_F(InputTest, StampedPressesCountByTheirStamps) {
+    struct TCase {
+        uint32_t GapMs;
+        int BusyMs;
+        bool Double;
+    };
+    uint32_t stamp = 0xFFFFFF00u; // the display's clock wraps
+    for (TCase c : {TCase{60, 900, true}, TCase{700, 0, false}, TCase{30, 0, true}}) {
+        Clock.Advance(5000);
+        stamp += 5000;
+        Rec.Log.clear();
+        WinInjectMouseButtonAt(TWinMouseButton::Left, true, 120, 120, stamp);
+        WinInjectMouseButtonAt(TWinMouseButton::Left, false, 120, 120, stamp + 10);
+        Clock.Advance(c.BusyMs);
+        stamp += c.GapMs;
+        WinInjectMouseButtonAt(TWinMouseButton::Left, true, 120, 120, stamp);
+        WinInjectMouseButtonAt(TWinMouseButton::Left, false, 120, 120, stamp + 10);
+        Pump();
+        EXPECT_EQ(Rec.Count(A, WM_LBUTTONDBLCLK), c.Double ? 1u : 0u) << c.GapMs;
+    }
+}
+
+// The owner of a modal window takes no input: presses and keys meant for it or its children
+// reach none of them and bring the enabled window it owns forward.
+TEST_F(InputTest, ADisabledOwnerTakesNoInputAndBringsItsPopupForward) {
+    HWND box = CreateWindowEx(0, "Recorder", "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 500, 500, 100, 80,
+                              Top, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(box);
+    SetActiveWindow(Top);
+    SetFocus(B);
+    EnableWindow(Top, FALSE);
+    Rec.Log.clear();
+    WinInjectMouseButton(TWinMouseButton::Left, true, 120, 120);
+    WinInjectMouseButton(TWinMouseButton::Left, false, 120, 120);
+    WinInjectKey('A', true, U'a');
+    WinInjectKey('A', false);
+    Pump();
+    for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEACTIVATE, WM_KEYDOWN, WM_CHAR})
+        for (HWND w : {Top, A, B})
+            EXPECT_EQ(Rec.Count(w, m), 0u) << m;
+    EXPECT_EQ(GetActiveWindow(), box);
+    EXPECT_EQ(GetWindow(Top, GW_HWNDPREV), box) << "the box is above its owner";
+    SetWindowPos(Top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(GetWindow(Top, GW_HWNDPREV), box) << "and stays there when the owner is raised";
+    EnableWindow(Top, TRUE);
+    DestroyWindow(box);
+}
+
 TEST_F(InputTest, KeysGoToTheFocusWithStatesAndCharacters) {
     SetFocus(B);
     EXPECT_EQ(GetFocus(), B);

@@ -349,3 +349,56 @@ TEST_F(X11Test, QuickCaptionAndCornerDragsMoveAndSize) {
     PumpUntil([] { return false; }, nullptr, 300);
     EXPECT_EQ(rect(), Rect(300, 250, 702, 522));
 }
+
+namespace {
+// Our windows in the server's stacking order, lowest first.
+std::vector<Window> Stacking(Display* d) {
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    std::vector<Window> r;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) r.assign(kids, kids + n);
+    if (kids) XFree(kids);
+    return r;
+}
+bool StackedAbove(Display* d, HWND upper, HWND lower) {
+    std::vector<Window> s = Stacking(d);
+    auto u = std::find(s.begin(), s.end(), static_cast<Window>(WinNativeWindow(upper)));
+    auto l = std::find(s.begin(), s.end(), static_cast<Window>(WinNativeWindow(lower)));
+    return u != s.end() && l != s.end() && u > l;
+}
+} // namespace
+
+// The owner of a modal box is disabled: a click on it reaches none of its windows, the box
+// comes forward and stays above it even when the program raises the owner (no window manager
+// restacks here).
+TEST_F(X11Test, ADisabledOwnerTakesNoClickAndItsBoxStaysAbove) {
+    A = Make(100, 100);
+    ASSERT_TRUE(A);
+    HWND child = CreateWindowEx(0, "X11Recorder", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 60, A, nullptr,
+                                nullptr, nullptr);
+    B = CreateWindowEx(0, "X11Recorder", "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 220, 120, 200, 150, A,
+                       nullptr, nullptr, nullptr);
+    ASSERT_TRUE(child && B);
+    EnableWindow(A, FALSE);
+    SetActiveWindow(B);
+    Display* probe = XOpenDisplay(nullptr);
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(
+        PumpUntil([&] { return RootPixel(probe, 150, 240) == 0xFF0000 && StackedAbove(probe, B, A); }));
+    for (auto [x, y] : {std::pair{140, 140}, std::pair{150, 230}}) { // on the child, on the owner itself
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}));
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", "300", "200", "click", "1"})); // then on the box
+        ASSERT_TRUE(PumpUntil([&] { return Find(B, WM_LBUTTONUP) != nullptr; }));
+        EXPECT_EQ(Find(A, WM_LBUTTONDOWN), nullptr) << x;
+        EXPECT_EQ(Find(child, WM_LBUTTONDOWN), nullptr) << x;
+        EXPECT_EQ(GetActiveWindow(), B);
+        Rec.Log.clear();
+    }
+    SetWindowPos(A, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil([&] { return StackedAbove(probe, B, A); })) << "the box stays over its owner";
+    EXPECT_EQ(GetWindow(A, GW_HWNDPREV), B);
+    EnableWindow(A, TRUE);
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "150", "230", "click", "1"}));
+    EXPECT_TRUE(PumpUntil([&] { return Find(A, WM_LBUTTONUP) != nullptr; })) << "enabled again, it answers";
+    XCloseDisplay(probe);
+}
