@@ -222,3 +222,72 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
         << log;
     EXPECT_NE(log.find("Finish Converter"), std::string::npos);
 }
+
+// While the batch window runs, the main window it is modal to takes no input: its menus do not
+// open (Clear All cannot pull the tasks from under the run), its Add Video opens nothing. The run
+// ends with every output whole and no partial file, and the program is still there.
+TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
+    std::vector<std::string> clips;
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+        clips.push_back(Sources / name);
+        ASSERT_TRUE(RunTool({"ffmpeg",
+                             "-nostdin",
+                             "-y",
+                             "-loglevel",
+                             "error",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "testsrc=size=640x360:rate=25:duration=12",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=440:sample_rate=44100:duration=12",
+                             "-c:v",
+                             "libx264",
+                             "-preset",
+                             "ultrafast",
+                             "-pix_fmt",
+                             "yuv420p",
+                             "-c:a",
+                             "aac",
+                             "-shortest",
+                             clips.back()}));
+    }
+    Start();
+    unsigned long main = 0;
+    ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
+    TGeometry g = Geometry(main);
+    const int border = (g.Width - FormValue("ClientWidth")) / 2;
+    const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
+    TXdndSource drag;
+    ASSERT_TRUE(drag.Ok());
+    ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, clips));
+    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
+
+    ASSERT_TRUE(Click(left + 836 + 56, top + 520 + 31)); // Start, with the shipped MP4 format
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 20)) << "the batch window opens";
+    // Edit, then where its Clear All would be; Help; Add Video.
+    for (auto [x, y] : {std::pair{73, 13}, std::pair{100, 62}, std::pair{181, 13}, std::pair{72, 52}})
+        ASSERT_TRUE(Click(left + x, top + y));
+    Shot("EndToEnd_batch_modal.png");
+    int status = 0;
+    ASSERT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
+    ASSERT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+
+    const std::string out = Home / "Video Converter/Output";
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(out))
+        files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, std::vector<std::string>({"one.mp4", "three.mp4", "two.mp4"}))
+        << "no partial file is left";
+    for (const std::string& f : files)
+        EXPECT_NEAR(Duration(out + "/" + f), 12.0, 0.2) << f;
+    EXPECT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
+}

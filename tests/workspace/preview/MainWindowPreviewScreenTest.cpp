@@ -6,6 +6,9 @@
 // and a snapshot that cannot be written is told in a message box. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -51,10 +54,20 @@ bool XKey(TCustomForm* Form, const char* Key) {
     return RunTool({"xdotool", "key", "--window", std::to_string(WinNativeWindow(Form->Handle())), Key});
 }
 
-bool DoubleClickAt(TControl* C, int X, int Y) {
+// The loop runs while the tool clicks, as it does in the program: the first press is handled
+// (selecting the row, showing its frame) before the second arrives.
+bool DoubleClickAt(TControl* C, int X, int Y, int DelayMs) {
     TPoint s = C->ClientToScreen(TPoint{X, Y});
-    return RunTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y), "click", "--repeat",
-                    "2", "--delay", "60", "1"});
+    pid_t pid = SpawnTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y), "click",
+                           "--repeat", "2", "--delay", std::to_string(DelayMs), "1"});
+    if (pid <= 0) return false;
+    int status = 0;
+    if (!PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // 320x240 test pattern at 25 frames a second with a tone.
@@ -121,7 +134,7 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     ASSERT_NE(row, nullptr) << "the window added the clip";
     TFSTreeListView* list = MainForm->lvFileList;
     const TRect r = row->DisplayRect(0);
-    ASSERT_TRUE(DoubleClickAt(list, r.Left + r.Width() / 2, (r.Top + r.Bottom) / 2));
+    ASSERT_TRUE(DoubleClickAt(list, r.Left + r.Width() / 2, (r.Top + r.Bottom) / 2, 30));
     ASSERT_TRUE(PumpUntil([] { return MainForm->IsPlaying(); }, 10)) << "the double click plays the row";
     workspace::TMediaPlayerView* view = MainForm->PlayPanel;
     EXPECT_TRUE(view->Visible());
@@ -170,7 +183,7 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     ASSERT_TRUE(PumpUntil([] { return MainForm->IsPlaying(); })) << "Space resumes";
 
     // A double click on the view enters full screen; Escape leaves it, still playing.
-    ASSERT_TRUE(DoubleClickAt(view, view->Width() / 2, view->Height() / 2));
+    ASSERT_TRUE(DoubleClickAt(view, view->Width() / 2, view->Height() / 2, 60));
     ASSERT_TRUE(PumpUntil([&] { return view->FullScreen(); })) << "the double click enters full screen";
     Pump(500);
     EXPECT_TRUE(MainForm->CtlPanel->Visible()) << "the control panel shows across the bottom";
