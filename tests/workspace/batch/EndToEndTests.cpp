@@ -291,3 +291,53 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
         EXPECT_NEAR(Duration(out + "/" + f), 12.0, 0.2) << f;
     EXPECT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
 }
+
+namespace {
+// The pixels of a screen rectangle as the display holds them now.
+std::string ScreenPixels(int X, int Y, int Width, int Height) {
+    return ToolOutput({"import", "-window", "root", "-crop",
+                       std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(X) + "+" +
+                           std::to_string(Y),
+                       "rgb:-"});
+}
+} // namespace
+
+// The user's double click on a row, as the display sends it to the running program (30 and
+// 60 ms apart): the first press selects the row and shows its frame before the second comes,
+// and still the pair plays the row; the picture then moves.
+TEST_F(EndToEnd, ARealDoubleClickOnARowPlaysIt) {
+    for (const char* delay : {"30", "60"}) {
+        SCOPED_TRACE(delay);
+        const std::string clip = Sources / (std::string("clip") + delay + ".mp4");
+        ASSERT_TRUE(RunTool({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                             "testsrc=size=320x240:rate=25:duration=20", "-c:v", "libx264", "-preset",
+                             "ultrafast", "-pix_fmt", "yuv420p", clip}));
+        Start();
+        unsigned long main = 0;
+        ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
+        TGeometry g = Geometry(main);
+        const int border = (g.Width - FormValue("ClientWidth")) / 2;
+        const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
+        TXdndSource drag;
+        ASSERT_TRUE(drag.Ok());
+        ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, {clip}));
+        WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
+
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(left + 100), std::to_string(top + 126),
+                             "click", "--repeat", "2", "--delay", delay, "1"}));
+        // Playing, the clip's frame counter changes what the preview shows, again and again (a
+        // still frame shown once would change it only once).
+        for (int change = 0; change < 3; ++change) {
+            std::string before = ScreenPixels(left + 614, top + 110, 320, 240);
+            ASSERT_FALSE(before.empty());
+            ASSERT_TRUE(WaitFor([&] { return ScreenPixels(left + 614, top + 110, 320, 240) != before; }, 10))
+                << "the double click plays the row";
+        }
+        Shot(std::string("EndToEnd_row_double_click_") + delay + ".png");
+        kill(Pid, SIGKILL);
+        waitpid(Pid, nullptr, 0);
+        Pid = -1;
+    }
+}
