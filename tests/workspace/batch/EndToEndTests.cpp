@@ -26,6 +26,7 @@
 #include "tests/common/PickerClicks.h"
 #include "tests/common/PrivateDisplay.h"
 #include "tests/common/ToolRun.h"
+#include "tests/common/WindowManager.h"
 #include "tests/common/XdndSource.h"
 #include "tests/platform/rtl/TestFiles.h"
 
@@ -340,4 +341,39 @@ TEST_F(EndToEnd, ARealDoubleClickOnARowPlaysIt) {
         waitpid(Pid, nullptr, 0);
         Pid = -1;
     }
+}
+
+// Under a window manager, the box that tells what adding refused takes the keyboard focus: the
+// Enter that closes it presses nothing in the main window (Start would open the batch window).
+TEST_F(EndToEnd, ABoxShownAfterAddingTakesTheFocusUnderAWindowManager) {
+    TWindowManager wm;
+    if (!wm.Ok()) GTEST_SKIP() << "openbox is not installed";
+    const std::string good = Sources / "good.mp4", broken = Sources / "broken.mp4";
+    fs::copy_file(media::test::FixturePath(media::test::TFixture::Mp4), good);
+    std::ofstream(broken, std::ios::binary) << std::string(4096, '\x5A');
+    Start();
+    unsigned long main = 0;
+    ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
+    TGeometry g = Geometry(main);
+    const int border = (g.Width - FormValue("ClientWidth")) / 2;
+    const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
+    TXdndSource drag;
+    ASSERT_TRUE(drag.Ok());
+    ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, {good, broken}));
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 30))
+        << "adding tells what failed";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return std::atol(ToolOutput({"xdotool", "getwindowfocus"}).c_str()) == static_cast<long>(box);
+        },
+        10))
+        << "the box has the keyboard focus";
+    Shot("EndToEnd_added_box_openbox.png");
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10)) << "Enter closes the box";
+    EXPECT_FALSE(WaitFor([&] { return FindWindow("Converter") != 0; }, 3)) << "Enter pressed Start";
+    int status = 0;
+    EXPECT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
 }
