@@ -326,6 +326,30 @@ bool TToolBar::TrackMenu(TToolButton* Button) {
     return false;
 }
 
+// A menu's letter: the one marked with '&', else the one in a trailing "(F)" as menus in
+// several languages show it, else the first, as the system's menus take it.
+constexpr LPARAM AltDown = 1 << 29; // the key data says Alt is held
+
+static Word MenuLetter(const std::string& Caption) {
+    auto up = [](unsigned char c) { return static_cast<Word>((c >= 'a' && c <= 'z') ? c - 32 : c); };
+    for (size_t i = 0; i + 1 < Caption.size(); ++i)
+        if (Caption[i] == '&') {
+            if (Caption[i + 1] != '&') return up(static_cast<unsigned char>(Caption[i + 1]));
+            ++i;
+        }
+    if (Caption.size() >= 3 && Caption.back() == ')' && Caption[Caption.size() - 3] == '(')
+        return up(static_cast<unsigned char>(Caption[Caption.size() - 2]));
+    return Caption.empty() ? 0 : up(static_cast<unsigned char>(Caption[0]));
+}
+
+bool TToolBar::OpenMenuByKey(Word Key) {
+    for (TToolButton* b : FMenuButtons)
+        if (b->FEnabled &&
+            (Key == 0 || MenuLetter(b->FCaption) == MenuLetter(std::string(1, static_cast<char>(Key)))))
+            return TrackMenu(b);
+    return false;
+}
+
 void TToolBar::WndProc(TMessage& M) {
     switch (M.Msg) {
     case CN_COMMAND:
@@ -343,13 +367,17 @@ void TToolBar::WndProc(TMessage& M) {
     }
     case CM_DIALOGCHAR:
         // A menu bar opens the menu whose caption has the letter pressed with Alt.
-        if (FMenu)
-            for (TToolButton* b : FButtons)
-                if (b->FMenuItem && b->FEnabled && IsAccel(static_cast<Word>(M.WParam), b->FCaption)) {
-                    TrackMenu(b);
-                    M.Result = 1;
-                    return;
-                }
+        if (FMenu && (M.LParam & AltDown) && OpenMenuByKey(static_cast<Word>(M.WParam))) {
+            M.Result = 1;
+            return;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        // The menu key (F10) opens the first menu; Alt with a letter, the menu of that letter.
+        if ((M.WParam & 0xFFF0) == SC_KEYMENU && FMenu && M.LParam != ' ') {
+            M.Result = OpenMenuByKey(static_cast<Word>(M.LParam)) ? 1 : 0;
+            return;
+        }
         break;
     case CM_FONTCHANGED:
         TWinControl::WndProc(M);

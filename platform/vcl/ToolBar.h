@@ -90,6 +90,8 @@ public:
     void SetMenu(TMainMenu* v);
     // Opens the drop-down of a button (its menu item's submenu or its drop-down menu).
     bool TrackMenu(TToolButton* Button);
+    // Opens the menu whose letter is Key (0: the first menu), as Alt+letter and F10 do.
+    bool OpenMenuByKey(Word Key);
     void WndProc(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 

@@ -554,12 +554,17 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         SendMessage(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), lParam);
         return 0;
     case WM_SYSCHAR:
-        if (wParam == ' ' && (lParam & (1 << 29))) SendMessage(wnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        // Alt with a character nobody took goes to the window's menu (Alt+Space: the system menu).
+        if (lParam & (1 << 29))
+            SendMessage(wParam == ' ' ? wnd : GetAncestor(wnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU,
+                        static_cast<LPARAM>(wParam));
         return 0;
     case WM_SYSKEYDOWN:
-        // Alt+F4 in a focused child closes its top-level window.
+        // Alt+F4 in a focused child closes its top-level window; F10 goes to its menu.
         if (wParam == VK_F1 + 3 && (lParam & (1 << 29)))
             PostMessage(GetAncestor(wnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F10 && !(lParam & (1 << 29)) && !(lParam & (1 << 30)))
+            SendMessage(GetAncestor(wnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == wnd) ReleaseCapture();

@@ -27,9 +27,9 @@
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
-#include "workspace/small/About.h"
 #include "workspace/preview/MediaPlayView.h"
 #include "workspace/services/PrjUtils.h"
+#include "workspace/small/About.h"
 #include "workspace/small/Properties.h"
 #include "workspace/start/Splash.h"
 
@@ -556,6 +556,14 @@ void TMainForm::WndProc(TMessage& Message) {
     case WM_VTSANALYSISDONE:
         WMVTSAnalysisDone(Message);
         return;
+    case WM_SYSCOMMAND:
+        // The menu bar is a tool bar: the menu key and Alt with a menu's letter open its menus.
+        if ((Message.WParam & 0xFFF0) == SC_KEYMENU && Message.LParam != ' ' && tbMenuList &&
+            tbMenuList->HandleAllocated()) {
+            Message.Result = tbMenuList->Perform(WM_SYSCOMMAND, Message.WParam, Message.LParam);
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -377,3 +377,28 @@ TEST_F(EndToEnd, ABoxShownAfterAddingTakesTheFocusUnderAWindowManager) {
     int status = 0;
     EXPECT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
 }
+
+// The menu bar answers the keyboard: Alt with a menu's letter and F10 open a menu over the
+// window (what shows under the bar changes), and Escape closes it again.
+TEST_F(EndToEnd, AltWithAMenuLetterAndF10OpenTheMenus) {
+    Start();
+    unsigned long main = 0;
+    ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
+    TGeometry g = Geometry(main);
+    const int border = (g.Width - FormValue("ClientWidth")) / 2;
+    const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
+    // Under the File and Edit menus, inside the empty list.
+    auto underMenus = [&] { return ScreenPixels(left + 90, top + 90, 120, 100); };
+    std::string closed;
+    ASSERT_TRUE(WaitFor([&] { return !(closed = underMenus()).empty(); }, 5));
+    for (const char* key : {"alt+f", "F10", "alt+e"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(RunTool({"xdotool", "key", key}));
+        EXPECT_TRUE(WaitFor([&] { return underMenus() != closed; }, 10)) << "a menu opens";
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Escape"}));
+        EXPECT_TRUE(WaitFor([&] { return underMenus() == closed; }, 10)) << "Escape closes it";
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
+}
