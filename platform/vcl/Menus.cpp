@@ -323,16 +323,30 @@ public:
     TMenuItem* FItems;
     int FSelected = -1;
 
+    // A separator shows only between two shown items, and once: not at the start or the end,
+    // not twice in a row where hidden items stood between.
+    bool Shown(int Index) const {
+        TMenuItem* it = FItems->Items(Index);
+        if (!it->Visible()) return false;
+        if (!it->IsLine()) return true;
+        int before = Index - 1;
+        while (before >= 0 && !FItems->Items(before)->Visible())
+            --before;
+        if (before < 0 || FItems->Items(before)->IsLine()) return false;
+        for (int after = Index + 1; after < FItems->Count(); ++after)
+            if (FItems->Items(after)->Visible() && !FItems->Items(after)->IsLine()) return true;
+        return false;
+    }
     int ItemTop(int Index) const {
         int y = Edge + Pad;
         for (int i = 0; i < Index; ++i)
-            if (FItems->Items(i)->Visible()) y += FItems->Items(i)->IsLine() ? LineHeight : ItemHeight;
+            if (Shown(i)) y += FItems->Items(i)->IsLine() ? LineHeight : ItemHeight;
         return y;
     }
     int ItemAt(int Y) const {
         for (int i = 0; i < FItems->Count(); ++i) {
             TMenuItem* it = FItems->Items(i);
-            if (!it->Visible()) continue;
+            if (!Shown(i)) continue;
             int t = ItemTop(i), h = it->IsLine() ? LineHeight : ItemHeight;
             if (Y >= t && Y < t + h) return i;
         }
@@ -340,7 +354,7 @@ public:
     }
     bool Selectable(int i) const {
         TMenuItem* it = FItems->Items(i);
-        return it->Visible() && !it->IsLine() && it->Enabled();
+        return Shown(i) && !it->IsLine() && it->Enabled();
     }
     void Select(int i) {
         if (FSelected == i) return;
@@ -400,7 +414,7 @@ protected:
         c->FillRect(TRect(cr.Left + Edge, cr.Top + Edge, cr.Right - Edge, cr.Bottom - Edge));
         for (int i = 0; i < FItems->Count(); ++i) {
             TMenuItem* it = FItems->Items(i);
-            if (!it->Visible()) continue;
+            if (!Shown(i)) continue;
             int t = ItemTop(i);
             if (it->IsLine()) {
                 c->Brush()->SetColor(MenuLine);

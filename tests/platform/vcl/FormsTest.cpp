@@ -207,6 +207,49 @@ TEST_F(VclTest, PopupMenuChosenByKeys) {
     EXPECT_EQ(ShortCutToText(ShortCut('S', {ssCtrl})), "Ctrl+S");
 }
 
+namespace {
+int gMenuHeight = -1;
+constexpr UINT MeasureMenu = WM_USER + 7;
+// Measures the open menu from inside its loop, then closes it with Escape.
+LRESULT MenuMeasureProc(HWND W, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg != MeasureMenu) return DefWindowProc(W, Msg, WParam, LParam);
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        char cls[64] = {};
+        GetClassName(h, cls, sizeof cls);
+        RECT r;
+        if (std::string(cls) == "TPopupMenuWindow" && IsWindowVisible(h) && GetWindowRect(h, &r))
+            gMenuHeight = r.Bottom - r.Top;
+    }
+    PostMessage(W, WM_KEYDOWN, VK_ESCAPE, 0);
+    return 0;
+}
+} // namespace
+
+// Separators at the start or the end, doubled, or left next to hidden items take no room: the
+// menu is as tall as two items and the one separator between them.
+TEST_F(VclTest, PopupMenuShowsOnlySeparatorsBetweenItems) {
+    TForm form(nullptr);
+    auto* menu = new TPopupMenu(&form);
+    for (const char* caption : {"-", "-", "One", "-", "Hidden", "-", "-", "Two", "-"}) {
+        auto* i = new TMenuItem(&form);
+        i->SetCaption(caption);
+        if (std::string(caption) == "Hidden") i->SetVisible(false);
+        menu->Items()->Add(i);
+    }
+    WNDCLASS wc{};
+    wc.lpfnWndProc = MenuMeasureProc;
+    wc.lpszClassName = "MenuMeasure";
+    RegisterClass(&wc);
+    HWND probe =
+        CreateWindowEx(0, "MenuMeasure", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(probe);
+    PostMessage(probe, MeasureMenu, 0, 0);
+    menu->Popup(200, 200);
+    // Frame and padding (1 + 2 on each side), two items of 20 and one separator of 8.
+    EXPECT_EQ(gMenuHeight, 3 + 20 + 8 + 20 + 3);
+    DestroyWindow(probe);
+}
+
 TEST_F(VclTest, ScreenListsFormsAndCursorSlots) {
     auto* a = new TForm(nullptr);
     a->SetName("FirstForm");

@@ -142,9 +142,41 @@ protected:
         ASSERT_EQ(posix_spawn(&Pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
+    // Starts the program and waits for its main window; Left and Top are its client origin.
+    void StartMain() {
+        Start();
+        ASSERT_TRUE(WaitFor([&] { return (Main = FindWindow("Video Converter")) != 0; }, 30));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
+        TGeometry g = Geometry(Main);
+        const int border = (g.Width - FormValue("ClientWidth")) / 2;
+        Left = g.X + border, Top = g.Y + g.Height - border - FormValue("ClientHeight");
+    }
+    // Drops the files on the list and waits for the adding to end.
+    void DropOnList(const std::vector<std::string>& Files) {
+        TXdndSource drag;
+        ASSERT_TRUE(drag.Ok());
+        ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, Files));
+        WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
+    }
+    bool Running() {
+        int status = 0;
+        return Pid > 0 && waitpid(Pid, &status, WNOHANG) == 0;
+    }
     TTestFolder Program{"e2e-program"}, Home{"e2e-home"}, Sources{"e2e-sources"};
     pid_t Pid = -1;
+    unsigned long Main = 0;
+    int Left = 0, Top = 0;
 };
+
+// A clip of the test pattern and a tone, made once.
+std::string PatternClip(const std::string& Name, int Seconds, const std::string& Size) {
+    const std::string d = std::to_string(Seconds);
+    return media::test::GeneratedFile(
+        Name, {"-f", "lavfi", "-i", "testsrc=size=" + Size + ":rate=25:duration=" + d, "-f", "lavfi", "-i",
+               "sine=frequency=440:sample_rate=44100:duration=" + d, "-c:v", "libx264", "-preset",
+               "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
 
 } // namespace
 
@@ -228,56 +260,25 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
 // open (Clear All cannot pull the tasks from under the run), its Add Video opens nothing. The run
 // ends with every output whole and no partial file, and the program is still there.
 TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
+    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
+    ASSERT_FALSE(clip.empty());
     std::vector<std::string> clips;
     for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
         clips.push_back(Sources / name);
-        ASSERT_TRUE(RunTool({"ffmpeg",
-                             "-nostdin",
-                             "-y",
-                             "-loglevel",
-                             "error",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "testsrc=size=640x360:rate=25:duration=12",
-                             "-f",
-                             "lavfi",
-                             "-i",
-                             "sine=frequency=440:sample_rate=44100:duration=12",
-                             "-c:v",
-                             "libx264",
-                             "-preset",
-                             "ultrafast",
-                             "-pix_fmt",
-                             "yuv420p",
-                             "-c:a",
-                             "aac",
-                             "-shortest",
-                             clips.back()}));
+        fs::copy_file(clip, clips.back());
     }
-    Start();
-    unsigned long main = 0;
-    ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
-    TGeometry g = Geometry(main);
-    const int border = (g.Width - FormValue("ClientWidth")) / 2;
-    const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
-    TXdndSource drag;
-    ASSERT_TRUE(drag.Ok());
-    ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, clips));
-    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropOnList(clips));
 
-    ASSERT_TRUE(Click(left + 836 + 56, top + 520 + 31)); // Start, with the shipped MP4 format
+    ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 20)) << "the batch window opens";
     // Edit, then where its Clear All would be; Help; Add Video.
     for (auto [x, y] : {std::pair{73, 13}, std::pair{100, 62}, std::pair{181, 13}, std::pair{72, 52}})
-        ASSERT_TRUE(Click(left + x, top + y));
+        ASSERT_TRUE(Click(Left + x, Top + y));
     Shot("EndToEnd_batch_modal.png");
-    int status = 0;
-    ASSERT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
+    ASSERT_TRUE(Running());
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
-    ASSERT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
+    ASSERT_TRUE(Running());
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
 
@@ -290,7 +291,7 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
         << "no partial file is left";
     for (const std::string& f : files)
         EXPECT_NEAR(Duration(out + "/" + f), 12.0, 0.2) << f;
-    EXPECT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
+    EXPECT_TRUE(Running());
 }
 
 namespace {
@@ -307,33 +308,20 @@ std::string ScreenPixels(int X, int Y, int Width, int Height) {
 // 60 ms apart): the first press selects the row and shows its frame before the second comes,
 // and still the pair plays the row; the picture then moves.
 TEST_F(EndToEnd, ARealDoubleClickOnARowPlaysIt) {
+    const std::string clip = PatternClip("e2e-320x240-20s.mp4", 20, "320x240");
+    ASSERT_FALSE(clip.empty());
     for (const char* delay : {"30", "60"}) {
         SCOPED_TRACE(delay);
-        const std::string clip = Sources / (std::string("clip") + delay + ".mp4");
-        ASSERT_TRUE(RunTool({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                             "testsrc=size=320x240:rate=25:duration=20", "-c:v", "libx264", "-preset",
-                             "ultrafast", "-pix_fmt", "yuv420p", clip}));
-        Start();
-        unsigned long main = 0;
-        ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
-        TGeometry g = Geometry(main);
-        const int border = (g.Width - FormValue("ClientWidth")) / 2;
-        const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
-        TXdndSource drag;
-        ASSERT_TRUE(drag.Ok());
-        ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, {clip}));
-        WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
-
-        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(left + 100), std::to_string(top + 126),
+        ASSERT_NO_FATAL_FAILURE(StartMain());
+        ASSERT_NO_FATAL_FAILURE(DropOnList({clip}));
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 126),
                              "click", "--repeat", "2", "--delay", delay, "1"}));
         // Playing, the clip's frame counter changes what the preview shows, again and again (a
         // still frame shown once would change it only once).
         for (int change = 0; change < 3; ++change) {
-            std::string before = ScreenPixels(left + 614, top + 110, 320, 240);
+            std::string before = ScreenPixels(Left + 614, Top + 110, 320, 240);
             ASSERT_FALSE(before.empty());
-            ASSERT_TRUE(WaitFor([&] { return ScreenPixels(left + 614, top + 110, 320, 240) != before; }, 10))
+            ASSERT_TRUE(WaitFor([&] { return ScreenPixels(Left + 614, Top + 110, 320, 240) != before; }, 10))
                 << "the double click plays the row";
         }
         Shot(std::string("EndToEnd_row_double_click_") + delay + ".png");
@@ -351,16 +339,10 @@ TEST_F(EndToEnd, ABoxShownAfterAddingTakesTheFocusUnderAWindowManager) {
     const std::string good = Sources / "good.mp4", broken = Sources / "broken.mp4";
     fs::copy_file(media::test::FixturePath(media::test::TFixture::Mp4), good);
     std::ofstream(broken, std::ios::binary) << std::string(4096, '\x5A');
-    Start();
-    unsigned long main = 0;
-    ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
-    TGeometry g = Geometry(main);
-    const int border = (g.Width - FormValue("ClientWidth")) / 2;
-    const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
+    ASSERT_NO_FATAL_FAILURE(StartMain());
     TXdndSource drag;
     ASSERT_TRUE(drag.Ok());
-    ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, {good, broken}));
+    ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, {good, broken}));
     unsigned long box = 0;
     ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 30))
         << "adding tells what failed";
@@ -374,22 +356,15 @@ TEST_F(EndToEnd, ABoxShownAfterAddingTakesTheFocusUnderAWindowManager) {
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10)) << "Enter closes the box";
     EXPECT_FALSE(WaitFor([&] { return FindWindow("Converter") != 0; }, 3)) << "Enter pressed Start";
-    int status = 0;
-    EXPECT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
+    EXPECT_TRUE(Running());
 }
 
 // The menu bar answers the keyboard: Alt with a menu's letter and F10 open a menu over the
 // window (what shows under the bar changes), and Escape closes it again.
 TEST_F(EndToEnd, AltWithAMenuLetterAndF10OpenTheMenus) {
-    Start();
-    unsigned long main = 0;
-    ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
-    TGeometry g = Geometry(main);
-    const int border = (g.Width - FormValue("ClientWidth")) / 2;
-    const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
+    ASSERT_NO_FATAL_FAILURE(StartMain());
     // Under the File and Edit menus, inside the empty list.
-    auto underMenus = [&] { return ScreenPixels(left + 90, top + 90, 120, 100); };
+    auto underMenus = [&] { return ScreenPixels(Left + 90, Top + 90, 120, 100); };
     std::string closed;
     ASSERT_TRUE(WaitFor([&] { return !(closed = underMenus()).empty(); }, 5));
     for (const char* key : {"alt+f", "F10", "alt+e"}) {
@@ -399,6 +374,5 @@ TEST_F(EndToEnd, AltWithAMenuLetterAndF10OpenTheMenus) {
         ASSERT_TRUE(RunTool({"xdotool", "key", "Escape"}));
         EXPECT_TRUE(WaitFor([&] { return underMenus() == closed; }, 10)) << "Escape closes it";
     }
-    int status = 0;
-    EXPECT_EQ(waitpid(Pid, &status, WNOHANG), 0) << "the program still runs";
+    EXPECT_TRUE(Running());
 }
