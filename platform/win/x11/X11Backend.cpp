@@ -156,10 +156,17 @@ void TX11Backend::CreateNative(TWnd& w) {
 // The position is the program's choice, never the user's (USPosition would tell the window
 // manager that someone asked for it); it is sent again when the window is shown, where the
 // program has placed it by then.
+// A window without a sizing border keeps the size the program gives it: a window manager
+// must not stretch what the form lays out for one size.
 void TX11Backend::PositionHints(TNative& n, const TWnd& w) {
     XSizeHints hints{};
     hints.flags = PPosition;
     hints.x = w.Rect.Left, hints.y = w.Rect.Top;
+    if (!(w.Style & WS_THICKFRAME) && !w.Rect.IsEmpty()) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = w.Rect.Width();
+        hints.min_height = hints.max_height = w.Rect.Height();
+    }
     XSetWMNormalHints(Dpy, n.Win, &hints);
 }
 
@@ -206,6 +213,7 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
 void TX11Backend::MoveNative(TWnd& w) {
     auto* n = static_cast<TNative*>(w.Native);
     if (!n) return;
+    if (n->Asked.Width() != w.Rect.Width() || n->Asked.Height() != w.Rect.Height()) PositionHints(*n, w);
     n->Place(NextRequest(Dpy), w.Rect);
     XMoveResizeWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()),
                       std::max(1, w.Rect.Height()));

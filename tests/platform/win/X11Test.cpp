@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <tuple>
 
 #include "tests/common/ToolRun.h"
 
@@ -318,6 +319,30 @@ TEST_F(X11Test, TitleReachesTheDisplayAtCreationAndAfterAChange) {
     long supplied = 0;
     ASSERT_TRUE(XGetWMNormalHints(probe, x, &hints, &supplied));
     EXPECT_FALSE(hints.flags & USPosition);
+    EXPECT_FALSE(hints.flags & PMaxSize) << "a sizing border: any size";
+    XCloseDisplay(probe);
+}
+
+// A window without a sizing border tells the window manager its one size, again when the
+// program changes it.
+TEST_F(X11Test, AFixedSizeWindowAsksForItsOneSize) {
+    A = CreateWindowEx(0, "X11Recorder", "fixed", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 120, 90,
+                       300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(A);
+    Display* probe = XOpenDisplay(nullptr);
+    ASSERT_TRUE(probe);
+    Window x = static_cast<Window>(WinNativeWindow(A));
+    auto sizes = [&] {
+        XSizeHints h{};
+        long supplied = 0;
+        XGetWMNormalHints(probe, x, &h, &supplied);
+        return (h.flags & PMinSize) && (h.flags & PMaxSize)
+                   ? std::tuple{h.min_width, h.min_height, h.max_width, h.max_height}
+                   : std::tuple{0, 0, 0, 0};
+    };
+    ASSERT_TRUE(PumpUntil([&] { return sizes() == std::tuple{300, 200, 300, 200}; }));
+    SetWindowPos(A, nullptr, 0, 0, 360, 240, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(PumpUntil([&] { return sizes() == std::tuple{360, 240, 360, 240}; }));
     XCloseDisplay(probe);
 }
 
