@@ -159,6 +159,14 @@ protected:
         WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
     }
+    // The names in the output folder, sorted.
+    std::vector<std::string> OutputFiles() {
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(Home / "Video Converter/Output"))
+            files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
     bool Running() {
         int status = 0;
         return Pid > 0 && waitpid(Pid, &status, WNOHANG) == 0;
@@ -243,10 +251,7 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
 
     const std::string out = Home / "Video Converter/Output";
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(out))
-        files.push_back(e.path().filename().string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = OutputFiles();
     EXPECT_EQ(files, std::vector<std::string>({"first.mp4", "second.mp4"})) << "nothing else is left";
     for (const std::string& f : files)
         EXPECT_NEAR(Duration(out + "/" + f), 2.0, 0.15) << f;
@@ -283,10 +288,7 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
 
     const std::string out = Home / "Video Converter/Output";
-    std::vector<std::string> files;
-    for (const auto& e : fs::directory_iterator(out))
-        files.push_back(e.path().filename().string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = OutputFiles();
     EXPECT_EQ(files, std::vector<std::string>({"one.mp4", "three.mp4", "two.mp4"}))
         << "no partial file is left";
     for (const std::string& f : files)
