@@ -269,3 +269,44 @@ TEST(VclProgram, StartWritesConfigurationLogAndLanguageFile) {
     EXPECT_TRUE(logged);
     std::remove(out.c_str());
 }
+
+// The program folder copied elsewhere runs from there: every library the program and its
+// libraries link resolves inside the copy, and the copied program starts and ends.
+TEST(VclProgram, RunsFromACopyOfItsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / ("vc-moved-" + std::to_string(getpid()));
+    const fs::path copy = root / "program";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(VC_PROGRAM_DIR, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::remove_all(copy / "Log");
+    const std::string built = fs::canonical(VC_PROGRAM_DIR).string() + "/";
+
+    int checked = 0;
+    for (const auto& e : fs::directory_iterator(copy)) {
+        if (!e.is_regular_file() || e.is_symlink()) continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        char magic[4] = {};
+        if (!f.read(magic, 4) || std::memcmp(magic,
+                                             "\x7f"
+                                             "ELF",
+                                             4) != 0)
+            continue;
+        ++checked;
+        const std::string deps = ToolOutput({"ldd", e.path().string()});
+        EXPECT_EQ(deps.find("not found"), std::string::npos) << e.path() << "\n" << deps;
+        EXPECT_EQ(deps.find(built), std::string::npos) << e.path() << " reaches into the build\n" << deps;
+    }
+    EXPECT_GE(checked, 10) << "the program and its libraries";
+
+    const std::string out = (root / "lang.dat").string();
+    TChild c = Spawn({(copy / "videoconverter").string(), "-MakeLangRes:" + out}, CurrentEnv(false));
+    ASSERT_GT(c.Pid, 0);
+    std::string said = ReadAll(c.Out);
+    int status = 0;
+    ASSERT_TRUE(WaitExit(c.Pid, 200, status));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_TRUE(fs::exists(out)) << said;
+    fs::remove_all(root);
+}
