@@ -144,6 +144,30 @@ extern "C" {
 
 namespace batchtest {
 
+// A file opened with a decoder of its best stream of one kind; Codec is null when it cannot be.
+struct TStreamDecoder {
+    AVFormatContext* Ctx = nullptr;
+    AVCodecContext* Codec = nullptr;
+    int Index = -1;
+    TStreamDecoder(const std::string& file, AVMediaType type) {
+        if (avformat_open_input(&Ctx, file.c_str(), nullptr, nullptr) < 0) return;
+        if (avformat_find_stream_info(Ctx, nullptr) < 0) return;
+        Index = av_find_best_stream(Ctx, type, -1, -1, nullptr, 0);
+        const AVCodec* dec =
+            Index >= 0 ? avcodec_find_decoder(Ctx->streams[Index]->codecpar->codec_id) : nullptr;
+        Codec = dec ? avcodec_alloc_context3(dec) : nullptr;
+        if (Codec && (avcodec_parameters_to_context(Codec, Ctx->streams[Index]->codecpar) < 0 ||
+                      avcodec_open2(Codec, dec, nullptr) < 0))
+            avcodec_free_context(&Codec);
+    }
+    ~TStreamDecoder() {
+        avcodec_free_context(&Codec);
+        avformat_close_input(&Ctx);
+    }
+    TStreamDecoder(const TStreamDecoder&) = delete;
+    TStreamDecoder& operator=(const TStreamDecoder&) = delete;
+};
+
 // The first picture of a file as top-down RGB rows; empty when it cannot be read.
 struct TPicture {
     int Width = 0, Height = 0;
@@ -157,15 +181,11 @@ struct TPicture {
 
 inline TPicture FirstPicture(const std::string& file) {
     TPicture pic;
-    AVFormatContext* ctx = nullptr;
-    if (avformat_open_input(&ctx, file.c_str(), nullptr, nullptr) < 0) return pic;
-    int index = avformat_find_stream_info(ctx, nullptr) >= 0
-                    ? av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
-                    : -1;
-    const AVCodec* dec = index >= 0 ? avcodec_find_decoder(ctx->streams[index]->codecpar->codec_id) : nullptr;
-    AVCodecContext* c = dec ? avcodec_alloc_context3(dec) : nullptr;
-    if (c && avcodec_parameters_to_context(c, ctx->streams[index]->codecpar) >= 0 &&
-        avcodec_open2(c, dec, nullptr) >= 0) {
+    TStreamDecoder d(file, AVMEDIA_TYPE_VIDEO);
+    AVFormatContext* ctx = d.Ctx;
+    AVCodecContext* c = d.Codec;
+    const int index = d.Index;
+    if (c) {
         AVPacket* pkt = av_packet_alloc();
         AVFrame* f = av_frame_alloc();
         bool got = false;
@@ -194,8 +214,6 @@ inline TPicture FirstPicture(const std::string& file) {
         av_frame_free(&f);
         av_packet_free(&pkt);
     }
-    avcodec_free_context(&c);
-    avformat_close_input(&ctx);
     return pic;
 }
 
@@ -221,15 +239,11 @@ struct TSound {
 
 inline TSound DecodeSound(const std::string& file) {
     TSound sound;
-    AVFormatContext* ctx = nullptr;
-    if (avformat_open_input(&ctx, file.c_str(), nullptr, nullptr) < 0) return sound;
-    int index = avformat_find_stream_info(ctx, nullptr) >= 0
-                    ? av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0)
-                    : -1;
-    const AVCodec* dec = index >= 0 ? avcodec_find_decoder(ctx->streams[index]->codecpar->codec_id) : nullptr;
-    AVCodecContext* c = dec ? avcodec_alloc_context3(dec) : nullptr;
-    if (c && avcodec_parameters_to_context(c, ctx->streams[index]->codecpar) >= 0 &&
-        avcodec_open2(c, dec, nullptr) >= 0) {
+    TStreamDecoder d(file, AVMEDIA_TYPE_AUDIO);
+    AVFormatContext* ctx = d.Ctx;
+    AVCodecContext* c = d.Codec;
+    const int index = d.Index;
+    if (c) {
         sound.Rate = c->sample_rate;
         AVPacket* pkt = av_packet_alloc();
         AVFrame* f = av_frame_alloc();
@@ -255,8 +269,6 @@ inline TSound DecodeSound(const std::string& file) {
         av_frame_free(&f);
         av_packet_free(&pkt);
     }
-    avcodec_free_context(&c);
-    avformat_close_input(&ctx);
     return sound;
 }
 

@@ -53,6 +53,24 @@ TMediaBaseTask* AddFileTask(TMediaTaskMgr& mgr, TFixture clip, const std::string
     return t;
 }
 
+// A merge task "joined.mp4" over one member task a clip, added to the manager.
+TMediaMergeTask* AddMerge(TMediaTaskMgr& mgr, std::initializer_list<TFixture> clips,
+                          const TEncodeSpec& member, const TEncodeSpec& merged) {
+    std::vector<TMediaTask*> members;
+    for (TFixture f : clips) {
+        TMediaBaseTask* m = AddFileTask(mgr, f, "member", member);
+        m->Merged = true;
+        members.push_back(m);
+    }
+    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
+    merge->OutputName = "joined.mp4";
+    SetEncode(merge, merged);
+    mgr.Tasks()->Add(merge);
+    for (TMediaTask* m : members)
+        merge->MergeSource()->AddTask(m);
+    return merge;
+}
+
 class ParallelEncode : public BatchTest {
 protected:
     // The five tasks of a typical batch; the merge's members are in the tree too.
@@ -73,18 +91,8 @@ protected:
         clip->GetSource()->StartTime = 0.5;
         clip->GetSource()->EndTime = 1.5;
 
-        std::vector<TMediaTask*> members;
-        for (TFixture f : {TFixture::Mp4, TFixture::Avi, TFixture::Mkv}) {
-            TMediaBaseTask* m = AddFileTask(mgr, f, "member", small);
-            m->Merged = true;
-            members.push_back(m);
-        }
-        auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-        merge->OutputName = "joined.mp4";
-        SetEncode(merge, {"MMP4", "H264", "AAC ", 0, 0, 0, 0, 0, 44100, 2});
-        mgr.Tasks()->Add(merge);
-        for (TMediaTask* m : members)
-            merge->MergeSource()->AddTask(m);
+        AddMerge(mgr, {TFixture::Mp4, TFixture::Avi, TFixture::Mkv}, small,
+                 {"MMP4", "H264", "AAC ", 0, 0, 0, 0, 0, 44100, 2});
 
         TEncodeSpec copy;
         copy.Format = "COPY";
@@ -259,18 +267,7 @@ TEST_F(ParallelEncode, AMergeAndAFurtherProfileOfItConvertInOneBatch) {
     TMediaTaskMgr mgr;
     mgr.OutputFolder = Dir;
     TEncodeSpec asSource{"MMP4", "H264", "AAC ", 0, 0, 0, 0, 0, 44100, 2};
-    std::vector<TMediaTask*> members;
-    for (TFixture f : {TFixture::Mp4, TFixture::Avi}) {
-        TMediaBaseTask* m = AddFileTask(mgr, f, "member", asSource);
-        m->Merged = true;
-        members.push_back(m);
-    }
-    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-    merge->OutputName = "joined.mp4";
-    SetEncode(merge, asSource);
-    mgr.Tasks()->Add(merge);
-    for (TMediaTask* m : members)
-        merge->MergeSource()->AddTask(m);
+    TMediaMergeTask* merge = AddMerge(mgr, {TFixture::Mp4, TFixture::Avi}, asSource, asSource);
     TMediaTask* variant = merge->CreateMultiProfileTask();
     variant->OutputName = "small.mp4";
     SetEncode(variant, {"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2});
@@ -552,18 +549,8 @@ TEST_F(ParallelEncode, AMergeOfClipsWithAndWithoutSoundKeepsTheSoundForItsWholeL
     TMediaTaskMgr mgr;
     mgr.OutputFolder = Dir;
     TEncodeSpec e{"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2};
-    std::vector<TMediaTask*> members;
-    for (TFixture f : {TFixture::VideoOnly, TFixture::Mp4, TFixture::VideoOnly, TFixture::Avi}) {
-        TMediaBaseTask* m = AddFileTask(mgr, f, "member", e);
-        m->Merged = true;
-        members.push_back(m);
-    }
-    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-    merge->OutputName = "joined.mp4";
-    SetEncode(merge, e);
-    mgr.Tasks()->Add(merge);
-    for (TMediaTask* m : members)
-        merge->MergeSource()->AddTask(m);
+    TMediaMergeTask* merge =
+        AddMerge(mgr, {TFixture::VideoOnly, TFixture::Mp4, TFixture::VideoOnly, TFixture::Avi}, e, e);
     EXPECT_EQ(RunAll(mgr)[merge], std::vector<int32_t>{bsDone});
 
     const double clip = Probe(FixturePath(TFixture::Mp4)).Duration;
