@@ -267,16 +267,7 @@ TEST_F(PlaybackTest, BrokenOrPartialMediaPlayWhatTheyHave) {
         States.clear();
         ASSERT_TRUE(Preview->PlaySelected(task)) << c.File;
         Advance(0.3);
-        // The player's time starts with its first picture (or sound): a loaded machine decodes
-        // it late, and a snapshot before it has nothing to save.
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                if (Preview->Player()->GetPlayedTime() > 0) return true;
-                Advance(0.02);
-                return false;
-            },
-            60))
-            << c.File << " starts";
+        ASSERT_TRUE(WaitForPlayStart(Preview->Player())) << c.File << " starts";
         std::string file;
         TSnapshotResult r = Preview->TakeSnapshot(&file);
         EXPECT_EQ(r, c.Picture ? TSnapshotResult::Saved : TSnapshotResult::NothingToTake) << c.File;
