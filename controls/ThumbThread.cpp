@@ -66,6 +66,9 @@ void TThumbThread::Request(TThumbJob Job, TThumbOrder Order) {
         if (FBuilding == Job.Serial && !FBuildingForgotten) return;
         for (const TThumbJob& j : FQueue)
             if (j.Serial == Job.Serial) return;
+        // A paint between the build and its notice asks again: the waiting result answers it.
+        for (const TThumbResult& r : FResults)
+            if (r.Serial == Job.Serial) return;
         if (Order == TThumbOrder::Next)
             FQueue.push_front(std::move(Job));
         else

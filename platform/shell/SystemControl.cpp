@@ -1,5 +1,6 @@
 #include "shell/SystemControl.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,7 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "shell/ShellRoots.h"
 
@@ -45,14 +46,28 @@ public:
 TSystemControl SystemOwn;
 std::atomic<ISystemControl*> Current{nullptr};
 
+// The whole of a small file, "" when it cannot be read. A process that ends while its /proc
+// files are read makes the read fail (ESRCH): that is its entry gone, never an exception.
 std::string ReadText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fd);
+    return text;
 }
 
 // The real user id from the "Uid:" line of the status file; -1 when it cannot be read.
 long RealUid(const std::filesystem::path& dir) {
-    std::ifstream in(dir / "status");
+    std::istringstream in(ReadText(dir / "status"));
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("Uid:", 0) == 0) {

@@ -67,13 +67,15 @@ protected:
         b.SetSize(Pv->ClientWidth(), Pv->ClientHeight());
         Pv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
     }
+    // Waits for the worker's notices (posted messages); the bound is against a hang only.
     static bool PumpUntil(const std::function<bool()>& Done) {
-        for (int i = 0; i < 500; ++i) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
             Application->ProcessMessages();
             if (Done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (std::chrono::steady_clock::now() > until) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         }
-        return false;
     }
     fs::path Dir;
 };
@@ -479,4 +481,21 @@ TEST_F(PhotoViewTest, OwnerDrawsIntoTheThumbnails) {
         ThumbOf(pv, pv->Items()->Photo(1)->ImageIndex(), b);
         EXPECT_EQ(PixelAt(b, 40, 40), c.DefaultDraw ? 0xFFFFFFu : 0x00FF00u);
     }
+}
+
+// A paint between a build and the view taking its result asks for the row again: the waiting
+// result answers it, nothing is built twice.
+TEST_F(PhotoViewTest, AskingAgainBeforeTheResultIsTakenBuildsNothing) {
+    static std::atomic<int> builds{0};
+    builds = 0;
+    TThumbThread worker(
+        nullptr, WM_USER, [](const TThumbJob&, TThumbResult&) { ++builds; }, std::chrono::milliseconds(20));
+    TThumbJob job;
+    job.Serial = 7;
+    worker.Request(job, TThumbOrder::Next);
+    ASSERT_TRUE(PumpUntil([&] { return builds == 1 && !worker.Running(); }));
+    worker.Request(job, TThumbOrder::Next);
+    ASSERT_TRUE(PumpUntil([&] { return !worker.Running(); }));
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(worker.TakeResults().size(), 1u);
 }

@@ -15,7 +15,8 @@ if(PLAYERTEST_X11_FOUND)
   add_dependencies(engine_player_x11_tests qz_player qz_decmgr qz_dataprocess)
 endif()
 
-# Sound through SDL2's disk driver (its own program: the driver is chosen once per process).
+# Sound through a clock the test moves and through SDL2's disk driver (its own program: the
+# driver is chosen once per process).
 vc_add_test(engine_player_sound_tests LABEL engine
   SOURCES player/PlayerSoundTests.cpp
   LIBS engine win)

@@ -89,8 +89,10 @@ void ShowProperties(TPropertiesForm* Window, engine::TMediaTask* Task) {
             SecondsToTimeStr(static_cast<uint32_t>(std::max<int64_t>(0, Round(Task->GetDuration())))));
     const engine::TMediaTaskMediaSource* s = Task->GetSource();
     if (!s) return;
+    // A rate the file does not state is unknown, not zero; a stated one shows at least 1 kbps.
     const auto kbps = [](uint32_t BitsPerSecond) {
-        return SafeFormat("%d kbps", {static_cast<int32_t>(BitsPerSecond / 1000)});
+        if (BitsPerSecond == 0) return GetLangString("INF_Unknown");
+        return SafeFormat("%d kbps", {static_cast<int32_t>(std::max<uint32_t>(1, BitsPerSecond / 1000))});
     };
     SetText(Window->edtReso, SafeFormat("%d x %d", {s->VideoWidth(), s->VideoHeight()}));
     SetText(Window->edtVBitrate, kbps(s->VideoProps[media::viBitRate]));

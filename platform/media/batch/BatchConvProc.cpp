@@ -3,7 +3,9 @@
 // progress and the end posted to the window given to BCRun.
 #include "BatchConvProc.h"
 #include "JoinedStage.h"
+#include "SilentSound.h"
 #include "media/dvdread/DvdDecoder.h"
+#include "media/dvdread/DvdStructure.h"
 #include "media/ffcommon/ChainBuilder.h"
 #include "media/ffcommon/EncodeJob.h"
 #include "media/ffcommon/FileDecoder.h"
@@ -16,7 +18,6 @@
 #include <cstring>
 #include <mutex>
 #include <strings.h>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -123,14 +124,16 @@ struct TMemberStages {
     double Start = 0, End = 0; // source range; End 0 = to the end
 };
 
-// A DVD folder, a folder holding VIDEO_TS, an IFO file or a disc image.
+// A DVD folder, a folder holding VIDEO_TS, an IFO file, a disc image or one title set of an
+// image ("disc.iso:2", as titles of images are added).
 bool IsDvdSource(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    media::dvd::TDvdPath where;
+    if (!media::dvd::ResolveDvdPath(path, where)) return false;
+    if (!where.IsImage || where.TitleSet > 0) return true;
+    // Any other file resolves as an image: only the image's own ending makes it one here.
     size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
-    std::string ext = path.substr(dot);
-    return strcasecmp(ext.c_str(), ".ifo") == 0 || strcasecmp(ext.c_str(), ".iso") == 0;
+    return dot != std::string::npos && path.find('/', dot) == std::string::npos &&
+           strcasecmp(path.c_str() + dot, ".iso") == 0;
 }
 
 bool BuildDvdMember(const std::string& source, const TBatchTaskItem& r, bool wantVideo, bool wantAudio,
@@ -332,8 +335,8 @@ private:
             job.Length = MemberLength(members[0]);
             return true;
         }
-        // A joined output takes a kind of stream only when every member has it; copied
-        // streams join only when every member is coded alike.
+        // A joined output takes pictures only when every member has them; copied streams join
+        // only when every member is coded alike.
         bool allVideo = true, allAudio = true;
         for (const auto& m : members) {
             allVideo = allVideo && m.Video && members[0].Video &&
@@ -341,6 +344,7 @@ private:
             allAudio = allAudio && m.Audio && members[0].Audio &&
                        m.Audio->CopyMode() == members[0].Audio->CopyMode();
         }
+        if (!allAudio) allAudio = FillSilence(job, members);
         std::vector<TJoinedPart<TVideoStage>> vparts;
         std::vector<TJoinedPart<TAudioStage>> aparts;
         for (const auto& m : members) {
@@ -363,6 +367,28 @@ private:
             job.Audio = joined;
         }
         if (!job.Video && !job.Audio) return Fail("the joined files share no stream");
+        return true;
+    }
+
+    // Members without sound get silence for their length when the others' sound is
+    // converted, so the joined file keeps its sound; false when there is none to keep.
+    static bool FillSilence(const TOutputJob& job, std::vector<TMemberStages>& members) {
+        const TMemberStages* voiced = nullptr;
+        for (const auto& m : members) {
+            if (m.Audio && m.Audio->CopyMode()) return false;
+            if (m.Audio && !voiced) voiced = &m;
+        }
+        if (!voiced) return false;
+        const uint32_t* info = voiced->Audio->Info();
+        for (size_t i = 0; i < members.size(); ++i) {
+            TMemberStages& m = members[i];
+            if (m.Audio) continue;
+            auto silence = std::make_shared<TSilentSound>(static_cast<int32_t>(info[aiSampleRate]),
+                                                          static_cast<int32_t>(info[aiChannels]),
+                                                          m.Start + MemberLength(m));
+            const TItem& item = *job.Members[i];
+            m.Audio = BuildAudioChain(silence, TargetOf(item.Rec.EncodeParam), item.Edits);
+        }
         return true;
     }
 

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavutil/display.h>
 }
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace media::ff {
@@ -102,13 +103,47 @@ static uint32_t InfoFlags(const AVFormatContext* ctx, const AVStream* st) {
     return flags;
 }
 
+// The rate a stream states itself: its header's, else the statistics tag muxers write into
+// Matroska files ("BPS"); 0 when neither is there.
+static int64_t OwnBitRate(const AVStream* st) {
+    if (st->codecpar->bit_rate > 0) return st->codecpar->bit_rate;
+    const AVDictionaryEntry* tag = av_dict_get(st->metadata, "BPS", nullptr, 0);
+    if (!tag) tag = av_dict_get(st->metadata, "BPS-eng", nullptr, 0);
+    if (!tag) return 0;
+    char* end = nullptr;
+    long long bps = std::strtoll(tag->value, &end, 10);
+    return end != tag->value && *end == 0 && bps > 0 ? bps : 0;
+}
+
+// A stream's bit rate; a stream that states none gets what the container's rate leaves after
+// the others' when it is the only one without, or the picture stream (it takes nearly all of
+// it). 0 when unknown.
+static uint32_t StreamBitRate(const AVFormatContext* ctx, const AVStream* st) {
+    int64_t rate = OwnBitRate(st);
+    if (rate <= 0 && ctx->bit_rate > 0) {
+        int64_t rest = ctx->bit_rate;
+        int unknown = 0;
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream* other = ctx->streams[i];
+            AVMediaType type = other->codecpar->codec_type;
+            if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) continue;
+            if (other->disposition & AV_DISPOSITION_ATTACHED_PIC) continue;
+            int64_t own = OwnBitRate(other);
+            rest -= own;
+            unknown += own <= 0 ? 1 : 0;
+        }
+        if (unknown == 1 || st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) rate = rest;
+    }
+    return static_cast<uint32_t>(rate > 0 && rate < INT32_MAX ? rate : 0);
+}
+
 void FillVideoInfo(const AVFormatContext* ctx, const AVStream* st, TVideoInfo& info) {
     info.fill(0);
     const AVCodecParameters* p = st->codecpar;
     info[viWidth] = static_cast<uint32_t>(p->width);
     info[viHeight] = static_cast<uint32_t>(p->height);
     SetInfoFrameRate(info, StreamFrameRate(st));
-    info[viBitRate] = static_cast<uint32_t>(p->bit_rate > 0 && p->bit_rate < INT32_MAX ? p->bit_rate : 0);
+    info[viBitRate] = StreamBitRate(ctx, st);
     info[viDurationMs] = DurationMs(ctx, st);
     info[viCodec] = CodecCode(p);
     AVRational sar = p->sample_aspect_ratio.num > 0 ? p->sample_aspect_ratio : AVRational{1, 1};
@@ -130,7 +165,7 @@ void FillAudioInfo(const AVFormatContext* ctx, const AVStream* st, TAudioInfo& i
     if (bits <= 0) bits = av_get_bytes_per_sample(static_cast<AVSampleFormat>(p->format)) * 8;
     if (bits <= 0 || bits > 32) bits = 16;
     info[aiBits] = static_cast<uint32_t>(bits);
-    info[aiBitRate] = static_cast<uint32_t>(p->bit_rate > 0 && p->bit_rate < INT32_MAX ? p->bit_rate : 0);
+    info[aiBitRate] = StreamBitRate(ctx, st);
     info[aiCodec] = CodecCode(p);
     info[aiDurationMs] = DurationMs(ctx, st);
     info[aiFlags] = InfoFlags(ctx, st);

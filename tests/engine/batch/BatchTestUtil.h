@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -142,6 +144,30 @@ extern "C" {
 
 namespace batchtest {
 
+// A file opened with a decoder of its best stream of one kind; Codec is null when it cannot be.
+struct TStreamDecoder {
+    AVFormatContext* Ctx = nullptr;
+    AVCodecContext* Codec = nullptr;
+    int Index = -1;
+    TStreamDecoder(const std::string& file, AVMediaType type) {
+        if (avformat_open_input(&Ctx, file.c_str(), nullptr, nullptr) < 0) return;
+        if (avformat_find_stream_info(Ctx, nullptr) < 0) return;
+        Index = av_find_best_stream(Ctx, type, -1, -1, nullptr, 0);
+        const AVCodec* dec =
+            Index >= 0 ? avcodec_find_decoder(Ctx->streams[Index]->codecpar->codec_id) : nullptr;
+        Codec = dec ? avcodec_alloc_context3(dec) : nullptr;
+        if (Codec && (avcodec_parameters_to_context(Codec, Ctx->streams[Index]->codecpar) < 0 ||
+                      avcodec_open2(Codec, dec, nullptr) < 0))
+            avcodec_free_context(&Codec);
+    }
+    ~TStreamDecoder() {
+        avcodec_free_context(&Codec);
+        avformat_close_input(&Ctx);
+    }
+    TStreamDecoder(const TStreamDecoder&) = delete;
+    TStreamDecoder& operator=(const TStreamDecoder&) = delete;
+};
+
 // The first picture of a file as top-down RGB rows; empty when it cannot be read.
 struct TPicture {
     int Width = 0, Height = 0;
@@ -155,15 +181,11 @@ struct TPicture {
 
 inline TPicture FirstPicture(const std::string& file) {
     TPicture pic;
-    AVFormatContext* ctx = nullptr;
-    if (avformat_open_input(&ctx, file.c_str(), nullptr, nullptr) < 0) return pic;
-    int index = avformat_find_stream_info(ctx, nullptr) >= 0
-                    ? av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)
-                    : -1;
-    const AVCodec* dec = index >= 0 ? avcodec_find_decoder(ctx->streams[index]->codecpar->codec_id) : nullptr;
-    AVCodecContext* c = dec ? avcodec_alloc_context3(dec) : nullptr;
-    if (c && avcodec_parameters_to_context(c, ctx->streams[index]->codecpar) >= 0 &&
-        avcodec_open2(c, dec, nullptr) >= 0) {
+    TStreamDecoder d(file, AVMEDIA_TYPE_VIDEO);
+    AVFormatContext* ctx = d.Ctx;
+    AVCodecContext* c = d.Codec;
+    const int index = d.Index;
+    if (c) {
         AVPacket* pkt = av_packet_alloc();
         AVFrame* f = av_frame_alloc();
         bool got = false;
@@ -192,14 +214,62 @@ inline TPicture FirstPicture(const std::string& file) {
         av_frame_free(&f);
         av_packet_free(&pkt);
     }
-    avcodec_free_context(&c);
-    avformat_close_input(&ctx);
     return pic;
 }
 
 // The RGB colour at (x, y) of the first picture of a file; -1 when it cannot be read.
 inline int32_t FirstPicturePixel(const std::string& file, int x, int y) {
     return FirstPicture(file).Pixel(x, y);
+}
+
+// The sound of a file decoded whole: the loudest channel's level of each sample (0 to 1).
+struct TSound {
+    int Rate = 0;
+    std::vector<float> Levels;
+    double Seconds() const { return Rate > 0 ? static_cast<double>(Levels.size()) / Rate : 0; }
+    // The loudest level between two times, in seconds.
+    float Peak(double from, double to) const {
+        float peak = 0;
+        for (size_t i = static_cast<size_t>(std::max(0.0, from * Rate)); i < Levels.size() && i < to * Rate;
+             ++i)
+            peak = std::max(peak, Levels[i]);
+        return peak;
+    }
+};
+
+inline TSound DecodeSound(const std::string& file) {
+    TSound sound;
+    TStreamDecoder d(file, AVMEDIA_TYPE_AUDIO);
+    AVFormatContext* ctx = d.Ctx;
+    AVCodecContext* c = d.Codec;
+    const int index = d.Index;
+    if (c) {
+        sound.Rate = c->sample_rate;
+        AVPacket* pkt = av_packet_alloc();
+        AVFrame* f = av_frame_alloc();
+        auto drain = [&] {
+            while (avcodec_receive_frame(c, f) >= 0) {
+                // Planar float is what the test's codecs decode to; others count as silence.
+                for (int i = 0; i < f->nb_samples; ++i) {
+                    float level = 0;
+                    if (f->format == AV_SAMPLE_FMT_FLTP)
+                        for (int ch = 0; ch < f->ch_layout.nb_channels; ++ch)
+                            level = std::max(
+                                level, std::abs(reinterpret_cast<const float*>(f->extended_data[ch])[i]));
+                    sound.Levels.push_back(level);
+                }
+            }
+        };
+        while (av_read_frame(ctx, pkt) >= 0) {
+            if (pkt->stream_index == index && avcodec_send_packet(c, pkt) >= 0) drain();
+            av_packet_unref(pkt);
+        }
+        avcodec_send_packet(c, nullptr);
+        drain();
+        av_frame_free(&f);
+        av_packet_free(&pkt);
+    }
+    return sound;
 }
 
 } // namespace batchtest

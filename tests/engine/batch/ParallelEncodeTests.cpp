@@ -53,6 +53,24 @@ TMediaBaseTask* AddFileTask(TMediaTaskMgr& mgr, TFixture clip, const std::string
     return t;
 }
 
+// A merge task "joined.mp4" over one member task a clip, added to the manager.
+TMediaMergeTask* AddMerge(TMediaTaskMgr& mgr, std::initializer_list<TFixture> clips,
+                          const TEncodeSpec& member, const TEncodeSpec& merged) {
+    std::vector<TMediaTask*> members;
+    for (TFixture f : clips) {
+        TMediaBaseTask* m = AddFileTask(mgr, f, "member", member);
+        m->Merged = true;
+        members.push_back(m);
+    }
+    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
+    merge->OutputName = "joined.mp4";
+    SetEncode(merge, merged);
+    mgr.Tasks()->Add(merge);
+    for (TMediaTask* m : members)
+        merge->MergeSource()->AddTask(m);
+    return merge;
+}
+
 class ParallelEncode : public BatchTest {
 protected:
     // The five tasks of a typical batch; the merge's members are in the tree too.
@@ -73,18 +91,8 @@ protected:
         clip->GetSource()->StartTime = 0.5;
         clip->GetSource()->EndTime = 1.5;
 
-        std::vector<TMediaTask*> members;
-        for (TFixture f : {TFixture::Mp4, TFixture::Avi, TFixture::Mkv}) {
-            TMediaBaseTask* m = AddFileTask(mgr, f, "member", small);
-            m->Merged = true;
-            members.push_back(m);
-        }
-        auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-        merge->OutputName = "joined.mp4";
-        SetEncode(merge, {"MMP4", "H264", "AAC ", 0, 0, 0, 0, 0, 44100, 2});
-        mgr.Tasks()->Add(merge);
-        for (TMediaTask* m : members)
-            merge->MergeSource()->AddTask(m);
+        AddMerge(mgr, {TFixture::Mp4, TFixture::Avi, TFixture::Mkv}, small,
+                 {"MMP4", "H264", "AAC ", 0, 0, 0, 0, 0, 44100, 2});
 
         TEncodeSpec copy;
         copy.Format = "COPY";
@@ -259,18 +267,7 @@ TEST_F(ParallelEncode, AMergeAndAFurtherProfileOfItConvertInOneBatch) {
     TMediaTaskMgr mgr;
     mgr.OutputFolder = Dir;
     TEncodeSpec asSource{"MMP4", "H264", "AAC ", 0, 0, 0, 0, 0, 44100, 2};
-    std::vector<TMediaTask*> members;
-    for (TFixture f : {TFixture::Mp4, TFixture::Avi}) {
-        TMediaBaseTask* m = AddFileTask(mgr, f, "member", asSource);
-        m->Merged = true;
-        members.push_back(m);
-    }
-    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-    merge->OutputName = "joined.mp4";
-    SetEncode(merge, asSource);
-    mgr.Tasks()->Add(merge);
-    for (TMediaTask* m : members)
-        merge->MergeSource()->AddTask(m);
+    TMediaMergeTask* merge = AddMerge(mgr, {TFixture::Mp4, TFixture::Avi}, asSource, asSource);
     TMediaTask* variant = merge->CreateMultiProfileTask();
     variant->OutputName = "small.mp4";
     SetEncode(variant, {"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2});
@@ -487,3 +484,89 @@ TEST_F(ParallelEncode, TurnedSourcesConvertUprightAndCutShortOnesFailWithTheReas
     EXPECT_NE(task->LastError().find("cut short"), std::string::npos) << task->LastError();
     EXPECT_FALSE(std::filesystem::exists(Dir + "/cut.mp4"));
 }
+
+namespace {
+
+// Runs every task of the manager through the parallel list; how each ended.
+std::map<TMediaTask*, std::vector<int32_t>> RunAll(TMediaTaskMgr& mgr) {
+    TMediaParallelEncodeTaskList list(&mgr);
+    TOwner owner;
+    owner.List = &list;
+    list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
+    EXPECT_TRUE(list.StartNextTasks());
+    PumpUntil([&] { return list.Finished(); });
+    return owner.Ends;
+}
+
+} // namespace
+
+#include "DvdFixture.h"
+
+namespace {
+
+// Titles of a disc image (one title set of it, as the window adds them), of a DVD folder and
+// of an IFO file convert to their whole length.
+TEST_F(ParallelEncode, TitlesOfDiscImagesFoldersAndIfoFilesConvert) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    ASSERT_TRUE(dvd.Ok) << dvd.Error;
+    const std::string& image = dvdtest::DvdFixtureImage();
+    ASSERT_FALSE(image.empty());
+    const struct {
+        std::string Path;
+        int Title;
+        double Seconds;
+    } cases[] = {
+        {image + ":1", 0, dvd.Titles[0].Seconds},
+        {image + ":2", 1, dvd.Titles[2].Seconds},
+        {dvd.Root, 1, dvd.Titles[1].Seconds},
+        {dvd.VideoTs + "/VTS_02_0.IFO", 0, dvd.Titles[1].Seconds},
+    };
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    std::vector<TMediaTask*> tasks;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto* source = new TMediaTaskDVDSource(cases[i].Path, nullptr, -1, cases[i].Title, 0);
+        auto* task = new TMediaBaseTask(mgr.Tasks(), source, "title");
+        task->OutputName = "title" + std::to_string(i) + ".mp4";
+        SetEncode(task, {"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2});
+        mgr.Tasks()->Add(task);
+        tasks.push_back(task);
+    }
+    auto ends = RunAll(mgr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].Path);
+        EXPECT_EQ(ends[tasks[i]], std::vector<int32_t>{bsDone});
+        TProbe p = Probe(Dir + "/title" + std::to_string(i) + ".mp4");
+        ASSERT_TRUE(p.Opened);
+        EXPECT_EQ(p.VideoCodec, "h264");
+        EXPECT_EQ(p.AudioCodec, "aac");
+        EXPECT_NEAR(p.Duration, cases[i].Seconds, 0.15);
+    }
+}
+
+// A merge of clips with and without sound keeps the sound: silence for the silent member.
+TEST_F(ParallelEncode, AMergeOfClipsWithAndWithoutSoundKeepsTheSoundForItsWholeLength) {
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    TEncodeSpec e{"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2};
+    TMediaMergeTask* merge =
+        AddMerge(mgr, {TFixture::VideoOnly, TFixture::Mp4, TFixture::VideoOnly, TFixture::Avi}, e, e);
+    EXPECT_EQ(RunAll(mgr)[merge], std::vector<int32_t>{bsDone});
+
+    const double clip = Probe(FixturePath(TFixture::Mp4)).Duration;
+    TProbe p = Probe(Dir + "/joined.mp4");
+    EXPECT_EQ(p.AudioCodec, "aac");
+    EXPECT_NEAR(p.Duration, 4 * clip, 0.1);
+    TSound sound = DecodeSound(Dir + "/joined.mp4");
+    EXPECT_NEAR(sound.Seconds(), 4 * clip, 0.1);
+    // Silent, sounding, silent, sounding: away from the joins by a tenth of a second.
+    for (int part = 0; part < 4; ++part) {
+        float peak = sound.Peak(part * clip + 0.1, (part + 1) * clip - 0.1);
+        if (part % 2 == 0)
+            EXPECT_LT(peak, 0.01f) << part;
+        else
+            EXPECT_GT(peak, 0.05f) << part;
+    }
+}
+
+} // namespace

@@ -130,11 +130,22 @@ TEST(Processes, OthersProcessesAreLeftOut) {
     proc("100", ::getuid(), "mine");
     proc("101", ::getuid() + 1, "theirs");
     proc("self", ::getuid(), "notapid");
+    // A process that ends while it is read: its files fail to read (here a folder stands for
+    // them), and the list goes on without its name.
+    proc("102", ::getuid(), "gone");
+    for (const char* f : {"comm", "cmdline"}) {
+        std::filesystem::remove(sys.Path(std::string("proc/102/") + f));
+        std::filesystem::create_directories(sys.Path(std::string("proc/102/") + f));
+    }
     std::vector<TProcessInfo> list = ListUserProcesses();
-    ASSERT_EQ(list.size(), 1u);
+    std::sort(list.begin(), list.end(),
+              [](const TProcessInfo& a, const TProcessInfo& b) { return a.Pid < b.Pid; });
+    ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].Pid, 100);
     EXPECT_EQ(list[0].Exe, "/opt/mine");
     EXPECT_EQ(list[0].Name, "mine");
+    EXPECT_EQ(list[1].Pid, 102);
+    EXPECT_EQ(list[1].Name, "");
 }
 
 TEST(SystemControl, TheInjectedInterfaceTakesTheCalls) {

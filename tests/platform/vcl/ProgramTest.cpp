@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -77,19 +81,36 @@ std::vector<std::string> CurrentEnv(bool WithDisplay) {
     return env;
 }
 
-// Waits for a child for at most about Polls x 50 ms (a bound against a hang, not a speed goal).
-bool WaitExit(pid_t Pid, int Polls, int& Status) {
-    for (int i = 0; i < Polls; ++i) {
-        if (waitpid(Pid, &Status, WNOHANG) == Pid) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// Waits for a child to end, woken by the kernel's notice of its exit (a pidfd); the bound is
+// against a hang only, generous for a loaded machine.
+bool WaitExit(pid_t Pid, int Seconds, int& Status) {
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, Pid, 0));
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    int ready;
+    do
+        ready = poll(&p, 1, Seconds * 1000);
+    while (ready < 0 && errno == EINTR);
+    close(fd);
+    return ready > 0 && waitpid(Pid, &Status, 0) == Pid;
+}
+
+// Polls a condition on the display (another process's windows and pixels send the test no
+// event) until it holds; false after the bound, which is against a hang only.
+bool Eventually(const std::function<bool()>& Done, int Seconds = 60) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    for (;;) {
+        if (Done()) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
 }
 
 // The form is at least 640 x 480 and centred; its window's id among the root's children and its
-// place, "" when it does not appear within about ten seconds.
+// place, "" when it does not appear.
 std::string WaitForFormWindow(int& X, int& Y) {
-    for (int i = 0; i < 200; ++i) {
+    std::string found;
+    Eventually([&] {
         std::istringstream tree(ToolOutput({"xwininfo", "-root", "-children"}));
         std::string line;
         while (std::getline(tree, line)) {
@@ -110,11 +131,30 @@ std::string WaitForFormWindow(int& X, int& Y) {
             X = field("Absolute upper-left X:");
             Y = field("Absolute upper-left Y:");
             if (X < 0 || Y < 0 || field("Width:") < 640 || field("Height:") < 480) continue;
-            return id;
+            found = id;
+            return true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return "";
+        return false;
+    });
+    return found;
+}
+
+struct TRun {
+    bool Ended = false; // ended by itself, not by a signal
+    int Code = -1;
+    std::string Said; // its standard output and error
+};
+
+// Runs a program with the language-file switch (it needs no display) until it ends.
+TRun WriteLanguageFile(const std::string& Exe, const std::string& Out) {
+    TRun r;
+    TChild c = Spawn({Exe, "-MakeLangRes:" + Out}, CurrentEnv(false));
+    if (c.Pid <= 0) return r;
+    r.Said = ReadAll(c.Out);
+    int status = 0;
+    r.Ended = WaitExit(c.Pid, 60, status) && WIFEXITED(status);
+    if (r.Ended) r.Code = WEXITSTATUS(status);
+    return r;
 }
 
 // The program runs from a folder of this test's own, so its settings stay out of the build's.
@@ -148,7 +188,7 @@ TEST(VclProgram, WithoutDisplaySaysSoAndFails) {
         ASSERT_GT(child.Pid, 0);
         std::string out = ReadAll(child.Out);
         int status = 0;
-        ASSERT_TRUE(WaitExit(child.Pid, 200, status));
+        ASSERT_TRUE(WaitExit(child.Pid, 60, status));
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_NE(WEXITSTATUS(status), 0);
         EXPECT_NE(out.find("no display could be opened"), std::string::npos) << out;
@@ -169,7 +209,7 @@ TEST(VclProgram, StopSignalsCloseTheProgramCleanly) {
         bool shown = !WaitForFormWindow(x, y).empty();
         kill(c.Pid, sig);
         int status = 0;
-        bool ended = WaitExit(c.Pid, 200, status);
+        bool ended = WaitExit(c.Pid, 60, status);
         if (!ended) {
             kill(c.Pid, SIGKILL);
             waitpid(c.Pid, &status, 0);
@@ -199,12 +239,11 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
     if (size_t p = geometry.find("Width: "); p != std::string::npos) sw = std::atoi(geometry.c_str() + p + 7);
     ASSERT_GT(sw, 0);
     int differing = 0, total = 0;
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    Eventually([&] {
         ToolOutput({"import", "-window", "root", "-depth", "8", "rgb:" + shot});
         std::ifstream f(shot, std::ios::binary);
         std::string px((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        ASSERT_GE(px.size(), static_cast<size_t>(sw) * 3 * static_cast<size_t>(y + 480));
+        if (px.size() < static_cast<size_t>(sw) * 3 * static_cast<size_t>(y + 480)) return false;
         auto at = [&](int X, int Y) {
             size_t o = (static_cast<size_t>(Y) * static_cast<size_t>(sw) + static_cast<size_t>(X)) * 3;
             return (static_cast<uint32_t>(static_cast<uint8_t>(px[o])) << 16) |
@@ -219,14 +258,14 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
                 ++total;
                 differing += at(xx, yy) != background;
             }
-        if (differing > total * 9 / 10) break;
-    }
+        return differing > total * 9 / 10;
+    });
     std::remove(shot.c_str());
     ToolOutput({"import", "-window", "root", std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png"});
     EXPECT_GT(differing, total * 9 / 10) << "the form's pixels are on the screen";
     ToolOutput({"xdotool", "windowfocus", "--sync", id, "key", "alt+F4"});
     int status = 0;
-    bool ended = WaitExit(c.Pid, 200, status);
+    bool ended = WaitExit(c.Pid, 60, status);
     if (!ended) {
         kill(c.Pid, SIGKILL);
         waitpid(c.Pid, &status, 0);
@@ -242,13 +281,10 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
 TEST(VclProgram, StartWritesConfigurationLogAndLanguageFile) {
     std::string out = ::testing::TempDir() + "/vc_program_lang-" + std::to_string(getpid()) + ".dat";
     std::remove(out.c_str());
-    TChild c = Spawn({Program, "-MakeLangRes:" + out}, CurrentEnv(false));
-    ASSERT_GT(c.Pid, 0);
-    std::string said = ReadAll(c.Out);
-    int status = 0;
-    ASSERT_TRUE(WaitExit(c.Pid, 200, status));
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    const TRun run = WriteLanguageFile(Program, out);
+    const std::string& said = run.Said;
+    ASSERT_TRUE(run.Ended) << said;
+    EXPECT_EQ(run.Code, 0) << said;
     EXPECT_NE(said.find("Make language resource file successfully complete."), std::string::npos) << said;
 
     std::ifstream lang(out);
@@ -268,4 +304,41 @@ TEST(VclProgram, StartWritesConfigurationLogAndLanguageFile) {
     }
     EXPECT_TRUE(logged);
     std::remove(out.c_str());
+}
+
+// The program folder copied elsewhere runs from there: every library the program and its
+// libraries link resolves inside the copy, and the copied program starts and ends.
+TEST(VclProgram, RunsFromACopyOfItsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / ("vc-moved-" + std::to_string(getpid()));
+    const fs::path copy = root / "program";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(VC_PROGRAM_DIR, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::remove_all(copy / "Log");
+    const std::string built = fs::canonical(VC_PROGRAM_DIR).string() + "/";
+
+    int checked = 0;
+    for (const auto& e : fs::directory_iterator(copy)) {
+        if (!e.is_regular_file() || e.is_symlink()) continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        char magic[4] = {};
+        if (!f.read(magic, 4) || std::memcmp(magic,
+                                             "\x7f"
+                                             "ELF",
+                                             4) != 0)
+            continue;
+        ++checked;
+        const std::string deps = ToolOutput({"ldd", e.path().string()});
+        EXPECT_EQ(deps.find("not found"), std::string::npos) << e.path() << "\n" << deps;
+        EXPECT_EQ(deps.find(built), std::string::npos) << e.path() << " reaches into the build\n" << deps;
+    }
+    EXPECT_GE(checked, 10) << "the program and its libraries";
+
+    const std::string out = (root / "lang.dat").string();
+    const TRun run = WriteLanguageFile((copy / "videoconverter").string(), out);
+    ASSERT_TRUE(run.Ended) << run.Said;
+    EXPECT_EQ(run.Code, 0) << run.Said;
+    EXPECT_TRUE(fs::exists(out)) << run.Said;
+    fs::remove_all(root);
 }

@@ -317,6 +317,7 @@ TEST_F(MediaPlaybackTest, ClipsWithoutSoundOrWithoutPicture) {
             ASSERT_TRUE(Preview->PlaySelected(FileTask(file)));
             EXPECT_NEAR(Preview->PlayLength(), 2.0, 0.1);
             Advance(0.4);
+            ASSERT_TRUE(WaitForPlayStart(Preview->Player()));
             EXPECT_EQ(Preview->TakeSnapshot(),
                       picture ? TSnapshotResult::Saved : TSnapshotResult::NothingToTake);
             EXPECT_TRUE(PlayToTheEnd(6));

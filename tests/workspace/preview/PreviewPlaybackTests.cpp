@@ -267,12 +267,12 @@ TEST_F(PlaybackTest, BrokenOrPartialMediaPlayWhatTheyHave) {
         States.clear();
         ASSERT_TRUE(Preview->PlaySelected(task)) << c.File;
         Advance(0.3);
+        ASSERT_TRUE(WaitForPlayStart(Preview->Player())) << c.File << " starts";
         std::string file;
         TSnapshotResult r = Preview->TakeSnapshot(&file);
         EXPECT_EQ(r, c.Picture ? TSnapshotResult::Saved : TSnapshotResult::NothingToTake) << c.File;
         Advance(2.2);
-        EXPECT_TRUE(PumpUntil([&] { return PlayedOut(); }))
-            << c.File << " ends";
+        EXPECT_TRUE(PumpUntil([&] { return PlayedOut(); }, 60)) << c.File << " ends";
         Preview->StopPreview();
     }
     Touch(Dir + "/not-media.mp4");

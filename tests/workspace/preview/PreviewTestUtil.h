@@ -72,6 +72,19 @@ inline void AdvancePlayer(double seconds) {
     }
 }
 
+// Moves the clock on until the player's time has started, which it does with its first picture
+// (or sound): a loaded machine decodes that late, and a snapshot before it has nothing to save.
+// The bound is against a hang only.
+inline bool WaitForPlayStart(engine::TMediaPlayer* player) {
+    return PumpUntil(
+        [&] {
+            if (player->GetPlayedTime() > 0) return true;
+            AdvancePlayer(0.02);
+            return false;
+        },
+        60);
+}
+
 inline std::vector<uint8_t> ReadAll(const std::string& file) {
     std::ifstream f(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});

@@ -14,8 +14,8 @@
 #include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
-#include "workspace/start/ProgramStart.h"
 #include "workspace/small/Properties.h"
+#include "workspace/start/ProgramStart.h"
 
 using namespace engine;
 
@@ -47,7 +47,8 @@ protected:
         VclTestSetScreen();
         InstallFormLoaders();
         Env.Language("<Strings><INF_1Channel>Mono</INF_1Channel><INF_2Channel>Stereo</INF_2Channel>"
-                     "<INF_nChannel>%d Channels</INF_nChannel><INF_CLOSE>Close</INF_CLOSE></Strings>");
+                     "<INF_nChannel>%d Channels</INF_nChannel><INF_CLOSE>Close</INF_CLOSE>"
+                     "<INF_Unknown>Unknown</INF_Unknown></Strings>");
         InitLanguages(GetAppFileNameW("Languages/*.dat"));
         ASSERT_TRUE(SetLanguage("ENU"));
     }
@@ -95,7 +96,7 @@ TEST_F(PropertiesTest, ShowsTheValuesOfTheTaskAndItsSource) {
          44100,
          2,
          128000,
-         {"t", "00:00:02", "320 x 240", "0 kbps", "25 fps", "44100 Hz", "Stereo", "128 kbps"}},
+         {"t", "00:00:02", "320 x 240", "1 kbps", "25 fps", "44100 Hz", "Stereo", "128 kbps"}},
         {3.5,
          23.976,
          720,
@@ -105,6 +106,15 @@ TEST_F(PropertiesTest, ShowsTheValuesOfTheTaskAndItsSource) {
          1,
          64000,
          {"t", "00:00:04", "720 x 480", "1500 kbps", "23.98 fps", "22050 Hz", "Mono", "64 kbps"}},
+        {2,
+         25,
+         320,
+         240,
+         0,
+         44100,
+         2,
+         0,
+         {"t", "00:00:02", "320 x 240", "Unknown", "25 fps", "44100 Hz", "Stereo", "Unknown"}},
     };
     for (const Case& c : cases) {
         auto* task = new TMediaBaseTask(
@@ -115,27 +125,41 @@ TEST_F(PropertiesTest, ShowsTheValuesOfTheTaskAndItsSource) {
     }
 }
 
-TEST_F(PropertiesTest, ATaskOverAGeneratedClip) {
-    const std::string clip = media::test::GeneratedFile(
-        "props-720p-6ch.mp4",
-        {"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=30000/1001:duration=2", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=48000:duration=2", "-ac", "6", "-c:v", "libx264", "-preset",
-         "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
-    ASSERT_FALSE(clip.empty());
+// Bit rates come from the stream, else from the container; Matroska streams state none.
+TEST_F(PropertiesTest, TasksOverGeneratedClips) {
+    const std::vector<std::string> picture = {
+        "-f",      "lavfi",     "-i",       "testsrc=size=1280x720:rate=30000/1001:duration=2",
+        "-f",      "lavfi",     "-i",       "sine=frequency=440:sample_rate=48000:duration=2",
+        "-ac",     "6",         "-c:v",     "libx264",
+        "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+    const struct {
+        const char* Name;
+        const char* AudioCodec;
+    } clips[] = {{"props-720p-6ch.mp4", "aac"},
+                 {"props-720p-6ch.mkv", "aac"},
+                 {"props-720p-6ch-vorbis.mkv", "libvorbis"}};
     SetMediaLibraryFolder(VC_PROGRAM_DIR);
-    auto* task = new TMediaBaseTask(Mgr.Tasks(), new TMediaTaskVideoSource(clip, 0), "props-720p-6ch");
-    Mgr.Tasks()->Add(task);
-    ASSERT_TRUE(task->GetSource()->Loaded);
-    std::vector<std::string> t = Show(task);
+    for (const auto& c : clips) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> args = picture;
+        args.insert(args.end(), {"-c:a", c.AudioCodec, "-shortest"});
+        const std::string clip = media::test::GeneratedFile(c.Name, args);
+        ASSERT_FALSE(clip.empty());
+        auto* task = new TMediaBaseTask(Mgr.Tasks(), new TMediaTaskVideoSource(clip, 0), "props-720p-6ch");
+        Mgr.Tasks()->Add(task);
+        ASSERT_TRUE(task->GetSource()->Loaded);
+        std::vector<std::string> t = Show(task);
+        EXPECT_EQ(t[0], "props-720p-6ch");
+        EXPECT_EQ(t[1], "00:00:02");
+        EXPECT_EQ(t[2], "1280 x 720");
+        EXPECT_EQ(t[4], "29.97 fps");
+        EXPECT_EQ(t[5], "48000 Hz");
+        EXPECT_EQ(t[6], "6 Channels");
+        // The picture's rate is always found; the sound's is stated or said to be unknown.
+        EXPECT_TRUE(t[3].ends_with(" kbps") && std::stoi(t[3]) > 100) << t[3];
+        EXPECT_TRUE(t[7] == "Unknown" || (t[7].ends_with(" kbps") && std::stoi(t[7]) > 0)) << t[7];
+    }
     SetMediaLibraryFolder("");
-    EXPECT_EQ(t[0], "props-720p-6ch");
-    EXPECT_EQ(t[1], "00:00:02");
-    EXPECT_EQ(t[2], "1280 x 720");
-    EXPECT_EQ(t[4], "29.97 fps");
-    EXPECT_EQ(t[5], "48000 Hz");
-    EXPECT_EQ(t[6], "6 Channels");
-    for (int i : {3, 7})
-        EXPECT_TRUE(t[i].ends_with(" kbps") && std::stoi(t[i]) > 0) << t[i];
 }
 
 TEST_F(PropertiesTest, ATaskWithoutASourceShowsItsNameOnly) {
