@@ -384,6 +384,36 @@ protected:
         return ended;
     }
 
+    // The pages a template makes for count titles, each played from the one file given.
+    TDVDBuildInput TemplatePages(TDVDMenuRes* Template, const std::string& title, int count) {
+        if (!Tasks) Tasks = std::make_unique<TMediaTaskMgr>();
+        Titles.Clear();
+        std::vector<TMediaTask*> tasks;
+        for (int i = 0; i < count; ++i) {
+            auto* t = new TMediaBaseTask(Tasks->Tasks(), new TMediaTaskVideoSource(title, 0), "");
+            Tasks->Tasks()->Add(t);
+            auto* menuTask = new TDVDMenuTask;
+            menuTask->Task = t;
+            Titles.Add(menuTask);
+            tasks.push_back(t);
+        }
+        TDVDMenuPageMgr pages(Holder, &Titles, Template);
+        for (TMediaTask* t : tasks)
+            pages.SetTaskOutput(t, title);
+        return DVDBuildInputFromPages(pages);
+    }
+    // A PAL 4:3 DVD with its menus; the builder's error when it fails.
+    static std::string BuildPalDisc(const TDVDBuildInput& in, const std::string& folder) {
+        TDVDBuilderMgr mgr(&in);
+        mgr.SetTVStandard(2);
+        mgr.SetAspect(2);
+        mgr.SetAudioValue1(2);
+        mgr.SetAudioValue2(2);
+        mgr.SetAudioSampleRate(48000);
+        mgr.HasMenu = true;
+        return mgr.Build(folder) >= 0 ? std::string() : "build failed: " + DVDBuildLastError();
+    }
+
     std::string Dir;
     std::unique_ptr<TMediaTaskMgr> Tasks;
     TForm* Form = nullptr;
@@ -509,40 +539,16 @@ TEST_F(DVDEndToEnd, TwoClipsWithATemplatesMenusBecomeAFolderAnImageAndADisc) {
 TEST_F(DVDEndToEnd, EveryButtonOfEveryTemplateLeadsWhereTheTemplateMeans) {
     const std::string title = dvdtest::DvdTitle("nav-title.mpg", 1.0);
     ASSERT_FALSE(title.empty());
-    Tasks = std::make_unique<TMediaTaskMgr>();
     int templates = 0;
     for (const auto& category : Res.Categories)
         for (const auto& owned : category->Templates) {
             TDVDMenuRes* res = owned.get();
             SCOPED_TRACE(res->Name);
             ++templates;
-            Titles.Clear();
-            const int titleCount = std::max(2, res->FrameCount + 1);
-            std::vector<TMediaTask*> tasks;
-            for (int i = 0; i < titleCount; ++i) {
-                auto* t = new TMediaBaseTask(Tasks->Tasks(), new TMediaTaskVideoSource(title, 0), "");
-                Tasks->Tasks()->Add(t);
-                auto* menuTask = new TDVDMenuTask;
-                menuTask->Task = t;
-                Titles.Add(menuTask);
-                tasks.push_back(t);
-            }
-            TDVDMenuPageMgr pages(Holder, &Titles, res);
-            for (TMediaTask* t : tasks)
-                pages.SetTaskOutput(t, title);
-            TDVDBuildInput in = DVDBuildInputFromPages(pages);
+            TDVDBuildInput in = TemplatePages(res, title, std::max(2, res->FrameCount + 1));
             ASSERT_GE(in.Pages.size(), 3u); // the main page and two title pages
             const std::string folder = Dir + "/nav-" + std::to_string(templates);
-            {
-                TDVDBuilderMgr mgr(&in);
-                mgr.SetTVStandard(2);
-                mgr.SetAspect(2);
-                mgr.SetAudioValue1(2);
-                mgr.SetAudioValue2(2);
-                mgr.SetAudioSampleRate(48000);
-                mgr.HasMenu = true;
-                ASSERT_GE(mgr.Build(folder), 0) << DVDBuildLastError();
-            }
+            ASSERT_EQ(BuildPalDisc(in, folder), "");
             auto got = ButtonDestinations(folder);
             auto want = IntendedDestinations(in);
             ASSERT_EQ(got.size(), want.size());
@@ -558,21 +564,7 @@ TEST_F(DVDEndToEnd, EveryButtonOfEveryTemplateLeadsWhereTheTemplateMeans) {
 TEST_F(DVDEndToEnd, TitlePagePicturesFillTheirFrames) {
     const std::string title = dvdtest::DvdTitle("frame-title.mpg", 2.0);
     ASSERT_FALSE(title.empty());
-    Tasks = std::make_unique<TMediaTaskMgr>();
-    TDVDMenuRes* res = Res.Categories.Items(0)->Templates.Items(0);
-    std::vector<TMediaTask*> tasks;
-    for (int i = 0; i < 2; ++i) {
-        auto* t = new TMediaBaseTask(Tasks->Tasks(), new TMediaTaskVideoSource(title, 0), "");
-        Tasks->Tasks()->Add(t);
-        auto* menuTask = new TDVDMenuTask;
-        menuTask->Task = t;
-        Titles.Add(menuTask);
-        tasks.push_back(t);
-    }
-    TDVDMenuPageMgr pages(Holder, &Titles, res);
-    for (TMediaTask* t : tasks)
-        pages.SetTaskOutput(t, title);
-    TDVDBuildInput in = DVDBuildInputFromPages(pages);
+    TDVDBuildInput in = TemplatePages(Res.Categories.Items(0)->Templates.Items(0), title, 2);
     ASSERT_EQ(in.Pages.size(), 2u);
     const std::string pagePng = Dir + "/page.png";
     {
@@ -581,16 +573,7 @@ TEST_F(DVDEndToEnd, TitlePagePicturesFillTheirFrames) {
                 static_cast<std::streamsize>(in.Pages[1].Picture.size()));
     }
     const std::string folder = Dir + "/frames";
-    {
-        TDVDBuilderMgr mgr(&in);
-        mgr.SetTVStandard(2);
-        mgr.SetAspect(2);
-        mgr.SetAudioValue1(2);
-        mgr.SetAudioValue2(2);
-        mgr.SetAudioSampleRate(48000);
-        mgr.HasMenu = true;
-        ASSERT_GE(mgr.Build(folder), 0) << DVDBuildLastError();
-    }
+    ASSERT_EQ(BuildPalDisc(in, folder), "");
     const std::string vob = Dir + "/title-page.vob";
     ASSERT_TRUE(ExtractMenu(folder, 2, vob));
     const std::string screens = std::string(VC_PROGRAM_DIR) + "/../screens";

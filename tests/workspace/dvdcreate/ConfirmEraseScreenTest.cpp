@@ -18,22 +18,6 @@
 
 namespace {
 
-std::function<void()> GInModal;
-void RunInModal(HWND, UINT, UINT_PTR Id, DWORD) {
-    KillTimer(nullptr, Id);
-    if (auto f = std::move(GInModal)) f();
-}
-int ShowModalWith(TCustomForm* Form, std::function<void()> Steps) {
-    GInModal = std::move(Steps);
-    SetTimer(nullptr, 0, 10, &RunInModal);
-    return Form->ShowModal();
-}
-// Ends a modal loop that the synthetic input did not end, so a failure never hangs the test.
-void EndIfStillOpen(TCustomForm* Form) {
-    PumpUntil([&] { return Form->ModalResult() != mrNone; });
-    if (Form->ModalResult() == mrNone) Form->SetModalResult(mrAbort);
-}
-
 class ConfirmEraseScreen : public ::testing::Test {
 protected:
     void SetUp() override {
