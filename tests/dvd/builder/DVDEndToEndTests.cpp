@@ -41,6 +41,16 @@ double Seconds(const dvd_time_t& t) {
     return bcd(t.hour) * 3600.0 + bcd(t.minute) * 60.0 + bcd(t.second) + bcd(t.frame_u & 0x3F) / fps;
 }
 
+// The buttons of a menu program chain: the highlight of its first navigation pack.
+pci_t MenuHighlight(dvd_file_t* menus, const pgc_t* pgc) {
+    unsigned char block[DVD_VIDEO_LB_LEN];
+    pci_t pci{};
+    if (pgc->nr_of_cells > 0 &&
+        DVDReadBlocks(menus, static_cast<int>(pgc->cell_playback[0].first_sector), 1, block) == 1)
+        navRead_PCI(&pci, block + 0x2d);
+    return pci;
+}
+
 // What libdvdread finds in a DVD folder, image or disc file.
 struct TDiscFacts {
     int Titles = 0;
@@ -58,13 +68,7 @@ TDiscFacts ReadDisc(const std::string& path) {
         if (vmg->pgci_ut && vmg->pgci_ut->nr_of_lus > 0 && menus) {
             pgcit_t* pgcit = vmg->pgci_ut->lu[0].pgcit;
             for (int i = 0; i < pgcit->nr_of_pgci_srp; ++i) {
-                pgc_t* pgc = pgcit->pgci_srp[i].pgc;
-                unsigned char block[DVD_VIDEO_LB_LEN];
-                pci_t pci{};
-                if (pgc->nr_of_cells > 0 &&
-                    DVDReadBlocks(menus, static_cast<int>(pgc->cell_playback[0].first_sector), 1, block) == 1)
-                    navRead_PCI(&pci, block + 0x2d);
-                f.MenuButtons.push_back(pci.hli.hl_gi.btn_ns);
+                f.MenuButtons.push_back(MenuHighlight(menus, pgcit->pgci_srp[i].pgc).hli.hl_gi.btn_ns);
             }
         }
         if (menus) DVDCloseFile(menus);
@@ -229,12 +233,7 @@ std::vector<std::vector<TDestination>> ButtonDestinations(const std::string& fol
         TMenuMachine vm(vmg);
         pgcit_t* pgcit = vmg->pgci_ut->lu[0].pgcit;
         for (int i = 0; i < pgcit->nr_of_pgci_srp; ++i) {
-            pgc_t* pgc = pgcit->pgci_srp[i].pgc;
-            unsigned char block[DVD_VIDEO_LB_LEN];
-            pci_t pci{};
-            if (pgc->nr_of_cells > 0 &&
-                DVDReadBlocks(menus, static_cast<int>(pgc->cell_playback[0].first_sector), 1, block) == 1)
-                navRead_PCI(&pci, block + 0x2d);
+            const pci_t pci = MenuHighlight(menus, pgcit->pgci_srp[i].pgc);
             std::vector<TDestination> page;
             for (int b = 0; b < pci.hli.hl_gi.btn_ns; ++b)
                 page.push_back(vm.Press(i + 1, pci.hli.btnit[b].cmd));
