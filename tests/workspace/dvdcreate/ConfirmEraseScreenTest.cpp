@@ -21,7 +21,7 @@ namespace {
 class ConfirmEraseScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        Env.Start(TMainWindowEnvOptions::OnScreen({"Controls", "SkinForm"}), Config.Path());
+        Env.Start(TMainWindowEnvOptions::OnScreen({"Controls", "SkinForm", "Pictures"}), Config.Path());
     }
     void TearDown() override {
         if (Env.Running()) Env.Stop();
