@@ -105,6 +105,8 @@ public:
     // Measures (Flags with $400) or draws the caption in Rect.
     virtual void DrawLabelText(GpGraphics* G, TRectF& Rect, uint32_t Flags);
     void DoAutoSize();
+    // Whether the label reads right to left (its own or its parents' mode).
+    bool ReadsRightToLeft() const;
 
     TColor HalationColor = 0;
     int ShadowOpacity = 0, ArtwordId = 0, EffectStyle = 0, HalationValue = 0;

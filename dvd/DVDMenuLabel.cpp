@@ -97,8 +97,18 @@ void TDVDMenuLabel::DoAutoSize() {
     GdipDeleteGraphics(g);
     GdipDisposeImage(probe);
     TRectF r = GetPaintRect();
-    float x = Alignment == 1 ? r.X + r.W - m.W : r.X;
+    // A page of a right-to-left language mirrors left and right.
+    uint8_t align = Alignment;
+    if (ReadsRightToLeft() && align != 2) align = align == 1 ? 0 : 1;
+    float x = align == 1 ? r.X + r.W - m.W : r.X;
     SetBoundsF(x, r.Y, m.W, m.H);
+}
+
+bool TDVDMenuLabel::ReadsRightToLeft() const {
+    const TControl* c = this;
+    while (c->ParentBiDiMode && c->Parent())
+        c = c->Parent();
+    return c->BiDiMode == bdRightToLeft;
 }
 
 void TDVDMenuLabel::PaintItem(GpGraphics* G) {

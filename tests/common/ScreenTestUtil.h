@@ -31,3 +31,22 @@ inline bool ClickAt(TControl* C, int X, int Y) {
     return RunTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y), "click", "1"});
 }
 
+// What a test does while a window's modal loop runs: the steps run from a timer inside the loop.
+inline std::function<void()>& InModalSteps() {
+    static std::function<void()> steps;
+    return steps;
+}
+inline void RunInModal(HWND, UINT, UINT_PTR Id, DWORD) {
+    KillTimer(nullptr, Id);
+    if (auto f = std::move(InModalSteps())) f();
+}
+inline int ShowModalWith(TCustomForm* Form, std::function<void()> Steps) {
+    InModalSteps() = std::move(Steps);
+    SetTimer(nullptr, 0, 10, &RunInModal);
+    return Form->ShowModal();
+}
+// Ends a modal loop that the synthetic input did not end, so a failure never hangs the test.
+inline void EndIfStillOpen(TCustomForm* Form) {
+    PumpUntil([&] { return Form->ModalResult() != mrNone; });
+    if (Form->ModalResult() == mrNone) Form->SetModalResult(mrAbort);
+}

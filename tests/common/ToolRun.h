@@ -41,13 +41,16 @@ inline bool RunTool(std::vector<std::string> Args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A tool's standard output (empty when it fails).
-inline std::string ToolOutput(std::vector<std::string> Args) {
+enum class TToolStreams { Output, OutputAndErrors };
+
+// A tool's standard output, with its error output when asked (empty when it fails).
+inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Streams = TToolStreams::Output) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (Streams == TToolStreams::OutputAndErrors) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     CloseInheritedFiles(&actions);
     std::vector<char*> argv;

@@ -7,8 +7,8 @@
 #include "foundation/LangMgr.h"
 #include "foundation/LangTranslate.h"
 #include "foundation/Log.h"
-#include "foundation/WideFileUtils.h"
 #include "foundation/OleInit.h"
+#include "foundation/WideFileUtils.h"
 #include "foundation/XFormReader.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
@@ -27,6 +27,7 @@ void RegisterWorkspaceForms();
 void RegisterSmallWindowForms();
 void RegisterBatchWindowForms();
 void RegisterMainWindowForms();
+void RegisterDVDCreateForms();
 
 namespace {
 std::string GFullName;
@@ -137,6 +138,7 @@ void RegisterProgramForms() {
     RegisterSmallWindowForms();
     RegisterBatchWindowForms();
     RegisterMainWindowForms();
+    RegisterDVDCreateForms();
 }
 
 void InstallFormLoaders() {
@@ -178,7 +180,8 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
                 WriteLog("Languages: no language file in \"" + GetAppFileNameW("Languages") +
                          "\"; the built-in texts are shown");
             else if (!applied && !id.empty())
-                WriteLog("Languages: the language \"" + id + "\" was not found; the built-in texts are shown");
+                WriteLog("Languages: the language \"" + id +
+                         "\" was not found; the built-in texts are shown");
         },
         &FinalizeLanguages);
     S.Add("skin", [] { LoadConfigSkin(); });

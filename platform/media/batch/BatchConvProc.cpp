@@ -104,18 +104,6 @@ void ReadEdits(TItem& item) {
     CopyWatermark(item);
 }
 
-// What the encoder of a record is to receive from the chain.
-TChainTarget TargetOf(const uint32_t* enc) {
-    TChainTarget t;
-    t.Size = {static_cast<int32_t>(enc[ewWidth]), static_cast<int32_t>(enc[ewHeight]),
-              static_cast<int32_t>(enc[ewInterpolation]), static_cast<int32_t>(enc[ewCropMode])};
-    t.FrameRate = RecordFrameRate(enc);
-    t.SampleRate = static_cast<int32_t>(enc[ewSampleRate]);
-    t.Channels = static_cast<int32_t>(enc[ewChannels]);
-    t.Bits = static_cast<int32_t>(enc[ewBitsPerSample]);
-    return t;
-}
-
 // The stages of one record: decoders, then the processors with the record's edits.
 struct TMemberStages {
     std::shared_ptr<void> Dvd; // the DVD decoder the stages belong to, freed after them
@@ -162,7 +150,7 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
     bool isDvd = IsDvdSource(source);
     if (isDvd && !BuildDvdMember(source, r, wantVideo, wantAudio, dvd, error)) return false;
     out.Dvd = dvd.Dvd;
-    TChainTarget target = TargetOf(r.EncodeParam);
+    TChainTarget target = ChainTargetOf(r.EncodeParam);
     if (wantVideo) {
         std::shared_ptr<TVideoStage> dec = dvd.Video;
         if (!isDvd) {

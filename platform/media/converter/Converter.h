@@ -22,6 +22,7 @@ enum TEncodeWord : int {
     ewBitsPerPixel = 12,
     ewFormate = 13, // passed on as the output format gives it
     ewNorm = 14,    // likewise
+    ewAspect = 15,  // a DVD title's display aspect: 2 4:3, 3 16:9 (0: the format's own)
     ewAudioCodec = 18,
     ewSampleRate = 19,
     ewChannels = 20,

@@ -301,16 +301,18 @@ std::string TBuilder::ButtonCommand(size_t pageIndex, const TButtonSpec& b) cons
     const size_t firstTitlePage = !FPages.empty() && FPages[0]->Kind == TPageSpec::TKind::Root ? 2 : 1;
     auto menu = [](size_t n) { return "jump vmgm menu " + std::to_string(n) + ";"; };
     const size_t self = pageIndex + 1;
+    const bool titlePages = firstTitlePage <= pages;
     switch (b.Action) {
     case baRoot:
-    case baMenu:
     case baReturn:
         return menu(1);
+    case baMenu: // the title menu: its first page
+        return menu(titlePages ? firstTitlePage : 1);
     case baPrevious:
-        if (self <= firstTitlePage) return menu(firstTitlePage <= pages ? pages : 1);
+        if (self <= firstTitlePage) return menu(titlePages ? pages : 1);
         return menu(self - 1);
     case baNext:
-        if (self < firstTitlePage || self >= pages) return menu(firstTitlePage <= pages ? firstTitlePage : 1);
+        if (self < firstTitlePage || self >= pages) return menu(titlePages ? firstTitlePage : 1);
         return menu(self + 1);
     case baPlay:
         return "g0 = 1; g1 = " + std::to_string(self) + "; jump title 1;";

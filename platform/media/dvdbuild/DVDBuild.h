@@ -52,7 +52,7 @@ enum TDVDAudioFormat : int32_t { afMP2 = 1, afAC3 = 2 };
 // Button actions.
 enum TDVDButtonAction : int32_t {
     baRoot = 1,      // the main page
-    baMenu = 2,      // the main page, from a title page's "menu" button
+    baMenu = 2,      // the title menu (its first page), from the main page's "menu" button
     baReturn = 3,    // the page this one was reached from (the main page)
     baPrevious = 4,  // the previous title page
     baNext = 5,      // the next title page

@@ -110,8 +110,9 @@ private:
     TRgbaImage FPicture;
 };
 
-TMenuClips::TMenuClips() = default;
+TMenuClips::TMenuClips() : FClipPicture(av_frame_alloc()) {}
 TMenuClips::~TMenuClips() {
+    av_frame_free(&FClipPicture);
     sws_freeContext(FSws);
 }
 
@@ -153,12 +154,24 @@ void TMenuClips::Draw(AVFrame* frame) {
                                     static_cast<AVPixelFormat>(frame->format), SWS_POINT, nullptr, nullptr,
                                     nullptr);
         if (!FSws) continue;
+        // The scaler writes whole vector widths past a line's end: into a picture of the
+        // clip's own, then only the clip's pixels into the page.
+        av_frame_unref(FClipPicture);
+        FClipPicture->format = frame->format;
+        FClipPicture->width = c.Width;
+        FClipPicture->height = c.Height;
+        if (av_frame_get_buffer(FClipPicture, 0) < 0) continue;
         const uint8_t* src[1] = {FPicture.Pixels.data()};
         int stride[1] = {c.Width * 4};
-        uint8_t* dst[3] = {frame->data[0] + c.Y * frame->linesize[0] + c.X,
-                           frame->data[1] + (c.Y / 2) * frame->linesize[1] + c.X / 2,
-                           frame->data[2] + (c.Y / 2) * frame->linesize[2] + c.X / 2};
-        sws_scale(FSws, src, stride, 0, c.Height, dst, frame->linesize);
+        sws_scale(FSws, src, stride, 0, c.Height, FClipPicture->data, FClipPicture->linesize);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int shift = plane == 0 ? 0 : 1;
+            for (int y = 0; y < c.Height >> shift; ++y)
+                std::memcpy(frame->data[plane] + ((c.Y >> shift) + y) * frame->linesize[plane] +
+                                (c.X >> shift),
+                            FClipPicture->data[plane] + y * FClipPicture->linesize[plane],
+                            static_cast<size_t>(c.Width >> shift));
+        }
     }
 }
 

@@ -22,13 +22,15 @@ public:
     ~TMenuClips();
     // Clips inside a frame of width by height. False with error when a clip cannot be read.
     bool Open(const std::vector<TMenuClip>& clips, int width, int height, std::string& error);
-    // Draws every clip's next picture into its rectangle of a YUV 4:2:0 frame.
+    // Draws every clip's next picture into its rectangle of a YUV 4:2:0 frame, and nothing
+    // outside it.
     void Draw(AVFrame* frame);
 
 private:
     std::vector<TMenuClip> FClips;
     TRgbaImage FPicture;
     SwsContext* FSws = nullptr;
+    AVFrame* FClipPicture; // one clip's picture in the page's layout
     std::vector<std::unique_ptr<TClipReader>> FReaders;
 };
 

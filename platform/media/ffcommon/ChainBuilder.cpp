@@ -1,5 +1,8 @@
 #include "ChainBuilder.h"
 
+#include "EncodeJob.h"
+#include "PictureShape.h"
+
 #include <algorithm>
 
 namespace media::ff {
@@ -18,11 +21,15 @@ bool NeedsPictureWork(const TChainEdits& e, const TChainTarget& t, TVideoStage& 
         return true;
     if (e.Crop[0] || e.Crop[1] || e.Crop[2] || e.Crop[3] || HasLayer(e)) return true;
     if (decoder.SelectedSubtitleID() != 0) return true;
+    // A plain resize keeps the shape as shown: the encoder's. Another shape needs the crop mode.
     const uint32_t* info = decoder.Info();
     int64_t w = t.Size.Width, h = t.Size.Height;
     int64_t sw = info[viWidth], sh = info[viHeight];
-    if (w == 0 || h == 0 || (w == sw && h == sh)) return false;
-    return sw <= 0 || sh <= 0 || w * sh != h * sw || info[viAspectNum] != info[viAspectDen];
+    if (w <= 0 || h <= 0) return false;
+    if (sw <= 0 || sh <= 0) return true;
+    AVRational sar = SaneAspect({static_cast<int>(info[viAspectNum]), static_cast<int>(info[viAspectDen])});
+    AVRational out = SaneAspect(t.PixelAspect);
+    return sw * sar.num * h * out.den != w * out.num * sh * sar.den;
 }
 
 void ApplyLayers(TVideoProcessor& p, const TChainEdits& e) {
@@ -37,10 +44,23 @@ void ApplyLayers(TVideoProcessor& p, const TChainEdits& e) {
 
 } // namespace
 
+TChainTarget ChainTargetOf(const uint32_t* enc) {
+    TChainTarget t;
+    t.Size = {static_cast<int32_t>(enc[ewWidth]), static_cast<int32_t>(enc[ewHeight]),
+              static_cast<int32_t>(enc[ewInterpolation]), static_cast<int32_t>(enc[ewCropMode])};
+    t.PixelAspect = OutputPixelAspect(enc, t.Size.Width, t.Size.Height);
+    t.FrameRate = RecordFrameRate(enc);
+    t.SampleRate = IsDvdBound(enc) ? 48000 : static_cast<int32_t>(enc[ewSampleRate]);
+    t.Channels = static_cast<int32_t>(enc[ewChannels]);
+    t.Bits = static_cast<int32_t>(enc[ewBitsPerSample]);
+    return t;
+}
+
 std::shared_ptr<TVideoStage> BuildVideoChain(std::shared_ptr<TVideoStage> decoder, const TChainTarget& target,
                                              const TChainEdits& edits) {
     if (!decoder || decoder->CopyMode() || !NeedsPictureWork(edits, target, *decoder)) return decoder;
     auto p = std::make_shared<TVideoProcessor>(decoder, &target.Size, target.FrameRate);
+    p->SetOutputAspect(target.PixelAspect);
     p->SetCrop(edits.Crop, target.Size.CropMode);
     p->SetBrightness(edits.Brightness);
     p->SetContrast(edits.Contrast);

@@ -38,10 +38,14 @@ struct TChainEdits {
 // What the chain must deliver to the encoder.
 struct TChainTarget {
     TVideoSizeRecord Size{0, 0, 0, cmLetterbox}; // 0 x 0 keeps the source's size
+    AVRational PixelAspect{1, 1};                // of the output pictures when Size gives their size
     double FrameRate = -1.0;                     // 0 or below keeps the source's
     int32_t SampleRate = 0, Channels = 0, Bits = 0;
     enum class TSoundSync { Free, KeepSync } SoundSync = TSoundSync::Free;
 };
+
+// What the encoder of a 28-word encode record is to receive from the chain.
+TChainTarget ChainTargetOf(const uint32_t* record);
 
 // The stage the encoder reads pictures from: the decoder itself when nothing is to be done to
 // them, else a processor with the edits.

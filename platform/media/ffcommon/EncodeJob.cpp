@@ -2,6 +2,8 @@
 
 #include "FourCCTable.h"
 #include "FramePrefetch.h"
+#include "PictureShape.h"
+#include "VideoProcessor.h"
 #include "rtl/OwnTempFile.h"
 
 extern "C" {
@@ -38,6 +40,13 @@ void TEncodeJob::SetRecord(const uint32_t* words) {
 }
 
 namespace {
+
+// DVD-Video's limits on a title's video: key frames at most 15 (PAL) or 18 (NTSC) frames apart,
+// a peak of 9.8 Mbit/s with the 1,835 kbit decoder buffer; the average stays below the peak
+// so the sound fits beside it.
+constexpr int DvdGopPal = 15, DvdGopNtsc = 18;
+constexpr int64_t DvdVideoPeak = 9800000, DvdVideoAverageLimit = 8000000;
+constexpr int DvdVbvBits = 1835008;
 
 // Runs encoding in this process at once. Each encoder's threads hold pictures of their own:
 // beside others, an encoder takes its share of the processors instead of threads it cannot
@@ -205,6 +214,14 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     c->width = w;
     c->height = h;
     c->pix_fmt = pf;
+    const bool ownSize = static_cast<int>(rec[ewWidth]) > 0 && static_cast<int>(rec[ewHeight]) > 0;
+    const AVRational sar =
+        ownSize ? OutputPixelAspect(rec.data(), w, h)
+                : SaneAspect({static_cast<int>(info[viAspectNum]), static_cast<int>(info[viAspectDen])});
+    // A processor in front fits its pictures to the shape they will be shown in.
+    if (auto* processor = dynamic_cast<TVideoProcessor*>(FVideoIn.get()); processor && ownSize)
+        processor->SetOutputAspect(sar);
+    const bool dvd = IsDvdBound(rec.data()) && enc->id == AV_CODEC_ID_MPEG2VIDEO;
     AVRational rate = av_d2q(FFps, 1001000);
     // MPEG-1/2 take only their standard rates.
     if (enc->supported_framerates) {
@@ -214,10 +231,16 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     }
     c->framerate = rate;
     c->time_base = av_inv_q(rate);
-    c->sample_aspect_ratio = {1, 1};
+    c->sample_aspect_ratio = sar;
     c->thread_count = EncoderThreads();
     int64_t br = rec[ewVideoBitrate];
-    if (br > 0) {
+    if (dvd) {
+        // What a DVD player takes: a peak within the disc's rate and its decoder buffer.
+        c->bit_rate = br > 0 ? std::min<int64_t>(br, DvdVideoAverageLimit) : DvdVideoAverageLimit / 2;
+        c->rc_max_rate = DvdVideoPeak;
+        c->rc_buffer_size = DvdVbvBits;
+        c->rc_initial_buffer_occupancy = DvdVbvBits * 3 / 4;
+    } else if (br > 0) {
         c->bit_rate = br;
         if (enc->id == AV_CODEC_ID_MPEG1VIDEO || enc->id == AV_CODEC_ID_MPEG2VIDEO) {
             // MPEG program streams are played by bit rate: constant rate within the
@@ -231,6 +254,7 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     }
     if (enc->id == AV_CODEC_ID_MPEG2VIDEO) c->max_b_frames = 2;
     c->gop_size = static_cast<int>(std::lround(FFps)) > 0 ? static_cast<int>(std::lround(FFps)) : 12;
+    if (dvd) c->gop_size = FFps > 26 ? DvdGopNtsc : DvdGopPal;
     if (FOut->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
     if (std::strcmp(enc->name, "libx264") == 0) av_dict_set(&opts, "preset", "veryfast", 0);
@@ -246,6 +270,7 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
         return Fail("no video stream");
     FV.Stream->time_base = c->time_base;
     FV.Stream->avg_frame_rate = rate;
+    FV.Stream->sample_aspect_ratio = sar;
     if (map && map->Tag) {
         uint32_t tag = MakeFourCC(map->Tag);
         const AVCodecTag* const* tags = FOut->oformat->codec_tag;
@@ -266,6 +291,7 @@ bool TRunner::OpenAudio(const TEncodeRecord& rec, const TFormatMap* format) {
     int rate = static_cast<int>(rec[ewSampleRate]);
     if (rate <= 0 || rate > 384000) rate = static_cast<int>(info[aiSampleRate]);
     if (rate <= 0 || rate > 384000) rate = 44100;
+    if (IsDvdBound(rec.data())) rate = 48000; // the only rate a DVD's sound has
     if (enc->supported_samplerates) {
         int best = enc->supported_samplerates[0];
         for (const int* p = enc->supported_samplerates; *p; ++p)
@@ -505,8 +531,15 @@ bool TRunner::OpenPart(const std::string& temp) {
     if (!FHasV && !FHasA) return Fail("nothing to encode");
     if (!(FMux->flags & AVFMT_NOFILE) && avio_open(&FOut->pb, temp.c_str(), AVIO_FLAG_WRITE) < 0)
         return Fail("cannot write " + FTarget);
-    if (int r = avformat_write_header(FOut.get(), nullptr); r < 0)
-        return Fail("container refused: " + ErrorText(r));
+    AVDictionary* muxOptions = nullptr;
+    if (IsDvdBound(FRec->data()) && av_opt_find(FOut->priv_data, "packetsize", nullptr, 0, 0)) {
+        // A DVD's program stream is made of sectors.
+        av_dict_set(&muxOptions, "packetsize", "2048", 0);
+        av_dict_set(&muxOptions, "muxrate", "10080000", 0);
+    }
+    int written = avformat_write_header(FOut.get(), &muxOptions);
+    av_dict_free(&muxOptions);
+    if (written < 0) return Fail("container refused: " + ErrorText(written));
     return true;
 }
 

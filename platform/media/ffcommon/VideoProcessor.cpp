@@ -2,6 +2,7 @@
 
 #include "Dib.h"
 #include "FileDecoder.h"
+#include "PictureShape.h"
 #include "rtl/OwnTempFile.h"
 
 extern "C" {
@@ -54,6 +55,71 @@ bool CropWithin(const int32_t* c, int w, int h, int& x, int& y, int& cw, int& ch
     return true;
 }
 
+// What the crop and the turn leave of a picture: its size and sample aspect. A picture of
+// non-square pixels turned by an odd angle is first scaled to square pixels (SquareWidth).
+struct TEditedShape {
+    int CropX = 0, CropY = 0, CropW = 0, CropH = 0;
+    bool Cropped = false;
+    int SquareWidth = 0; // 0: no square step
+    int Width = 0, Height = 0;
+    AVRational Sar{1, 1};
+};
+
+int Even(double v) {
+    return std::max(2, static_cast<int>(std::lround(v / 2)) * 2);
+}
+
+TEditedShape EditedShape(int w, int h, AVRational sar, const TVideoSettings& s) {
+    TEditedShape e;
+    e.CropW = w;
+    e.CropH = h;
+    e.Cropped = CropWithin(s.Crop, w, h, e.CropX, e.CropY, e.CropW, e.CropH);
+    w = e.CropW;
+    h = e.CropH;
+    e.Sar = SaneAspect(sar);
+    int a = NormalAngle(s.Rotation);
+    if (a == 90 || a == 270) {
+        std::swap(w, h);
+        e.Sar = av_inv_q(e.Sar);
+    } else if (a != 0 && a != 180) {
+        if (av_cmp_q(e.Sar, AVRational{1, 1}) != 0) {
+            w = e.SquareWidth = Even(w * av_q2d(e.Sar));
+            e.Sar = {1, 1};
+        }
+        double rad = a * M_PI / 180.0;
+        int rw = static_cast<int>(std::lround(std::fabs(w * std::cos(rad)) + std::fabs(h * std::sin(rad))));
+        int rh = static_cast<int>(std::lround(std::fabs(w * std::sin(rad)) + std::fabs(h * std::cos(rad))));
+        w = rw;
+        h = rh;
+    }
+    e.Width = w;
+    e.Height = h;
+    return e;
+}
+
+// The size in output pixels a picture of the edited shape takes inside the output: as large as
+// fits (letterbox) or as small as covers it (fill), its display shape kept.
+void FitSize(const TEditedShape& e, const TVideoSettings& s, int& fw, int& fh) {
+    const int W = s.Size.Width, H = s.Size.Height;
+    const AVRational out = SaneAspect(s.OutputAspect);
+    const double dw = e.Width * av_q2d(e.Sar), dh = e.Height; // as shown
+    const double tw = W * av_q2d(out), th = H;
+    const double k = s.Size.CropMode == cmFill ? std::max(tw / dw, th / dh) : std::min(tw / dw, th / dh);
+    fw = Even(dw * k / av_q2d(out));
+    fh = Even(dh * k);
+    if (s.Size.CropMode == cmFill) {
+        fw = std::max(fw, W);
+        fh = std::max(fh, H);
+    } else {
+        fw = std::min(fw, W);
+        fh = std::min(fh, H);
+    }
+}
+
+std::string Ratio(AVRational r) {
+    return std::to_string(r.num) + "/" + std::to_string(r.den);
+}
+
 } // namespace
 
 TVideoProcessor::TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVideoSizeRecord* size,
@@ -72,32 +138,30 @@ const uint32_t* TVideoProcessor::Info() {
     std::lock_guard<std::mutex> g(FLock);
     TVideoInfo info{};
     if (FInput) std::memcpy(info.data(), FInput->Info(), sizeof info);
-    int w = static_cast<int>(info[viWidth]), h = static_cast<int>(info[viHeight]);
-    int x, y, cw, ch;
-    if (CropWithin(FSettings.Crop, w, h, x, y, cw, ch)) {
-        w = cw;
-        h = ch;
-    }
-    int a = NormalAngle(FSettings.Rotation);
-    if (a == 90 || a == 270) {
-        std::swap(w, h);
-    } else if (a != 0 && a != 180) {
-        double rad = a * M_PI / 180.0;
-        int rw = static_cast<int>(std::lround(std::fabs(w * std::cos(rad)) + std::fabs(h * std::sin(rad))));
-        int rh = static_cast<int>(std::lround(std::fabs(w * std::sin(rad)) + std::fabs(h * std::cos(rad))));
-        w = rw;
-        h = rh;
-    }
+    TEditedShape e =
+        EditedShape(static_cast<int>(info[viWidth]), static_cast<int>(info[viHeight]),
+                    {static_cast<int>(info[viAspectNum]), static_cast<int>(info[viAspectDen])}, FSettings);
+    int w = e.Width, h = e.Height;
+    AVRational sar = e.Sar;
     if (FSettings.Size.Width > 0 && FSettings.Size.Height > 0) {
         w = FSettings.Size.Width;
         h = FSettings.Size.Height;
+        sar = SaneAspect(FSettings.OutputAspect);
     }
     info[viWidth] = static_cast<uint32_t>(w);
     info[viHeight] = static_cast<uint32_t>(h);
     if (FSettings.FrameRate > 0) SetInfoFrameRate(info, FSettings.FrameRate);
-    info[viAspectNum] = info[viAspectDen] = 1;
+    info[viAspectNum] = static_cast<uint32_t>(sar.num);
+    info[viAspectDen] = static_cast<uint32_t>(sar.den);
     FInfo = info;
     return FInfo.data();
+}
+
+// The pixel shape of the input pictures: the decoder's word, when the pictures carry none.
+AVRational TVideoProcessor::SourceAspect() {
+    if (!FInput) return {1, 1};
+    const uint32_t* i = FInput->Info();
+    return SaneAspect({static_cast<int>(i[viAspectNum]), static_cast<int>(i[viAspectDen])});
 }
 
 bool TVideoProcessor::Rebuild(const AVFrame* like) {
@@ -107,12 +171,14 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     bool deinterlace = s.Deinterlace && !(FInput && FInput->MarkedProgressive());
     auto chain = std::make_unique<TFilterChain>(deinterlace ? TFilterThreads::Auto : TFilterThreads::One);
     if (!chain->BeginVideo(like)) return false;
-    int x = 0, y = 0, cw = like->width, ch = like->height;
-    if (CropWithin(s.Crop, like->width, like->height, x, y, cw, ch))
-        chain->Add("crop", {{"x", std::to_string(x)},
-                            {"y", std::to_string(y)},
-                            {"w", std::to_string(cw)},
-                            {"h", std::to_string(ch)},
+    AVRational sar =
+        like->sample_aspect_ratio.num > 0 ? SaneAspect(like->sample_aspect_ratio) : SourceAspect();
+    const TEditedShape e = EditedShape(like->width, like->height, sar, s);
+    if (e.Cropped)
+        chain->Add("crop", {{"x", std::to_string(e.CropX)},
+                            {"y", std::to_string(e.CropY)},
+                            {"w", std::to_string(e.CropW)},
+                            {"h", std::to_string(e.CropH)},
                             {"exact", "1"}});
     // Pictures the source marks as whole frames are never deinterlaced.
     if (deinterlace) chain->Add("yadif", {});
@@ -129,31 +195,38 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     else if (a == 180) {
         chain->Add("hflip", {});
         chain->Add("vflip", {});
-    } else if (a != 0)
+    } else if (a != 0) {
+        // The turn is drawn in square pixels, or a stored-narrow picture would shear.
+        if (e.SquareWidth)
+            chain->Add("scale", {{"w", std::to_string(e.SquareWidth)},
+                                 {"h", std::to_string(e.CropH)},
+                                 {"flags", ScaleFlags(s.Size.Interpolation)}});
         chain->Add("rotate", {{"angle", Num(a * M_PI / 180.0)}, {"ow", "rotw(a)"}, {"oh", "roth(a)"}});
+    }
     if (s.Size.Width > 0 && s.Size.Height > 0) {
         std::string w = std::to_string(s.Size.Width), h = std::to_string(s.Size.Height);
         const char* flags = ScaleFlags(s.Size.Interpolation);
         if (s.Size.CropMode == cmStretch) {
             chain->Add("scale", {{"w", w}, {"h", h}, {"flags", flags}});
-        } else if (s.Size.CropMode == cmFill) {
-            chain->Add("scale",
-                       {{"w", w}, {"h", h}, {"flags", flags}, {"force_original_aspect_ratio", "increase"}});
-            chain->Add("crop", {{"w", w}, {"h", h}});
         } else {
-            chain->Add("scale",
-                       {{"w", w}, {"h", h}, {"flags", flags}, {"force_original_aspect_ratio", "decrease"}});
-            chain->Add("pad", {{"w", w}, {"h", h}, {"x", "(ow-iw)/2"}, {"y", "(oh-ih)/2"}});
+            int fw, fh;
+            FitSize(e, s, fw, fh);
+            chain->Add("scale", {{"w", std::to_string(fw)}, {"h", std::to_string(fh)}, {"flags", flags}});
+            if (s.Size.CropMode == cmFill)
+                chain->Add("crop", {{"w", w}, {"h", h}});
+            else
+                chain->Add("pad", {{"w", w}, {"h", h}, {"x", "(ow-iw)/2"}, {"y", "(oh-ih)/2"}});
         }
-        chain->Add("setsar", {{"sar", "1"}});
+        chain->Add("setsar", {{"sar", Ratio(SaneAspect(s.OutputAspect))}});
+    } else {
+        chain->Add("setsar", {{"sar", Ratio(e.Sar)}});
     }
     if (s.Brightness || s.Contrast || s.Saturation)
         chain->Add("eq", {{"brightness", Num(std::clamp(s.Brightness, -100, 100) / 100.0)},
                           {"contrast", Num(1.0 + std::clamp(s.Contrast, -100, 100) / 100.0)},
                           {"saturation", Num(1.0 + std::clamp(s.Saturation, -100, 100) / 100.0)}});
     // The picture's size where the text is drawn.
-    int outW = cw, outH = ch;
-    if (a == 90 || a == 270) std::swap(outW, outH);
+    int outW = e.Width, outH = e.Height;
     if (s.Size.Width > 0 && s.Size.Height > 0) {
         outW = s.Size.Width;
         outH = s.Size.Height;
@@ -251,6 +324,15 @@ VC_SETTER(SetFlip, Flip, uint32_t)
 VC_SETTER(SetRotation, Rotation, int32_t)
 VC_SETTER(SetDeinterlace, Deinterlace, int32_t)
 #undef VC_SETTER
+
+void TVideoProcessor::SetOutputAspect(AVRational sar) {
+    std::lock_guard<std::mutex> g(FLock);
+    sar = SaneAspect(sar);
+    if (av_cmp_q(FSettings.OutputAspect, sar) != 0) {
+        FSettings.OutputAspect = sar;
+        Changed();
+    }
+}
 
 void TVideoProcessor::SetWatermark(const void* bitmapInfo, const void* bits, int32_t opacity,
                                    const float* rect) {

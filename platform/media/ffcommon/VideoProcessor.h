@@ -20,6 +20,9 @@ enum TCropMode : int32_t { cmStretch = 0, cmLetterbox = 1, cmFill = 2 };
 
 struct TVideoSettings {
     TVideoSizeRecord Size{0, 0, 0, cmLetterbox};
+    // The sample aspect of the output pictures when Size gives their size; fitting, cropping
+    // and padding count in display shape.
+    AVRational OutputAspect{1, 1};
     double FrameRate = -1.0; // 0 or below keeps the source's
     int32_t Crop[4] = {0, 0, 0, 0};
     int32_t Brightness = 0, Contrast = 0, Saturation = 0; // -100..100, 0 = unchanged
@@ -83,6 +86,7 @@ public:
     void SetExFilter(uint32_t flags);
     void SetFlip(uint32_t flags);
     void SetRotation(int32_t degrees);
+    void SetOutputAspect(AVRational sar);
     void SetDeinterlace(int32_t mode);
     void SetWatermark(const void* bitmapInfo, const void* bits, int32_t opacity, const float* rect);
     void SetSubPicture(const void* record, int32_t opacity);
@@ -98,6 +102,7 @@ private:
     void Changed() { ++FGeneration; }
     void PutCrop(const int32_t* rect, const int32_t* mode);
     bool Rebuild(const AVFrame* like);
+    AVRational SourceAspect();
     void BlendWatermark(AVFrame* frame);
 
     std::shared_ptr<TVideoStage> FInput;

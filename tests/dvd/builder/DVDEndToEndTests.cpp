@@ -3,6 +3,7 @@
 // written into an ISO image and onto the burner's file pseudo-drive on the burn thread, and a
 // cancelled image that leaves nothing under its name.
 #include "dvd/DVDBuilder.h"
+#include "dvd/DVDMenuBuildInput.h"
 #include "dvd/DVDMenuPageMgr.h"
 #include "dvd/ThreadedBurn.h"
 #include "engine/DVDIFOInfo.h"
@@ -23,6 +24,8 @@ extern "C" {
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <optional>
+#include <ostream>
 
 using namespace dvd;
 using namespace engine;
@@ -36,6 +39,16 @@ double Seconds(const dvd_time_t& t) {
     auto bcd = [](uint8_t v) { return (v >> 4) * 10 + (v & 0x0F); };
     double fps = (t.frame_u >> 6) == 3 ? 30000.0 / 1001 : 25.0;
     return bcd(t.hour) * 3600.0 + bcd(t.minute) * 60.0 + bcd(t.second) + bcd(t.frame_u & 0x3F) / fps;
+}
+
+// The buttons of a menu program chain: the highlight of its first navigation pack.
+pci_t MenuHighlight(dvd_file_t* menus, const pgc_t* pgc) {
+    unsigned char block[DVD_VIDEO_LB_LEN];
+    pci_t pci{};
+    if (pgc->nr_of_cells > 0 &&
+        DVDReadBlocks(menus, static_cast<int>(pgc->cell_playback[0].first_sector), 1, block) == 1)
+        navRead_PCI(&pci, block + 0x2d);
+    return pci;
 }
 
 // What libdvdread finds in a DVD folder, image or disc file.
@@ -55,13 +68,7 @@ TDiscFacts ReadDisc(const std::string& path) {
         if (vmg->pgci_ut && vmg->pgci_ut->nr_of_lus > 0 && menus) {
             pgcit_t* pgcit = vmg->pgci_ut->lu[0].pgcit;
             for (int i = 0; i < pgcit->nr_of_pgci_srp; ++i) {
-                pgc_t* pgc = pgcit->pgci_srp[i].pgc;
-                unsigned char block[DVD_VIDEO_LB_LEN];
-                pci_t pci{};
-                if (pgc->nr_of_cells > 0 &&
-                    DVDReadBlocks(menus, static_cast<int>(pgc->cell_playback[0].first_sector), 1, block) == 1)
-                    navRead_PCI(&pci, block + 0x2d);
-                f.MenuButtons.push_back(pci.hli.hl_gi.btn_ns);
+                f.MenuButtons.push_back(MenuHighlight(menus, pgcit->pgci_srp[i].pgc).hli.hl_gi.btn_ns);
             }
         }
         if (menus) DVDCloseFile(menus);
@@ -82,6 +89,228 @@ bool FileHolds(const std::string& file, std::string needle) {
     auto it = std::search(data.begin(), data.end(), needle.begin(), needle.end(),
                           [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
     return it != data.end();
+}
+
+// Where the commands of a menu button lead, followed through dvdauthor's VM programs the way a
+// player runs them: a menu program chain (1-based, of the VMGM) or a title.
+struct TDestination {
+    enum TKind { None, Menu, Title } Kind = None;
+    int Number = 0;
+    bool operator==(const TDestination&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TDestination& d) {
+    return os << (d.Kind == TDestination::Menu    ? "menu "
+                  : d.Kind == TDestination::Title ? "title "
+                                                  : "nowhere ")
+              << d.Number;
+}
+
+class TMenuMachine {
+public:
+    TMenuMachine(ifo_handle_t* vmg) : FVmg(vmg) {}
+
+    TDestination Press(int pgc, const vm_cmd_t& button) {
+        std::fill(std::begin(G), std::end(G), 0);
+        return Run(pgc, &button, 1, 0, 0);
+    }
+
+private:
+    pgc_t* Pgc(int n) {
+        pgcit_t* it = FVmg->pgci_ut->lu[0].pgcit;
+        return n >= 1 && n <= it->nr_of_pgci_srp ? it->pgci_srp[n - 1].pgc : nullptr;
+    }
+    int MenuWithEntry(int id) {
+        pgcit_t* it = FVmg->pgci_ut->lu[0].pgcit;
+        for (int i = 0; i < it->nr_of_pgci_srp; ++i)
+            if ((it->pgci_srp[i].entry_id & 0x0F) == id) return i + 1;
+        return 0;
+    }
+    uint16_t Value(const uint8_t* b, bool immediate, int at) {
+        return immediate ? uint16_t(b[at] << 8 | b[at + 1]) : G[b[at + 1] & 0x0F];
+    }
+    bool Compare(const uint8_t* b) {
+        int op = (b[1] >> 4) & 7;
+        if (op == 0) return true;
+        uint16_t l = G[b[3] & 0x0F], r = Value(b, b[1] & 0x80, 4);
+        switch (op) {
+        case 1:
+            return l & r;
+        case 2:
+            return l == r;
+        case 3:
+            return l != r;
+        case 4:
+            return l >= r;
+        case 5:
+            return l > r;
+        case 6:
+            return l <= r;
+        default:
+            return l < r;
+        }
+    }
+    // A link of a command (its low bits); None when it does not leave the program.
+    std::optional<TDestination> Link(int pgc, const uint8_t* b, int depth) {
+        switch (b[1] & 0x0F) {
+        case 0:
+            return std::nullopt;
+        case 1: // a link to a place of this chain: its post commands, or staying on it
+            if ((b[7] & 0x1F) == 0x0D && depth < 8) {
+                pgc_t* p = Pgc(pgc);
+                if (p && p->command_tbl)
+                    return Run(pgc, p->command_tbl->post_cmds, p->command_tbl->nr_of_post, 0, depth + 1);
+            }
+            return TDestination{TDestination::Menu, pgc};
+        case 4:
+            return TDestination{TDestination::Menu, (b[6] << 8 | b[7]) & 0x7FFF};
+        default:
+            return TDestination{TDestination::Menu, pgc}; // a cell or program of itself
+        }
+    }
+    TDestination Run(int pgc, const vm_cmd_t* cmds, int count, int line, int depth) {
+        for (int guard = 0; line < count && guard < 256; ++guard) {
+            const uint8_t* b = cmds[line].bytes;
+            ++line;
+            const int type = b[0] >> 5;
+            if (type == 0) { // nop, goto, break
+                if (Compare(b)) {
+                    if ((b[1] & 0x0F) == 1) line = b[7] - 1;
+                    if ((b[1] & 0x0F) == 2) break;
+                }
+            } else if (type == 1) {
+                if (!Compare(b)) continue;
+                if (b[0] & 0x10) { // jumps
+                    switch (b[1] & 0x0F) {
+                    case 2:
+                        return {TDestination::Title, b[5] & 0x7F};
+                    case 6:
+                    case 8:
+                        if ((b[5] >> 6) == 3) return {TDestination::Menu, b[2] << 8 | b[3]};
+                        if ((b[5] >> 6) == 1) return {TDestination::Menu, MenuWithEntry(b[5] & 0x0F)};
+                        return {};
+                    default:
+                        return {};
+                    }
+                }
+                if (auto d = Link(pgc, b, depth)) return *d;
+            } else if (type == 2) { // system settings (the highlighted button) with a link
+                if (auto d = Link(pgc, b, depth)) return *d;
+            } else if (type == 3) { // a register with a link
+                uint16_t v = Value(b, b[0] & 0x10, 4);
+                uint16_t& g = G[b[3] & 0x0F];
+                switch (b[0] & 0x0F) {
+                case 1:
+                    g = v;
+                    break;
+                case 3:
+                    g = uint16_t(g + v);
+                    break;
+                case 4:
+                    g = uint16_t(g - v);
+                    break;
+                default:
+                    break;
+                }
+                if (auto d = Link(pgc, b, depth)) return *d;
+            }
+        }
+        return {};
+    }
+
+    ifo_handle_t* FVmg;
+    uint16_t G[16] = {};
+};
+
+// Each menu button of a built DVD and where pressing it leads, by menu program chain.
+std::vector<std::vector<TDestination>> ButtonDestinations(const std::string& folder) {
+    std::vector<std::vector<TDestination>> r;
+    dvd_reader_t* dvd = DVDOpen(folder.c_str());
+    if (!dvd) return r;
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    dvd_file_t* menus = DVDOpenFile(dvd, 0, DVD_READ_MENU_VOBS);
+    if (vmg && vmg->pgci_ut && menus) {
+        TMenuMachine vm(vmg);
+        pgcit_t* pgcit = vmg->pgci_ut->lu[0].pgcit;
+        for (int i = 0; i < pgcit->nr_of_pgci_srp; ++i) {
+            const pci_t pci = MenuHighlight(menus, pgcit->pgci_srp[i].pgc);
+            std::vector<TDestination> page;
+            for (int b = 0; b < pci.hli.hl_gi.btn_ns; ++b)
+                page.push_back(vm.Press(i + 1, pci.hli.btnit[b].cmd));
+            r.push_back(page);
+        }
+    }
+    if (menus) DVDCloseFile(menus);
+    if (vmg) ifoClose(vmg);
+    DVDClose(dvd);
+    return r;
+}
+
+// Where a template means each shown button of each page to lead: title frames play their
+// titles, "root" and "return" go to the main page, "menu" to the first title page, "priv" and
+// "next" to the neighbouring title pages, "play" and "playall" start the first title.
+std::vector<std::vector<TDestination>> IntendedDestinations(const TDVDBuildInput& in) {
+    std::vector<std::vector<TDestination>> r;
+    const int firstTitlePage = !in.Pages.empty() && in.Pages[0].Kind == 1 ? 2 : 1;
+    for (size_t p = 0; p < in.Pages.size(); ++p) {
+        const int self = int(p) + 1;
+        std::vector<TDestination> page;
+        for (const auto& item : in.Pages[p].Items) {
+            if (!item.Enabled || !item.Visible) continue;
+            if (item.Kind == TDVDBuildItemKind::Frame) {
+                page.push_back({TDestination::Title, item.TitleNumber});
+                continue;
+            }
+            switch (item.ButtonKind) {
+            case 1:
+            case 3:
+                page.push_back({TDestination::Menu, 1});
+                break;
+            case 7:
+                page.push_back({TDestination::Menu, firstTitlePage});
+                break;
+            case 4:
+                page.push_back({TDestination::Menu, self - 1});
+                break;
+            case 5:
+                page.push_back({TDestination::Menu, self + 1});
+                break;
+            case 2:
+            case 6:
+                page.push_back({TDestination::Title, 1});
+                break;
+            default:
+                break;
+            }
+        }
+        r.push_back(page);
+    }
+    return r;
+}
+
+// The menu program chain's first cell of a built DVD copied out as its own VOB file.
+bool ExtractMenu(const std::string& folder, int pgcNumber, const std::string& file) {
+    dvd_reader_t* dvd = DVDOpen(folder.c_str());
+    if (!dvd) return false;
+    bool ok = false;
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    dvd_file_t* menus = DVDOpenFile(dvd, 0, DVD_READ_MENU_VOBS);
+    if (vmg && vmg->pgci_ut && menus) {
+        pgcit_t* pgcit = vmg->pgci_ut->lu[0].pgcit;
+        if (pgcNumber >= 1 && pgcNumber <= pgcit->nr_of_pgci_srp) {
+            pgc_t* pgc = pgcit->pgci_srp[pgcNumber - 1].pgc;
+            std::ofstream out(file, std::ios::binary);
+            unsigned char block[DVD_VIDEO_LB_LEN];
+            for (uint32_t s = pgc->cell_playback[0].first_sector; s <= pgc->cell_playback[0].last_sector; ++s)
+                if (DVDReadBlocks(menus, static_cast<int>(s), 1, block) == 1)
+                    out.write(reinterpret_cast<const char*>(block), sizeof block);
+            ok = static_cast<bool>(out);
+        }
+    }
+    if (menus) DVDCloseFile(menus);
+    if (vmg) ifoClose(vmg);
+    DVDClose(dvd);
+    return ok;
 }
 
 const std::string MenuRes = std::string(VC_PROGRAM_DIR) + "/MenuRes/";
@@ -152,6 +381,36 @@ protected:
             ended.emplace_back(t, Tasks->OutputFolder + "/" + t->OutputName);
         }
         return ended;
+    }
+
+    // The pages a template makes for count titles, each played from the one file given.
+    TDVDBuildInput TemplatePages(TDVDMenuRes* Template, const std::string& title, int count) {
+        if (!Tasks) Tasks = std::make_unique<TMediaTaskMgr>();
+        Titles.Clear();
+        std::vector<TMediaTask*> tasks;
+        for (int i = 0; i < count; ++i) {
+            auto* t = new TMediaBaseTask(Tasks->Tasks(), new TMediaTaskVideoSource(title, 0), "");
+            Tasks->Tasks()->Add(t);
+            auto* menuTask = new TDVDMenuTask;
+            menuTask->Task = t;
+            Titles.Add(menuTask);
+            tasks.push_back(t);
+        }
+        TDVDMenuPageMgr pages(Holder, &Titles, Template);
+        for (TMediaTask* t : tasks)
+            pages.SetTaskOutput(t, title);
+        return DVDBuildInputFromPages(pages);
+    }
+    // A PAL 4:3 DVD with its menus; the builder's error when it fails.
+    static std::string BuildPalDisc(const TDVDBuildInput& in, const std::string& folder) {
+        TDVDBuilderMgr mgr(&in);
+        mgr.SetTVStandard(2);
+        mgr.SetAspect(2);
+        mgr.SetAudioValue1(2);
+        mgr.SetAudioValue2(2);
+        mgr.SetAudioSampleRate(48000);
+        mgr.HasMenu = true;
+        return mgr.Build(folder) >= 0 ? std::string() : "build failed: " + DVDBuildLastError();
     }
 
     std::string Dir;
@@ -272,6 +531,91 @@ TEST_F(DVDEndToEnd, TwoClipsWithATemplatesMenusBecomeAFolderAnImageAndADisc) {
     EXPECT_FALSE(media::test::FileExists(cancelled));
     auto names = dvdtest::Entries(Dir);
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
+}
+
+// Every shipped template: a DVD with one title more than a title page holds (so there are two
+// title pages), each button's commands read back and run as a player runs them.
+TEST_F(DVDEndToEnd, EveryButtonOfEveryTemplateLeadsWhereTheTemplateMeans) {
+    const std::string title = dvdtest::DvdTitle("nav-title.mpg", 1.0);
+    ASSERT_FALSE(title.empty());
+    int templates = 0;
+    for (const auto& category : Res.Categories)
+        for (const auto& owned : category->Templates) {
+            TDVDMenuRes* res = owned.get();
+            SCOPED_TRACE(res->Name);
+            ++templates;
+            TDVDBuildInput in = TemplatePages(res, title, std::max(2, res->FrameCount + 1));
+            ASSERT_GE(in.Pages.size(), 3u); // the main page and two title pages
+            const std::string folder = Dir + "/nav-" + std::to_string(templates);
+            ASSERT_EQ(BuildPalDisc(in, folder), "");
+            auto got = ButtonDestinations(folder);
+            auto want = IntendedDestinations(in);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t p = 0; p < want.size(); ++p)
+                EXPECT_EQ(got[p], want[p]) << "page " << p + 1;
+            media::test::RemoveFolder(folder);
+        }
+    EXPECT_GE(templates, 3);
+}
+
+// A title page as a player shows it, decoded from the built menu's VOB: each title's picture
+// fills its frame as the template places it, with no strip of another colour beside it.
+TEST_F(DVDEndToEnd, TitlePagePicturesFillTheirFrames) {
+    const std::string title = dvdtest::DvdTitle("frame-title.mpg", 2.0);
+    ASSERT_FALSE(title.empty());
+    TDVDBuildInput in = TemplatePages(Res.Categories.Items(0)->Templates.Items(0), title, 2);
+    ASSERT_EQ(in.Pages.size(), 2u);
+    const std::string pagePng = Dir + "/page.png";
+    {
+        std::ofstream o(pagePng, std::ios::binary);
+        o.write(reinterpret_cast<const char*>(in.Pages[1].Picture.data()),
+                static_cast<std::streamsize>(in.Pages[1].Picture.size()));
+    }
+    const std::string folder = Dir + "/frames";
+    ASSERT_EQ(BuildPalDisc(in, folder), "");
+    const std::string vob = Dir + "/title-page.vob";
+    ASSERT_TRUE(ExtractMenu(folder, 2, vob));
+    const std::string screens = std::string(VC_PROGRAM_DIR) + "/../screens";
+    mkdir(screens.c_str(), 0755);
+    const std::string still = screens + "/dvd-title-page.png";
+    std::remove(still.c_str());
+    ASSERT_TRUE(media::test::RunProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", vob, "-vf",
+                                         "select=eq(n\\,10),scale=768:576", "-frames:v", "1", still}));
+    EXPECT_TRUE(media::test::FileExists(still));
+
+    // Beside each frame the menu shows the page as drawn: grey levels of the decoded menu
+    // against the page picture at the menu's size.
+    auto grey = [&](const std::vector<std::string>& input, const std::string& name) {
+        std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error"};
+        argv.insert(argv.end(), input.begin(), input.end());
+        for (const char* a : {"-frames:v", "1", "-f", "rawvideo"})
+            argv.push_back(a);
+        argv.push_back(Dir + "/" + name);
+        EXPECT_TRUE(media::test::RunProgram(argv));
+        return dvdtest::ReadBytes(Dir + "/" + name);
+    };
+    const auto shown = grey({"-i", vob, "-vf", "select=eq(n\\,10),format=gray"}, "shown.gray");
+    const auto drawn = grey({"-i", pagePng, "-vf", "scale=720:576,format=gray"}, "drawn.gray");
+    ASSERT_EQ(shown.size(), 720u * 576);
+    ASSERT_EQ(drawn.size(), 720u * 576);
+    auto difference = [&](int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                sum += std::abs(int(shown[size_t(y) * 720 + x]) - int(drawn[size_t(y) * 720 + x]));
+        return sum / ((x1 - x0) * (y1 - y0));
+    };
+    int frames = 0;
+    for (const auto& item : in.Pages[1].Items) {
+        if (item.Kind != TDVDBuildItemKind::Frame || !item.Visible) continue;
+        ++frames;
+        const int x0 = item.Bounds.Left * 720 / 757, x1 = item.Bounds.Right * 720 / 757;
+        const int y0 = item.Bounds.Top * 576 / 568, y1 = item.Bounds.Bottom * 576 / 568;
+        EXPECT_GT(difference(x0 + 10, y0 + 10, x1 - 10, y1 - 10), 20)
+            << "the title plays in frame " << frames;
+        EXPECT_LT(difference(x1 + 3, y0 + 4, std::min(719, x1 + 22), y1 - 4), 4) << "beside frame " << frames;
+    }
+    EXPECT_EQ(frames, 2);
 }
 
 } // namespace

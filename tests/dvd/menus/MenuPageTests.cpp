@@ -269,6 +269,19 @@ TEST_F(MenuPages, LabelTextLinesShadowAndAlignment) {
     label->SetCaption("Two much longer\nLines");
     EXPECT_GT(label->Width(), plainW + 3);
     EXPECT_EQ(label->Left() + label->Width(), right) << "a right-aligned label keeps its right edge";
+    // A page that reads right to left mirrors the alignment: now the left edge stays.
+    page.BiDiMode = bdRightToLeft;
+    page.ParentBiDiMode = false;
+    int left = label->Left();
+    label->SetCaption("Two\nLines");
+    EXPECT_EQ(label->Left(), left) << "mirrored, a right-aligned label keeps its left edge";
+    label->Alignment = 0;
+    right = label->Left() + label->Width();
+    label->SetCaption("Two much longer\nLines");
+    EXPECT_EQ(label->Left() + label->Width(), right) << "mirrored, a left-aligned label keeps its right edge";
+    page.BiDiMode = bdLeftToRight;
+    page.ParentBiDiMode = true;
+    label->Alignment = 1;
     // Zooming re-measures: the size follows the scaled font.
     int w1 = label->Width();
     page.SetScale(2.0);

@@ -25,27 +25,11 @@
 #include "win/WinApi.h"
 #include "win/WinSystem.h"
 #include "workspace/small/About.h"
-#include "workspace/start/ProgramStart.h"
 #include "workspace/small/Properties.h"
+#include "workspace/start/ProgramStart.h"
 
 namespace {
 
-// What the test does while a window's modal loop runs.
-std::function<void()> GInModal;
-void RunInModal(HWND, UINT, UINT_PTR Id, DWORD) {
-    KillTimer(nullptr, Id);
-    if (auto f = std::move(GInModal)) f();
-}
-int ShowModalWith(TCustomForm* Form, std::function<void()> Steps) {
-    GInModal = std::move(Steps);
-    SetTimer(nullptr, 0, 10, &RunInModal);
-    return Form->ShowModal();
-}
-// Ends a modal loop that the synthetic input did not end, so a failure never hangs the test.
-void EndIfStillOpen(TCustomForm* Form) {
-    PumpUntil([&] { return Form->ModalResult() != mrNone; });
-    if (Form->ModalResult() == mrNone) Form->SetModalResult(mrAbort);
-}
 bool KeyTo(TCustomForm* Form, const char* Key) {
     return RunTool({"xdotool", "key", "--window", std::to_string(WinNativeWindow(Form->Handle())), Key});
 }

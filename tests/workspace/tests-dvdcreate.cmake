@@ -1,0 +1,6 @@
+# The DVD creation windows, on Xvfb (SCREEN).
+vc_add_test(workspace_dvdcreate_screen_tests LABEL workspace SCREEN
+  SOURCES dvdcreate/ConfirmEraseScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  LIBS workspace)
+target_include_directories(workspace_dvdcreate_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_dvdcreate_screen_tests vc_data)
