@@ -225,29 +225,39 @@ protected:
         X509_gmtime_adj(X509_getm_notAfter(Expired.Cert), -86400);
         X509_sign(Expired.Cert, CA.Key, EVP_sha256());
         MakeCert(Self, "localhost", nullptr, nullptr, 6);
-        char dir[] = "/tmp/vc-netlog-XXXXXX";
-        ProgramFolder = mkdtemp(dir);
-        std::filesystem::create_symlink(VC_PROGRAM_DIR "/QZ_Log.so", ProgramFolder + "/QZ_Log.so");
-        SetAppFolderOverride(ProgramFolder);
-        LogInit("net.txt", -1, 0, 0);
     }
-    static void TearDownTestSuite() {
-        SetAppFolderOverride("");
-        std::filesystem::remove_all(ProgramFolder);
-        TlsTest::TearDownTestSuite();
-    }
-    static std::string LogText() {
-        std::ifstream in(ProgramFolder + "/Log/net.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string LogText();
     static TCert Expired, Self;
-    static std::string ProgramFolder;
 };
 
 TCert RefusalTest::Expired, RefusalTest::Self;
-std::string RefusalTest::ProgramFolder;
+
+// The log library is loaded once, at the first line written: the program folder it is taken
+// from is set before any test runs.
+class TLogFolder : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char dir[] = "/tmp/vc-netlog-XXXXXX";
+        Folder = mkdtemp(dir);
+        std::filesystem::create_symlink(VC_PROGRAM_DIR "/QZ_Log.so", Folder + "/QZ_Log.so");
+        SetAppFolderOverride(Folder);
+        LogInit("net.txt", -1, 0, 0);
+    }
+    void TearDown() override {
+        SetAppFolderOverride("");
+        std::filesystem::remove_all(Folder);
+    }
+    std::string Folder;
+};
+
+TLogFolder* const GLogFolder = static_cast<TLogFolder*>(::testing::AddGlobalTestEnvironment(new TLogFolder));
+
+std::string RefusalTest::LogText() {
+    std::ifstream in(GLogFolder->Folder + "/Log/net.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 TTestServer Answering(std::string Answer) {
     return TTestServer([Answer](TTestConn& c, int) {
