@@ -1,15 +1,21 @@
 #include "workspace/start/ProgramStart.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "foundation/BuiltInForms.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/LangTranslate.h"
 #include "foundation/Log.h"
-#include "foundation/WideFileUtils.h"
 #include "foundation/OleInit.h"
+#include "foundation/WideFileUtils.h"
 #include "foundation/XFormReader.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "shell/NamedMutex.h"
@@ -30,6 +36,31 @@ void RegisterMainWindowForms();
 
 namespace {
 std::string GFullName;
+std::string GConfigNote; // what became of a damaged configuration, logged once the log is open
+
+// An empty or damaged main configuration (it has no product name) is kept beside under a name
+// with the time, and the shipped one takes its place: values only it held stay on disk.
+void RecoverMainConfig() {
+    const std::string file = MainConfigFileName();
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (st.st_size > 0 && IniValueExists(file, "System", "FullName")) return;
+    const std::string kept = file + ".damaged-" + FormatDateTime("yyyymmdd-hhnnss", Now());
+    GConfigNote = "Configuration: \"" + file + "\" is " + (st.st_size == 0 ? "empty" : "damaged");
+    if (std::rename(file.c_str(), kept.c_str()) != 0) {
+        GConfigNote +=
+            " and cannot be kept aside (" + std::string(std::strerror(errno)) + "); it is left as it is";
+        return;
+    }
+    GConfigNote += "; kept as \"" + kept + "\"";
+    const std::string shipped = GetAppFileName("Defaults/" + WideExtractFileName(file));
+    std::error_code ec;
+    std::filesystem::copy_file(shipped, file, ec);
+    GConfigNote += ec ? "; the shipped configuration \"" + shipped + "\" cannot be read (" + ec.message() +
+                            "), so the program starts without one"
+                      : "; the program starts from the shipped configuration";
+}
+
 std::unique_ptr<shell::TNamedMutex> GMutex;
 
 uint32_t WindowClockNow() {
@@ -152,6 +183,7 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
     S.Add(
         "config",
         [] {
+            RecoverMainConfig();
             InitMainConfig();
             try {
                 MainConfig.WriteString("System", "MC", "MC");
@@ -165,6 +197,8 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
         LogInit("", -1, 0, 0);
         GFullName = GetProductName(TProductName::Full);
         WriteLog(SafeFormat("==%s(Version: %s)===", {GFullName, GetAppVersionStr()}));
+        if (!GConfigNote.empty()) WriteLog(GConfigNote);
+        GConfigNote.clear();
     });
     S.Add(
         "languages",
@@ -178,7 +212,10 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
                 WriteLog("Languages: no language file in \"" + GetAppFileNameW("Languages") +
                          "\"; the built-in texts are shown");
             else if (!applied && !id.empty())
-                WriteLog("Languages: the language \"" + id + "\" was not found; the built-in texts are shown");
+                WriteLog("Languages: the language \"" + id +
+                         "\" was not found; the built-in texts are shown");
+            else if (!applied)
+                WriteLog("Languages: the configuration names no language; the built-in texts are shown");
         },
         &FinalizeLanguages);
     S.Add("skin", [] { LoadConfigSkin(); });
