@@ -208,7 +208,11 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
             const bool applied = ApplyConfigLanguage();
             // Without its language the windows show their built-in English texts: say why.
             const std::string id = MainConfig.ReadString("System", "DefLanguage", "");
-            if (count == 0)
+            const auto& damaged = LanguageMgr()->DamagedFiles();
+            if (count == 0 && !damaged.empty())
+                WriteLog("Languages: the language file \"" + damaged.front() +
+                         "\" is damaged; the built-in texts are shown");
+            else if (count == 0)
                 WriteLog("Languages: no language file in \"" + GetAppFileNameW("Languages") +
                          "\"; the built-in texts are shown");
             else if (!applied && !id.empty())

@@ -2,7 +2,12 @@
 // case says what it found in the log and loses nothing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -10,12 +15,30 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/PrivateDisplay.h"
 #include "tests/common/ProgramFolder.h"
 #include "tests/common/ToolRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A window's id by its exact title, waited for about ten seconds (a bound against a hang).
+std::string WaitForWindow(const std::string& Title) {
+    for (int i = 0; i < 200; ++i) {
+        std::string id = ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + Title + "$"});
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return "";
+}
+
+size_t Count(const std::string& Text, const std::string& Part) {
+    size_t n = 0;
+    for (size_t p = Text.find(Part); p != std::string::npos; p = Text.find(Part, p + 1))
+        ++n;
+    return n;
+}
 
 std::string ReadFile(const fs::path& File) {
     std::ifstream in(File, std::ios::binary);
@@ -86,4 +109,50 @@ TEST_F(ProgramFaults, ADamagedConfigurationIsKeptAndTheShippedOneTakesItsPlace) 
         EXPECT_EQ(ReadFile(kept[0]), c.Text);
         EXPECT_NE(ReadFile(ini).find("FullName=Video Converter"), std::string::npos);
     }
+}
+
+TEST_F(ProgramFaults, AMissingCatalogueIsReportedOnceInABoxAndTheLog) {
+    TPrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
+    fs::remove(Dir / "format.dat");
+    fs::remove(Dir / "profile.dat");
+    pid_t pid = SpawnTool({(Dir / "videoconverter").string()});
+    ASSERT_GT(pid, 0);
+    const std::string box = WaitForWindow("Information");
+    EXPECT_FALSE(box.empty()) << "no message box";
+    Shot("start-catalogue-missing.png");
+    const std::string line =
+        "Profiles: \"" + (Dir / "profile.dat").string() + "\" is missing; no format can be chosen";
+    EXPECT_EQ(Count(Log(), line), 1u) << Log();
+    // The box closes with its key and the main window follows.
+    if (!box.empty()) ToolOutput({"xdotool", "key", "--window", box, "Return"});
+    EXPECT_FALSE(WaitForWindow("Video Converter").empty());
+    EXPECT_EQ(Count(Log(), line), 1u) << "reported once";
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+TEST_F(ProgramFaults, ATruncatedLanguageFileIsCalledDamagedWithItsPlace) {
+    TPrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
+    const std::string whole = ReadFile(Dir / "Languages" / "ENU.dat");
+    ASSERT_GT(whole.size(), 1000u);
+    fs::remove(Dir / "Languages");
+    fs::create_directory(Dir / "Languages");
+    const fs::path cut = Dir / "Languages" / "ENU.dat";
+    WriteFile(cut, whole.substr(0, whole.size() / 2));
+    pid_t pid = SpawnTool({(Dir / "videoconverter").string()});
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(WaitForWindow("Video Converter").empty());
+    const std::string log = Log();
+    EXPECT_NE(log.find("Languages: the language file \"" + cut.string() + "\" is damaged: "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("is damaged; the built-in texts are shown"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no language file"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(cut), whole.substr(0, whole.size() / 2)) << "the file is left as it was";
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
 }
