@@ -37,6 +37,21 @@ void RegisterMainWindowForms();
 namespace {
 std::string GFullName;
 std::string GConfigNote; // what became of a damaged configuration, logged once the log is open
+std::string GFolderNote; // where the settings and the log went instead of the program folder
+
+// An installed program folder cannot be written: the settings and the log go to the user's
+// folders, the settings starting as a copy of the program's own.
+void UseUserFolders() {
+    GFolderNote.clear();
+    if (AppFolderWritable()) return;
+    const std::string file = MainConfigFileName();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        std::filesystem::copy_file(GetAppFileName(WideExtractFileName(file)), file, ec);
+    GFolderNote = "Settings: the program folder \"" + GetAppFileName("") +
+                  "\" cannot be written; the settings are kept in \"" + file + "\" and the log in \"" +
+                  GetAppDataFolder(TAppDataKind::State) + "Log\"";
+}
 
 // An empty or damaged main configuration (it has no product name) is kept beside under a name
 // with the time, and the shipped one takes its place: values only it held stay on disk.
@@ -183,6 +198,7 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
     S.Add(
         "config",
         [] {
+            UseUserFolders();
             RecoverMainConfig();
             InitMainConfig();
             try {
@@ -197,8 +213,10 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
         LogInit("", -1, 0, 0);
         GFullName = GetProductName(TProductName::Full);
         WriteLog(SafeFormat("==%s(Version: %s)===", {GFullName, GetAppVersionStr()}));
-        if (!GConfigNote.empty()) WriteLog(GConfigNote);
-        GConfigNote.clear();
+        for (std::string* note : {&GFolderNote, &GConfigNote}) {
+            if (!note->empty()) WriteLog(*note);
+            note->clear();
+        }
     });
     S.Add(
         "languages",

@@ -156,3 +156,44 @@ TEST_F(ProgramFaults, ATruncatedLanguageFileIsCalledDamagedWithItsPlace) {
     int status = 0;
     waitpid(pid, &status, 0);
 }
+
+TEST_F(ProgramFaults, AReadOnlyProgramFolderKeepsSettingsAndLogInTheUsersFolders) {
+    // As root every folder can be written: the program then runs as nobody.
+    const bool root = geteuid() == 0;
+    const fs::path home = Dir.string() + "-home";
+    fs::remove_all(home);
+    fs::create_directories(home);
+    if (root) {
+        ASSERT_EQ(chown(home.c_str(), 65534, 65534), 0);
+    }
+    const std::string before = ReadFile(Dir / "videoconverter.ini");
+    fs::permissions(Dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const char* vars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* v : vars)
+        saved.push_back({v, std::getenv(v) ? std::getenv(v) : ""});
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_STATE_HOME");
+    std::vector<std::string> run = {(Dir / "videoconverter").string(),
+                                    "-MakeLangRes:" + (home / "lang.dat").string()};
+    if (root) run.insert(run.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+    const std::string said = ToolOutput(run);
+    for (const auto& [name, value] : saved)
+        value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_NE(said, "");
+
+    const fs::path ini = home / ".config" / "videoconverter" / "videoconverter.ini";
+    const std::string settings = ReadFile(ini);
+    EXPECT_NE(settings.find("FullName=Video Converter"), std::string::npos)
+        << "the shipped values came along";
+    EXPECT_NE(settings.find("MC=MC"), std::string::npos) << "the start's own write landed";
+    const std::string log = ReadFile(home / ".local" / "state" / "videoconverter" / "Log" / "Log.txt");
+    EXPECT_NE(log.find("==Video Converter(Version: "), std::string::npos) << log;
+    EXPECT_EQ(Count(log, "cannot be written; the settings are kept in \"" + ini.string() + "\""), 1u) << log;
+    // The program folder is as it was.
+    EXPECT_FALSE(fs::exists(Dir / "Log"));
+    EXPECT_EQ(ReadFile(Dir / "videoconverter.ini"), before);
+    fs::remove_all(home);
+}
