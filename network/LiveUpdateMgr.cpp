@@ -122,6 +122,9 @@ bool TLiveUpdateMgr::DownloadUpdate(TUpdateDownloadEvent OnDone, THttpProgressEv
     }
     if (folder.empty() || !IsSha256Hex(FExpectedSha256)) {
         // Nothing that cannot be checked is fetched.
+        FLastError =
+            folder.empty() ? "no folder for the download" : "the answer gives no SHA-256 for the installer";
+        WriteLog("Update: " + FLastError);
         FinishDownload(this, hrFailed, "");
         return true;
     }
@@ -132,6 +135,8 @@ bool TLiveUpdateMgr::DownloadUpdate(TUpdateDownloadEvent OnDone, THttpProgressEv
 
 void TLiveUpdateMgr::FileProgress(TObject* Sender, int64_t Position, int64_t Total) {
     if (Total > MaxInstallerSize || Position > MaxInstallerSize) {
+        FLastError = "the installer is larger than " + std::to_string(MaxInstallerSize) + " bytes";
+        WriteLog("Update: " + FLastError);
         THttpGet::Cancel(this);
         FinishDownload(this, hrFailed, "");
         return;
