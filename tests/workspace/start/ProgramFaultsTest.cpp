@@ -72,7 +72,16 @@ protected:
     // Runs the start up to the languages and the language-file switch, which then ends it.
     std::string Start() {
         const std::string out = (Dir / "lang-out.dat").string();
-        return ToolOutput({(Dir / "videoconverter").string(), "-MakeLangRes:" + out});
+        return StartOffDisplay({(Dir / "videoconverter").string(), "-MakeLangRes:" + out});
+    }
+    // On a display the switch answers in a box that waits for a click: run without one.
+    static std::string StartOffDisplay(const std::vector<std::string>& Args) {
+        const char* d = std::getenv("DISPLAY");
+        const std::string display = d ? d : "";
+        unsetenv("DISPLAY");
+        std::string said = ToolOutput(Args);
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+        return said;
     }
     std::string Log() { return ReadFile(Dir / "Log" / "Log.txt"); }
     fs::path Dir;
@@ -179,7 +188,7 @@ TEST_F(ProgramFaults, AReadOnlyProgramFolderKeepsSettingsAndLogInTheUsersFolders
     std::vector<std::string> run = {(Dir / "videoconverter").string(),
                                     "-MakeLangRes:" + (home / "lang.dat").string()};
     if (root) run.insert(run.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
-    const std::string said = ToolOutput(run);
+    const std::string said = StartOffDisplay(run);
     for (const auto& [name, value] : saved)
         value.empty() ? unsetenv(name.c_str()) : setenv(name.c_str(), value.c_str(), 1);
     EXPECT_NE(said, "");
