@@ -253,7 +253,8 @@ void TConfig::WriteSectionInteger(const std::string& ident, int32_t value) const
 // ---- MainConfig ------------------------------------------------------------------------------
 
 std::string MainConfigFileName() {
-    return GetAppFileName(WideChangeFileExt(WideExtractFileName(GetModuleFileNameStr(nullptr)), ".ini"));
+    return GetAppDataFolder(TAppDataKind::Config) +
+           WideChangeFileExt(WideExtractFileName(GetModuleFileNameStr(nullptr)), ".ini");
 }
 
 void InitMainConfig() {

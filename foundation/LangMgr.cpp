@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "foundation/LangResource.h"
+#include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/StringList.h"
 #include "rtl/SyncObjs.h"
@@ -197,6 +198,7 @@ TLanguageMgr::~TLanguageMgr() {
 
 int32_t TLanguageMgr::LoadFolder(const std::string& Mask) {
     FList.Clear();
+    FDamaged.clear();
     FCurrent = nullptr;
     FCurrentIndex = -1;
     if (Mask.empty()) return 0;
@@ -216,6 +218,15 @@ int32_t TLanguageMgr::LoadFolder(const std::string& Mask) {
                 }
             } catch (...) {
                 std::exception_ptr e = std::current_exception();
+                std::string why = "unreadable";
+                try {
+                    std::rethrow_exception(e);
+                } catch (const Exception& x) {
+                    why = x.Message();
+                } catch (...) {
+                }
+                FDamaged.push_back(folder + sr.Name);
+                WriteLog("Languages: the language file \"" + folder + sr.Name + "\" is damaged: " + why);
                 if (ApplicationHandleException()) ApplicationHandleException()(this, e);
             }
             delete item;

@@ -4,6 +4,7 @@
 // the texts by identifier and its "Forms" node the texts of the forms.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/FSClasses.h"
 #include "foundation/XmlDoc.h"
@@ -112,9 +113,12 @@ public:
     TLanguageList* Languages() { return &FList; }
     int32_t CurrentIndex() const { return FCurrentIndex; }
     TLanguageItem* Current() const { return FCurrent; }
+    // Files of the last LoadFolder that could not be read as XML (each also logged).
+    const std::vector<std::string>& DamagedFiles() const { return FDamaged; }
 
 private:
     TLanguageList FList;
+    std::vector<std::string> FDamaged;
     int32_t FCurrentIndex = -1;
     TLanguageItem* FCurrent = nullptr;
 };

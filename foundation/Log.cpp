@@ -49,7 +49,7 @@ std::string ChooseLogFileName(const std::string& fileName, const std::string& fo
 void LogInit(const std::string& fileName, int32_t setting1, int32_t setting2, int32_t setting3) {
     const TLogLibrary& lib = LogLibrary();
     if (!lib.Init) return;
-    std::string folder = GetAppFileName("");
+    std::string folder = GetAppDataFolder(TAppDataKind::State);
     // The library writes where this front end looked for a free name.
     if (lib.SetProgramFolder) lib.SetProgramFolder(folder.c_str());
     std::string name = ChooseLogFileName(fileName, folder + "Log/");

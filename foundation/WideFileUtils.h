@@ -142,6 +142,13 @@ void GetAppSubFileNameW(const std::string& SubFolder, const std::string& Name, s
                         std::string& Path);
 void GetAppSubFileName(const std::string& SubFolder, const std::string& Name, std::string& Folder,
                        std::string& Path);
+// Whether files can be made in the program folder (once installed it is read-only).
+bool AppFolderWritable();
+enum class TAppDataKind { Config, State };
+// Where the program keeps what it writes, with a trailing "/": the program folder while it can
+// be written, else "$XDG_CONFIG_HOME/<program>/" for the settings and "$XDG_STATE_HOME/<program>/"
+// for the log (made when missing; ~/.config and ~/.local/state by default).
+std::string GetAppDataFolder(TAppDataKind Kind);
 // The file of a module: nullptr is the program itself.
 std::string GetModuleFileNameStr(HMODULE Module);
 std::string WideGetModuleFileName(HMODULE Module);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -185,6 +187,25 @@ std::string GetAppFileNameW(const std::string& Name) {
 
 std::string GetAppFileName(const std::string& Name) {
     return GetAppFileNameW(Name);
+}
+
+bool AppFolderWritable() {
+    return ::access(AppFolder().c_str(), W_OK) == 0;
+}
+
+std::string GetAppDataFolder(TAppDataKind Kind) {
+    if (AppFolderWritable()) return AppFolder();
+    const char* xdg = std::getenv(Kind == TAppDataKind::Config ? "XDG_CONFIG_HOME" : "XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = xdg && *xdg == '/' ? std::string(xdg)
+                                          : std::string(home && *home ? home : "/tmp") +
+                                                (Kind == TAppDataKind::Config ? "/.config" : "/.local/state");
+    std::string program = WideExtractFileName(GetModuleFileNameStr(nullptr));
+    program = program.substr(0, program.rfind('.') == 0 ? program.size() : program.rfind('.'));
+    std::string folder = base + "/" + (program.empty() ? std::string("videoconverter") : program);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder + "/";
 }
 
 void GetAppSubFileNameW(const std::string& SubFolder, const std::string& Name, std::string& Folder,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/Log.h"
 #include "network/Cookies.h"
 #include "network/HttpDate.h"
 #include "rtl/Streams.h"
@@ -57,6 +58,20 @@ void THTTPClient::Disconnect() {
         FTcp.Disconnect();
     else
         FTcp.Abort(); // the owner closes it once it has left its read or write
+}
+
+bool THTTPClient::Refuse(const std::string& Reason) {
+    if (FLastError.empty()) FLastError = Reason;
+    return false;
+}
+
+bool THTTPClient::Failed() {
+    if (FLastError.empty()) FLastError = FAborted ? "the request was stopped" : "the request failed";
+    if (!FLogged) {
+        FLogged = true;
+        WriteLog("HTTP: " + FURL + ": " + FLastError);
+    }
+    return false;
 }
 
 void THTTPClient::CloseIfAborted() {
@@ -177,10 +192,14 @@ bool THTTPClient::OpenURL(const std::string& URL, const std::vector<TMultiPartFo
                           const THttpRequestOptions& Options) {
     FOwner = std::this_thread::get_id();
     FRedirects = 0;
+    FURL = URL;
+    FLastError.clear();
+    FLogged = false;
     // One clock for the whole request, redirects and body included.
     int32_t span = FDeadlineSpan > 0 ? FDeadlineSpan : Deadline;
     FTcp.DeadlineMs = span > 0 ? MonotonicMs() + span : 0;
-    return OpenOne(URL, Parts, Options);
+    if (OpenOne(URL, Parts, Options)) return true;
+    return Failed();
 }
 
 bool THTTPClient::OpenOne(const std::string& URL, const std::vector<TMultiPartFormData>& Parts,
@@ -188,7 +207,8 @@ bool THTTPClient::OpenOne(const std::string& URL, const std::vector<TMultiPartFo
     TSplitURL u;
     SplitURL(URL, u);
     // Nothing of the address may end a header line or the request line early.
-    if (HasHeaderBreak(u.HostAndPort) || u.HostAndPort.find(' ') != std::string::npos) return false;
+    if (HasHeaderBreak(u.HostAndPort) || u.HostAndPort.find(' ') != std::string::npos)
+        return Refuse("the address holds a line break or a blank in its host");
     std::string lower = LowerCase(URL);
     bool absolute = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
     bool secure = absolute ? lower.rfind("https://", 0) == 0 : FTcp.UseSSL();
@@ -198,17 +218,17 @@ bool THTTPClient::OpenOne(const std::string& URL, const std::vector<TMultiPartFo
     }
     std::string host = u.Host, port = u.Port, hostValue = u.HostAndPort;
     if (host.empty()) {
-        if (absolute) return false;
+        if (absolute) return Refuse("the address names no host");
         host = FTcp.Host();
         port = FTcp.Port();
         hostValue = host;
         if (!port.empty() && port != "80" && !(secure && port == "443")) hostValue += ":" + port;
     }
-    if (host.empty()) return false;
+    if (host.empty()) return Refuse("the address names no host");
     if (port.empty()) port = "80";
     if (!Connect(host, port, secure)) {
         CloseIfAborted();
-        return false;
+        return Refuse(FTcp.Error().empty() ? "no connection to " + host + ":" + port : FTcp.Error());
     }
     return DoRequest(hostValue, u.Path, Parts, Options);
 }
@@ -311,7 +331,10 @@ bool THTTPClient::SendBody(const std::vector<TMultiPartFormData>& Parts,
 
 bool THTTPClient::WaitForResponseData() {
     if (FTcp.WaitForData(Timeout)) return true;
-    if (FTcp.Connected() && !FAborted) FState = 2;
+    if (FTcp.Connected() && !FAborted) {
+        FState = 2;
+        return Refuse("no answer from " + FTcp.Host() + " within " + std::to_string(Timeout) + " ms");
+    }
     return false;
 }
 
@@ -329,16 +352,35 @@ bool THTTPClient::ReadResponseHeader() {
         if (!FTcp.ReceiveLn(line, Timeout, "\r\n")) {
             // Silence on an open connection is a time-out; a closed one is a failure.
             bool late = FTcp.DeadlineMs > 0 && MonotonicMs() >= FTcp.DeadlineMs;
-            if (FTcp.Connected() && !FAborted && (late || !FTcp.Socket().WaitForData(0))) FState = 2;
+            if (FTcp.Connected() && !FAborted && (late || !FTcp.Socket().WaitForData(0))) {
+                FState = 2;
+                Refuse("no whole response header from " + FTcp.Host() + " in time");
+            } else if (static_cast<int32_t>(line.size()) >= FTcp.MaxLineLength) {
+                Refuse("a response header line is longer than " + std::to_string(FTcp.MaxLineLength) +
+                       " bytes");
+            } else if (!FAborted) {
+                Refuse("the connection ended before the response header was whole");
+            }
             break;
         }
         if (line.empty()) {
             ok = !FHeaders.empty();
+            if (!ok) Refuse("the answer is not HTTP");
             break;
         }
-        if (FHeaders.empty() && line.rfind("HTTP/", 0) != 0) break;
+        if (FHeaders.empty() && line.rfind("HTTP/", 0) != 0) {
+            Refuse("the answer is not HTTP");
+            break;
+        }
         bytes += static_cast<int32_t>(line.size()) + 2;
-        if (bytes > MaxHeaderBytes || static_cast<int32_t>(FHeaders.size()) >= MaxHeaderLines) break;
+        if (bytes > MaxHeaderBytes) {
+            Refuse("the response header passes the cap of " + std::to_string(MaxHeaderBytes) + " bytes");
+            break;
+        }
+        if (static_cast<int32_t>(FHeaders.size()) >= MaxHeaderLines) {
+            Refuse("the response header passes the cap of " + std::to_string(MaxHeaderLines) + " lines");
+            break;
+        }
         FHeaders.push_back(std::move(line));
     }
     FTcp.MaxLineLength = saved;
@@ -390,6 +432,7 @@ bool THTTPClient::DoRequest(const std::string& HostValue, const std::string& Pat
              (Parts.empty() || SendBody(Parts, starts)) && ReadResponseHeader();
         if (ok || !FReused || FAborted) break;
         // A kept connection the server has closed meanwhile: once more on a new one.
+        FLastError.clear();
         FReused = false;
         FTcp.Disconnect();
         ++FConnectCount;
@@ -408,7 +451,7 @@ bool THTTPClient::DoRequest(const std::string& HostValue, const std::string& Pat
         StoreCookies(HostValue, path);
         if (!TakeContentLength()) {
             FTcp.Disconnect();
-            return false;
+            return Refuse("the Content-Length header is given twice with different values, or is no number");
         }
         return true;
     }
@@ -420,26 +463,46 @@ bool THTTPClient::DoRequest(const std::string& HostValue, const std::string& Pat
         std::string location = GetHeaderValue("Location", ':');
         // The redirect's own body is not read: the connection cannot carry another request.
         FTcp.Disconnect();
-        if (location.empty() || HasHeaderBreak(location)) return false;
-        if (++FRedirects > MaxRedirects) return false;
+        if (location.empty()) return Refuse("a redirect without a Location header");
+        if (HasHeaderBreak(location)) return Refuse("a redirect to an address with a line break");
+        if (++FRedirects > MaxRedirects)
+            return Refuse("more than " + std::to_string(MaxRedirects) + " redirects");
         std::string lower = LowerCase(location);
         bool absolute = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-        if (FTcp.UseSSL() && lower.rfind("http://", 0) == 0) return false; // never from TLS to plain
+        if (!absolute && !RedirectSchemeAllowed(location)) return false;
+        if (FTcp.UseSSL() && lower.rfind("http://", 0) == 0)
+            return Refuse("a redirect from https to http is not followed");
+        if (!absolute && location.rfind("//", 0) == 0)
+            return Refuse("a redirect to another host without a scheme is not followed");
         if (!absolute && location[0] != '/') {
             std::string base = Path.substr(0, Path.find('?'));
             location = base.substr(0, base.rfind('/') + 1) + location;
         }
-        if (!absolute && location.rfind("//", 0) == 0) return false;
         THttpRequestOptions next = Options;
         next.Method = THttpMethod::Get;
         static const std::vector<TMultiPartFormData> kNone;
         return OpenOne(location, FStatusCode == 303 ? kNone : Parts, next);
     }
     case 304:
-        return Options.IfModifiedSince != 0;
+        if (Options.IfModifiedSince != 0) return true;
+        return Refuse("the server answered 304 to a request that was not conditional");
     default:
-        return false;
+        return Refuse("the server answered " + TrimBlanks(GetHeaderByIndex(0)));
     }
+}
+
+// A relative Location may not begin with a scheme of its own: "file:", "ftp:" and the like
+// would otherwise be read as a path on the same server.
+bool THTTPClient::RedirectSchemeAllowed(const std::string& Location) {
+    size_t colon = Location.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(Location[0])))
+        return true;
+    for (size_t i = 1; i < colon; ++i) {
+        unsigned char c = static_cast<unsigned char>(Location[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return true; // a path with a colon
+    }
+    return Refuse("a redirect to a " + LowerCase(Location.substr(0, colon)) +
+                  ": address is not followed; only http and https are");
 }
 
 bool THTTPClient::OpenRequest(const std::string& URL, const std::string& PostData,
@@ -455,5 +518,7 @@ bool THTTPClient::OpenStream(const std::string& URL, const std::string& PostData
     o.Method = THttpMethod::Get;
     if (!OpenRequest(URL, PostData, o)) return false;
     int64_t raw = ReadResponseBody(Target);
-    return FBodyComplete && raw >= FContentLength;
+    if (FBodyComplete && raw >= FContentLength) return true;
+    Refuse(FAborted ? "the request was stopped" : "the body ended early");
+    return Failed();
 }

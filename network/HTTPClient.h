@@ -91,6 +91,9 @@ public:
     const std::vector<std::string>& Headers() const { return FHeaders; }
     // Whether the last body arrived whole (and decoded cleanly).
     bool BodyComplete() const { return FBodyComplete; }
+    // Why the last request or body failed, in words; empty after a success. Each reason also
+    // goes to the program's log, once.
+    const std::string& LastError() const { return FLastError; }
     TFSTCPClient& Transport() { return FTcp; }
     // Connections opened so far (tests count reuse with it).
     int32_t ConnectCount() const { return FConnectCount; }
@@ -121,6 +124,11 @@ private:
     void DoProgress();
     void CloseIfAborted();
     bool OwnerThread() const;
+    // Keeps the first reason of a failed request; always false.
+    bool Refuse(const std::string& Reason);
+    // Logs the request's failure once, with its reason; always false.
+    bool Failed();
+    bool RedirectSchemeAllowed(const std::string& Location);
 
     TFSTCPClient FTcp;
     std::atomic<bool> FAborted{false};
@@ -139,4 +147,7 @@ private:
     int32_t FPrevKeepAlive = 0;
     int64_t FBodyCap = 0;      // raw bytes the body being read may have
     int32_t FDeadlineSpan = 0; // overrides Deadline for the request under way
+    std::string FURL;          // the address asked for, for the log
+    std::string FLastError;
+    bool FLogged = false;
 };

@@ -54,6 +54,9 @@ int64_t THTTPClient::ReadResponseBody(TStream& Target) {
         std::min(MaxBodySize, coding == 0 ? MaxDecodedSize : MaxDecodedSize + MaxDecodedSize / 1024 + 1024);
     if (FHasContentLength && FContentLength > FBodyCap) {
         FTcp.Disconnect();
+        Refuse("the body of " + std::to_string(FContentLength) + " bytes passes the cap of " +
+               std::to_string(FBodyCap) + " bytes");
+        Failed();
         return 0;
     }
     TMemoryStream raw;
@@ -66,8 +69,15 @@ int64_t THTTPClient::ReadResponseBody(TStream& Target) {
         TZResult r = coding == 1 ? DecodeDeflateStream(raw, Target, MaxDecodedSize)
                                  : DecodeGzipStream(raw, Target, MaxDecodedSize);
         complete = r == TZResult::Ok;
+        if (r == TZResult::Corrupt) Refuse("the compressed body is damaged");
+        if (r == TZResult::TooLarge)
+            Refuse("the decoded body passes the cap of " + std::to_string(MaxDecodedSize) + " bytes");
     }
     FBodyComplete = complete;
+    if (!complete) {
+        Refuse(FAborted ? "the request was stopped" : "the body ended early");
+        Failed();
+    }
     if (!complete || !KeepsConnection() || FAborted) FTcp.Disconnect();
     return total;
 }
@@ -82,7 +92,8 @@ bool THTTPClient::ReadBody(TStream& Target, int64_t& Total) {
         if (Total + want > FBodyCap)
             want = static_cast<int32_t>(std::min<int64_t>(want, FBodyCap - Total + 1));
         int32_t n = FTcp.ReceiveBuf(buf.data(), want);
-        if (n > 0 && Total + n > FBodyCap) return false; // longer than this request may hold
+        if (n > 0 && Total + n > FBodyCap) // longer than this request may hold
+            return Refuse("the body passes the cap of " + std::to_string(FBodyCap) + " bytes");
         // Without a length the body ends when the server closes; a reset is a failure.
         if (n == 0) return !FHasContentLength && !FAborted;
         if (n < 0 || !WriteAll(Target, buf.data(), n)) return false;
@@ -139,7 +150,8 @@ bool THTTPClient::ReadChunkedBody(TStream& Target, int64_t& Total) {
         int64_t size;
         if (!ReadChunkSize(size)) return false;
         if (size == 0) break;
-        if (FContentLength + size > kMaxChunkTotal || Total + size > FBodyCap) return false;
+        if (FContentLength + size > kMaxChunkTotal || Total + size > FBodyCap)
+            return Refuse("the body passes the cap of " + std::to_string(FBodyCap) + " bytes");
         FContentLength += size;
         if (!ReadChunkData(Target, size, Total)) return false;
     }
@@ -171,7 +183,12 @@ bool THTTPClient::DownloadFile(const std::string& URL, const std::string& PostDa
     TemporaryChange<int32_t> deadline(FDeadlineSpan, DownloadDeadline);
     // The new file is written beside the old one and replaces it only when complete.
     TOwnTempFile temp(FileName, 0600);
-    if (!temp.Valid()) return false;
+    if (!temp.Valid()) {
+        FURL = URL;
+        FLastError = "the file " + FileName + " cannot be written";
+        FLogged = false;
+        return Failed();
+    }
     fchmod(temp.Fd(), exists ? (st.st_mode & 0777) : 0644);
     bool ok;
     int64_t written;
@@ -184,6 +201,9 @@ bool THTTPClient::DownloadFile(const std::string& URL, const std::string& PostDa
     if (replace && !temp.Commit()) {
         replace = false;
         ok = false;
+        FLastError = "the file " + FileName + " cannot be written";
+        FLogged = false;
+        Failed();
     }
     if (!ok) return false;
     timespec times[2];

@@ -64,8 +64,10 @@ bool THttpTask::Execute(THTTPClient& Client) {
             } else {
                 ok = false;
             }
-        } catch (const Exception&) {
+            Error = ok ? std::string() : Client.LastError();
+        } catch (const Exception& e) {
             ok = false; // a refused proxy handshake fails the attempt like any other failure
+            Error = e.Message();
         }
         FRetryAnswer = ok ? 0 : 1;
         if (OnRetry && !Cancelled()) {
@@ -98,9 +100,8 @@ bool THttpGetXMLTask::Execute(THTTPClient& Client) {
     }
     // The pool's client serves other tasks after this one: the document's cap lasts this task.
     TemporaryChange<int64_t> decoded(Client.MaxDecodedSize,
-                                      std::min<int64_t>(Client.MaxDecodedSize, MaxDocumentSize));
-    TemporaryChange<int64_t> body(Client.MaxBodySize,
-                                   std::min<int64_t>(Client.MaxBodySize, MaxDocumentSize));
+                                     std::min<int64_t>(Client.MaxDecodedSize, MaxDocumentSize));
+    TemporaryChange<int64_t> body(Client.MaxBodySize, std::min<int64_t>(Client.MaxBodySize, MaxDocumentSize));
     bool ok = THttpTask::Execute(Client);
     DoComplete(ok ? hrSuccess : Client.State() == 2 ? hrTimedOut : hrFailed);
     return ok;

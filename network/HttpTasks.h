@@ -46,6 +46,8 @@ public:
     TStream* Stream = nullptr;
     THttpProgressEvent OnProgress;
     THttpRetryEvent OnRetry;
+    // Why the last attempt failed, in words; empty after a success.
+    std::string Error;
 
 protected:
     // Runs on the interface thread and waits for it.

@@ -27,7 +27,6 @@ TZResult Inflate(TStream& Source, TStream& Target, int64_t MaxOutput, int Window
             z.avail_out = static_cast<uInt>(out.size());
             rc = inflate(&z, Z_NO_FLUSH);
             if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
-                std::fputs("ZLibDecompress Error\n", stderr);
                 inflateEnd(&z);
                 return TZResult::Corrupt;
             }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
 
@@ -64,14 +65,18 @@ bool TLiveUpdateMgr::CheckUpdate(const std::string& URL, TUpdateCheckEvent OnChe
 }
 
 void TLiveUpdateMgr::XMLDone(THttpGetXMLTask* Sender, uint8_t Result, xmlDocPtr Document) {
-    if (Result == hrSuccess && Document)
+    FLastError.clear();
+    if (Result == hrSuccess && Document) {
         FResponse.LoadFromXML(xmlDocGetRootElement(Document));
-    else
+    } else {
         FResponse.Reset();
+        FLastError = Sender && !Sender->Error.empty() ? Sender->Error : "the answer is no readable XML";
+    }
     // An installer without a version to name it cannot be offered or remembered.
     if (Result == hrSuccess && !FResponse.ExeUrl.empty() && FResponse.GetLatestVersion().empty()) {
         FResponse.Reset();
         Result = hrFailed;
+        FLastError = "the answer names an installer but no version";
     }
     if (FOnCheck) FOnCheck(Sender, Result, &FResponse);
 }
@@ -117,6 +122,9 @@ bool TLiveUpdateMgr::DownloadUpdate(TUpdateDownloadEvent OnDone, THttpProgressEv
     }
     if (folder.empty() || !IsSha256Hex(FExpectedSha256)) {
         // Nothing that cannot be checked is fetched.
+        FLastError =
+            folder.empty() ? "no folder for the download" : "the answer gives no SHA-256 for the installer";
+        WriteLog("Update: " + FLastError);
         FinishDownload(this, hrFailed, "");
         return true;
     }
@@ -127,6 +135,8 @@ bool TLiveUpdateMgr::DownloadUpdate(TUpdateDownloadEvent OnDone, THttpProgressEv
 
 void TLiveUpdateMgr::FileProgress(TObject* Sender, int64_t Position, int64_t Total) {
     if (Total > MaxInstallerSize || Position > MaxInstallerSize) {
+        FLastError = "the installer is larger than " + std::to_string(MaxInstallerSize) + " bytes";
+        WriteLog("Update: " + FLastError);
         THttpGet::Cancel(this);
         FinishDownload(this, hrFailed, "");
         return;
@@ -135,12 +145,20 @@ void TLiveUpdateMgr::FileProgress(TObject* Sender, int64_t Position, int64_t Tot
 }
 
 void TLiveUpdateMgr::FileDone(THttpGetFileTask* Sender, uint8_t Result, const std::string& FileName) {
+    FLastError = Sender ? Sender->Error : std::string();
     if (Result != hrSuccess || FileName != FPartial)
         return FinishDownload(Sender, Result == hrSuccess ? uint8_t(hrFailed) : Result, "");
     int64_t size = FileSize(FPartial);
-    if (size < 0 || size > MaxInstallerSize || FileSha256(FPartial) != FExpectedSha256 ||
-        std::rename(FPartial.c_str(), FTarget.c_str()) != 0)
+    if (size < 0 || size > MaxInstallerSize)
+        FLastError = "the installer is larger than " + std::to_string(MaxInstallerSize) + " bytes";
+    else if (FileSha256(FPartial) != FExpectedSha256)
+        FLastError = "the installer's SHA-256 does not match the answer's";
+    else if (std::rename(FPartial.c_str(), FTarget.c_str()) != 0)
+        FLastError = "the installer cannot be moved to " + FTarget;
+    if (!FLastError.empty()) {
+        WriteLog("Update: " + FLastError);
         return FinishDownload(Sender, hrFailed, "");
+    }
     FPartial.clear();
     FinishDownload(Sender, hrSuccess, FTarget);
 }

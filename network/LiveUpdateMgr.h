@@ -31,6 +31,8 @@ public:
     void Cancel();
 
     TUpdateResponse* Response() { return &FResponse; }
+    // Why the last check or download failed, in words, for the update window.
+    const std::string& LastError() const { return FLastError; }
     // An installer announced or found larger than this is refused.
     int64_t MaxInstallerSize = DefaultMaxInstallerSize;
 
@@ -50,6 +52,7 @@ private:
     TUpdateDownloadEvent FOnDownloadDone;
     THttpProgressEvent FOnDownloadProgress;
     std::string FTarget, FPartial, FExpectedSha256;
+    std::string FLastError;
 };
 
 // SHA-256 of a file as lower-case hexadecimal; empty when it cannot be read.

@@ -76,17 +76,30 @@ TSSLClient::~TSSLClient() {
 
 bool TSSLClient::Connect() {
     const TSSLEntryTable& t = GInterface.Table;
-    if (!FContext || !t.SslNew || !t.SetFd || !t.Connect || !t.SetHost) return false;
+    if (!FContext || !t.SslNew || !t.SetFd || !t.Connect || !t.SetHost) {
+        FErrorText = "the TLS library " + SSLLibraryPath() + " cannot be used";
+        return false;
+    }
     FSsl = t.SslNew(FContext);
-    if (!FSsl) return false;
+    if (!FSsl) {
+        FErrorText = "no TLS connection can be made";
+        return false;
+    }
     t.SetFd(FSsl, FSocket);
     // Without a host to check the handshake is not attempted: verification would be blind.
     if (t.SetHost(FSsl, FHost.c_str()) != 1) {
         FLastError = -1;
+        FErrorText = "the host name \"" + FHost + "\" cannot be checked against a certificate";
         return false;
     }
     FLastError = t.Connect(FSsl);
-    return FLastError >= 1;
+    if (FLastError >= 1) return true;
+    const char* verdict = t.VerifyText ? t.VerifyText(FSsl) : "";
+    if (verdict && *verdict)
+        FErrorText = "the certificate of " + FHost + " is refused: " + verdict;
+    else
+        FErrorText = "the TLS handshake with " + FHost + " failed";
+    return false;
 }
 
 void TSSLClient::Shutdown() {

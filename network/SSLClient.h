@@ -40,6 +40,8 @@ public:
     // Decrypted bytes held by the library, readable without touching the socket.
     int32_t Pending();
     int32_t LastError() const { return FLastError; }
+    // Why Connect failed, in words (the certificate check's verdict when it was that).
+    const std::string& ErrorText() const { return FErrorText; }
 
 private:
     int FSocket;
@@ -48,4 +50,5 @@ private:
     void* FContext = nullptr;
     void* FMethod = nullptr;
     int32_t FLastError = 0;
+    std::string FErrorText;
 };

@@ -219,7 +219,15 @@ void TFSTCPClient::SetUseSSL(bool Value) {
 
 bool TFSTCPClient::Connect() {
     if (Connected()) return true;
+    FError.clear();
     bool ok = FProxy.ConnectThrough(FHost, FPort);
+    if (!ok) {
+        FError = FSocket.Error();
+        if (FError.empty() || FProxy.UsesProxy())
+            FError = "no connection to " + FHost + ":" + FPort +
+                     (FProxy.UsesProxy() ? " through the proxy" : "") +
+                     (FSocket.Error().empty() ? "" : ": " + FSocket.Error());
+    }
     if (ok && FUseSSL && !StartSSL()) {
         Disconnect();
         return false;
@@ -236,7 +244,10 @@ bool TFSTCPClient::StartSSL() {
     if (FSSL) return true;
     if (!FSocket.Active()) return false;
     auto ssl = std::make_unique<TSSLClient>(FSocket.Handle(), FHost);
-    if (!ssl->Connect()) return false;
+    if (!ssl->Connect()) {
+        FError = ssl->ErrorText();
+        return false;
+    }
     FSSL = std::move(ssl);
     return true;
 }

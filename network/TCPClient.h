@@ -72,6 +72,8 @@ public:
     void SetUseSSL(bool Value);
 
     bool Connect();
+    // Why the last Connect failed, in words.
+    const std::string& Error() const { return FError; }
     void Disconnect();
     // From another thread: stops the owner's read or write; the owner then disconnects.
     void Abort() { FSocket.Abort(); }
@@ -104,6 +106,7 @@ private:
     std::string FHost;
     std::string FPort;
     bool FUseSSL = false;
+    std::string FError;
     TDateTime FLastActive = 0;
     int64_t FLastActiveMs = 0;
 };

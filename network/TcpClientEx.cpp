@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -55,6 +56,7 @@ int TTcpClientEx::ConnectOne(const void* Addr, unsigned AddrLen, int Family, int
                 int64_t left = DeadlineMs - MonotonicMs();
                 if (left <= 0) {
                     close(fd);
+                    errno = ETIMEDOUT;
                     return -1;
                 }
                 wait = static_cast<int>(left);
@@ -64,6 +66,7 @@ int TTcpClientEx::ConnectOne(const void* Addr, unsigned AddrLen, int Family, int
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 close(fd);
+                errno = n == 0 ? ETIMEDOUT : errno;
                 return -1;
             }
             break;
@@ -72,6 +75,7 @@ int TTcpClientEx::ConnectOne(const void* Addr, unsigned AddrLen, int Family, int
         socklen_t len = sizeof err;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
             close(fd);
+            errno = err;
             return -1;
         }
     }
@@ -81,19 +85,33 @@ int TTcpClientEx::ConnectOne(const void* Addr, unsigned AddrLen, int Family, int
 
 bool TTcpClientEx::Connect() {
     if (Active()) return true;
-    if (RemoteHost.empty()) return false;
+    FError.clear();
+    if (RemoteHost.empty()) {
+        FError = "no host to connect to";
+        return false;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
     const char* port = RemotePort.empty() ? "0" : RemotePort.c_str();
-    if (getaddrinfo(RemoteHost.c_str(), port, &hints, &list) != 0 || !list) return false;
+    int rc = getaddrinfo(RemoteHost.c_str(), port, &hints, &list);
+    if (rc != 0 || !list) {
+        FError = "the host " + RemoteHost + " cannot be found: " + gai_strerror(rc);
+        return false;
+    }
     int64_t deadline = ConnectTimeout > 0 ? MonotonicMs() + ConnectTimeout : -1;
-    int fd = -1;
-    for (addrinfo* a = list; a && fd < 0; a = a->ai_next)
+    int fd = -1, why = 0;
+    for (addrinfo* a = list; a && fd < 0; a = a->ai_next) {
+        errno = 0;
         fd = ConnectOne(a->ai_addr, a->ai_addrlen, a->ai_family, deadline);
+        if (fd < 0) why = errno;
+    }
     freeaddrinfo(list);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        FError = "no connection to " + RemoteHost + ":" + port + ": " + std::strerror(why ? why : EIO);
+        return false;
+    }
     FHandle = fd;
     return true;
 }

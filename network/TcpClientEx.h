@@ -27,8 +27,9 @@ public:
     uint16_t LingerOnOff = 0;
     uint16_t LingerSeconds = 0;
 
-    // Resolves RemoteHost and tries every address in turn.
+    // Resolves RemoteHost and tries every address in turn; Error() says why it failed.
     bool Connect();
+    const std::string& Error() const { return FError; }
     void Close();
     // From any thread: makes a blocked read or write of the owner fail at once.
     void Abort();
@@ -48,6 +49,7 @@ private:
     int ConnectOne(const void* Addr, unsigned AddrLen, int Family, int64_t DeadlineMs);
     std::atomic<int> FHandle{-1};
     std::mutex FCloseLock; // Abort never shuts down a number already closed and reused
+    std::string FError;
 };
 
 // Milliseconds of a monotonic clock.

@@ -125,6 +125,12 @@ std::string OwnTempRegister() {
 }
 
 TOwnTempFile::TOwnTempFile(std::string Target, mode_t Mode) : FTarget(std::move(Target)) {
+    // The register notes whole paths: a clean-up from another working folder must find them.
+    if (!FTarget.empty() && FTarget[0] != '/') {
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof cwd)) return;
+        FTarget = std::string(cwd) + "/" + FTarget;
+    }
     std::string folder = RegisterFolder();
     if (FTarget.empty() || !ReadyRegister(folder)) return;
     ScopeGuard release([this] {

@@ -1,14 +1,20 @@
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <sstream>
 #include <unistd.h>
 
 #include "NetTestServer.h"
+#include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
 #include "network/HTTPClient.h"
 #include "network/SSLClient.h"
 #include "rtl/Streams.h"
@@ -204,4 +210,137 @@ TEST_F(TlsTest, SilentServerEndsTheHandshakeAtTheTimeOut) {
     Get("https://localhost:" + s.PortText() + "/", ok);
     EXPECT_FALSE(ok);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+}
+
+namespace {
+
+// Refusals tell why: each hostile answer gives its own reason, a log line and nothing on the
+// error channel.
+class RefusalTest : public TlsTest {
+protected:
+    static void SetUpTestSuite() {
+        TlsTest::SetUpTestSuite();
+        MakeCert(Expired, "localhost", "DNS:localhost", &CA, 5);
+        X509_gmtime_adj(X509_getm_notBefore(Expired.Cert), -3 * 86400);
+        X509_gmtime_adj(X509_getm_notAfter(Expired.Cert), -86400);
+        X509_sign(Expired.Cert, CA.Key, EVP_sha256());
+        MakeCert(Self, "localhost", nullptr, nullptr, 6);
+    }
+    static std::string LogText();
+    static TCert Expired, Self;
+};
+
+TCert RefusalTest::Expired, RefusalTest::Self;
+
+// The log library is loaded once, at the first line written: the program folder it is taken
+// from is set before any test runs.
+class TLogFolder : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char dir[] = "/tmp/vc-netlog-XXXXXX";
+        Folder = mkdtemp(dir);
+        std::filesystem::create_symlink(VC_PROGRAM_DIR "/QZ_Log.so", Folder + "/QZ_Log.so");
+        SetAppFolderOverride(Folder);
+        LogInit("net.txt", -1, 0, 0);
+    }
+    void TearDown() override {
+        SetAppFolderOverride("");
+        std::filesystem::remove_all(Folder);
+    }
+    std::string Folder;
+};
+
+TLogFolder* const GLogFolder = static_cast<TLogFolder*>(::testing::AddGlobalTestEnvironment(new TLogFolder));
+
+std::string RefusalTest::LogText() {
+    std::ifstream in(GLogFolder->Folder + "/Log/net.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TTestServer Answering(std::string Answer) {
+    return TTestServer([Answer](TTestConn& c, int) {
+        std::string req;
+        if (c.ReadRequest(req)) {
+            c.Server->Record(req);
+            c.Send(Answer);
+        }
+        c.WaitClosed(3000);
+    });
+}
+
+} // namespace
+
+TEST_F(RefusalTest, EachHostileAnswerGivesItsOwnReasonAndALogLine) {
+    struct TCase {
+        const char* Name;
+        const TCert* Cert; // a TLS server with it, else a plain one
+        std::string Answer;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        {"expired", &Expired, kHello, "certificate has expired"},
+        {"self-signed", &Self, kHello, "signed certificate"},
+        {"wrong host", &Wrong, kHello, "hostname mismatch"},
+        {"duplicate length", nullptr,
+         HttpResponse(200, "OK", {"Content-Length: 3", "Content-Length: 5"}, "hello"), "Content-Length"},
+        {"cap", nullptr, HttpResponse(200, "OK", {"Content-Length: 5000"}, std::string(5000, 'x')),
+         "passes the cap of 1000 bytes"},
+        {"redirect to file:", nullptr,
+         HttpResponse(302, "Found", {"Location: file:///etc/passwd", "Content-Length: 0"}, ""),
+         "redirect to a file: address is not followed"},
+        {"redirect to ftp:", nullptr,
+         HttpResponse(301, "Moved", {"Location: ftp://127.0.0.1/x", "Content-Length: 0"}, ""),
+         "redirect to a ftp: address is not followed"},
+    };
+    std::vector<std::string> reasons;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestServer s = c.Cert ? Server(*c.Cert, c.Answer) : Answering(c.Answer);
+        const std::string url = (c.Cert ? "https://localhost:" : "http://127.0.0.1:") + s.PortText() + "/u";
+        Client.MaxBodySize = 1000;
+        testing::internal::CaptureStderr();
+        bool ok;
+        Get(url, ok);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(ok);
+        EXPECT_NE(Client.LastError().find(c.Says), std::string::npos) << Client.LastError();
+        EXPECT_NE(LogText().find("HTTP: " + url + ": " + Client.LastError()), std::string::npos) << LogText();
+        reasons.push_back(Client.LastError());
+        // A redirect elsewhere is never read as a path on the same server.
+        EXPECT_LE(s.Requests().size(), 1u);
+    }
+    std::sort(reasons.begin(), reasons.end());
+    EXPECT_EQ(std::unique(reasons.begin(), reasons.end()), reasons.end()) << "each reason is its own";
+}
+
+TEST_F(RefusalTest, ADeadNetworkAndAWrongAnswerSayWhat) {
+    int port;
+    {
+        TTestServer gone([](TTestConn&, int) {});
+        port = gone.Port();
+    } // nothing listens there now
+    bool ok;
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    Get(url, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(Client.LastError().find("Connection refused"), std::string::npos) << Client.LastError();
+    EXPECT_NE(LogText().find("HTTP: " + url + ": " + Client.LastError()), std::string::npos);
+    TTestServer s = Answering(HttpResponse(404, "Not Found", {"Content-Length: 0"}, ""));
+    Get(s.Url("/missing"), ok);
+    EXPECT_NE(Client.LastError().find("404 Not Found"), std::string::npos) << Client.LastError();
+    // A damaged compressed body is refused with its reason, not a word on the error channel.
+    TTestServer z =
+        Answering(HttpResponse(200, "OK", {"Content-Encoding: gzip", "Content-Length: 12"}, "not gzipped!"));
+    testing::internal::CaptureStderr();
+    Get(z.Url("/z"), ok);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(ok);
+    EXPECT_NE(Client.LastError().find("compressed body is damaged"), std::string::npos) << Client.LastError();
+    // A success leaves no reason behind.
+    TTestServer good = Answering(kHello);
+    EXPECT_EQ(Get(good.Url("/"), ok), "hello");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Client.LastError(), "");
 }

@@ -170,13 +170,16 @@ TEST_F(UpdateTest, NewerVersionNoneAndMalformedAnswers) {
     EXPECT_EQ(m.Response()->Versions.Count(), 0);
 
     // Failures: no answer, an installer without a version, an answer past the size cap.
-    const char* failing[] = {"/missing", "/noversion", "/huge"};
-    for (const char* path : failing) {
+    // Each says why, for the update window.
+    const std::pair<const char*, const char*> failing[] = {
+        {"/missing", "404"}, {"/noversion", "no version"}, {"/huge", "passes the cap"}};
+    for (const auto& [path, says] : failing) {
         size_t before = c.Results.size();
         m.CheckUpdate(s.Url(path), MakeEvent<&TCatcher::CheckDone>(&c));
         ASSERT_TRUE(PumpUntil([&] { return c.Results.size() == before + 1; })) << path;
         EXPECT_EQ(c.Results.back(), 2) << path;
         EXPECT_EQ(c.ExeUrls.back(), "") << path;
+        EXPECT_NE(m.LastError().find(says), std::string::npos) << path << ": " << m.LastError();
     }
 }
 
@@ -222,10 +225,13 @@ TEST_F(UpdateTest, RefusedDownloadsLeaveNothing) {
         const char* Why;
         std::string Digest;
         int64_t Limit;
-    } cases[] = {{"digest mismatch", Sha256Of(Installer + "x", Tmp), TLiveUpdateMgr::DefaultMaxInstallerSize},
-                 {"no digest", "", TLiveUpdateMgr::DefaultMaxInstallerSize},
-                 {"not a digest", std::string(64, 'z'), TLiveUpdateMgr::DefaultMaxInstallerSize},
-                 {"too large", Sha256Of(Installer, Tmp), 1000}};
+        const char* Says;
+    } cases[] = {
+        {"digest mismatch", Sha256Of(Installer + "x", Tmp), TLiveUpdateMgr::DefaultMaxInstallerSize,
+         "SHA-256 does not match"},
+        {"no digest", "", TLiveUpdateMgr::DefaultMaxInstallerSize, "no SHA-256"},
+        {"not a digest", std::string(64, 'z'), TLiveUpdateMgr::DefaultMaxInstallerSize, "no SHA-256"},
+        {"too large", Sha256Of(Installer, Tmp), 1000, "larger than 1000 bytes"}};
     for (const auto& k : cases) {
         TTestServer answer = Paths({{"/u", AnswerFor(s, k.Digest)}});
         TCatcher c;
@@ -238,6 +244,7 @@ TEST_F(UpdateTest, RefusedDownloadsLeaveNothing) {
         ASSERT_TRUE(PumpUntil([&] { return c.Results.size() == 2; })) << k.Why;
         EXPECT_EQ(c.Results[1], 2) << k.Why;
         EXPECT_EQ(c.Files[0], "") << k.Why;
+        EXPECT_NE(m.LastError().find(k.Says), std::string::npos) << k.Why << ": " << m.LastError();
         PumpUntil([] { return false; }, 100); // a cancelled transfer winds down
         std::vector<std::string> left = FolderFiles();
         // A transfer stopped for its size may land its partial file just after the stop; the

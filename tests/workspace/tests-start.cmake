@@ -8,3 +8,9 @@ vc_add_test(workspace_start_screen_tests LABEL workspace SCREEN
   SOURCES start/SplashScreenTest.cpp
   LIBS workspace)
 add_dependencies(workspace_start_screen_tests vc_data)
+
+# The real program started on damaged and missing files.
+vc_add_test(workspace_start_program_tests LABEL workspace
+  SOURCES start/ProgramFaultsTest.cpp
+  LIBS rtl)
+add_dependencies(workspace_start_program_tests videoconverter vc_data qz_log)

@@ -19,11 +19,11 @@
 #include "win/WinApi.h"
 #include "workspace/batch/BConverterForm.h"
 #include "workspace/batch/ConvertStart.h"
-#include "workspace/mainwin/MainForm.h"
 #include "workspace/batch/OutputFolders.h"
-#include "workspace/services/PrjUtils.h"
-#include "workspace/profiles/ProfileItems.h"
+#include "workspace/mainwin/MainForm.h"
 #include "workspace/picker/ProfilePane.h"
+#include "workspace/profiles/ProfileItems.h"
+#include "workspace/services/PrjUtils.h"
 #include "workspace/tasks/TaskListItem.h"
 
 namespace {
@@ -367,6 +367,10 @@ void TMainForm::StartConvert() {
     const int checked = CheckedRowCount();
     if (checked == 0) {
         Ask("INF_LackTask", "Please add a task first.", 7);
+        return;
+    }
+    if (!CurrentFormat()) { // no catalogue: there is no format to convert to
+        Ask("INF_NoFormat", "Please choose an output format first.", 7);
         return;
     }
     const bool merging = cbMergerAll && cbMergerAll->Checked() && checked >= 2;

@@ -1,7 +1,10 @@
 // The main window's format picker: the format edit and its pane.
 #include "controls/FSSkinButton.h"
+#include "controls/QZMsgBox.h"
 #include "engine/MediaTaskPro.h"
 #include "foundation/LangMgr.h"
+#include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
 #include "rtl/ScopeGuard.h"
 #include "workspace/mainwin/MainForm.h"
 #include "workspace/services/PrjUtils.h"
@@ -17,6 +20,16 @@ void TMainForm::InitProfilePicker() {
     pane->LoadDefaultProfiles();
     pane->SetRecentList(ReadRecentProfile());
     ApplyPickerCaptions();
+    // Without its catalogue the picker is empty and nothing may be converted: say so once.
+    if (const std::string problem = pane->Catalogue()->LoadProblem(); !problem.empty()) {
+        WriteLog("Profiles: " + problem + "; no format can be chosen");
+        // The box is small: it names the file, the log has the whole path and reason.
+        ShowMsgBox(
+            GetLangString("Info_Title"),
+            SafeFormat(GetLangStringDef("INF_NoCatalogue", "The output formats cannot be read from %s."),
+                       {WideExtractFileName(pane->Catalogue()->LoadProblemFile())}),
+            6);
+    }
 }
 
 void TMainForm::ApplyPickerCaptions() {

@@ -33,12 +33,14 @@ void TProfileCatalogue::FormatsChanged(TObject*) {
 
 void TProfileCatalogue::UserFormatsChanged(TObject*) {
     for (const auto& c : FCategories)
-        if (c->CateType == TCategoryType::Custom || (c->CateType == TCategoryType::All && !ShowCategoryColumn))
+        if (c->CateType == TCategoryType::Custom ||
+            (c->CateType == TCategoryType::All && !ShowCategoryColumn))
             c->Reload();
 }
 
 void TProfileCatalogue::LoadDefaultProfiles() {
-    LoadProfiles(GetAppFileNameW("profile.dat"), GetAppFileNameW("format.dat"), GetAppFileNameW("UserFormats.dat"));
+    LoadProfiles(GetAppFileNameW("profile.dat"), GetAppFileNameW("format.dat"),
+                 GetAppFileNameW("UserFormats.dat"));
 }
 
 void TProfileCatalogue::LoadProfiles(const std::string& categoryFile, const std::string& formatFile,
@@ -50,6 +52,16 @@ void TProfileCatalogue::LoadProfiles(const std::string& categoryFile, const std:
     LoadCategoryFile(FCategories, categoryFile, TIgnoreSkipped::Yes);
     LoadFormatFile(FFormats, formatFile, TIgnoreSkipped::Yes);
     LoadFormatFile(FUserFormats, userFormatFile, TIgnoreSkipped::Yes);
+    FLoadProblem.clear();
+    FLoadProblemFile.clear();
+    auto check = [this](const std::string& file, bool empty) {
+        if (!empty || !FLoadProblem.empty()) return;
+        FLoadProblemFile = file;
+        FLoadProblem = "\"" + file + "\" " +
+                       (WideFileExists(file) ? "cannot be read, is damaged or lists nothing" : "is missing");
+    };
+    check(categoryFile, FCategories.GetCount() == 0);
+    check(formatFile, FFormats.GetCount() == 0);
     for (const auto& c : FCategories)
         c->Reload();
     RequestLayout();
@@ -138,7 +150,8 @@ void TProfileCatalogue::SetRecentList(const std::string& text) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
-        std::string entry = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string entry =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int32_t id = StrToIntDef(Trim(entry), 0);
         if (id != 0) {
             TProfileItem* f = FUserFormats.FindByID(id);

@@ -21,6 +21,10 @@ public:
     void LoadDefaultProfiles();
     void LoadProfiles(const std::string& categoryFile, const std::string& formatFile,
                       const std::string& userFormatFile);
+    // What is wrong with the last catalogue loaded ("" when its categories and formats came):
+    // the file missing, or unreadable, damaged or empty.
+    const std::string& LoadProblem() const { return FLoadProblem; }
+    const std::string& LoadProblemFile() const { return FLoadProblemFile; }
     void ReloadUserFormats();
     void SaveUserFormats();
     TProfileItem* AddUserFormat(const TProfileItem& source, const std::string& name);
@@ -58,6 +62,7 @@ public:
 
 private:
     void FormatsChanged(TObject* sender);
+    std::string FLoadProblem, FLoadProblemFile;
     void UserFormatsChanged(TObject* sender);
 
     TProfileCategoryList FCategories;

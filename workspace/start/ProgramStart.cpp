@@ -1,6 +1,11 @@
 #include "workspace/start/ProgramStart.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "foundation/BuiltInForms.h"
 #include "foundation/IniConfig.h"
@@ -10,6 +15,7 @@
 #include "foundation/OleInit.h"
 #include "foundation/WideFileUtils.h"
 #include "foundation/XFormReader.h"
+#include "rtl/DateUtils.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "shell/NamedMutex.h"
@@ -31,6 +37,46 @@ void RegisterDVDCreateForms();
 
 namespace {
 std::string GFullName;
+std::string GConfigNote; // what became of a damaged configuration, logged once the log is open
+std::string GFolderNote; // where the settings and the log went instead of the program folder
+
+// An installed program folder cannot be written: the settings and the log go to the user's
+// folders, the settings starting as a copy of the program's own.
+void UseUserFolders() {
+    GFolderNote.clear();
+    if (AppFolderWritable()) return;
+    const std::string file = MainConfigFileName();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        std::filesystem::copy_file(GetAppFileName(WideExtractFileName(file)), file, ec);
+    GFolderNote = "Settings: the program folder \"" + GetAppFileName("") +
+                  "\" cannot be written; the settings are kept in \"" + file + "\" and the log in \"" +
+                  GetAppDataFolder(TAppDataKind::State) + "Log\"";
+}
+
+// An empty or damaged main configuration (it has no product name) is kept beside under a name
+// with the time, and the shipped one takes its place: values only it held stay on disk.
+void RecoverMainConfig() {
+    const std::string file = MainConfigFileName();
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (st.st_size > 0 && IniValueExists(file, "System", "FullName")) return;
+    const std::string kept = file + ".damaged-" + FormatDateTime("yyyymmdd-hhnnss", Now());
+    GConfigNote = "Configuration: \"" + file + "\" is " + (st.st_size == 0 ? "empty" : "damaged");
+    if (std::rename(file.c_str(), kept.c_str()) != 0) {
+        GConfigNote +=
+            " and cannot be kept aside (" + std::string(std::strerror(errno)) + "); it is left as it is";
+        return;
+    }
+    GConfigNote += "; kept as \"" + kept + "\"";
+    const std::string shipped = GetAppFileName("Defaults/" + WideExtractFileName(file));
+    std::error_code ec;
+    std::filesystem::copy_file(shipped, file, ec);
+    GConfigNote += ec ? "; the shipped configuration \"" + shipped + "\" cannot be read (" + ec.message() +
+                            "), so the program starts without one"
+                      : "; the program starts from the shipped configuration";
+}
+
 std::unique_ptr<shell::TNamedMutex> GMutex;
 
 uint32_t WindowClockNow() {
@@ -154,6 +200,8 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
     S.Add(
         "config",
         [] {
+            UseUserFolders();
+            RecoverMainConfig();
             InitMainConfig();
             try {
                 MainConfig.WriteString("System", "MC", "MC");
@@ -167,6 +215,10 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
         LogInit("", -1, 0, 0);
         GFullName = GetProductName(TProductName::Full);
         WriteLog(SafeFormat("==%s(Version: %s)===", {GFullName, GetAppVersionStr()}));
+        for (std::string* note : {&GFolderNote, &GConfigNote}) {
+            if (!note->empty()) WriteLog(*note);
+            note->clear();
+        }
     });
     S.Add(
         "languages",
@@ -176,12 +228,18 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
             const bool applied = ApplyConfigLanguage();
             // Without its language the windows show their built-in English texts: say why.
             const std::string id = MainConfig.ReadString("System", "DefLanguage", "");
-            if (count == 0)
+            const auto& damaged = LanguageMgr()->DamagedFiles();
+            if (count == 0 && !damaged.empty())
+                WriteLog("Languages: the language file \"" + damaged.front() +
+                         "\" is damaged; the built-in texts are shown");
+            else if (count == 0)
                 WriteLog("Languages: no language file in \"" + GetAppFileNameW("Languages") +
                          "\"; the built-in texts are shown");
             else if (!applied && !id.empty())
                 WriteLog("Languages: the language \"" + id +
                          "\" was not found; the built-in texts are shown");
+            else if (!applied)
+                WriteLog("Languages: the configuration names no language; the built-in texts are shown");
         },
         &FinalizeLanguages);
     S.Add("skin", [] { LoadConfigSkin(); });

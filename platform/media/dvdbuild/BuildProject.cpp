@@ -58,6 +58,18 @@ std::string XmlEscape(const std::string& s) {
     return r;
 }
 
+// A user's file name stays out of everything the tools read: dvdauthor runs a name ending in
+// "|" as a command, and names starting with "-" or holding quotes or line breaks are read as
+// options or spoil the XML. Every user file is linked (or copied) into the work folder under a
+// name made here, and the tools run inside that folder.
+std::string SafeExtension(const std::string& file) {
+    std::string ext = fs::path(file).extension().string();
+    if (ext.size() < 2 || ext.size() > 6) return {};
+    for (size_t i = 1; i < ext.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(ext[i]))) return {};
+    return ext;
+}
+
 class TBuilder {
 public:
     TBuilder(const TProjectSettings& s, const std::vector<TPageSpec>& pages,
@@ -83,6 +95,8 @@ private:
         FResult.Error = text;
         throw FResult;
     }
+    std::string Stage(const std::string& file, const std::string& name, std::string& error) const;
+    void StageTitles();
     void CheckTitles();
     void MakeStaging(const std::string& folder);
     void MakeMenu(size_t index);
@@ -99,20 +113,48 @@ private:
     const std::vector<std::string>& FTitles;
     const TBuildProgress& FProgress;
     std::string FStaging, FWork, FOut;
-    std::vector<std::string> FMenuFiles;
+    std::vector<std::string> FTitleFiles; // the titles' names in the work folder
+    std::vector<std::string> FMenuFiles;  // likewise
     int64_t FInputMB = 1;
     TBuildResult FResult;
 };
 
-void TBuilder::CheckTitles() {
+std::string TBuilder::Stage(const std::string& file, const std::string& name, std::string& error) const {
+    std::error_code ec;
+    const fs::path source = fs::absolute(file, ec);
+    if (ec || !fs::is_regular_file(source, ec)) {
+        error = "no such file";
+        return {};
+    }
+    const fs::path staged = fs::path(FWork) / name;
+    fs::create_symlink(source, staged, ec);
+    if (ec) fs::copy_file(source, staged, ec); // a folder that takes no links
+    if (ec) {
+        error = ec.message();
+        return {};
+    }
+    return staged.string();
+}
+
+void TBuilder::StageTitles() {
     if (FTitles.empty()) Fail(E_INVALIDARG, "the DVD has no title");
+    for (size_t i = 0; i < FTitles.size(); ++i) {
+        std::string name = "title" + std::to_string(i + 1) + ".mpg", err;
+        if (Stage(FTitles[i], name, err).empty())
+            Fail(DVDB_E_BADTITLE, "the title " + FTitles[i] + " cannot be opened: " + err);
+        FTitleFiles.push_back(name);
+    }
+}
+
+void TBuilder::CheckTitles() {
     const int height = FrameHeight(Ntsc());
     int64_t bytes = 0;
     for (size_t i = 0; i < FTitles.size(); ++i) {
         Report(bsCheck, static_cast<int64_t>(i), static_cast<int64_t>(FTitles.size()));
         const std::string& t = FTitles[i];
+        const std::string staged = FWork + "/" + FTitleFiles[i];
         AVFormatContext* fc = nullptr;
-        int rc = avformat_open_input(&fc, t.c_str(), nullptr, nullptr);
+        int rc = avformat_open_input(&fc, staged.c_str(), nullptr, nullptr);
         if (rc < 0) Fail(DVDB_E_BADTITLE, "the title " + t + " cannot be opened");
         std::string why;
         if (avformat_find_stream_info(fc, nullptr) < 0 || std::strcmp(fc->iformat->name, "mpeg") != 0) {
@@ -136,18 +178,18 @@ void TBuilder::CheckTitles() {
         avformat_close_input(&fc);
         if (!why.empty()) Fail(DVDB_E_BADTITLE, "the title " + t + " is not DVD-compliant: " + why);
         std::error_code ec;
-        bytes += static_cast<int64_t>(fs::file_size(t, ec));
+        bytes += static_cast<int64_t>(fs::file_size(staged, ec));
     }
     FInputMB = std::max<int64_t>(1, bytes >> 20);
 }
 
 void TBuilder::MakeStaging(const std::string& folder) {
-    fs::path target = fs::path(folder).lexically_normal();
-    if (target.filename().empty()) target = target.parent_path();
     std::error_code ec;
+    fs::path target = fs::absolute(folder, ec).lexically_normal();
+    if (target.filename().empty()) target = target.parent_path();
     if (fs::exists(target / "VIDEO_TS", ec))
         Fail(DVDB_E_WRITE, target.string() + " already holds a VIDEO_TS folder");
-    fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    fs::path parent = target.parent_path();
     fs::create_directories(parent, ec);
     std::string pattern = (parent / ("." + target.filename().string() + ".build-XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
@@ -162,6 +204,7 @@ void TBuilder::MakeStaging(const std::string& folder) {
     if (ec) Fail(DVDB_E_WRITE, "the work folder cannot be made: " + ec.message());
 }
 
+// prefix is the menu's name in the work folder; the files it makes carry it.
 void TBuilder::WriteHighlight(const TPageSpec& page, size_t index, const std::string& prefix) {
     const int fw = FrameWidth, fh = FrameHeight(Ntsc());
     TRgbaImage hl{fw, fh, std::vector<uint8_t>(static_cast<size_t>(fw) * fh * 4, 0)};
@@ -211,15 +254,16 @@ void TBuilder::WriteHighlight(const TPageSpec& page, size_t index, const std::st
             << "\" y1=\"" << y1 << "\"/>\n";
     }
     xml << "</spu></stream></subpictures>\n";
-    if (!WritePng(prefix + "-hl.png", hl) || !WritePng(prefix + "-sel.png", sel))
+    const std::string path = FWork + "/" + prefix;
+    if (!WritePng(path + "-hl.png", hl) || !WritePng(path + "-sel.png", sel))
         Fail(DVDB_E_WRITE, "the button pictures cannot be written to the work folder");
-    std::ofstream(prefix + "-spu.xml") << xml.str();
+    std::ofstream(path + "-spu.xml") << xml.str();
 }
 
 void TBuilder::RunTool(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
                        const std::function<void(const std::string&)>& onLine) {
     TChildProcess child;
-    if (!child.Start(argv, in, out)) Fail(DVDB_E_TOOL, child.Error());
+    if (!child.Start(argv, in, out, FWork)) Fail(DVDB_E_TOOL, child.Error());
     bool stopped = false;
     bool ok = child.Run(onLine, [&] {
         try {
@@ -252,7 +296,15 @@ void TBuilder::MakeMenu(size_t index) {
     spec.Ntsc = Ntsc();
     spec.Wide = Wide();
     spec.Duration = page.Duration > 0 ? page.Duration : 5.0;
-    spec.Music = page.Music;
+    const std::string prefix = "menu" + std::to_string(index + 1);
+    const std::string path = FWork + "/" + prefix;
+    if (!page.Music.empty()) {
+        spec.Music = Stage(page.Music, prefix + "-music" + SafeExtension(page.Music), err);
+        if (spec.Music.empty())
+            Fail(DVDB_E_ENCODE, "the video of menu " + std::to_string(index + 1) +
+                                    " cannot be made: the menu music " + page.Music +
+                                    " cannot be opened: " + err);
+    }
     spec.MusicDuration = page.MusicDuration;
     spec.SampleRate = FSettings.SampleRate;
     spec.Channels = FSettings.Channels;
@@ -261,7 +313,13 @@ void TBuilder::MakeMenu(size_t index) {
                  sy = double(FrameHeight(Ntsc())) / std::max(1, page.Height);
     for (const auto& c : page.Clips) {
         TMenuClip clip;
-        clip.File = c->File;
+        const std::string name =
+            prefix + "-clip" + std::to_string(spec.Clips.size() + 1) + SafeExtension(c->File);
+        clip.File = Stage(c->File, name, err);
+        if (clip.File.empty())
+            Fail(DVDB_E_ENCODE, "the video of menu " + std::to_string(index + 1) +
+                                    " cannot be made: the frame's video " + c->File +
+                                    " cannot be read: " + err);
         clip.X = int(std::lround(c->Rect[0] * sx));
         clip.Y = int(std::lround(c->Rect[1] * sy));
         clip.Width = int(std::lround(c->Rect[2] * sx));
@@ -272,10 +330,9 @@ void TBuilder::MakeMenu(size_t index) {
                  "a frame picture of menu " + std::to_string(index + 1) + " is damaged: " + err);
         spec.Clips.push_back(std::move(clip));
     }
-    const std::string prefix = FWork + "/menu" + std::to_string(index + 1);
     const int64_t total = static_cast<int64_t>(FPages.size()) * 100;
     if (!EncodeMenuVideo(
-            spec, prefix + ".mpg",
+            spec, path + ".mpg",
             [&](double f) {
                 Report(bsMenus, static_cast<int64_t>(index) * 100 + static_cast<int64_t>(f * 100), total);
                 return true;
@@ -288,11 +345,10 @@ void TBuilder::MakeMenu(size_t index) {
         return;
     }
     WriteHighlight(page, index, prefix);
-    std::string spuOut = prefix + "-spu.mpg";
-    RunTool({"spumux", "-s", "0", prefix + "-spu.xml"}, prefix + ".mpg", spuOut, {});
+    RunTool({"spumux", "-s", "0", prefix + "-spu.xml"}, path + ".mpg", path + "-spu.mpg", {});
     std::error_code ec;
-    fs::remove(prefix + ".mpg", ec);
-    FMenuFiles.push_back(spuOut);
+    fs::remove(path + ".mpg", ec);
+    FMenuFiles.push_back(prefix + "-spu.mpg");
 }
 
 std::string TBuilder::ButtonCommand(size_t pageIndex, const TButtonSpec& b) const {
@@ -336,14 +392,14 @@ std::string TBuilder::AuthorXml() const {
         !std::isalpha(static_cast<unsigned char>(lang[1])))
         lang = "en";
     std::ostringstream x;
-    x << "<dvdauthor dest=\"" << XmlEscape(FOut) << "\">\n<vmgm>\n";
+    x << "<dvdauthor dest=\"../out\">\n<vmgm>\n";
     if (FPages.empty()) {
         x << "<fpc>jump title 1;</fpc>\n<menus>\n" << video << "</menus>\n";
     } else {
         x << "<fpc>g0 = 0; g1 = 1; jump vmgm menu 1;</fpc>\n<menus lang=\"" << lang << "\">\n" << video;
         for (size_t i = 0; i < FPages.size(); ++i) {
-            x << "<pgc" << (i == 0 ? " entry=\"title\"" : "") << ">\n<vob file=\"" << XmlEscape(FMenuFiles[i])
-              << "\"" << (FSettings.LoopMenus ? "" : " pause=\"inf\"") << "/>\n";
+            x << "<pgc" << (i == 0 ? " entry=\"title\"" : "") << ">\n<vob file=\"" << FMenuFiles[i] << "\""
+              << (FSettings.LoopMenus ? "" : " pause=\"inf\"") << "/>\n";
             for (size_t b = 0; b < FPages[i]->Buttons.size(); ++b)
                 x << "<button name=\"b" << b + 1 << "\">" << ButtonCommand(i, FPages[i]->Buttons[b])
                   << "</button>\n";
@@ -353,7 +409,7 @@ std::string TBuilder::AuthorXml() const {
     }
     x << "</vmgm>\n<titleset>\n<titles>\n" << video;
     for (size_t t = 0; t < FTitles.size(); ++t) {
-        x << "<pgc>\n<vob file=\"" << XmlEscape(FTitles[t]) << "\"/>\n<post>";
+        x << "<pgc>\n<vob file=\"" << FTitleFiles[t] << "\"/>\n<post>";
         const bool last = t + 1 == FTitles.size();
         if (FPages.empty()) {
             if (!last) x << "jump title " << t + 2 << ";";
@@ -380,11 +436,11 @@ void TBuilder::Author() {
     int64_t menuMB = 0;
     std::error_code ec;
     for (const auto& m : FMenuFiles)
-        menuMB += static_cast<int64_t>(fs::file_size(m, ec) >> 20);
+        menuMB += static_cast<int64_t>(fs::file_size(FWork + "/" + m, ec) >> 20);
     const int64_t total = FInputMB + menuMB;
     int64_t doneBefore = 0, lastAt = 0;
     Report(bsAuthor, 0, total);
-    RunTool({"dvdauthor", "-x", xmlFile}, {}, {}, [&](const std::string& line) {
+    RunTool({"dvdauthor", "-x", "dvd.xml"}, {}, {}, [&](const std::string& line) {
         // "STAT: VOBU 123 at 45MB, 1 PGCs": the MB count restarts with every file.
         size_t at = line.find(" at ");
         if (line.rfind("STAT: VOBU", 0) != 0 || at == std::string::npos) return;
@@ -411,8 +467,9 @@ void TBuilder::Publish(const std::string& folder) {
 TBuildResult TBuilder::Run(const std::string& folder) {
     try {
         if (folder.empty()) Fail(E_INVALIDARG, "no output folder");
-        CheckTitles();
         MakeStaging(folder);
+        StageTitles();
+        CheckTitles();
         for (size_t i = 0; i < FPages.size(); ++i)
             MakeMenu(i);
         Author();

@@ -38,7 +38,7 @@ TChildProcess::~TChildProcess() {
 }
 
 bool TChildProcess::Start(const std::vector<std::string>& argv, const std::string& inFile,
-                          const std::string& outFile) {
+                          const std::string& outFile, const std::string& workFolder) {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) {
         FError = std::strerror(errno);
@@ -56,6 +56,7 @@ bool TChildProcess::Start(const std::vector<std::string>& argv, const std::strin
     else
         posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&fa, p[1], 2);
+    if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(&fa, workFolder.c_str());
     // Its own process group, so a stop reaches whatever it started itself.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);

@@ -19,9 +19,10 @@ public:
 
     // Standard input from inFile and output to outFile ("" for /dev/null); its messages (both
     // the error channel and, when outFile is "", the output) come to Run's line handler.
+    // It runs in workFolder when one is given, so the names it is handed can be relative.
     // False with Error() set when the program cannot be started.
     bool Start(const std::vector<std::string>& argv, const std::string& inFile = {},
-               const std::string& outFile = {});
+               const std::string& outFile = {}, const std::string& workFolder = {});
     // Reads messages until the program ends. onLine gets every line; keepGoing is asked
     // between reads and a false answer stops the program. True when it ended with status 0.
     bool Run(const std::function<void(const std::string&)>& onLine, const std::function<bool()>& keepGoing);

@@ -146,6 +146,12 @@ int SslConnect(void* Ssl) {
     return verified ? 1 : -1;
 }
 
+const char* SslVerifyText(void* Ssl) {
+    if (!Ssl) return "";
+    long v = SSL_get_verify_result(static_cast<SSL*>(Ssl));
+    return v == X509_V_OK ? "" : X509_verify_cert_error_string(v);
+}
+
 int SslWrite(void* Ssl, void* Buffer, int Count) {
     if (!Ssl) return -1;
     if (Count <= 0) return 0;
@@ -195,6 +201,7 @@ extern "C" __attribute__((visibility("default"))) int CreateSSLInterface(TSSLEnt
     Table->SetHost = SslSetHost;
     Table->AddCAFile = SslAddCAFile;
     Table->ClientMethod = SslClientMethod;
+    Table->VerifyText = SslVerifyText;
     Table->CtxNew = SslCtxNew;
     Table->CtxFree = SslCtxFree;
     Table->SslNew = SslNew;

@@ -9,9 +9,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace dvd;
 using namespace dvdtest;
@@ -310,6 +312,47 @@ TEST_F(DVDBuilderTest, ADiscWithoutMenuHasItsTitlesOnly) {
     auto names = Entries(Dir + "/out/VIDEO_TS");
     EXPECT_NE(std::find(names.begin(), names.end(), "VTS_01_1.VOB"), names.end());
     EXPECT_EQ(Entries(Dir), std::vector<std::string>{"out"});
+}
+
+TEST_F(DVDBuilderTest, NoNameAUserGivesRunsAnythingAndTheTitlesPlay) {
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    const std::string music = media::test::GeneratedFile(
+        "menu-sine-3s.wav", {"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=48000:duration=3"});
+    ASSERT_FALSE(good.empty());
+    ASSERT_FALSE(music.empty());
+    // A shell that ran any of these names would make the marker.
+    const std::string marker = Dir + "/marker";
+    setenv("VC_MARK", marker.c_str(), 1);
+    const std::vector<std::string> names = {
+        "t;touch $VC_MARK;echo |", "-x;touch $VC_MARK |",  "-o",
+        "$(touch $VC_MARK).mpg",   "`touch $VC_MARK`.mpg", "q\"' ; touch $VC_MARK ; '\".mpg",
+        "n\ntouch $VC_MARK\n.mpg", "a&b<c>\"d\".mpg",
+    };
+    int n = 0;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const std::string folder = Dir + "/in" + std::to_string(++n);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string title = folder + "/" + name;
+        ASSERT_EQ(link(good.c_str(), title.c_str()), 0) << std::strerror(errno);
+        const std::string song = folder + "/" + name + ".wav";
+        ASSERT_EQ(link(music.c_str(), song.c_str()), 0) << std::strerror(errno);
+        TDVDBuildInput in = SmallDisc({title, title});
+        in.MenuBackMusic = song;
+        in.MusicLength = 3;
+        TDVDBuilderMgr mgr(&in);
+        mgr.HasMenu = true;
+        const std::string out = folder + "/" + name + " dvd";
+        ASSERT_EQ(mgr.Build(out), S_OK) << DVDBuildLastError();
+        EXPECT_FALSE(media::test::FileExists(marker));
+        // Both titles are there and play.
+        for (const char* vob : {"VTS_01_1.VOB", "VIDEO_TS.VOB"}) {
+            int width = 0;
+            EXPECT_EQ(LumaPictures(out + "/VIDEO_TS/" + vob, 10, width).size(), 10u) << vob;
+        }
+        EXPECT_EQ(Entries(folder).size(), 3u); // the title, the music and the DVD, nothing else
+    }
+    unsetenv("VC_MARK");
 }
 
 } // namespace

@@ -123,3 +123,17 @@ TEST_F(OwnTempFileTest, LeftoversOfAKilledRunGoAtTheNextStartAndNothingElse) {
     EXPECT_EQ(RemoveOwnTempLeftovers(), 0);        // the register forgot the dead runs
     EXPECT_EQ(Names(Dir / "register").size(), 2u); // the live temporary's entry and lock
 }
+
+TEST_F(OwnTempFileTest, ATemporaryNamedRelativelyIsFoundFromAnotherWorkingFolder) {
+    const std::string before = std::filesystem::current_path();
+    std::filesystem::create_directory(Dir / "work");
+    std::filesystem::create_directory(Dir / "elsewhere");
+    std::filesystem::current_path(Dir / "work");
+    std::string left = KilledWriter("movie.mp4");
+    std::filesystem::current_path(Dir / "elsewhere");
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left[0], '/') << left;
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(Names(Dir / "work").empty());
+}

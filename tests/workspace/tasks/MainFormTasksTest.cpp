@@ -77,6 +77,9 @@ protected:
         Form = CreateForm<TMainForm>(Application);
         MainForm = Form;
         Form->Show();
+        // The test's folder has no format catalogue: the window says so once as it opens.
+        Boxes.clear();
+        BoxFiles.clear();
         Clip = media::test::FixturePath(media::test::TFixture::Mp4);
         Sound = media::test::FixturePath(media::test::TFixture::Wav);
         ASSERT_FALSE(Clip.empty());
