@@ -11,8 +11,10 @@ extern "C" {
 namespace media::player {
 
 namespace {
-// SDL's audio keeps threads of its own (device hot-plug) running in SDL's code; they must stop
-// before this library, and SDL with it, is unloaded. The static goes when the library does.
+// SDL's audio keeps threads of its own (device hot-plug) running in SDL's code; they stop when
+// the program ends, before SDL's libraries go. The library is never unloaded before that
+// (linked "nodelete"): quitting here during an unload would wait for a thread that waits for
+// the loader.
 class TAudioSubsystem {
 public:
     TAudioSubsystem() : FStarted(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
