@@ -419,6 +419,11 @@ class TWholeForm : public TForm {
 public:
     explicit TWholeForm(TComponent* AOwner, std::vector<std::string>& Log) : TForm(AOwner), FLog(Log) {
         OnDestroy = MakeEvent<&TWholeForm::FormDestroy>(this);
+        // A focused control whose exit handler is the form's: it must not run once the form goes.
+        auto* box = new TFocusBox(this);
+        box->SetParent(this);
+        box->OnExit = MakeEvent<&TWholeForm::BoxExit>(this);
+        SetActiveControl(box);
         AfterConstruction();
     }
     ~TWholeForm() override { FState = "gone"; }
@@ -426,6 +431,7 @@ public:
         bool whole = dynamic_cast<TWholeForm*>(Sender) != nullptr;
         FLog.push_back(FState + (whole ? " whole" : " partial"));
     }
+    void BoxExit(TObject*) { FLog.push_back("exit " + FState); }
 
 private:
     std::vector<std::string>& FLog;
