@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds, runs every test, then runs the non-interface
-# suites again under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes briefly.
+# Sets the machine up, builds, runs every test, then runs the suites again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,12 +10,17 @@ scripts/setup.sh
 scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=ON
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900
 
-# The sanitizer tree builds only the test programs it runs.
-NON_INTERFACE='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin'
-scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON -DVC_TEST_LABELS="$NON_INTERFACE"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# The sanitizer tree builds only the test programs it runs: the windowless suites and the
+# interface ones (on the private display). UBSan's findings (vptr, alignment, bounds and the
+# rest) stop the program that has them.
+SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl;controls;workspace'
+# -O1 with line tables only: a third quicker to build than -O2 -g, and the reports keep their
+# files and lines.
+scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON -DVC_TEST_LABELS="$SANITIZED" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" --timeout 1800 \
-  -L "^(${NON_INTERFACE//;/|})$"
+  -L "^(${SANITIZED//;/|})$"
 
 # A short libFuzzer run of every fuzz target under the sanitizers (skipped without clang).
 scripts/fuzz.sh

@@ -44,6 +44,10 @@ TComponent::~TComponent() {
     if (FOwner) FOwner->RemoveComponent(this);
 }
 
+void TComponent::BeforeDestruction() {
+    Destroying();
+}
+
 TComponent* TComponent::Components(int32_t Index) const {
     if (Index < 0 || Index >= ComponentCount()) TList::Error(RtlText::ListIndexError, Index);
     return FComponents[static_cast<size_t>(Index)];

@@ -42,6 +42,8 @@ public:
     // leaves the owner. A derived class whose components need its own members while they
     // go should call DestroyComponents first in its destructor.
     ~TComponent() override;
+    // Marks this component and the ones it owns as going, before any destructor runs.
+    void BeforeDestruction() override;
 
     TComponent* Owner() const { return FOwner; }
     int32_t ComponentCount() const { return static_cast<int32_t>(FComponents.size()); }

@@ -7,6 +7,14 @@ const TClassInfo* TObject::StaticClassInfo() {
     return info;
 }
 
+void TObject::operator delete(TObject* Obj, std::destroying_delete_t) {
+    // The allocation starts at the most derived object, which need not be where TObject sits.
+    void* block = dynamic_cast<void*>(Obj);
+    Obj->BeforeDestruction();
+    Obj->~TObject();
+    ::operator delete(block);
+}
+
 std::string TObject::ClassName() const { return ClassInfo()->Name; }
 
 bool TObject::InheritsFrom(const TClassInfo* cls) const { return ClassInfo()->InheritsFrom(cls); }

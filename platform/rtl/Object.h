@@ -2,6 +2,7 @@
 // The root of the object model. Class information (name, parent, factory, published
 // properties and methods) hangs off TClassInfo; see TypInfo.h for the published tables and
 // the VC_CLASS / VC_PUBLISH macros that declare them.
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -26,9 +27,17 @@ public:
     // when it is no published method.
     const TMethodCode* MethodAddress(std::string_view Name) const;
     std::string MethodName(const TMethodCode* Code) const;
+    // Runs on the whole object before any destructor does (OnDestroy and the like), as
+    // AfterConstruction runs after every constructor. Every delete of an object goes through it.
+    virtual void BeforeDestruction() {}
     // Called by owners and lists instead of delete, so that the framework's Free can be
     // overridden in one place.
     void Free() { delete this; }
+    // Every delete expression on an object, whatever the static type (owners, Free, smart
+    // pointers' deleters), calls BeforeDestruction on the whole object, then destroys it.
+    void operator delete(TObject* Obj, std::destroying_delete_t);
+    // Frees the memory when a constructor throws (the object never was whole).
+    void operator delete(void* Block) { ::operator delete(Block); }
 };
 
 // Frees an object pointer and clears it.

@@ -133,16 +133,20 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     }
 }
 
-TCustomForm::~TCustomForm() {
-    if (OnDestroy && FCreated) {
-        try {
-            OnDestroy(this);
-        } catch (...) {
-            HandleControlException(this);
-        }
+void TCustomForm::BeforeDestruction() {
+    inherited::BeforeDestruction();
+    if (!OnDestroy || !FCreated) return;
+    // Once only, however the form is freed.
+    FCreated = false;
+    try {
+        OnDestroy(this);
+    } catch (...) {
+        HandleControlException(this);
     }
-    // Owned components go first, last created first, while the form is whole.
-    Destroying();
+}
+
+TCustomForm::~TCustomForm() {
+    // Owned components go first, last created first, while the window is still there.
     DestroyComponents();
     if (Screen) Screen->RemoveForm(this);
     if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);

@@ -70,6 +70,8 @@ public:
     // its constructor alone (the framework's CreateNew) calls it itself when it wants OnCreate.
     virtual void AfterConstruction();
     void DoCreate() { AfterConstruction(); }
+    // Runs OnDestroy while the whole form (its derived members too) is still alive.
+    void BeforeDestruction() override;
 
     void Show();
     void Hide() { SetVisible(false); }

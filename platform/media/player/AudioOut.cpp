@@ -11,11 +11,25 @@ extern "C" {
 namespace media::player {
 
 namespace {
+// SDL's audio keeps threads of its own (device hot-plug) running in SDL's code; they stop when
+// the program ends, before SDL's libraries go. The library is never unloaded before that
+// (linked "nodelete"): quitting here during an unload would wait for a thread that waits for
+// the loader.
+class TAudioSubsystem {
+public:
+    TAudioSubsystem() : FStarted(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
+    ~TAudioSubsystem() {
+        if (FStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    bool Started() const { return FStarted; }
+
+private:
+    bool FStarted;
+};
+
 bool AudioSubsystem() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
-    return ok;
+    static TAudioSubsystem audio;
+    return audio.Started();
 }
 } // namespace
 

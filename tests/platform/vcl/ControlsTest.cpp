@@ -141,6 +141,9 @@ TEST_F(VclTest, AlignmentAndAnchorsFollowResizes) {
 }
 
 TEST_F(VclTest, NotificationsReachChildrenInOrder) {
+    // The spies and their log outlive the form: its controls still send messages as they go.
+    std::vector<std::pair<std::string, UINT>> log;
+    TSpy s1, s2, s3, s4;
     TForm form(nullptr);
     auto* panel = new TTracked(&form);
     panel->SetName("Panel");
@@ -155,8 +158,6 @@ TEST_F(VclTest, NotificationsReachChildrenInOrder) {
     own->SetName("Own");
     own->SetParent(panel);
     own->SetColor(clLime); // not following the parent any more
-    std::vector<std::pair<std::string, UINT>> log;
-    TSpy s1, s2, s3, s4;
     std::vector<UINT> only{CM_ENABLEDCHANGED,     CM_FONTCHANGED, CM_PARENTFONTCHANGED, CM_COLORCHANGED,
                            CM_PARENTCOLORCHANGED, CM_TEXTCHANGED, CM_VISIBLECHANGED,    CM_SYSCOLORCHANGE};
     s1.Attach(panel, &log, only);

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -452,4 +453,105 @@ TEST_F(VclTest, StopSignalsCloseTheMainForm) {
         ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
         VclTestSetScreen();
     }
+}
+
+namespace {
+// A form with a member of its own that its OnDestroy handler reads: the handler must run
+// while the derived part is still alive, however the form is freed.
+class TWholeForm : public TForm {
+public:
+    explicit TWholeForm(TComponent* AOwner, std::vector<std::string>& Log) : TForm(AOwner), FLog(Log) {
+        OnDestroy = MakeEvent<&TWholeForm::FormDestroy>(this);
+        // A focused control whose exit handler is the form's: it must not run once the form goes.
+        auto* box = new TFocusBox(this);
+        box->SetParent(this);
+        box->OnExit = MakeEvent<&TWholeForm::BoxExit>(this);
+        SetActiveControl(box);
+        AfterConstruction();
+    }
+    ~TWholeForm() override { FState = "gone"; }
+    void FormDestroy(TObject* Sender) {
+        bool whole = dynamic_cast<TWholeForm*>(Sender) != nullptr;
+        FLog.push_back(FState + (whole ? " whole" : " partial"));
+    }
+    void BoxExit(TObject*) { FLog.push_back("exit " + FState); }
+
+private:
+    std::vector<std::string>& FLog;
+    std::string FState = "alive";
+};
+
+struct TCloseToFree {
+    void Close(TObject*, TCloseAction& Action) { Action = caFree; }
+} GCloseToFree;
+
+enum class TFreePath { Owner, Free, Release, ReleaseWithoutWindow, UniquePtr, BaseDelete, CloseToFree };
+} // namespace
+
+TEST_F(VclTest, OnDestroySeesTheWholeFormOnEveryWayItIsFreed) {
+    const std::pair<TFreePath, const char*> paths[] = {
+        {TFreePath::Owner, "owner"},
+        {TFreePath::Free, "Free"},
+        {TFreePath::Release, "Release"},
+        {TFreePath::ReleaseWithoutWindow, "Release without a window"},
+        {TFreePath::UniquePtr, "unique_ptr"},
+        {TFreePath::BaseDelete, "delete through TObject*"},
+        {TFreePath::CloseToFree, "Close with caFree"},
+    };
+    for (auto [path, name] : paths) {
+        std::vector<std::string> log;
+        auto* owner = new TComponent(nullptr);
+        auto* form = new TWholeForm(path == TFreePath::Owner ? owner : nullptr, log);
+        if (path != TFreePath::ReleaseWithoutWindow) form->Show();
+        Application->ProcessMessages();
+        switch (path) {
+        case TFreePath::Owner:
+            owner->Free();
+            owner = nullptr;
+            break;
+        case TFreePath::Free:
+            form->Free();
+            break;
+        case TFreePath::Release:
+        case TFreePath::ReleaseWithoutWindow:
+            form->Release();
+            break;
+        case TFreePath::UniquePtr:
+            std::unique_ptr<TCustomForm>{form}.reset();
+            break;
+        case TFreePath::BaseDelete:
+            delete static_cast<TObject*>(form);
+            break;
+        case TFreePath::CloseToFree:
+            form->OnClose = MakeEvent<&TCloseToFree::Close>(&GCloseToFree);
+            form->Close();
+            break;
+        }
+        Application->ProcessMessages();
+        EXPECT_EQ(log, (std::vector<std::string>{"alive whole"})) << name;
+        EXPECT_EQ(Screen->FormCount(), 0) << name;
+        delete owner;
+    }
+}
+
+// A component sees itself marked as going before its own destructor runs, and so do the
+// components it owns.
+TEST_F(VclTest, ComponentsAreMarkedDestroyingBeforeAnyDestructor) {
+    struct TMarked : TComponent {
+        using TComponent::TComponent;
+        std::vector<bool>* Seen = nullptr;
+        TComponent* Child = nullptr;
+        void BeforeDestruction() override {
+            TComponent::BeforeDestruction();
+            Seen->push_back(ComponentState().Contains(csDestroying));
+            Seen->push_back(Child->ComponentState().Contains(csDestroying));
+        }
+    };
+    std::vector<bool> seen;
+    auto* owner = new TComponent(nullptr);
+    auto* c = new TMarked(owner);
+    c->Seen = &seen;
+    c->Child = new TComponent(c);
+    delete owner;
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
 }

@@ -2,7 +2,8 @@
 // clips and one file that breaks after it was added are dropped on the main window, MP4 is
 // picked in the format picker and Start pressed, all by synthetic input; the batch window runs
 // to its end. Both outputs decode with the clips' length, the broken file is reported with its
-// reason, and nothing else is left in the output folder.
+// reason, and nothing else is left in the output folder. A second run adds a clip, previews it,
+// converts it and ends by a stop signal, with nothing for the sanitizers to report.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -119,7 +120,7 @@ protected:
             waitpid(Pid, nullptr, 0);
         }
     }
-    void Start() {
+    void Start(const std::vector<std::string>& Extra = {}) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string v = *e;
@@ -130,6 +131,11 @@ protected:
         env.push_back("XDG_CONFIG_HOME=" + Home / ".config");
         env.push_back("XDG_DATA_HOME=" + Home / ".local/share");
         env.push_back("XDG_RUNTIME_DIR=" + Home.Path());
+        for (const std::string& v : Extra) {
+            const std::string name = v.substr(0, v.find('=') + 1);
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+            env.push_back(v);
+        }
         std::vector<char*> envp, argv;
         for (auto& v : env)
             envp.push_back(v.data());
@@ -142,22 +148,68 @@ protected:
         ASSERT_EQ(posix_spawn(&Pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
-    // Starts the program and waits for its main window; Left and Top are its client origin.
-    void StartMain() {
-        Start();
-        ASSERT_TRUE(WaitFor([&] { return (Main = FindWindow("Video Converter")) != 0; }, 30));
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
-        TGeometry g = Geometry(Main);
+    // The main window is up and the splash gone; its client origin is kept for the clicks.
+    void WaitForMainWindow() {
+        unsigned long main = 0;
+        ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 60));
+        Main = main;
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Client points: the frame is as wide on the left, right and bottom; the caption is above.
+        TGeometry g = Geometry(main);
         const int border = (g.Width - FormValue("ClientWidth")) / 2;
-        Left = g.X + border, Top = g.Y + g.Height - border - FormValue("ClientHeight");
+        Left = g.X + border;
+        Top = g.Y + g.Height - border - FormValue("ClientHeight");
     }
-    // Drops the files on the list and waits for the adding to end.
-    void DropOnList(const std::vector<std::string>& Files) {
+    // Drops the files on the task list and waits until the rows are read.
+    void DropFiles(const std::vector<std::string>& Files) {
         TXdndSource drag;
         ASSERT_TRUE(drag.Ok());
         ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, Files));
+        // The rows are read on a worker while the add-progress window shows; it closes a little
+        // after the last.
         WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    // The format edit opens the picker; MP4 is chosen there.
+    void PickMp4() {
+        ASSERT_TRUE(Click(Left + 76 + 100, Top + 520 + 13));
+        pickerclicks::TPickerWindow picker;
+        ASSERT_TRUE(pickerclicks::FindPicker(picker));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Shot("EndToEnd_picker.png");
+        // "General Video" is the second category, "MP4 Video (H.264)" its first format.
+        ASSERT_TRUE(pickerclicks::ClickCategory(picker, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(pickerclicks::ClickFirstFormat(picker));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 10));
+        // The choice reached the window: it keeps the format as the recent one.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const std::string ini = ReadAll(Program / "videoconverter.ini");
+                const size_t at = ini.find("RecentFormatId=1");
+                return at != std::string::npos && at + 16 < ini.size() &&
+                       (ini[at + 16] == '\r' || ini[at + 16] == '\n');
+            },
+            5));
+        Shot("EndToEnd_tasks.png");
+    }
+    // Start, the batch window to its end, its closing box answered with Return.
+    void RunBatchToItsEnd() {
+        ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 30)) << "the batch window opens";
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Shot("EndToEnd_batch_end.png");
+        // The message box has the focus: its OK button takes Return.
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 30)) << "the batch window closes";
+    }
+    // Starts the program and waits for its main window.
+    void StartMain() {
+        Start();
+        ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     }
     // The names in the output folder, sorted.
     std::vector<std::string> OutputFiles() {
@@ -174,7 +226,7 @@ protected:
     TTestFolder Program{"e2e-program"}, Home{"e2e-home"}, Sources{"e2e-sources"};
     pid_t Pid = -1;
     unsigned long Main = 0;
-    int Left = 0, Top = 0;
+    int Left = 0, Top = 0; // the main window's client origin on the screen
 };
 
 // A clip of the test pattern and a tone, made once.
@@ -197,58 +249,12 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     fs::copy_file(FixturePath(TFixture::Mkv), second);
     fs::copy_file(FixturePath(TFixture::Mp4), broken);
     Start();
-
-    unsigned long main = 0;
-    ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 30));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // Client points: the frame is as wide on the left, right and bottom; the caption is above.
-    TGeometry g = Geometry(main);
-    const int border = (g.Width - FormValue("ClientWidth")) / 2;
-    const int left = g.X + border, top = g.Y + g.Height - border - FormValue("ClientHeight");
-
-    TXdndSource drag;
-    ASSERT_TRUE(drag.Ok());
-    ASSERT_TRUE(drag.DropFiles(left + 300, top + 290, {first, second, broken}));
-    // The rows are read on a worker while the add-progress window shows; it closes a little
-    // after the last.
-    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 30));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({first, second, broken}));
     // The third file breaks after it was added.
     std::ofstream(broken, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5A');
-
-    // The format edit opens the picker.
-    ASSERT_TRUE(Click(left + 76 + 100, top + 520 + 13));
-    pickerclicks::TPickerWindow picker;
-    ASSERT_TRUE(pickerclicks::FindPicker(picker));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Shot("EndToEnd_picker.png");
-    // "General Video" is the second category, "MP4 Video (H.264)" its first format.
-    ASSERT_TRUE(pickerclicks::ClickCategory(picker, 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(pickerclicks::ClickFirstFormat(picker));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 10));
-    // The choice reached the window: it keeps the format as the recent one.
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            const std::string ini = ReadAll(Program / "videoconverter.ini");
-            const size_t at = ini.find("RecentFormatId=1");
-            return at != std::string::npos && at + 16 < ini.size() &&
-                   (ini[at + 16] == '\r' || ini[at + 16] == '\n');
-        },
-        5));
-    Shot("EndToEnd_tasks.png");
-
-    ASSERT_TRUE(Click(left + 836 + 56, top + 520 + 31)); // Start
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 20)) << "the batch window opens";
-    unsigned long box = 0;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 120)) << "the run ends";
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    Shot("EndToEnd_batch_end.png");
-    // The message box has the focus: its OK button takes Return.
-    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+    ASSERT_NO_FATAL_FAILURE(PickMp4());
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
 
     const std::string out = Home / "Video Converter/Output";
     const std::vector<std::string> files = OutputFiles();
@@ -273,7 +279,7 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
         fs::copy_file(clip, clips.back());
     }
     ASSERT_NO_FATAL_FAILURE(StartMain());
-    ASSERT_NO_FATAL_FAILURE(DropOnList(clips));
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 20)) << "the batch window opens";
@@ -315,7 +321,7 @@ TEST_F(EndToEnd, ARealDoubleClickOnARowPlaysIt) {
     for (const char* delay : {"30", "60"}) {
         SCOPED_TRACE(delay);
         ASSERT_NO_FATAL_FAILURE(StartMain());
-        ASSERT_NO_FATAL_FAILURE(DropOnList({clip}));
+        ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
         ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 126),
                              "click", "--repeat", "2", "--delay", delay, "1"}));
         // Playing, the clip's frame counter changes what the preview shows, again and again (a
@@ -377,4 +383,41 @@ TEST_F(EndToEnd, AltWithAMenuLetterAndF10OpenTheMenus) {
         EXPECT_TRUE(WaitFor([&] { return underMenus() == closed; }, 10)) << "Escape closes it";
     }
     EXPECT_TRUE(Running());
+}
+
+// The program built with the sanitizers (the sanitizer pass of the tests) runs through adding,
+// the picker, the preview, a short batch and its end by a stop signal with nothing reported;
+// in the plain build the same road must end as cleanly.
+TEST_F(EndToEnd, AddPickPreviewConvertAndCloseLeaveNoSanitizerReport) {
+    using media::test::FixturePath;
+    using media::test::TFixture;
+    const std::string clip = Sources / "clip.mp4";
+    fs::copy_file(FixturePath(TFixture::Mp4), clip);
+    const std::string reports = Home / "sanitizer";
+    fs::create_directories(reports);
+    Start({"ASAN_OPTIONS=detect_leaks=0:log_path=" + reports + "/asan",
+           "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=" + reports + "/ubsan"});
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    // A double click on the row's name plays it in the preview; it plays a while, sound and all.
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 120), std::to_string(Top + 76 + 45),
+                         "click", "--repeat", "2", "--delay", "60", "1"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Shot("EndToEnd_sanitized_preview.png");
+    ASSERT_NO_FATAL_FAILURE(PickMp4());
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+
+    // A stop signal closes the program as its close button does.
+    ASSERT_EQ(kill(Pid, SIGTERM), 0);
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 60)) << "the program ends";
+    Pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                : "status " + std::to_string(status));
+    std::string found;
+    if (fs::exists(reports))
+        for (const auto& e : fs::directory_iterator(reports))
+            found += e.path().filename().string() + ":\n" + ReadAll(e.path()) + "\n";
+    EXPECT_EQ(found, "") << "the sanitizers reported";
 }
