@@ -1,6 +1,7 @@
 #include "SysUtils.h"
 
 #include "MathUtils.h"
+#include "NaturalOrder.h"
 
 #include <cerrno>
 #include <charconv>
@@ -334,6 +335,47 @@ int WideCompareText(std::string_view a, std::string_view b) {
 }
 
 bool WideSameText(std::string_view a, std::string_view b) { return WideCompareText(a, b) == 0; }
+
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Compares two digit runs by value; leading zeros only break a tie, fewer first.
+int CompareDigitRuns(std::string_view a, std::string_view b) {
+    size_t za = 0, zb = 0;
+    while (za + 1 < a.size() && a[za] == '0') ++za;
+    while (zb + 1 < b.size() && b[zb] == '0') ++zb;
+    std::string_view va = a.substr(za), vb = b.substr(zb);
+    if (va.size() != vb.size()) return va.size() < vb.size() ? -1 : 1;
+    if (int c = va.compare(vb)) return c < 0 ? -1 : 1;
+    if (za != zb) return za < zb ? -1 : 1;
+    return 0;
+}
+} // namespace
+
+int CompareNatural(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            size_t ei = i, ej = j;
+            while (ei < a.size() && IsDigit(a[ei])) ++ei;
+            while (ej < b.size() && IsDigit(b[ej])) ++ej;
+            if (int c = CompareDigitRuns(a.substr(i, ei - i), b.substr(j, ej - j))) return c;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        size_t ni = i, nj = j;
+        char32_t ca = DecodeUtf8(a, ni), cb = DecodeUtf8(b, nj);
+        if (ca < 0xDC80 || ca > 0xDCFF) ca = static_cast<char32_t>(towlower_l(static_cast<wint_t>(ca), Utf8Locale()));
+        if (cb < 0xDC80 || cb > 0xDCFF) cb = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cb), Utf8Locale()));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        i = ni;
+        j = nj;
+    }
+    if (i < a.size() || j < b.size()) return i == a.size() ? -1 : 1;
+    // Equal but for case or leading zeros: a fixed order all the same.
+    return CompareStr(a, b);
+}
 
 std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
 

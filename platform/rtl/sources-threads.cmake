@@ -3,4 +3,5 @@ list(APPEND RTL_SOURCES
   DateUtils.cpp
   DynLibs.cpp
   SyncObjs.cpp
+  Processors.cpp
   Threads.cpp)

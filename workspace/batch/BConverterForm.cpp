@@ -46,6 +46,7 @@ constexpr TColumnDef Columns[] = {
     {"State", 210, taLeftJustify},
 };
 constexpr int StateSubItem = 1; // sub-item of the "State" column
+constexpr uint32_t ProgressInterval = 100; // ms between two showings of progress
 
 std::string Text(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
@@ -166,6 +167,8 @@ void TBConverterForm::SkinFormActivate(TObject*) {
 
 void TBConverterForm::AddAllTaskRows() {
     if (!FTaskMgr) return;
+    FRowOfTask.clear();
+    FPendingPercent.clear();
     lvEncodeList->Items()->BeginUpdate();
     for (TMediaTask* t : *FTaskMgr->Tasks())
         AddTaskRows(t);
@@ -181,6 +184,7 @@ void TBConverterForm::AddTaskRows(TMediaTask* Task) {
         row->SubItems()->Add(GetLangString("INF_TaskReadyConverter"));
         row->SetImageIndex(ciReady);
         row->SetData(reinterpret_cast<intptr_t>(Task));
+        FRowOfTask[Task] = row;
     }
     if (engine::TMediaTaskList* children = Task->GetChildList())
         for (TMediaTask* c : *children)
@@ -189,14 +193,14 @@ void TBConverterForm::AddTaskRows(TMediaTask* Task) {
 
 TFSListItem* TBConverterForm::FindTaskRow(TMediaTask* Task) const {
     if (!Task || !lvEncodeList) return nullptr;
-    for (TFSListItem* row : *lvEncodeList->Items())
-        if (row->Data() == reinterpret_cast<intptr_t>(Task)) return row;
-    return nullptr;
+    auto it = FRowOfTask.find(Task);
+    return it == FRowOfTask.end() ? nullptr : it->second;
 }
 
 void TBConverterForm::SetRowState(TMediaTask* Task, const std::string& State, int Image) {
     TFSListItem* row = FindTaskRow(Task);
     if (!row) return;
+    FPendingPercent.erase(row); // a final state is never overwritten by older progress
     while (row->SubItems()->Count() <= StateSubItem)
         row->SubItems()->Add("");
     row->SubItems()->Put(StateSubItem, State);
@@ -285,12 +289,8 @@ int32_t TBConverterForm::OnParallelTaskEvent(engine::TMediaEncodeTask* Task, int
     if (!row) return 0;
     TMediaTask* task = Task->Task;
     if (State == engine::bsProgress) {
-        int percent = Max > 0 ? static_cast<int>(Round(Position * 100.0 / Max)) : 0;
-        SetRowState(task, IntToStr(percent),
-                    row->ImageIndex() >= ciConvertingLast || row->ImageIndex() < ciReady
-                        ? ciConvertingFirst
-                        : row->ImageIndex() + 1);
-        UpdateTimeLabels();
+        FPendingPercent[row] = Max > 0 ? static_cast<int>(Round(Position * 100.0 / Max)) : 0;
+        if (ProgressTicks() - FLastProgressShown >= ProgressInterval) FlushProgress();
         return 0;
     }
     if (State == engine::bsDone) {
@@ -313,6 +313,26 @@ int32_t TBConverterForm::OnParallelTaskEvent(engine::TMediaEncodeTask* Task, int
     }
     TaskEnded();
     return 0;
+}
+
+void TBConverterForm::ShowProgress(TFSListItem* Row, int Percent) {
+    while (Row->SubItems()->Count() <= StateSubItem)
+        Row->SubItems()->Add("");
+    Row->SubItems()->Put(StateSubItem, IntToStr(Percent));
+    Row->SetImageIndex(Row->ImageIndex() >= ciConvertingLast || Row->ImageIndex() < ciReady ? ciConvertingFirst
+                                                                                            : Row->ImageIndex() + 1);
+}
+
+void TBConverterForm::FlushProgress() {
+    for (const auto& [row, percent] : FPendingPercent)
+        ShowProgress(row, percent);
+    FPendingPercent.clear();
+    UpdateTimeLabels();
+    FLastProgressShown = ProgressTicks();
+}
+
+uint32_t TBConverterForm::ProgressTicks() const {
+    return FProgressClock ? FProgressClock() : GetTickCount();
 }
 
 void TBConverterForm::TaskEnded() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "skin/SkinForm.h"
 #include "vcl/ListView.h"
@@ -88,6 +89,9 @@ public:
     bool Finished() const { return FFinished; }
     int EndedCount() const { return FEndedCount; }
     bool AnyFailed() const { return FAnyFailed; }
+    // The clock progress showing is paced by (milliseconds); tests step their own.
+    using TTickClock = uint32_t (*)();
+    void SetProgressClock(TTickClock Clock) { FProgressClock = Clock; }
 
 protected:
     void WndProc(TMessage& Message) override;
@@ -95,6 +99,9 @@ protected:
 private:
     void MakeScheduler();
     void SetRowState(engine::TMediaTask* Task, const std::string& Text, int Image);
+    void ShowProgress(TFSListItem* Row, int Percent);
+    void FlushProgress();
+    uint32_t ProgressTicks() const;
     void TaskEnded();
     // One task's answer to the overwrite question; false when the run is cancelled.
     enum class TAnswerScope { Roots, Children };
@@ -116,6 +123,12 @@ private:
     std::string FOutputFolder;    // ends in "/"
     bool FAnyFailed = false;
     std::string FPauseCaption = "&Pause"; // the button's text as the form and language give it
+    // Each task's row, found in constant time: progress events come many times a second.
+    std::unordered_map<const engine::TMediaTask*, TFSListItem*> FRowOfTask;
+    // Progress waiting to be shown: rows and labels change at most about ten times a second.
+    std::unordered_map<TFSListItem*, int> FPendingPercent;
+    uint32_t FLastProgressShown = 0;
+    TTickClock FProgressClock = nullptr; // GetTickCount when not set
 };
 
 // Builds the window (read from its form) over a task manager; the caller shows it modally and

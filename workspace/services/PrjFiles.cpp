@@ -1,10 +1,13 @@
 // Project helpers: DVD folders, media and subtitle files, drives.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/QzBurner.h"
 #include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/StringList.h"
+#include "rtl/NaturalOrder.h"
 #include "rtl/SysUtils.h"
 #include "shell/DeviceNotices.h"
 #include "shell/Drives.h"
@@ -15,13 +18,22 @@ namespace {
 
 // Calls Visit(name, attributes) for every entry of Folder matching Pattern.
 template <class F>
+// Visits the entries in the order a file manager shows them (natural name order), not in
+// directory order, so a folder's files become tasks in the order the user sees them.
 void WalkFolder(const std::string& Folder, const std::string& Pattern, uint32_t Attr, F&& Visit) {
     TSearchRecW rec;
     if (WideFindFirst(WideIncludeTrailingBackslash(Folder) + Pattern, Attr, rec) != 0) return;
+    std::vector<TSearchRecW> entries;
     do {
-        if (!Visit(rec)) break;
+        entries.push_back(rec);
+        entries.back().FindHandle = nullptr;
     } while (WideFindNext(rec) == 0);
     WideFindClose(rec);
+    std::stable_sort(entries.begin(), entries.end(), [](const TSearchRecW& a, const TSearchRecW& b) {
+        return CompareNatural(a.Name, b.Name) < 0;
+    });
+    for (const TSearchRecW& entry : entries)
+        if (!Visit(entry)) break;
 }
 
 bool IsFile(const TSearchRecW& rec) {

@@ -10,6 +10,7 @@
 #include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
+#include "rtl/Processors.h"
 #include "shell/Drives.h"
 #include "shell/UserFolders.h"
 #include "skin/SkinEngine.h"
@@ -120,9 +121,7 @@ bool GetUpdateFlag() {
 }
 
 int32_t GetProcessorCount() {
-    long n = ::sysconf(_SC_NPROCESSORS_ONLN);
-    if (n < 1) n = static_cast<long>(std::thread::hardware_concurrency());
-    return n < 1 ? 1 : static_cast<int32_t>(n);
+    return UsableProcessorCount();
 }
 
 int32_t GetCPUCores() {

@@ -5,6 +5,7 @@
 #include "PictureShape.h"
 #include "VideoProcessor.h"
 #include "rtl/OwnTempFile.h"
+#include "rtl/Processors.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -53,10 +54,13 @@ constexpr int DvdVbvBits = 1835008;
 // keep busy.
 std::atomic<int> RunningJobs{0};
 
+// Shares are counted from the processors this process may use (affinity mask and control
+// group quota), not the machine's: under a restricted mask the machine's count over-subscribes.
 int EncoderThreads() {
     int running = RunningJobs.load();
-    if (running <= 1) return 0; // as many as the codec likes
-    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int cores = UsableProcessorCount();
+    if (running <= 1) // alone: as many as the codec likes, unless the process is held to fewer
+        return cores < static_cast<int>(std::thread::hardware_concurrency()) ? cores : 0;
     return std::max(2, (cores * 3 / 2 + running - 1) / running);
 }
 

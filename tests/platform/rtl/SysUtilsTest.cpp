@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "rtl/MathUtils.h"
+#include "rtl/NaturalOrder.h"
 #include "rtl/SysUtils.h"
 
 TEST(Format, SpecifiersAndPadding) {
@@ -138,4 +142,16 @@ TEST(RotateFlip, EachTypeMapsTheRaster) {
         }
         EXPECT_EQ(got, want[t]) << t;
     }
+}
+
+TEST(Compare, NaturalOrderAsAFileManagerShowsIt) {
+    std::vector<std::string> names = {"s10.mp4", "S2.mp4", "s1.mp4", "s0424.mp4", "s080.mp4", "s29.mp4",
+                                      "clip.mp4", "s02.mp4", "Äpfel 3.avi", "äpfel 20.avi", "s.mp4"};
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return CompareNatural(a, b) < 0; });
+    EXPECT_EQ(names, (std::vector<std::string>{"clip.mp4", "s.mp4", "s1.mp4", "S2.mp4", "s02.mp4", "s10.mp4",
+                                               "s29.mp4", "s080.mp4", "s0424.mp4", "Äpfel 3.avi", "äpfel 20.avi"}));
+    EXPECT_EQ(CompareNatural("a", "a"), 0);
+    EXPECT_NE(CompareNatural("a", "A"), 0); // a fixed order, never "equal", for different names
+    EXPECT_EQ(CompareNatural("x99999999999999999999999", "x100000000000000000000000"), -1);
 }

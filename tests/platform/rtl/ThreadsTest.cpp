@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rtl/Hooks.h"
+#include "rtl/Processors.h"
 #include "rtl/SyncObjs.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
@@ -274,4 +278,28 @@ TEST_F(ThreadsTest, ExceptionOfAQueuedCallRaisesInCheckSynchronizeAndTheRestWait
     EXPECT_EQ(ran, (std::vector<int>{1}));
     EXPECT_TRUE(CheckSynchronize(0));
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+}
+
+TEST(Processors, CountFollowsTheAffinityMask) {
+    const int all = UsableProcessorCount();
+    ASSERT_GE(all, 1);
+    // A thread held to one processor sees one; the mask is the thread's own, so the test's
+    // other threads are untouched.
+    int held = 0;
+    std::thread t([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        cpu_set_t mine;
+        ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &mine)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        held = UsableProcessorCount();
+    });
+    t.join();
+    EXPECT_EQ(held, 1);
+    EXPECT_EQ(UsableProcessorCount(), all);
 }

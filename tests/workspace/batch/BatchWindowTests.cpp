@@ -31,11 +31,22 @@ int Percent(TBConverterForm* F, int Row = 0) {
     return std::stoi(s);
 }
 
+// A clock a tenth of a second further on each time it is read.
+uint32_t StepClock() {
+    static uint32_t now = 0;
+    return now += 100;
+}
+uint32_t StoppedTime = 1000;
+uint32_t StoppedClock() {
+    return StoppedTime;
+}
+
 } // namespace
 
 TEST_F(BatchWindowTest, ProgressShowsThePercentAndTurnsTheIcon) {
     AddClipTask(Mgr, Clip, "a.mp4");
     std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    f->SetProgressClock(StepClock);
     f->AddAllTaskRows();
     ASSERT_EQ(Rows(f.get()), std::vector<std::string>({"a.mp4|00:00:02|Ready|0"}));
     engine::TMediaParallelEncodeTask encode(nullptr, Mgr.Tasks()->GetItem(0));
@@ -52,6 +63,41 @@ TEST_F(BatchWindowTest, ProgressShowsThePercentAndTurnsTheIcon) {
     }
     engine::TMediaParallelEncodeTask stranger(nullptr, nullptr);
     EXPECT_EQ(f->OnParallelTaskEvent(&stranger, engine::bsProgress, 1, 2, 0), 0) << "no row, nothing happens";
+}
+
+// Progress comes many times a second; rows and labels change about ten times a second, the
+// latest percent wins, and the end of a task shows at once.
+TEST_F(BatchWindowTest, ProgressIsShownAtMostTenTimesASecond) {
+    AddClipTask(Mgr, Clip, "a.mp4");
+    AddClipTask(Mgr, Clip, "b.mp4");
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 2, nullptr));
+    f->SetProgressClock(StoppedClock);
+    f->AddAllTaskRows();
+    engine::TMediaParallelEncodeTask a(nullptr, Mgr.Tasks()->GetItem(0)), b(nullptr, Mgr.Tasks()->GetItem(1));
+    auto progress = [&](engine::TMediaParallelEncodeTask& t, int percent) {
+        f->OnParallelTaskEvent(&t, engine::bsProgress, percent * 100, engine::BatchProgressMax, 0);
+    };
+    StoppedTime = 1000;
+    progress(a, 10); // the first is shown at once
+    EXPECT_EQ(Percent(f.get(), 0), 10);
+    StoppedTime += 40;
+    progress(a, 20);
+    progress(b, 5);
+    EXPECT_EQ(Percent(f.get(), 0), 10) << "within the interval nothing is redrawn";
+    EXPECT_EQ(Percent(f.get(), 1), -1);
+    StoppedTime += 60;
+    progress(a, 30);
+    EXPECT_EQ(Percent(f.get(), 0), 30);
+    EXPECT_EQ(Percent(f.get(), 1), 5) << "every waiting row is shown with the next";
+    StoppedTime += 10;
+    progress(b, 50);
+    f->OnParallelTaskEvent(&b, engine::bsDone, 0, 0, 0);
+    const std::string done = Rows(f.get())[1];
+    EXPECT_EQ(Percent(f.get(), 1), -1) << "the end shows at once";
+    StoppedTime += 200;
+    progress(a, 40);
+    EXPECT_EQ(Percent(f.get(), 0), 40);
+    EXPECT_EQ(Rows(f.get())[1], done) << "older progress never covers the end";
 }
 
 TEST_F(BatchWindowTest, ExcludedTasksHaveNoRowButTheirTickedChildrenDo) {

@@ -82,6 +82,28 @@ TEST(PrjFiles, MediaFilesByTheLanguageFilter) {
     EXPECT_FALSE(FileNameExistsInFolder(d.Path(), "sub.avi"));
 }
 
+TEST(PrjFiles, FolderFilesComeInTheOrderAFileManagerShows) {
+    TPrjEnv env;
+    env.Language("<Strings><VF_AllFilter>Media|*.avi;|All|*.*</VF_AllFilter></Strings>");
+    MainConfig.WriteString("System", "DefLanguage", "ENU");
+    ASSERT_EQ(LoadLanguages(), 1);
+    ASSERT_TRUE(ApplyConfigLanguage());
+    TTestFolder d("vc-order");
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 120; ++i)
+        expected.push_back(d / ("s" + std::to_string(i) + ".avi"));
+    for (int i : {80, 3, 120, 29, 1, 100, 7})
+        Touch(d / ("s" + std::to_string(i) + ".avi"));
+    for (int i = 1; i <= 120; ++i)
+        Touch(d / ("s" + std::to_string(i) + ".avi"));
+    TStringList list;
+    ListMediaFiles(d.Path(), &list);
+    std::vector<std::string> got;
+    for (int i = 0; i < list.Count(); ++i)
+        got.push_back(list.Get(i));
+    EXPECT_EQ(got, expected);
+}
+
 TEST(PrjDrives, ListsFromInjectedTables) {
     TFakeSystem sys;
     sys.MountTable("28 1 254:0 / / rw - ext4 /dev/vda rw\n"
