@@ -27,9 +27,9 @@
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
-#include "workspace/small/About.h"
 #include "workspace/preview/MediaPlayView.h"
 #include "workspace/services/PrjUtils.h"
+#include "workspace/small/About.h"
 #include "workspace/small/Properties.h"
 #include "workspace/start/Splash.h"
 
@@ -407,7 +407,10 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
         mniHelpContentClick(this);
         break;
     case VK_F1 + 1: // F2
-        if (lvFileList && lvFileList->Selected()) mniRenameClick(this);
+        if (lvFileList && lvFileList->Selected()) {
+            mniRenameClick(this);
+            Key = 0; // the list would start an edit of its own
+        }
         break;
     case VK_ESCAPE:
         miExitFullScreenClick(this);
@@ -555,6 +558,9 @@ void TMainForm::WndProc(TMessage& Message) {
         return;
     case WM_VTSANALYSISDONE:
         WMVTSAnalysisDone(Message);
+        return;
+    case WM_RENAMESELECTED:
+        if (mniRename && mniRename->Enabled()) mniRenameClick(this);
         return;
     default:
         break;

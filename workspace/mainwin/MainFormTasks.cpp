@@ -25,11 +25,11 @@
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
-#include "workspace/start/AddProgress.h"
 #include "workspace/mainwin/MainForm.h"
-#include "workspace/tasks/MediaInfoReader.h"
-#include "workspace/services/PrjUtils.h"
 #include "workspace/profiles/ProfileItems.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/AddProgress.h"
+#include "workspace/tasks/MediaInfoReader.h"
 #include "workspace/tasks/TaskListItem.h"
 
 using namespace engine;
@@ -587,9 +587,13 @@ void TMainForm::lvFileListSelectItem(TObject*, TFSListItem*, bool) {
         task ? WideChangeFileExt(WideExtractFileName(task->OutputName), "") : std::string();
 }
 
-void TMainForm::lvFileListEditing(TObject*, TFSListItem*, bool& AllowEdit) {
+void TMainForm::lvFileListEditing(TObject*, TFSListItem* Item, bool& AllowEdit) {
     FEditing = true;
     AllowEdit = lvFileList->EditedColumn() == tcOutput;
+    // A user renames the output: the list's edit of the source caption becomes that one, once
+    // the list is done refusing.
+    if (!AllowEdit && Item && Item == lvFileList->Selected() && HandleAllocated())
+        PostMessage(Handle(), WM_RENAMESELECTED, 0, 0);
 }
 
 HWND TMainForm::lvFileListGetEditControl(TFSCustomListView*) {
