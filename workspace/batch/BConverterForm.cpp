@@ -24,8 +24,8 @@
 #include "vcl/Label.h"
 #include "win/WinApi.h"
 #include "workspace/batch/ConvertQuery.h"
-#include "workspace/services/PrjUtils.h"
 #include "workspace/batch/ShutDown.h"
+#include "workspace/services/PrjUtils.h"
 
 using engine::TMediaTask;
 
@@ -335,7 +335,11 @@ void TBConverterForm::UpdateTimeLabels() {
 }
 
 void TBConverterForm::ShowConvertResult(bool Error) {
-    SetModalResult(mrOk);
+    // After a failure the window stays: its rows say why until the user closes it.
+    if (Error)
+        KeepOpenForReading();
+    else
+        SetModalResult(mrOk);
     if (cbShutdown && cbShutdown->Checked())
         ShowShutDownCountdown(this);
     else if (cbOpenTarget && cbOpenTarget->Checked() && FTaskMgr)
@@ -344,6 +348,14 @@ void TBConverterForm::ShowConvertResult(bool Error) {
                Error ? Text("INF_Error_Occur", "Conversion finished with errors.")
                      : Text("INF_Convert_Finish", "Conversion finished."),
                0);
+}
+
+void TBConverterForm::KeepOpenForReading() {
+    if (btnPause) btnPause->SetEnabled(false);
+    if (!btnCancel) return;
+    btnCancel->SetCaption(GetLangStringDef("INF_CLOSE", "Close"));
+    btnCancel->SetModalResult(mrOk);
+    btnCancel->SetDefault(true);
 }
 
 // ---- pause, resume, cancel ---------------------------------------------------------------------

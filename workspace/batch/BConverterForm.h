@@ -75,6 +75,7 @@ public:
                                 int32_t Flag);
     void UpdateTimeLabels();
     void ShowConvertResult(bool Error);
+    void KeepOpenForReading();
     void UpdatePauseButton();
     // Whether some row's source lies on the drive of a removal broadcast (its mount point).
     bool SourceOnRemovedDrive(const std::string& Drive) const;

@@ -207,6 +207,13 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     Shot("EndToEnd_batch_end.png");
     // The message box has the focus: its OK button takes Return.
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+    // A file failed: the batch window stays with the reasons until the user closes it; its
+    // Close button is the default one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_NE(FindWindow("Converter"), 0u) << "the batch window stays for reading";
+    Shot("EndToEnd_batch_reasons.png");
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
 
     const std::string out = Home / "Video Converter/Output";
