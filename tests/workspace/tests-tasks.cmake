@@ -8,6 +8,7 @@ add_dependencies(workspace_tasks_tests vc_data qz_decmgr qz_encmgr dvdreader qzb
 # The test's XDND drag source against a window of ours, on the real display.
 vc_add_test(workspace_tasks_screen_tests LABEL workspace SCREEN
   SOURCES tasks/XdndSourceScreenTest.cpp tasks/AddingScreenTest.cpp tasks/RenameScreenTest.cpp
+    tasks/ListDrawingScreenTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace X11)

@@ -125,6 +125,19 @@ void TBConverterForm::SkinFormCreate(TObject*) {
         MakeEvent<&TBConverterForm::lvEncodeListAdvancedCustomDrawItem>(this);
 }
 
+// The state column takes the room the others leave beside a vertical bar: a long list scrolls
+// down, never sideways.
+void TBConverterForm::FitStateColumn() {
+    TFSListColumns* columns = lvEncodeList->Columns();
+    const int last = columns->Count() - 1;
+    if (last < 0 || !lvEncodeList->HandleAllocated()) return;
+    const bool barShown = GetWindowLong(lvEncodeList->Handle(), GWL_STYLE) & WS_VSCROLL;
+    int room = lvEncodeList->ClientWidth() - (barShown ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+    for (int i = 0; i < last; ++i)
+        room -= columns->Items(i)->Width();
+    if (room > 0) columns->Items(last)->SetWidth(room);
+}
+
 void TBConverterForm::lvEncodeListAdvancedCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item,
                                                          TCustomDrawState, TCustomDrawStage Stage,
                                                          bool& DefaultDraw) {
@@ -145,6 +158,7 @@ void TBConverterForm::SkinFormActivate(TObject*) {
     if (Application) Application->ProcessMessages();
     MakeScheduler();
     AddAllTaskRows();
+    FitStateColumn();
     if (!PrepareConvertTasks()) {
         Close();
         return;
