@@ -451,7 +451,7 @@ void TMainForm::LoadGifBanner(const std::string& FileName, TFSImage* Image) {
 void TMainForm::CapturePreviewTitle() {
     if (!lblPreviewTitle) return;
     FPreviewTitleTemplate = lblPreviewTitle->Caption();
-    lblPreviewTitle->SetCaption(SafeFormat(FPreviewTitleTemplate, {std::string()}));
+    RefreshPlayCaption(); // the title names a file only while it plays
 }
 
 void TMainForm::ApplyCaptions() {
@@ -627,6 +627,8 @@ void TMainForm::TranslateControl(TMessage& Message) {
     // The preview sets the button's face for playing and pausing; the entry gives its texts.
     const TSkinName face = btnPlay->SkinName();
     TranslateComponentAs(btnPlay, IsPlaying() ? "btnPause" : "btnPlay");
+    // A language without an entry for the pause face still says what a press does.
+    if (IsPlaying() && btnPlay->Hint() == "Play") btnPlay->SetHint(GetLangStringDef("INF_Pause", "Pause"));
     btnPlay->SetSkinName(face);
     if (btnCtlPlay) btnCtlPlay->SetHint(btnPlay->Hint());
     Message.Result = 1;

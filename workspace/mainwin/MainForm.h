@@ -411,6 +411,7 @@ public:
     void RefreshPlayCaption();
     void PlaySelected();
     void StopPreview();
+    void ShowIdlePreview();
     void PausePreview();
     void ResumePreview();
     // The player's state (engine::TPlayerState as a number; 0 without a player).
