@@ -228,4 +228,6 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     EXPECT_NE(log.find("FileName: broken.mp4  Conversion Error: cannot read " + broken), std::string::npos)
         << log;
     EXPECT_NE(log.find("Finish Converter"), std::string::npos);
+    // Every window shown (adding, the batch, the boxes) found its skin item without a fault.
+    EXPECT_EQ(log.find("Skin: "), std::string::npos) << log;
 }
