@@ -412,6 +412,8 @@ public:
     void PlaySelected();
     void StopPreview();
     void ShowIdlePreview();
+    // The preview title with "%s" for the name of what plays, in the current language.
+    const std::string& PreviewTitleTemplate() const { return FPreviewTitleTemplate; }
     void PausePreview();
     void ResumePreview();
     // The player's state (engine::TPlayerState as a number; 0 without a player).

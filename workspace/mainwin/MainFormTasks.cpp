@@ -43,10 +43,10 @@ struct TColumnDef {
 };
 // Source, length, estimated size, destination file and profile: each wide enough for its bold
 // title, together leaving room in the list for a vertical scroll bar.
-constexpr TColumnDef TaskColumns[] = {{" Source", "INF_ColumnSource", 154},
+constexpr TColumnDef TaskColumns[] = {{" Source", "INF_ColumnSource", 151},
                                       {"Original Length", "INF_ColumnLength", 118},
                                       {"Estimated Size", "INF_ColumnSize", 112},
-                                      {"Distination File", "INF_ColumnOutput", 116},
+                                      {"Distination File", "INF_ColumnOutput", 119},
                                       {"Profile", "INF_ColumnProfile", 60}};
 
 constexpr const char* DefaultVideoFilter =
