@@ -89,8 +89,12 @@ void TFSCustomListView::ReleaseEditor() {
     if (!FEditor) return;
     if (FEditorPrevProc) SetWindowLongPtr(FEditor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FEditorPrevProc));
     RemoveProp(FEditor, EditorProp);
-    // The owner's editor stays the owner's: it is hidden, not destroyed.
-    if (FOwnEditor) ShowWindow(FEditor, SW_HIDE);
+    // The owner's editor stays the owner's: it is hidden, not destroyed; the keys come back here.
+    if (FOwnEditor) {
+        const bool hadFocus = GetFocus() == FEditor;
+        ShowWindow(FEditor, SW_HIDE);
+        if (hadFocus) ::SetFocus(Handle());
+    }
     FEditor = nullptr;
     FEditorPrevProc = nullptr;
     FOwnEditor = false;
@@ -165,11 +169,16 @@ LRESULT TFSCustomListView::EditorMessage(UINT Msg, WPARAM WParam, LPARAM LParam)
     HWND ed = FEditor;
     WNDPROC prev = FEditorPrevProc;
     switch (Msg) {
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN:
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        // Enter and Esc end the edit and go no further: not to the form's default button,
+        // not to its key preview.
         if (FOwnEditor && (WParam == VK_RETURN || WParam == VK_ESCAPE)) {
+            if (WParam == VK_ESCAPE) SetWindowText(ed, FEditText.c_str()); // the old text stays
             EndSubItemEdit(WParam == VK_RETURN);
-            return 0;
+            return 1;
         }
         break;
     case WM_KILLFOCUS:

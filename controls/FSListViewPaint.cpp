@@ -165,6 +165,14 @@ LRESULT TFSCustomListView::HandleCustomDraw(NMLVCUSTOMDRAW& CD) {
         TColor font = FCanvas.Font()->Color(), brush = FCanvas.Brush()->Color();
         def = isSub ? CustomDrawSubItem(item, CD.iSubItem, state, st) : CustomDrawItem(item, state, st);
         if (!def) result |= CDRF_SKIPDEFAULT;
+        // The row lays its own ground: texts drawn again over an unerased row would thicken,
+        // and what stood there before would show through.
+        if (def && st == cdPrePaint && !isSub) {
+            TRect row = CD.nmcd.rc;
+            if (FViewStyle == vsReport) row = TRect(0, row.Top, ClientWidth(), row.Bottom);
+            FCanvas.Brush()->SetStyle(bsSolid);
+            FCanvas.FillRect(row);
+        }
         if (st == cdPrePaint) {
             if (FCanvas.Font()->Color() != font || FCanvas.Brush()->Color() != brush) {
                 CD.clrText = ColorToRGB(FCanvas.Font()->Color());

@@ -163,7 +163,10 @@ void TSkinForm::SetSkinName(const std::string& Name) {
 
 void TSkinForm::LoadSkin() {
     if (Name() != FSkinName) {
-        if (!SetSkinItem(Name(), true)) SetSkinItem(FSkinName, false);
+        // An item of the window's own name counts when a file the skin read holds one; the
+        // name itself is no file to look for (a missing file would be logged as a fault).
+        const bool own = !Name().empty() && SkinEngine && SkinEngine->ItemByName(Name());
+        if (!own || !SetSkinItem(Name(), true)) SetSkinItem(FSkinName, false);
     } else {
         SetSkinItem(Name(), false);
     }

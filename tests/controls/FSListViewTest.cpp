@@ -285,7 +285,11 @@ TEST_F(ListViewTest, ProgressColumnDrawsABarFromTheCellText) {
         int x = r.Left + r.Width() * Percent / 100, y = (r.Top + r.Bottom) / 2 + 3;
         return reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] & 0xFFFFFF;
     };
-    uint32_t bk = reinterpret_cast<uint32_t*>(b.ScanLine(lv->ClientHeight() - 5))[5] & 0xFFFFFF;
+    // The row's own ground, beside its short size text.
+    const TRect ground = lv->SubItemRect(1, 1, LVIR_BOUNDS);
+    uint32_t bk =
+        reinterpret_cast<uint32_t*>(b.ScanLine((ground.Top + ground.Bottom) / 2 + 3))[ground.Right - 4] &
+        0xFFFFFF;
     uint32_t done = cellPixel(0, 10), track = cellPixel(0, 90);
     EXPECT_NE(done, track) << "45 percent: done share and track differ";
     EXPECT_NE(track, bk) << "the track is drawn";
@@ -628,6 +632,49 @@ TEST_F(ListViewTest, ARowHandlerSetsABoldFontForTheWholeRow) {
     EXPECT_GT(ink(1, 1), ink(0, 1) * 11 / 10) << "and so is its other cell";
     EXPECT_EQ(GetCurrentObject(b.Canvas()->GetHandle(), OBJ_FONT), b.Canvas()->Font()->GetHandle())
         << "the row's font left the context";
+}
+
+namespace {
+// Stripes as the program's lists draw them: every other row in the list's own colour.
+struct TStripes {
+    void Draw(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState, bool&) {
+        Sender->Canvas()->Brush()->SetColor(Item->GetIndex() % 2 == 0 ? clWhite : Odd);
+    }
+    static constexpr TColor Odd = static_cast<TColor>(0x00E0E0E0);
+};
+} // namespace
+
+TEST_F(ListViewTest, RowsLayTheirOwnGroundOverWhatWasThere) {
+    TFSListView* lv = MakeView(4);
+    lv->SetColor(clWhite);
+    TStripes stripes;
+    lv->OnCustomDrawItem = MakeEvent<&TStripes::Draw>(&stripes);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(lv->ClientWidth(), lv->ClientHeight());
+    // What stood there before: black. A paint without an erase (the rows alone) goes over it twice.
+    b.Canvas()->Brush()->SetColor(clBlack);
+    b.Canvas()->FillRect(TRect(0, 0, b.Width(), b.Height()));
+    auto px = [&](int X, int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF; };
+    auto ink = [&](int Row) {
+        TRect r = lv->SubItemRect(Row, 0, LVIR_BOUNDS);
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                n += px(x, y) != px(r.Right - 2, r.Bottom - 2);
+        return n;
+    };
+    lv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    const int once = ink(0);
+    lv->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    for (int row = 0; row < 4; ++row) {
+        TRect r = lv->Items()->GetItem(row)->DisplayRect(LVIR_BOUNDS);
+        const uint32_t stripe = row % 2 == 0 ? 0xFFFFFF : 0xE0E0E0;
+        for (int x : {1, 200, lv->ClientWidth() - 2})
+            EXPECT_EQ(px(x, r.Top + 1), stripe) << "row " << row << " at " << x;
+    }
+    EXPECT_GT(once, 0);
+    EXPECT_EQ(ink(0), once) << "a second paint does not thicken the text";
 }
 
 namespace {

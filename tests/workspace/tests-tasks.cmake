@@ -7,7 +7,9 @@ target_include_directories(workspace_tasks_tests PRIVATE ${PROJECT_SOURCE_DIR}/t
 add_dependencies(workspace_tasks_tests vc_data qz_decmgr qz_encmgr dvdreader qzburn vtslist)
 # The test's XDND drag source against a window of ours, on the real display.
 vc_add_test(workspace_tasks_screen_tests LABEL workspace SCREEN
-  SOURCES tasks/XdndSourceScreenTest.cpp tasks/AddingScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  SOURCES tasks/XdndSourceScreenTest.cpp tasks/AddingScreenTest.cpp tasks/RenameScreenTest.cpp
+    tasks/ListDrawingScreenTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace X11)
 target_include_directories(workspace_tasks_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)

@@ -1,7 +1,8 @@
 // Keeps the "Forms" node of a shipped language file equal to what the program's language-file
-// switch writes from its built-in forms. Runs the program with -MakeLangRes into a temporary
-// folder (with no display, so the notice goes to the standard output) and then either puts the
-// new node into the language file in place of the old one, or with --check only compares them.
+// switch writes from its built-in forms, with the language's own corrections put over it. Runs
+// the program with -MakeLangRes into a temporary folder (with no display, so the notice goes to
+// the standard output) and then either puts the new node into the language file in place of the
+// old one, or with --check only compares them.
 // Everything else in the language file stays byte for byte.
 // Usage: langforms [--check] <program> <language file>
 #include <fcntl.h>
@@ -92,6 +93,36 @@ bool RunSwitch(const std::string& Program, const std::string& Output) {
 
 } // namespace
 
+// A language's own corrections to the texts of the built-in forms, kept beside its file
+// ("ENU.corrections" for "ENU.dat"): lines "<text as the forms have it><TAB><the language's
+// text>", '#' starting a comment. Each is put over every place the generated node has it; one
+// that no longer matches anything is an error, so a corrected text never goes stale unseen.
+bool ApplyCorrections(std::string& Node, const std::string& LangFile) {
+    const std::string name = std::filesystem::path(LangFile).replace_extension(".corrections").string();
+    std::optional<std::string> list = ReadFile(name);
+    if (!list) return true;
+    std::istringstream lines(*list);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0) {
+            std::fprintf(stderr, "langforms: %s:%d: no tab between the two texts\n", name.c_str(), number);
+            return false;
+        }
+        const std::string from = line.substr(0, tab), to = line.substr(tab + 1);
+        size_t at = Node.find(from);
+        if (at == std::string::npos) {
+            std::fprintf(stderr, "langforms: %s:%d: the forms no longer have %s\n", name.c_str(), number,
+                         from.c_str());
+            return false;
+        }
+        for (; at != std::string::npos; at = Node.find(from, at + to.size()))
+            Node.replace(at, from.size(), to);
+    }
+    return true;
+}
+
 int main(int argc, char** argv) {
     bool check = argc == 4 && std::strcmp(argv[1], "--check") == 0;
     if (argc != 3 && !check) {
@@ -120,7 +151,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::string now = FormsNode(*made);
+    std::string now = FormsNode(*made);
+    if (!ApplyCorrections(now, langFile)) return 1;
     TSpan old = FindFormsNode(*lang);
     if (check) {
         if (old.Begin != std::string::npos && lang->compare(old.Begin, old.End - old.Begin, now) == 0)

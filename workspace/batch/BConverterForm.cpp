@@ -24,8 +24,8 @@
 #include "vcl/Label.h"
 #include "win/WinApi.h"
 #include "workspace/batch/ConvertQuery.h"
-#include "workspace/services/PrjUtils.h"
 #include "workspace/batch/ShutDown.h"
+#include "workspace/services/PrjUtils.h"
 
 using engine::TMediaTask;
 
@@ -126,6 +126,19 @@ void TBConverterForm::SkinFormCreate(TObject*) {
         MakeEvent<&TBConverterForm::lvEncodeListAdvancedCustomDrawItem>(this);
 }
 
+// The state column takes the room the others leave beside a vertical bar: a long list scrolls
+// down, never sideways.
+void TBConverterForm::FitStateColumn() {
+    TFSListColumns* columns = lvEncodeList->Columns();
+    const int last = columns->Count() - 1;
+    if (last < 0 || !lvEncodeList->HandleAllocated()) return;
+    const bool barShown = GetWindowLong(lvEncodeList->Handle(), GWL_STYLE) & WS_VSCROLL;
+    int room = lvEncodeList->ClientWidth() - (barShown ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+    for (int i = 0; i < last; ++i)
+        room -= columns->Items(i)->Width();
+    if (room > 0) columns->Items(last)->SetWidth(room);
+}
+
 void TBConverterForm::lvEncodeListAdvancedCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item,
                                                          TCustomDrawState, TCustomDrawStage Stage,
                                                          bool& DefaultDraw) {
@@ -146,6 +159,7 @@ void TBConverterForm::SkinFormActivate(TObject*) {
     if (Application) Application->ProcessMessages();
     MakeScheduler();
     AddAllTaskRows();
+    FitStateColumn();
     if (!PrepareConvertTasks()) {
         Close();
         return;
@@ -355,7 +369,11 @@ void TBConverterForm::UpdateTimeLabels() {
 }
 
 void TBConverterForm::ShowConvertResult(bool Error) {
-    SetModalResult(mrOk);
+    // After a failure the window stays: its rows say why until the user closes it.
+    if (Error)
+        KeepOpenForReading();
+    else
+        SetModalResult(mrOk);
     if (cbShutdown && cbShutdown->Checked())
         ShowShutDownCountdown(this);
     else if (cbOpenTarget && cbOpenTarget->Checked() && FTaskMgr)
@@ -364,6 +382,14 @@ void TBConverterForm::ShowConvertResult(bool Error) {
                Error ? Text("INF_Error_Occur", "Conversion finished with errors.")
                      : Text("INF_Convert_Finish", "Conversion finished."),
                0);
+}
+
+void TBConverterForm::KeepOpenForReading() {
+    if (btnPause) btnPause->SetEnabled(false);
+    if (!btnCancel) return;
+    btnCancel->SetCaption(GetLangStringDef("INF_CLOSE", "Close"));
+    btnCancel->SetModalResult(mrOk);
+    btnCancel->SetDefault(true);
 }
 
 // ---- pause, resume, cancel ---------------------------------------------------------------------

@@ -76,6 +76,8 @@ public:
                                 int32_t Flag);
     void UpdateTimeLabels();
     void ShowConvertResult(bool Error);
+    void KeepOpenForReading();
+    void FitStateColumn();
     void UpdatePauseButton();
     // Whether some row's source lies on the drive of a removal broadcast (its mount point).
     bool SourceOnRemovedDrive(const std::string& Drive) const;

@@ -407,7 +407,10 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
         mniHelpContentClick(this);
         break;
     case VK_F1 + 1: // F2
-        if (lvFileList && lvFileList->Selected()) mniRenameClick(this);
+        if (lvFileList && lvFileList->Selected()) {
+            mniRenameClick(this);
+            Key = 0; // the list would start an edit of its own
+        }
         break;
     case VK_ESCAPE:
         miExitFullScreenClick(this);
@@ -448,7 +451,7 @@ void TMainForm::LoadGifBanner(const std::string& FileName, TFSImage* Image) {
 void TMainForm::CapturePreviewTitle() {
     if (!lblPreviewTitle) return;
     FPreviewTitleTemplate = lblPreviewTitle->Caption();
-    lblPreviewTitle->SetCaption(SafeFormat(FPreviewTitleTemplate, {std::string()}));
+    RefreshPlayCaption(); // the title names a file only while it plays
 }
 
 void TMainForm::ApplyCaptions() {
@@ -564,6 +567,9 @@ void TMainForm::WndProc(TMessage& Message) {
             return;
         }
         break;
+    case WM_RENAMESELECTED:
+        if (mniRename && mniRename->Enabled()) mniRenameClick(this);
+        return;
     default:
         break;
     }
@@ -629,6 +635,8 @@ void TMainForm::TranslateControl(TMessage& Message) {
     // The preview sets the button's face for playing and pausing; the entry gives its texts.
     const TSkinName face = btnPlay->SkinName();
     TranslateComponentAs(btnPlay, IsPlaying() ? "btnPause" : "btnPlay");
+    // A language without an entry for the pause face still says what a press does.
+    if (IsPlaying() && btnPlay->Hint() == "Play") btnPlay->SetHint(GetLangStringDef("INF_Pause", "Pause"));
     btnPlay->SetSkinName(face);
     if (btnCtlPlay) btnCtlPlay->SetHint(btnPlay->Hint());
     Message.Result = 1;

@@ -11,8 +11,8 @@
 #include "skin/SkinForm.h"
 #include "vcl/ListView.h"
 #include "vcl/Menus.h"
-#include "workspace/tasks/MediaInfoReader.h"
 #include "workspace/picker/ProfileEdit.h"
+#include "workspace/tasks/MediaInfoReader.h"
 
 namespace engine {
 class TMediaTask;
@@ -67,6 +67,8 @@ enum class TSnapshotResult;
 
 // Posted by the title-set analysis thread when it ends.
 inline constexpr uint32_t WM_VTSANALYSISDONE = 0x778;
+// Posted when the list's own way into an edit (a slow second click) names another column.
+inline constexpr uint32_t WM_RENAMESELECTED = 0x779;
 
 // How much UpdateControlsState refreshes: the enabled states only, or also the format and the
 // track choosers from the selected task.
@@ -409,6 +411,9 @@ public:
     void RefreshPlayCaption();
     void PlaySelected();
     void StopPreview();
+    void ShowIdlePreview();
+    // The preview title with "%s" for the name of what plays, in the current language.
+    const std::string& PreviewTitleTemplate() const { return FPreviewTitleTemplate; }
     void PausePreview();
     void ResumePreview();
     // The player's state (engine::TPlayerState as a number; 0 without a player).

@@ -94,7 +94,15 @@ void TMainForm::StopPreview() {
     if (FPreview) FPreview->StopPreview();
     SetLabel(lblProgInfo, NoTime);
     SetLabel(lblCtlProgInfo, NoTime);
-    if (!FFullScreen && PlayPanel) PlayPanel->SetVisible(false);
+    ShowIdlePreview();
+}
+
+// Nothing plays: the dark view stays in its place, empty, and names nothing.
+void TMainForm::ShowIdlePreview() {
+    if (lblPreviewTitle) lblPreviewTitle->SetCaption("");
+    if (FFullScreen || !PlayPanel) return;
+    PlayPanel->SetVisible(true);
+    PlayPanel->Invalidate();
 }
 
 void TMainForm::PausePreview() {
@@ -123,8 +131,9 @@ void TMainForm::btnStopClick(TObject*) {
 void TMainForm::RefreshPlayCaption() {
     if (btnPlay && HandleAllocated())
         SendMessage(Handle(), WM_TRANSLATECONTROL, reinterpret_cast<WPARAM>(btnPlay), 0);
-    if (engine::TMediaTask* task = GetSelectedTask())
-        SetLabel(lblPreviewTitle, SafeFormat(FPreviewTitleTemplate, {task->Name}));
+    // The title names what plays, and only while it plays.
+    engine::TMediaTask* task = IsPlaying() || IsPaused() ? PreviewTask() : nullptr;
+    SetLabel(lblPreviewTitle, task ? SafeFormat(FPreviewTitleTemplate, {task->Name}) : std::string());
 }
 
 void TMainForm::OnPlayerState(engine::TMediaPlayer*, int32_t State) {
@@ -151,7 +160,7 @@ void TMainForm::OnPlayerState(engine::TMediaPlayer*, int32_t State) {
         SetButtonSkin(btnCtlPlay, "Play");
         if (btnCtlPlay && btnPlay) btnCtlPlay->SetHint(btnPlay->Hint());
         // Full screen keeps the view: the end is handled by PreviewPlayedToEnd.
-        if (!FFullScreen && PlayPanel) PlayPanel->SetVisible(false);
+        ShowIdlePreview();
         break;
     case engine::psPaused:
         SetButtonSkin(btnPlay, "Play");
@@ -377,9 +386,12 @@ void TMainForm::LayoutControlPanel() {
         placeRight(lblCtlProgInfo, width, PanelGap * 2);
     }
     const int left = btnPlayNext ? btnPlayNext->Left() + btnPlayNext->Width() + PanelGap * 2 : PanelMargin;
-    if (vtbCtlPlayer)
+    if (vtbCtlPlayer) {
         vtbCtlPlayer->SetBounds(left, (h - vtbCtlPlayer->Height()) / 2, std::max(MinBarWidth, right - left),
                                 vtbCtlPlayer->Height());
+        // One step a pixel, as the window's own bar: the position moves as the time runs.
+        vtbCtlPlayer->SetMax(std::max(1, vtbCtlPlayer->Width()));
+    }
 }
 
 bool TMainForm::IsCursorInControlPanel() {

@@ -373,7 +373,11 @@ void TMainForm::RebuildAudioTrackMenu() {
     const int current = source->GetAudioTrackIndex();
     for (int i = 0; i < source->AudioTracks.Count(); ++i) {
         auto* item = new TMenuItem(miAudioTrack);
-        item->SetCaption(source->AudioTracks.Get(i));
+        std::string caption = source->AudioTracks.Get(i);
+        // A track without a name is named by its place.
+        if (caption.empty())
+            caption = SafeFormat(GetLangStringDef("INF_AudioTrackNumber", "Track %d"), {i + 1});
+        item->SetCaption(caption);
         item->SetRadioItem(true);
         item->SetTag(i);
         item->SetChecked(i == current);

@@ -25,11 +25,11 @@
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
-#include "workspace/start/AddProgress.h"
 #include "workspace/mainwin/MainForm.h"
-#include "workspace/tasks/MediaInfoReader.h"
-#include "workspace/services/PrjUtils.h"
 #include "workspace/profiles/ProfileItems.h"
+#include "workspace/services/PrjUtils.h"
+#include "workspace/start/AddProgress.h"
+#include "workspace/tasks/MediaInfoReader.h"
 #include "workspace/tasks/TaskListItem.h"
 
 using namespace engine;
@@ -37,16 +37,17 @@ using workspace::TProfileItem;
 
 namespace {
 struct TColumnDef {
-    const char* Caption;
+    const char* Caption; // built in; the language's text of the id comes first
+    const char* LangId;
     int Width;
 };
 // Source, length, estimated size, destination file and profile: each wide enough for its bold
 // title, together leaving room in the list for a vertical scroll bar.
-constexpr TColumnDef TaskColumns[] = {{" Source", 154},
-                                      {"Original Length", 118},
-                                      {"Estimated Size", 112},
-                                      {"Distination File", 116},
-                                      {"Profile", 60}};
+constexpr TColumnDef TaskColumns[] = {{" Source", "INF_ColumnSource", 151},
+                                      {"Original Length", "INF_ColumnLength", 118},
+                                      {"Estimated Size", "INF_ColumnSize", 112},
+                                      {"Distination File", "INF_ColumnOutput", 119},
+                                      {"Profile", "INF_ColumnProfile", 60}};
 
 constexpr const char* DefaultVideoFilter =
     "All supported Video formats|*.avi; *.mp4; *.mpg; *.mpeg; *.vob; *.3gp; *.wmv; *.asf; *.rm; *.rmvb; "
@@ -129,7 +130,7 @@ void TMainForm::InitTaskList() {
     if (lvFileList->Columns()->Count() == 0)
         for (const TColumnDef& c : TaskColumns) {
             TFSListColumn* column = lvFileList->Columns()->Add();
-            column->SetCaption(c.Caption);
+            column->SetCaption(GetLangStringDef(c.LangId, c.Caption));
             column->SetWidth(c.Width);
         }
     // Lines from the root to single rows are noise; group rows keep their buttons.
@@ -587,9 +588,13 @@ void TMainForm::lvFileListSelectItem(TObject*, TFSListItem*, bool) {
         task ? WideChangeFileExt(WideExtractFileName(task->OutputName), "") : std::string();
 }
 
-void TMainForm::lvFileListEditing(TObject*, TFSListItem*, bool& AllowEdit) {
+void TMainForm::lvFileListEditing(TObject*, TFSListItem* Item, bool& AllowEdit) {
     FEditing = true;
     AllowEdit = lvFileList->EditedColumn() == tcOutput;
+    // A user renames the output: the list's edit of the source caption becomes that one, once
+    // the list is done refusing.
+    if (!AllowEdit && Item && Item == lvFileList->Selected() && HandleAllocated())
+        PostMessage(Handle(), WM_RENAMESELECTED, 0, 0);
 }
 
 HWND TMainForm::lvFileListGetEditControl(TFSCustomListView*) {
@@ -717,8 +722,7 @@ void TMainForm::lvFileListDeletion(TObject*, TFSListItem* Item) {
                     task->Delete();
                 }
     }
-    if (lvFileList->Items()->ChildCount() < 2 && lblPreviewTitle)
-        lblPreviewTitle->SetCaption(SafeFormat(FPreviewTitleTemplate, {std::string()}));
+    if (lvFileList->Items()->ChildCount() < 2) RefreshPlayCaption();
 }
 
 void TMainForm::mniShowChaptersClick(TObject*) {

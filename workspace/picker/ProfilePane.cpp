@@ -584,6 +584,10 @@ void TProfilePane::Paint() {
     TProfileCategory* c = GetActiveCategory();
     if (!c) return;
     TRect area = GetItemsRect();
+    if (c->Items.GetCount() == 0) {
+        DrawEmptyNote(c, area);
+        return;
+    }
     HDC dc = cv->GetHandle();
     int saved = SaveDC(dc);
     IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
@@ -601,6 +605,24 @@ void TProfilePane::Paint() {
         y += h;
     }
     RestoreDC(dc, saved);
+}
+
+// An empty recent or custom category says so instead of showing a blank pane.
+void TProfilePane::DrawEmptyNote(TProfileCategory* c, const TRect& area) {
+    std::string note;
+    if (c->CateType == TCategoryType::Recent)
+        note = GetLangStringDef("INF_NoRecentFormats",
+                                "No recent formats yet: the formats you choose appear here.");
+    else if (c->CateType == TCategoryType::Custom)
+        note = GetLangStringDef("INF_NoCustomFormats", "No custom formats yet.");
+    if (note.empty()) return;
+    TCanvas* cv = Canvas();
+    cv->Font()->Assign(Font());
+    cv->Font()->SetColor(TColor(0x006A6057)); // the secondary text colour of the rows
+    cv->Brush()->SetStyle(bsClear);
+    TRect r(area.Left + 8, area.Top + 8, area.Right - 8, area.Bottom - 8);
+    DrawText(cv->GetHandle(), note, &r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    cv->Brush()->SetStyle(bsSolid);
 }
 
 void TProfilePane::DrawItem(int index, const TRect& row) {

@@ -7,8 +7,8 @@
 // category row i spans x 0 .. CategoryColumnWidth() and y Margin + i * CategoryPitch() down
 // by one pitch; the format rows start at GetItemsRect().TopLeft() and follow one another with
 // their measured heights (ItemRect). The window's caption is "ProfilePane".
-#include "workspace/profiles/ProfileCatalogue.h"
 #include "vcl/CustomControl.h"
+#include "workspace/profiles/ProfileCatalogue.h"
 
 #include <memory>
 #include <string>
@@ -147,6 +147,7 @@ private:
     void MeasureItem(TProfileItem* item, TRect& rect, int cateType);
     void MeasureCategories();
     void DrawItem(int index, const TRect& row);
+    void DrawEmptyNote(TProfileCategory* c, const TRect& area);
     void DrawCategories();
     void PlaceCategoryButtons();
     int RowHeight(int row);

@@ -55,6 +55,9 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
     engine::TMediaTask* broken = AddClipTask(Mgr, FixturePath(TFixture::Mp4), "Broken.mp4");
     broken->GetSource()->FileName = BreakCopy(Sources.Path(), "Broken.mp4");
     AddClipTask(Mgr, FixturePath(TFixture::Mkv), "Trailer.mp4");
+    // More rows than the list shows: its vertical bar comes, and no horizontal one.
+    for (int i = 1; i <= 8; ++i)
+        AddClipTask(Mgr, FixturePath(TFixture::Mp4), "Scene " + std::to_string(i) + ".mp4");
 
     std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
     f->SetPosition(poScreenCenter);
@@ -66,6 +69,9 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
                      f->Scheduler()->PauseAllTasks();
                      Pump(400);
                      running = Shot("BatchWindow_running.png");
+                     const LONG style = GetWindowLong(f->lvEncodeList->Handle(), GWL_STYLE);
+                     EXPECT_TRUE(style & WS_VSCROLL);
+                     EXPECT_FALSE(style & WS_HSCROLL) << "the columns fit beside the vertical bar";
                      f->Scheduler()->ResumeAllTasks();
                  });
     answers.Then([&] { return CurrentMsgBox() != nullptr; },
@@ -77,6 +83,7 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
                      Pump(400);
                      ended = Shot("BatchWindow_end.png");
                  });
+    CloseWhenEnded(answers);
     EXPECT_EQ(f->ShowModal(), mrOk);
     EXPECT_TRUE(running);
     EXPECT_TRUE(ended);

@@ -22,6 +22,7 @@
 #include "engine/MediaLibs.h"
 #include "engine/MediaTaskPro.h"
 #include "engine/MediaTaskSource.h"
+#include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Application.h"
 #include "vcl/Label.h"
 #include "vcl/Screen.h"
@@ -158,6 +159,34 @@ private:
     UINT_PTR FTimer = 0;
     bool FBusy = false;
 };
+
+// The batch window on the screen, if one is.
+inline TBConverterForm* ShownBatchWindow() {
+    for (int i = 0; Screen && i < Screen->FormCount(); ++i)
+        if (auto* f = dynamic_cast<TBConverterForm*>(Screen->Forms(i)); f && f->Visible()) return f;
+    return nullptr;
+}
+
+// A run with failures keeps its window for reading: once its end box is answered the user
+// clicks the window's Close button. Seen records what the window showed then.
+struct TReadBeforeClosing {
+    bool Open = false;
+    std::string Button;
+};
+inline void CloseWhenEnded(TAnswerer& A, TReadBeforeClosing* Seen = nullptr) {
+    A.Then(
+        [&A] {
+            TBConverterForm* f = ShownBatchWindow();
+            return f && f->Finished() && f->ModalResult() == mrNone && !A.Boxes.empty() && !CurrentMsgBox();
+        },
+        [Seen] {
+            TBConverterForm* f = ShownBatchWindow();
+            if (Seen) *Seen = {f->Visible(), f->btnCancel->Caption()};
+            TFSButton* b = f->btnCancel;
+            TPoint p = b->ClientToScreen(TPoint{b->Width() / 2, b->Height() / 2});
+            VclTestClick(p.X, p.Y);
+        });
+}
 
 // The rows as "caption|length|state|image".
 inline std::vector<std::string> Rows(TBConverterForm* F) {

@@ -146,7 +146,11 @@ TEST_F(BatchWindowTest, BrokenFilesAreReportedWithTheirReasonAndTheRestConverts)
     TAnswerer answers;
     TStringList produced;
     std::unique_ptr<TBConverterForm> f;
+    TReadBeforeClosing seen;
+    CloseWhenEnded(answers, &seen);
     ASSERT_EQ(Run(answers, f, &produced), mrOk) << "the run goes to its end";
+    EXPECT_TRUE(seen.Open) << "after the end box the reasons stay readable";
+    EXPECT_EQ(seen.Button, "Close");
     std::vector<std::string> rows = Rows(f.get());
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], "one.mp4|00:00:02|Done|6");
@@ -307,6 +311,7 @@ TEST_F(BatchWindowTest, FiftyFilesOfWhichThreeAreBroken) {
     TAnswerer answers;
     TStringList produced;
     std::unique_ptr<TBConverterForm> f;
+    CloseWhenEnded(answers);
     ASSERT_EQ(Run(answers, f, &produced), mrOk);
     int done = 0;
     std::vector<std::string> failed;

@@ -254,7 +254,23 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     // The third file breaks after it was added.
     std::ofstream(broken, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5A');
     ASSERT_NO_FATAL_FAILURE(PickMp4());
-    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+
+    ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 20)) << "the batch window opens";
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 120)) << "the run ends";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shot("EndToEnd_batch_end.png");
+    // The message box has the focus: its OK button takes Return.
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+    // A file failed: the batch window stays with the reasons until the user closes it; its
+    // Close button is the default one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_NE(FindWindow("Converter"), 0u) << "the batch window stays for reading";
+    Shot("EndToEnd_batch_reasons.png");
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
 
     const std::string out = Home / "Video Converter/Output";
     const std::vector<std::string> files = OutputFiles();
@@ -265,6 +281,8 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     EXPECT_NE(log.find("FileName: broken.mp4  Conversion Error: cannot read " + broken), std::string::npos)
         << log;
     EXPECT_NE(log.find("Finish Converter"), std::string::npos);
+    // Every window shown (adding, the batch, the boxes) found its skin item without a fault.
+    EXPECT_EQ(log.find("Skin: "), std::string::npos) << log;
 }
 
 // While the batch window runs, the main window it is modal to takes no input: its menus do not

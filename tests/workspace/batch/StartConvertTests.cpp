@@ -11,8 +11,8 @@
 #include "tests/workspace/common/MainWindowTestEnv.h"
 #include "workspace/batch/ConvertStart.h"
 #include "workspace/mainwin/MainForm.h"
-#include "workspace/services/PrjUtils.h"
 #include "workspace/picker/ProfilePane.h"
+#include "workspace/services/PrjUtils.h"
 #include "workspace/tasks/TaskListItem.h"
 
 using namespace batchwin;
@@ -55,6 +55,7 @@ protected:
         answers.Then(
             [&] { return Screen->ActiveForm() && dynamic_cast<TBConverterForm*>(Screen->ActiveForm()); },
             [&] { Opened = true; });
+        CloseWhenEnded(answers);
         Form->StartConvert();
         return answers.Boxes;
     }
@@ -141,7 +142,7 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     b->SetSelected(false);
     ASSERT_TRUE(a->Selected());
     Form->SetStateTimer(false); // the refresh after the selection would set the pane from the row
-    pane->SetCurrentID(2); // MKV
+    pane->SetCurrentID(2);      // MKV
     Form->cbProfileSelectItem(Form->cbProfile);
     EXPECT_EQ(a->Task->ProfileID, 2);
     EXPECT_EQ(a->Task->OutputName, "x(1).mkv") << "the other task writes x.mkv";
@@ -154,7 +155,7 @@ TEST_F(StartConvertTest, AChosenFormatGoesToTheSelectedRowsOrToEveryRow) {
     TAnswerer answers;
     answers.BoxAnswers = {mrNo, mrYes};
     Application->ProcessMessages(); // the pane follows the selected row first, as it does on screen
-    pane->SetCurrentID(1); // MP4
+    pane->SetCurrentID(1);          // MP4
     Form->cbFormatApplyToAll->SetChecked(true);
     Form->cbFormatApplyToAllClick(Form->cbFormatApplyToAll);
     EXPECT_FALSE(Form->cbFormatApplyToAll->Checked());

@@ -56,7 +56,8 @@ TEST_F(MainFormLanguage, ChangingTheLanguageTranslatesTheOpenWindowAgain) {
     f->Show();
     EXPECT_EQ(f->btnStart->Caption(), "Start");
     EXPECT_EQ(f->btnClipTask->Caption(), "Clip");
-    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Playing: ");
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "") << "nothing plays";
+    EXPECT_EQ(f->PreviewTitleTemplate(), "Playing: %s");
     ASSERT_EQ(f->tbMenuList->ButtonCount(), 4);
     EXPECT_EQ(f->tbMenuList->Buttons(0)->Caption(), "File(F)");
 
@@ -65,7 +66,8 @@ TEST_F(MainFormLanguage, ChangingTheLanguageTranslatesTheOpenWindowAgain) {
     EXPECT_EQ(f->btnStart->Caption(), "Los");
     // Texts the window makes itself follow the new language too.
     EXPECT_EQ(f->btnClipTask->Caption(), "Schnitt");
-    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Spielt: ");
+    EXPECT_EQ(f->PreviewTitleTemplate(), "Spielt: %s");
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "");
     ASSERT_EQ(f->tbMenuList->ButtonCount(), 4);
     EXPECT_EQ(f->tbMenuList->Buttons(0)->Caption(), "Datei(D)");
 
@@ -73,7 +75,8 @@ TEST_F(MainFormLanguage, ChangingTheLanguageTranslatesTheOpenWindowAgain) {
     ASSERT_TRUE(SetLanguage("ENU"));
     ASSERT_TRUE(TranslateAllForms());
     EXPECT_EQ(f->btnStart->Caption(), "Start");
-    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Playing: ");
+    EXPECT_EQ(f->PreviewTitleTemplate(), "Playing: %s");
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "");
     EXPECT_EQ(f->tbMenuList->Buttons(0)->Caption(), "File(F)");
 }
 

@@ -87,7 +87,8 @@ TEST_F(MainFormStructure, CaptionsComeFromTheConfigurationAndTheLanguage) {
     EXPECT_EQ(f->Caption(), "Converter Deluxe");
     EXPECT_EQ(f->btnEditTask->Caption(), GetLangString("INF_EditTask"));
     EXPECT_EQ(f->btnClipTask->Caption(), GetLangString("INF_ClipTask"));
-    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Playing: ");
+    EXPECT_EQ(f->PreviewTitleTemplate(), "Playing: %s");
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "") << "nothing plays";
 }
 
 TEST_F(MainFormStructure, CloseQueryAlwaysAllowsAndMarksClosing) {

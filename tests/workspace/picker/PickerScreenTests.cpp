@@ -97,6 +97,45 @@ TEST_F(PickerScreenTest, TheScrollBarWorksWhileThePickerHoldsTheMouse) {
     ASSERT_TRUE(PumpUntil([&] { return !Pane->Visible(); }));
 }
 
+TEST_F(PickerScreenTest, TheLastRowShowsWholeAndEmptyPanesSaySo) {
+    Pane->SetCurrentID(1);
+    ASSERT_TRUE(ClickAt(Edit, 100, 13));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->Visible(); }));
+    Pump(200);
+    // The wheel down to the end of the list.
+    TPoint mid = Pane->ClientToScreen(TPoint{Pane->ClientWidth() - 60, Pane->ClientHeight() / 2});
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(mid.X), std::to_string(mid.Y), "click",
+                         "--repeat", "40", "--delay", "20", "5"}));
+    ASSERT_TRUE(PumpUntil([&] { return Pane->ScrollPos() > 0; }));
+    Pump(400);
+    TPoint o = Pane->ClientToScreen(TPoint{-1, -1});
+    std::filesystem::create_directories(VC_SCREENS_DIR);
+    ASSERT_TRUE(Probe.SavePng(o.X - 8, o.Y - 8, Pane->Width() + 16, Pane->Height() + 16,
+                              std::string(VC_SCREENS_DIR) + "/ProfilePicker_end.png"));
+    workspace::TProfileCategory* c = Pane->GetActiveCategory();
+    ASSERT_GT(c->Items.GetCount(), 0);
+    const TRect last = Pane->ItemRect(c->Items.GetCount() - 1);
+    EXPECT_LE(last.Bottom, Pane->ClientHeight()) << "the last row is not cut by the bottom edge";
+    // Empty recent and custom categories say so.
+    for (int id : {1, 98}) {
+        SCOPED_TRACE(id);
+        Pane->SetRecentList("");
+        Pane->SetActiveCategory(Pane->Categories()->IndexOfID(id));
+        ASSERT_EQ(Pane->GetActiveCategory()->Items.GetCount(), 0);
+        Pump(300);
+        const TRect area = Pane->ClientRect();
+        int ink = 0;
+        for (int y = 10; y < 60; ++y)
+            for (int x = area.Right - 250; x < area.Right - 20; x += 2) {
+                TPoint p = Pane->ClientToScreen(TPoint{x, y});
+                ink += Probe.Pixel(p.X, p.Y) != 0xFFFFFFu;
+            }
+        EXPECT_GT(ink, 20) << "a word in the empty pane";
+    }
+    ASSERT_TRUE(Probe.SavePng(o.X - 8, o.Y - 8, Pane->Width() + 16, Pane->Height() + 16,
+                              std::string(VC_SCREENS_DIR) + "/ProfilePicker_empty_custom.png"));
+}
+
 TEST_F(PickerScreenTest, RecentRowsShowTheirDeleteButton) {
     Pane->SetRecentList("1,2,21,");
     Pane->SetCurrentID(2);

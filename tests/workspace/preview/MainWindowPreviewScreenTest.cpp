@@ -139,6 +139,13 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     workspace::TMediaPlayerView* view = MainForm->PlayPanel;
     EXPECT_TRUE(view->Visible());
     EXPECT_EQ(MainForm->PreviewTask(), TMainForm::RowTask(row));
+    EXPECT_EQ(MainForm->lblPreviewTitle->Caption(), "Playing: mainwin-preview-6s.mp4");
+    EXPECT_EQ(MainForm->btnPlay->SkinName(), "Pause") << "the play button shows the pause face";
+    EXPECT_EQ(MainForm->btnPlay->Hint(), "Pause");
+    // The Audio Track menu's entries have captions.
+    MainForm->pmFileListPopup(nullptr);
+    ASSERT_EQ(MainForm->miAudioTrack->Count(), 1);
+    EXPECT_NE(MainForm->miAudioTrack->Items(0)->Caption(), "");
 
     Pump(2000);
     ASSERT_TRUE(MainForm->IsPlaying());
@@ -187,6 +194,9 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     ASSERT_TRUE(PumpUntil([&] { return view->FullScreen(); })) << "the double click enters full screen";
     Pump(500);
     EXPECT_TRUE(MainForm->CtlPanel->Visible()) << "the control panel shows across the bottom";
+    const int at = MainForm->vtbCtlPlayer->Position();
+    EXPECT_TRUE(PumpUntil([&] { return MainForm->vtbCtlPlayer->Position() > at; }))
+        << "the full-screen position bar moves as the time runs";
     EXPECT_TRUE(Shot("MainForm_preview_fullscreen.png"));
     ASSERT_TRUE(XKey(MainForm, "Escape"));
     EXPECT_TRUE(PumpUntil([&] { return !view->FullScreen(); })) << "Escape leaves full screen";
@@ -208,8 +218,11 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     EXPECT_EQ(result, TSnapshotResult::WriteFailed);
     EXPECT_TRUE(std::filesystem::is_directory(Dir / "shots/mainwin-preview-6s_1.bmp"));
 
-    MainForm->btnStopClick(nullptr);
-    EXPECT_FALSE(view->Visible());
+    ASSERT_TRUE(ClickAt(MainForm->btnStop, MainForm->btnStop->Width() / 2, MainForm->btnStop->Height() / 2));
+    ASSERT_TRUE(PumpUntil([] { return !MainForm->IsPlaying() && !MainForm->IsPaused(); }));
+    EXPECT_TRUE(view->Visible()) << "the dark view stays in its place";
+    EXPECT_EQ(MainForm->lblPreviewTitle->Caption(), "") << "nothing plays, nothing is named";
+    EXPECT_EQ(MainForm->btnPlay->Hint(), "Play");
     EXPECT_EQ(MainForm->lblProgInfo->Caption(), "00:00:00/00:00:00");
 }
 
