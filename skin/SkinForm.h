@@ -8,6 +8,7 @@
 
 class TSkinForm;
 VC_DECLARE_ENUM(TControlShapeType)
+VC_DECLARE_ENUM(TKeepingSizeType)
 
 class TSkinFormShape : public TPersistent {
     VC_CLASS(TSkinFormShape, TPersistent)
@@ -87,6 +88,14 @@ protected:
     void UpdateCaptionButtons() override;
 
 private:
+    // The caption buttons as published objects, stored as their table says.
+    template <TCaptionButton TBaseForm::*Button> TCaptionButton* ButtonOf() const {
+        return const_cast<TCaptionButton*>(&(this->*Button));
+    }
+    template <TCaptionButton TBaseForm::*Button> bool ButtonStored() const {
+        const TCaptionButton& b = this->*Button;
+        return b.HintStored() || !b.SkinName().empty();
+    }
     void ApplySkinItem(TSkinItem* Item);
     void EraseSkinnedClient(HDC DC);
     void SkinChanged(TObject* Sender, int Phase);
