@@ -63,6 +63,7 @@ public:
     // Reads the form from its XML form files (the program folder, then its "xforms" folder),
     // else from the built-in form. A broken form file is logged and the built-in form used.
     void ReadForm();
+    void InitInheritedComponent() override { ReadForm(); }
     const std::string& FormFileName() const { return FFormFileName; }
 
     const std::string& SkinName() const { return FSkinName; }

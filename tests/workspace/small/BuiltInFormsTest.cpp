@@ -10,9 +10,12 @@
 #include "foundation/BuiltInForms.h"
 #include "foundation/FSClasses.h"
 #include "foundation/FormXML.h"
+#include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
 #include "foundation/XFormReader.h"
 #include "rtl/Collection.h"
 #include "rtl/StringList.h"
+#include "tests/platform/rtl/TestFiles.h"
 #include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Application.h"
 #include "workspace/batch/BConverterForm.h"
@@ -127,6 +130,31 @@ TEST_F(BuiltInFormsTest, EveryFormReadsAlikeFromItsStreamAndFromItsXmlFile) {
             if (!more) break;
             ASSERT_EQ(la, lb);
         }
+    }
+}
+
+// The splash window as the program makes it, with a broken form file in the program folder or
+// in its "xforms" folder: the built-in form stands in and the log says why.
+TEST_F(BuiltInFormsTest, ABrokenFormFileGivesWayToTheBuiltInForm) {
+    for (const std::string sub : {"", "xforms/"}) {
+        SCOPED_TRACE("folder " + sub);
+        TTestFolder prog("broken-xfm");
+        std::filesystem::create_symlink(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", prog / "QZ_Log.so");
+        std::filesystem::create_directories(prog / "xforms");
+        WriteWholeFile(prog / (sub + "TSplashForm.xfm"),
+                       "<?xml version=\"1.0\"?><xform><TSplashForm Name=\"SplashForm\" Caption=\"Mine\">"
+                       "<TNoSuchControl Name=\"Broken\"/></TSplashForm></xform>");
+        SetAppFolderOverride(prog.Path());
+        LogInit("forms.txt", -1, 0, 0);
+        std::unique_ptr<TSplashForm> f;
+        ASSERT_NO_THROW(f.reset(CreateForm<TSplashForm>(nullptr)));
+        EXPECT_EQ(f->FindComponent("Broken"), nullptr);
+        EXPECT_GT(f->ComponentCount(), 0) << "the built-in form's components";
+        EXPECT_TRUE(f->FormFileName().empty());
+        f.reset();
+        SetAppFolderOverride("");
+        const std::string log = ReadWholeFile(prog / "Log/forms.txt");
+        EXPECT_NE(log.find("Form file of TSplashForm not used"), std::string::npos) << log;
     }
 }
 
