@@ -16,6 +16,10 @@ VC_PUBLISH(TFSComboBox) {
         .Stored(&TFSComboBox::SkinNameStored);
     P.Prop("Transparent", &TFSComboBox::Transparent, &TFSComboBox::SetTransparent).Default(0);
     P.Prop("BorderStyle", &TFSComboBox::BorderStyle, &TFSComboBox::SetBorderStyle).Default(bsSingle);
+    P.Prop("EnableResizing", &TFSComboBox::EnableResizing, &TFSComboBox::SetEnableResizing).Default(0);
+    P.Prop("NoIntegralHeight", &TFSComboBox::NoIntegralHeight, &TFSComboBox::SetNoIntegralHeight).Default(1);
+    P.Prop("AutoCloseUp", &TFSComboBox::AutoCloseUp, &TFSComboBox::AutoCloseUp).Default(0);
+    P.Prop("ReadOnly", &TFSComboBox::ReadOnly, &TFSComboBox::SetReadOnly).Default(0);
 }
 
 TFSCustomComboBox::TFSCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
@@ -35,14 +39,27 @@ void TFSCustomComboBox::SetEnableResizing(bool Value) {
     if (HandleAllocated()) RecreateWnd();
 }
 
+void TFSCustomComboBox::SetNoIntegralHeight(bool Value) {
+    if (Value == FNoIntegralHeight) return;
+    FNoIntegralHeight = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TFSCustomComboBox::SetReadOnly(bool Value) {
+    FReadOnly = Value;
+    if (HandleAllocated() && EditHandle()) SendMessage(EditHandle(), EM_SETREADONLY, Value, 0);
+}
+
 void TFSCustomComboBox::CreateParams(TCreateParams& Params) {
     TCustomComboBox::CreateParams(Params);
+    if (FNoIntegralHeight) Params.Style |= CBS_NOINTEGRALHEIGHT;
     if (FEnableResizing) Params.Style |= CBS_NOINTEGRALHEIGHT | CBS_DISABLENOSCROLL;
     Params.WindowClassStyle |= CS_PARENTDC;
 }
 
 void TFSCustomComboBox::CreateWnd() {
     TCustomComboBox::CreateWnd();
+    if (EditHandle()) SendMessage(EditHandle(), EM_SETREADONLY, FReadOnly, 0);
     // The drop-down list draws its scroll bars from the skin.
     if (ListHandle() && Style() != csSimple) {
         FListScrollBar->SetAddSizeGrid(FEnableResizing);

@@ -31,6 +31,11 @@ public:
     // The drop-down list gets a size grip and a scroll bar that stays visible.
     bool EnableResizing() const { return FEnableResizing; }
     void SetEnableResizing(bool Value);
+    bool NoIntegralHeight() const { return FNoIntegralHeight; }
+    void SetNoIntegralHeight(bool Value);
+    // Only the edit child is read-only; the list still selects.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
     TNCScrollBar* ListScrollBar() const { return FListScrollBar.get(); }
 
     TSkinItem* SkinItem() const { return FItem; }
@@ -76,6 +81,8 @@ private:
     std::unique_ptr<TSkinFadeAnimator> FAnimator;
     std::unique_ptr<TNCScrollBar> FListScrollBar;
     bool FEnableResizing = false;
+    bool FNoIntegralHeight = true;
+    bool FReadOnly = false;
 };
 
 class TFSComboBox : public TFSCustomComboBox {

@@ -6,9 +6,17 @@
 #include "skin/CommonFuncs.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphic.h"
+#include "vcl/Icon.h"
 
 VC_PUBLISH(TFSImage) {
+    P.Prop("Picture", &TFSImage::Picture, &TFSImage::SetPicture);
     P.Prop("Center", &TFSImage::Center, &TFSImage::SetCenter).Default(0);
+    P.Prop("Stretch", &TFSImage::Stretch, &TFSImage::SetStretch).Default(0);
+    P.Prop("Proportional", &TFSImage::Proportional, &TFSImage::SetProportional).Default(0);
+    P.Prop("Transparent", &TFSImage::Transparent, &TFSImage::SetTransparent).Default(0);
+    P.Prop("IncrementalDisplay", &TFSImage::IncrementalDisplay, &TFSImage::IncrementalDisplay).Default(0);
+    P.Prop("Zoom", &TFSImage::Zoom, &TFSImage::SetZoom);
+    P.Prop("Rotation", &TFSImage::Rotation, &TFSImage::SetRotation);
     P.Prop("OnScroll", &TFSImage::OnScroll, &TFSImage::OnScroll);
     P.Prop("OnZoomChange", &TFSImage::OnZoomChange, &TFSImage::OnZoomChange);
 }
@@ -27,6 +35,24 @@ TFSImage::~TFSImage() {
 void TFSImage::SetCenter(bool Value) {
     if (Value == FCenter) return;
     FCenter = Value;
+    PictureChanged(this);
+}
+
+void TFSImage::SetStretch(bool Value) {
+    if (Value == FStretch) return;
+    FStretch = Value;
+    PictureChanged(this);
+}
+
+void TFSImage::SetProportional(bool Value) {
+    if (Value == FProportional) return;
+    FProportional = Value;
+    PictureChanged(this);
+}
+
+void TFSImage::SetTransparent(bool Value) {
+    if (Value == FTransparent) return;
+    FTransparent = Value;
     PictureChanged(this);
 }
 
@@ -59,6 +85,7 @@ void TFSImage::PictureChanged(TObject* Sender) {
     if (Sender == FPicture.get()) UpdateZoomedSize();
     if (AutoSize() && FPicture->Width() > 0 && FPicture->Height() > 0)
         SetBounds(Left(), Top(), FPicture->Width(), FPicture->Height());
+    if (TGraphic* g = FPicture->Graphic(); g && !dynamic_cast<TIcon*>(g)) g->SetTransparent(FTransparent);
     RefreshCursor();
     if (!FPainting) Invalidate();
 }

@@ -13,8 +13,17 @@ public:
     ~TFSImage() override;
 
     TPicture* Picture() const { return FPicture.get(); }
+    void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
     bool Center() const { return FCenter; }
     void SetCenter(bool Value);
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool Value);
+    bool Proportional() const { return FProportional; }
+    void SetProportional(bool Value);
+    // Handed to the picture's graphic, which then leaves its transparent colour out.
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    bool IncrementalDisplay = false;
     double Zoom() const { return FZoom; }
     void SetZoom(double Value);
     double Rotation() const { return FRotation; }
@@ -51,7 +60,7 @@ private:
     void RefreshCursor();
 
     std::unique_ptr<TPicture> FPicture;
-    bool FCenter = false;
+    bool FCenter = false, FStretch = false, FProportional = false, FTransparent = false;
     double FZoom = 100;
     double FRotation = 0;
     bool FDragging = false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/FSListGroups.h"
 #include "controls/SystemIcons.h"
 
 #include "gdi/Gdi.h"
@@ -31,6 +32,7 @@ TItemChange ChangeKind(UINT Change, bool& Known) {
 } // namespace
 
 VC_PUBLISH(TFSCustomListView) {
+    using T = TFSCustomListView;
     P.Prop("Checkboxes", &TFSCustomListView::Checkboxes, &TFSCustomListView::SetCheckboxes).Default(0);
     P.Prop("RowSelect", &TFSCustomListView::RowSelect, &TFSCustomListView::SetRowSelect).Default(0);
     P.Prop("ReadOnly", &TFSCustomListView::ReadOnly, &TFSCustomListView::SetReadOnly).Default(0);
@@ -57,8 +59,47 @@ VC_PUBLISH(TFSCustomListView) {
     P.Prop("AllowColumnResize", &TFSCustomListView::AllowColumnResize,
            &TFSCustomListView::SetAllowColumnResize)
         .Default(1);
+    P.Prop("HeadSkinName", &T::HeadSkinName, &T::SetHeadSkinName).Stored(&T::HeadSkinNameStored);
+    P.Prop("Columns", &T::Columns);
+    P.Prop("Groups", &T::Groups).Stored(&T::GroupsStored);
+    P.Prop("IconOptions", &T::IconOptions);
+    P.Prop("HideSelection", &T::HideSelection, &T::SetHideSelection).Default(1);
+    P.Prop("MultiSelect", &T::MultiSelect, &T::SetMultiSelect).Default(0);
+    P.Prop("OwnerData", &T::OwnerData, &T::SetOwnerData).Default(0);
+    P.Prop("ShowColumnHeaders", &T::ShowColumnHeaders, &T::SetShowColumnHeaders).Default(1);
+    P.Prop("SmallImages", &T::SmallImages, &T::SetSmallImages);
+    P.Prop("StateImages", &T::StateImages, &T::SetStateImages);
+    P.Prop("LinesColor", &T::LinesColor, &T::SetLinesColor).Type(ColorTypeInfo()).Default(0xEDEDED);
+    // Rows come after the columns and the view style they are shown in.
+    P.Prop("Items", &T::Items).Stored(&T::ItemsStored);
+    P.Prop("OnAdvancedCustomDraw", &T::OnAdvancedCustomDraw, &T::OnAdvancedCustomDraw);
+    P.Prop("OnAdvancedCustomDrawItem", &T::OnAdvancedCustomDrawItem, &T::OnAdvancedCustomDrawItem);
+    P.Prop("OnAdvancedCustomDrawSubItem", &T::OnAdvancedCustomDrawSubItem, &T::OnAdvancedCustomDrawSubItem);
+    P.Prop("OnCustomDraw", &T::OnCustomDraw, &T::OnCustomDraw);
+    P.Prop("OnCustomDrawItem", &T::OnCustomDrawItem, &T::OnCustomDrawItem);
+    P.Prop("OnCustomDrawSubItem", &T::OnCustomDrawSubItem, &T::OnCustomDrawSubItem);
+    P.Prop("OnChange", &T::OnChange, &T::OnChange);
+    P.Prop("OnChanging", &T::OnChanging, &T::OnChanging);
+    P.Prop("OnColumnClick", &T::OnColumnClick, &T::OnColumnClick);
+    P.Prop("OnCompare", &T::OnCompare, &T::OnCompare);
+    P.Prop("OnData", &T::OnData, &T::OnData);
+    P.Prop("OnDeletion", &T::OnDeletion, &T::OnDeletion);
+    P.Prop("OnInsert", &T::OnInsert, &T::OnInsert);
+    P.Prop("OnEdited", &T::OnEdited, &T::OnEdited);
+    P.Prop("OnEditing", &T::OnEditing, &T::OnEditing);
+    P.Prop("OnGetImageIndex", &T::OnGetImageIndex, &T::OnGetImageIndex);
+    P.Prop("OnGetSubItemImage", &T::OnGetSubItemImage, &T::OnGetSubItemImage);
+    P.Prop("OnGetEditControl", &T::OnGetEditControl, &T::OnGetEditControl);
+    P.Prop("OnInfoTip", &T::OnInfoTip, &T::OnInfoTip);
+    P.Prop("OnSelectItem", &T::OnSelectItem, &T::OnSelectItem);
+    P.Prop("OnCheckItem", &T::OnCheckItem, &T::OnCheckItem);
+    P.Prop("OnSortMarkChange", &T::OnSortMarkChange, &T::OnSortMarkChange);
 }
 VC_PUBLISH(TFSListView) {}
+
+bool TFSCustomListView::GroupsStored() const {
+    return FGroups && FGroups->Count() > 0;
+}
 
 TFSCustomListView::TFSCustomListView(TComponent* AOwner) : TCustomMultiSelectListControl(AOwner) {
     InitCommonControls();

@@ -259,6 +259,9 @@ public:
     TFSLVAdvancedCustomDrawSubItemEvent OnAdvancedCustomDrawSubItem;
 
 protected:
+    bool HeadSkinNameStored() const { return FHeadSkinName != DefaultHeadSkin; }
+    bool GroupsStored() const;
+    bool ItemsStored() const { return !FOwnerData; }
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;

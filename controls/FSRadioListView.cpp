@@ -29,6 +29,11 @@ VC_PUBLISH(TFSRadioListView) {
         .Default(-1);
     P.Prop("ButtonSpinState", &TFSRadioListView::ButtonSpinState, &TFSRadioListView::SetButtonSpinState)
         .Default(0);
+    P.Prop("OnListButtonClick", &TFSRadioListView::OnListButtonClick, &TFSRadioListView::OnListButtonClick);
+    P.Prop("OnListButtonStateChanging", &TFSRadioListView::OnListButtonStateChanging,
+           &TFSRadioListView::OnListButtonStateChanging);
+    P.Prop("OnListButtonStateChanged", &TFSRadioListView::OnListButtonStateChanged,
+           &TFSRadioListView::OnListButtonStateChanged);
 }
 
 TFSRadioListView::TFSRadioListView(TComponent* AOwner) : TFSCustomListView(AOwner) {

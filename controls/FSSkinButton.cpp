@@ -20,6 +20,11 @@ VC_PUBLISH(TFSSkinButton) {
     P.Prop("ThemedFrame", &TFSSkinButton::ThemedFrame, &TFSSkinButton::SetThemedFrame).Default(0);
     P.Prop("WordWrap", &TFSSkinButton::WordWrap, &TFSSkinButton::SetWordWrap).Default(0);
     P.Prop("Glyph", &TFSSkinButton::Glyph, &TFSSkinButton::SetGlyph);
+    P.Prop("Alignment", &TFSSkinButton::Alignment, &TFSSkinButton::SetAlignment).Default(taCenter);
+    P.Prop("VerticalAlignment", &TFSSkinButton::VerticalAlignment, &TFSSkinButton::SetVerticalAlignment)
+        .Default(taVerticalCenter);
+    P.Prop("Stretch", &TFSSkinButton::Stretch, &TFSSkinButton::SetStretch).Default(1);
+    P.Prop("ModalResult", &TFSSkinButton::ModalResult, &TFSSkinButton::ModalResult).Default(mrNone);
 }
 
 VC_PUBLISH(TAssociateSkinButton) {
@@ -27,6 +32,15 @@ VC_PUBLISH(TAssociateSkinButton) {
     P.Prop("ThemedFrame", &TAssociateSkinButton::ThemedFrame, &TAssociateSkinButton::SetThemedFrame)
         .Default(0);
     P.Prop("OnPaint", &TAssociateSkinButton::OnPaint, &TAssociateSkinButton::OnPaint);
+    P.Prop("Alignment", &TAssociateSkinButton::Alignment, &TAssociateSkinButton::SetAlignment)
+        .Default(taCenter);
+    P.Prop("VerticalAlignment", &TAssociateSkinButton::VerticalAlignment,
+           &TAssociateSkinButton::SetVerticalAlignment)
+        .Default(taVerticalCenter);
+    P.Prop("WordWrap", &TAssociateSkinButton::WordWrap, &TAssociateSkinButton::SetWordWrap).Default(0);
+    P.Prop("DownOffset", &TAssociateSkinButton::DownOffset, &TAssociateSkinButton::SetDownOffset).Default(1);
+    P.Prop("Margin", &TAssociateSkinButton::Margin, &TAssociateSkinButton::SetMargin).Default(4);
+    P.Prop("RepeatClk", &TAssociateSkinButton::RepeatClk, &TAssociateSkinButton::RepeatClk).Default(0);
 }
 
 namespace {
@@ -520,4 +534,51 @@ void TAssociateSkinButton::Paint() {
     if (!Caption().empty()) DrawText(c->GetHandle(), caption, &captionR, flags);
     FAnimator->EndPaint(true);
     if (OnPaint) OnPaint(this);
+}
+
+void TFSSkinButton::SetAlignment(TAlignment Value) {
+    if (Value == FAlignment) return;
+    FAlignment = Value;
+    Invalidate();
+}
+
+void TFSSkinButton::SetVerticalAlignment(TVerticalAlignment Value) {
+    if (Value == FVerticalAlignment) return;
+    FVerticalAlignment = Value;
+    Invalidate();
+}
+
+void TFSSkinButton::SetStretch(bool Value) {
+    if (Value == FStretch) return;
+    FStretch = Value;
+    Invalidate();
+}
+
+void TFSSkinButton::Click() {
+    if (TCustomForm* f = GetParentForm(); f && ModalResult != mrNone) f->SetModalResult(ModalResult);
+    TGraphicControl::Click();
+}
+
+void TAssociateSkinButton::SetAlignment(TAlignment Value) {
+    if (Value == FAlignment) return;
+    FAlignment = Value;
+    Invalidate();
+}
+
+void TAssociateSkinButton::SetVerticalAlignment(TVerticalAlignment Value) {
+    if (Value == FVerticalAlignment) return;
+    FVerticalAlignment = Value;
+    Invalidate();
+}
+
+void TAssociateSkinButton::SetMargin(int Value) {
+    if (Value == FMargin || Value < -1) return;
+    FMargin = Value;
+    Invalidate();
+}
+
+void TAssociateSkinButton::SetWordWrap(bool Value) {
+    if (Value == FWordWrap) return;
+    FWordWrap = Value;
+    Invalidate();
 }

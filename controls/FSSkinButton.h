@@ -47,6 +47,15 @@ public:
     void SetWordWrap(bool Value);
     TPicture* Glyph() const { return FGlyph.get(); }
     void SetGlyph(TPicture* Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    TVerticalAlignment VerticalAlignment() const { return FVerticalAlignment; }
+    void SetVerticalAlignment(TVerticalAlignment Value);
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool Value);
+    // A click hands this to the parent form, which then leaves its modal loop.
+    TModalResult ModalResult = mrNone;
+    void Click() override;
 
     TButtonState State() const { return FState; }
     bool Hot() const { return FHot; }
@@ -116,6 +125,16 @@ public:
     bool ThemedFrame() const { return FThemedFrame; }
     void SetThemedFrame(bool Value);
     bool RepeatClk = false;
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    TVerticalAlignment VerticalAlignment() const { return FVerticalAlignment; }
+    void SetVerticalAlignment(TVerticalAlignment Value);
+    int Margin() const { return FMargin; }
+    void SetMargin(int Value);
+    int DownOffset() const { return FDownOffset; }
+    void SetDownOffset(int Value) { FDownOffset = Value; }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
     bool Hot() const { return FHot; }
     bool Pressed() const { return FPressed; }
     void MoveBy(int DX, int DY);

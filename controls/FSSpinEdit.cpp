@@ -22,6 +22,7 @@ VC_PUBLISH(TFSSpinEdit) {
     P.Prop("Increment", &TFSSpinEdit::Increment, &TFSSpinEdit::SetIncrement).Default(1);
     P.Prop("MinValue", &TFSSpinEdit::MinValue, &TFSSpinEdit::SetMinValue).Default(0);
     P.Prop("MaxValue", &TFSSpinEdit::MaxValue, &TFSSpinEdit::SetMaxValue).Default(100);
+    P.Prop("Value", &TFSSpinEdit::Value, &TFSSpinEdit::SetValue).Stored(false);
     P.Prop("OnClick", &TFSSpinEdit::OnClick, &TFSSpinEdit::OnClick);
     P.Prop("OnChanging", &TFSSpinEdit::OnChanging, &TFSSpinEdit::OnChanging);
     P.Prop("OnChangingEx", &TFSSpinEdit::OnChangingEx, &TFSSpinEdit::OnChangingEx);
@@ -46,11 +47,11 @@ TFSCustomSpinEdit::TFSCustomSpinEdit(TComponent* AOwner) : TFSCustomEdit(AOwner)
     SetItemName(DefaultSkinItem);
 }
 
-int TFSCustomSpinEdit::TextValue(int Fallback) {
+int TFSCustomSpinEdit::TextValue(int Fallback) const {
     return StrToIntDef(Trim(GetText()), Fallback);
 }
 
-int TFSCustomSpinEdit::Value() {
+int TFSCustomSpinEdit::Value() const {
     int v = TextValue(FMinValue);
     return std::min(std::max(v, FMinValue), FMaxValue);
 }

@@ -25,7 +25,7 @@ public:
 
     explicit TFSCustomSpinEdit(TComponent* AOwner);
 
-    int Value();
+    int Value() const;
     void SetValue(int Value);
     int MinValue() const { return FMinValue; }
     void SetMinValue(int Value);
@@ -59,7 +59,7 @@ protected:
 
 private:
     bool OfferChange(int NewValue, int Delta);
-    int TextValue(int Fallback);
+    int TextValue(int Fallback) const;
     void SetArrowPressed(TSpinArrow Arrow, bool Down);
     void SetHot(bool Up, bool Down);
     void RedrawArrows();

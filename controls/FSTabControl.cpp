@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/SkinLookup.h"
+#include "rtl/Reader.h"
 #include "rtl/SysUtils.h"
 #include "skin/CommonFuncs.h"
 #include "skin/SkinEngine.h"
@@ -27,12 +28,21 @@ VC_PUBLISH(TFSTabSheet) {
     P.Prop("Highlighted", &T::Highlighted, &T::SetHighlighted).Default(0);
     P.Prop("OnHide", &T::OnHide, &T::OnHide);
     P.Prop("OnShow", &T::OnShow, &T::OnShow);
+    // The page control places its pages.
+    P.Prop("Left", &T::Left, &T::SetLeft).Stored(false);
+    P.Prop("Top", &T::Top, &T::SetTop).Stored(false);
+    P.Prop("Width", &T::Width, &T::SetWidth).Stored(false);
+    P.Prop("Height", &T::Height, &T::SetHeight).Stored(false);
 }
 
 VC_PUBLISH(TFSPageControl) {
     using T = TFSPageControl;
     P.Prop("SkinName", &T::SkinName, &T::SetSkinName).Stored(&T::SkinNameStored);
     P.Prop("Transparent", &T::Transparent, &T::SetTransparent).Default(0);
+    P.Prop("ActivePage", &T::ActivePage, &T::SetActivePage);
+    P.Prop("TabIndex", &T::CurrentTabIndex, &T::SetCurrentTabIndex).Stored(false);
+    // The pages make the tabs.
+    P.Prop("Tabs", &T::GetTabs, &T::SetTabs).Stored(false);
 }
 
 // ---- skinned tab control
@@ -342,6 +352,18 @@ void TFSTabSheet::SetPageControl(TFSPageControl* Value) {
     if (Value) Value->InsertPage(this);
 }
 
+void TFSTabSheet::SetParentComponent(TComponent* Value) {
+    if (auto* pages = dynamic_cast<TFSPageControl*>(Value))
+        SetPageControl(pages);
+    else
+        TWinControl::SetParentComponent(Value);
+}
+
+void TFSTabSheet::ReadState(TReader* Reader) {
+    if (auto* pages = dynamic_cast<TFSPageControl*>(Reader->Parent())) SetPageControl(pages);
+    TWinControl::ReadState(Reader);
+}
+
 int TFSTabSheet::PageIndex() const {
     if (!FPageControl) return -1;
     auto& pages = FPageControl->FPages;
@@ -477,6 +499,23 @@ TFSTabSheet* TFSPageControl::FindNextPage(TFSTabSheet* Current, bool GoForward, 
 
 int TFSPageControl::ActivePageIndex() const {
     return FActivePage ? FActivePage->PageIndex() : -1;
+}
+
+void TFSPageControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    for (TFSTabSheet* p : FPages)
+        if (p->Owner() == Root) Proc(p);
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (c->Owner() == Root && !dynamic_cast<TFSTabSheet*>(c)) Proc(c);
+    }
+}
+
+void TFSPageControl::SetActivePageIndex(int Index) {
+    SetActivePage(Index >= 0 && Index < PageCount() ? Pages(Index) : nullptr);
+}
+
+void TFSPageControl::SetCurrentTabIndex(int Index) {
+    SetActivePage(PageForTab(Index));
 }
 
 void TFSPageControl::SetActivePage(TFSTabSheet* Page) {

@@ -87,6 +87,9 @@ public:
     TNotifyEvent OnHide, OnShow;
 
     void WndProc(TMessage& Message) override;
+    // A sheet read from a form joins the page control it is read into.
+    void SetParentComponent(TComponent* Value) override;
+    void ReadState(TReader* Reader) override;
 
 protected:
     void PaintWindow(HDC) override {}
@@ -110,6 +113,10 @@ public:
     TFSTabSheet* ActivePage() const { return FActivePage; }
     void SetActivePage(TFSTabSheet* Page);
     int ActivePageIndex() const;
+    void SetActivePageIndex(int Index);
+    // Writing the tab index shows the page of that tab.
+    int CurrentTabIndex() const { return TabIndex(); }
+    void SetCurrentTabIndex(int Index);
     // Selects a tab as the user would; the page of that tab becomes active.
     void SelectTab(int Index);
     // The next page with a shown tab after (or before) Current, wrapping.
@@ -119,6 +126,8 @@ public:
 
     void Loaded() override;
     void WndProc(TMessage& Message) override;
+    // Pages are written in page order, whatever their stacking.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
 
 protected:
     void Change() override;

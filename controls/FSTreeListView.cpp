@@ -197,6 +197,9 @@ VC_PUBLISH(TFSCustomTreeListView) {
     P.Prop("CheckBoxAtFirst", &TFSCustomTreeListView::CheckBoxAtFirst,
            &TFSCustomTreeListView::SetCheckBoxAtFirst)
         .Default(0);
+    P.Prop("CheckBoxSpacing", &TFSCustomTreeListView::CheckBoxSpacing,
+           &TFSCustomTreeListView::SetCheckBoxSpacing)
+        .Default(4);
 }
 VC_PUBLISH(TFSTreeListView) {}
 

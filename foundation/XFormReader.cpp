@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/ClassesText.h"
 #include "rtl/ScopeGuard.h"
@@ -204,7 +205,8 @@ void TXMLReader::SetRoot(TComponent* Value) {
 void TXMLReader::DefineProperty(const std::string& Name, TReaderProc ReadData, TWriterProc, bool) {
     if (!FStoredNode || !ReadData) return;
     if (!FStoredOnly.empty() && !SameText(FStoredOnly, Name)) return;
-    xmlNode* e = FindChildText(FStoredNode, Name);
+    FStoredFound = true;
+    xmlNode* e = FStoredElement ? FStoredElement : FindChildText(FStoredNode, Name);
     if (!e) return;
     if (auto* strings = dynamic_cast<TStrings*>(FStoredObject)) {
         if (XmlHasOnlyText(e)) {
@@ -234,7 +236,8 @@ void TXMLReader::DefineProperty(const std::string& Name, TReaderProc ReadData, T
 void TXMLReader::DefineBinaryProperty(const std::string& Name, TStreamProc ReadData, TStreamProc, bool) {
     if (!FStoredNode || !ReadData) return;
     if (!FStoredOnly.empty() && !SameText(FStoredOnly, Name)) return;
-    xmlNode* e = FindChildText(FStoredNode, Name);
+    FStoredFound = true;
+    xmlNode* e = FStoredElement ? FStoredElement : FindChildText(FStoredNode, Name);
     if (!e) return;
     std::string bytes = HexToBytes(XmlText(e));
     TMemoryStream m;
@@ -338,12 +341,21 @@ void TXMLReader::ReadPropertyText(TPersistent* Instance, const std::string& Path
             if (dot == std::string::npos) {
                 if (p) {
                     SetPropertyValue(obj, p, Text, Element, ValueType);
-                } else if (Element) {
+                    return;
+                }
+                if (Element) {
                     // A stored-data property of the object.
                     FStoredOnly = step;
+                    FStoredFound = false;
                     ScopeGuard clearStep([&] { FStoredOnly.clear(); });
+                    // A path element (Items.Strings) holds the data itself.
+                    TemporaryChange element(FStoredElement, Element);
                     ReadStoredData(obj, Element->parent);
+                    if (FStoredFound) return;
                 }
+                // The value has nowhere to go; the log tells the form's author.
+                WriteLog("Form file: " + ErrorName(Instance, FOwner) + "." + Path +
+                         " is not a published property; ignored");
                 return;
             }
             if (!p) throw EPropertyError(Format(ClassesText::PropertyNotFound, {step}));
@@ -396,6 +408,15 @@ void TXMLReader::ReadObjectProperties(TPersistent* Instance, xmlNode* Node, TCom
             ReadPropertyText(Instance, name, XmlText(c), c, vt);
         } else if (SameText(XmlAttr(c, "ValueType"), "Collection")) {
             ReadPropertyText(Instance, name, "", c, "Collection");
+        } else if (!HasNonEmpty(c, "Name")) {
+            // Lists (Items.Strings) and collections (Columns with its items) as the form-stream
+            // conversion writes them, so a converted form reads back whole.
+            if (name.find('.') != std::string::npos) {
+                ReadPropertyText(Instance, name, "", c, "");
+            } else if (const TPropInfo* p = GetPropInfo(Instance, name); p && p->Kind() == tkClass) {
+                if (auto* coll = dynamic_cast<TCollection*>(GetObjectProp(Instance, p)))
+                    ReadCollection(coll, c);
+            }
         }
     }
     ReadStoredData(Instance, Node);

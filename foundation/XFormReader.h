@@ -50,9 +50,11 @@ private:
         std::string Name;
     };
     xmlDoc* FDoc;
-    xmlNode* FStoredNode = nullptr; // element whose stored-data children are being read
+    xmlNode* FStoredNode = nullptr;    // element whose stored-data children are being read
+    xmlNode* FStoredElement = nullptr; // the element holding the data, when read by its path
     TPersistent* FStoredObject = nullptr;
     std::string FStoredOnly; // when set, only this stored name is read
+    bool FStoredFound = false;
     TComponent* FOwner = nullptr;
     TComponent* FParent = nullptr;
     std::vector<TComponent*> FLoaded;

@@ -318,6 +318,12 @@ bool TBaseForm::HandleNcButtonDown(TMessage& M) {
         M.Result = 0;
         return true;
     case HTSYSMENU:
+        // Pending before the menu opens: a second click that closes the menu in time closes the form.
+        if (!FSysMenuClickPending) {
+            FSysMenuClickPending = true;
+            FSysMenuClickTick = GetTickCount();
+            ShowSystemMenu(WindowToScreen(12, 26));
+        }
         M.Result = 0;
         return true;
     case HTGROWBOX:
@@ -616,9 +622,22 @@ void TBaseForm::WndProc(TMessage& M) {
         UpdateSystemMetrics();
         RestoreFormSize(3);
         return;
-    case WM_STYLECHANGED:
+    case WM_STYLECHANGED: {
         inherited::WndProc(M);
         UpdateSystemMetrics();
+        auto* ss = reinterpret_cast<const STYLESTRUCT*>(M.LParam);
+        if (static_cast<int>(M.WParam) == GWL_STYLE && ss && (ss->styleOld ^ ss->styleNew) > WS_VISIBLE)
+            RestoreFormSize(3);
+        return;
+    }
+    case WM_ENABLE:
+        inherited::WndProc(M);
+        if (!ComponentState().Contains(csDesigning) && Enabled() != (M.WParam != 0))
+            SetEnabled(M.WParam != 0);
+        return;
+    case CM_SHOWINGCHANGED:
+        inherited::WndProc(M);
+        if (Showing()) LayoutCaptionButtons();
         return;
     default:
         break;

@@ -4,7 +4,14 @@
 #include "skin/BaseForm.h"
 #include "skin/SkinItem.h"
 
-TCaptionButton::TCaptionButton(TBaseForm* Form) : Bounds(0, 0, 20, 20), FForm(Form) {}
+VC_PUBLISH(TCaptionButton) {
+    P.Prop("SkinName", &TCaptionButton::SkinName, &TCaptionButton::SetSkinName);
+    P.Prop("Hint", &TCaptionButton::Hint, &TCaptionButton::Hint).Stored(&TCaptionButton::HintStored);
+}
+
+TCaptionButton::TCaptionButton(TBaseForm* Form) : Bounds(0, 0, 20, 20), FForm(Form) {
+    FSkin.Init(nullptr);
+}
 
 TCaptionButton::~TCaptionButton() = default;
 
@@ -27,8 +34,12 @@ bool TCaptionButton::HitTest(TMessage& M) {
 }
 
 bool TCaptionButton::MouseDown(TMessage& M) {
-    if (!Contains(ToWindow(M.LParam))) return false;
-    if (FEnabled) SetPressed(true);
+    TPoint at = ToWindow(M.LParam);
+    if (!Contains(at)) return false;
+    if (FEnabled) {
+        SetPressed(true);
+        if (OnMouseDown) OnMouseDown(FForm, mbLeft, GetShiftState(), at.X, at.Y);
+    }
     // A disabled caption button swallows the press; the disabled icon lets the caption have it.
     return FEnabled || !IsSysMenuIcon();
 }
@@ -36,8 +47,10 @@ bool TCaptionButton::MouseDown(TMessage& M) {
 bool TCaptionButton::MouseUp(TMessage& M) {
     bool was = FPressed;
     SetPressed(false);
-    if (!Contains(ToWindow(M.LParam)) || !FEnabled) return false;
+    TPoint at = ToWindow(M.LParam);
+    if (!Contains(at) || !FEnabled) return false;
     if (was) {
+        if (OnMouseUp) OnMouseUp(FForm, mbLeft, GetShiftState(), at.X, at.Y);
         if (Command)
             FForm->Perform(WM_SYSCOMMAND, Command, M.LParam);
         else
@@ -89,11 +102,54 @@ void TCaptionButton::Changed() {
 }
 
 void TCaptionButton::SetDefaultPart(TSkinItem* Item, int Id) {
-    FPart = Item ? Item->FindPartById(Id) : nullptr;
-    ApplyDefaultPart();
+    // Kept even while the button's own part is in use, so no part of a freed item lingers.
+    FDefaultPart = Item ? Item->FindPartById(Id) : nullptr;
+    if (FSkin.Name.empty()) ApplyDefaultPart();
 }
 
 void TCaptionButton::ApplyDefaultPart() {
+    FPart = FDefaultPart;
+    ShowPart();
+}
+
+void TCaptionButton::SetSkinName(const TSkinName& Value) {
+    FSkin.SetSkinName(Value);
+    RefreshSkin();
+}
+
+void TCaptionButton::RefreshSkin() {
+    if (!FSkin.Name.empty() && FSkin.Resolve()) {
+        FPart = FSkin.Part;
+        ShowPart();
+    } else {
+        FSkin.Part = nullptr;
+        ApplyDefaultPart();
+    }
+    Changed();
+}
+
+void TCaptionButton::Assign(TPersistent* Source) {
+    auto* b = dynamic_cast<TCaptionButton*>(Source);
+    if (!b) return TPersistent::Assign(Source);
+    Bounds = b->Bounds;
+    Command = b->Command;
+    HitCode = b->HitCode;
+    OnClick = b->OnClick;
+    OnMouseDown = b->OnMouseDown;
+    OnMouseUp = b->OnMouseUp;
+    FEnabled = b->FEnabled;
+    FVisible = b->FVisible;
+    FSkin.Name = b->FSkin.Name;
+    FSkin.PartId = b->FSkin.PartId;
+    FSkin.Part = b->FSkin.Part;
+    FDefaultPart = b->FDefaultPart;
+    FPart = b->FPart;
+    Hint = b->Hint;
+    DefaultHint = b->DefaultHint;
+    Changed();
+}
+
+void TCaptionButton::ShowPart() {
     if (!FPart) {
         FVisible = FEnabled = false;
         return;

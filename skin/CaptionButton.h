@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rtl/Persistent.h"
+#include "skin/ControlSkin.h"
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "win/WinApi.h"
@@ -13,6 +14,7 @@ class TSkinItem;
 class TSkinItemPart;
 
 class TCaptionButton : public TPersistent {
+    VC_CLASS(TCaptionButton, TPersistent)
 public:
     explicit TCaptionButton(TBaseForm* Form);
     ~TCaptionButton() override;
@@ -29,6 +31,11 @@ public:
     // The default part from the form's skin item; used unless the button names its own part.
     void SetDefaultPart(TSkinItem* Item, int Id);
     void ApplyDefaultPart();
+    // The button's own skin part, resolved before the default one.
+    TSkinName SkinName() const { return FSkin.GetSkinName(); }
+    void SetSkinName(const TSkinName& Value);
+    void RefreshSkin();
+    void Assign(TPersistent* Source) override;
     void SetBoundsFromPart();
     void Paint(HDC DC);
     // The hint of the button under the hint's cursor: text and cursor rectangle; false elsewhere.
@@ -38,6 +45,7 @@ public:
     UINT Command = 0;
     int HitCode = HTOBJECT;
     TNotifyEvent OnClick;
+    TMouseEvent OnMouseDown, OnMouseUp;
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool Value);
     bool Visible() const { return FVisible; }
@@ -46,7 +54,8 @@ public:
     bool Pressed() const { return FPressed; }
     bool IsSysMenuIcon() const { return HitCode == HTSYSMENU; }
     TSkinItemPart* Part() const { return FPart; }
-    std::string Hint;
+    std::string Hint, DefaultHint;
+    bool HintStored() const { return Hint != DefaultHint; }
 
 private:
     TPoint ToWindow(LPARAM ScreenPoint) const;
@@ -55,7 +64,10 @@ private:
     void Changed();
 
     TBaseForm* FForm;
-    TSkinItemPart* FPart = nullptr;
+    void ShowPart();
+    TControlSkinPart FSkin;
+    TSkinItemPart* FPart = nullptr;        // the part in use
+    TSkinItemPart* FDefaultPart = nullptr; // from the form's item
     bool FEnabled = true, FVisible = true, FHot = false, FPressed = false;
     HICON FIcon = nullptr;
 };

@@ -131,11 +131,25 @@ TGraphic* TFSFileSkinReader::LoadImage(const std::string& FileName, const std::s
     else
         path = ResolveInside(name);
     if (path.empty()) return nullptr;
+    if (FEngine && FEngine->ImageFailed(path)) return nullptr;
     std::string type = Type;
     if (type.empty()) {
         type = WideExtractFileExt(name);
         if (!type.empty() && type[0] == '.') type.erase(0, 1);
     }
+    TGraphic* result = nullptr;
+    try {
+        result = LoadImageFile(path, type, Kind);
+    } catch (const Exception&) {
+        // A missing or broken picture draws plainly; painting never raises for it.
+        result = nullptr;
+    }
+    if (!result && (!FEngine || FEngine->NoteImageFailure(path)))
+        SkinLog(Format("Skin: the image \"%s\" could not be read", {path}));
+    return result;
+}
+
+TGraphic* TFSFileSkinReader::LoadImageFile(const std::string& path, const std::string& type, int Kind) {
     TGraphic* result = nullptr;
     if (Kind == ikBitmap) {
         if (type.empty() || SameText(type, "bmp")) {
@@ -158,7 +172,6 @@ TGraphic* TFSFileSkinReader::LoadImage(const std::string& FileName, const std::s
     } else {
         result = LoadGraphicFile(path);
     }
-    if (!result) SkinLog(Format("Skin: the image \"%s\" could not be read", {path}));
     return result;
 }
 
@@ -276,6 +289,7 @@ bool TFSSkinEngine::Reload() {
     FCachedName.clear();
     FCachedItem = nullptr;
     FMissingFiles.clear();
+    FFailedImages.clear();
     LoadSkinFiles();
     if (OnChange) OnChange(this);
     if (OnSkinChanged) OnSkinChanged(this);

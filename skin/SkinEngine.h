@@ -71,6 +71,7 @@ public:
     std::string FExt = "xml";
 
 private:
+    static TGraphic* LoadImageFile(const std::string& Path, const std::string& Type, int Kind);
     TFSSkinEngine* FEngine;
     std::string FFolder;
 };
@@ -112,6 +113,10 @@ public:
 
     // The file list's hooks: an item read from a file joins the index (unless a name is known).
     bool IsIndexed(const std::string& Name) const { return FItems.count(Name) != 0; }
+    // True the first time a picture fails to load since the last reload: only then is it logged,
+    // and later asks for it fail at once instead of on every repaint.
+    bool NoteImageFailure(const std::string& Path) { return FFailedImages.emplace(Path, true).second; }
+    bool ImageFailed(const std::string& Path) const { return FFailedImages.count(Path) != 0; }
     void IndexItem(TSkinItem* Item);
     void UnindexItem(TSkinItem* Item);
 
@@ -129,6 +134,7 @@ private:
     TStringList FSkinFileNames;
     // Names that opened no skin file since the last reload: asked again only after a reload.
     std::map<std::string, bool, TLess> FMissingFiles;
+    std::map<std::string, bool, TLess> FFailedImages;
     TFSEventList FListeners;
     bool FDestroying = false;
 };

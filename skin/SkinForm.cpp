@@ -11,6 +11,7 @@
 #include "skin/ControlSkin.h"
 #include "skin/SkinEngine.h"
 
+VC_DEFINE_ENUM(TKeepingSizeType, "kstUndefine", "kstClient", "kstWindow")
 VC_DEFINE_ENUM(TControlShapeType, "fstNormal", "fstRect", "fstRoundRect", "fstEllipse", "fstAuto")
 
 VC_PUBLISH(TSkinFormShape) {
@@ -88,6 +89,24 @@ VC_PUBLISH(TSkinForm) {
     P.Prop("ExtendFrame", &TSkinForm::ExtendFrame);
     P.Prop("NCMetrics", &TSkinForm::NCMetrics);
     P.Prop("OnLoadSkin", &TSkinForm::OnLoadSkin, &TSkinForm::OnLoadSkin);
+    P.Prop("TaskIcon", &TSkinForm::TaskIcon, &TSkinForm::SetTaskIcon).Default(0);
+    P.Prop("ShowAnimate", &TSkinForm::ShowAnimate, &TSkinForm::ShowAnimate).Default(1);
+    P.Prop("AnimateTime", &TSkinForm::AnimateTime, &TSkinForm::AnimateTime).Default(200);
+    P.Prop("KeepingSize", &TSkinForm::KeepingSize, &TSkinForm::KeepingSize).Default(kstUndefine);
+    P.Prop("AutoDock", &TSkinForm::AutoDock, &TSkinForm::SetAutoDock).Default(0);
+    P.Prop("DockPos", &TSkinForm::DockPos, &TSkinForm::DockPos).Default(dpNone);
+    P.Prop("OnBeforeDock", &TSkinForm::OnBeforeDock, &TSkinForm::OnBeforeDock);
+    P.Prop("OnAfterDock", &TSkinForm::OnAfterDock, &TSkinForm::OnAfterDock);
+    P.Prop("CloseButton", &TSkinForm::ButtonOf<&TBaseForm::CloseButton>)
+        .Stored(&TSkinForm::ButtonStored<&TBaseForm::CloseButton>);
+    P.Prop("RestoreButton", &TSkinForm::ButtonOf<&TBaseForm::RestoreButton>)
+        .Stored(&TSkinForm::ButtonStored<&TBaseForm::RestoreButton>);
+    P.Prop("MaxButton", &TSkinForm::ButtonOf<&TBaseForm::MaxButton>)
+        .Stored(&TSkinForm::ButtonStored<&TBaseForm::MaxButton>);
+    P.Prop("MinButton", &TSkinForm::ButtonOf<&TBaseForm::MinButton>)
+        .Stored(&TSkinForm::ButtonStored<&TBaseForm::MinButton>);
+    P.Prop("CustomButton", &TSkinForm::ButtonOf<&TBaseForm::CustomButton>);
+    P.Prop("SysMenuIcon", &TSkinForm::ButtonOf<&TBaseForm::SysMenuIcon>);
 }
 
 TSkinForm::TSkinForm(TComponent* AOwner) : TBaseForm(AOwner) {
@@ -177,7 +196,8 @@ void TSkinForm::LoadSkin() {
 
 bool TSkinForm::SetSkinItem(const std::string& Name, bool MustExist) {
     TSkinItem* item = SkinEngine && !Name.empty() ? SkinEngine->FindItem(Name) : nullptr;
-    if (!item && MustExist) return SkinActive();
+    // The caller falls back to the form's skin name, which replaces an item a reload freed.
+    if (!item && MustExist) return false;
     FItem = item;
     if (item) {
         if (!item->FInheritFrom.empty())
@@ -221,6 +241,9 @@ void TSkinForm::ApplySkinItem(TSkinItem* Item) {
         {&SysMenuIcon, 2}, {&RestoreButton, 3}, {&MinButton, 4}, {&MaxButton, 5}, {&CloseButton, 6}};
     for (auto [button, id] : defaults)
         button->SetDefaultPart(Item, id);
+    // Buttons naming their own part find it again in the skin now loaded.
+    for (int i = 0; i < 6; ++i)
+        if (!Buttons(i)->SkinName().empty()) Buttons(i)->RefreshSkin();
     UpdateCaptionButtons();
     LayoutCaptionButtons();
     if (!Item) return;

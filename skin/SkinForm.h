@@ -8,6 +8,7 @@
 
 class TSkinForm;
 VC_DECLARE_ENUM(TControlShapeType)
+VC_DECLARE_ENUM(TKeepingSizeType)
 
 class TSkinFormShape : public TPersistent {
     VC_CLASS(TSkinFormShape, TPersistent)
@@ -62,6 +63,7 @@ public:
     // Reads the form from its XML form files (the program folder, then its "xforms" folder),
     // else from the built-in form. A broken form file is logged and the built-in form used.
     void ReadForm();
+    void InitInheritedComponent() override { ReadForm(); }
     const std::string& FormFileName() const { return FFormFileName; }
 
     const std::string& SkinName() const { return FSkinName; }
@@ -87,6 +89,14 @@ protected:
     void UpdateCaptionButtons() override;
 
 private:
+    // The caption buttons as published objects, stored as their table says.
+    template <TCaptionButton TBaseForm::*Button> TCaptionButton* ButtonOf() const {
+        return const_cast<TCaptionButton*>(&(this->*Button));
+    }
+    template <TCaptionButton TBaseForm::*Button> bool ButtonStored() const {
+        const TCaptionButton& b = this->*Button;
+        return b.HintStored() || !b.SkinName().empty();
+    }
     void ApplySkinItem(TSkinItem* Item);
     void EraseSkinnedClient(HDC DC);
     void SkinChanged(TObject* Sender, int Phase);

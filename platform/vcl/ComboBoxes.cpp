@@ -254,24 +254,29 @@ void TCustomCombo::WndProc(TMessage& M) {
 
 // ---- TCustomComboBox --------------------------------------------------------------------------
 
-VC_PUBLISH(TCustomComboBox) {}
-VC_PUBLISH(TComboBox) {
-    P.Prop("Style", &TComboBox::Style, &TComboBox::SetStyle).Default(csDropDown);
-    P.Prop("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted).Default(0);
-    P.Prop("CharCase", &TComboBox::CharCase, &TComboBox::SetCharCase).Default(ecNormal);
-    P.Prop("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount).Default(8);
-    P.Prop("ItemHeight", &TComboBox::ItemHeight, &TComboBox::SetItemHeight).Default(16);
-    P.Prop("MaxLength", &TComboBox::MaxLength, &TComboBox::SetMaxLength).Default(0);
-    P.Prop("Items", &TComboBox::GetItems, &TComboBox::SetItems);
-    P.Prop("ItemIndex", &TComboBox::GetItemIndex, &TComboBox::SetItemIndex).Default(-1);
-    P.Prop("Text", &TComboBox::GetText, &TComboBox::SetText);
-    P.Prop("OnChange", &TComboBox::OnChange, &TComboBox::OnChange);
-    P.Prop("OnSelect", &TComboBox::OnSelect, &TComboBox::OnSelect);
-    P.Prop("OnDropDown", &TComboBox::OnDropDown, &TComboBox::OnDropDown);
-    P.Prop("OnCloseUp", &TComboBox::OnCloseUp, &TComboBox::OnCloseUp);
-    P.Prop("OnDrawItem", &TComboBox::OnDrawItem, &TComboBox::OnDrawItem);
-    P.Prop("OnMeasureItem", &TComboBox::OnMeasureItem, &TComboBox::OnMeasureItem);
+// Published here so every combo box built on this class reads the same properties from forms.
+VC_PUBLISH(TCustomComboBox) {
+    P.Prop("Style", &TCustomComboBox::Style, &TCustomComboBox::SetStyle).Default(csDropDown);
+    P.Prop("Sorted", &TCustomComboBox::Sorted, &TCustomComboBox::SetSorted).Default(0);
+    P.Prop("CharCase", &TCustomComboBox::CharCase, &TCustomComboBox::SetCharCase).Default(ecNormal);
+    P.Prop("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount).Default(8);
+    P.Prop("ItemHeight", &TCustomComboBox::ItemHeight, &TCustomComboBox::SetItemHeight).Default(16);
+    P.Prop("MaxLength", &TCustomComboBox::MaxLength, &TCustomComboBox::SetMaxLength).Default(0);
+    P.Prop("Items", &TCustomComboBox::GetItems, &TCustomComboBox::SetItems);
+    P.Prop("ItemIndex", &TCustomComboBox::GetItemIndex, &TCustomComboBox::SetItemIndex).Default(-1);
+    P.Prop("Text", &TCustomComboBox::GetText, &TCustomComboBox::SetText);
+    P.Prop("AutoComplete", &TCustomComboBox::AutoComplete, &TCustomComboBox::AutoComplete).Default(1);
+    P.Prop("AutoDropDown", &TCustomComboBox::AutoDropDown, &TCustomComboBox::AutoDropDown).Default(0);
+    P.Prop("AutoCompleteDelay", &TCustomComboBox::AutoCompleteDelay, &TCustomComboBox::AutoCompleteDelay)
+        .Default(500);
+    P.Prop("OnChange", &TCustomComboBox::OnChange, &TCustomComboBox::OnChange);
+    P.Prop("OnSelect", &TCustomComboBox::OnSelect, &TCustomComboBox::OnSelect);
+    P.Prop("OnDropDown", &TCustomComboBox::OnDropDown, &TCustomComboBox::OnDropDown);
+    P.Prop("OnCloseUp", &TCustomComboBox::OnCloseUp, &TCustomComboBox::OnCloseUp);
+    P.Prop("OnDrawItem", &TCustomComboBox::OnDrawItem, &TCustomComboBox::OnDrawItem);
+    P.Prop("OnMeasureItem", &TCustomComboBox::OnMeasureItem, &TCustomComboBox::OnMeasureItem);
 }
+VC_PUBLISH(TComboBox) {}
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomCombo(AOwner) {}
 

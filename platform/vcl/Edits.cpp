@@ -12,19 +12,21 @@ LRESULT ControlColorAnswer(TWinControl* Control, HDC DC) {
     return reinterpret_cast<LRESULT>(Control->Brush()->GetHandle());
 }
 
-VC_PUBLISH(TCustomEdit) {}
-
-VC_PUBLISH(TEdit) {
-    P.Prop("AutoSelect", &TEdit::AutoSelect, &TEdit::SetAutoSelect).Default(1);
-    P.Prop("BorderStyle", &TEdit::BorderStyle, &TEdit::SetBorderStyle).Default(bsSingle);
-    P.Prop("CharCase", &TEdit::CharCase, &TEdit::SetCharCase).Default(ecNormal);
-    P.Prop("Ctl3D", &TEdit::Ctl3D, &TEdit::SetCtl3D).Default(1);
-    P.Prop("HideSelection", &TEdit::HideSelection, &TEdit::SetHideSelection).Default(1);
-    P.Prop("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(0);
-    P.Prop("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Default(0);
-    P.Prop("Text", &TEdit::GetText, &TEdit::SetText);
-    P.Prop("OnChange", &TEdit::OnChange, &TEdit::OnChange);
+// Published here so every edit built on this class reads the same properties from forms.
+VC_PUBLISH(TCustomEdit) {
+    P.Prop("AutoSelect", &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect).Default(1);
+    P.Prop("BorderStyle", &TCustomEdit::BorderStyle, &TCustomEdit::SetBorderStyle).Default(bsSingle);
+    P.Prop("CharCase", &TCustomEdit::CharCase, &TCustomEdit::SetCharCase).Default(ecNormal);
+    P.Prop("Ctl3D", &TCustomEdit::Ctl3D, &TCustomEdit::SetCtl3D).Default(1);
+    P.Prop("HideSelection", &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection).Default(1);
+    P.Prop("MaxLength", &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength).Default(0);
+    P.Prop("ReadOnly", &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly).Default(0);
+    P.Prop("PasswordChar", &TCustomEdit::PasswordChar, &TCustomEdit::SetPasswordChar).Default(0);
+    P.Prop("Text", &TCustomEdit::GetText, &TCustomEdit::SetText);
+    P.Prop("OnChange", &TCustomEdit::OnChange, &TCustomEdit::OnChange);
 }
+
+VC_PUBLISH(TEdit) {}
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
     ControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight};

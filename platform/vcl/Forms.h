@@ -62,8 +62,9 @@ public:
     ~TCustomForm() override;
 
     // Reads the streams of this form's classes, base class first. A class other than the plain
-    // form without a stream raises EResNotFound. Called by CreateForm after construction.
-    void InitInheritedComponent();
+    // form without a stream raises EResNotFound. Called by CreateForm after construction; a
+    // form class with its own search for form files replaces it.
+    virtual void InitInheritedComponent();
     // The built-in streams alone (no form files), with the same error when there is none.
     void ReadInheritedStreams();
     // Runs once the form is built and read (OnCreate); CreateForm calls it. A form made with

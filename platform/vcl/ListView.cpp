@@ -315,6 +315,7 @@ void TListItems::EndUpdate() {
 
 VC_PUBLISH(TCustomListView) {
     P.Prop("Columns", &TCustomListView::GetColumns);
+    P.Prop("Items", &TCustomListView::Items);
     P.Prop("ViewStyle", &TCustomListView::ViewStyle, &TCustomListView::SetViewStyle).Default(vsIcon);
     P.Prop("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect).Default(0);
     P.Prop("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly).Default(0);

@@ -163,7 +163,7 @@ public:
 
     TListColumns* Columns() { return FColumns.get(); }
     TListColumns* GetColumns() const { return FColumns.get(); }
-    TListItems* Items() { return FItems.get(); }
+    TListItems* Items() const { return FItems.get(); }
     TViewStyle ViewStyle() const { return FViewStyle; }
     void SetViewStyle(TViewStyle v);
     void SetMultiSelect(bool v) override;

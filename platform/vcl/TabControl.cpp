@@ -25,6 +25,8 @@ VC_PUBLISH(TCustomTabControl) {
     P.Prop("Images", &TCustomTabControl::Images, &TCustomTabControl::SetImages);
     P.Prop("OnChange", &TCustomTabControl::OnChange, &TCustomTabControl::OnChange);
     P.Prop("OnChanging", &TCustomTabControl::OnChanging, &TCustomTabControl::OnChanging);
+    P.Prop("OnDrawTab", &TCustomTabControl::OnDrawTab, &TCustomTabControl::OnDrawTab);
+    P.Prop("OnGetImageIndex", &TCustomTabControl::OnGetImageIndex, &TCustomTabControl::OnGetImageIndex);
 }
 VC_PUBLISH(TTabControl) {}
 

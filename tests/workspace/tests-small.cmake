@@ -1,6 +1,6 @@
 # The about and properties windows, on the headless display and (SCREEN) on Xvfb.
 vc_add_test(workspace_small_tests LABEL workspace
-  SOURCES small/PropertiesTest.cpp small/AboutTest.cpp small/EnglishFormsTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  SOURCES small/PropertiesTest.cpp small/AboutTest.cpp small/EnglishFormsTest.cpp small/BuiltInFormsTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
     ${PROJECT_SOURCE_DIR}/tools/scrambler/Scramble.cpp
   LIBS workspace)
 target_include_directories(workspace_small_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media

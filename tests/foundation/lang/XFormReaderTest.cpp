@@ -90,9 +90,11 @@ TEST_F(XFormTest, RoundTripFromTheBuiltInForm) {
     TLtControl* lv = Ctl(&f, "lvTasks");
     EXPECT_EQ(f.btnOK, lv->FBuddy);
     EXPECT_TRUE(f.btnOK->FOnClick.Assigned());
-    // The conversion's list and collection elements are not read.
-    EXPECT_EQ(0, lv->FItems->Count());
-    EXPECT_EQ(0, lv->FColumns->Count());
+    // The conversion's list and collection elements are read back.
+    TLtControl* directLv = Ctl(&direct, "lvTasks");
+    EXPECT_EQ(directLv->FItems->Text(), lv->FItems->Text());
+    EXPECT_EQ(directLv->FColumns->Count(), lv->FColumns->Count());
+    EXPECT_GT(lv->FItems->Count() + lv->FColumns->Count(), 0);
 }
 
 TEST_F(XFormTest, SubObjectsCollectionsStringsAndReferences) {
