@@ -146,3 +146,5 @@ std::vector<std::string> FontFamilies();
 // keys from here); nullptr for none.
 using TDialogShownHook = void (*)(TForm* Dialog);
 void SetDialogShownHook(TDialogShownHook Hook);
+// Dialogs made outside the framework (the skinned file dialog) call the hook the same way.
+void CallDialogShownHook(TForm* Dialog);

@@ -42,6 +42,10 @@ void SetDialogShownHook(TDialogShownHook Hook) {
     GShownHook = Hook;
 }
 
+void CallDialogShownHook(TForm* Dialog) {
+    if (GShownHook) GShownHook(Dialog);
+}
+
 void TDialogForm::WndProc(TMessage& M) {
     if (M.Msg == WM_DIALOGSHOWN) {
         if (GShownHook) GShownHook(this);
