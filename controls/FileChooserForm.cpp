@@ -572,6 +572,7 @@ TFileChooserAnswer TFileChooserForm::Answer() const {
 TFileChooserAnswer RunSkinnedFileChooser(const TFileChooserRequest& Request) {
     if (!SkinEngine || SkinEngine->ItemCount() == 0) return RunPlainFileChooser(Request);
     TFileChooserForm f(Request);
+    f.DoCreate(); // the skin takes the frame once the form is fully made
     f.Open(Request.Folder);
     f.ShowModal();
     return f.Answer();
