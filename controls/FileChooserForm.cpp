@@ -298,6 +298,18 @@ void TFileChooserForm::WndProc(TMessage& M) {
         CallDialogShownHook(this);
         return;
     }
+    // Tab in the path box completes before it moves the focus; only when nothing completes
+    // does it move on.
+    if (M.Msg == CM_CHILDKEY && M.WParam == VK_TAB && ActiveControl() == edPath &&
+        GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+        std::string done = CompleteChooserPath(edPath->GetText(), FFolder);
+        if (done != edPath->GetText()) {
+            edPath->SetText(done);
+            edPath->SetSelStart(static_cast<int>(done.size()));
+            M.Result = 1;
+            return;
+        }
+    }
     TSkinForm::WndProc(M);
 }
 
@@ -474,13 +486,6 @@ void TFileChooserForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
     } else if (Key == VK_BACK && active == lvFiles) {
         GoUp();
         Key = 0;
-    } else if (Key == VK_TAB && active == edPath && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl)) {
-        std::string done = CompleteChooserPath(edPath->GetText(), FFolder);
-        if (done != edPath->GetText()) {
-            edPath->SetText(done);
-            edPath->SetSelStart(static_cast<int>(done.size()));
-            Key = 0;
-        }
     } else if (Key == VK_RETURN) {
         if (active == edPath)
             GoToTyped(edPath->GetText());

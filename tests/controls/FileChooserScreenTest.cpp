@@ -1,5 +1,5 @@
 // The skinned file dialog on the display, driven by real key presses (XTest through xdotool):
-// Alt+Up, Shift selection and Enter; names in several scripts and with quotes
+// a typed path completed by Tab, Alt+Up, Shift selection and Enter; names in several scripts and with quotes
 // come back exactly. Screenshots of the open and folder dialogs.
 #include <unistd.h>
 
@@ -9,6 +9,7 @@
 
 #include "ControlsScreenFixture.h"
 #include "controls/FSButton.h"
+#include "controls/FSEdit.h"
 #include "controls/FileChooserForm.h"
 #include "tests/common/ScreenTestUtil.h"
 
@@ -74,14 +75,19 @@ protected:
 
 } // namespace
 
-TEST_F(FileChooserScreenTest, KeysGoUpAndChooseSeveralFiles) {
+TEST_F(FileChooserScreenTest, KeysTypeAPathGoUpAndChooseSeveralFiles) {
     TFileChooserRequest q;
     q.Title = "Add files";
     q.Filters = ParseFileFilter("Videos|*.mp4|All files|*.*");
     q.Multiple = TMultiSelect::Yes;
-    q.Folder = (Root / "names/inner").string();
-    TFileChooserAnswer a = Run(q, [&](TForm*) {
+    q.Folder = Root.string();
+    TFileChooserAnswer a = Run(q, [&](TForm* F) {
+        auto* form = static_cast<TFileChooserForm*>(F);
         Pump(200);
+        Chord("ctrl", "l"); // to the path box, its text selected
+        RunTool({"xdotool", "type", "--delay", "30", (Root / "names/inn").string()});
+        Keys({"Tab", "Return"}); // completed to ".../inner/" and opened
+        PumpUntil([&] { return form->Folder() == (Root / "names/inner").string(); });
         Keys({"alt+Up"}); // back in "names" with "inner/" under the cursor
         Keys({"Down"});
         Chord("shift", "Down");
