@@ -154,6 +154,7 @@ VC_PUBLISH(TFileChooserForm) {}
 TFileChooserForm::TFileChooserForm(const TFileChooserRequest& Request)
     : TSkinForm(nullptr), FRequest(Request) {
     if (FRequest.Filters.empty()) FRequest.Filters.push_back(TFileFilter{"", {"*"}});
+    FCallerFilters = static_cast<int>(FRequest.Filters.size());
     Build();
     OnShow = MakeEvent<&TFileChooserForm::Shown>(this);
 }
@@ -569,7 +570,7 @@ TFileChooserAnswer TFileChooserForm::Answer() const {
         ModalResult() == mrOk && !FChosen.empty() ? TChooserOutcome::Chosen : TChooserOutcome::Cancelled;
     if (a.Outcome == TChooserOutcome::Chosen) a.Paths = FChosen;
     int f = cbFilter->ItemIndex() + 1;
-    if (f >= 1 && f <= static_cast<int>(FRequest.Filters.size())) a.FilterIndex = f;
+    if (f >= 1 && f <= FCallerFilters) a.FilterIndex = f; // a typed pattern is no filter of the caller's
     a.Folder = FFolder;
     return a;
 }

@@ -86,6 +86,7 @@ private:
     void Shown(TObject* Sender);
 
     TFileChooserRequest FRequest;
+    int FCallerFilters = 0;
     std::string FFolder;
     std::vector<TChooserEntry> FEntries;
     std::vector<std::string> FPlaces;

@@ -226,7 +226,8 @@ int OnReply(sd_bus_message* M, void* User, sd_bus_error*) {
 int OnOwnerChanged(sd_bus_message* M, void* User, sd_bus_error*) {
     auto* p = static_cast<TPending*>(User);
     const char *name = nullptr, *before = nullptr, *after = nullptr;
-    if (sd_bus_message_read(M, "sss", &name, &before, &after) >= 0 && after && !*after && !p->Done)
+    if (sd_bus_message_read(M, "sss", &name, &before, &after) >= 0 && name &&
+        std::string(name) == PortalName && after && !*after && !p->Done)
         p->Finish(TChooserOutcome::Unavailable);
     return 0;
 }

@@ -250,4 +250,5 @@ TEST_F(PortalTest, TheProgramsMessagesGoOnWhileThePortalIsOpen) {
     TOpenDialog d(nullptr);
     ASSERT_TRUE(Run([&] { return d.Execute(); }));
     EXPECT_EQ(d.FileName, (Root / "late.mp4").string());
+    EXPECT_EQ(GShown, 0);
 }
