@@ -260,7 +260,7 @@ void TFileChooserForm::Build() {
     btnCancel->SetModalResult(mrCancel);
     btnCancel->SetCancel(true);
     AddPlaces();
-    SetActiveControl(lvFiles);
+    SetActiveControl(FRequest.Kind == TFileDialogKind::Save ? static_cast<TWinControl*>(edName) : lvFiles);
 }
 
 // Home, the user's folders that exist and differ from it, and the removable drives mounted now.

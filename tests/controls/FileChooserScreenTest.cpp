@@ -148,3 +148,23 @@ TEST_F(FileChooserScreenTest, FolderDialogShowsFoldersOnlyAndMakesANewOne) {
     EXPECT_EQ(a.Paths, std::vector<std::string>{(Root / "names/New folder").string()});
     EXPECT_TRUE(fs::is_directory(Root / "names/New folder"));
 }
+
+TEST_F(FileChooserScreenTest, SaveTakesATypedNameInTheFolderShown) {
+    TFileChooserRequest q;
+    q.Kind = TFileDialogKind::Save;
+    q.Title = "Save as";
+    q.Filters = ParseFileFilter("Videos|*.mp4");
+    q.Folder = (Root / "names").string();
+    q.Name = "proposed.mp4";
+    std::string proposed;
+    TFileChooserAnswer a = Run(q, [&](TForm* F) {
+        proposed = static_cast<TFileChooserForm*>(F)->edName->GetText();
+        Pump(200);
+        Chord("ctrl", "a");
+        RunTool({"xdotool", "type", "--delay", "30", "my clip.mp4"});
+        Keys({"Return"});
+    });
+    EXPECT_EQ(proposed, "proposed.mp4");
+    ASSERT_EQ(a.Outcome, TChooserOutcome::Chosen);
+    EXPECT_EQ(a.Paths, std::vector<std::string>{(Root / "names/my clip.mp4").string()});
+}
