@@ -10,8 +10,10 @@
 #include "ControlsScreenFixture.h"
 #include "controls/FSButton.h"
 #include "controls/FSEdit.h"
+#include "controls/FSListView.h"
 #include "controls/FileChooserForm.h"
 #include "tests/common/ScreenTestUtil.h"
+#include "vcl/CommCtrl.h"
 
 namespace fs = std::filesystem;
 
@@ -167,4 +169,46 @@ TEST_F(FileChooserScreenTest, SaveTakesATypedNameInTheFolderShown) {
     EXPECT_EQ(proposed, "proposed.mp4");
     ASSERT_EQ(a.Outcome, TChooserOutcome::Chosen);
     EXPECT_EQ(a.Paths, std::vector<std::string>{(Root / "names/my clip.mp4").string()});
+}
+
+TEST_F(FileChooserScreenTest, HeaderClicksSortAndCtrlClicksSelect) {
+    TFileChooserRequest q;
+    q.Title = "Add files";
+    q.Filters = ParseFileFilter("Videos|*.mp4");
+    q.Multiple = TMultiSelect::Yes;
+    q.Folder = (Root / "names").string();
+    std::vector<std::string> bySize;
+    TFileChooserAnswer a = Run(q, [&](TForm* F) {
+        auto* form = static_cast<TFileChooserForm*>(F);
+        Pump(200);
+        // "Size" in the header: smallest first (each file holds its own name).
+        RECT h{};
+        GetWindowRect(form->lvFiles->HeaderHandle(), &h);
+        RunTool(
+            {"xdotool", "mousemove", std::to_string(h.Left + 270), std::to_string(h.Top + 8), "click", "1"});
+        PumpUntil([&] { return form->Entries().size() > 2 && form->Entries()[2].Name == Names[3]; });
+        for (const TChooserEntry& e : form->Entries())
+            bySize.push_back(e.Name);
+        auto row = [&](int I) {
+            RECT r{};
+            r.Left = LVIR_BOUNDS;
+            SendMessage(form->lvFiles->Handle(), LVM_GETITEMRECT, I, reinterpret_cast<LPARAM>(&r));
+            return r;
+        };
+        RECT r1 = row(1), r3 = row(3);
+        ClickAt(form->lvFiles, 40, (r1.Top + r1.Bottom) / 2);
+        Pump(100);
+        RunTool({"xdotool", "keydown", "ctrl"});
+        Pump(100);
+        ClickAt(form->lvFiles, 40, (r3.Top + r3.Bottom) / 2);
+        Pump(100);
+        RunTool({"xdotool", "keyup", "ctrl"});
+        Pump(100);
+        Keys({"Return"});
+    });
+    // plain (9 bytes), the Cyrillic (12), the CJK (10) and the quoted name (20) by size.
+    EXPECT_EQ(bySize, (std::vector<std::string>{"inner", Names[0], Names[3], Names[2], Names[1]}));
+    ASSERT_EQ(a.Outcome, TChooserOutcome::Chosen);
+    EXPECT_EQ(a.Paths, (std::vector<std::string>{(Root / "names" / Names[0]).string(),
+                                                 (Root / "names" / Names[2]).string()}));
 }
