@@ -1,7 +1,7 @@
 #pragma once
-// The common dialogs, made of our own windows: open and save file, choose folder, choose font
-// (families from fontconfig) and choose colour. Each runs modally over the active form and
-// answers true when the user confirmed.
+// The common dialogs: open and save file and choose folder (the desktop's chooser first, see
+// FileChooser.h), choose font (families from fontconfig) and choose colour, made of our own
+// windows. Each runs modally over the active form and answers true when the user confirmed.
 #include <string>
 #include <vector>
 

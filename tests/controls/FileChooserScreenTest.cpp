@@ -119,11 +119,18 @@ TEST_F(FileChooserScreenTest, KeysTypeAPathGoUpAndChooseSeveralFiles) {
     EXPECT_EQ(a.Paths, all);
 
     // Type-ahead finds a name; Backspace goes up; Escape cancels.
-    a = Run(q, [&](TForm*) {
+    std::string found;
+    a = Run(q, [&](TForm* F) {
+        auto* form = static_cast<TFileChooserForm*>(F);
         Pump(200);
         Keys({"s", "a"});
+        Pump(200);
+        int row = static_cast<int>(
+            SendMessage(form->lvFiles->Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+        if (row >= 0 && row < static_cast<int>(form->Entries().size())) found = form->Entries()[row].Name;
         Keys({"BackSpace", "Escape"});
     });
+    EXPECT_EQ(found, Names[1]);
     EXPECT_EQ(a.Outcome, TChooserOutcome::Cancelled);
     EXPECT_EQ(a.Folder, Root.string());
 }
