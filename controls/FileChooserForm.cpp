@@ -13,6 +13,7 @@
 #include "controls/FSListBox.h"
 #include "controls/FSListView.h"
 #include "controls/QZMsgBox.h"
+#include "foundation/LangMgr.h"
 #include "rtl/SysUtils.h"
 #include "shell/Drives.h"
 #include "shell/UserFolders.h"
@@ -34,7 +35,7 @@ std::string Lower(std::string S) {
 
 std::string TypeOf(const std::string& Name) {
     size_t dot = Name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return "File";
+    if (dot == std::string::npos || dot == 0) return GetLangStringDef("INF_FileDlg_File", "File");
     std::string ext = Name.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -92,7 +93,7 @@ std::vector<TChooserEntry> ListChooserFolder(const std::string& Folder, TFileDia
         if (!e.Folder && (Kind == TFileDialogKind::Folder || !MatchesFileFilter(e.Name, Filter))) continue;
         e.Size = e.Folder ? 0 : static_cast<uintmax_t>(st.st_size);
         e.Modified = st.st_mtime;
-        e.Type = e.Folder ? "Folder" : TypeOf(e.Name);
+        e.Type = e.Folder ? GetLangStringDef("INF_FileDlg_Folder", "Folder") : TypeOf(e.Name);
         out.push_back(std::move(e));
     }
     SortChooserEntries(out, TChooserSort::Name, false);
@@ -202,12 +203,16 @@ void TFileChooserForm::Build() {
     lvFiles->SetOwnerData(true);
     lvFiles->SetShowSortMark(true);
     struct {
+        const char* Id;
         const char* Caption;
         int Width;
-    } columns[] = {{"Name", 230}, {"Size", 70}, {"Type", 70}, {"Modified", 116}};
+    } columns[] = {{"INF_FileDlg_Name", "Name", 230},
+                   {"INF_FileDlg_Size", "Size", 70},
+                   {"INF_FileDlg_Type", "Type", 70},
+                   {"INF_FileDlg_Modified", "Modified", 116}};
     for (const auto& c : columns) {
         TFSListColumn* col = lvFiles->Columns()->Add();
-        col->SetCaption(c.Caption);
+        col->SetCaption(GetLangStringDef(c.Id, c.Caption));
         col->SetWidth(c.Width);
     }
     lvFiles->OnData = MakeEvent<&TFileChooserForm::FilesData>(this);
@@ -230,7 +235,8 @@ void TFileChooserForm::Build() {
     cbFilter->SetParent(this);
     cbFilter->SetBounds(470, 354, 180, 24);
     for (const TFileFilter& f : FRequest.Filters)
-        cbFilter->Items()->Add(f.Description.empty() ? std::string("All files") : f.Description);
+        cbFilter->Items()->Add(f.Description.empty() ? GetLangStringDef("INF_FileDlg_AllFiles", "All files")
+                                                     : f.Description);
     cbFilter->SetItemIndex(
         std::clamp(FRequest.FilterIndex - 1, 0, static_cast<int>(FRequest.Filters.size()) - 1));
     cbFilter->OnSelect = MakeEvent<&TFileChooserForm::FilterSelect>(this);
@@ -247,16 +253,16 @@ void TFileChooserForm::Build() {
         b->SetTabOrder(Order);
         return b;
     };
-    btnNewFolder = button("btnNewFolder", "New folder", 10, 5);
+    btnNewFolder = button("btnNewFolder", GetLangStringDef("INF_FileDlg_NewFolder", "New folder"), 10, 5);
     btnNewFolder->SetVisible(folder);
     btnNewFolder->OnClick = MakeEvent<&TFileChooserForm::NewFolderClick>(this);
     btnOk = button("btnOk",
-                   FRequest.Kind == TFileDialogKind::Save ? "Save"
-                   : folder                               ? "Choose"
-                                                          : "Open",
+                   FRequest.Kind == TFileDialogKind::Save ? GetLangStringDef("INF_FileDlg_Save", "Save")
+                   : folder                               ? GetLangStringDef("INF_FileDlg_Choose", "Choose")
+                                                          : GetLangStringDef("INF_FileDlg_Open", "Open"),
                    460, 6);
     btnOk->OnClick = MakeEvent<&TFileChooserForm::OkClick>(this);
-    btnCancel = button("btnCancel", "Cancel", 560, 7);
+    btnCancel = button("btnCancel", GetLangStringDef("INF_BtnCancel", "Cancel"), 560, 7);
     btnCancel->SetModalResult(mrCancel);
     btnCancel->SetCancel(true);
     AddPlaces();
@@ -272,17 +278,18 @@ void TFileChooserForm::AddPlaces() {
         FPlaces.push_back(Path);
         lbPlaces->Items()->Add(Caption);
     };
-    add("Home", home);
+    add(GetLangStringDef("INF_FileDlg_Home", "Home"), home);
     struct {
+        const char* Id;
         const char* Caption;
         shell::TUserFolder Folder;
-    } user[] = {{"Desktop", shell::TUserFolder::Desktop},
-                {"Videos", shell::TUserFolder::Videos},
-                {"Music", shell::TUserFolder::Music},
-                {"Pictures", shell::TUserFolder::Pictures}};
+    } user[] = {{"INF_FileDlg_Desktop", "Desktop", shell::TUserFolder::Desktop},
+                {"INF_FileDlg_Videos", "Videos", shell::TUserFolder::Videos},
+                {"INF_FileDlg_Music", "Music", shell::TUserFolder::Music},
+                {"INF_FileDlg_Pictures", "Pictures", shell::TUserFolder::Pictures}};
     for (const auto& u : user) {
         std::string p = shell::GetUserFolder(u.Folder);
-        if (p != home) add(u.Caption, p);
+        if (p != home) add(GetLangStringDef(u.Id, u.Caption), p);
     }
     for (const shell::TDriveInfo& d : shell::ListDrives())
         if (d.Type == shell::TDriveType::Removable || d.Type == shell::TDriveType::Optical)
@@ -411,7 +418,9 @@ void TFileChooserForm::GoToTyped(const std::string& Text) {
     bool exists = fs::exists(full, ec);
     if (FRequest.Kind == TFileDialogKind::Folder || (FRequest.Kind == TFileDialogKind::Open && !exists) ||
         !IsFolder(ParentOf(full))) {
-        ShowMsgBox("Error", "\"" + Text + "\" is an invalid path", 6);
+        ShowMsgBox(
+            GetLangStringDef("INF_ErrorTitle", "Error"),
+            SafeFormat(GetLangStringDef("INF_FileDlg_InvalidPath", "\"%s\" is an invalid path"), {Text}), 6);
         return;
     }
     Choose({full});
@@ -552,12 +561,17 @@ void TFileChooserForm::FilterSelect(TObject*) {
 
 // "New folder", numbered when taken, made in the folder shown and selected.
 void TFileChooserForm::NewFolderClick(TObject*) {
-    std::string name = "New folder";
+    const std::string base = GetLangStringDef("INF_FileDlg_NewFolder", "New folder");
+    std::string name = base;
     std::error_code ec;
     for (int n = 2; fs::exists(Join(name), ec) && n < 1000; ++n)
-        name = "New folder (" + std::to_string(n) + ")";
+        name = base + " (" + std::to_string(n) + ")";
     if (!fs::create_directory(Join(name), ec)) {
-        ShowMsgBox("Error", "Cannot create the folder \"" + name + "\"", 6);
+        ShowMsgBox(
+            GetLangStringDef("INF_ErrorTitle", "Error"),
+            SafeFormat(GetLangStringDef("INF_FileDlg_CreateFolderFailed", "Cannot create the folder \"%s\""),
+                       {name}),
+            6);
         return;
     }
     Refill(name);
