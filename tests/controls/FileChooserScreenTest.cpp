@@ -103,15 +103,22 @@ TEST_F(FileChooserScreenTest, KeysTypeAPathGoUpAndChooseSeveralFiles) {
     // Every script shows and comes back exactly; the picture shows them.
     q.Folder = (Root / "names").string();
     bool shot = false;
-    a = Run(q, [&](TForm*) {
+    std::vector<int> selected;
+    a = Run(q, [&](TForm* F) {
+        HWND list = static_cast<TFileChooserForm*>(F)->lvFiles->Handle();
         Pump(300);
         Keys({"Down"});
         Chord("shift", "End");
         Pump(200);
+        for (int i = -1; (i = static_cast<int>(SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i),
+                                                           LVNI_SELECTED))) >= 0;)
+            selected.push_back(i);
         shot = Shot("filechooser_open.png");
         Keys({"Return"});
     });
     EXPECT_TRUE(shot);
+    EXPECT_EQ(selected, (std::vector<int>{1, 2, 3, 4}))
+        << "the range starts at the row Down went to, not at \"inner/\"";
     ASSERT_EQ(a.Outcome, TChooserOutcome::Chosen);
     std::vector<std::string> all;
     for (const std::string& n : Names)
