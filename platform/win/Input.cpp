@@ -239,6 +239,7 @@ void WinInjectKey(UINT vk, bool down, char32_t ch) {
     HWND target = s.Focus ? s.Focus : s.Active;
     if (!target) {
         s.KeySteps.clear(); // nothing queued to wait for: the state holds at once
+        s.HandlingKey = false;
         return;
     }
     bool alt = (s.Keys[VK_MENU] & 0x80) && !(s.Keys[VK_CONTROL] & 0x80);
@@ -263,15 +264,16 @@ void win::KeyMessageTaken(const MSG& m) {
     if (it == s.KeySteps.end()) return; // posted by the program, not typed
     s.HandledKeys = it->Keys;
     s.KeySteps.erase(s.KeySteps.begin(), it + 1);
+    s.HandlingKey = !s.KeySteps.empty(); // else the newest state is this one
 }
 
-// The state as of the key message being handled while later keys wait in the queue; steps
-// of windows gone (their messages went with them) no longer count.
+// The state as of the key message taken last while later keys wait in the queue; before any
+// was taken, the newest. Steps of windows gone (their messages went with them) no longer count.
 static const Byte* MessageKeys() {
     TState& s = State();
     while (!s.KeySteps.empty() && !Find(s.KeySteps.front().Wnd))
         s.KeySteps.pop_front();
-    return s.KeySteps.empty() ? s.Keys : s.HandledKeys.data();
+    return s.HandlingKey && !s.KeySteps.empty() ? s.HandledKeys.data() : s.Keys;
 }
 
 void WinInjectDrop(int x, int y, const std::vector<std::string>& files) {

@@ -136,6 +136,7 @@ struct TState {
     };
     std::deque<TKeyStep> KeySteps;
     std::array<Byte, 256> HandledKeys{};
+    bool HandlingKey = false; // HandledKeys holds while KeySteps waits
     HWND TrackWnd = nullptr;   // client mouse-leave tracking
     HWND TrackNcWnd = nullptr; // non-client mouse-leave tracking
     HWND LastClickWnd = nullptr;
