@@ -15,8 +15,11 @@ function(vc_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VC_PROGRAM_DIR="${VC_PROGRAM_DIR}"
                                              VC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # No test reaches the desktop's session bus: dialogs fall back to our own unless a test
+  # starts a bus of its own.
   gtest_discover_tests(${name}
     PROPERTIES LABELS ${T_LABEL} ${_lock}
+    ENVIRONMENT "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/vc-no-session-bus"
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${T_LABEL}.")
 endfunction()

@@ -1,4 +1,4 @@
-# Panels, labels, images, tabs, bars, lists, radio buttons and the message box.
+# Panels, labels, images, tabs, bars, lists, radio buttons, the message box and the file dialog.
 target_sources(controls PRIVATE
   FSTrackBar.cpp
   FSGaugeBar.cpp
@@ -8,6 +8,7 @@ target_sources(controls PRIVATE
   FSSkinImage.cpp
   FSListBox.cpp
   QZMsgBox.cpp
+  FileChooserForm.cpp
   FSTabControl.cpp
   SkinImageList.cpp
   FSImage.cpp)

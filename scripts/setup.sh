@@ -12,10 +12,10 @@ PACKAGES=(
   libsdl2-dev
   libdvdread-dev dvdauthor genisoimage libburn-dev
   libssl-dev ca-certificates libpsl-dev publicsuffix
-  libudev-dev libzydis-dev
+  libudev-dev libzydis-dev libsystemd-dev dbus-daemon
   shared-mime-info adwaita-icon-theme
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core openbox
+  xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core fonts-noto-cjk openbox
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "controls/FSListView.h"
+#include "controls/FileChooserForm.h"
 #include "controls/QZMsgBox.h"
 #include "dvd/Diagrams.h"
 #include "engine/MediaLibs.h"
@@ -26,8 +27,8 @@
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
-#include "workspace/services/DeviceChange.h"
 #include "workspace/mainwin/MainForm.h"
+#include "workspace/services/DeviceChange.h"
 #include "workspace/start/ProgramStart.h"
 #include "workspace/start/Splash.h"
 
@@ -36,6 +37,14 @@ const TResourceEntry* VcResources_program(size_t& Count);
 namespace {
 std::string EngineLangText(const std::string& name, const std::string& def) {
     return GetLangStringDef(name, def);
+}
+
+// The file dialogs keep the folder last used for each purpose in the configuration.
+std::string ReadDialogFolder(const std::string& Key) {
+    return MainConfig.ReadString("FileDialogs", Key, "");
+}
+void WriteDialogFolder(const std::string& Key, const std::string& Folder) {
+    MainConfig.WriteString("FileDialogs", Key, Folder);
 }
 
 // The export switches end the program with a notice: an information box when a display opens
@@ -64,6 +73,8 @@ int main(int argc, char** argv) {
     GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
     engine::RegisterMediaTableUnloads();
     engine::SetEngineLangTextFunc(&EngineLangText);
+    SetFileChooserFallback(&RunSkinnedFileChooser);
+    SetDialogFolderStore({&ReadDialogFolder, &WriteDialogFolder});
 
     int code = 0;
     TProgramParts parts;
@@ -77,9 +88,11 @@ int main(int argc, char** argv) {
             return;
         }
         const char* display = std::getenv("DISPLAY");
-        std::string which = display && *display ? "DISPLAY is \"" + std::string(display) + "\"" : "DISPLAY is not set";
+        std::string which =
+            display && *display ? "DISPLAY is \"" + std::string(display) + "\"" : "DISPLAY is not set";
         WriteLog("No display could be opened (" + which + ")");
-        std::fprintf(stderr, "%s: no display could be opened (%s)\n", ProgramFullName().c_str(), which.c_str());
+        std::fprintf(stderr, "%s: no display could be opened (%s)\n", ProgramFullName().c_str(),
+                     which.c_str());
         code = 1;
         throw Exception("no display");
     };

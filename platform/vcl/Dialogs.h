@@ -1,8 +1,9 @@
 #pragma once
-// The common dialogs, made of our own windows: open and save file, choose folder, choose font
-// (families from fontconfig) and choose colour. Each runs modally over the active form and
-// answers true when the user confirmed.
+// The common dialogs: open and save file and choose folder (the desktop's chooser first, see
+// FileChooser.h), choose font (families from fontconfig) and choose colour, made of our own
+// windows. Each runs modally over the active form and answers true when the user confirmed.
 #include <string>
+#include <vector>
 
 #include "rtl/StringList.h"
 #include "vcl/Forms.h"
@@ -53,6 +54,23 @@ bool MatchesFileFilter(const std::string& Name, const TFileFilter& Filter);
 
 enum class TFileDialogKind { Open, Save, Folder };
 
+// What a dialog's files are for: each purpose starts where it was last used, else in the
+// user's folder for it. Any: judged from the filters.
+enum class TFolderPurpose { Any, Video, Audio, Pictures, Other };
+TFolderPurpose PurposeOfFilters(const std::vector<TFileFilter>& Filters);
+// Where a dialog starts: Initial when it is a folder other than the program's; else the folder
+// last used for Kind and Purpose; else the user's folder for Purpose (Videos, Music,
+// Pictures); else the home.
+std::string DialogStartFolder(TFileDialogKind Kind, TFolderPurpose Purpose, const std::string& Initial);
+void RememberDialogFolder(TFileDialogKind Kind, TFolderPurpose Purpose, const std::string& Folder);
+// Where the last folders are kept between runs: the program gives its configuration at start;
+// without one they are kept for the run only. Keys look like "OpenVideo" or "Folder".
+struct TDialogFolderStore {
+    std::string (*Read)(const std::string& Key) = nullptr;
+    void (*Write)(const std::string& Key, const std::string& Folder) = nullptr;
+};
+void SetDialogFolderStore(const TDialogFolderStore& Store);
+
 class TOpenDialog : public TCommonDialog {
     VC_CLASS(TOpenDialog, TCommonDialog)
 public:
@@ -63,8 +81,9 @@ public:
     std::string FileName;   // full path of the (first) chosen file
     std::string Filter;     // "Description|patterns|..."
     int FilterIndex = 1;    // 1-based
-    std::string InitialDir; // empty: the last folder of this kind of dialog, else the working folder
+    std::string InitialDir; // empty: see DialogStartFolder
     std::string DefaultExt; // added to a typed name without an extension (no dot)
+    TFolderPurpose Purpose = TFolderPurpose::Any;
     TOpenOptions Options{ofHideReadOnly, ofEnableSizing};
     TStrings* Files() { return &FFiles; }
 
@@ -127,3 +146,5 @@ std::vector<std::string> FontFamilies();
 // keys from here); nullptr for none.
 using TDialogShownHook = void (*)(TForm* Dialog);
 void SetDialogShownHook(TDialogShownHook Hook);
+// Dialogs made outside the framework (the skinned file dialog) call the hook the same way.
+void CallDialogShownHook(TForm* Dialog);

@@ -5,13 +5,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <system_error>
 
 #include "rtl/SysUtils.h"
 #include "vcl/Dialogs.h"
 #include "vcl/DialogsInternal.h"
+#include "vcl/FileChooser.h"
+#include "vcl/Screen.h"
 #include "vcl/StdCtrls.h"
+#include "win/WinSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -30,11 +32,6 @@ TDialogShownHook GShownHook = nullptr;
 constexpr size_t MaxEntries = 100000; // a bound on one folder's listing
 constexpr UINT WM_DIALOGSHOWN = WM_APP + 0x319;
 
-std::map<TFileDialogKind, std::string>& LastFolders() {
-    static auto* m = new std::map<TFileDialogKind, std::string>;
-    return *m;
-}
-
 struct TEntry {
     std::string Name;
     bool Folder = false;
@@ -43,6 +40,10 @@ struct TEntry {
 
 void SetDialogShownHook(TDialogShownHook Hook) {
     GShownHook = Hook;
+}
+
+void CallDialogShownHook(TForm* Dialog) {
+    if (GShownHook) GShownHook(Dialog);
 }
 
 void TDialogForm::WndProc(TMessage& M) {
@@ -184,6 +185,8 @@ public:
     }
 
     std::string Folder() const { return FFolder; }
+    int FilterIndex() const { return FFilter->ItemIndex() + 1; }
+    void ProposeName(const std::string& Name) { FName->SetText(Name); }
     std::vector<std::string> Chosen; // full paths
     std::string Typed;               // the name edit's text when confirmed
 
@@ -353,13 +356,6 @@ bool Confirm(const std::string& Question) {
     return f.ShowModal() == mrYes;
 }
 
-std::string StartFolder(TFileDialogKind Kind, const std::string& Initial) {
-    std::error_code ec;
-    if (!Initial.empty() && fs::is_directory(Initial, ec)) return Initial;
-    auto it = LastFolders().find(Kind);
-    if (it != LastFolders().end() && fs::is_directory(it->second, ec)) return it->second;
-    return fs::current_path(ec).string();
-}
 } // namespace
 
 VC_PUBLISH(TCommonDialog) {}
@@ -370,26 +366,72 @@ VC_PUBLISH(TOpenPictureDialog) {}
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
 
 TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) {
+    Purpose = TFolderPurpose::Pictures;
     Filter = "All pictures|*.png;*.jpg;*.jpeg;*.bmp;*.gif;*.tif;*.tiff;*.ico|PNG pictures (*.png)|*.png|"
              "JPEG pictures (*.jpg;*.jpeg)|*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|All files (*.*)|*.*";
 }
 
+namespace {
+TFileChooserFallback GFallback = nullptr;
+
+TFileChooserRequest MakeRequest(TFileDialogKind Kind, const std::string& Title) {
+    TFileChooserRequest q;
+    q.Kind = Kind;
+    q.Title = Title;
+    if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
+        q.ParentWindow = WinNativeWindow(Screen->ActiveForm()->Handle());
+    return q;
+}
+} // namespace
+
+void SetFileChooserFallback(TFileChooserFallback Fallback) {
+    GFallback = Fallback;
+}
+
+TFileChooserAnswer ChooseFiles(const TFileChooserRequest& Request) {
+    TFileChooserAnswer a = AskPortalFileChooser(Request);
+    if (a.Outcome != TChooserOutcome::Unavailable) return a;
+    a = GFallback ? GFallback(Request) : RunPlainFileChooser(Request);
+    if (a.Outcome == TChooserOutcome::Unavailable) a.Outcome = TChooserOutcome::Cancelled;
+    return a;
+}
+
+TFileChooserAnswer RunPlainFileChooser(const TFileChooserRequest& Q) {
+    TFileDialogForm f(Q.Kind, Q.Title, Q.Filters, Q.FilterIndex, Q.Multiple == TMultiSelect::Yes,
+                      Q.Hidden == THiddenFiles::Show, Q.FolderOptions);
+    f.Open(Q.Folder);
+    if (Q.Kind == TFileDialogKind::Save) f.ProposeName(Q.Name);
+    TFileChooserAnswer a;
+    a.Outcome =
+        f.ShowModal() == mrOk && !f.Chosen.empty() ? TChooserOutcome::Chosen : TChooserOutcome::Cancelled;
+    if (a.Outcome == TChooserOutcome::Chosen) a.Paths = f.Chosen;
+    if (f.FilterIndex() <= static_cast<int>(Q.Filters.size())) a.FilterIndex = f.FilterIndex();
+    a.Folder = f.Folder();
+    return a;
+}
+
 bool TOpenDialog::Execute() {
     TFileDialogKind kind = Kind();
-    std::string title = Title.empty() ? (kind == TFileDialogKind::Save ? "Save As" : "Open") : Title;
-    TFileDialogForm f(kind, title, ParseFileFilter(Filter), FilterIndex,
-                      Options.Contains(ofAllowMultiSelect) && kind == TFileDialogKind::Open,
-                      Options.Contains(ofForceShowHidden));
+    TFileChooserRequest q =
+        MakeRequest(kind, Title.empty() ? (kind == TFileDialogKind::Save ? "Save As" : "Open") : Title);
+    q.Filters = ParseFileFilter(Filter);
+    q.FilterIndex = std::clamp(FilterIndex, 1, static_cast<int>(q.Filters.size()));
+    q.Multiple = Options.Contains(ofAllowMultiSelect) && kind == TFileDialogKind::Open ? TMultiSelect::Yes
+                                                                                       : TMultiSelect::No;
+    q.Hidden = Options.Contains(ofForceShowHidden) ? THiddenFiles::Show : THiddenFiles::Hide;
+    TFolderPurpose purpose = Purpose == TFolderPurpose::Any ? PurposeOfFilters(q.Filters) : Purpose;
     std::string start = InitialDir;
     if (start.empty() && !FileName.empty()) start = fs::path(FileName).parent_path().string();
-    f.Open(StartFolder(kind, start));
+    q.Folder = DialogStartFolder(kind, purpose, start);
+    if (kind == TFileDialogKind::Save && !FileName.empty()) q.Name = fs::path(FileName).filename().string();
     if (OnShow) OnShow(this);
     while (true) {
-        if (f.ShowModal() != mrOk) {
+        TFileChooserAnswer a = ChooseFiles(q);
+        if (a.Outcome != TChooserOutcome::Chosen) {
             if (OnClose) OnClose(this);
             return false;
         }
-        std::vector<std::string> chosen = f.Chosen;
+        std::vector<std::string> chosen = a.Paths;
         std::error_code ec;
         bool ok = true;
         for (std::string& c : chosen) {
@@ -403,12 +445,18 @@ bool TOpenDialog::Execute() {
                 !Confirm(fs::path(c).filename().string() + " exists. Replace it?"))
                 ok = false;
         }
-        if (!ok) continue; // the dialog stays open
+        std::string folder = !a.Folder.empty() ? a.Folder : fs::path(chosen.front()).parent_path().string();
+        if (!ok) { // asked again, where the user was
+            q.Folder = DialogStartFolder(kind, purpose, folder);
+            if (a.FilterIndex > 0) q.FilterIndex = a.FilterIndex;
+            continue;
+        }
         FFiles.Clear();
         for (const std::string& c : chosen)
             FFiles.Add(c);
-        FileName = chosen.empty() ? std::string() : chosen.front();
-        LastFolders()[kind] = f.Folder();
+        FileName = chosen.front();
+        if (a.FilterIndex > 0) FilterIndex = a.FilterIndex;
+        RememberDialogFolder(kind, purpose, folder);
         if (OnClose) OnClose(this);
         return true;
     }
@@ -416,14 +464,18 @@ bool TOpenDialog::Execute() {
 
 bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory,
                      TSelectDirExtOpts Options) {
-    TFileDialogForm f(TFileDialogKind::Folder, Caption, {TFileFilter{"", {"*"}}}, 1, false, false, Options);
+    TFileChooserRequest q = MakeRequest(TFileDialogKind::Folder, Caption);
+    q.Filters = {TFileFilter{"", {"*"}}};
+    q.FolderOptions = Options;
     std::error_code ec;
     std::string start = Directory;
     if (!start.empty() && !fs::is_directory(start, ec)) start.clear();
     if (start.empty()) start = Root;
-    f.Open(StartFolder(TFileDialogKind::Folder, start));
-    if (f.ShowModal() != mrOk || f.Chosen.empty()) return false;
-    Directory = f.Chosen.front();
-    LastFolders()[TFileDialogKind::Folder] = f.Folder();
+    q.Folder = DialogStartFolder(TFileDialogKind::Folder, TFolderPurpose::Any, start);
+    TFileChooserAnswer a = ChooseFiles(q);
+    if (a.Outcome != TChooserOutcome::Chosen) return false;
+    Directory = a.Paths.front();
+    RememberDialogFolder(TFileDialogKind::Folder, TFolderPurpose::Any,
+                         a.Folder.empty() ? Directory : a.Folder);
     return true;
 }

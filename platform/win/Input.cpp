@@ -311,7 +311,11 @@ void WinInjectKey(UINT vk, bool down, char32_t ch) {
     if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL);
     if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU);
     HWND target = s.Focus ? s.Focus : s.Active;
-    if (!target || RefusedByDisabledTop(target)) return;
+    if (!target || RefusedByDisabledTop(target)) {
+        s.KeySteps.clear(); // nothing queued to wait for: the state holds at once
+        s.HandlingKey = false;
+        return;
+    }
     bool alt = (s.Keys[VK_MENU] & 0x80) && !(s.Keys[VK_CONTROL] & 0x80);
     bool sys = alt || vk == VK_F10 || !s.Focus;
     UINT m = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
@@ -320,7 +324,30 @@ void WinInjectKey(UINT vk, bool down, char32_t ch) {
     if (wasDown) l |= 1u << 30;
     if (!down) l |= 0xC0000000u;
     if (TWnd* w = Find(target); w && down) w->Queue->KeyChars[vk] = ch;
-    PostMessage(target, m, vk, static_cast<LPARAM>(static_cast<int32_t>(l)));
+    TState::TKeyStep step{target, m, vk, static_cast<LPARAM>(static_cast<int32_t>(l)), {}};
+    std::memcpy(step.Keys.data(), s.Keys, sizeof s.Keys);
+    s.KeySteps.push_back(step);
+    PostMessage(target, m, vk, step.Flags);
+}
+
+void win::KeyMessageTaken(const MSG& m) {
+    TState& s = State();
+    auto it = std::find_if(s.KeySteps.begin(), s.KeySteps.end(), [&](const TState::TKeyStep& k) {
+        return k.Wnd == m.hwnd && k.Msg == m.message && k.Vk == m.wParam && k.Flags == m.lParam;
+    });
+    if (it == s.KeySteps.end()) return; // posted by the program, not typed
+    s.HandledKeys = it->Keys;
+    s.KeySteps.erase(s.KeySteps.begin(), it + 1);
+    s.HandlingKey = !s.KeySteps.empty(); // else the newest state is this one
+}
+
+// The state as of the key message taken last while later keys wait in the queue; before any
+// was taken, the newest. Steps of windows gone (their messages went with them) no longer count.
+static const Byte* MessageKeys() {
+    TState& s = State();
+    while (!s.KeySteps.empty() && !Find(s.KeySteps.front().Wnd))
+        s.KeySteps.pop_front();
+    return s.HandlingKey && !s.KeySteps.empty() ? s.HandledKeys.data() : s.Keys;
 }
 
 void WinInjectDrop(int x, int y, const std::vector<std::string>& files) {
@@ -434,7 +461,9 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* tme) {
 }
 
 int16_t GetKeyState(int vk) {
-    Byte k = State().Keys[vk & 0xFF];
+    vk &= 0xFF;
+    bool button = vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON; // mouse messages carry these
+    Byte k = button ? State().Keys[vk] : MessageKeys()[vk];
     return static_cast<int16_t>(((k & 0x80) ? 0xFF80 : 0) | (k & 1));
 }
 
@@ -445,7 +474,7 @@ int16_t GetAsyncKeyState(int vk) {
 
 BOOL GetKeyboardState(Byte* state) {
     if (!state) return FALSE;
-    std::memcpy(state, State().Keys, 256);
+    std::memcpy(state, MessageKeys(), 256);
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared state of the window layer. Window records are touched by their own thread; the table of
 // handles and each queue are guarded by locks so that other threads can post, send and ask.
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -123,7 +124,19 @@ struct TState {
     std::atomic<bool> SyncPending{false};
     std::atomic<POINT> Cursor{}; // also read by threads posting messages, which stamp it
     HCURSOR CurrentCursor = nullptr;
-    Byte Keys[256] = {};
+    Byte Keys[256] = {}; // as of the newest input read
+    // The key state after each injected key message still queued: GetKeyState answers as of
+    // the key message being handled, so a key read ahead of its handling changes nothing yet.
+    struct TKeyStep {
+        HWND Wnd;
+        UINT Msg;
+        WPARAM Vk;
+        LPARAM Flags;
+        std::array<Byte, 256> Keys;
+    };
+    std::deque<TKeyStep> KeySteps;
+    std::array<Byte, 256> HandledKeys{};
+    bool HandlingKey = false; // HandledKeys holds while KeySteps waits
     HWND TrackWnd = nullptr;   // client mouse-leave tracking
     HWND TrackNcWnd = nullptr; // non-client mouse-leave tracking
     HWND LastClickWnd = nullptr;
@@ -148,6 +161,7 @@ inline IWinBackend* Backend() {
 
 // Helpers across files.
 LRESULT CallProc(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam);
+void KeyMessageTaken(const MSG& m); // a key message leaves the queue to be handled
 HWND TopLevelOf(HWND wnd);
 TPoint ScreenOrigin(HWND wnd);  // screen position of the window's top-left
 TRect ScreenRectOf(HWND wnd);   // window rectangle in screen coordinates

@@ -375,7 +375,7 @@ private:
                                                           static_cast<int32_t>(info[aiChannels]),
                                                           m.Start + MemberLength(m));
             const TItem& item = *job.Members[i];
-            m.Audio = BuildAudioChain(silence, TargetOf(item.Rec.EncodeParam), item.Edits);
+            m.Audio = BuildAudioChain(silence, ChainTargetOf(item.Rec.EncodeParam), item.Edits);
         }
         return true;
     }

@@ -168,6 +168,27 @@ TEST_F(InputTest, ADisabledOwnerTakesNoInputAndBringsItsPopupForward) {
     DestroyWindow(box);
 }
 
+// Keys read ahead of their handling: each key sees the modifiers as they were when it was pressed.
+TEST_F(InputTest, KeyStateIsAsOfTheKeyBeingHandled) {
+    SetFocus(B);
+    std::vector<bool> shiftAtKey;
+    Rec.Hook = [&](HWND w, UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (w == B && msg == WM_KEYDOWN) shiftAtKey.push_back(GetKeyState(VK_SHIFT) < 0);
+        return false;
+    };
+    WinInjectKey(VK_DOWN, true);
+    WinInjectKey(VK_DOWN, false);
+    WinInjectKey(VK_SHIFT, true);
+    WinInjectKey(VK_END, true);
+    WinInjectKey(VK_END, false);
+    Pump();
+    EXPECT_EQ(shiftAtKey, (std::vector<bool>{false, true, true})); // Down, Shift, End
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    WinInjectKey(VK_SHIFT, false);
+    Pump();
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
 TEST_F(InputTest, KeysGoToTheFocusWithStatesAndCharacters) {
     SetFocus(B);
     EXPECT_EQ(GetFocus(), B);

@@ -1,0 +1,599 @@
+#include "controls/FileChooserForm.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "controls/FSButton.h"
+#include "controls/FSComboBox.h"
+#include "controls/FSEdit.h"
+#include "controls/FSListBox.h"
+#include "controls/FSListView.h"
+#include "controls/QZMsgBox.h"
+#include "foundation/LangMgr.h"
+#include "rtl/SysUtils.h"
+#include "shell/Drives.h"
+#include "shell/UserFolders.h"
+#include "skin/SkinEngine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t MaxEntries = 100000;  // a bound on one folder's listing
+constexpr DWORD TypeAheadPause = 1000; // ms after which typing starts a new name
+constexpr UINT WM_CHOOSERSHOWN = WM_APP + 0x31A;
+
+std::string Lower(std::string S) {
+    std::transform(S.begin(), S.end(), S.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return S;
+}
+
+std::string TypeOf(const std::string& Name) {
+    size_t dot = Name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return GetLangStringDef("INF_FileDlg_File", "File");
+    std::string ext = Name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return ext;
+}
+
+std::string SizeText(uintmax_t Bytes) {
+    if (Bytes < 1024) return std::to_string(Bytes) + " B";
+    const char* units[] = {"KB", "MB", "GB", "TB"};
+    double v = static_cast<double>(Bytes) / 1024;
+    int u = 0;
+    while (v >= 1024 && u < 3) {
+        v /= 1024;
+        ++u;
+    }
+    char buf[32];
+    snprintf(buf, sizeof buf, v < 10 ? "%.1f %s" : "%.0f %s", v, units[u]);
+    return buf;
+}
+
+std::string DateText(std::time_t T) {
+    if (!T) return {};
+    std::tm tm{};
+    localtime_r(&T, &tm);
+    char buf[32];
+    strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+    return buf;
+}
+
+bool IsFolder(const std::string& Path) {
+    std::error_code ec;
+    return fs::is_directory(Path, ec);
+}
+
+std::string ParentOf(const std::string& Folder) {
+    if (Folder == "/") return Folder;
+    std::string p = fs::path(Folder).parent_path().string();
+    return p.empty() ? "/" : p;
+}
+
+} // namespace
+
+std::vector<TChooserEntry> ListChooserFolder(const std::string& Folder, TFileDialogKind Kind,
+                                             const TFileFilter& Filter, THiddenFiles Hidden) {
+    std::vector<TChooserEntry> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(Folder, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end && out.size() < MaxEntries; it.increment(ec)) {
+        TChooserEntry e;
+        e.Name = it->path().filename().string();
+        if (Hidden == THiddenFiles::Hide && !e.Name.empty() && e.Name[0] == '.') continue;
+        struct stat st {};
+        if (::stat(it->path().c_str(), &st) != 0) continue; // a dangling link has nothing to open
+        e.Folder = S_ISDIR(st.st_mode);
+        if (!e.Folder && (Kind == TFileDialogKind::Folder || !MatchesFileFilter(e.Name, Filter))) continue;
+        e.Size = e.Folder ? 0 : static_cast<uintmax_t>(st.st_size);
+        e.Modified = st.st_mtime;
+        e.Type = e.Folder ? GetLangStringDef("INF_FileDlg_Folder", "Folder") : TypeOf(e.Name);
+        out.push_back(std::move(e));
+    }
+    SortChooserEntries(out, TChooserSort::Name, false);
+    return out;
+}
+
+void SortChooserEntries(std::vector<TChooserEntry>& Entries, TChooserSort Sort, bool Descending) {
+    std::stable_sort(Entries.begin(), Entries.end(), [&](const TChooserEntry& a, const TChooserEntry& b) {
+        if (a.Folder != b.Folder) return a.Folder;
+        int c = 0;
+        switch (Sort) {
+        case TChooserSort::Size:
+            c = a.Size < b.Size ? -1 : a.Size > b.Size;
+            break;
+        case TChooserSort::Type:
+            c = WideCompareText(a.Type, b.Type);
+            break;
+        case TChooserSort::Modified:
+            c = a.Modified < b.Modified ? -1 : a.Modified > b.Modified;
+            break;
+        case TChooserSort::Name:
+            break;
+        }
+        if (c == 0) c = WideCompareText(a.Name, b.Name);
+        if (c == 0) c = a.Name.compare(b.Name);
+        return Descending ? c > 0 : c < 0;
+    });
+}
+
+std::string CompleteChooserPath(const std::string& Typed, const std::string& Folder) {
+    std::string text = Typed;
+    if (!text.empty() && text[0] == '~') text = shell::HomeFolder() + text.substr(1);
+    std::string full = !text.empty() && text[0] == '/' ? text : (Folder == "/" ? "/" : Folder + "/") + text;
+    size_t slash = full.rfind('/');
+    std::string dir = slash == 0 ? "/" : full.substr(0, slash), part = full.substr(slash + 1);
+    std::vector<std::string> matches;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end && matches.size() < MaxEntries; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.compare(0, part.size(), part) != 0) continue;
+        if (part.empty() && !name.empty() && name[0] == '.') continue;
+        matches.push_back(name + (it->is_directory(ec) ? "/" : ""));
+    }
+    if (matches.empty()) return Typed;
+    std::string common = matches.front();
+    for (const std::string& m : matches) {
+        size_t i = 0;
+        while (i < common.size() && i < m.size() && common[i] == m[i])
+            ++i;
+        common.resize(i);
+    }
+    if (common.size() <= part.size()) return Typed;
+    return Typed + common.substr(part.size());
+}
+
+VC_PUBLISH(TFileChooserForm) {}
+
+TFileChooserForm::TFileChooserForm(const TFileChooserRequest& Request)
+    : TSkinForm(nullptr), FRequest(Request) {
+    if (FRequest.Filters.empty()) FRequest.Filters.push_back(TFileFilter{"", {"*"}});
+    FCallerFilters = static_cast<int>(FRequest.Filters.size());
+    Build();
+    OnShow = MakeEvent<&TFileChooserForm::Shown>(this);
+}
+
+void TFileChooserForm::Build() {
+    const bool folder = FRequest.Kind == TFileDialogKind::Folder;
+    SetName("FileChooserForm");
+    SetBorderStyle(bsDialog);
+    SetCaption(FRequest.Title);
+    SetClientWidth(660);
+    SetClientHeight(430);
+    SetColor(clWhite);
+    Font()->SetName("Tahoma");
+    Font()->SetHeight(-12);
+    SetPosition(poScreenCenter);
+    SetFullSkin(true);
+    NCMetrics()->SetAll(25, 3, 5, 5, 5);
+    FormShape()->SetShapeType(fstAuto);
+    ShowAnimate = false;
+    KeyPreview = true;
+    OnKeyDown = MakeEvent<&TFileChooserForm::FormKeyDown>(this);
+
+    edPath = new TFSEdit(this);
+    edPath->SetName("edPath");
+    edPath->SetParent(this);
+    edPath->SetBounds(160, 10, 490, 24);
+    edPath->SetTabOrder(0);
+
+    lbPlaces = new TFSListBox(this);
+    lbPlaces->SetName("lbPlaces");
+    lbPlaces->SetParent(this);
+    lbPlaces->SetBounds(10, 44, 140, 300);
+    lbPlaces->OnClick = MakeEvent<&TFileChooserForm::PlacesClick>(this);
+    lbPlaces->SetTabOrder(1);
+
+    lvFiles = new TFSListView(this);
+    lvFiles->SetName("lvFiles");
+    lvFiles->SetParent(this);
+    lvFiles->SetBounds(160, 44, 490, 300);
+    lvFiles->SetViewStyle(vsReport);
+    lvFiles->SetRowSelect(true);
+    lvFiles->SetReadOnly(true);
+    lvFiles->SetHideSelection(false);
+    lvFiles->SetMultiSelect(FRequest.Multiple == TMultiSelect::Yes);
+    lvFiles->SetOwnerData(true);
+    lvFiles->SetShowSortMark(true);
+    struct {
+        const char* Id;
+        const char* Caption;
+        int Width;
+    } columns[] = {{"INF_FileDlg_Name", "Name", 230},
+                   {"INF_FileDlg_Size", "Size", 70},
+                   {"INF_FileDlg_Type", "Type", 70},
+                   {"INF_FileDlg_Modified", "Modified", 116}};
+    for (const auto& c : columns) {
+        TFSListColumn* col = lvFiles->Columns()->Add();
+        col->SetCaption(GetLangStringDef(c.Id, c.Caption));
+        col->SetWidth(c.Width);
+    }
+    lvFiles->OnData = MakeEvent<&TFileChooserForm::FilesData>(this);
+    lvFiles->OnColumnClick = MakeEvent<&TFileChooserForm::FilesColumnClick>(this);
+    lvFiles->OnDblClick = MakeEvent<&TFileChooserForm::FilesDblClick>(this);
+    lvFiles->OnKeyPress = MakeEvent<&TFileChooserForm::FilesKeyPress>(this);
+    lvFiles->SetTabOrder(2);
+
+    edName = new TFSEdit(this);
+    edName->SetName("edName");
+    edName->SetParent(this);
+    edName->SetBounds(160, 354, 300, 24);
+    edName->SetVisible(!folder);
+    edName->SetTabOrder(3);
+    if (FRequest.Kind == TFileDialogKind::Save) edName->SetText(FRequest.Name);
+
+    cbFilter = new TFSComboBox(this);
+    cbFilter->SetName("cbFilter");
+    cbFilter->SetStyle(csDropDownList);
+    cbFilter->SetParent(this);
+    cbFilter->SetBounds(470, 354, 180, 24);
+    for (const TFileFilter& f : FRequest.Filters)
+        cbFilter->Items()->Add(f.Description.empty() ? GetLangStringDef("INF_FileDlg_AllFiles", "All files")
+                                                     : f.Description);
+    cbFilter->SetItemIndex(
+        std::clamp(FRequest.FilterIndex - 1, 0, static_cast<int>(FRequest.Filters.size()) - 1));
+    cbFilter->OnSelect = MakeEvent<&TFileChooserForm::FilterSelect>(this);
+    cbFilter->SetVisible(!folder);
+    cbFilter->SetTabOrder(4);
+
+    auto button = [&](const char* Name, const std::string& Caption, int X, int Order) {
+        auto* b = new TFSButton(this);
+        b->SetName(Name);
+        b->SetParent(this);
+        b->SetCaption(Caption);
+        b->SetBounds(X, 392, 90, 28);
+        b->SetTransparent(true);
+        b->SetTabOrder(Order);
+        return b;
+    };
+    btnNewFolder = button("btnNewFolder", GetLangStringDef("INF_FileDlg_NewFolder", "New folder"), 10, 5);
+    btnNewFolder->SetVisible(folder);
+    btnNewFolder->OnClick = MakeEvent<&TFileChooserForm::NewFolderClick>(this);
+    btnOk = button("btnOk",
+                   FRequest.Kind == TFileDialogKind::Save ? GetLangStringDef("INF_FileDlg_Save", "Save")
+                   : folder                               ? GetLangStringDef("INF_FileDlg_Choose", "Choose")
+                                                          : GetLangStringDef("INF_FileDlg_Open", "Open"),
+                   460, 6);
+    btnOk->OnClick = MakeEvent<&TFileChooserForm::OkClick>(this);
+    btnCancel = button("btnCancel", GetLangStringDef("INF_BtnCancel", "Cancel"), 560, 7);
+    btnCancel->SetModalResult(mrCancel);
+    btnCancel->SetCancel(true);
+    AddPlaces();
+    SetActiveControl(FRequest.Kind == TFileDialogKind::Save ? static_cast<TWinControl*>(edName) : lvFiles);
+}
+
+// Home, the user's folders that exist and differ from it, and the removable drives mounted now.
+void TFileChooserForm::AddPlaces() {
+    std::string home = shell::HomeFolder();
+    auto add = [&](const std::string& Caption, const std::string& Path) {
+        if (Path.empty() || !IsFolder(Path)) return;
+        if (std::find(FPlaces.begin(), FPlaces.end(), Path) != FPlaces.end()) return;
+        FPlaces.push_back(Path);
+        lbPlaces->Items()->Add(Caption);
+    };
+    add(GetLangStringDef("INF_FileDlg_Home", "Home"), home);
+    struct {
+        const char* Id;
+        const char* Caption;
+        shell::TUserFolder Folder;
+    } user[] = {{"INF_FileDlg_Desktop", "Desktop", shell::TUserFolder::Desktop},
+                {"INF_FileDlg_Videos", "Videos", shell::TUserFolder::Videos},
+                {"INF_FileDlg_Music", "Music", shell::TUserFolder::Music},
+                {"INF_FileDlg_Pictures", "Pictures", shell::TUserFolder::Pictures}};
+    for (const auto& u : user) {
+        std::string p = shell::GetUserFolder(u.Folder);
+        if (p != home) add(GetLangStringDef(u.Id, u.Caption), p);
+    }
+    for (const shell::TDriveInfo& d : shell::ListDrives())
+        if (d.Type == shell::TDriveType::Removable || d.Type == shell::TDriveType::Optical)
+            add(d.Label.empty() ? fs::path(d.Root).filename().string() : d.Label, d.Root);
+    add("/", "/");
+}
+
+void TFileChooserForm::Shown(TObject*) {
+    PostMessage(Handle(), WM_CHOOSERSHOWN, 0, 0);
+}
+
+void TFileChooserForm::WndProc(TMessage& M) {
+    if (M.Msg == WM_CHOOSERSHOWN) {
+        CallDialogShownHook(this);
+        return;
+    }
+    // Tab in the path box completes before it moves the focus; only when nothing completes
+    // does it move on.
+    if (M.Msg == CM_CHILDKEY && M.WParam == VK_TAB && ActiveControl() == edPath &&
+        GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+        std::string done = CompleteChooserPath(edPath->GetText(), FFolder);
+        if (done != edPath->GetText()) {
+            edPath->SetText(done);
+            edPath->SetSelStart(static_cast<int>(done.size()));
+            M.Result = 1;
+            return;
+        }
+    }
+    TSkinForm::WndProc(M);
+}
+
+void TFileChooserForm::Open(const std::string& Folder) {
+    std::error_code ec;
+    fs::path p = fs::absolute(Folder.empty() ? fs::path(shell::HomeFolder()) : fs::path(Folder), ec)
+                     .lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    if (!IsFolder(s)) return;
+    std::string from = FFolder;
+    FFolder = s;
+    edPath->SetText(FFolder);
+    // Going up keeps the folder we came from under the cursor.
+    Refill(!from.empty() && ParentOf(from) == FFolder ? fs::path(from).filename().string() : std::string());
+}
+
+void TFileChooserForm::Refill(const std::string& Focus) {
+    int f = std::clamp(cbFilter->ItemIndex(), 0, static_cast<int>(FRequest.Filters.size()) - 1);
+    FEntries = ListChooserFolder(FFolder, FRequest.Kind, FRequest.Filters[f], FRequest.Hidden);
+    SortChooserEntries(FEntries, FSort, FDescending);
+    lvFiles->ClearSelection();
+    SendMessage(lvFiles->Handle(), LVM_SETITEMCOUNT, FEntries.size(), 0);
+    int row = 0;
+    for (size_t i = 0; i < FEntries.size() && !Focus.empty(); ++i)
+        if (FEntries[i].Name == Focus) row = static_cast<int>(i);
+    FocusRow(FEntries.empty() ? -1 : row);
+    lvFiles->Invalidate();
+}
+
+void TFileChooserForm::FilesData(TObject*, TFSListItem* Item) {
+    int i = Item->GetIndex();
+    if (i < 0 || i >= static_cast<int>(FEntries.size())) return;
+    const TChooserEntry& e = FEntries[i];
+    Item->SetCaption(e.Folder ? e.Name + "/" : e.Name);
+    Item->SubItems()->Clear();
+    Item->SubItems()->Add(e.Folder ? std::string() : SizeText(e.Size));
+    Item->SubItems()->Add(e.Type);
+    Item->SubItems()->Add(DateText(e.Modified));
+}
+
+int TFileChooserForm::FocusedRow() const {
+    return static_cast<int>(
+        SendMessage(lvFiles->Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+std::vector<int> TFileChooserForm::SelectedRows() const {
+    std::vector<int> rows;
+    for (int i = -1; (i = static_cast<int>(SendMessage(lvFiles->Handle(), LVM_GETNEXTITEM,
+                                                       static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0;)
+        rows.push_back(i);
+    return rows;
+}
+
+void TFileChooserForm::FocusRow(int Row) {
+    LVITEM it{};
+    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    it.state = 0;
+    SendMessage(lvFiles->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
+    if (Row < 0) return;
+    it.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(lvFiles->Handle(), LVM_SETITEMSTATE, Row, reinterpret_cast<LPARAM>(&it));
+    SendMessage(lvFiles->Handle(), LVM_SETSELECTIONMARK, 0, Row);
+    SendMessage(lvFiles->Handle(), LVM_ENSUREVISIBLE, Row, FALSE);
+}
+
+std::string TFileChooserForm::Join(const std::string& Name) const {
+    return FFolder == "/" ? "/" + Name : FFolder + "/" + Name;
+}
+
+void TFileChooserForm::GoUp() {
+    if (FFolder != "/") Open(ParentOf(FFolder));
+}
+
+// A typed folder opens; a typed pattern filters; a typed file is chosen (a missing one only
+// when saving).
+void TFileChooserForm::GoToTyped(const std::string& Text) {
+    std::string typed = Trim(Text);
+    if (typed.empty()) return;
+    if (typed.find_first_of("*?") != std::string::npos && typed.find('/') == std::string::npos) {
+        FRequest.Filters.push_back(TFileFilter{typed, {typed}});
+        cbFilter->Items()->Add(typed);
+        cbFilter->SetItemIndex(cbFilter->GetCount() - 1);
+        Refill();
+        return;
+    }
+    if (typed[0] == '~') typed = shell::HomeFolder() + typed.substr(1);
+    std::string full = fs::path(typed[0] == '/' ? typed : Join(typed)).lexically_normal().string();
+    if (full.size() > 1 && full.back() == '/') full.pop_back();
+    if (IsFolder(full)) {
+        Open(full);
+        if (ActiveControl() == edName) edName->SetText("");
+        lvFiles->SetFocus();
+        return;
+    }
+    std::error_code ec;
+    bool exists = fs::exists(full, ec);
+    if (FRequest.Kind == TFileDialogKind::Folder || (FRequest.Kind == TFileDialogKind::Open && !exists) ||
+        !IsFolder(ParentOf(full))) {
+        ShowMsgBox(
+            GetLangStringDef("INF_ErrorTitle", "Error"),
+            SafeFormat(GetLangStringDef("INF_FileDlg_InvalidPath", "\"%s\" is an invalid path"), {Text}), 6);
+        return;
+    }
+    Choose({full});
+}
+
+void TFileChooserForm::Choose(const std::vector<std::string>& Paths) {
+    if (Paths.empty()) return;
+    FChosen = Paths;
+    SetModalResult(mrOk);
+}
+
+// Enter on the list: one folder opens; else the selected files (or, in the folder dialog,
+// the selected folder or the one shown) are the answer.
+void TFileChooserForm::OpenOrChoose() {
+    std::vector<int> rows = SelectedRows();
+    int focus = FocusedRow();
+    if (rows.size() <= 1 && focus >= 0 && focus < static_cast<int>(FEntries.size()) &&
+        FEntries[focus].Folder && FRequest.Kind != TFileDialogKind::Folder) {
+        Open(Join(FEntries[focus].Name));
+        return;
+    }
+    std::vector<std::string> paths;
+    for (int r : rows)
+        if (r < static_cast<int>(FEntries.size()) &&
+            FEntries[r].Folder == (FRequest.Kind == TFileDialogKind::Folder))
+            paths.push_back(Join(FEntries[r].Name));
+    if (FRequest.Kind == TFileDialogKind::Folder && paths.empty()) paths.push_back(FFolder);
+    if (FRequest.Kind == TFileDialogKind::Save && paths.empty()) {
+        AcceptName();
+        return;
+    }
+    Choose(paths);
+}
+
+void TFileChooserForm::AcceptName() {
+    std::string name = Trim(edName->GetText());
+    if (name.empty()) {
+        if (FRequest.Kind == TFileDialogKind::Folder) Choose({FFolder});
+        return;
+    }
+    GoToTyped(name);
+}
+
+void TFileChooserForm::OkClick(TObject*) {
+    if (ActiveControl() == edPath)
+        GoToTyped(edPath->GetText());
+    else if (ActiveControl() == edName)
+        AcceptName();
+    else if (FRequest.Kind == TFileDialogKind::Folder) {
+        std::vector<int> rows = SelectedRows();
+        Choose({rows.empty() || rows.front() >= static_cast<int>(FEntries.size())
+                    ? FFolder
+                    : Join(FEntries[rows.front()].Name)});
+    } else if (FRequest.Kind == TFileDialogKind::Save && !Trim(edName->GetText()).empty())
+        AcceptName();
+    else
+        OpenOrChoose();
+}
+
+void TFileChooserForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
+    TWinControl* active = ActiveControl();
+    if (Key == VK_UP && Shift.Contains(ssAlt)) {
+        GoUp();
+        Key = 0;
+    } else if (Key == 'L' && Shift.Contains(ssCtrl)) {
+        edPath->SetFocus();
+        edPath->SelectAll();
+        Key = 0;
+    } else if (Key == 'H' && Shift.Contains(ssCtrl)) {
+        FRequest.Hidden = FRequest.Hidden == THiddenFiles::Show ? THiddenFiles::Hide : THiddenFiles::Show;
+        Refill();
+        Key = 0;
+    } else if (Key == VK_BACK && active == lvFiles) {
+        GoUp();
+        Key = 0;
+    } else if (Key == VK_RETURN) {
+        if (active == edPath)
+            GoToTyped(edPath->GetText());
+        else if (active == edName)
+            AcceptName();
+        else if (active == lvFiles)
+            OpenOrChoose();
+        else if (active == lbPlaces)
+            PlacesClick(nullptr);
+        else
+            return;
+        Key = 0;
+    }
+}
+
+void TFileChooserForm::FilesDblClick(TObject*) {
+    int focus = FocusedRow();
+    if (focus < 0 || focus >= static_cast<int>(FEntries.size())) return;
+    if (FEntries[focus].Folder)
+        Open(Join(FEntries[focus].Name));
+    else
+        Choose({Join(FEntries[focus].Name)});
+}
+
+void TFileChooserForm::FilesKeyPress(TObject*, char& Key) {
+    unsigned char c = static_cast<unsigned char>(Key);
+    if (c < 0x20 || c == 0x7f) return;
+    TypeAhead(c);
+    Key = 0;
+}
+
+// Letters typed in quick succession find the first entry whose name starts with them.
+void TFileChooserForm::TypeAhead(char32_t Ch) {
+    DWORD now = GetTickCount();
+    if (now - FTypedAt > TypeAheadPause) FTyped.clear();
+    FTypedAt = now;
+    FTyped += static_cast<char>(Ch);
+    std::string want = Lower(FTyped);
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (Lower(FEntries[i].Name.substr(0, want.size())) == want) {
+            FocusRow(static_cast<int>(i));
+            return;
+        }
+}
+
+void TFileChooserForm::FilesColumnClick(TObject*, TFSListColumn* Column) {
+    TChooserSort sort = static_cast<TChooserSort>(std::clamp(Column->Index(), 0, 3));
+    FDescending = sort == FSort ? !FDescending : false;
+    FSort = sort;
+    int focus = FocusedRow();
+    std::string keep = focus >= 0 && focus < static_cast<int>(FEntries.size()) ? FEntries[focus].Name : "";
+    Refill(keep);
+}
+
+void TFileChooserForm::PlacesClick(TObject*) {
+    int i = lbPlaces->ItemIndex();
+    if (i >= 0 && i < static_cast<int>(FPlaces.size())) Open(FPlaces[i]);
+}
+
+void TFileChooserForm::FilterSelect(TObject*) {
+    Refill();
+}
+
+// "New folder", numbered when taken, made in the folder shown and selected.
+void TFileChooserForm::NewFolderClick(TObject*) {
+    const std::string base = GetLangStringDef("INF_FileDlg_NewFolder", "New folder");
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(Join(name), ec) && n < 1000; ++n)
+        name = base + " (" + std::to_string(n) + ")";
+    if (!fs::create_directory(Join(name), ec)) {
+        ShowMsgBox(
+            GetLangStringDef("INF_ErrorTitle", "Error"),
+            SafeFormat(GetLangStringDef("INF_FileDlg_CreateFolderFailed", "Cannot create the folder \"%s\""),
+                       {name}),
+            6);
+        return;
+    }
+    Refill(name);
+    lvFiles->SetFocus();
+}
+
+TFileChooserAnswer TFileChooserForm::Answer() const {
+    TFileChooserAnswer a;
+    a.Outcome =
+        ModalResult() == mrOk && !FChosen.empty() ? TChooserOutcome::Chosen : TChooserOutcome::Cancelled;
+    if (a.Outcome == TChooserOutcome::Chosen) a.Paths = FChosen;
+    int f = cbFilter->ItemIndex() + 1;
+    if (f >= 1 && f <= FCallerFilters) a.FilterIndex = f; // a typed pattern is no filter of the caller's
+    a.Folder = FFolder;
+    return a;
+}
+
+TFileChooserAnswer RunSkinnedFileChooser(const TFileChooserRequest& Request) {
+    if (!SkinEngine || SkinEngine->ItemCount() == 0) return RunPlainFileChooser(Request);
+    TFileChooserForm f(Request);
+    f.DoCreate(); // the skin takes the frame once the form is fully made
+    f.Open(Request.Folder);
+    f.ShowModal();
+    return f.Answer();
+}
