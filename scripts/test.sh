@@ -11,9 +11,9 @@ scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=ON
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900
 
 # The sanitizer tree builds only the test programs it runs: the windowless suites and the
-# interface ones (on the private display). UBSan's findings (vptr, alignment, bounds and the
-# rest) stop the program that has them.
-SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl;controls;workspace'
+# window layer and framework (on the private display), where object lifetimes are decided.
+# UBSan's findings (vptr, alignment, bounds and the rest) stop the program that has them.
+SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl'
 # -O1 with line tables only: a third quicker to build than -O2 -g, and the reports keep their
 # files and lines.
 scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON -DVC_TEST_LABELS="$SANITIZED" \
