@@ -3,6 +3,8 @@
 // router's calls, the CLIPBOARD selection for text.
 #include "win/x11/X11Backend.h"
 
+#include "rtl/ScopeGuard.h"
+
 #include <X11/Xcursor/Xcursor.h>
 
 #include <X11/cursorfont.h>
@@ -264,7 +266,7 @@ void TX11Backend::RaiseNative(TWnd& w) {
     XRaiseWindow(Dpy, n->Win);
     if (State().Active == w.Handle) {
         TakeFocus(*n, CurrentTime);
-        if (!IsPopupLike(w)) AskActive(*n);
+        if (!IsPopupLike(w) && !WmGivesFocus) AskActive(*n);
     }
     XFlush(Dpy);
 }
@@ -755,6 +757,7 @@ void TX11Backend::Handle(XEvent& e) {
             // The owner of a modal box hands the focus on to the box.
             HWND to = IsWindowEnabled(h) ? h : EnabledPopupOf(h);
             TWnd* tw = Find(to);
+            TemporaryChange given(WmGivesFocus, true);
             if (to && to == State().Active && tw)
                 RaiseNative(*tw);
             else if (to)
@@ -783,6 +786,7 @@ void TX11Backend::Handle(XEvent& e) {
             HWND to = h && !IsWindowEnabled(h) ? EnabledPopupOf(h) : h;
             TWnd* tw = Find(to);
             if (!tw || !tw->Native) break;
+            TemporaryChange given(WmGivesFocus, true);
             if (State().Active != to) ActivateWindow(to, WA_ACTIVE);
             if ((tw = Find(to)) && tw->Native)
                 TakeFocus(*static_cast<TNative*>(tw->Native), static_cast<Time>(e.xclient.data.l[1]));

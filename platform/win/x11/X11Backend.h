@@ -70,6 +70,9 @@ public:
     bool OwnsClipboard = false;
     unsigned long FocusSerial = 0;    // request number of our last focus change
     Time LastInputTime = CurrentTime; // server time of the last key or button, for focus requests
+    // The window manager is handing the focus over: it has decided, so we do not ask it again
+    // (asking back made it offer the focus to our windows in turn, without end).
+    bool WmGivesFocus = false;
 
     bool Open();
     ~TX11Backend() override;

@@ -21,6 +21,7 @@
 #include "workspace/batch/BConverterForm.h"
 #include "workspace/batch/ConvertQuery.h"
 #include "workspace/batch/ShutDown.h"
+#include "workspace/dvdcreate/ConfirmErase.h"
 #include "workspace/mainwin/MainForm.h"
 #include "workspace/small/About.h"
 #include "workspace/small/Properties.h"
@@ -36,7 +37,7 @@ const TClassInfo* const ProgramForms[] = {
     TShutDownForm::StaticClassInfo(),    TMainForm::StaticClassInfo(),
     TAboutForm::StaticClassInfo(),       TPropertiesForm::StaticClassInfo(),
     TAddProgressForm::StaticClassInfo(), TInputQueryForm::StaticClassInfo(),
-    TSplashForm::StaticClassInfo(),
+    TSplashForm::StaticClassInfo(),      TConfirmEraseForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.
