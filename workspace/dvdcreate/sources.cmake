@@ -4,5 +4,6 @@ vc_add_builtin_forms(DVD_CREATE_FORMS
   FORMS ${CMAKE_CURRENT_LIST_DIR}/forms/TConfirmEraseForm.form)
 list(APPEND WORKSPACE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ConfirmErase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DVDCreateOpen.cpp
   ${DVD_CREATE_FORMS})
 list(APPEND WORKSPACE_LIBS controls)

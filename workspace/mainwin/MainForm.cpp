@@ -730,7 +730,6 @@ void TMainForm::mniFilePropertyClick(TObject*) {
     ShowProperties(properties.get(), task);
     properties->ShowModal();
 }
-void TMainForm::mniOptionClick(TObject*) {}
 void TMainForm::mniCustomFormatsClick(TObject*) {
     OpenCustomFormats();
 }
@@ -769,6 +768,3 @@ void TMainForm::OpenWebPage(const std::string& Address) {
     if (!StartsText("http://", Address) && !StartsText("https://", Address)) return;
     WideShellExecute(0, "open", Address, "", "", 5);
 }
-void TMainForm::OpenCustomFormats() {}
-void TMainForm::OpenToolsWindow(int) {}
-void TMainForm::StartScheduledUpdateCheck() {}

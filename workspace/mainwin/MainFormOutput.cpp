@@ -37,8 +37,6 @@ void TMainForm::btnStartClick(TObject*) {
     StartConvert();
 }
 
-void TMainForm::btnSettingsClick(TObject*) {}
-
 // ---- output folder -----------------------------------------------------------------------------
 
 std::string TMainForm::OutputFolderText() const {

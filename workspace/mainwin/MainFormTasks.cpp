@@ -790,8 +790,6 @@ TProfileItem* TMainForm::CurrentAddFormat() {
 
 // ---- not offered by this window (hidden, or their windows are elsewhere) -----------------------
 
-void TMainForm::btnEditTaskClick(TObject*) {}
-void TMainForm::btnClipTaskClick(TObject*) {}
 void TMainForm::btnMergeTaskClick(TObject*) {}
 void TMainForm::btnMultiProfileTaskClick(TObject*) {}
 void TMainForm::mniEffectApplytoAllClick(TObject*) {}

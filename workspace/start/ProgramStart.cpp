@@ -34,6 +34,10 @@ void RegisterSmallWindowForms();
 void RegisterBatchWindowForms();
 void RegisterMainWindowForms();
 void RegisterDVDCreateForms();
+void RegisterEditorForms();
+void RegisterFormatForms();
+void RegisterOptionForms();
+void RegisterToolForms();
 
 namespace {
 std::string GFullName;
@@ -185,6 +189,10 @@ void RegisterProgramForms() {
     RegisterBatchWindowForms();
     RegisterMainWindowForms();
     RegisterDVDCreateForms();
+    RegisterEditorForms();
+    RegisterFormatForms();
+    RegisterOptionForms();
+    RegisterToolForms();
 }
 
 void InstallFormLoaders() {
