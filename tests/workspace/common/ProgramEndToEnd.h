@@ -1,0 +1,242 @@
+#pragma once
+// Drives the real program on a private Xvfb as a user does: a program folder of its own with the
+// build's libraries and data linked in, a home of its own, synthetic clicks and keys through
+// xdotool, screenshots into the build's screens folder. Tests derive their fixture from
+// ProgramEndToEnd.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/MediaFixtures.h"
+#include "tests/common/PickerClicks.h"
+#include "tests/common/PrivateDisplay.h"
+#include "tests/common/ToolRun.h"
+#include "tests/common/WindowManager.h"
+#include "tests/common/XdndSource.h"
+#include "tests/platform/rtl/TestFiles.h"
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// Waits for a condition, looking every 100 ms; false when the time ran out.
+inline bool WaitFor(const std::function<bool()>& Done, int Seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The first visible top-level window of that exact name; 0 for none.
+inline unsigned long FindWindow(const std::string& Name) {
+    std::string out = ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + Name + "$"});
+    std::istringstream s(out);
+    unsigned long id = 0;
+    s >> id;
+    return id;
+}
+
+struct TGeometry {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+inline TGeometry Geometry(unsigned long Window) {
+    std::map<std::string, int> v;
+    std::istringstream s(ToolOutput({"xdotool", "getwindowgeometry", "--shell", std::to_string(Window)}));
+    std::string line;
+    while (std::getline(s, line))
+        if (auto eq = line.find('='); eq != std::string::npos)
+            v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
+}
+
+inline bool Click(int X, int Y) {
+    return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), "click", "1"});
+}
+
+inline double Duration(const std::string& File) {
+    std::string out =
+        ToolOutput({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", File});
+    return out.empty() ? 0 : std::atof(out.c_str());
+}
+
+// A value of the main window's built-in form ("ClientWidth = 960").
+inline int FormValue(const std::string& Key) {
+    std::ifstream in(std::string(VC_SOURCE_DIR) + "/workspace/mainwin/forms/TMainForm.form");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("  " + Key + " = ", 0) == 0) return std::atoi(line.c_str() + Key.size() + 5);
+    return 0;
+}
+
+inline std::string ReadAll(const std::string& Path) {
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ProgramEndToEnd : public ::testing::Test {
+protected:
+    std::optional<TPrivateDisplay> Display;
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+        Display.emplace(); // clicks, drops and screenshots meet no window of another test
+        ASSERT_TRUE(Display->Ok()) << "a private Xvfb could not be started";
+        // A program folder of its own: the program, its configuration as shipped and its log here;
+        // the libraries and data of the build linked in.
+        const fs::path bin = VC_PROGRAM_DIR;
+        for (const auto& e : fs::directory_iterator(bin)) {
+            const std::string n = e.path().filename().string();
+            if (n == "videoconverter.ini" || n == "Log" || n == "videoconverter") continue;
+            fs::create_symlink(fs::canonical(e.path()), Program / n);
+        }
+        fs::copy_file(bin / "videoconverter", Program / "videoconverter");
+        ASSERT_TRUE(RunTool({(bin / "../tools/vcscramble").string(), "--base",
+                             std::string(VC_SOURCE_DIR) + "/data/Program.ini", "--plain",
+                             std::string(VC_SOURCE_DIR) + "/data/ScrambledValues.ini", "--output",
+                             Program / "videoconverter.ini"}));
+    }
+    void TearDown() override {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    void Start(const std::vector<std::string>& Extra = {}) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0) continue;
+            env.push_back(v);
+        }
+        env.push_back("HOME=" + Home.Path());
+        env.push_back("XDG_CONFIG_HOME=" + Home / ".config");
+        env.push_back("XDG_DATA_HOME=" + Home / ".local/share");
+        env.push_back("XDG_RUNTIME_DIR=" + Home.Path());
+        for (const std::string& v : Extra) {
+            const std::string name = v.substr(0, v.find('=') + 1);
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+            env.push_back(v);
+        }
+        std::vector<char*> envp, argv;
+        for (auto& v : env)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        std::string exe = Program / "videoconverter";
+        argv = {exe.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        CloseInheritedFiles(&actions);
+        ASSERT_EQ(posix_spawn(&Pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    // The main window is up and the splash gone; its client origin is kept for the clicks.
+    void WaitForMainWindow() {
+        unsigned long main = 0;
+        ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 60));
+        Main = main;
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Client points: the frame is as wide on the left, right and bottom; the caption is above.
+        TGeometry g = Geometry(main);
+        const int border = (g.Width - FormValue("ClientWidth")) / 2;
+        Left = g.X + border;
+        Top = g.Y + g.Height - border - FormValue("ClientHeight");
+    }
+    // Drops the files on the task list and waits until the rows are read.
+    void DropFiles(const std::vector<std::string>& Files) {
+        TXdndSource drag;
+        ASSERT_TRUE(drag.Ok());
+        ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, Files));
+        // The rows are read on a worker while the add-progress window shows; it closes a little
+        // after the last.
+        WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
+    // The format edit opens the picker; MP4 is chosen there.
+    void PickMp4() {
+        ASSERT_TRUE(Click(Left + 76 + 100, Top + 520 + 13));
+        pickerclicks::TPickerWindow picker;
+        ASSERT_TRUE(pickerclicks::FindPicker(picker));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Shot("EndToEnd_picker.png");
+        // "General Video" is the second category, "MP4 Video (H.264)" its first format.
+        ASSERT_TRUE(pickerclicks::ClickCategory(picker, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(pickerclicks::ClickFirstFormat(picker));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 10));
+        // The choice reached the window: it keeps the format as the recent one.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const std::string ini = ReadAll(Program / "videoconverter.ini");
+                const size_t at = ini.find("RecentFormatId=1");
+                return at != std::string::npos && at + 16 < ini.size() &&
+                       (ini[at + 16] == '\r' || ini[at + 16] == '\n');
+            },
+            5));
+        Shot("EndToEnd_tasks.png");
+    }
+    // Start, the batch window to its end, its closing box answered with Return.
+    void RunBatchToItsEnd() {
+        ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 30)) << "the batch window opens";
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Shot("EndToEnd_batch_end.png");
+        // The message box has the focus: its OK button takes Return.
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 30)) << "the batch window closes";
+    }
+    // Starts the program and waits for its main window.
+    void StartMain() {
+        Start();
+        ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    }
+    // The names in the output folder, sorted.
+    std::vector<std::string> OutputFiles() {
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(Home / "Video Converter/Output"))
+            files.push_back(e.path().filename().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    bool Running() {
+        int status = 0;
+        return Pid > 0 && waitpid(Pid, &status, WNOHANG) == 0;
+    }
+    TTestFolder Program{"e2e-program"}, Home{"e2e-home"}, Sources{"e2e-sources"};
+    pid_t Pid = -1;
+    unsigned long Main = 0;
+    int Left = 0, Top = 0; // the main window's client origin on the screen
+};
+
+// A clip of the test pattern and a tone, made once.
+inline std::string PatternClip(const std::string& Name, int Seconds, const std::string& Size) {
+    const std::string d = std::to_string(Seconds);
+    return media::test::GeneratedFile(
+        Name, {"-f", "lavfi", "-i", "testsrc=size=" + Size + ":rate=25:duration=" + d, "-f", "lavfi", "-i",
+               "sine=frequency=440:sample_rate=44100:duration=" + d, "-c:v", "libx264", "-preset",
+               "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+} // namespace e2e
