@@ -103,6 +103,8 @@ TPlayer::~TPlayer() {
 
 void TPlayer::Close() {
     StopThreads();
+    for (auto& v : Views())
+        v->DropOwnProcessor();
     if (FProcessHandle) ReleaseHandle(FProcessHandle);
     FProcessHandle = 0;
     FVideo.reset();
@@ -568,6 +570,21 @@ std::vector<std::shared_ptr<TPlayerView>> TPlayer::Views() {
     for (auto& [h, v] : FViews)
         out.push_back(v);
     return out;
+}
+
+uint32_t TPlayer::ViewProcessHandle(uint32_t handle) {
+    std::shared_ptr<TPlayerView> view;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> g(FViewLock);
+        for (size_t i = 0; i < FViews.size(); ++i)
+            if (FViews[i].first == handle) {
+                view = FViews[i].second;
+                first = i == 0;
+            }
+    }
+    if (!view || first || !FVideo) return FProcessHandle;
+    return view->OwnProcessHandle(FVideo);
 }
 
 TPlayerStats TPlayer::Stats() {

@@ -75,6 +75,9 @@ public:
     void SetSelf(uint32_t handle) { FSelf = handle; }
     uint32_t Self() const { return FSelf; }
     uint32_t VideoProcessHandle() const { return FProcessHandle; }
+    // The processor a view shows: the player's own for its first view, a processor of the
+    // view's own (fed with the player's pictures) for every further view.
+    uint32_t ViewProcessHandle(uint32_t view);
 
     uint32_t AddView(HWND host, const RECT& rect, int32_t mode, const TPlayerViewSize* videoSize);
     bool RemoveView(uint32_t view);

@@ -40,8 +40,8 @@ TPlayerView::TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t m
                          const TPlayerViewSize* videoSize)
     : FPlayer(player), FMode(mode) {
     if (videoSize && videoSize->Width > 0 && videoSize->Height > 0) {
-        FVideoW = videoSize->Width;
-        FVideoH = videoSize->Height;
+        FVideoW = FCreatedW = videoSize->Width;
+        FVideoH = FCreatedH = videoSize->Height;
     }
     EnsureViewClass(&TPlayerView::Proc);
     int w = std::max(0, rect.Right - rect.Left), h = std::max(0, rect.Bottom - rect.Top);
@@ -54,6 +54,7 @@ TPlayerView::TPlayerView(TPlayer* player, HWND host, const RECT& rect, int32_t m
 }
 
 TPlayerView::~TPlayerView() {
+    DropOwnProcessor();
     DestroyWindowNow();
     for (SwsContext* c : FSws)
         sws_freeContext(c);
@@ -106,7 +107,70 @@ void TPlayerView::SetVideoSize(int w, int h) {
     FCropSet = false; // a crop of another picture means nothing here
 }
 
+TFrameFeed::TFrameFeed(std::shared_ptr<ff::TVideoStage> source) : FSource(std::move(source)) {
+    if (FSource) std::memcpy(FInfo.data(), FSource->Info(), sizeof FInfo);
+}
+
+void TFrameFeed::Put(const AVFrame* picture) {
+    FPicture.reset(av_frame_clone(picture));
+    FRepeats = 0;
+}
+
+bool TFrameFeed::NextFrame(ff::TFramePtr& frame) {
+    // A filter that never lets a picture through must not keep the caller asking for ever.
+    if (!FPicture || FRepeats >= 4) return false;
+    ++FRepeats;
+    av_frame_unref(frame.get());
+    return av_frame_ref(frame.get(), FPicture.get()) >= 0;
+}
+
+const uint32_t* TFrameFeed::Info() {
+    return FInfo.data();
+}
+
+uint32_t TPlayerView::OwnProcessHandle(const std::shared_ptr<ff::TVideoStage>& source) {
+    std::lock_guard<std::mutex> g(FProcessLock);
+    if (FOwnProcessHandle || !source) return FOwnProcessHandle;
+    FFeed = std::make_shared<TFrameFeed>(source);
+    TVideoSizeRecord size{FCreatedW, FCreatedH, 0, ff::cmLetterbox};
+    FOwnProcessor = std::make_shared<ff::TVideoProcessor>(FFeed, FCreatedW > 0 ? &size : nullptr, -1.0,
+                                                          ff::TPictureLayout::Bgra);
+    FOwnProcessHandle = RegisterHandle(FOwnProcessor);
+    return FOwnProcessHandle;
+}
+
+bool TPlayerView::HasOwnProcessor() {
+    std::lock_guard<std::mutex> g(FProcessLock);
+    return FOwnProcessor != nullptr;
+}
+
+void TPlayerView::DropOwnProcessor() {
+    std::lock_guard<std::mutex> g(FProcessLock);
+    if (FOwnProcessHandle) ReleaseHandle(FOwnProcessHandle);
+    FOwnProcessHandle = 0;
+    FOwnProcessor.reset();
+    FFeed.reset();
+}
+
 void TPlayerView::Render(const AVFrame* f, TShow show) {
+    if (!f) return;
+    std::unique_lock<std::mutex> p(FProcessLock);
+    if (!FOwnProcessor) {
+        p.unlock();
+        RenderScaled(f, show);
+        return;
+    }
+    FFeed->Put(f);
+    ff::TFramePtr out = ff::NewFrame();
+    if (!FOwnProcessor->NextFrame(out)) {
+        FOwnProcessor->Seek(0); // takes pictures again from the next one
+        return;
+    }
+    FOwnProcessor->SetShownFrame(out.get());
+    RenderScaled(out.get(), show);
+}
+
+void TPlayerView::RenderScaled(const AVFrame* f, TShow show) {
     const bool now = show == TShow::Now;
     if (!f || f->format != AV_PIX_FMT_BGRA || f->width <= 0 || f->height <= 0) return;
     std::unique_lock<std::mutex> g(FLock);

@@ -5,6 +5,7 @@
 #include "QZPlayer.h"
 #include "ViewLayout.h"
 #include "media/core/HandleRegistry.h"
+#include "media/ffcommon/VideoProcessor.h"
 #include "win/WinApi.h"
 
 extern "C" {
@@ -13,6 +14,7 @@ extern "C" {
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +23,27 @@ struct SwsContext;
 namespace media::player {
 
 class TPlayer;
+
+// The pictures of a player handed one at a time to a view's own processor. Asked again before
+// the next picture (a filter that wants one more), it gives the same picture once more.
+class TFrameFeed : public ff::TVideoStage {
+public:
+    explicit TFrameFeed(std::shared_ptr<ff::TVideoStage> source);
+    void Put(const AVFrame* picture);
+    bool NextFrame(ff::TFramePtr& frame) override;
+    const uint32_t* Info() override;
+    bool Seek(double) override { return true; }
+    double Duration() override { return FSource ? FSource->Duration() : 0; }
+    std::string SourceFileName() override { return FSource ? FSource->SourceFileName() : std::string(); }
+    int SubtitleOrdinal(uint32_t id) override { return FSource ? FSource->SubtitleOrdinal(id) : -1; }
+    bool MarkedProgressive() override { return FSource && FSource->MarkedProgressive(); }
+
+private:
+    std::shared_ptr<ff::TVideoStage> FSource;
+    ff::TFramePtr FPicture;
+    int FRepeats = 0;
+    ff::TVideoInfo FInfo{};
+};
 
 // Posted to a view when a new picture waits in its buffer.
 constexpr UINT WM_VIEWFRAME = WM_USER + 0x150;
@@ -52,12 +75,19 @@ public:
     TRect CropRect();
     void SetCropRect(const TRect& rect);
     void SetVideoSize(int w, int h);
+    // A processor of the view's own between the player's pictures and the view, at the size
+    // the view was created for (the source's size without one); made on first ask. Its
+    // registry handle, 0 without a source.
+    uint32_t OwnProcessHandle(const std::shared_ptr<ff::TVideoStage>& source);
+    bool HasOwnProcessor();
+    void DropOwnProcessor();
     // Frames shown into the window's pixels (for measures).
     uint64_t FramesShown() const { return FShown.load(); }
 
 private:
     static LRESULT Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void Resized();
+    void RenderScaled(const AVFrame* picture, TShow show);
 
     std::mutex FLock; // buffer, layout, sizes, mode, crop
     TPlayer* FPlayer;
@@ -65,6 +95,11 @@ private:
     int FClientW = 0, FClientH = 0;
     int32_t FMode = 0;
     int FVideoW = 0, FVideoH = 0;
+    int FCreatedW = 0, FCreatedH = 0; // the size record given at creation
+    std::mutex FProcessLock;          // the view's own processor
+    std::shared_ptr<TFrameFeed> FFeed;
+    std::shared_ptr<ff::TVideoProcessor> FOwnProcessor;
+    uint32_t FOwnProcessHandle = 0;
     TRect FCrop{};
     bool FCropSet = false;
     std::vector<uint32_t> FPicture; // Dest-sized

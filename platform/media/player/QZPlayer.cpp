@@ -157,12 +157,14 @@ int32_t VPSetCropRect(uint32_t h, uint32_t view, const RECT* rect) {
     return 1;
 }
 
-// The picture processor every view of the player shows; every processing setter works on it
-// while playing. 0 without video.
+// The picture processor a view of the player shows; every processing setter works on it while
+// playing. The first view shows the player's own; each further view a processor of its own at
+// the size it was created for, fed with the first's pictures (an editor's output beside its
+// source). 0 without video.
 uint32_t VPGetVideoDataProcessHandle(uint32_t h, uint32_t view) {
     auto p = Player(h);
     if (!p || (view && !p->View(view))) return 0;
-    return p->VideoProcessHandle();
+    return view ? p->ViewProcessHandle(view) : p->VideoProcessHandle();
 }
 
 // Ours, for tests and measures: the clock every player reads from now on (null: the system's

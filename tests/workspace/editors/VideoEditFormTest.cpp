@@ -1,0 +1,180 @@
+// The video editor over a task of the main window: rotation steps, the stopped preview, the
+// watermark's limits and each kind's own place, and what reaches the task on "Ok" and on
+// "Cancel".
+#include "EditorTestUtil.h"
+
+#include "controls/FSButtonEdit.h"
+#include "controls/FSCheckBox.h"
+#include "controls/FSRadioButton.h"
+#include "controls/FSSkinButton.h"
+#include "controls/FSSpinEdit.h"
+#include "controls/FSTrackBar.h"
+#include "engine/MediaTaskEditParams.h"
+#include "engine/MediaTaskPro.h"
+#include "workspace/editors/EditorPreview.h"
+#include "workspace/editors/VideoEditForm.h"
+
+using namespace editortest;
+
+namespace {
+
+class VideoEditFormTest : public EditorTest {};
+
+struct TRotationCase {
+    double Stored, AfterClick;
+};
+
+TEST_F(VideoEditFormTest, RotateStepsThroughTheThreeAnglesAndLeavesOthers) {
+    for (TRotationCase c : {TRotationCase{0, 90}, {90, 270}, {270, 0}, {45, 45}, {180, 180}}) {
+        Task->GetEditParams()->Rotation = c.Stored;
+        auto editor = Make<TVideoEditForm>(Task);
+        editor->btnRotateClick(nullptr);
+        EXPECT_EQ(editor->Rotation(), c.AfterClick) << "stored " << c.Stored;
+        editor->ApplyEditParams();
+        EXPECT_EQ(Task->GetEditParams()->Rotation, c.AfterClick) << "stored " << c.Stored;
+    }
+}
+
+TEST_F(VideoEditFormTest, NothingReachesTheTaskBeforeOk) {
+    Task->GetEditParams()->Brightness = 0;
+    {
+        auto editor = Make<TVideoEditForm>(Task);
+        editor->tbBrightness->SetPosition(20);
+        editor->tbBrightnessChange(nullptr);
+        editor->btnRotateClick(nullptr);
+        editor->btnHorzFlipClick(nullptr);
+        EXPECT_EQ(editor->WorkingParams()->Brightness, 0); // stored from the controls when used
+    }
+    EXPECT_EQ(Task->GetEditParams()->Brightness, 0);
+    EXPECT_EQ(Task->GetEditParams()->Rotation, 0);
+    EXPECT_EQ(Task->GetEditParams()->GetFlipFlags(), 0u);
+
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->tbBrightness->SetPosition(20);
+    editor->btnRotateClick(nullptr);
+    editor->btnVertFlipClick(nullptr);
+    editor->btnOkClick(nullptr);
+    EXPECT_EQ(editor->ModalResult(), mrOk);
+    EXPECT_EQ(Task->GetEditParams()->Brightness, 20);
+    EXPECT_EQ(Task->GetEditParams()->Rotation, 90);
+    EXPECT_EQ(Task->GetEditParams()->GetFlipFlags(), 2u);
+}
+
+TEST_F(VideoEditFormTest, StoppedPreviewDisablesRotationAndFlipsUntilItPlaysAgain) {
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->Show();
+    ASSERT_TRUE(
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+    ASSERT_TRUE(WaitForPlayStart(editor->Player()));
+    EXPECT_TRUE(editor->btnRotate->Enabled());
+    EXPECT_NE(editor->PreviewProcessor(), nullptr);
+    editor->btnStopClick(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return editor->Player()->State() == engine::psStopped; }));
+    EXPECT_FALSE(editor->btnRotate->Enabled());
+    EXPECT_FALSE(editor->btnHorzFlip->Enabled());
+    EXPECT_FALSE(editor->btnVertFlip->Enabled());
+    EXPECT_EQ(editor->vtbPlayer->Position(), 0);
+    editor->btnPlayClick(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return editor->Player()->State() == engine::psPlaying; }));
+    EXPECT_TRUE(editor->btnRotate->Enabled());
+    editor->Close();
+    Pump();
+}
+
+TEST_F(VideoEditFormTest, WatermarkAsLargeAsTheOutputDisablesThePositionControls) {
+    int w = 0, h = 0;
+    Task->GetOutputSize(w, h);
+    ASSERT_GT(w, 0);
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->chbWatermark->SetChecked(true);
+    editor->SetWatermarkSize({w, h});
+    editor->UpdateWatermarkLimits();
+    for (auto* c : {static_cast<TControl*>(editor->sedMarkLeft), static_cast<TControl*>(editor->tbMarkLeft),
+                    static_cast<TControl*>(editor->sedMarkTop), static_cast<TControl*>(editor->tbMarkTop)})
+        EXPECT_FALSE(c->Enabled()) << c->Name();
+    EXPECT_EQ(editor->sedMarkLeft->MaxValue(), 1);
+    EXPECT_EQ(editor->tbMarkTop->Max(), 1);
+    editor->SetWatermarkSize({w / 2, h / 2});
+    editor->UpdateWatermarkLimits();
+    EXPECT_TRUE(editor->sedMarkLeft->Enabled());
+    EXPECT_EQ(editor->sedMarkLeft->MaxValue(), w - w / 2);
+}
+
+TEST_F(VideoEditFormTest, SwitchingKindsKeepsEachKindsOwnPlaceSizeAndTransparency) {
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->chbWatermark->SetChecked(true);
+    editor->SetWatermarkPos({10, 20});
+    editor->SetWatermarkSize({40, 30});
+    editor->SetWatermarkTransparency(25);
+
+    editor->rbTextWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbTextWM);
+    editor->SetWatermarkPos({100, 80});
+    editor->SetWatermarkSize({60, 20});
+    editor->SetWatermarkTransparency(70);
+
+    editor->rbImageWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbImageWM);
+    EXPECT_EQ(editor->GetWatermarkPos(), (TPoint{10, 20}));
+    EXPECT_EQ(editor->GetWatermarkSize(), (TPoint{40, 30}));
+    EXPECT_EQ(editor->GetWatermarkTransparency(), 25);
+    EXPECT_EQ(editor->sedMarkTrans->Value(), 25);
+    EXPECT_EQ(editor->sedMarkLeft->Value(), 10);
+
+    editor->rbTextWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbTextWM);
+    EXPECT_EQ(editor->GetWatermarkPos(), (TPoint{100, 80}));
+    EXPECT_EQ(editor->GetWatermarkTransparency(), 70);
+    EXPECT_EQ(editor->sedMarkTop->Value(), 80);
+}
+
+TEST_F(VideoEditFormTest, TextWatermarkGoesIntoTheTaskOnOk) {
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->chbWatermark->SetChecked(true);
+    editor->chbWatermarkClick(nullptr);
+    editor->rbTextWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbTextWM);
+    editor->edtMarkText->SetText("Mark");
+    ASSERT_NE(editor->GetWatermarkImage(), nullptr);
+    editor->SetWatermarkPos({30, 40});
+    editor->btnOkClick(nullptr);
+    engine::TMediaTaskEditParams* E = Task->GetEditParams();
+    EXPECT_TRUE(E->WatermarkEnabled());
+    EXPECT_EQ(E->WatermarkKind, engine::wkText);
+    EXPECT_EQ(E->WatermarkText, "Mark");
+    EXPECT_EQ(E->GetWatermarkPosition(), (TPoint{30, 40}));
+    EXPECT_NE(E->GetWatermarkImage(), nullptr);
+}
+
+TEST_F(VideoEditFormTest, PictureThatDoesNotDecodeIsRefused) {
+    const std::string bad = Dir / "not-a-picture.png";
+    {
+        std::ofstream f(bad, std::ios::binary);
+        f << "this is no picture";
+    }
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->chbWatermark->SetChecked(true);
+    editor->edtMarkImage->SetText(bad);
+    editor->edtMarkImageExit(nullptr);
+    EXPECT_FALSE(editor->LastRefusal().empty());
+    EXPECT_EQ(editor->GetWatermarkImage(), nullptr);
+    EXPECT_FALSE(editor->OutputWindow->IsCropVisible());
+
+    // A picture that decodes comes at its own size, at the corner.
+    const std::string good = Dir / "good.bmp";
+    {
+        const unsigned char bmp[] = {'B', 'M', 62, 0, 0, 0, 0,   0, 0, 0, 54,  0, 0,  0, 40, 0,
+                                     0,   0,   2,  0, 0, 0, 1,   0, 0, 0, 1,   0, 24, 0, 0,  0,
+                                     0,   0,   8,  0, 0, 0, 0,   0, 0, 0, 0,   0, 0,  0, 0,  0,
+                                     0,   0,   0,  0, 0, 0, 255, 0, 0, 0, 255, 0, 0,  0};
+        std::ofstream f(good, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    }
+    EXPECT_EQ(workspace::CheckWatermarkPicture(good), "");
+    editor->edtMarkImage->SetText(good);
+    ASSERT_NE(editor->GetWatermarkImage(), nullptr);
+    EXPECT_EQ(editor->GetWatermarkSize(), (TPoint{2, 1}));
+    EXPECT_EQ(editor->GetWatermarkPos(), (TPoint{0, 0}));
+}
+
+} // namespace
