@@ -5,3 +5,9 @@ vc_add_test(workspace_editors_tests LABEL workspace
   LIBS workspace)
 target_include_directories(workspace_editors_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_editors_tests vc_data qz_player qz_decmgr qz_dataprocess)
+# The real program with both editors, driven by synthetic input on the display.
+vc_add_test(workspace_editors_e2e_tests LABEL workspace SCREEN
+  SOURCES editors/EditorsEndToEndTest.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11)
+target_include_directories(workspace_editors_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_editors_e2e_tests videoconverter vc_data vcscramble)
