@@ -17,6 +17,7 @@
 void AboutBanner(TImage& im); // AboutPictures.cpp
 void ConvertIcons(TImage& im); // ConvertPictures.cpp
 void TaskIcons(TImage& im);   // TaskIcons.cpp
+void EditorButtons(TImage& im); // EditorPictures.cpp
 
 namespace {
 using namespace palette;
@@ -375,6 +376,7 @@ const TPicture Pictures[] = {
     {"ProfileButtons.png", 80, 80, ProfileButtons},
     {"TaskIcons.png", 160, 16, TaskIcons},
     {"ConvertIcons.png", 176, 16, ConvertIcons},
+    {"EditorButtons.png", 112, 168, EditorButtons},
 };
 } // namespace
 
