@@ -234,7 +234,12 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     std::string style = s.SubtitleStyle;
     if (s.TextPlaced)
         style += (style.empty() ? "" : ",") + TextPlacementStyle(s.TextPos[0], s.TextPos[1], outW, outH);
-    if (!s.SubtitleFile.empty()) {
+    if (!s.SubtitleFile.empty() && !s.SubtitleCharset.empty()) {
+        if (!chain->Add(
+                "subtitles",
+                {{"filename", s.SubtitleFile}, {"charenc", s.SubtitleCharset}, {"force_style", style}}))
+            chain->Add("subtitles", {{"filename", s.SubtitleFile}, {"charenc", s.SubtitleCharset}});
+    } else if (!s.SubtitleFile.empty()) {
         if (!chain->Add("subtitles", {{"filename", s.SubtitleFile}, {"force_style", style}}))
             chain->Add("subtitles", {{"filename", s.SubtitleFile}});
     } else if (uint32_t id = s.SubtitleStreamID ? s.SubtitleStreamID : FInput->SelectedSubtitleID()) {
@@ -424,12 +429,42 @@ void TVideoProcessor::SetSubPicture(const void* record, int32_t opacity) {
 }
 
 void TVideoProcessor::SetSubtitleFile(const std::string& file, int32_t opacity) {
+    // Read outside the lock: a large file must not hold up the pictures.
+    bool known;
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        known = FSettings.SubtitleFile == file;
+    }
+    const std::string charset = known || file.empty() ? std::string() : SubtitleFileCharset(file);
     std::lock_guard<std::mutex> g(FLock);
     FSubPictureOpacity = std::clamp(opacity, 0, 100);
     if (FSettings.SubtitleFile != file) {
         FSettings.SubtitleFile = file;
+        FSettings.SubtitleCharset = charset;
         Changed();
     }
+}
+
+std::string SubtitleFileCharset(const std::string& fileName) {
+    FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (!f) return {};
+    // The first megabyte tells: a Western text shows its accents early enough.
+    std::string head(1 << 20, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), f));
+    std::fclose(f);
+    auto b = [&](size_t i) { return static_cast<unsigned char>(head[i]); };
+    if (head.size() >= 2 && ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0xFE && b(1) == 0xFF))) return {};
+    size_t i = 0;
+    while (i < head.size()) {
+        const unsigned char c = b(i);
+        const int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (n < 0) return "CP1252";
+        if (i + static_cast<size_t>(n) >= head.size()) break; // cut inside a character by the limit
+        for (int k = 1; k <= n; ++k)
+            if ((b(i + k) >> 6) != 2) return "CP1252";
+        i += static_cast<size_t>(n) + 1;
+    }
+    return {};
 }
 
 void TVideoProcessor::BlendWatermark(AVFrame* frame) {

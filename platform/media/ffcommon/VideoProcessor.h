@@ -31,6 +31,9 @@ struct TVideoSettings {
     int32_t Rotation = 0;                                 // degrees clockwise
     int32_t Deinterlace = 0;
     std::string SubtitleFile;
+    // The file's character set when it is not UTF-8 (nor UTF-16 with a mark): a Western single-byte
+    // text; empty otherwise.
+    std::string SubtitleCharset;
     // The text layer: a subtitle stream of the source drawn with a font of the sub-picture
     // record (stream ID 0: none).
     uint32_t SubtitleStreamID = 0;
@@ -127,6 +130,9 @@ private:
     uint64_t FMarkGeneration = 0;
     int FMarkOutW = 0, FMarkOutH = 0;
 };
+
+// "CP1252" for a text file that is neither UTF-8 nor UTF-16 with a byte-order mark, else empty.
+std::string SubtitleFileCharset(const std::string& fileName);
 
 // Writes a picture to a JPEG (format 1) or BMP (format 0) file.
 bool WritePicture(const AVFrame* frame, const std::string& fileName, int32_t format);

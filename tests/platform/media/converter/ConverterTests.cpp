@@ -350,38 +350,48 @@ TEST_F(Converter, AudioOnlyAndVideoOnlySourcesEncode) {
     }
 }
 
-TEST_F(Converter, SubtitleFileIsDrawnIntoThePictures) {
-    std::string srt = Dir + "/text.srt";
-    FILE* f = std::fopen(srt.c_str(), "w");
-    std::fputs("1\n00:00:00,000 --> 00:00:05,000\nHELLO SUBTITLE WORLD\n", f);
-    std::fclose(f);
-    std::u16string name(srt.begin(), srt.end());
-    name.push_back(0);
-    uint32_t nameBlock = RegisterBlock(name.data(), name.size() * 2);
-    uint8_t record[320] = {};
-    std::memcpy(record, &nameBlock, 4);
-    int32_t filesStyle = -1;
-    std::memcpy(record + 4, &filesStyle, 4);
-    uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, nullptr);
-    uint32_t p = PCCreateVideoProcessor(v, nullptr, -1.0);
-    ASSERT_EQ(PCSetSubPicEx(p, record, 100), 1);
-    TBitmapInfoHeader h;
-    const uint8_t* bits;
-    double t;
-    for (int i = 0; i <= 10; ++i)
-        ASSERT_EQ(QVDGetNextFrame(p, 32, &h, &bits, &t), 1);
-    // The lower band (rows are bottom-up) differs from the source where the text is.
-    int changed = 0;
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint8_t* a = bits + (static_cast<size_t>(y) * 320 + x) * 4;
-            const uint8_t* b = Original.At(x, 239 - y);
-            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90) ++changed;
-        }
-    EXPECT_GT(changed, 200);
-    PCDestroyVideoProcessor(p);
-    QVDDestroy(v);
-    ReleaseHandle(nameBlock);
+TEST_F(Converter, SubtitleFileIsDrawnIntoThePicturesInEveryEncoding) {
+    // UTF-8, a Western single-byte text and UTF-16 with its byte-order mark.
+    const std::string text = "1\n00:00:00,000 --> 00:00:05,000\nHELLO SUBTITLE WORLD";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text + "\n")
+        utf16 += std::string{c, '\0'};
+    for (auto [file, bytes] : {std::pair<std::string, std::string>{"utf8.srt", text + "\n"},
+                               {"latin1.srt", text + " \xC9T\xC9\n"},
+                               {"utf16.srt", utf16}}) {
+        SCOPED_TRACE(file);
+        std::string srt = Dir + "/" + file;
+        FILE* f = std::fopen(srt.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        std::u16string name(srt.begin(), srt.end());
+        name.push_back(0);
+        uint32_t nameBlock = RegisterBlock(name.data(), name.size() * 2);
+        uint8_t record[320] = {};
+        std::memcpy(record, &nameBlock, 4);
+        int32_t filesStyle = -1;
+        std::memcpy(record + 4, &filesStyle, 4);
+        uint32_t v = QVDCreate(Source.c_str(), 0, nullptr, nullptr);
+        uint32_t p = PCCreateVideoProcessor(v, nullptr, -1.0);
+        ASSERT_EQ(PCSetSubPicEx(p, record, 100), 1);
+        TBitmapInfoHeader h;
+        const uint8_t* bits;
+        double t;
+        for (int i = 0; i <= 10; ++i)
+            ASSERT_EQ(QVDGetNextFrame(p, 32, &h, &bits, &t), 1);
+        // The lower band (rows are bottom-up) differs from the source where the text is.
+        int changed = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const uint8_t* a = bits + (static_cast<size_t>(y) * 320 + x) * 4;
+                const uint8_t* b = Original.At(x, 239 - y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 90) ++changed;
+            }
+        EXPECT_GT(changed, 200);
+        PCDestroyVideoProcessor(p);
+        QVDDestroy(v);
+        ReleaseHandle(nameBlock);
+    }
 }
 
 TEST_F(Converter, TextLayerDrawsTheSourcesSubtitleStream) {
