@@ -6,6 +6,7 @@
 
 #include "engine/DibImage.h"
 #include "foundation/LangMgr.h"
+#include "foundation/LangTranslate.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
@@ -21,6 +22,29 @@ bool IsPlaying(engine::TMediaPlayer* Player) {
 
 bool IsPaused(engine::TMediaPlayer* Player) {
     return Player && Player->State() == engine::psPaused;
+}
+
+bool PauseIfPlaying(engine::TMediaPlayer* Player) {
+    const bool playing = IsPlaying(Player);
+    if (playing) Player->Pause();
+    return playing;
+}
+
+void ResumeIfWanted(engine::TMediaPlayer* Player, bool Resume) {
+    if (!Resume || !Player || IsPlaying(Player)) return;
+    if (IsPaused(Player))
+        Player->Resume();
+    else
+        Player->Play();
+}
+
+bool TranslatePlayButton(TMessage& Message, TComponent* Button, const std::string& Name,
+                         engine::TMediaPlayer* Player) {
+    if (Message.Msg != WM_TRANSLATECONTROL || !Button || Message.WParam != reinterpret_cast<WPARAM>(Button))
+        return false;
+    TranslateComponentAs(Button, IsPlaying(Player) ? "btnPause" : Name);
+    Message.Result = 1;
+    return true;
 }
 
 void StopAndPump(engine::TMediaPlayer* Player) {

@@ -9,6 +9,7 @@
 #include "engine/MediaPlayer.h"
 #include "engine/MediaProcessors.h"
 #include "engine/MediaTaskEditParams.h"
+#include "vcl/Controls.h"
 
 class TFont;
 
@@ -22,6 +23,14 @@ constexpr UINT_PTR EditorPlayerTimerPeriod = 200;
 // A player state the editors react to (the player library's numbers).
 bool IsPlaying(engine::TMediaPlayer* Player);
 bool IsPaused(engine::TMediaPlayer* Player);
+// Pauses a playing player; whether it was playing (so that it resumes later).
+bool PauseIfPlaying(engine::TMediaPlayer* Player);
+// Plays on a player paused or stopped by an operation when it was playing before.
+void ResumeIfWanted(engine::TMediaPlayer* Player, bool Resume);
+// The language manager's translation of a play button: it takes the texts of "btnPause"
+// while the player plays. True when the message was about that button (and is handled).
+bool TranslatePlayButton(TMessage& Message, TComponent* Button, const std::string& Name,
+                         engine::TMediaPlayer* Player);
 // Stops the player and lets its last messages through.
 void StopAndPump(engine::TMediaPlayer* Player);
 

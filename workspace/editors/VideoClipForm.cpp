@@ -22,6 +22,7 @@
 #include "win/WinApi.h"
 #include "workspace/editors/EditorPreview.h"
 #include "workspace/preview/MediaPlayView.h"
+#include "workspace/preview/PreviewPlayback.h"
 #include "workspace/services/PrjUtils.h"
 
 using namespace workspace;
@@ -144,12 +145,7 @@ void TVideoClipForm::WndProc(TMessage& Message) {
         StartPreview();
         return;
     }
-    if (Message.Msg == WM_TRANSLATECONTROL && btnplay &&
-        Message.WParam == reinterpret_cast<WPARAM>(static_cast<TComponent*>(btnplay))) {
-        TranslateComponentAs(btnplay, IsPlaying(FPlayer.get()) ? "btnPause" : "btnplay");
-        Message.Result = 1;
-        return;
-    }
+    if (TranslatePlayButton(Message, btnplay, "btnplay", FPlayer.get())) return;
     if (Message.Msg == WM_DESTROY && HandleAllocated()) KillTimer(Handle(), PlayerTimerId);
     TSkinForm::WndProc(Message);
 }
@@ -342,21 +338,9 @@ void TVideoClipForm::StartPreview() {
     FProcessor.Reset();
     engine::LoadDataProcess();
     FProcessor = playWindow->CreateVideoProcessor();
-    // The task's subtitle file in its own style, as the conversion draws it.
+    // The task's subtitle file in its own style.
     engine::TMediaTaskEditParams* edit = FTask ? FTask->GetEditParams() : nullptr;
-    if (FProcessor) {
-        engine::TSubPictureFileRecord rec{};
-        std::u16string name;
-        if (edit && !edit->SubtitleFile.empty()) {
-            name = Utf8ToUtf16(edit->SubtitleFile);
-            name.push_back(u'\0');
-            rec.FileName = media::RegisterBlock(name.data(), name.size() * 2);
-            const int32_t fileStyle = -1;
-            std::memcpy(rec.Rest, &fileStyle, sizeof fileStyle);
-        }
-        FProcessor->SetSubPicEx(&rec, 100);
-        if (rec.FileName) media::ReleaseHandle(rec.FileName);
-    }
+    ApplySubtitleFileInItsStyle(FProcessor.Get(), edit ? edit->SubtitleFile : std::string());
     playWindow->SetDisplayResizeMode(workspace::rmKeepAspect);
     if (vtbPlayer) vtbPlayer->SetMax(std::max(1, vtbPlayer->Width()));
     FPlayer->SetPlayRange(0, SourceDuration());
@@ -371,16 +355,11 @@ void TVideoClipForm::btnplayClick(TObject*) {
 }
 
 void TVideoClipForm::PausePreview() {
-    FResume = IsPlaying(FPlayer.get());
-    if (FResume) FPlayer->Pause();
+    FResume = PauseIfPlaying(FPlayer.get());
 }
 
 void TVideoClipForm::ResumePreview() {
-    if (!FResume || !FPlayer || IsPlaying(FPlayer.get())) return;
-    if (IsPaused(FPlayer.get()))
-        FPlayer->Resume();
-    else
-        FPlayer->Play();
+    ResumeIfWanted(FPlayer.get(), FResume);
 }
 
 void TVideoClipForm::PlayerStateChange(TMediaPlayer*, int32_t State) {

@@ -312,12 +312,7 @@ void TVideoEditForm::WndProc(TMessage& Message) {
         StartPreview();
         return;
     }
-    if (Message.Msg == WM_TRANSLATECONTROL && btnPlay &&
-        Message.WParam == reinterpret_cast<WPARAM>(static_cast<TComponent*>(btnPlay))) {
-        TranslateComponentAs(btnPlay, IsPlaying(FPlayer.get()) ? "btnPause" : "btnPlay");
-        Message.Result = 1;
-        return;
-    }
+    if (TranslatePlayButton(Message, btnPlay, "btnPlay", FPlayer.get())) return;
     if (Message.Msg == WM_DESTROY && HandleAllocated()) KillTimer(Handle(), PlayerTimerId);
     TSkinForm::WndProc(Message);
 }
@@ -398,16 +393,11 @@ void TVideoEditForm::btnPlayClick(TObject*) {
 }
 
 void TVideoEditForm::PausePreview() {
-    FResume = IsPlaying(FPlayer.get());
-    if (FResume) FPlayer->Pause();
+    FResume = PauseIfPlaying(FPlayer.get());
 }
 
 void TVideoEditForm::ResumePreview() {
-    if (!FResume || !FPlayer || IsPlaying(FPlayer.get())) return;
-    if (IsPaused(FPlayer.get()))
-        FPlayer->Resume();
-    else
-        FPlayer->Play();
+    ResumeIfWanted(FPlayer.get(), FResume);
 }
 
 void TVideoEditForm::btnStopClick(TObject*) {

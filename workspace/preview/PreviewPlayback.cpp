@@ -94,20 +94,25 @@ bool TPreviewPlayback::PlaySelected(TMediaTask* Task) {
     return opened && FPlayer->State() == psPlaying;
 }
 
-void TPreviewPlayback::ApplySubtitles() {
-    if (!FProcessor) return;
+void ApplySubtitleFileInItsStyle(TVideoMediaProcessor* Processor, const std::string& FileName) {
+    if (!Processor) return;
     TSubPictureFileRecord rec{};
     std::u16string name;
-    TMediaTaskEditParams* edit = FPreviewTask ? FPreviewTask->GetEditParams() : nullptr;
-    if (edit && edit->TextLayerEnabled && !edit->SubtitleFile.empty()) {
-        name = Utf8ToUtf16(edit->SubtitleFile);
+    if (!FileName.empty()) {
+        name = Utf8ToUtf16(FileName);
         name.push_back(u'\0');
         rec.FileName = media::RegisterBlock(name.data(), name.size() * 2);
         const int32_t all = -1;
         std::memcpy(rec.Rest, &all, sizeof all);
     }
-    FProcessor->SetSubPicEx(&rec, 100);
+    Processor->SetSubPicEx(&rec, 100);
     if (rec.FileName) media::ReleaseHandle(rec.FileName);
+}
+
+void TPreviewPlayback::ApplySubtitles() {
+    TMediaTaskEditParams* edit = FPreviewTask ? FPreviewTask->GetEditParams() : nullptr;
+    ApplySubtitleFileInItsStyle(FProcessor.Get(),
+                                edit && edit->TextLayerEnabled ? edit->SubtitleFile : std::string());
 }
 
 void TPreviewPlayback::StopPreview() {

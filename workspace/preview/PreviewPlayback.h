@@ -20,6 +20,9 @@ struct TSnapshotFormat {
 
 enum class TSnapshotResult { Saved, NothingToTake, FolderUnusable, WriteFailed };
 
+// Draws a subtitle file in its own style on a preview's processor (none for an empty name).
+void ApplySubtitleFileInItsStyle(engine::TVideoMediaProcessor* Processor, const std::string& FileName);
+
 class TPreviewPlayback : public TComponent {
 public:
     // The view is not owned; when it goes first, the preview forgets it.

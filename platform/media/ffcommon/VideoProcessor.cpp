@@ -203,6 +203,11 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
                                  {"flags", ScaleFlags(s.Size.Interpolation)}});
         chain->Add("rotate", {{"angle", Num(a * M_PI / 180.0)}, {"ow", "rotw(a)"}, {"oh", "roth(a)"}});
     }
+    // The picture is adjusted before it is fitted: the bars a letterbox adds stay black.
+    if (s.Brightness || s.Contrast || s.Saturation)
+        chain->Add("eq", {{"brightness", Num(std::clamp(s.Brightness, -100, 100) / 100.0)},
+                          {"contrast", Num(1.0 + std::clamp(s.Contrast, -100, 100) / 100.0)},
+                          {"saturation", Num(1.0 + std::clamp(s.Saturation, -100, 100) / 100.0)}});
     if (s.Size.Width > 0 && s.Size.Height > 0) {
         std::string w = std::to_string(s.Size.Width), h = std::to_string(s.Size.Height);
         const char* flags = ScaleFlags(s.Size.Interpolation);
@@ -221,10 +226,6 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     } else {
         chain->Add("setsar", {{"sar", Ratio(e.Sar)}});
     }
-    if (s.Brightness || s.Contrast || s.Saturation)
-        chain->Add("eq", {{"brightness", Num(std::clamp(s.Brightness, -100, 100) / 100.0)},
-                          {"contrast", Num(1.0 + std::clamp(s.Contrast, -100, 100) / 100.0)},
-                          {"saturation", Num(1.0 + std::clamp(s.Saturation, -100, 100) / 100.0)}});
     // The picture's size where the text is drawn.
     int outW = e.Width, outH = e.Height;
     if (s.Size.Width > 0 && s.Size.Height > 0) {
