@@ -48,6 +48,7 @@ class TLabel;
 class TToolButton;
 class TMyThread;
 class TFSTreeListTaskItem;
+enum TTaskItemType : uint8_t;
 
 // The window's own timers, on its handle.
 enum TMainFormTimer : UINT_PTR {
@@ -282,6 +283,22 @@ public:
     void RetitleGroupRows();
     int PrepareRowRemoval(TFSTreeListTaskItem* Row);
     void TidyRows();
+    // Merge and multi-profile groups (workspace/tasks/MainFormTaskGroups.cpp).
+    TFSTreeListTaskItem* AddTaskRow(TFSTreeListItem* Parent, engine::TMediaTask* Task, TTaskItemType Kind,
+                                    const std::string& Caption);
+    TFSTreeListTaskItem* AddMemberRow(TFSTreeListTaskItem* MergeRow, engine::TMediaTask* Task);
+    // Whether the task is still in the task tree (looked up by address, never read).
+    bool TaskExists(engine::TMediaTask* Task);
+    void TidyMergeRow(TFSTreeListTaskItem* Row);
+    void TidyProfileRows(TFSTreeListTaskItem* Row);
+    void RegroupProfileRows(TFSTreeListTaskItem* BaseRow);
+    // The base row converts again, in the format of ChildRow's task (none: as it was).
+    void FoldProfileTask(TFSTreeListTaskItem* BaseRow, TFSTreeListTaskItem* ChildRow);
+    void MakeUniqueOutputName(engine::TMediaTask* Task);
+    int CountOutputNameUses(engine::TMediaTask* Task, const std::string& Name);
+    // One task's effects or watermark copied to every task of the tree.
+    void ApplyEffectsToAll(engine::TMediaTask* Source);
+    void ApplyWatermarkToAll(engine::TMediaTask* Source);
     void MoveRows(TMoveDirection Direction);
     void MoveChildRow(TMoveDirection Direction);
     void SetAllChecked(bool State);

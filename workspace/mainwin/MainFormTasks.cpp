@@ -698,33 +698,6 @@ void TMainForm::MenuAudioSelect(TObject* Sender) {
     item->SetChecked(true);
 }
 
-// A row goes: its task with it, unless the window is closing or the rows are regrouped.
-void TMainForm::lvFileListDeletion(TObject*, TFSListItem* Item) {
-    if (FRegrouping || lvFileList->Items()->ChildCount() == 0) return;
-    TFSTreeListTaskItem* row = AsTaskRow(Item);
-    if (FLastChangedItem == Item) FLastChangedItem = nullptr;
-    if (!FClosing && row) {
-        TMediaTask* previewed = PreviewTask();
-        const bool previewing = IsPlaying() || IsPaused();
-        if (row->Task) {
-            if (previewing && previewed == row->Task) StopPreview();
-            TMediaTask* task = row->Task;
-            row->Task = nullptr;
-            task->Delete();
-        }
-        if (TMediaTask* parentTask = RowTask(row->Parent()); parentTask && previewing) StopPreview();
-        if (row->Kind == ittDVDFolderNode)
-            for (int i = 0; i < row->Items()->ChildCount(); ++i)
-                if (auto* child = AsTaskRow(row->Items()->Items(i)); child && child->Task) {
-                    if ((IsPlaying() || IsPaused()) && PreviewTask() == child->Task) StopPreview();
-                    TMediaTask* task = child->Task;
-                    child->Task = nullptr;
-                    task->Delete();
-                }
-    }
-    if (lvFileList->Items()->ChildCount() < 2) RefreshPlayCaption();
-}
-
 void TMainForm::mniShowChaptersClick(TObject*) {
     if (!mniShowChapters) return;
     mniShowChapters->SetChecked(!mniShowChapters->Checked());
@@ -788,13 +761,7 @@ TProfileItem* TMainForm::CurrentAddFormat() {
     return CurrentFormat();
 }
 
-// ---- not offered by this window (hidden, or their windows are elsewhere) -----------------------
-
-void TMainForm::btnMergeTaskClick(TObject*) {}
-void TMainForm::btnMultiProfileTaskClick(TObject*) {}
-void TMainForm::mniEffectApplytoAllClick(TObject*) {}
-void TMainForm::mniWatermarkApplyToAllClick(TObject*) {}
-void TMainForm::RetitleGroupRows() {}
+// ---- DVD sources ------------------------------------------------------------------------------
 
 void TMainForm::MenuLoadFolder(TObject*) {
     AddDVDFolder(0, 0);
