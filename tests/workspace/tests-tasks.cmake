@@ -1,6 +1,6 @@
 # The task list and adding media, on the headless display.
 vc_add_test(workspace_tasks_tests LABEL workspace
-  SOURCES tasks/MediaInfoReaderTest.cpp tasks/TaskListItemTest.cpp tasks/MainFormTasksTest.cpp tasks/TaskGroupsTest.cpp
+  SOURCES tasks/MediaInfoReaderTest.cpp tasks/TaskListItemTest.cpp tasks/MainFormTasksTest.cpp tasks/TaskGroupsTest.cpp tasks/DvdSourcesTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace dvdfixture)
 target_include_directories(workspace_tasks_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)

@@ -253,8 +253,13 @@ public:
                                       std::unique_ptr<engine::TMediaTaskVideoSource> Loaded = nullptr);
     TFSTreeListTaskItem* AddTaskNode(TFSTreeListItem* Parent, int Index);
     TFSTreeListTaskItem* AddGroupRow(const std::string& Caption);
+    // Problem, when given, receives why titles were left out (empty when none was).
     bool AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, int Mode, int Decoder,
-                      workspace::TProfileItem* Format);
+                      workspace::TProfileItem* Format, std::string* Problem = nullptr);
+    TFSTreeListTaskItem* AddChapterTask(TFSTreeListItem* TitleRow, const std::string& Path,
+                                        const std::string& SetText, const std::string& SourceTitle, int Decoder,
+                                        workspace::TProfileItem* Format, int Title, int Chapter,
+                                        engine::TDVDIFOInfo* Info);
     void SetRowIcon(TFSTreeListTaskItem* Row);
     // The format new tasks take: the picker's current one (null before the picker has one).
     workspace::TProfileItem* CurrentAddFormat();
@@ -326,6 +331,8 @@ public:
     void MenuParseDVDFolder(TObject* Sender);
     void btnloadMenuMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void btnloadMenuMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A drive of the drive menu: its root is the item's hint.
+    void MenuLoad(TObject* Sender);
     void WMVTSAnalysisDone(TMessage& Message);
     // Timer 4102: the add-progress window's text and position while titles are analysed.
     void DVDParsingTick();

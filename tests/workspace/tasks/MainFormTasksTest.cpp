@@ -281,7 +281,7 @@ TEST_F(MainFormTasksTest, ADiscFolderIsAddedWithItsTitles) {
     Form->LoadDVDDisc(dvd.VideoTs, 0);
     ASSERT_EQ(Captions().size(), dvd.Titles.size() + 1);
     EXPECT_EQ(Row(1)->Caption(), "Title_01_01");
-    EXPECT_EQ(Row(1)->Task->Name, "Title_01_01");
+    EXPECT_EQ(Row(1)->Task->Name, GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
     EXPECT_EQ(Row(1)->Task->OutputName, GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
     EXPECT_EQ(Boxes.size(), 1u);
 }
