@@ -81,7 +81,7 @@ bool TMainForm::TaskExists(TMediaTask* Task) {
 // ---- merging -----------------------------------------------------------------------------------
 
 void TMainForm::btnMergeTaskClick(TObject*) {
-    if (!lvFileList || !FTaskMgr) return;
+    if (!lvFileList || !FTaskMgr || !GetSelectedTask()) return;
     FMergeCounter = FMergeCounter == INT_MAX ? 0 : FMergeCounter + 1;
     const std::string name = GetLangString("INF_MergedItemInfo") + " " + IntToStr(FMergeCounter);
     auto* merge = new TMediaMergeTask(FTaskMgr->Tasks(), name);
