@@ -157,4 +157,50 @@ TEST_F(TaskCommands, AClipGivenASecondFormatGivesTwoOutputs) {
     }
 }
 
+// A DVD folder made here: one title set with two titles of two chapters of two seconds each.
+std::string AuthorDvd(const std::string& Folder) {
+    std::vector<std::string> vobs;
+    for (const char* c : {"red", "blue"}) {
+        vobs.push_back(media::test::GeneratedFile(
+            std::string("e2e-dvd-") + c + ".mpg",
+            {"-f", "lavfi", "-i", std::string("color=c=") + c + ":size=720x576:rate=25:duration=4", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4", "-target", "pal-dvd", "-g",
+             "25", "-shortest"}));
+        if (vobs.back().empty()) return {};
+    }
+    const std::string xml = Folder + "/dvd.xml";
+    std::ofstream(xml) << "<dvdauthor dest=\"" << Folder << "/disc\">\n <vmgm/>\n <titleset><titles>"
+                       << "<video format=\"pal\" aspect=\"4:3\"/>\n"
+                       << "  <pgc><vob file=\"" << vobs[0] << "\" chapters=\"0,0:02\"/></pgc>\n"
+                       << "  <pgc><vob file=\"" << vobs[1] << "\" chapters=\"0,0:02\"/></pgc>\n"
+                       << " </titles></titleset>\n</dvdauthor>\n";
+    if (!RunTool({"env", "VIDEO_FORMAT=PAL", "dvdauthor", "-x", xml})) return {};
+    return Folder + "/disc/VIDEO_TS";
+}
+
+TEST_F(TaskCommands, OneChapterOfADvdConvertedAlone) {
+    const std::string videoTs = AuthorDvd(Sources.Path());
+    ASSERT_FALSE(videoTs.empty()) << "dvdauthor made no DVD";
+    ASSERT_NO_FATAL_FAILURE(BindAddVideoTo("mniShowChaptersClick"));
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({videoTs + "/VTS_01_0.IFO"}));
+    // Rows: the folder, each title followed by its two chapters.
+    ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
+    Pause(600);
+    // Only the second chapter of the first title converts.
+    ASSERT_TRUE(Click(Left + 25, Top + 101)); // the check-all box: every row unchecked
+    Pause(300);
+    ASSERT_TRUE(Click(Left + 80, RowY(3))); // the check box of Chapter_010102, two levels in
+    Pause(600);
+    Shot("TaskList_dvd_chapters.png");
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+
+    const std::vector<std::string> files = OutputFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("_Chapter_010102.mp4"), std::string::npos) << files[0];
+    const std::string out = Home / ("Video Converter/Output/" + files[0]);
+    EXPECT_NEAR(Duration(out), 2.0, 2.0 / 25 + 0.03);
+    EXPECT_EQ(ColourName(ColourAt(out, 1.0)), "red");
+}
+
 } // namespace
