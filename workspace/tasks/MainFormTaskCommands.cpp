@@ -132,6 +132,9 @@ void TMainForm::MoveChildRow(TMoveDirection Direction) {
         if (siblings->Items(i) == row) from = i;
     int to = Direction == TMoveDirection::Up ? from - 1 : from + 1;
     if (count < 2 || from < 0 || to < 0 || to >= count) return;
+    // Members move among members only: a merge's format group stays after them.
+    auto *a = AsTaskRow(row), *b = AsTaskRow(siblings->Items(to));
+    if (a && b && a->Kind != b->Kind) return;
     StopPreview();
     row->SetSelected(false);
     siblings->Move(from, to);

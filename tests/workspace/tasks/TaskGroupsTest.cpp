@@ -181,6 +181,11 @@ TEST_F(TaskGroupsTest, AMergeGetsItsFormatsUnderAGroupRow) {
     EXPECT_EQ(group->ImageIndex(), tiProfileGroup);
     EXPECT_EQ(group->Items()->ChildCount(), 2);
     EXPECT_FALSE(merge->HasCheckBox());
+    // The last member does not move past the group.
+    Select({Child(merge, 2)});
+    Form->mniMoveDownClick(nullptr);
+    EXPECT_EQ(Child(merge, 3), group);
+    EXPECT_EQ(MemberNames(merge->Task), (std::vector<std::string>{"A.mp4", "B.mp4", "C.mp4"}));
     // The group row goes: the merge converts again on its own.
     Select({group});
     Form->RemoveSelected();
