@@ -44,6 +44,12 @@ std::string TitleSetText(const std::string& Path) {
 TMediaTaskDVDSource* DVDSourceOf(TMediaTask* Task) {
     return Task && Task->Kind() == tkBase ? dynamic_cast<TMediaTaskDVDSource*>(Task->GetSource()) : nullptr;
 }
+// The title that leads the names of a DVD entry's tasks: an image entry's is its image's.
+std::string EntrySourceTitle(const std::string& Path) {
+    std::string upper = WideUpperCase(Path);
+    size_t at = upper.rfind(".ISO:");
+    return GetSourceTitle(at == std::string::npos ? Path : Path.substr(0, at + 4));
+}
 } // namespace
 
 // The title-set analysis on its own thread: it analyses the folder of the first IFO file, keeps
@@ -251,6 +257,9 @@ bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, i
         return false;
     }
     const std::string setText = TitleSetText(Path);
+    // Files dropped or passed on come without a source title: their own leads their names, as it
+    // leads the names of the chapters shown later.
+    const std::string lead = FSourceTitle.empty() ? EntrySourceTitle(Path) : FSourceTitle;
     bool any = false;
     int unreadable = 0;
     for (int t = 0; t < info->GetTitleCount(); ++t) {
@@ -260,7 +269,7 @@ bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, i
             continue;
         }
         std::string caption = ::Format("Title_%s_%.2d", {setText, t + 1});
-        std::string name = ::Format("%s_Title_%s_%.2d", {FSourceTitle, setText, t + 1});
+        std::string name = ::Format("%s_Title_%s_%.2d", {lead, setText, t + 1});
         TFSTreeListTaskItem* row =
             AddMediaTask(Parent, skDVD, Decoder, Format, -1, t, name, Path, caption, info.get(), nullptr);
         if (!row) {
@@ -271,7 +280,7 @@ bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, i
         any = true;
         if (FShowChapters) {
             for (int c = 0; c < info->GetChapterCount(t); ++c)
-                AddChapterTask(row, Path, setText, FSourceTitle, Decoder, Format, t, c, info.get());
+                AddChapterTask(row, Path, setText, lead, Decoder, Format, t, c, info.get());
             row->SetExpanded(true);
         }
     }
@@ -318,7 +327,7 @@ void TMainForm::ShowChapterRows() {
         auto* row = AsTaskRow(*it);
         TMediaTaskDVDSource* source = row ? DVDSourceOf(row->Task) : nullptr;
         if (!source || source->Chapter >= 0 || source->ChapterCount < 1) continue;
-        const std::string set = TitleSetText(source->FileName), lead = GetSourceTitle(source->FileName);
+        const std::string set = TitleSetText(source->FileName), lead = EntrySourceTitle(source->FileName);
         for (int c = 0; c < source->ChapterCount; ++c)
             AddChapterTask(row, source->FileName, set, lead, source->StreamIndex, CurrentAddFormat(),
                            source->Title, c, nullptr);

@@ -116,3 +116,18 @@ TEST_F(DvdSourcesTest, TitlesAndChaptersGetTheirCaptionsAndNames) {
 }
 
 } // namespace
+
+namespace {
+
+// IFO files added on their own (dropped, chosen): the disc's folder leads the names as well.
+TEST_F(DvdSourcesTest, DroppedIFOFilesNameTheirTitlesAfterTheDisc) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    Add({dvd.VideoTs + "/VTS_01_0.IFO"});
+    ASSERT_GE(Captions().size(), 2u);
+    TFSTreeListTaskItem* title = AsTaskRow(Form->lvFileList->Items()->GetTotalItem(1));
+    EXPECT_EQ(title->Task->Name, GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
+    EXPECT_EQ(WideChangeFileExt(title->Task->OutputName, ""), GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
+}
+
+} // namespace
