@@ -187,7 +187,8 @@ public:
     // The list's popup: one radio item per audio track of the selected task's source.
     void RebuildAudioTrackMenu();
 
-    // ---- task list: rows, adding media, row commands, DVD sources (MainFormTasks.cpp) -----------
+    // ---- task list: rows, adding media (MainFormTasks.cpp); row commands, groups and DVD sources
+    // (workspace/tasks) ---------------------------------------------------------------------------
     TFSTreeListView* lvFileList = nullptr;
     TSkinImageList* ilView = nullptr;
     TFSCheckBox* CheckAllTaskBox = nullptr;

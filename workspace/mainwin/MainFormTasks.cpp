@@ -1,5 +1,5 @@
-// The main window's task list: its rows, adding media (dialogs, a folder, dropped files), the
-// commands on rows and the DVD sources.
+// The main window's task list: its rows, adding media (dialogs, a folder, dropped files) and the
+// list's events. The commands on rows, the task groups and the DVD sources are in workspace/tasks.
 #include <algorithm>
 
 #include "controls/FSCheckBox.h"
@@ -12,14 +12,12 @@
 #include "engine/DVDIFOInfo.h"
 #include "engine/MediaTables.h"
 #include "engine/MediaTaskPro.h"
-#include "engine/VTSAnalysis.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/Log.h"
 #include "foundation/OleInit.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/ScopeGuard.h"
-#include "rtl/Threads.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Edits.h"
