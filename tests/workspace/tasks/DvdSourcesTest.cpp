@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "vcl/Label.h"
+
 using namespace engine;
 using namespace tasktest;
 namespace fs = std::filesystem;
@@ -128,6 +130,23 @@ TEST_F(DvdSourcesTest, DroppedIFOFilesNameTheirTitlesAfterTheDisc) {
     TFSTreeListTaskItem* title = AsTaskRow(Form->lvFileList->Items()->GetTotalItem(1));
     EXPECT_EQ(title->Task->Name, GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
     EXPECT_EQ(WideChangeFileExt(title->Task->OutputName, ""), GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
+}
+
+} // namespace
+
+namespace {
+
+// While titles are analysed the bar moves a step a tick and never reaches its end.
+TEST_F(DvdSourcesTest, TheAnalysisProgressStopsOneBelowItsMaximum) {
+    AddProgressForm = CreateForm<TAddProgressForm>(Application);
+    AddProgressForm->SetMax(60);
+    AddProgressForm->SetPosition(57);
+    for (int tick = 0; tick < 4; ++tick)
+        Form->DVDParsingTick();
+    EXPECT_EQ(AddProgressForm->GetPosition(), 59);
+    EXPECT_EQ(AddProgressForm->lblCurrentFile->Caption(), GetLangString("INF_DVDParsing"));
+    delete AddProgressForm;
+    AddProgressForm = nullptr;
 }
 
 } // namespace
