@@ -150,3 +150,24 @@ TEST_F(DvdSourcesTest, TheAnalysisProgressStopsOneBelowItsMaximum) {
 }
 
 } // namespace
+
+namespace {
+
+// The window closing while titles are analysed waits for the worker and adds nothing.
+TEST_F(DvdSourcesTest, ClosingTheWindowEndsARunningAnalysis) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    TStringList files;
+    GetDVDFolderIFOFiles(dvd.VideoTs, &files);
+    ASSERT_GT(files.Count(), 0);
+    Form->StartTitleSetAnalysis(&files, 0);
+    delete Form;
+    Form = nullptr;
+    MainForm = nullptr;
+    Application->ProcessMessages();
+    EXPECT_TRUE(Boxes.empty());
+    delete AddProgressForm;
+    AddProgressForm = nullptr;
+}
+
+} // namespace
