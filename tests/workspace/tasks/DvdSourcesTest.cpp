@@ -155,12 +155,7 @@ namespace {
 
 // The window closing while titles are analysed waits for the worker and adds nothing.
 TEST_F(DvdSourcesTest, ClosingTheWindowEndsARunningAnalysis) {
-    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
-    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
-    TStringList files;
-    GetDVDFolderIFOFiles(dvd.VideoTs, &files);
-    ASSERT_GT(files.Count(), 0);
-    Form->StartTitleSetAnalysis(&files, 0);
+    if (!StartFixtureAnalysis()) GTEST_SKIP() << "no DVD fixture: " << dvdtest::DvdFixture().Error;
     delete Form;
     Form = nullptr;
     MainForm = nullptr;

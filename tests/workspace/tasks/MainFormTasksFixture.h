@@ -113,6 +113,16 @@ protected:
         return out;
     }
     TFSTreeListTaskItem* Row(int Index) { return AsTaskRow(Form->lvFileList->Items()->GetTotalItem(Index)); }
+    // The DVD fixture's IFO files handed to the title-set analysis; false without a fixture.
+    bool StartFixtureAnalysis() {
+        const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+        if (!dvd.Ok) return false;
+        TStringList files;
+        GetDVDFolderIFOFiles(dvd.VideoTs, &files);
+        EXPECT_GT(files.Count(), 0);
+        Form->StartTitleSetAnalysis(&files, 0);
+        return true;
+    }
 
     TPrjEnv Env;
     TTestFolder Dir{"vc-mainform-add"};

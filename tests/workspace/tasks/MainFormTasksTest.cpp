@@ -312,12 +312,7 @@ TEST_F(MainFormTasksTest, ChaptersShowBelowTheirTitlesAndGoAgain) {
 // A DVD folder through the title-set analysis: the thread keeps the usable title sets, the
 // window adds their usable titles when it reports back.
 TEST_F(MainFormTasksTest, TheTitleSetAnalysisAddsTheUsableTitles) {
-    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
-    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
-    TStringList files;
-    GetDVDFolderIFOFiles(dvd.VideoTs, &files);
-    ASSERT_GT(files.Count(), 0);
-    Form->StartTitleSetAnalysis(&files, 0);
+    if (!StartFixtureAnalysis()) GTEST_SKIP() << "no DVD fixture: " << dvdtest::DvdFixture().Error;
     ASSERT_NE(AddProgressForm, nullptr) << "the progress window shows while the titles are analysed";
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((Captions().empty() && Boxes.empty()) && std::chrono::steady_clock::now() < until) {
