@@ -1,6 +1,6 @@
 # The task list and adding media, on the headless display.
 vc_add_test(workspace_tasks_tests LABEL workspace
-  SOURCES tasks/MediaInfoReaderTest.cpp tasks/TaskListItemTest.cpp tasks/MainFormTasksTest.cpp
+  SOURCES tasks/MediaInfoReaderTest.cpp tasks/TaskListItemTest.cpp tasks/MainFormTasksTest.cpp tasks/TaskGroupsTest.cpp tasks/DvdSourcesTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace dvdfixture)
 target_include_directories(workspace_tasks_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
@@ -19,3 +19,9 @@ vc_add_test(workspace_mainwin_drop_tests LABEL workspace SCREEN
   SOURCES mainwin/MainWindowDropTest.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
   LIBS X11)
 add_dependencies(workspace_mainwin_drop_tests videoconverter vc_data)
+# The task list's commands in the running program, by synthetic input on the real display.
+vc_add_test(workspace_tasks_e2e_tests LABEL workspace SCREEN
+  SOURCES tasks/TaskCommandsEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11 dvdfixture)
+target_include_directories(workspace_tasks_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_tasks_e2e_tests videoconverter vc_data vcscramble)

@@ -617,6 +617,7 @@ void TMainForm::LanguageChanged() {
     AttachMenuBar();
     // A new font sets the drop-downs' height back.
     FitChooserHeights();
+    RetitleGroupRows();
 }
 
 void TMainForm::AttachMenuBar() {

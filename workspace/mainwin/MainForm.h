@@ -48,6 +48,7 @@ class TLabel;
 class TToolButton;
 class TMyThread;
 class TFSTreeListTaskItem;
+enum TTaskItemType : uint8_t;
 
 // The window's own timers, on its handle.
 enum TMainFormTimer : UINT_PTR {
@@ -186,7 +187,8 @@ public:
     // The list's popup: one radio item per audio track of the selected task's source.
     void RebuildAudioTrackMenu();
 
-    // ---- task list: rows, adding media, row commands, DVD sources (MainFormTasks.cpp) -----------
+    // ---- task list: rows, adding media (MainFormTasks.cpp); row commands, groups and DVD sources
+    // (workspace/tasks) ---------------------------------------------------------------------------
     TFSTreeListView* lvFileList = nullptr;
     TSkinImageList* ilView = nullptr;
     TFSCheckBox* CheckAllTaskBox = nullptr;
@@ -252,8 +254,13 @@ public:
                                       std::unique_ptr<engine::TMediaTaskVideoSource> Loaded = nullptr);
     TFSTreeListTaskItem* AddTaskNode(TFSTreeListItem* Parent, int Index);
     TFSTreeListTaskItem* AddGroupRow(const std::string& Caption);
+    // Problem, when given, receives why titles were left out (empty when none was).
     bool AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, int Mode, int Decoder,
-                      workspace::TProfileItem* Format);
+                      workspace::TProfileItem* Format, std::string* Problem = nullptr);
+    TFSTreeListTaskItem* AddChapterTask(TFSTreeListItem* TitleRow, const std::string& Path,
+                                        const std::string& SetText, const std::string& SourceTitle, int Decoder,
+                                        workspace::TProfileItem* Format, int Title, int Chapter,
+                                        engine::TDVDIFOInfo* Info);
     void SetRowIcon(TFSTreeListTaskItem* Row);
     // The format new tasks take: the picker's current one (null before the picker has one).
     workspace::TProfileItem* CurrentAddFormat();
@@ -282,6 +289,22 @@ public:
     void RetitleGroupRows();
     int PrepareRowRemoval(TFSTreeListTaskItem* Row);
     void TidyRows();
+    // Merge and multi-profile groups (workspace/tasks/MainFormTaskGroups.cpp).
+    TFSTreeListTaskItem* AddTaskRow(TFSTreeListItem* Parent, engine::TMediaTask* Task, TTaskItemType Kind,
+                                    const std::string& Caption);
+    TFSTreeListTaskItem* AddMemberRow(TFSTreeListTaskItem* MergeRow, engine::TMediaTask* Task);
+    // Whether the task is still in the task tree (looked up by address, never read).
+    bool TaskExists(engine::TMediaTask* Task);
+    void TidyMergeRow(TFSTreeListTaskItem* Row);
+    void TidyProfileRows(TFSTreeListTaskItem* Row);
+    void RegroupProfileRows(TFSTreeListTaskItem* BaseRow);
+    // The base row converts again, in the format of ChildRow's task (none: as it was).
+    void FoldProfileTask(TFSTreeListTaskItem* BaseRow, TFSTreeListTaskItem* ChildRow);
+    void MakeUniqueOutputName(engine::TMediaTask* Task);
+    int CountOutputNameUses(engine::TMediaTask* Task, const std::string& Name);
+    // One task's effects or watermark copied to every task of the tree.
+    void ApplyEffectsToAll(engine::TMediaTask* Source);
+    void ApplyWatermarkToAll(engine::TMediaTask* Source);
     void MoveRows(TMoveDirection Direction);
     void MoveChildRow(TMoveDirection Direction);
     void SetAllChecked(bool State);
@@ -309,6 +332,8 @@ public:
     void MenuParseDVDFolder(TObject* Sender);
     void btnloadMenuMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void btnloadMenuMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A drive of the drive menu: its root is the item's hint.
+    void MenuLoad(TObject* Sender);
     void WMVTSAnalysisDone(TMessage& Message);
     // Timer 4102: the add-progress window's text and position while titles are analysed.
     void DVDParsingTick();

@@ -197,7 +197,7 @@ void TMainForm::SetTaskFormat(engine::TMediaTask* Task, const workspace::TProfil
     base = WideChangeFileExt(base, "");
     std::string name = base + Format->Format;
     // The first free "%s(%d)" of the unchanged base when another task writes that name.
-    for (int n = 1; CountOutputNameUses(FTaskMgr ? FTaskMgr->Tasks() : nullptr, Task, name) > 0; ++n)
+    for (int n = 1; CountOutputNameUses(Task, name) > 0; ++n)
         name = SafeFormat("%s(%d)", {base, n}) + Format->Format;
     Task->OutputName = name;
     workspace::ApplyProfileToTask(Task, Format);
@@ -311,11 +311,17 @@ int TMainForm::CheckedRowCount() {
     return n;
 }
 
+// The merges a start made; the ones the user built stay with their rows.
 void TMainForm::RemoveMergeTasks() {
     if (!FTaskMgr) return;
+    std::vector<engine::TMediaTask*> shown;
+    if (lvFileList)
+        for (TFSTreeListItem* row : AllRows(lvFileList))
+            if (engine::TMediaTask* t = RowTask(row)) shown.push_back(t);
     std::vector<engine::TMediaTask*> merges;
     for (engine::TMediaTask* t : *FTaskMgr->Tasks())
-        if (t->Kind() == engine::tkMerge) merges.push_back(t);
+        if (t->Kind() == engine::tkMerge && std::find(shown.begin(), shown.end(), t) == shown.end())
+            merges.push_back(t);
     for (engine::TMediaTask* t : merges)
         t->Delete();
 }

@@ -1,5 +1,5 @@
-// The main window's task list: its rows, adding media (dialogs, a folder, dropped files), the
-// commands on rows and the DVD sources.
+// The main window's task list: its rows, adding media (dialogs, a folder, dropped files) and the
+// list's events. The commands on rows, the task groups and the DVD sources are in workspace/tasks.
 #include <algorithm>
 
 #include "controls/FSCheckBox.h"
@@ -12,14 +12,12 @@
 #include "engine/DVDIFOInfo.h"
 #include "engine/MediaTables.h"
 #include "engine/MediaTaskPro.h"
-#include "engine/VTSAnalysis.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/Log.h"
 #include "foundation/OleInit.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/ScopeGuard.h"
-#include "rtl/Threads.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Edits.h"
@@ -61,60 +59,10 @@ constexpr const char* DefaultVideoFilter =
     "(*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Music files (*.mp3; *.wav; *.m4a; *.wma)|*.mp3; *.wav; "
     "*.m4a; *.wma|All files (*.*)|*.*";
 
-// The two-digit title set of an IFO file ("VTS_01_0.IFO": "01") or of an image entry (":2": "02").
-std::string TitleSetText(const std::string& Path) {
-    std::string text;
-    std::string upper = WideUpperCase(Path);
-    if (upper.find(".IFO") != std::string::npos) {
-        std::string name = WideExtractFileName(Path);
-        text = name.size() >= 6 ? name.substr(4, 2) : std::string();
-    } else if (size_t at = upper.find("ISO:"); at != std::string::npos) {
-        text = Path.substr(at + 4);
-    }
-    return text.size() == 1 ? "0" + text : text;
-}
-
-// The DVD source of a base task, or null.
-TMediaTaskDVDSource* DVDSourceOf(TMediaTask* Task) {
-    return Task && Task->Kind() == tkBase ? dynamic_cast<TMediaTaskDVDSource*>(Task->GetSource()) : nullptr;
-}
-
 std::string LangText(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
 }
 } // namespace
-
-// The title-set analysis on its own thread: it analyses the folder of the first IFO file, keeps
-// the IFO files of the usable title sets and posts WM_VTSANALYSISDONE. The window leaves the IFO
-// list and the analysis alone until that message.
-class TMyThread : public TThread {
-public:
-    TMyThread(HWND Window, engine::TVTSAnalysis* Analysis, TStringList* IFOList)
-        : TThread(true), FWindow(Window), FAnalysis(Analysis), FIFOList(IFOList) {}
-
-protected:
-    void Execute() override {
-        if (FAnalysis && FIFOList && FIFOList->Count() > 0) {
-            FAnalysis->SetFolder(WideExcludeTrailingBackslash(WideExtractFilePath(FIFOList->Get(0))));
-            for (int i = FIFOList->Count() - 1; i >= 0; --i) {
-                // "VTS_01_0.IFO": the text between the first two "_" is the title set's number.
-                std::string name = WideExtractFileName(FIFOList->Get(i));
-                size_t a = name.find('_'), b = a == std::string::npos ? a : name.find('_', a + 1);
-                int number = b == std::string::npos ? -1 : StrToIntDef(name.substr(a + 1, b - a - 1), -1);
-                bool listed = false;
-                for (int k = 0; k < FAnalysis->Sets()->Count(); ++k)
-                    listed = listed || FAnalysis->Set(k)->Number == number;
-                if (!listed) FIFOList->Delete(i);
-            }
-        }
-        PostMessage(FWindow, WM_VTSANALYSISDONE, 0, 0);
-    }
-
-private:
-    HWND FWindow;
-    engine::TVTSAnalysis* FAnalysis;
-    TStringList* FIFOList;
-};
 
 // ---- rows --------------------------------------------------------------------------------------
 
@@ -337,6 +285,18 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
         failedNames.Add(Text);
     };
 
+    // A DVD entry whose titles were only partly added is told beside the failures.
+    TStringList notes;
+    auto dvdEntry = [&](const std::string& Path, const std::string& Shown, int Mode) {
+        std::string problem;
+        if (AddDVDSource(parent, Path, Mode, Add.Decoder, format, &problem)) {
+            ++added;
+            if (!problem.empty()) notes.Add(Shown + ": " + problem);
+        } else {
+            fail(problem.empty() ? Shown : Shown + ": " + problem);
+        }
+    };
+
     TMediaInfoReader reader;
     const bool completed = ReadWhilePumping(reader, Add.Names, Add.Decoder, Add.Origin, [&](TAddedFile& f) {
         const std::string name = WideExtractFileName(f.Name);
@@ -357,10 +317,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
             }
             if (WideSameText(name, "VIDEO_TS.IFO")) break;
             showFile(f.Name);
-            if (AddDVDSource(parent, f.Name, Add.Mode, Add.Decoder, format))
-                ++added;
-            else
-                fail(name);
+            dvdEntry(f.Name, name, Add.Mode);
             break;
         case TAddedKind::DiscImage: {
             lastKind = askISO;
@@ -371,13 +328,12 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
                 groupMade = true;
             }
             int count = TDVDIFOInfo::GetISOIFOCount(f.Name);
+            if (count <= 0)
+                fail(name + ": " + LangText("INF_DVDUnreadable", "the DVD structure cannot be read"));
             for (int n = 1; n <= count; ++n) {
                 std::string entry = f.Name + Format(":%d", {n});
                 showFile(entry);
-                if (AddDVDSource(parent, entry, 0, Add.Decoder, format))
-                    ++added;
-                else
-                    fail(entry);
+                dvdEntry(entry, entry, 0);
             }
             break;
         }
@@ -417,6 +373,11 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     }
     updating = false;
     lvFileList->Items()->EndUpdate();
+    if (failed == 0 && notes.Count() > 0)
+        ShowMsgBoxFiles(GetLangString("Info_Title"),
+                        LangText("INF_DVDTitlesLeftOut", "Some titles could not be added:"), &notes);
+    for (int i = 0; i < notes.Count(); ++i)
+        failedNames.Add(notes.Get(i));
     if (failed > 0) {
         std::string text =
             added > 0 ? SafeFormat(LangText("INF_ErrorAddFile", "%d file(s) added, %d file(s) failed:"),
@@ -497,40 +458,6 @@ TFSTreeListTaskItem* TMainForm::AddMediaTask(TFSTreeListItem* Parent, int Source
     SetRowIcon(row);
     WriteLog(::Format("Task added: %s (%s)", {Caption, TaskLengthText(task)}));
     return row;
-}
-
-// The titles (and, with chapters shown, the chapters) of one IFO file or one image entry.
-bool TMainForm::AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, int Mode, int Decoder,
-                             TProfileItem* Format) {
-    if (!EnsureDecoderManager(DecMgrTable)) return false;
-    std::unique_ptr<TDVDIFOInfo> info;
-    try {
-        info = std::make_unique<TDVDIFOInfo>(Path);
-    } catch (const std::exception&) {
-        return false;
-    }
-    const std::string setText = TitleSetText(Path);
-    bool any = false;
-    for (int t = 0; t < info->GetTitleCount(); ++t) {
-        if (Mode == 4 && !AnalysisKeepsTitle(StrToIntDef(setText, -1), t)) continue;
-        if (!info->IsTitleAvailable(t)) continue;
-        std::string caption = ::Format("Title_%s_%.2d", {setText, t + 1});
-        std::string name = ::Format("%s_Title_%s_%.2d", {FSourceTitle, setText, t + 1});
-        TFSTreeListTaskItem* row =
-            AddMediaTask(Parent, skDVD, Decoder, Format, -1, t, name, Path, caption, info.get(), nullptr);
-        if (!row) continue;
-        any = true;
-        if (FShowChapters) {
-            for (int c = 0; c < info->GetChapterCount(t); ++c) {
-                std::string chCaption = ::Format("Chapter_%s%.2d%.2d", {setText, t + 1, c + 1});
-                std::string chName = ::Format("%s_Chapter_%s%.2d%.2d", {FSourceTitle, setText, t + 1, c + 1});
-                AddMediaTask(row, skDVD, Decoder, Format, c, t, chName, Path, chCaption, info.get(), nullptr);
-            }
-            row->SetExpanded(true);
-        }
-    }
-    if (any && Parent) lvFileList->ChangeExpansion(Parent, true);
-    return any;
 }
 
 // ---- list events -------------------------------------------------------------------------------
@@ -698,214 +625,6 @@ void TMainForm::MenuAudioSelect(TObject* Sender) {
     item->SetChecked(true);
 }
 
-// A row goes: its task with it, unless the window is closing or the rows are regrouped.
-void TMainForm::lvFileListDeletion(TObject*, TFSListItem* Item) {
-    if (FRegrouping || lvFileList->Items()->ChildCount() == 0) return;
-    TFSTreeListTaskItem* row = AsTaskRow(Item);
-    if (FLastChangedItem == Item) FLastChangedItem = nullptr;
-    if (!FClosing && row) {
-        TMediaTask* previewed = PreviewTask();
-        const bool previewing = IsPlaying() || IsPaused();
-        if (row->Task) {
-            if (previewing && previewed == row->Task) StopPreview();
-            TMediaTask* task = row->Task;
-            row->Task = nullptr;
-            task->Delete();
-        }
-        if (TMediaTask* parentTask = RowTask(row->Parent()); parentTask && previewing) StopPreview();
-        if (row->Kind == ittDVDFolderNode)
-            for (int i = 0; i < row->Items()->ChildCount(); ++i)
-                if (auto* child = AsTaskRow(row->Items()->Items(i)); child && child->Task) {
-                    if ((IsPlaying() || IsPaused()) && PreviewTask() == child->Task) StopPreview();
-                    TMediaTask* task = child->Task;
-                    child->Task = nullptr;
-                    task->Delete();
-                }
-    }
-    if (lvFileList->Items()->ChildCount() < 2) RefreshPlayCaption();
-}
-
-void TMainForm::mniShowChaptersClick(TObject*) {
-    if (!mniShowChapters) return;
-    mniShowChapters->SetChecked(!mniShowChapters->Checked());
-    if (mniShowChapters->Checked())
-        ShowChapterRows();
-    else
-        HideChapterRows();
-    if (cbMergerAll) {
-        const bool several = CountCheckedRows() > 1;
-        cbMergerAll->SetEnabled(several);
-        if (!several) cbMergerAll->SetChecked(false);
-    }
-}
-
-void TMainForm::ShowChapterRows() {
-    if (FShowChapters) return;
-    FShowChapters = true;
-    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        auto* row = AsTaskRow(*it);
-        TMediaTaskDVDSource* source = row ? DVDSourceOf(row->Task) : nullptr;
-        if (!source || source->Chapter >= 0 || source->ChapterCount < 1) continue;
-        const std::string set = TitleSetText(source->FileName), lead = GetSourceTitle(source->FileName);
-        for (int c = 0; c < source->ChapterCount; ++c) {
-            std::string caption = ::Format("Chapter_%s%.2d%.2d", {set, source->Title + 1, c + 1});
-            std::string name = ::Format("%s_Chapter_%s%.2d%.2d", {lead, set, source->Title + 1, c + 1});
-            AddMediaTask(row, skDVD, source->StreamIndex, CurrentAddFormat(), c, source->Title, name,
-                         source->FileName, caption, nullptr, nullptr);
-        }
-        lvFileList->ChangeExpansion(row, true);
-    }
-}
-
-void TMainForm::HideChapterRows() {
-    if (!FShowChapters) return;
-    FShowChapters = false;
-    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        TMediaTaskDVDSource* source = DVDSourceOf(RowTask(*it));
-        if (source && source->Chapter >= 0) (*it)->Delete();
-    }
-    rows = AllRows(lvFileList);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        if (TMediaTask* task = RowTask(*it); task && task->Kind() == tkMerge && !(*it)->HasChildren())
-            (*it)->Delete();
-}
-
-bool TMainForm::AnalysisKeepsTitle(int TitleSet, int Title) {
-    if (!FVTSAnalysis) return false;
-    TObjectList* sets = FVTSAnalysis->Sets();
-    for (int i = 0; sets && i < sets->Count(); ++i) {
-        TIFO* set = FVTSAnalysis->Set(i);
-        if (set->Number != TitleSet) continue;
-        for (int k = 0; k < set->Titles()->Count(); ++k)
-            if (reinterpret_cast<intptr_t>(set->Titles()->Objects(k)) == Title) return true;
-    }
-    return false;
-}
-
 TProfileItem* TMainForm::CurrentAddFormat() {
     return CurrentFormat();
-}
-
-// ---- not offered by this window (hidden, or their windows are elsewhere) -----------------------
-
-void TMainForm::btnMergeTaskClick(TObject*) {}
-void TMainForm::btnMultiProfileTaskClick(TObject*) {}
-void TMainForm::mniEffectApplytoAllClick(TObject*) {}
-void TMainForm::mniWatermarkApplyToAllClick(TObject*) {}
-void TMainForm::RetitleGroupRows() {}
-
-void TMainForm::MenuLoadFolder(TObject*) {
-    AddDVDFolder(0, 0);
-}
-void TMainForm::MenuLoadDVD(TObject*) {
-    LoadDVDDisc("", 0);
-}
-void TMainForm::MenuLoadISO(TObject*) {
-    OpenDVDImageDialog(2);
-}
-void TMainForm::MenuLoadIFO(TObject*) {
-    OpenDVDImageDialog(1);
-}
-
-void TMainForm::AddDVDFolder(int Decoder, int Mode) {
-    std::string folder = MainConfig.ReadString("Output", "RecentDVDFolder", "");
-    if (!SelectDirectory(GetLangString("INF_SelectIn_Folder"), "", folder, 0, this)) return;
-    MainConfig.WriteString("Output", "RecentDVDFolder", folder);
-    TStringList files;
-    GetDVDFolderIFOFiles(folder, &files);
-    TemporaryChange title(FSourceTitle, GetSourceTitle(folder));
-    if (files.Count() == 0) {
-        ShowMsgBox("", GetLangString("INF_DVDFolderInvalid"), 0);
-        return;
-    }
-    if (Mode == 4)
-        StartTitleSetAnalysis(&files, Decoder);
-    else
-        AddFiles(nullptr, &files, 0, Decoder);
-}
-
-void TMainForm::OpenDVDImageDialog(int Kind) {
-    const bool ifo = Kind == 1;
-    TOpenDialog dialog(this);
-    dialog.Options = ifo ? TOpenOptions{ofAllowMultiSelect, ofHideReadOnly, ofFileMustExist, ofEnableSizing}
-                         : TOpenOptions{ofHideReadOnly, ofFileMustExist, ofEnableSizing};
-    dialog.Filter = GetLangString(ifo ? "IFO_Filter" : "ISO_Filter");
-    if (dialog.Filter.empty())
-        dialog.Filter = ifo ? "DVD IFO Files (*.IFO)|*.IFO" : "DVD ISO Files(*.ISO)|*.ISO";
-    const char* key = ifo ? "RecentIFOFolder" : "RecentISOFolder";
-    dialog.InitialDir = MainConfig.ReadString("Output", key, "");
-    if (!dialog.Execute()) return;
-    MainConfig.WriteString("Output", key, WideExtractFileDir(dialog.FileName));
-    TemporaryChange title(FSourceTitle, GetSourceTitle(dialog.FileName));
-    AddFileList(dialog.Files(), 0, 0);
-}
-
-void TMainForm::LoadDVDDisc(const std::string& Path, int Decoder) {
-    std::string path = Path.empty() ? FindDVDDrive() : Path;
-    TemporaryChange title(FSourceTitle, GetSourceTitle(path));
-    TStringList files;
-    if (!path.empty()) GetDVDFolderIFOFiles(path, &files);
-    if (files.Count() == 0) {
-        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_NoDisk") + " " + path, 0);
-        return;
-    }
-    AddFiles(nullptr, &files, 0, Decoder);
-}
-
-std::string TMainForm::FindDVDDrive() {
-    TStringList drives;
-    FillOpticalDriveList(&drives, TWithLabel::No, TWithDescription::No);
-    for (int i = 0; i < drives.Count(); ++i)
-        if (!GetVolumeLabel(drives.Get(i)).empty()) return drives.Get(i);
-    return {};
-}
-void TMainForm::MenuParseDVDFolder(TObject*) {
-    AddDVDFolder(0, 4);
-}
-void TMainForm::btnloadMenuMouseDown(TObject*, TMouseButton, TShiftState, int, int) {}
-void TMainForm::btnloadMenuMouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
-void TMainForm::StartTitleSetAnalysis(TStrings* IFOFiles, int Decoder) {
-    if (FAnalysisThread) return; // one analysis at a time
-    FIFOList->Assign(IFOFiles);
-    FAnalysisDecoder = Decoder;
-    if (!AddProgressForm) AddProgressForm = CreateForm<TAddProgressForm>(Application);
-    AddProgressForm->SetPosition(0);
-    AddProgressForm->SetMax(60);
-    AddProgressForm->Show();
-    SetTimer(Handle(), tmrDVDParsing, 1000, nullptr);
-    FAnalysisThread = new TMyThread(Handle(), FVTSAnalysis.get(), FIFOList.get());
-    FAnalysisThread->Resume();
-}
-
-void TMainForm::EndTitleSetAnalysis() {
-    if (!FAnalysisThread) return;
-    FAnalysisThread->WaitFor();
-    delete FAnalysisThread;
-    FAnalysisThread = nullptr;
-}
-
-void TMainForm::WMVTSAnalysisDone(TMessage&) {
-    EndTitleSetAnalysis();
-    KillTimer(Handle(), tmrDVDParsing);
-    if (FIFOList->Count() == 0) {
-        delete AddProgressForm;
-        AddProgressForm = nullptr;
-        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_FolderInvalid"), 0);
-        return;
-    }
-    TemporaryChange title(FSourceTitle, GetSourceTitle(FIFOList->Get(0)));
-    TStringList files;
-    files.Assign(FIFOList.get());
-    AddFiles(nullptr, &files, 4, FAnalysisDecoder);
-}
-
-// A step a second while the titles are analysed, never to the end of the bar.
-void TMainForm::DVDParsingTick() {
-    if (!AddProgressForm) return;
-    AddProgressForm->SetCaptionText(GetLangString("INF_DVDParsing"));
-    if (AddProgressForm->GetPosition() + 1 < AddProgressForm->GetMax())
-        AddProgressForm->SetPosition(AddProgressForm->GetPosition() + 1);
-    AddProgressForm->Update();
 }

@@ -2,7 +2,6 @@
 // keyboard and dragging, and the check boxes.
 #include "controls/FSCheckBox.h"
 #include "controls/FSComboBox.h"
-#include "workspace/picker/ProfileEdit.h"
 #include "controls/FSSkinImage.h"
 #include "controls/FSTreeListView.h"
 #include "engine/MediaTaskPro.h"
@@ -10,6 +9,7 @@
 #include "rtl/ScopeGuard.h"
 #include "vcl/Edits.h"
 #include "workspace/mainwin/MainForm.h"
+#include "workspace/picker/ProfileEdit.h"
 #include "workspace/tasks/TaskListItem.h"
 
 using namespace engine;
@@ -56,52 +56,6 @@ void TMainForm::RemoveSelected() {
         if (CheckAllTaskBox) CheckAllTaskBox->Hide();
     }
     UpdateControlsState(TStateRefresh::Full);
-}
-
-// What a row's removal does to the rows around it; an item index to keep, or -1.
-int TMainForm::PrepareRowRemoval(TFSTreeListTaskItem* Row) {
-    switch (Row->Kind) {
-    case ittMerge:
-        if (Row->Task && Row->Task->Kind() == tkMerge)
-            for (int i = Row->Items()->ChildCount() - 1; i >= 0; --i) {
-                auto* child = AsTaskRow(Row->Items()->Items(i));
-                if (!child) continue;
-                if (child->Kind == ittMultiProfilesNode)
-                    child->Delete();
-                else
-                    child->Task = nullptr; // the members stay ordinary tasks
-            }
-        return -1;
-    case ittMergeItem: {
-        auto* merge = dynamic_cast<TMediaMergeTask*>(RowTask(Row->Parent()));
-        if (merge && Row->Task) merge->MergeSource()->RemoveTask(Row->Task);
-        Row->Task = nullptr;
-        return -1;
-    }
-    default:
-        return -1;
-    }
-}
-
-// After removals: group rows left without rows go.
-void TMainForm::TidyRows() {
-    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        auto* row = AsTaskRow(*it);
-        if (!row) continue;
-        if (row->Kind == ittDVDFolderNode) {
-            WriteLog("ittDVDFolderNode");
-            if (!row->HasChildren()) row->Delete();
-        } else if (row->Kind == ittMerge) {
-            WriteLog("ittMerge");
-            auto* merge = dynamic_cast<TMediaMergeTask*>(row->Task);
-            if (merge && !merge->MergeSource()->Refresh()) {
-                row->Delete();
-            } else if (merge) {
-                FillTaskRowColumns(row);
-            }
-        }
-    }
 }
 
 void TMainForm::btnClearClick(TObject*) {
@@ -178,6 +132,9 @@ void TMainForm::MoveChildRow(TMoveDirection Direction) {
         if (siblings->Items(i) == row) from = i;
     int to = Direction == TMoveDirection::Up ? from - 1 : from + 1;
     if (count < 2 || from < 0 || to < 0 || to >= count) return;
+    // Members move among members only: a merge's format group stays after them.
+    auto *a = AsTaskRow(row), *b = AsTaskRow(siblings->Items(to));
+    if (a && b && a->Kind != b->Kind) return;
     StopPreview();
     row->SetSelected(false);
     siblings->Move(from, to);

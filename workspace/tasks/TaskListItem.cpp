@@ -69,6 +69,9 @@ int TaskRowIcon(TMediaTask* Task) {
     switch (Task->Kind()) {
     case tkBase: {
         TMediaTaskMediaSource* s = Task->GetSource();
+        // A title's name may hold "Chapter" through its disc's title, and the other way round.
+        if (auto* dvd = dynamic_cast<TMediaTaskDVDSource*>(s))
+            return dvd->Chapter < 0 ? tiDVDTitle : tiDVDChapter;
         if (s && s->Kind == skDVD)
             return Task->Name.find("Title") != std::string::npos ? tiDVDTitle : tiDVDChapter;
         return video ? tiVideo : tiAudio;

@@ -2,127 +2,17 @@
 // (good ones among bad ones, names of every kind, a dropped folder, files dropped while others are
 // added), the message that lists the failures, and the commands on rows (remove, clear, move,
 // select all, check all).
-#include <gtest/gtest.h>
+#include "MainFormTasksFixture.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-
-#include "DvdFixture.h"
-#include "common/MediaFixtures.h"
-#include "controls/FSCheckBox.h"
-#include "controls/FSLabel.h"
-#include "controls/FSListBox.h"
-#include "controls/FSSkinImage.h"
-#include "controls/FSTreeListView.h"
-#include "controls/QZMsgBox.h"
-#include "engine/MediaLibs.h"
-#include "engine/MediaTaskPro.h"
-#include "foundation/IniConfig.h"
-#include "foundation/OleInit.h"
-#include "skin/SkinEngine.h"
-#include "tests/platform/rtl/TestFiles.h"
-#include "tests/platform/vcl/VclTestInput.h"
-#include "tests/workspace/services/PrjTestEnv.h"
-#include "vcl/Application.h"
-#include "vcl/Menus.h"
-#include "win/WinApi.h"
-#include "win/WinSystem.h"
-#include "workspace/start/AddProgress.h"
-#include "workspace/mainwin/MainForm.h"
-#include "workspace/services/PrjUtils.h"
-#include "workspace/start/ProgramStart.h"
-#include "workspace/tasks/TaskListItem.h"
 
 using namespace engine;
+using namespace tasktest;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Message boxes the window shows: their texts, each answered at once.
-std::vector<std::string> Boxes;
-std::vector<std::vector<std::string>> BoxFiles;
-
-class MainFormTasksTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
-        VclTestSetScreen();
-        SetMediaLibraryFolder(VC_PROGRAM_DIR);
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
-        InstallTranslationHooks();
-        InstallFormLoaders();
-        Env.Language("<Strings><Info_Title>Info</Info_Title><INF_ErrorAdd>%d file(s) failed</INF_ErrorAdd>"
-                     "<INF_ErrorAddFile>%d added, %d failed</INF_ErrorAddFile>"
-                     "<INF_DropFolderFile>Folders are not added</INF_DropFolderFile></Strings>");
-        InitLanguages(GetAppFileNameW("Languages/*.dat"));
-        SetLanguage("ENU");
-        Boxes.clear();
-        BoxFiles.clear();
-        // Every box closes itself as soon as it runs, keeping what it said.
-        SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR, DWORD) {
-            if (TMsgBoxForm* box = CurrentMsgBox(); box && box->Visible() && box->Tag() == 0) {
-                box->SetTag(1);
-                Boxes.push_back(box->lblInfo ? box->lblInfo->Caption() : std::string());
-                std::vector<std::string> files;
-                if (box->lbFileList && box->lbFileList->Visible())
-                    for (int i = 0; i < box->lbFileList->Items()->Count(); ++i)
-                        files.push_back(box->lbFileList->Items()->Get(i));
-                BoxFiles.push_back(files);
-                box->SetModalResult(mrOk);
-            }
-        });
-        Form = CreateForm<TMainForm>(Application);
-        MainForm = Form;
-        Form->Show();
-        // The test's folder has no format catalogue: the window says so once as it opens.
-        Boxes.clear();
-        BoxFiles.clear();
-        Clip = media::test::FixturePath(media::test::TFixture::Mp4);
-        Sound = media::test::FixturePath(media::test::TFixture::Wav);
-        ASSERT_FALSE(Clip.empty());
-    }
-    void TearDown() override {
-        delete Form;
-        FinalizeLanguages();
-        RemoveTranslationHooks();
-        FinalizeSkinEngine();
-        SetMediaLibraryFolder("");
-        AppShutdown();
-    }
-    std::string Copy(const std::string& From, const std::string& Name) {
-        std::string to = Dir / Name;
-        fs::copy_file(From, to, fs::copy_options::overwrite_existing);
-        return to;
-    }
-    std::string Text(const std::string& Name, const std::string& Body) {
-        std::string to = Dir / Name;
-        std::ofstream(to) << Body;
-        return to;
-    }
-    void Add(const std::vector<std::string>& Names) {
-        TStringList list;
-        for (const std::string& n : Names)
-            list.Add(n);
-        Form->AddFileList(&list, 0, 0);
-    }
-    // Captions of the rows, all levels.
-    std::vector<std::string> Captions() {
-        std::vector<std::string> out;
-        TFSTreeListItems* items = Form->lvFileList->Items();
-        for (int i = 0; i < items->GetTotalCount(); ++i)
-            out.push_back(items->GetTotalItem(i)->Caption());
-        return out;
-    }
-    TFSTreeListTaskItem* Row(int Index) { return AsTaskRow(Form->lvFileList->Items()->GetTotalItem(Index)); }
-
-    TPrjEnv Env;
-    TTestFolder Dir{"vc-mainform-add"};
-    TMainForm* Form = nullptr;
-    std::string Clip, Sound;
-};
 
 TEST_F(MainFormTasksTest, GoodFilesBecomeRowsAndTheBadOnesAreListedOnce) {
     std::string gone = Copy(Clip, "gone.mp4");
@@ -391,7 +281,7 @@ TEST_F(MainFormTasksTest, ADiscFolderIsAddedWithItsTitles) {
     Form->LoadDVDDisc(dvd.VideoTs, 0);
     ASSERT_EQ(Captions().size(), dvd.Titles.size() + 1);
     EXPECT_EQ(Row(1)->Caption(), "Title_01_01");
-    EXPECT_EQ(Row(1)->Task->Name, "Title_01_01");
+    EXPECT_EQ(Row(1)->Task->Name, GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
     EXPECT_EQ(Row(1)->Task->OutputName, GetSourceTitle(dvd.VideoTs) + "_Title_01_01");
     EXPECT_EQ(Boxes.size(), 1u);
 }
@@ -422,12 +312,7 @@ TEST_F(MainFormTasksTest, ChaptersShowBelowTheirTitlesAndGoAgain) {
 // A DVD folder through the title-set analysis: the thread keeps the usable title sets, the
 // window adds their usable titles when it reports back.
 TEST_F(MainFormTasksTest, TheTitleSetAnalysisAddsTheUsableTitles) {
-    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
-    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
-    TStringList files;
-    GetDVDFolderIFOFiles(dvd.VideoTs, &files);
-    ASSERT_GT(files.Count(), 0);
-    Form->StartTitleSetAnalysis(&files, 0);
+    if (!StartFixtureAnalysis()) GTEST_SKIP() << "no DVD fixture: " << dvdtest::DvdFixture().Error;
     ASSERT_NE(AddProgressForm, nullptr) << "the progress window shows while the titles are analysed";
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((Captions().empty() && Boxes.empty()) && std::chrono::steady_clock::now() < until) {

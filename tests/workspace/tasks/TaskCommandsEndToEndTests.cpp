@@ -1,0 +1,206 @@
+// The task list's commands in the running program, driven by synthetic input on the real display
+// (skipped without DISPLAY): three clips of solid colours merged and reordered by a mouse drag,
+// one clip given a second format, and one chapter of a DVD converted alone. This window hides
+// the merge, multi-profile and chapter commands; a form file beside the program binds the one
+// under test to the Add Video button, as a customised form would.
+#include "tests/workspace/common/ProgramEndToEnd.h"
+
+#include <cmath>
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+// A clip of one colour and a tone.
+std::string ColourClip(const std::string& Colour, int Seconds) {
+    const std::string d = std::to_string(Seconds);
+    return media::test::GeneratedFile(
+        "e2e-" + Colour + "-" + d + "s.mp4",
+        {"-f", "lavfi", "-i", "color=c=" + Colour + ":size=320x240:rate=25:duration=" + d, "-f", "lavfi",
+         "-i", "sine=frequency=440:sample_rate=44100:duration=" + d, "-c:v", "libx264", "-preset",
+         "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+struct TRgb {
+    int R = -1, G = -1, B = -1;
+};
+// The mean colour of the frame at Seconds.
+TRgb ColourAt(const std::string& File, double Seconds) {
+    std::string out =
+        ToolOutput({"ffmpeg", "-nostdin", "-loglevel", "error", "-ss", std::to_string(Seconds), "-i", File,
+                    "-frames:v", "1", "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    if (out.size() < 3) return {};
+    return {static_cast<unsigned char>(out[0]), static_cast<unsigned char>(out[1]),
+            static_cast<unsigned char>(out[2])};
+}
+// Which of red, green and blue the colour is.
+std::string ColourName(const TRgb& C) {
+    if (C.R > 180 && C.G < 80 && C.B < 80) return "red";
+    if (C.G > 180 && C.R < 80 && C.B < 80) return "lime";
+    if (C.B > 180 && C.R < 80 && C.G < 80) return "blue";
+    return "?";
+}
+
+bool Press(int X, int Y, const char* Action) {
+    return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), Action, "1"});
+}
+void Pause(int Milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+}
+
+class TaskCommands : public ProgramEndToEnd {
+protected:
+    static constexpr int RowHeight = 19;
+    // The middle of visible row Index of the task list, on the screen.
+    int RowX() const { return Left + 100; }
+    int RowY(int Index) const { return Top + 126 + Index * RowHeight; }
+    void ClickRow(int Index) {
+        ASSERT_TRUE(Click(RowX(), RowY(Index)));
+        Pause(600); // past the double-click time, so the next press is a press of its own
+    }
+    void ClickAddVideo() { ASSERT_TRUE(Click(Left + 12 + 60, Top + 36 + 16)); }
+    // The main window's form as a file beside the program, with Add Video bound to Handler.
+    void BindAddVideoTo(const std::string& Handler) {
+        const std::string forms = Home / "forms.xml";
+        std::thread answer([] {
+            if (WaitFor([] { return FindWindow("Information") != 0; }, 60))
+                RunTool({"xdotool", "key", "Return"});
+        });
+        RunTool({"env", "HOME=" + Home.Path(), "XDG_CONFIG_HOME=" + Home / ".config",
+                 Program / "videoconverter", "-MakeFormRes:" + forms});
+        answer.join();
+        std::string text = ReadAll(forms);
+        const size_t a = text.find("<TMainForm "), b = text.find("</TMainForm>");
+        ASSERT_TRUE(a != std::string::npos && b != std::string::npos) << "the forms were written";
+        std::string form = text.substr(a, b + 12 - a);
+        const std::string from = "OnClick=\"btnAddVideoClick\"";
+        const size_t at = form.find(from);
+        ASSERT_NE(at, std::string::npos);
+        form.replace(at, from.size(), "OnClick=\"" + Handler + "\"");
+        std::ofstream(Program / "TMainForm.xfm") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xform>\n"
+                                                 << form << "\n</xform>\n";
+    }
+    // Chooses format Row of "General Video" in the open picker.
+    void PickGeneralVideo(int Row) {
+        pickerclicks::TPickerWindow picker;
+        ASSERT_TRUE(pickerclicks::FindPicker(picker));
+        Pause(300);
+        ASSERT_TRUE(pickerclicks::ClickCategory(picker, 1));
+        Pause(300);
+        ASSERT_TRUE(pickerclicks::ClickScreen(picker.X + pickerclicks::Border + pickerclicks::FormatColumnX,
+                                              picker.Y + pickerclicks::Border + pickerclicks::Margin + 20 +
+                                                  Row * FormatPitch));
+        ASSERT_TRUE(WaitFor([] { return FindWindow("ProfilePane") == 0; }, 10));
+        Pause(300);
+    }
+    static constexpr int FormatPitch = 48;
+};
+
+TEST_F(TaskCommands, ThreeClipsMergedInTheOrderOfTheirRows) {
+    std::vector<std::string> clips;
+    for (const char* c : {"red", "lime", "blue"}) {
+        clips.push_back(Sources / (std::string(c) + ".mp4"));
+        fs::copy_file(ColourClip(c, 2), clips.back());
+    }
+    ASSERT_NO_FATAL_FAILURE(BindAddVideoTo("btnMergeTaskClick"));
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
+    // Every row selected: a click into the list below the rows, then Ctrl+A.
+    ASSERT_NO_FATAL_FAILURE(ClickRow(8));
+    ASSERT_TRUE(RunTool({"xdotool", "key", "--delay", "30", "ctrl+a"}));
+    Pause(600);
+    ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
+    // The merge's format is chosen in the picker that opens.
+    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0));
+    // Rows: the three clips, the merge, its members red, lime, blue. Lime goes to the end.
+    ASSERT_NO_FATAL_FAILURE(ClickRow(5));
+    ASSERT_TRUE(Press(RowX(), RowY(5), "mousedown"));
+    for (int y = RowY(5) + 4; y <= RowY(6); y += 4) {
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(RowX()), std::to_string(y)}));
+        Pause(50);
+    }
+    ASSERT_TRUE(Press(RowX(), RowY(6), "mouseup"));
+    Pause(500);
+    Shot("TaskList_merge_group.png");
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+
+    const std::string out = Home / "Video Converter/Output";
+    ASSERT_EQ(OutputFiles(), std::vector<std::string>({"Merged 1.mp4"})) << "one output, nothing else";
+    const std::string merged = out + "/Merged 1.mp4";
+    EXPECT_NEAR(Duration(merged), 6.0, 2.0 / 25 + 0.03);
+    EXPECT_EQ(ColourName(ColourAt(merged, 1.0)), "red");
+    EXPECT_EQ(ColourName(ColourAt(merged, 3.0)), "blue");
+    EXPECT_EQ(ColourName(ColourAt(merged, 5.0)), "lime");
+}
+
+TEST_F(TaskCommands, AClipGivenASecondFormatGivesTwoOutputs) {
+    const std::string clip = Sources / "clip.mp4";
+    fs::copy_file(ColourClip("blue", 2), clip);
+    ASSERT_NO_FATAL_FAILURE(BindAddVideoTo("btnMultiProfileTaskClick"));
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    // The chosen format goes to the selected row alone.
+    ASSERT_TRUE(Click(Left + 607, Top + 543)); // Apply to all, as the window lays it out
+    ASSERT_NO_FATAL_FAILURE(ClickRow(0));
+    ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
+    // The second format row is the selected one: AVI, the third format of "General Video".
+    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(2));
+    Shot("TaskList_multi_profile.png");
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+
+    const std::string out = Home / "Video Converter/Output";
+    ASSERT_EQ(OutputFiles(), std::vector<std::string>({"clip(1).mp4", "clip(2).avi"}));
+    for (const std::string& f : OutputFiles()) {
+        EXPECT_NEAR(Duration(out + "/" + f), 2.0, 0.15) << f;
+        EXPECT_EQ(ColourName(ColourAt(out + "/" + f, 1.0)), "blue") << f;
+    }
+}
+
+// A DVD folder made here: one title set with two titles of two chapters of two seconds each.
+std::string AuthorDvd(const std::string& Folder) {
+    std::vector<std::string> vobs;
+    for (const char* c : {"red", "blue"}) {
+        vobs.push_back(media::test::GeneratedFile(
+            std::string("e2e-dvd-") + c + ".mpg",
+            {"-f", "lavfi", "-i", std::string("color=c=") + c + ":size=720x576:rate=25:duration=4", "-f",
+             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=4", "-target", "pal-dvd", "-g",
+             "25", "-shortest"}));
+        if (vobs.back().empty()) return {};
+    }
+    const std::string xml = Folder + "/dvd.xml";
+    std::ofstream(xml) << "<dvdauthor dest=\"" << Folder << "/disc\">\n <vmgm/>\n <titleset><titles>"
+                       << "<video format=\"pal\" aspect=\"4:3\"/>\n"
+                       << "  <pgc><vob file=\"" << vobs[0] << "\" chapters=\"0,0:02\"/></pgc>\n"
+                       << "  <pgc><vob file=\"" << vobs[1] << "\" chapters=\"0,0:02\"/></pgc>\n"
+                       << " </titles></titleset>\n</dvdauthor>\n";
+    if (!RunTool({"env", "VIDEO_FORMAT=PAL", "dvdauthor", "-x", xml})) return {};
+    return Folder + "/disc/VIDEO_TS";
+}
+
+TEST_F(TaskCommands, OneChapterOfADvdConvertedAlone) {
+    const std::string videoTs = AuthorDvd(Sources.Path());
+    ASSERT_FALSE(videoTs.empty()) << "dvdauthor made no DVD";
+    ASSERT_NO_FATAL_FAILURE(BindAddVideoTo("mniShowChaptersClick"));
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({videoTs + "/VTS_01_0.IFO"}));
+    // Rows: the folder, each title followed by its two chapters.
+    ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
+    Pause(600);
+    // Only the second chapter of the first title converts.
+    ASSERT_TRUE(Click(Left + 25, Top + 101)); // the check-all box: every row unchecked
+    Pause(300);
+    ASSERT_TRUE(Click(Left + 80, RowY(3))); // the check box of Chapter_010102, two levels in
+    Pause(600);
+    Shot("TaskList_dvd_chapters.png");
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+
+    const std::vector<std::string> files = OutputFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("_Chapter_010102.mp4"), std::string::npos) << files[0];
+    const std::string out = Home / ("Video Converter/Output/" + files[0]);
+    EXPECT_NEAR(Duration(out), 2.0, 2.0 / 25 + 0.03);
+    EXPECT_EQ(ColourName(ColourAt(out, 1.0)), "red");
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// One task's picture effects or watermark given to every task of the list.
+#include <set>
+
+#include "controls/QZMsgBox.h"
+#include "engine/MediaTaskPro.h"
+#include "foundation/LangMgr.h"
+#include "rtl/MathUtils.h"
+#include "workspace/mainwin/MainForm.h"
+
+using namespace engine;
+
+namespace {
+// Every task of the tree, a task before its variants, each set of edit values once (variants and
+// clips may share their parent's).
+template <typename F> void ForEachEditTarget(TMediaTaskList* Roots, TMediaTask* Source, F&& Apply) {
+    std::set<TMediaTaskEditParams*> done;
+    if (TMediaTaskEditParams* own = Source->GetEditParams()) done.insert(own);
+    auto visit = [&](auto&& self, TMediaTaskList* List, int Depth) -> void {
+        if (!List || Depth > 8) return;
+        for (TMediaTask* t : *List) {
+            TMediaTaskEditParams* e = t->GetEditParams();
+            if (e && done.insert(e).second) Apply(t, e);
+            self(self, t->Children(), Depth + 1);
+        }
+    };
+    visit(visit, Roots, 0);
+}
+
+void CopyEffects(const TMediaTaskEditParams* From, TMediaTaskEditParams* To) {
+    To->Brightness = From->Brightness;
+    To->Contrast = From->Contrast;
+    To->Saturation = From->Saturation;
+    To->ExFilter = From->ExFilter;
+    To->Deinterlace = From->Deinterlace;
+}
+
+// The watermark keeps its place and size on a target of another output size: each coordinate is
+// scaled by the ratio of the two sizes.
+void CopyWatermark(TMediaTask* Source, TMediaTaskEditParams* From, TMediaTask* Target,
+                   TMediaTaskEditParams* To) {
+    To->SetWatermarkEnabled(From->WatermarkEnabled());
+    To->WatermarkKind = From->WatermarkKind;
+    To->WatermarkText = From->WatermarkText;
+    To->WatermarkFile = From->WatermarkFile;
+    To->SetWatermarkFont(From->WatermarkFont());
+    To->WatermarkTransparency = From->WatermarkTransparency;
+    To->SetWatermarkImage(From->GetWatermarkImage());
+    int32_t sw = 0, sh = 0, tw = 0, th = 0;
+    Source->GetOutputSize(sw, sh);
+    Target->GetOutputSize(tw, th);
+    if (sw <= 0 || sh <= 0) {
+        To->WatermarkPos = From->WatermarkPos;
+        To->WatermarkSize = From->WatermarkSize;
+        return;
+    }
+    const TPoint pos = From->GetWatermarkPosition(), size = From->GetWatermarkSize();
+    To->SetWatermarkPosition({MulDiv(pos.X, tw, sw), MulDiv(pos.Y, th, sh)});
+    To->SetWatermarkSize({MulDiv(size.X, tw, sw), MulDiv(size.Y, th, sh)});
+}
+
+bool AskApplyToAll(const char* Id) {
+    return ShowMsgBox(GetLangString("Info_Title"), GetLangString(Id), 3) == mrYes;
+}
+} // namespace
+
+void TMainForm::mniEffectApplytoAllClick(TObject*) {
+    TMediaTask* task = GetSelectedTask();
+    if (task && AskApplyToAll("INF_ApplyToAllEffectHint")) ApplyEffectsToAll(task);
+}
+
+void TMainForm::mniWatermarkApplyToAllClick(TObject*) {
+    TMediaTask* task = GetSelectedTask();
+    if (task && AskApplyToAll("INF_ApplyToAllWatermarkHint")) ApplyWatermarkToAll(task);
+}
+
+void TMainForm::ApplyEffectsToAll(TMediaTask* Source) {
+    TMediaTaskEditParams* from = Source ? Source->GetEditParams() : nullptr;
+    if (!from || !FTaskMgr) return;
+    ForEachEditTarget(FTaskMgr->Tasks(), Source,
+                      [&](TMediaTask*, TMediaTaskEditParams* To) { CopyEffects(from, To); });
+}
+
+void TMainForm::ApplyWatermarkToAll(TMediaTask* Source) {
+    TMediaTaskEditParams* from = Source ? Source->GetEditParams() : nullptr;
+    if (!from || !FTaskMgr) return;
+    ForEachEditTarget(FTaskMgr->Tasks(), Source, [&](TMediaTask* Target, TMediaTaskEditParams* To) {
+        CopyWatermark(Source, from, Target, To);
+    });
+}
