@@ -61,18 +61,6 @@ TCustomProfileForm::~TCustomProfileForm() {
             delete f;
 }
 
-TCustomProfileForm* CreateCustomProfileForm(TComponent* Owner, TIdentList* InUse, TProfilePane* Picker) {
-    auto* f = new TCustomProfileForm(Owner, InUse, Picker);
-    try {
-        f->InitInheritedComponent();
-        f->AfterConstruction();
-    } catch (...) {
-        delete f;
-        throw;
-    }
-    return f;
-}
-
 void TCustomProfileForm::FormCreate(TObject*) {
     lvProfileList->OnCheckItem = MakeEvent<&TCustomProfileForm::lvProfileListCheckItem>(this);
     lvProfileList->OnDblClick = MakeEvent<&TCustomProfileForm::lvProfileListDblClick>(this);

@@ -71,7 +71,3 @@ private:
     bool FHoverChecked = false, FLastChecked = false;
     bool FModified = false, FInUseUnchecked = false;
 };
-
-// Made and read from its built-in form, for one modal run; the caller frees it.
-TCustomProfileForm* CreateCustomProfileForm(TComponent* Owner, TIdentList* InUse,
-                                            workspace::TProfilePane* Picker);

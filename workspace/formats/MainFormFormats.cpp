@@ -25,7 +25,7 @@ void TMainForm::btnSettingsClick(TObject*) {
     engine::TMediaTask* task = GetSelectedTask();
     if (!task || !cbProfile || !FTaskMgr) return;
     const TMergeAll merge = cbMergerAll && cbMergerAll->Checked() ? TMergeAll::Yes : TMergeAll::No;
-    std::unique_ptr<TSettingsForm> form(CreateSettingsForm(this, task, merge));
+    std::unique_ptr<TSettingsForm> form(CreateForm<TSettingsForm>(this, task, merge));
     form->GetCustomSettings()->AssignFromTask(task);
     TProfilePane* pane = cbProfile->Pane();
     const bool ok = form->ShowModal() == mrOk;
@@ -76,7 +76,7 @@ void TMainForm::OpenCustomFormats() {
     }
     std::unique_ptr<TCustomProfileForm> form;
     try {
-        form.reset(CreateCustomProfileForm(this, &inUse, pane));
+        form.reset(CreateForm<TCustomProfileForm>(this, &inUse, pane));
     } catch (const Exception& e) {
         // The window cannot be made without its icon list: said, and nothing changes.
         ShowMsgBox(GetLangString("INF_ErrorTitle"), e.Message(), 6);

@@ -105,6 +105,26 @@ void SetItems(TFSComboBox* Combo, const std::vector<std::string>& Items) {
     s->EndUpdate();
 }
 
+// The items again, keeping the entry (or, in an editable box, the text) shown.
+void Refill(TFSComboBox* Combo, const std::vector<std::string>& Items) {
+    const std::string text = Combo->GetText();
+    SetItems(Combo, Items);
+    const int at = Combo->Items()->IndexOf(text);
+    if (at >= 0)
+        Combo->SetItemIndex(at);
+    else if (Combo->Style() != csDropDownList)
+        Combo->SetText(text);
+}
+
+// The format's channel entries as the window shows them (past the first, "6 Channels" is
+// "5.1 Channels").
+std::vector<std::string> ShownChannelList(const TOptionList& List) {
+    std::vector<std::string> out = List;
+    for (size_t i = 1; i < out.size(); ++i)
+        out[i] = ShownChannelText(out[i]);
+    return out;
+}
+
 // The index of the first item that begins with Text (case ignored); -1 for none.
 int IndexOfPrefix(TStrings* Items, const std::string& Text) {
     for (int i = 0; i < Items->Count(); ++i)
@@ -169,18 +189,6 @@ TSettingsForm::TSettingsForm(TComponent* AOwner, engine::TMediaTask* SelectedTas
       FSettings(std::make_unique<engine::TCustomProfileSettings>()) {}
 
 TSettingsForm::~TSettingsForm() = default;
-
-TSettingsForm* CreateSettingsForm(TComponent* Owner, engine::TMediaTask* SelectedTask, TMergeAll MergeAll) {
-    auto* f = new TSettingsForm(Owner, SelectedTask, MergeAll);
-    try {
-        f->InitInheritedComponent();
-        f->AfterConstruction();
-    } catch (...) {
-        delete f;
-        throw;
-    }
-    return f;
-}
 
 void TSettingsForm::BindEvents() {
     // The skinned controls publish few events: the window joins its handlers here.
@@ -352,9 +360,7 @@ void TSettingsForm::FillOptionLists(TProfileItem* F) {
     SetItems(cboVFRate, F->FrameRateList);
     SetItems(cboVBRate, F->VideoBitrateList);
     SetItems(cboSRate, F->SampleRateList);
-    SetItems(cboChannel, F->ChannelList);
-    for (int i = 1; i < cboChannel->Items()->Count(); ++i)
-        cboChannel->Items()->Put(i, ShownChannelText(cboChannel->Items()->Get(i)));
+    SetItems(cboChannel, ShownChannelList(F->ChannelList));
     SetItems(cboABRate, F->AudioBitrateList);
 }
 
@@ -531,38 +537,25 @@ void TSettingsForm::cboResoChange(TObject*) {
 }
 
 void TSettingsForm::cboVEncChange(TObject*) {
-    if (FFilling) return;
-    // Another codec may take less: the lists are the format's again, cut to what it takes.
     TProfileItem* f = CurrentFormat();
-    if (!f) return;
+    // The HD lists come from the preset tables, not from the format.
+    if (FFilling || !f || cboVFRate->ReadOnly()) return;
     ++FFilling;
     ScopeGuard filled([this] { --FFilling; });
-    const std::string reso = cboReso->GetText(), rate = cboVFRate->GetText();
-    SetItems(cboVFRate, f->FrameRateList);
-    cboVFRate->SetText(rate);
-    if (const int i = IndexOfText(cboVFRate->Items(), rate); i >= 0) cboVFRate->SetItemIndex(i);
+    // Another codec may take more or less: the format's lists again, cut to what it takes.
+    Refill(cboVFRate, f->FrameRateList);
+    Refill(cboReso, f->ResolutionList);
     KeepWhatTheCodecsTake();
-    (void)reso;
 }
 
 void TSettingsForm::cboAEncChange(TObject*) {
     if (FFilling) return;
-    TProfileItem* f = CurrentFormat();
-    if (f) {
+    if (TProfileItem* f = CurrentFormat()) {
         ++FFilling;
         ScopeGuard filled([this] { --FFilling; });
-        auto refill = [](TFSComboBox* c, const TOptionList& items) {
-            const std::string text = c->GetText();
-            SetItems(c, items);
-            c->SetItemIndex(IndexOfText(c->Items(), text));
-        };
-        refill(cboSRate, f->SampleRateList);
-        refill(cboABRate, f->AudioBitrateList);
-        const std::string channel = cboChannel->GetText();
-        SetItems(cboChannel, f->ChannelList);
-        for (int i = 1; i < cboChannel->Items()->Count(); ++i)
-            cboChannel->Items()->Put(i, ShownChannelText(cboChannel->Items()->Get(i)));
-        cboChannel->SetItemIndex(IndexOfText(cboChannel->Items(), channel));
+        Refill(cboSRate, f->SampleRateList);
+        Refill(cboABRate, f->AudioBitrateList);
+        Refill(cboChannel, ShownChannelList(f->ChannelList));
         KeepWhatTheCodecsTake();
         for (TFSComboBox* c : {cboSRate, cboABRate, cboChannel})
             SelectFirstWhenNone(c);
@@ -620,21 +613,15 @@ void TSettingsForm::LoadSplitSettings() {
         cbSplitMb->SetItemIndex(0);
         SetItems(cbSplitSec, {"60"});
         cbSplitSec->SetItemIndex(0);
-        if (edit->SplitMode == engine::smDuration) {
-            const int64_t minutes = Round(edit->SplitValue / 60000.0);
-            const int at = cbSplitSec->Items()->IndexOf(IntToStr(minutes));
-            if (at >= 0)
-                cbSplitSec->SetItemIndex(at);
-            else if (minutes > 0)
-                cbSplitSec->SetText(IntToStr(minutes));
-        } else if (edit->SplitMode == engine::smSize) {
-            const int64_t mb = Round(edit->SplitValue / 1024.0);
-            const int at = cbSplitMb->Items()->IndexOf(IntToStr(mb));
-            if (at >= 0)
-                cbSplitMb->SetItemIndex(at);
-            else if (mb > 0)
-                cbSplitMb->SetText(IntToStr(mb));
-        }
+        // The stored split in the box's unit: its entry when listed, else as typed text.
+        auto show = [](TFSComboBox* Box, int64_t Value) {
+            if (const int at = Box->Items()->IndexOf(IntToStr(Value)); at >= 0)
+                Box->SetItemIndex(at);
+            else if (Value > 0)
+                Box->SetText(IntToStr(Value));
+        };
+        if (edit->SplitMode == engine::smDuration) show(cbSplitSec, Round(edit->SplitValue / 60000.0));
+        if (edit->SplitMode == engine::smSize) show(cbSplitMb, Round(edit->SplitValue / 1024.0));
     }
     EnableSplitControls(cbSplitEnable->Enabled() && cbSplitEnable->Checked());
     TProfileItem* f = CurrentFormat();

@@ -112,9 +112,6 @@ private:
     int FFilling = 0; // lists are being filled: their change handlers stay quiet
 };
 
-// Made and read from its built-in form, for one modal run; the caller frees it.
-TSettingsForm* CreateSettingsForm(TComponent* Owner, engine::TMediaTask* SelectedTask, TMergeAll MergeAll);
-
 // The entry of the resolution list that keeps the source's size, and of the frame-rate list.
 inline constexpr const char* KeepOriginalText = "Keep original";
 inline constexpr const char* KeepOriginalRateText = "Keep original frame rate";

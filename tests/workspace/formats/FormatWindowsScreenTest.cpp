@@ -39,7 +39,7 @@ TEST_F(FormatWindowsScreen, SettingsOfAnHDFormatClosedByCancel) {
     engine::TMediaTaskMgr mgr;
     auto* task = new engine::TMediaBaseTask(mgr.Tasks(), nullptr, "clip");
     mgr.Tasks()->Add(task);
-    std::unique_ptr<TSettingsForm> form(CreateSettingsForm(Application, task, TMergeAll::No));
+    std::unique_ptr<TSettingsForm> form(CreateForm<TSettingsForm>(Application, task, TMergeAll::No));
     form->SetPosition(poScreenCenter);
     engine::TCustomProfileSettings* s = form->GetCustomSettings();
     s->FormatId = 20; // HD MP4 Video 720p
@@ -68,7 +68,7 @@ TEST_F(FormatWindowsScreen, CustomFormatsClosedByEscape) {
     picker.LoadDefaultProfiles();
     TIdentList inUse;
     inUse.Add(1, 0);
-    std::unique_ptr<TCustomProfileForm> form(CreateCustomProfileForm(Application, &inUse, &picker));
+    std::unique_ptr<TCustomProfileForm> form(CreateForm<TCustomProfileForm>(Application, &inUse, &picker));
     form->SetPosition(poScreenCenter);
     EXPECT_GT(form->lvProfileList->Items()->GetCount(), 6);
     bool shot = false, keyed = false;

@@ -164,7 +164,7 @@ protected:
     }
     // The window for format Id with the task's values as the main window fills them.
     TSettingsForm* Open(int32_t Id, TMergeAll Merge = TMergeAll::No) {
-        Settings.reset(CreateSettingsForm(Application, Task, Merge));
+        Settings.reset(CreateForm<TSettingsForm>(Application, Task, Merge));
         engine::TCustomProfileSettings* s = Settings->GetCustomSettings();
         s->FormatId = Id;
         if (TProfileItem* f = Settings->cbProfile->Pane()->Formats()->FindByID(Id)) {
@@ -181,7 +181,8 @@ protected:
     std::unique_ptr<TCustomProfileForm> Custom(TIdentList* InUse) {
         Picker = std::make_unique<TProfilePane>(nullptr);
         Picker->LoadDefaultProfiles();
-        return std::unique_ptr<TCustomProfileForm>(CreateCustomProfileForm(Application, InUse, Picker.get()));
+        return std::unique_ptr<TCustomProfileForm>(
+            CreateForm<TCustomProfileForm>(Application, InUse, Picker.get()));
     }
 
     TPrjEnv Env;
@@ -294,6 +295,15 @@ TEST_F(FormatWindowsTest, ValuesTheCodecCannotTakeAreRefused) {
     TSettingsForm* avi = Open(3);
     EXPECT_EQ(avi->cboABRate->Items()->IndexOf("384"), -1);
     EXPECT_NE(avi->cboABRate->Items()->IndexOf("320"), -1);
+    EXPECT_NE(avi->cboSRate->Items()->IndexOf("22050"), -1);
+    // Another codec chosen: its own range, AC-3 up to 640 kbps and no 22050 Hz.
+    const int ac3 = avi->cboAEnc->Items()->IndexOf("AC-3 Audio");
+    ASSERT_GE(ac3, 0) << "the catalogue names the codec";
+    avi->cboAEnc->SetItemIndex(ac3);
+    avi->cboAEncChange(avi->cboAEnc);
+    EXPECT_NE(avi->cboABRate->Items()->IndexOf("384"), -1);
+    EXPECT_EQ(avi->cboSRate->Items()->IndexOf("22050"), -1);
+    EXPECT_NE(avi->cboSRate->ItemIndex(), -1);
 }
 
 TEST_F(FormatWindowsTest, TypingFiltersAndTheThirtyFrameCap) {
