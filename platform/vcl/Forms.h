@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/Controls.h"
@@ -187,9 +188,10 @@ public:
     explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
 };
 
-// Builds a form of class T: constructs it, reads its streams, then runs OnCreate.
-template <class T> T* CreateForm(TComponent* Owner) {
-    T* f = new T(Owner);
+// Builds a form of class T: constructs it (with the owner and any further arguments of its
+// constructor), reads its streams, then runs OnCreate.
+template <class T, class... TArgs> T* CreateForm(TComponent* Owner, TArgs&&... Args) {
+    T* f = new T(Owner, std::forward<TArgs>(Args)...);
     try {
         f->InitInheritedComponent();
         f->AfterConstruction();

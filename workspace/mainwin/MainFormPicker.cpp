@@ -16,6 +16,7 @@ void TMainForm::InitProfilePicker() {
     TProfilePane* pane = cbProfile->Pane();
     ConfigureMainWindowPane(pane);
     cbProfile->OnDeleteItem = MakeEvent<&TMainForm::PickerDeleteItem>(this);
+    pane->CustomButton()->OnClick = MakeEvent<&TMainForm::ProfilePaneTAssociateSkinButtonClick>(this);
     pane->SetFormatFilter(ReadProfileFilter());
     pane->LoadDefaultProfiles();
     pane->SetRecentList(ReadRecentProfile());

@@ -39,8 +39,10 @@ void TProfileCatalogue::UserFormatsChanged(TObject*) {
 }
 
 void TProfileCatalogue::LoadDefaultProfiles() {
+    // The user's own formats are kept where the program keeps what it writes: beside an
+    // installed, read-only program that is the user's settings folder.
     LoadProfiles(GetAppFileNameW("profile.dat"), GetAppFileNameW("format.dat"),
-                 GetAppFileNameW("UserFormats.dat"));
+                 GetAppDataFolder(TAppDataKind::Config) + "UserFormats.dat");
 }
 
 void TProfileCatalogue::LoadProfiles(const std::string& categoryFile, const std::string& formatFile,

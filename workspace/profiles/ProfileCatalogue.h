@@ -17,7 +17,8 @@ public:
     TProfileItemList* Formats() { return &FFormats; }
     TProfileItemList* UserFormats() { return &FUserFormats; }
 
-    // "profile.dat", "format.dat" and "UserFormats.dat" of the program folder.
+    // "profile.dat" and "format.dat" of the program folder; "UserFormats.dat" of the folder the
+    // settings are kept in (the program folder while it can be written).
     void LoadDefaultProfiles();
     void LoadProfiles(const std::string& categoryFile, const std::string& formatFile,
                       const std::string& userFormatFile);

@@ -24,6 +24,8 @@
 #include "workspace/dvdcreate/ConfirmErase.h"
 #include "workspace/editors/VideoClipForm.h"
 #include "workspace/editors/VideoEditForm.h"
+#include "workspace/formats/CustomProfileForm.h"
+#include "workspace/formats/SettingsForm.h"
 #include "workspace/mainwin/MainForm.h"
 #include "workspace/small/About.h"
 #include "workspace/small/Properties.h"
@@ -41,6 +43,7 @@ const TClassInfo* const ProgramForms[] = {
     TAddProgressForm::StaticClassInfo(), TInputQueryForm::StaticClassInfo(),
     TSplashForm::StaticClassInfo(),      TConfirmEraseForm::StaticClassInfo(),
     TVideoEditForm::StaticClassInfo(),   TVideoClipForm::StaticClassInfo(),
+    TSettingsForm::StaticClassInfo(),    TCustomProfileForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.
