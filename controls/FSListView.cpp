@@ -896,8 +896,9 @@ void TFSCustomListView::WndProc(TMessage& M) {
         Print(M);
         return;
     case CM_HINTSHOW:
-        if (OnInfoTip && HintShow(*reinterpret_cast<THintInfo*>(M.LParam))) {
-            M.Result = 0;
+        // With an info-tip handler the rows give the hints; the header and the empty part give none.
+        if (OnInfoTip) {
+            M.Result = HintShow(*reinterpret_cast<THintInfo*>(M.LParam)) ? 0 : 1;
             return;
         }
         break;

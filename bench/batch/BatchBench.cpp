@@ -4,6 +4,8 @@
 //   - eight different 720p clips at a parallel limit of 1 against ffmpeg run one after another,
 //     and at a limit of the processor count against eight ffmpeg processes at once;
 //   - one 1080i MPEG-2 clip, which the engine deinterlaces, against ffmpeg with yadif.
+//   - the same eight clips at a limit of the processor count against eight ffmpeg processes at
+//     once, while a burner process keeps half the processors busy (a loaded machine).
 // Each side runs as a process of its own (ours is this program started with --ours), so wall
 // time, processor time and peak memory are measured the same way for both. Prints the ratios
 // ours / ffmpeg at the end; the memory of eight at once is ours against the eight ffmpeg
@@ -16,7 +18,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sys/resource.h>
@@ -137,6 +141,7 @@ struct TCase {
     int Limit; // 0: the processor count
     bool Deinterlace;
     std::vector<std::string> (*Clips)();
+    bool Burner = false; // half the processors kept busy meanwhile
 };
 
 std::vector<std::string> One1080p() {
@@ -155,7 +160,7 @@ std::vector<std::string> Eight720p() {
 const TCase Cases[] = {
     {"1080p-mp4", &Mp4, 1, false, One1080p},       {"1080p-avi", &Avi, 1, false, One1080p},
     {"720p-x8-limit1", &Mp4, 1, false, Eight720p}, {"720p-x8-limitN", &Mp4, 0, false, Eight720p},
-    {"1080i-deint-mp4", &Mp4, 1, true, One1080i},
+    {"1080i-deint-mp4", &Mp4, 1, true, One1080i},  {"720p-x8-limitN-burner", &Mp4, 0, false, Eight720p, true},
 };
 
 int LimitOf(const TCase& c) {
@@ -229,7 +234,40 @@ TMeasure RunGroups(const std::vector<std::vector<std::vector<std::string>>>& gro
 
 std::string Self;
 
+// Spins on a number of threads until it is killed.
+int RunBurner(int Threads) {
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < Threads; ++i)
+        spinners.emplace_back([] {
+            volatile unsigned long x = 0;
+            for (;;)
+                x = x + 1;
+        });
+    for (auto& t : spinners)
+        t.join();
+    return 0;
+}
+
+// A burner on half the processors while it lives.
+class TBurner {
+public:
+    explicit TBurner(bool On) {
+        if (!On) return;
+        const unsigned half = std::max(1u, std::thread::hardware_concurrency() / 2);
+        FPid = Spawn({Self, "--burn", std::to_string(half)});
+    }
+    ~TBurner() {
+        if (FPid <= 0) return;
+        kill(FPid, SIGKILL);
+        waitpid(FPid, nullptr, 0);
+    }
+
+private:
+    pid_t FPid = -1;
+};
+
 TMeasure MeasureOurs(const TCase& c) {
+    TBurner burner(c.Burner);
     return RunGroups({{{Self, "--ours", c.Name}}});
 }
 
@@ -247,6 +285,7 @@ TMeasure MeasureFFmpeg(const TCase& c, const std::string& dir) {
     } else {
         groups.push_back(commands);
     }
+    TBurner burner(c.Burner);
     return RunGroups(groups);
 }
 
@@ -307,13 +346,15 @@ void PrintSummary() {
     }
     std::printf(
         "ratios are ours / ffmpeg (medians of the pairs); memory of the limit-N row is our one process "
-        "against the eight ffmpeg processes together; goal: every wall ratio <= 1.00\n");
+        "against the eight ffmpeg processes together; the burner row ran beside a process spinning on "
+        "half the processors; goal: every wall ratio <= 1.00\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) return RunBurner(std::atoi(argv[2]));
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;

@@ -354,7 +354,8 @@ void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos) 
         ScreenPos.Y >= FHintCursorRect.Top && ScreenPos.X < FHintCursorRect.Right &&
         ScreenPos.Y < FHintCursorRect.Bottom)
         return;
-    if (Control == FHintControl && (FHintTimerOn || FHintActive)) return;
+    // A shown hint whose cursor rectangle was left (a list's next row) is asked again.
+    if (Control == FHintControl && FHintTimerOn) return;
     bool wasActive = FHintActive;
     CancelHint();
     FHintControl = Control;
@@ -399,6 +400,9 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     FHintCursorRect = TRect(tl.X, tl.Y, tl.X + info.CursorRect.Right - info.CursorRect.Left,
                             tl.Y + info.CursorRect.Bottom - info.CursorRect.Top);
     FHintActive = true;
+    // A control may show its hint before the pause ends (a list's info tip): once is enough.
+    if (FHintTimerOn && FHandle) KillTimer(FHandle, HintShowTimer);
+    FHintTimerOn = false;
     if (info.HideTimeout > 0) SetTimer(FHandle, HintHideTimer, static_cast<UINT>(info.HideTimeout), nullptr);
 }
 

@@ -665,7 +665,8 @@ THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
 void THintWindow::CreateParams(TCreateParams& P) {
     TWinControl::CreateParams(P);
     P.Style = WS_POPUP | WS_BORDER;
-    P.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    // The mouse passes through: a hint over a list's next row must not hide that row.
+    P.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT;
     P.WndParent = nullptr;
 }
 

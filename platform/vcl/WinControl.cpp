@@ -5,6 +5,7 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/ReadingOrder.h"
 #include "vcl/WinControl.h"
 
 void SetHoverControl(TControl* Control);
@@ -986,6 +987,7 @@ int TWinControl::TabOrder() const {
 }
 
 void TWinControl::SetTabOrder(int v) {
+    if (ComponentState().Contains(csReading)) FReadTabOrder = v;
     if (!FParent || ComponentState().Contains(csReading)) {
         FPendingTabOrder = v;
         if (!FParent) return;
@@ -1000,6 +1002,31 @@ void TWinControl::UpdateTabOrder(int Value) {
     l.erase(it);
     if (Value < 0 || Value > static_cast<int>(l.size())) Value = static_cast<int>(l.size());
     l.insert(l.begin() + Value, this);
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    FixupTabList();
+}
+
+// Once a form is read: the orders it gave first, by value (each was applied while its siblings
+// were still being read), then the rest as a reader's eye goes over the window.
+void TWinControl::FixupTabList() {
+    std::vector<TWinControl*> given;
+    std::vector<TControl*> rest;
+    for (TWinControl* w : FTabList) {
+        if (w->FReadTabOrder >= 0)
+            given.push_back(w);
+        else
+            rest.push_back(w);
+    }
+    std::stable_sort(given.begin(), given.end(), [](const TWinControl* A, const TWinControl* B) {
+        return A->FReadTabOrder < B->FReadTabOrder;
+    });
+    SortByReadingOrder(rest);
+    FTabList = given;
+    for (TControl* c : rest)
+        FTabList.push_back(static_cast<TWinControl*>(c));
 }
 
 void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) {

@@ -34,6 +34,7 @@ public:
 
     void WndProc(TMessage& Message) override;
     void DefaultHandler(TMessage& Message) override;
+    void Loaded() override;
 
     // Children: windowless controls first, then windowed ones, each list in z-order.
     int ControlCount() const { return static_cast<int>(FControls.size() + FWinControls.size()); }
@@ -138,6 +139,7 @@ private:
     void Remove(TControl* AControl);
     void MouseToChild(TMessage& Message);
     void UpdateTabOrder(int Value);
+    void FixupTabList();
 
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FWinControls;
@@ -148,6 +150,7 @@ private:
     TPadding FPadding{this};
     bool FTabStop = false;
     int FPendingTabOrder = -1;
+    int FReadTabOrder = -1; // the order the form gave, -1 where it gave none
     bool FShowing = false;
     TControl* FMouseControl = nullptr; // the windowless child that has the mouse captured
     TControl* FHoverControl = nullptr;

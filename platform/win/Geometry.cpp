@@ -351,6 +351,8 @@ HWND TopLevelAt(TPoint screen) {
         TWnd* w = Find(t);
         if (!w || !(w->Style & WS_VISIBLE) || (w->Style & WS_MINIMIZE) || !w->Rect.Contains(screen)) continue;
         if (w->Shape && !w->Shape->Contains({screen.X - w->Rect.Left, screen.Y - w->Rect.Top})) continue;
+        // A transparent pop-up (a hint, a drag image) lets the mouse reach what lies beneath.
+        if ((w->ExStyle & WS_EX_TRANSPARENT) && (w->Style & WS_POPUP)) continue;
         return t;
     }
     return nullptr;

@@ -37,3 +37,10 @@ vc_add_test(workspace_mainwin_preview_screen_tests LABEL workspace SCREEN
   LIBS workspace)
 target_include_directories(workspace_mainwin_preview_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_mainwin_preview_screen_tests vc_data qz_player qz_decmgr qz_dataprocess)
+
+# The running program's preview around a batch, by the user's input (skipped without DISPLAY).
+vc_add_test(workspace_preview_e2e_tests LABEL workspace SCREEN
+  SOURCES preview/PreviewEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11)
+target_include_directories(workspace_preview_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_preview_e2e_tests videoconverter vc_data vcscramble)

@@ -45,7 +45,7 @@ constexpr TColumnDef Columns[] = {
     {"Output Length", 110, taCenter},
     {"State", 210, taLeftJustify},
 };
-constexpr int StateSubItem = 1; // sub-item of the "State" column
+constexpr int StateSubItem = 1;            // sub-item of the "State" column
 constexpr uint32_t ProgressInterval = 100; // ms between two showings of progress
 
 std::string Text(const char* Id, const char* Default) {
@@ -124,6 +124,7 @@ void TBConverterForm::SkinFormCreate(TObject*) {
     lvEncodeList->SetLinesWidth(1);
     lvEncodeList->OnAdvancedCustomDrawItem =
         MakeEvent<&TBConverterForm::lvEncodeListAdvancedCustomDrawItem>(this);
+    lvEncodeList->OnInfoTip = MakeEvent<&TBConverterForm::lvEncodeListInfoTip>(this);
 }
 
 // The state column takes the room the others leave beside a vertical bar: a long list scrolls
@@ -145,6 +146,12 @@ void TBConverterForm::lvEncodeListAdvancedCustomDrawItem(TFSCustomListView* Send
     DefaultDraw = true;
     if (Stage != cdPrePaint || !Item) return;
     Sender->Canvas()->Brush()->SetColor(Item->GetIndex() % 2 == 0 ? StripeColor : ListColor);
+}
+
+// Only failed rows have a hint: the others show all they have.
+void TBConverterForm::lvEncodeListInfoTip(TObject*, TFSListItem* Item, std::string& InfoTip) {
+    auto it = FReasonOfRow.find(Item);
+    InfoTip = it == FReasonOfRow.end() ? std::string() : it->second;
 }
 
 void TBConverterForm::MakeScheduler() {
@@ -183,6 +190,7 @@ void TBConverterForm::AddAllTaskRows() {
     if (!FTaskMgr) return;
     FRowOfTask.clear();
     FPendingPercent.clear();
+    FReasonOfRow.clear();
     lvEncodeList->Items()->BeginUpdate();
     for (TMediaTask* t : *FTaskMgr->Tasks())
         AddTaskRows(t);
@@ -320,21 +328,30 @@ int32_t TBConverterForm::OnParallelTaskEvent(engine::TMediaEncodeTask* Task, int
         std::string why;
         if (auto* p = dynamic_cast<engine::TMediaParallelEncodeTask*>(Task)) why = p->LastError();
         WriteLog("FileName: " + task->OutputName + "  Conversion Error: " + (why.empty() ? "unknown" : why));
-        std::string state = GetLangString("INF_TaskErrorConverter");
-        if (!why.empty()) state += (state.empty() ? "" : ": ") + ShortReason(why, task);
-        SetRowState(task, state, ciFailed);
+        const std::string error = GetLangString("INF_TaskErrorConverter");
+        const std::string separator = error.empty() || why.empty() ? "" : ": ";
+        SetRowState(task, error + separator + ShortReason(why, task), ciFailed);
+        ShowReasonAsHint(row, error + separator + why);
         FAnyFailed = true;
     }
     TaskEnded();
     return 0;
 }
 
+void TBConverterForm::ShowReasonAsHint(TFSListItem* Row, const std::string& Reason) {
+    FReasonOfRow[Row] = Reason;
+    // The list needs a hint of its own before the application asks it for a row's.
+    lvEncodeList->SetHint(Reason);
+    lvEncodeList->SetShowHint(true);
+}
+
 void TBConverterForm::ShowProgress(TFSListItem* Row, int Percent) {
     while (Row->SubItems()->Count() <= StateSubItem)
         Row->SubItems()->Add("");
     Row->SubItems()->Put(StateSubItem, IntToStr(Percent));
-    Row->SetImageIndex(Row->ImageIndex() >= ciConvertingLast || Row->ImageIndex() < ciReady ? ciConvertingFirst
-                                                                                            : Row->ImageIndex() + 1);
+    Row->SetImageIndex(Row->ImageIndex() >= ciConvertingLast || Row->ImageIndex() < ciReady
+                           ? ciConvertingFirst
+                           : Row->ImageIndex() + 1);
 }
 
 void TBConverterForm::FlushProgress() {

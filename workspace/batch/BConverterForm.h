@@ -66,6 +66,7 @@ public:
     void lvEncodeListAdvancedCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item,
                                             TCustomDrawState State, TCustomDrawStage Stage,
                                             bool& DefaultDraw);
+    void lvEncodeListInfoTip(TObject* Sender, TFSListItem* Item, std::string& InfoTip);
 
     // Asks before existing outputs are replaced; false when the user cancelled the run.
     bool PrepareConvertTasks();
@@ -102,6 +103,7 @@ private:
     void MakeScheduler();
     void SetRowState(engine::TMediaTask* Task, const std::string& Text, int Image);
     void ShowProgress(TFSListItem* Row, int Percent);
+    void ShowReasonAsHint(TFSListItem* Row, const std::string& Reason);
     void FlushProgress();
     uint32_t ProgressTicks() const;
     void TaskEnded();
@@ -131,6 +133,8 @@ private:
     std::unordered_map<TFSListItem*, int> FPendingPercent;
     uint32_t FLastProgressShown = 0;
     TTickClock FProgressClock = nullptr; // GetTickCount when not set
+    // A failed row's whole reason, shown as the row's hint: the State column cuts it off.
+    std::unordered_map<const TFSListItem*, std::string> FReasonOfRow;
 };
 
 // Builds the window (read from its form) over a task manager; the caller shows it modally and

@@ -11,6 +11,7 @@
 #include "engine/MediaTaskPro.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
+#include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/ScopeGuard.h"
 #include "rtl/StringList.h"
@@ -29,6 +30,13 @@
 namespace {
 int Ask(const char* Id, const char* Default, int Style) {
     return ShowMsgBox(GetLangString("Info_Title"), GetLangStringDef(Id, Default), Style);
+}
+
+// A Start that converts nothing says why, in a box and in the log.
+void Refuse(const char* Id, const char* Default, int Style) {
+    const std::string why = GetLangStringDef(Id, Default);
+    WriteLog("Start refused: " + why);
+    ShowMsgBox(GetLangString("Info_Title"), why, Style);
 }
 } // namespace
 
@@ -370,16 +378,16 @@ void TMainForm::StartConvert() {
     SyncTaskOrder();
     const int checked = CheckedRowCount();
     if (checked == 0) {
-        Ask("INF_LackTask", "Please add a task first.", 7);
+        Refuse("INF_LackTask", "Please add a task first.", 7);
         return;
     }
     if (!CurrentFormat()) { // no catalogue: there is no format to convert to
-        Ask("INF_NoFormat", "Please choose an output format first.", 7);
+        Refuse("INF_NoFormat", "Please choose an output format first.", 7);
         return;
     }
     const bool merging = cbMergerAll && cbMergerAll->Checked() && checked >= 2;
     if (merging && AnyStreamCopyTask()) {
-        Ask("INF_DvdCopy", "Copied streams cannot be merged.", 7);
+        Refuse("INF_DvdCopy", "Copied streams cannot be merged.", 7);
         return;
     }
     SaveOutputSettings();
@@ -403,7 +411,7 @@ void TMainForm::StartConvert() {
     if (HasUnknownSizeTask(FTaskMgr->Tasks())) {
         if (Ask("INF_UnknownFile", "The file format is unknown. Continue?", 3) != mrYes) return;
     } else if (free < estimate) {
-        Ask("INF_NoSpace", "There is not enough disk space.", 0);
+        Refuse("INF_NoSpace", "There is not enough disk space.", 0);
         return;
     }
     FTaskMgr->OutputFolder = folder;

@@ -34,6 +34,13 @@ VC_PUBLISH(TStreamedForm) {
 }
 VC_PUBLISH(TMissingForm) {}
 
+namespace {
+std::string FocusedName() {
+    TWinControl* f = Screen->ActiveForm() ? Screen->ActiveForm()->ActiveControl() : nullptr;
+    return f ? f->Name() : std::string("(none)");
+}
+} // namespace
+
 TEST_F(VclTest, FormsComeFromTheirStreamsScaledToTheScreen) {
     RegisterClasses({TButton::StaticClassInfo(), TStreamedForm::StaticClassInfo()});
     TMemoryStream stream;
@@ -116,4 +123,57 @@ TEST_F(VclTest, FormFilesReplaceTheStreams) {
     EXPECT_EQ(GAncestor, TForm::StaticClassInfo());
     delete f;
     SetFormFileLoader(nullptr);
+}
+
+// Each control's order is applied while its later siblings are still unread: the form's orders
+// hold once the whole form is read.
+TEST_F(VclTest, TabFollowsTheOrderTheFormGives) {
+    RegisterClasses({TButton::StaticClassInfo(), TStreamedForm::StaticClassInfo()});
+    TMemoryStream stream;
+    {
+        TStreamedForm design(nullptr);
+        design.SetName("StreamedForm");
+        design.SetBorderStyle(bsNone);
+        design.SetBounds(0, 0, 400, 200);
+        struct TButtonDef {
+            const char* Name;
+            TRect Bounds;
+            int TabOrder;
+        } buttons[] = {{"Start", {300, 150, 380, 175}, 2},
+                       {"Add", {10, 10, 90, 35}, 3},
+                       {"Remove", {100, 10, 180, 35}, 4},
+                       {"Browse", {300, 100, 380, 125}, 1},
+                       {"Profile", {10, 100, 90, 125}, 0}};
+        std::vector<TButton*> made;
+        for (const TButtonDef& d : buttons) {
+            auto* b = new TButton(&design);
+            b->SetName(d.Name);
+            b->SetParent(&design);
+            b->SetBounds(d.Bounds.Left, d.Bounds.Top, d.Bounds.Right - d.Bounds.Left,
+                         d.Bounds.Bottom - d.Bounds.Top);
+            made.push_back(b);
+        }
+        for (int order = 0; order < static_cast<int>(made.size()); ++order)
+            for (size_t i = 0; i < made.size(); ++i)
+                if (buttons[i].TabOrder == order) made[i]->SetTabOrder(order);
+        TWriter w(&stream);
+        w.WriteRootComponent(&design);
+    }
+    GStream = &stream;
+    RegisterFormLoader(&LoadStreamed);
+    TStreamedForm* f = CreateForm<TStreamedForm>(nullptr);
+    f->Show();
+    Application->ProcessMessages();
+    std::vector<std::string> seen{FocusedName()};
+    for (int i = 0; i < 5; ++i) {
+        VclTestKey(VK_TAB);
+        Application->ProcessMessages();
+        seen.push_back(FocusedName());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"Profile", "Browse", "Start", "Add", "Remove", "Profile"}));
+    delete f;
+    UnregisterFormLoader(&LoadStreamed);
+    GStream = nullptr;
+    UnRegisterClass(TButton::StaticClassInfo());
+    UnRegisterClass(TStreamedForm::StaticClassInfo());
 }

@@ -52,8 +52,10 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
     Mgr.OutputFolder = Out;
     AddClipTask(Mgr, FixturePath(TFixture::Mp4), "Intro.mp4");
     AddClipTask(Mgr, FixturePath(TFixture::TenSecondMp4), "Holiday 2026.mp4");
-    engine::TMediaTask* broken = AddClipTask(Mgr, FixturePath(TFixture::Mp4), "Broken.mp4");
-    broken->GetSource()->FileName = BreakCopy(Sources.Path(), "Broken.mp4");
+    // A reason longer than the State column: the row's hint shows it whole.
+    const std::string brokenName = "Broken recording of the school concert.mp4";
+    engine::TMediaTask* broken = AddClipTask(Mgr, FixturePath(TFixture::Mp4), brokenName);
+    broken->GetSource()->FileName = BreakCopy(Sources.Path(), brokenName);
     AddClipTask(Mgr, FixturePath(TFixture::Mkv), "Trailer.mp4");
     // More rows than the list shows: its vertical bar comes, and no horizontal one.
     for (int i = 1; i <= 8; ++i)
@@ -83,10 +85,31 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
                      Pump(400);
                      ended = Shot("BatchWindow_end.png");
                  });
+    std::string hint;
+    answers.Then([&] { return f->Finished() && !answers.Boxes.empty() && !CurrentMsgBox(); },
+                 [&] {
+                     f->lvEncodeList->Items()->GetItem(2)->MakeVisible(false); // the run scrolled on
+                     Pump(200);
+                     TRect r = f->lvEncodeList->Items()->GetItem(2)->DisplayRect(LVIR_BOUNDS);
+                     TPoint p = f->lvEncodeList->ClientToScreen(TPoint{r.Right - 60, (r.Top + r.Bottom) / 2});
+                     RunTool({"xdotool", "mousemove", std::to_string(p.X), std::to_string(p.Y)});
+                     THintWindow* h = nullptr;
+                     PumpUntil(
+                         [&] {
+                             h = Application->HintWindow();
+                             return h && h->HandleAllocated() && IsWindowVisible(h->Handle());
+                         },
+                         20);
+                     if (!h || !IsWindowVisible(h->Handle())) return;
+                     hint = h->Caption();
+                     Pump(300);
+                     Shot("BatchWindow_failure_hint.png");
+                 });
     CloseWhenEnded(answers);
     EXPECT_EQ(f->ShowModal(), mrOk);
     EXPECT_TRUE(running);
     EXPECT_TRUE(ended);
+    EXPECT_EQ(hint, "Error: cannot read " + Sources.Path() + "/" + brokenName);
     EXPECT_EQ(Rows(f.get())[1], "Holiday 2026.mp4|00:00:10|Done|6");
     EXPECT_EQ(f->lvEncodeList->Items()->GetItem(2)->ImageIndex(), ciFailed);
 }

@@ -6,6 +6,7 @@
 #include "engine/MediaParallelEncode.h"
 #include "rtl/StringList.h"
 #include "shell/SystemControl.h"
+#include "tests/common/ScreenTestUtil.h"
 
 using namespace batchwin;
 using engine::TMediaTask;
@@ -354,4 +355,48 @@ TEST_F(BatchWindowTest, MinimizingDuringARunTakesTheMainWindowAlong) {
     EXPECT_EQ(main->WindowState(), wsMinimized);
     EXPECT_TRUE(main->Enabled());
     Application->SetMainForm(nullptr);
+}
+
+// The State column cuts a long reason off; the mouse over a failed row shows all of it, with the
+// source's folder, and a row without a failure shows nothing more.
+TEST_F(BatchWindowTest, AFailedRowShowsItsWholeReasonWhenTheMouseRestsOnIt) {
+    TTestFolder sources("batch-reasons");
+    const std::string first = BreakCopy(sources.Path(), "A recording of the school concert, first half.mp4");
+    const std::string second =
+        BreakCopy(sources.Path(), "A recording of the school concert, second half.mp4");
+    AddClipTask(Mgr, Clip, "fine.mp4");
+    AddClipTask(Mgr, Clip, "first.mp4")->GetSource()->FileName = first;
+    AddClipTask(Mgr, Clip, "second.mp4")->GetSource()->FileName = second;
+    TAnswerer answers;
+    std::vector<std::string> hints;
+    answers.Then(
+        [&answers] {
+            TBConverterForm* f = ShownBatchWindow();
+            return f && f->Finished() && !answers.Boxes.empty() && !CurrentMsgBox();
+        },
+        [&hints] {
+            TBConverterForm* f = ShownBatchWindow();
+            auto hintOver = [&](int Row) {
+                TRect r = f->lvEncodeList->Items()->GetItem(Row)->DisplayRect(LVIR_BOUNDS);
+                TPoint p = f->lvEncodeList->ClientToScreen(TPoint{r.Left + 200, (r.Top + r.Bottom) / 2});
+                VclTestMouseMove(p.X, p.Y);
+                Application->ProcessMessages(); // the move hides the hint shown before
+                auto shown = [] {
+                    THintWindow* h = Application->HintWindow();
+                    return h && h->HandleAllocated() && IsWindowVisible(h->Handle());
+                };
+                // A row without a hint shows none: the hint pause passes with nothing shown.
+                const bool seen = PumpUntil(shown, Row == 0 ? 2 : 10);
+                hints.push_back(seen ? Application->HintWindow()->Caption() : "");
+            };
+            for (int row : {1, 2, 0, 1})
+                hintOver(row);
+        });
+    CloseWhenEnded(answers);
+    std::unique_ptr<TBConverterForm> f;
+    ASSERT_EQ(Run(answers, f), mrOk);
+    EXPECT_EQ(f->lvEncodeList->Items()->GetItem(1)->SubItems()->Get(1),
+              "Error: cannot read A recording of the school concert, first half.mp4");
+    EXPECT_EQ(hints, std::vector<std::string>({"Error: cannot read " + first, "Error: cannot read " + second,
+                                               "", "Error: cannot read " + first}));
 }

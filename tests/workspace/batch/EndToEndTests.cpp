@@ -93,16 +93,6 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
     EXPECT_TRUE(Running());
 }
 
-namespace {
-// The pixels of a screen rectangle as the display holds them now.
-std::string ScreenPixels(int X, int Y, int Width, int Height) {
-    return ToolOutput({"import", "-window", "root", "-crop",
-                       std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(X) + "+" +
-                           std::to_string(Y),
-                       "rgb:-"});
-}
-} // namespace
-
 // The user's double click on a row, as the display sends it to the running program (30 and
 // 60 ms apart): the first press selects the row and shows its frame before the second comes,
 // and still the pair plays the row; the picture then moves.

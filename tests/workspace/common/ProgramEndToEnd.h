@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -92,6 +92,14 @@ inline int FormValue(const std::string& Key) {
 inline std::string ReadAll(const std::string& Path) {
     std::ifstream in(Path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pixels of a screen rectangle as the display holds them now (RGB, 3 bytes a pixel).
+inline std::string ScreenPixels(int X, int Y, int Width, int Height) {
+    return ToolOutput({"import", "-window", "root", "-crop",
+                       std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(X) + "+" +
+                           std::to_string(Y),
+                       "rgb:-"});
 }
 
 class ProgramEndToEnd : public ::testing::Test {

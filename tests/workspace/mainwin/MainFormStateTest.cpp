@@ -295,4 +295,39 @@ TEST_F(MainFormState, MoveItemsFollowTheRowsPlace) {
     EXPECT_FALSE(F->mniMoveDown->Enabled());
 }
 
+// Tab and Shift+Tab, pressed as keys, go round the window as the form orders it: the task list
+// first (the form says so), then line by line from the top, each line from left to right.
+TEST_F(MainFormState, TabGoesRoundTheWindowInReadingOrder) {
+    Row(FileTask("a.mp4"));
+    Row(FileTask("b.mp4"));
+    Select({F->lvFileList->Items()->GetTotalItem(0)});
+    Refresh();
+    Application->ProcessMessages();
+    F->lvFileList->SetFocus();
+    Application->ProcessMessages();
+    auto focused = [&] {
+        TWinControl* c = F->ActiveControl();
+        return c ? c->Name() : std::string("(none)");
+    };
+    auto press = [&](bool Back) {
+        if (Back) VclTestKeyState(VK_SHIFT, true);
+        VclTestKey(VK_TAB);
+        if (Back) VclTestKeyState(VK_SHIFT, false);
+        Application->ProcessMessages();
+        return focused();
+    };
+    std::vector<std::string> forward{focused()};
+    for (int i = 0; i < 40 && (forward.size() < 2 || forward.back() != forward.front()); ++i)
+        forward.push_back(press(false));
+    const std::vector<std::string> expected{
+        "lvFileList",  "btnShareNow", "btnShare",           "btnAddVideo", "btnVolume",
+        "cbProfile",   "btnSettings", "cbFormatApplyToAll", "cbMergerAll", "btnStart",
+        "cbOutputDir", "btnBrowse",   "btnFindTarget",      "lvFileList"};
+    EXPECT_EQ(forward, expected);
+    std::vector<std::string> back{focused()};
+    for (size_t i = 1; i < expected.size(); ++i)
+        back.push_back(press(true));
+    EXPECT_EQ(back, std::vector<std::string>(expected.rbegin(), expected.rend())) << "Shift+Tab goes back";
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "common/MediaFixtures.h"
 #include "controls/FSButton.h"
@@ -31,6 +32,7 @@
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/platform/rtl/TestFiles.h"
+#include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/common/MainWindowTestEnv.h"
 #include "tests/workspace/preview/PreviewTestUtil.h"
 #include "vcl/Application.h"
@@ -194,6 +196,15 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     ASSERT_TRUE(PumpUntil([&] { return view->FullScreen(); })) << "the double click enters full screen";
     Pump(500);
     EXPECT_TRUE(MainForm->CtlPanel->Visible()) << "the control panel shows across the bottom";
+    // The volume button is drawn there: its speaker on the panel's ground, not a black square.
+    TFSButton* volume = MainForm->btnCtlVolume;
+    std::set<uint32_t> colours;
+    for (int y = 0; y < volume->Height(); y += 2)
+        for (int x = 0; x < volume->Width(); x += 2)
+            colours.insert(VclTestPixel(volume->Handle(), x, y));
+    EXPECT_GE(colours.size(), 2u) << "the volume button shows its face";
+    EXPECT_FALSE(colours.count(0xFFFFFFFF)) << "read from the panel's picture";
+    EXPECT_FALSE(colours.size() == 1 && *colours.begin() == 0) << "not a black square";
     const int at = MainForm->vtbCtlPlayer->Position();
     EXPECT_TRUE(PumpUntil([&] { return MainForm->vtbCtlPlayer->Position() > at; }))
         << "the full-screen position bar moves as the time runs";

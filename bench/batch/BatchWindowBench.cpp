@@ -1,0 +1,193 @@
+// The batch window's share of a long run: the same one-second clips converted at a parallel
+// limit of 1 through the batch window (rows, progress, time labels, the end box answered) and
+// through the engine's scheduler alone, each side a process of its own started from here, so
+// wall time, processor time and peak memory are measured alike. The window side also runs with
+// ten tasks, for its memory after a short run against a long one.
+//   bench_batch_window [--tasks N]   (1,000 by default)
+// Prints window / engine ratios (goal: wall <= 1.03) and the peak memory after 10 and N tasks
+// (goal: within 10%).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/QZMsgBox.h"
+#include "engine/MediaLibs.h"
+#include "engine/MediaParallelEncode.h"
+#include "engine/MediaTaskPro.h"
+#include "engine/MediaTaskSource.h"
+#include "foundation/LangMgr.h"
+#include "foundation/WideFileUtils.h"
+#include "tests/engine/batch/BatchTestUtil.h"
+#include "tests/platform/media/common/MediaFixtures.h"
+#include "vcl/Application.h"
+#include "win/WinApi.h"
+#include "workspace/batch/BConverterForm.h"
+#include "workspace/start/ProgramStart.h"
+
+namespace {
+namespace fs = std::filesystem;
+using engine::TMediaTaskMgr;
+
+// 320x240 at 25 frames a second with a tone, one second.
+std::string Clip() {
+    return media::test::GeneratedFile("bench-320x240-1s.mp4",
+                                      {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-f",
+                                       "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
+                                       "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                       "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// The same records on both sides: MP4 at 160x120.
+void AddTasks(TMediaTaskMgr& Mgr, const std::string& Clip, int Count) {
+    const batchtest::TEncodeSpec spec{"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2};
+    const engine::TBatchTaskItem item = batchtest::MakeItem("", "", spec);
+    for (int i = 0; i < Count; ++i) {
+        auto* t = new engine::TMediaBaseTask(Mgr.Tasks(), new engine::TMediaTaskVideoSource(Clip, 0), "clip");
+        char name[32];
+        std::snprintf(name, sizeof name, "c%04d.mp4", i);
+        t->OutputName = name;
+        std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
+        Mgr.Tasks()->Add(t);
+    }
+}
+
+// A program folder of its own with the build's languages, so the window shows its own texts.
+struct TProgramFolder {
+    fs::path Dir = fs::temp_directory_path() / ("vc-batch-bench-" + std::to_string(::getpid()));
+    TProgramFolder() {
+        fs::create_directories(Dir);
+        fs::create_symlink(fs::path(VC_PROGRAM_DIR) / "Languages", Dir / "Languages");
+        SetAppFolderOverride(Dir.string());
+    }
+    ~TProgramFolder() {
+        SetAppFolderOverride("");
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
+    }
+};
+
+// The engine alone: the scheduler started and kept going as the window does it.
+bool RunEngine(TMediaTaskMgr& Mgr) {
+    struct TOwner {
+        engine::TMediaParallelEncodeTaskList* List;
+        bool Failed = false;
+        int32_t Event(engine::TMediaEncodeTask*, int32_t State, int32_t, int32_t, int32_t) {
+            if (State != engine::bsProgress) {
+                Failed = Failed || State != engine::bsDone;
+                List->StartNextTasks();
+            }
+            return 0;
+        }
+    };
+    engine::TMediaParallelEncodeTaskList list(&Mgr);
+    list.Limit = 1;
+    TOwner owner{&list};
+    list.OnTaskEvent = MakeEvent<&TOwner::Event>(&owner);
+    list.StartNextTasks();
+    batchtest::PumpUntil([&] { return list.Finished(); });
+    return !owner.Failed;
+}
+
+// The end box is answered as soon as it shows.
+void AnswerTheEndBox(HWND, UINT, UINT_PTR, DWORD) {
+    if (TMsgBoxForm* box = CurrentMsgBox(); box && box->ModalResult() == mrNone) box->SetModalResult(mrOk);
+}
+
+bool RunWindow(TMediaTaskMgr& Mgr) {
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &AnswerTheEndBox);
+    const int result = f->ShowModal();
+    KillTimer(nullptr, timer);
+    return result == mrOk && f->Finished() && !f->AnyFailed();
+}
+
+int RunSide(const std::string& Side, int Count) {
+    TProgramFolder program;
+    if (!AppStartup(TAppDisplay::Headless, false)) return 3;
+    InstallTranslationHooks();
+    InstallFormLoaders();
+    InitLanguages(GetAppFileNameW("Languages/*.dat"));
+    SetLanguage("ENU");
+    engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
+    const std::string out = media::test::MakeTempFolder("bench-batch-window");
+    bool ok = false;
+    {
+        TMediaTaskMgr mgr;
+        mgr.OutputFolder = out;
+        AddTasks(mgr, Clip(), Count);
+        ok = Side == "window" ? RunWindow(mgr) : RunEngine(mgr);
+        mgr.Tasks()->Clear();
+    }
+    media::test::RemoveFolder(out);
+    engine::SetMediaLibraryFolder("");
+    RemoveTranslationHooks();
+    AppShutdown();
+    return ok ? 0 : 1;
+}
+
+struct TMeasure {
+    bool Ok = false;
+    double Wall = 0, Cpu = 0, PeakMB = 0;
+};
+
+TMeasure Measure(const std::string& Self, const std::string& Side, int Count) {
+    TMeasure m;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        const std::string n = std::to_string(Count);
+        execl(Self.c_str(), Self.c_str(), "--side", Side.c_str(), n.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    if (pid < 0 || wait4(pid, &status, 0, &ru) < 0) return m;
+    m.Wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    m.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m.Cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    m.PeakMB = ru.ru_maxrss / 1024.0;
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--side") == 0) return RunSide(argv[2], std::atoi(argv[3]));
+    int count = 1000;
+    if (argc == 3 && std::strcmp(argv[1], "--tasks") == 0) count = std::max(10, std::atoi(argv[2]));
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return 1;
+    const std::string Self(self, static_cast<size_t>(n));
+    if (Clip().empty()) return 1; // generated before anything is timed
+
+    // Alternating sides, so both see the same machine.
+    const TMeasure engineSide = Measure(Self, "engine", count);
+    const TMeasure windowSide = Measure(Self, "window", count);
+    const TMeasure windowShort = Measure(Self, "window", 10);
+    const TMeasure engineShort = Measure(Self, "engine", 10);
+    auto row = [](const char* Name, const TMeasure& M) {
+        std::printf("%-22s %s %9.2fs %9.2fs %9.1f MB\n", Name, M.Ok ? "ok    " : "FAILED", M.Wall, M.Cpu,
+                    M.PeakMB);
+    };
+    std::printf("%-22s %-6s %10s %10s %12s\n", "run", "", "wall", "cpu", "peak memory");
+    row(("engine, " + std::to_string(count) + " tasks").c_str(), engineSide);
+    row(("window, " + std::to_string(count) + " tasks").c_str(), windowSide);
+    row("engine, 10 tasks", engineShort);
+    row("window, 10 tasks", windowShort);
+    std::printf("window / engine at %d tasks: wall %.3f, cpu %.3f (goal: wall <= 1.03)\n", count,
+                windowSide.Wall / engineSide.Wall, windowSide.Cpu / engineSide.Cpu);
+    std::printf("window peak memory after %d / after 10 tasks: %.3f (goal: <= 1.10)\n", count,
+                windowSide.PeakMB / windowShort.PeakMB);
+    return engineSide.Ok && windowSide.Ok && windowShort.Ok && engineShort.Ok ? 0 : 1;
+}
