@@ -4,3 +4,8 @@ vc_add_test(workspace_dvdcreate_screen_tests LABEL workspace SCREEN
   LIBS workspace)
 target_include_directories(workspace_dvdcreate_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_dvdcreate_screen_tests vc_data)
+
+# The DVD creation window's arithmetic.
+vc_add_test(dvdcreate_rules_tests LABEL dvd
+  SOURCES dvdcreate/DVDCreateRulesTests.cpp
+  LIBS workspace)
