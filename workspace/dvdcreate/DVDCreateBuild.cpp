@@ -74,6 +74,14 @@ void TDVDCreateForm::StartOutput() {
             return;
         }
     }
+    // The image is written into its folder: one that is missing is made now, not found
+    // missing after the whole conversion.
+    const std::string imageFolder = target == otISOImage ? WideExtractFileDir(FISOFilePath) : std::string();
+    if (!imageFolder.empty() && !WideDirectoryExists(imageFolder) && !WideForceDirectories(imageFolder)) {
+        ShowMsgBox(Lang("Info_Title"), Lang("INF_CreateFolder_Error"), 64);
+        beISOFilePath->SetFocus();
+        return;
+    }
     if (target == otDVDFolder && !WideDirectoryExists(FDVDFolderPath)) {
         bool made = false;
         try {
