@@ -248,6 +248,9 @@ TDVDCreateForm* CreateDVDCreateForm(TComponent* AOwner, engine::TMediaTaskMgr* T
 void TDVDCreateForm::SkinFormCreate(TObject*) {
     DoubleBuffered = true;
     CloseButton.OnClick = MakeEvent<&TDVDCreateForm::btnCancelClick>(this);
+    // Translated before the page manager exists: the label edit's text from the language file
+    // is no label of the user's and must not be stored as one.
+    TranslateForm(this);
     // The page manager draws into the preview panel, which the form has made by now.
     FPageMgr = std::make_unique<dvd::TDVDMenuPageMgr>(PlayPanel, &FTitles, nullptr);
     FPageMgr->OnItemClick = MakeEvent<&TDVDCreateForm::DoMenuItemClick>(this);
@@ -275,7 +278,6 @@ void TDVDCreateForm::SkinFormCreate(TObject*) {
             MakeEvent<&TDVDCreateForm::lvEncodeListAdvancedCustomDrawItem>(this);
     }
     if (edtDVDLabel) edtDVDLabel->SetMaxLength(15);
-    TranslateForm(this);
     LoadSettings();
     SetActivePage(0);
     UpdateStepButtons();

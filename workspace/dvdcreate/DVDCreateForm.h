@@ -82,7 +82,8 @@ inline constexpr UINT WM_DVDREPORTFAILURE = WM_USER + 0x311;
 class TDVDCreateForm : public TSkinForm {
     VC_CLASS(TDVDCreateForm, TSkinForm)
 public:
-    TDVDCreateForm(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr, TSkinForm* ToolWindow);
+    explicit TDVDCreateForm(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr = nullptr,
+                            TSkinForm* ToolWindow = nullptr);
     ~TDVDCreateForm() override;
 
     // step 0

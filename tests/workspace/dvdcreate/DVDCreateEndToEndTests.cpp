@@ -20,14 +20,14 @@
 #include "dvd/DVDMenuDesign.h"
 #include "dvd/DVDMenuPageMgr.h"
 #include "engine/MediaPlayer.h"
+#include "rtl/Threads.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/workspace/dvdcreate/DVDCreateTestEnv.h"
 #include "tests/workspace/dvdcreate/DVDScenario.h"
 #include "vcl/CommCtrl.h"
+#include "vcl/Screen.h"
 #include "win/UserControls.h"
 #include "win/WinApi.h"
-#include "rtl/Threads.h"
-#include "vcl/Screen.h"
 #include "workspace/dvdcreate/DVDCreateOpen.h"
 
 extern "C" {
@@ -96,7 +96,8 @@ private:
         const std::string templates = "lvMenuTemplates#";
         if (What.rfind(templates, 0) == 0) {
             const int n = std::stoi(What.substr(templates.size()));
-            if (n < 0 || n >= f->lvMenuTemplates->Items()->Count() || !f->lvMenuTemplates->Showing()) return {};
+            if (n < 0 || n >= f->lvMenuTemplates->Items()->Count() || !f->lvMenuTemplates->Showing())
+                return {};
             TRect r = f->lvMenuTemplates->Items()->GetItem(n)->DisplayRect(LVIR_BOUNDS);
             const TPoint p = f->lvMenuTemplates->ClientToScreen(TPoint{r.Left, r.Top});
             return {p.X, p.Y, p.X + r.Right - r.Left, p.Y + r.Bottom - r.Top};
@@ -105,7 +106,8 @@ private:
         if (What.rfind(targets, 0) == 0) {
             const HWND combo = f->cmbDVDBurnType->Handle();
             const int n = std::stoi(What.substr(targets.size()));
-            if (!SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) || n < 0 || n >= f->cmbDVDBurnType->Items()->Count())
+            if (!SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) || n < 0 ||
+                n >= f->cmbDVDBurnType->Items()->Count())
                 return {};
             RECT list{};
             SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
@@ -185,17 +187,17 @@ int MainPageButtons(TDVDCreateForm* F) {
 }
 
 std::string SecondClip() {
-    return media::test::GeneratedFile(
-        "dvdcreate-20s-b.mp4", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=20", "-f", "lavfi",
-                                "-i", "sine=frequency=660:sample_rate=44100:duration=20", "-c:v", "libx264",
-                                "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    return media::test::GeneratedFile("dvdcreate-20s-b.mp4",
+                                      {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=20", "-f",
+                                       "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=20",
+                                       "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
 }
 
 class DVDCreateEndToEnd : public DVDCreateTest {
 protected:
     void SetUp() override {
-        StartEnv(TMainWindowEnvOptions::OnScreen({"Controls", "SkinForm", "Pictures", "ConvertIconList",
-                                                  "TaskListView"}));
+        StartEnv(TMainWindowEnvOptions::OnScreen(
+            {"Controls", "SkinForm", "Pictures", "ConvertIconList", "TaskListView"}));
     }
 
     // A title frame of the title page clicked, so that the preview plays its title; shot.

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "tests/common/ToolRun.h"
 #include "rtl/Types.h"
+#include "tests/common/ToolRun.h"
 
 namespace dvdscenario {
 
@@ -19,7 +19,7 @@ public:
     //   a control of the DVD window by its form name ("btnStart", "rdbTVPAL", "tstDVDBurn": a
     //   step's sheet is shown while that step is);
     //   "lvMenuTemplates#N": the N-th template of the list (0-based);
-//   "cmbDVDBurnType#N": the N-th item of the target list while it is dropped down;
+    //   "cmbDVDBurnType#N": the N-th item of the target list while it is dropped down;
     //   "report": the message box that reports the result, "report.OK" its OK button.
     virtual TRect Locate(const std::string& What) = 0;
     // Lets the program take in the input given so far.
@@ -52,8 +52,8 @@ inline bool ClickCentre(TDriver& D, const std::string& What) {
 inline bool ClickMark(TDriver& D, const std::string& What) {
     const TRect r = D.Locate(What);
     if (r.Right <= r.Left || r.Bottom <= r.Top) return false;
-    const bool ok = RunTool({"xdotool", "mousemove", std::to_string(r.Left + 7), std::to_string((r.Top + r.Bottom) / 2),
-                             "click", "1"});
+    const bool ok = RunTool({"xdotool", "mousemove", std::to_string(r.Left + 7),
+                             std::to_string((r.Top + r.Bottom) / 2), "click", "1"});
     D.Settle();
     return ok;
 }
@@ -86,13 +86,15 @@ inline bool RunHolidayScenario(TDriver& D, const TScenario& S, std::string& Fail
     if (!ClickCentre(D, "edtMenuLabel")) return fail("no label edit");
     if (!Keys(D, {"ctrl+a", "BackSpace"}) || !Type(D, S.Label)) return fail("typing the label");
     step("menu");
-    if (!ClickCentre(D, "btnStart") || !D.WaitFor("tstDVDBurn", 30)) return fail("Next did not show the output step");
+    if (!ClickCentre(D, "btnStart") || !D.WaitFor("tstDVDBurn", 30))
+        return fail("Next did not show the output step");
     if (!ClickMark(D, "rdbTVPAL") || !ClickMark(D, "rdbRatio169")) return fail("PAL and 16:9");
     const std::string item = "cmbDVDBurnType#" + std::to_string(S.TargetIndex);
     if (!ClickCentre(D, "cmbDVDBurnType") || !D.WaitFor(item, 10)) return fail("the target list");
     if (!ClickCentre(D, item)) return fail("choosing the target");
     step("output");
-    if (!ClickCentre(D, "btnStart") || !D.WaitFor("tstConverter", 60)) return fail("Start did not show the list");
+    if (!ClickCentre(D, "btnStart") || !D.WaitFor("tstConverter", 60))
+        return fail("Start did not show the list");
     step("converting");
     if (!D.WaitFor("report.OK", S.ResultSeconds)) return fail("no report within the time");
     step("report");

@@ -22,6 +22,7 @@
 #include "workspace/batch/ConvertQuery.h"
 #include "workspace/batch/ShutDown.h"
 #include "workspace/dvdcreate/ConfirmErase.h"
+#include "workspace/dvdcreate/DVDCreateForm.h"
 #include "workspace/mainwin/MainForm.h"
 #include "workspace/small/About.h"
 #include "workspace/small/Properties.h"
@@ -38,6 +39,7 @@ const TClassInfo* const ProgramForms[] = {
     TAboutForm::StaticClassInfo(),       TPropertiesForm::StaticClassInfo(),
     TAddProgressForm::StaticClassInfo(), TInputQueryForm::StaticClassInfo(),
     TSplashForm::StaticClassInfo(),      TConfirmEraseForm::StaticClassInfo(),
+    TDVDCreateForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.
