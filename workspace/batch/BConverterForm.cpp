@@ -45,7 +45,7 @@ constexpr TColumnDef Columns[] = {
     {"Output Length", 110, taCenter},
     {"State", 210, taLeftJustify},
 };
-constexpr int StateSubItem = 1; // sub-item of the "State" column
+constexpr int StateSubItem = 1;            // sub-item of the "State" column
 constexpr uint32_t ProgressInterval = 100; // ms between two showings of progress
 
 std::string Text(const char* Id, const char* Default) {
@@ -109,21 +109,25 @@ void TBConverterForm::SkinFormCreate(TObject*) {
     MinButton.Hint = GetLangString("INF_MIM");
     if (btnPause) FPauseCaption = btnPause->Caption();
     if (!lvEncodeList) return;
-    // Columns, images and drawing are not read from the form.
-    lvEncodeList->Columns()->Clear();
-    for (const TColumnDef& c : Columns) {
-        auto* col = lvEncodeList->Columns()->Add();
-        col->SetCaption(c.Caption);
-        col->SetWidth(c.Width);
-        col->SetAlignment(c.Alignment);
-    }
-    lvEncodeList->SetHeadSkinName("TaskListView");
-    lvEncodeList->SetSmallImages(ilConvView);
+    SetUpConversionColumns(lvEncodeList, ilConvView);
     lvEncodeList->SetColor(ListColor);
     lvEncodeList->SetLinesColor(LineColor);
     lvEncodeList->SetLinesWidth(1);
     lvEncodeList->OnAdvancedCustomDrawItem =
         MakeEvent<&TBConverterForm::lvEncodeListAdvancedCustomDrawItem>(this);
+}
+
+void SetUpConversionColumns(TFSListView* List, TSkinImageList* Images) {
+    // Columns, images and drawing are not read from the form.
+    List->Columns()->Clear();
+    for (const TColumnDef& c : Columns) {
+        auto* col = List->Columns()->Add();
+        col->SetCaption(c.Caption);
+        col->SetWidth(c.Width);
+        col->SetAlignment(c.Alignment);
+    }
+    List->SetHeadSkinName("TaskListView");
+    List->SetSmallImages(Images);
 }
 
 // The state column takes the room the others leave beside a vertical bar: a long list scrolls
@@ -333,8 +337,9 @@ void TBConverterForm::ShowProgress(TFSListItem* Row, int Percent) {
     while (Row->SubItems()->Count() <= StateSubItem)
         Row->SubItems()->Add("");
     Row->SubItems()->Put(StateSubItem, IntToStr(Percent));
-    Row->SetImageIndex(Row->ImageIndex() >= ciConvertingLast || Row->ImageIndex() < ciReady ? ciConvertingFirst
-                                                                                            : Row->ImageIndex() + 1);
+    Row->SetImageIndex(Row->ImageIndex() >= ciConvertingLast || Row->ImageIndex() < ciReady
+                           ? ciConvertingFirst
+                           : Row->ImageIndex() + 1);
 }
 
 void TBConverterForm::FlushProgress() {

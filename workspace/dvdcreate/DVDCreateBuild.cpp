@@ -28,17 +28,9 @@
 using engine::TMediaTask;
 
 namespace {
-constexpr int StateColumn = 1; // sub-item of "State"
 
 std::string Lang(const char* Id) {
     return GetLangString(Id);
-}
-
-void SetState(TFSListItem* Row, const std::string& Text) {
-    if (!Row) return;
-    while (Row->SubItems()->Count() <= StateColumn)
-        Row->SubItems()->Add("");
-    Row->SubItems()->Put(StateColumn, Text);
 }
 
 bool SameDrive(const std::string& A, const std::string& B) {
@@ -224,7 +216,7 @@ TFSListItem* TDVDCreateForm::PrepareStageRow(TDVDStageRow Kind) {
 }
 
 void TDVDCreateForm::SetStageState(TDVDStageRow Kind, const std::string& Text) {
-    SetState(StageRow(Kind), Text);
+    SetRowState(StageRow(Kind), Text);
 }
 
 TFSListItem* TDVDCreateForm::FindTitleRow(TMediaTask* Task) const {
@@ -251,7 +243,7 @@ int32_t TDVDCreateForm::DoEncodeTaskEvent(engine::TMediaEncodeTask* Task, int32_
     if (!row) return 1;
     switch (State) {
     case 1: {
-        SetState(row, Format("%d", {TVarRec(DVDPercent(Position, Max))}));
+        SetRowState(row, Format("%d", {TVarRec(DVDPercent(Position, Max))}));
         int image = row->ImageIndex() + 1;
         if (image < riConvertingFirst || image > riConvertingLast) image = riConvertingFirst;
         row->SetImageIndex(image);
@@ -259,7 +251,7 @@ int32_t TDVDCreateForm::DoEncodeTaskEvent(engine::TMediaEncodeTask* Task, int32_
     }
     case 2:
         if (FPageMgr) FPageMgr->SetTaskOutput(Task->Task, Task->Task->GetOutputFileName());
-        SetState(row, Lang("INF_TaskDoneConverter"));
+        SetRowState(row, Lang("INF_TaskDoneConverter"));
         row->SetImageIndex(riDone);
         row->MakeVisible(false);
         if (FCancelling || !FFailReason.empty()) break;
@@ -269,7 +261,7 @@ int32_t TDVDCreateForm::DoEncodeTaskEvent(engine::TMediaEncodeTask* Task, int32_
         if (FDoneCount == FEncodeList->GetCount()) PostMessage(Handle(), WM_DVDSTARTBUILD, 0, 0);
         break;
     default: {
-        SetState(row, "Error");
+        SetRowState(row, "Error");
         row->SetImageIndex(riError);
         if (FCancelling) break;
         auto* parallel = dynamic_cast<engine::TMediaParallelEncodeTask*>(Task);

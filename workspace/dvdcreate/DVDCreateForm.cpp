@@ -41,6 +41,7 @@
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
 #include "win/WinApi.h"
+#include "workspace/batch/BConverterForm.h"
 #include "workspace/preview/MediaPlayView.h"
 #include "workspace/services/PrjUtils.h"
 #include "workspace/start/AddProgress.h"
@@ -51,16 +52,7 @@ namespace {
 constexpr TColor EvenRowColor = static_cast<TColor>(0x00FFFFFF);
 constexpr TColor OddRowColor = static_cast<TColor>(0x00EDEDED);
 
-struct TColumnDef {
-    const char* Caption;
-    int Width;
-    TAlignment Alignment;
-};
-constexpr TColumnDef Columns[] = {
-    {"Source", 200, taLeftJustify},
-    {"Output Length", 110, taCenter},
-    {"State", 180, taLeftJustify},
-};
+constexpr int StateColumn = 1; // sub-item of "State"
 
 std::mutex BurnerDrivesLock;
 std::vector<std::string> BurnerDrivesSet;
@@ -265,15 +257,7 @@ void TDVDCreateForm::SkinFormCreate(TObject*) {
         FPlayer.reset(); // no preview without the player library; the DVD is still made
     }
     if (lvEncodeList) {
-        lvEncodeList->Columns()->Clear();
-        for (const TColumnDef& c : Columns) {
-            auto* col = lvEncodeList->Columns()->Add();
-            col->SetCaption(c.Caption);
-            col->SetWidth(c.Width);
-            col->SetAlignment(c.Alignment);
-        }
-        lvEncodeList->SetHeadSkinName("TaskListView");
-        lvEncodeList->SetSmallImages(ilView);
+        SetUpConversionColumns(lvEncodeList, ilView);
         lvEncodeList->OnAdvancedCustomDrawItem =
             MakeEvent<&TDVDCreateForm::lvEncodeListAdvancedCustomDrawItem>(this);
     }
@@ -665,6 +649,13 @@ int64_t TDVDCreateForm::GetAvailableSpaceMB() {
 
 bool TDVDCreateForm::IsOverCapacity() const {
     return DVDIsOverCapacity(GetOutputTarget(), GetDVDType(), vtbDVDSize ? vtbDVDSize->Position() : 0);
+}
+
+void TDVDCreateForm::SetRowState(TFSListItem* Row, const std::string& Text) {
+    if (!Row) return;
+    while (Row->SubItems()->Count() <= StateColumn)
+        Row->SubItems()->Add("");
+    Row->SubItems()->Put(StateColumn, Text);
 }
 
 void TDVDCreateForm::lvEncodeListAdvancedCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item,

@@ -270,6 +270,8 @@ private:
     void AddTitleRow(engine::TMediaTask* Task);
     TFSListItem* FindTitleRow(engine::TMediaTask* Task) const;
     void SetStageState(TDVDStageRow Kind, const std::string& Text);
+    static void SetRowState(TFSListItem* Row, const std::string& Text);
+    bool DeliveryDone(TDVDStageRow Row, int32_t ResultCode);
     bool ShowReducedOptions();
     void RemovePartialOutput();
     void AskShutdown();

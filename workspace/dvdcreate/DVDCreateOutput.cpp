@@ -22,15 +22,7 @@
 #include "workspace/services/PrjUtils.h"
 
 namespace {
-constexpr int StateColumn = 1;
 constexpr int MaxEraseTicks = 20;
-
-void SetState(TFSListItem* Row, const std::string& Text) {
-    if (!Row) return;
-    while (Row->SubItems()->Count() <= StateColumn)
-        Row->SubItems()->Add("");
-    Row->SubItems()->Put(StateColumn, Text);
-}
 
 std::string Number(int Value) {
     return Format("%d", {TVarRec(Value)});
@@ -174,7 +166,7 @@ void TDVDCreateForm::EraseTimerTick() {
     TFSListItem* row = PrepareStageRow(TDVDStageRow::Burn);
     if (row) row->SetCaption(GetLangString("INF_EraseDisc"));
     if (FEraseTicks < MaxEraseTicks) ++FEraseTicks;
-    SetState(row, Number(FEraseTicks));
+    SetRowState(row, Number(FEraseTicks));
     if (Application) Application->ProcessMessages();
 }
 
@@ -182,7 +174,7 @@ void TDVDCreateForm::DoEraseProgress(dvd::TBurnTask*, int32_t Position, int32_t 
     TFSListItem* row = PrepareStageRow(TDVDStageRow::Burn);
     const int v = DVDEraseTicks(Position, Max);
     WriteLogA(Number(v));
-    SetState(row, Number(v));
+    SetRowState(row, Number(v));
 }
 
 void TDVDCreateForm::DoEraseDone(dvd::TBurnTask*, int32_t ResultCode) {
@@ -191,14 +183,14 @@ void TDVDCreateForm::DoEraseDone(dvd::TBurnTask*, int32_t ResultCode) {
     if (ResultCode != 0) {
         // The disc was not erased: the window says so and may be closed again.
         WriteLogA(Format("Erase finish(Code=%d)", {TVarRec(DVDBurnLogCode(ResultCode))}));
-        SetState(StageRow(TDVDStageRow::Burn), GetLangString("INF_TaskErrorConverter"));
+        SetRowState(StageRow(TDVDStageRow::Burn), GetLangString("INF_TaskErrorConverter"));
         FCloseAllowed = true;
         ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_BurnDVDfaild"), 64);
         return;
     }
     if (TFSListItem* row = StageRow(TDVDStageRow::Burn)) {
         row->SetCaption(GetLangString("INF_BurnDVD"));
-        SetState(row, "20");
+        SetRowState(row, "20");
     }
     FDiscErased = true;
     StartBurnOutput();
@@ -208,19 +200,12 @@ void TDVDCreateForm::DoBurnDiscProgress(dvd::TBurnTask*, int32_t Position, int32
     TFSListItem* row = StageRow(TDVDStageRow::Burn);
     if (!row) return;
     row->SetCaption(GetLangString("INF_BurnDVD"));
-    SetState(row,
-             Number(DVDBurnPercent(Position, Max, FProgressAfterErase ? TAfterErase::Yes : TAfterErase::No)));
+    SetRowState(
+        row, Number(DVDBurnPercent(Position, Max, FProgressAfterErase ? TAfterErase::Yes : TAfterErase::No)));
 }
 
 void TDVDCreateForm::DoBurnDiscDone(dvd::TBurnTask*, int32_t ResultCode) {
-    TFSListItem* row = StageRow(TDVDStageRow::Burn);
-    if (ResultCode == 0) {
-        SetState(row, GetLangString("INF_TaskDoneConverter"));
-        WideClearDirectory(FWorkFolder, true);
-        ShowOutputSuccess();
-        return;
-    }
-    SetState(row, GetLangString("INF_TaskErrorConverter"));
+    if (DeliveryDone(TDVDStageRow::Burn, ResultCode)) return;
     WriteLogA(Format("Burn finish(Code=%d)", {TVarRec(DVDBurnLogCode(ResultCode))}));
     FCloseAllowed = true;
     ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_BurnDVDfaild"), 64);
@@ -229,21 +214,27 @@ void TDVDCreateForm::DoBurnDiscDone(dvd::TBurnTask*, int32_t ResultCode) {
 }
 
 void TDVDCreateForm::DoBurnImageProgress(dvd::TBurnTask*, int32_t Position, int32_t Max) {
-    SetState(StageRow(TDVDStageRow::ISO), Number(DVDPercent(Position, Max)));
+    SetRowState(StageRow(TDVDStageRow::ISO), Number(DVDPercent(Position, Max)));
 }
 
 void TDVDCreateForm::DoBurnImageDone(dvd::TBurnTask*, int32_t ResultCode) {
-    TFSListItem* row = StageRow(TDVDStageRow::ISO);
-    if (ResultCode == 0) {
-        SetState(row, GetLangString("INF_TaskDoneConverter"));
-        WideClearDirectory(FWorkFolder, true);
-        ShowOutputSuccess();
-        return;
-    }
-    SetState(row, GetLangString("INF_TaskErrorConverter"));
+    if (DeliveryDone(TDVDStageRow::ISO, ResultCode)) return;
     WriteLogA(Format("ISO finish(Code=%d)", {TVarRec(DVDBurnLogCode(ResultCode))}));
     ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_BurnISOfaild"), 7);
     Close();
+}
+
+// The end of a burn or an image on its row; true when it succeeded and the success was shown.
+bool TDVDCreateForm::DeliveryDone(TDVDStageRow Row, int32_t ResultCode) {
+    TFSListItem* row = StageRow(Row);
+    if (ResultCode != 0) {
+        SetRowState(row, GetLangString("INF_TaskErrorConverter"));
+        return false;
+    }
+    SetRowState(row, GetLangString("INF_TaskDoneConverter"));
+    WideClearDirectory(FWorkFolder, true);
+    ShowOutputSuccess();
+    return true;
 }
 
 void TDVDCreateForm::AskShutdown() {

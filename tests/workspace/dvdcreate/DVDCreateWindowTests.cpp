@@ -3,6 +3,7 @@
 // image and a disc on the burner's file pseudo-drive, a title that fails, and a cancel.
 #include <cctype>
 #include <filesystem>
+#include <functional>
 
 #include "controls/FSButton.h"
 #include "controls/FSComCtrls.h"
@@ -159,6 +160,21 @@ int ShowWith(TDVDCreateForm* F, batchwin::TAnswerer&) {
     return F->ShowModal();
 }
 
+// Next on the menu step (after Before), then the target and Start on the output step.
+void StartTo(batchwin::TAnswerer& A, TDVDCreateForm* F, int Target, std::function<void()> Before = {}) {
+    A.Then([F] { return F->Visible() && F->ActiveStep() == 0; },
+           [F, Before] {
+               if (Before) Before();
+               F->btnStartClick(F->btnStart);
+           });
+    A.Then([F] { return F->ActiveStep() == 1; },
+           [F, Target] {
+               F->SelectTargetByKind(Target);
+               F->cmbDVDBurnTypeSelect(F->cmbDVDBurnType);
+               F->btnStartClick(F->btnStart);
+           });
+}
+
 std::vector<std::string> Subfolders(const std::string& Dir) {
     std::vector<std::string> r;
     std::error_code ec;
@@ -179,16 +195,10 @@ TEST_F(DVDCreateWindow, RunsToADVDFolder) {
     AddTask(Mgr, Clip(3));
     TDVDCreateForm* f = Make();
     batchwin::TAnswerer answers;
-    answers.Then([&] { return f->Visible() && f->ActiveStep() == 0; },
-                 [&] { f->btnStartClick(f->btnStart); });
-    answers.Then([&] { return f->ActiveStep() == 1; },
-                 [&] {
-                     f->rdbTVPAL->SetChecked(true);
-                     f->rdbRatio169->SetChecked(true);
-                     f->SelectTargetByKind(otDVDFolder);
-                     f->cmbDVDBurnTypeSelect(f->cmbDVDBurnType);
-                     f->btnStartClick(f->btnStart);
-                 });
+    StartTo(answers, f, otDVDFolder, [f] {
+        f->rdbTVPAL->SetChecked(true);
+        f->rdbRatio169->SetChecked(true);
+    });
     EXPECT_EQ(ShowWith(f, answers), mrOk);
     ASSERT_EQ(answers.Boxes.size(), 1u);
     EXPECT_EQ(answers.Boxes[0], GetLangString("INF_BurnDVDFolderSuccess"));
@@ -212,14 +222,7 @@ TEST_F(DVDCreateWindow, RunsToAnImageAndToADiscOnThePseudoDrive) {
         SCOPED_TRACE(target);
         TDVDCreateForm* f = Make();
         batchwin::TAnswerer answers;
-        answers.Then([&] { return f->Visible() && f->ActiveStep() == 0; },
-                     [&] { f->btnStartClick(f->btnStart); });
-        answers.Then([&] { return f->ActiveStep() == 1; },
-                     [&] {
-                         f->SelectTargetByKind(target);
-                         f->cmbDVDBurnTypeSelect(f->cmbDVDBurnType);
-                         f->btnStartClick(f->btnStart);
-                     });
+        StartTo(answers, f, target);
         EXPECT_EQ(ShowWith(f, answers), mrOk);
         ASSERT_EQ(answers.Boxes.size(), 1u);
         EXPECT_EQ(answers.Boxes[0],
@@ -238,17 +241,7 @@ TEST_F(DVDCreateWindow, ATitleThatFailsStopsTheDVDWithItsReason) {
     AddTask(Mgr, broken);
     TDVDCreateForm* f = Make();
     batchwin::TAnswerer answers;
-    answers.Then([&] { return f->Visible() && f->ActiveStep() == 0; },
-                 [&] {
-                     batchwin::BreakCopy(Config.Path(), "broken.mp4");
-                     f->btnStartClick(f->btnStart);
-                 });
-    answers.Then([&] { return f->ActiveStep() == 1; },
-                 [&] {
-                     f->SelectTargetByKind(otDVDFolder);
-                     f->cmbDVDBurnTypeSelect(f->cmbDVDBurnType);
-                     f->btnStartClick(f->btnStart);
-                 });
+    StartTo(answers, f, otDVDFolder, [&] { batchwin::BreakCopy(Config.Path(), "broken.mp4"); });
     answers.Then([&] { return !f->FailReason().empty() && !answers.Boxes.empty(); },
                  [&] { f->btnCancelClick(f->btnCancel); });
     EXPECT_NE(ShowWith(f, answers), mrOk);
@@ -263,14 +256,7 @@ TEST_F(DVDCreateWindow, CancelWhileConvertingRemovesThePartialTitles) {
     AddTask(Mgr, Clip(20));
     TDVDCreateForm* f = Make();
     batchwin::TAnswerer answers;
-    answers.Then([&] { return f->Visible() && f->ActiveStep() == 0; },
-                 [&] { f->btnStartClick(f->btnStart); });
-    answers.Then([&] { return f->ActiveStep() == 1; },
-                 [&] {
-                     f->SelectTargetByKind(otDVDFolder);
-                     f->cmbDVDBurnTypeSelect(f->cmbDVDBurnType);
-                     f->btnStartClick(f->btnStart);
-                 });
+    StartTo(answers, f, otDVDFolder);
     answers.Then([&] { return f->ActiveStep() == 2 && IsPercent(Rows(f)[0]); },
                  [&] { f->btnCancelClick(f->btnCancel); });
     answers.BoxAnswers = {mrYes};
