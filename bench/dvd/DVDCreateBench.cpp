@@ -24,10 +24,11 @@ namespace {
 std::vector<std::string> Clips() {
     std::vector<std::string> clips;
     for (const char* src : {"testsrc", "testsrc2"})
-        clips.push_back(GeneratedFile(std::string("bench-dvdcreate-") + src + ".mp4",
-                                      {"-f", "lavfi", "-i", std::string(src) + "=size=1280x720:rate=25:duration=20",
-                                       "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=20",
-                                       "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}));
+        clips.push_back(
+            GeneratedFile(std::string("bench-dvdcreate-") + src + ".mp4",
+                          {"-f", "lavfi", "-i", std::string(src) + "=size=1280x720:rate=25:duration=20", "-f",
+                           "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=20", "-c:v",
+                           "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}));
     return clips;
 }
 
@@ -99,9 +100,10 @@ bool MakeReference(const std::string& Dir, const std::vector<std::string>& Clips
     std::vector<std::string> titles;
     for (size_t i = 0; i < Clips.size(); ++i) {
         titles.push_back(Dir + "/ref" + std::to_string(i) + ".mpg");
-        encoders.push_back(Spawn({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", Clips[i], "-target",
-                                  "pal-dvd", "-aspect", "16:9", "-b:v", "10112k", "-maxrate", "10112k", "-b:a",
-                                  "128k", "-ar", "48000", "-ac", "2", titles.back()}));
+        encoders.push_back(
+            Spawn({"ffmpeg",  "-nostdin", "-y",    "-loglevel", "error",  "-i",         Clips[i], "-target",
+                   "pal-dvd", "-aspect",  "16:9",  "-b:v",      "10112k", "-maxrate",   "10112k", "-b:a",
+                   "128k",    "-ar",      "48000", "-ac",       "2",      titles.back()}));
     }
     bool ok = true;
     for (pid_t p : encoders)

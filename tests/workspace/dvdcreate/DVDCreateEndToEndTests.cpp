@@ -75,6 +75,19 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50)); // polling the screen, as a user looks
         }
     }
+    bool WaitForText(const std::string& What, const std::string& Text, int Seconds) override {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+        for (;;) {
+            std::string now;
+            OnInterface([&] {
+                if (TDVDCreateForm* f = ShownDVDWindow())
+                    if (auto* c = dynamic_cast<TControl*>(f->FindComponent(What))) now = c->GetText();
+            });
+            if (now == Text) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // polling the screen, as a user looks
+        }
+    }
     std::string ReportText() override {
         std::string text;
         OnInterface([&] {
@@ -239,7 +252,7 @@ protected:
         std::string Failure, Label, Report;
         int Target = 0, Buttons = -1;
     };
-    TRun RunTo(int Index, bool Shots) {
+    TRun RunTo(int Index, int Expected, bool Shots) {
         engine::TMediaTaskMgr mgr;
         AddTask(mgr, Clip(20));
         AddTask(mgr, SecondClip());
@@ -261,9 +274,12 @@ protected:
                     ShootPreview();
                 }
             } else if (step == "output") {
-                TWindowDriver::OnInterface([&] {
-                    if (TDVDCreateForm* f = ShownDVDWindow()) run.Target = f->GetOutputTarget();
-                });
+                for (int i = 0; i < 100 && run.Target != Expected; ++i) {
+                    TWindowDriver::OnInterface([&] {
+                        if (TDVDCreateForm* f = ShownDVDWindow()) run.Target = f->GetOutputTarget();
+                    });
+                    if (run.Target != Expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
                 if (Shots) EXPECT_TRUE(Shot("DVDCreate-output.png"));
             } else if (step == "converting" && Shots) {
                 EXPECT_TRUE(Shot("DVDCreate-converting.png"));
@@ -330,7 +346,7 @@ protected:
 TEST_F(DVDCreateEndToEnd, HolidayMenuToADVDFolder) {
     if (!Env.Running()) GTEST_SKIP() << "no display";
     SetDVDBurnerDrives({"stdio:" + Disc()});
-    const TRun run = RunTo(1, true);
+    const TRun run = RunTo(1, otDVDFolder, true);
     ExpectScenario(run, otDVDFolder);
     EXPECT_EQ(run.Report, GetLangString("INF_BurnDVDFolderSuccess"));
     std::string made;
@@ -343,7 +359,7 @@ TEST_F(DVDCreateEndToEnd, HolidayMenuToADVDFolder) {
 TEST_F(DVDCreateEndToEnd, HolidayMenuToAnISOImage) {
     if (!Env.Running()) GTEST_SKIP() << "no display";
     SetDVDBurnerDrives({"stdio:" + Disc()});
-    const TRun run = RunTo(2, false);
+    const TRun run = RunTo(2, otISOImage, false);
     ExpectScenario(run, otISOImage);
     EXPECT_EQ(run.Report, GetLangString("INF_BurnISOSuccess"));
     const std::string image = Output + "/Holiday.iso";
@@ -355,7 +371,7 @@ TEST_F(DVDCreateEndToEnd, HolidayMenuToAnISOImage) {
 TEST_F(DVDCreateEndToEnd, HolidayMenuToADiscOnThePseudoDrive) {
     if (!Env.Running()) GTEST_SKIP() << "no display";
     SetDVDBurnerDrives({"stdio:" + Disc()});
-    const TRun run = RunTo(0, false);
+    const TRun run = RunTo(0, otDisc, false);
     ExpectScenario(run, otDisc);
     EXPECT_EQ(run.Report, GetLangString("INF_BurnDVDSuccess"));
     CheckDVD(Disc(), run);

@@ -26,6 +26,13 @@ public:
     virtual void Settle() = 0;
     // Lets the program work until What is shown or the time is up.
     virtual bool WaitFor(const std::string& What, int Seconds) = 0;
+    // Lets the program work until the control What reads Text; true when it does (a driver
+    // that cannot read the screen's texts answers true once the input is taken in).
+    virtual bool WaitForText(const std::string& What, const std::string& Text, int Seconds) {
+        (void)What, (void)Text, (void)Seconds;
+        Settle();
+        return true;
+    }
     // Text of the report box ("" when unknown).
     virtual std::string ReportText() { return {}; }
 };
@@ -84,7 +91,8 @@ inline bool RunHolidayScenario(TDriver& D, const TScenario& S, std::string& Fail
     if (!D.WaitFor("tstMenuEdit", 60)) return fail("the menu step is not shown");
     if (!ClickCentre(D, "lvMenuTemplates#" + std::to_string(S.Template))) return fail("no template to click");
     if (!ClickCentre(D, "edtMenuLabel")) return fail("no label edit");
-    if (!Keys(D, {"ctrl+a", "BackSpace"}) || !Type(D, S.Label)) return fail("typing the label");
+    if (!Keys(D, {"ctrl+a", "BackSpace"}) || !Type(D, S.Label) || !D.WaitForText("edtMenuLabel", S.Label, 10))
+        return fail("typing the label");
     step("menu");
     if (!ClickCentre(D, "btnStart") || !D.WaitFor("tstDVDBurn", 30))
         return fail("Next did not show the output step");
