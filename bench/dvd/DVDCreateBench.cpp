@@ -100,10 +100,14 @@ bool MakeReference(const std::string& Dir, const std::vector<std::string>& Clips
     std::vector<std::string> titles;
     for (size_t i = 0; i < Clips.size(); ++i) {
         titles.push_back(Dir + "/ref" + std::to_string(i) + ".mpg");
-        encoders.push_back(
-            Spawn({"ffmpeg",  "-nostdin", "-y",    "-loglevel", "error",  "-i",         Clips[i], "-target",
-                   "pal-dvd", "-aspect",  "16:9",  "-b:v",      "10112k", "-maxrate",   "10112k", "-b:a",
-                   "128k",    "-ar",      "48000", "-ac",       "2",      titles.back()}));
+        // The window's settings spelled out: 10112 kbit/s lies above the ceiling "-target pal-dvd" sets.
+        // clang-format off
+        encoders.push_back(Spawn({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", Clips[i],
+                                  "-c:v", "mpeg2video", "-s", "720x576", "-r", "25", "-pix_fmt", "yuv420p",
+                                  "-aspect", "16:9", "-b:v", "10112k", "-maxrate", "10112k", "-bufsize", "1835k",
+                                  "-g", "15", "-c:a", "ac3", "-b:a", "128k", "-ar", "48000", "-ac", "2",
+                                  "-f", "dvd", titles.back()}));
+        // clang-format on
     }
     bool ok = true;
     for (pid_t p : encoders)
