@@ -62,6 +62,8 @@ public:
     TColor FocusColor() const { return FFocusColor; }
     TColor PressColor() const { return FPressColor; }
     bool Active() const { return FActive; }
+    // While inactive the manager draws nothing (settings are being loaded).
+    void SetActive(bool Value) { FActive = Value; }
 
     double MusicLength = 0;
     TDiagramItemEvent OnItemClick;

@@ -10,7 +10,7 @@ PACKAGES=(
   libpixman-1-dev libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev libtiff-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev ffmpeg
   libsdl2-dev
-  libdvdread-dev dvdauthor genisoimage libburn-dev
+  libdvdread-dev dvdauthor genisoimage libburn-dev lsdvd
   libssl-dev ca-certificates libpsl-dev publicsuffix
   libudev-dev libzydis-dev libsystemd-dev dbus-daemon
   shared-mime-info adwaita-icon-theme

@@ -109,22 +109,26 @@ void TBConverterForm::SkinFormCreate(TObject*) {
     MinButton.Hint = GetLangString("INF_MIM");
     if (btnPause) FPauseCaption = btnPause->Caption();
     if (!lvEncodeList) return;
-    // Columns, images and drawing are not read from the form.
-    lvEncodeList->Columns()->Clear();
-    for (const TColumnDef& c : Columns) {
-        auto* col = lvEncodeList->Columns()->Add();
-        col->SetCaption(c.Caption);
-        col->SetWidth(c.Width);
-        col->SetAlignment(c.Alignment);
-    }
-    lvEncodeList->SetHeadSkinName("TaskListView");
-    lvEncodeList->SetSmallImages(ilConvView);
+    SetUpConversionColumns(lvEncodeList, ilConvView);
     lvEncodeList->SetColor(ListColor);
     lvEncodeList->SetLinesColor(LineColor);
     lvEncodeList->SetLinesWidth(1);
     lvEncodeList->OnAdvancedCustomDrawItem =
         MakeEvent<&TBConverterForm::lvEncodeListAdvancedCustomDrawItem>(this);
     lvEncodeList->OnInfoTip = MakeEvent<&TBConverterForm::lvEncodeListInfoTip>(this);
+}
+
+void SetUpConversionColumns(TFSListView* List, TSkinImageList* Images) {
+    // Columns, images and drawing are not read from the form.
+    List->Columns()->Clear();
+    for (const TColumnDef& c : Columns) {
+        auto* col = List->Columns()->Add();
+        col->SetCaption(c.Caption);
+        col->SetWidth(c.Width);
+        col->SetAlignment(c.Alignment);
+    }
+    List->SetHeadSkinName("TaskListView");
+    List->SetSmallImages(Images);
 }
 
 // The state column takes the room the others leave beside a vertical bar: a long list scrolls

@@ -137,6 +137,10 @@ private:
     std::unordered_map<const TFSListItem*, std::string> FReasonOfRow;
 };
 
+// The columns of a conversion list ("Source", "Output Length", "State"), its header's skin and
+// its row images: the batch window's and the DVD window's lists look alike.
+void SetUpConversionColumns(TFSListView* List, TSkinImageList* Images);
+
 // Builds the window (read from its form) over a task manager; the caller shows it modally and
 // frees it. ShowModal gives mrOk when the run went to its end, mrCancel otherwise.
 TBConverterForm* CreateBConverterForm(TComponent* Owner, engine::TMediaTaskMgr* TaskMgr, int ParallelLimit,

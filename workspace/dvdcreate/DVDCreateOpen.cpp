@@ -1,5 +1,15 @@
 #include "workspace/dvdcreate/DVDCreateOpen.h"
 
-int ShowDVDCreateWindow(TComponent*, engine::TMediaTaskMgr*, TSkinForm*) {
-    return 0;
+#include <memory>
+
+#include "workspace/dvdcreate/DVDCreateForm.h"
+
+int ShowDVDCreateWindow(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr, TSkinForm* ToolWindow) {
+    std::unique_ptr<TDVDCreateForm> form(CreateDVDCreateForm(AOwner, TaskMgr, ToolWindow));
+    if (ToolWindow) {
+        form->SetPosition(poDesigned);
+        form->SetLeft(ToolWindow->Left());
+        form->SetTop(ToolWindow->Top());
+    }
+    return form->ShowModal();
 }

@@ -26,6 +26,7 @@
 #include "workspace/editors/VideoEditForm.h"
 #include "workspace/formats/CustomProfileForm.h"
 #include "workspace/formats/SettingsForm.h"
+#include "workspace/dvdcreate/DVDCreateForm.h"
 #include "workspace/mainwin/MainForm.h"
 #include "workspace/small/About.h"
 #include "workspace/small/Properties.h"
@@ -44,6 +45,7 @@ const TClassInfo* const ProgramForms[] = {
     TSplashForm::StaticClassInfo(),      TConfirmEraseForm::StaticClassInfo(),
     TVideoEditForm::StaticClassInfo(),   TVideoClipForm::StaticClassInfo(),
     TSettingsForm::StaticClassInfo(),    TCustomProfileForm::StaticClassInfo(),
+    TDVDCreateForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.

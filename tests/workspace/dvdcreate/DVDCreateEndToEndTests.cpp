@@ -1,0 +1,380 @@
+// On the real display (Xvfb in CI): the DVD creation window opened over two generated 20 s
+// clips and driven only by X input: a shipped template, the label "Holiday", PAL 16:9, Start,
+// and the report confirmed; once to a DVD folder, once to an ISO image and once to a disc on
+// the burner's file pseudo-drive. What was made is read back with libdvdread (and lsdvd,
+// isoinfo). The steps, the menu preview and the report are shot into build/screens/.
+// Skipped without DISPLAY.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "controls/FSButton.h"
+#include "controls/FSComCtrls.h"
+#include "controls/FSComboBox.h"
+#include "controls/FSEdit.h"
+#include "controls/FSLabel.h"
+#include "controls/FSPhotoView.h"
+#include "controls/FSTabControl.h"
+#include "controls/QZMsgBox.h"
+#include "dvd/DVDMenuDesign.h"
+#include "dvd/DVDMenuPageMgr.h"
+#include "engine/MediaPlayer.h"
+#include "rtl/Threads.h"
+#include "tests/common/ScreenTestUtil.h"
+#include "tests/workspace/dvdcreate/DVDCreateTestEnv.h"
+#include "tests/workspace/dvdcreate/DVDScenario.h"
+#include "vcl/CommCtrl.h"
+#include "vcl/Screen.h"
+#include "win/UserControls.h"
+#include "win/WinApi.h"
+#include "workspace/dvdcreate/DVDCreateOpen.h"
+
+extern "C" {
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/nav_read.h>
+}
+
+namespace fs = std::filesystem;
+using namespace dvdcreatetest;
+
+namespace {
+
+TDVDCreateForm* ShownDVDWindow() {
+    for (int i = 0; Screen && i < Screen->FormCount(); ++i)
+        if (auto* f = dynamic_cast<TDVDCreateForm*>(Screen->Forms(i)); f && f->Visible()) return f;
+    return nullptr;
+}
+
+TRect ScreenRect(TControl* C) {
+    if (!C || !C->Showing()) return {};
+    const TPoint p = C->ClientToScreen(TPoint{0, 0});
+    return {p.X, p.Y, p.X + C->Width(), p.Y + C->Height()};
+}
+
+// The window of this process. The scenario runs on a thread of its own, as a user beside the
+// program: the window's modal loops (the report box among them) run undisturbed on the
+// interface thread, where every look at a control is made.
+class TWindowDriver : public dvdscenario::TDriver {
+public:
+    TRect Locate(const std::string& What) override {
+        TRect r;
+        OnInterface([&] { r = LocateNow(What); });
+        return r;
+    }
+    void Settle() override {
+        OnInterface([] {});
+    }
+    bool WaitFor(const std::string& What, int Seconds) override {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+        for (;;) {
+            const TRect r = Locate(What);
+            if (r.Right > r.Left && r.Bottom > r.Top) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // polling the screen, as a user looks
+        }
+    }
+    bool WaitForText(const std::string& What, const std::string& Text, int Seconds) override {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+        for (;;) {
+            std::string now;
+            OnInterface([&] {
+                if (TDVDCreateForm* f = ShownDVDWindow())
+                    if (auto* c = dynamic_cast<TControl*>(f->FindComponent(What))) now = c->GetText();
+            });
+            if (now == Text) return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // polling the screen, as a user looks
+        }
+    }
+    std::string ReportText() override {
+        std::string text;
+        OnInterface([&] {
+            if (TMsgBoxForm* box = CurrentMsgBox()) text = box->lblInfo->Caption();
+        });
+        return text;
+    }
+    static void OnInterface(std::function<void()> Proc) { TThread::Synchronize(nullptr, std::move(Proc)); }
+
+private:
+    static TRect LocateNow(const std::string& What) {
+        if (What == "report" || What == "report.OK") {
+            TMsgBoxForm* box = CurrentMsgBox();
+            if (!box || !box->Visible()) return {};
+            return What == "report" ? ScreenRect(box) : ScreenRect(box->btnOk);
+        }
+        TDVDCreateForm* f = ShownDVDWindow();
+        if (!f) return {};
+        const std::string templates = "lvMenuTemplates#";
+        if (What.rfind(templates, 0) == 0) {
+            const int n = std::stoi(What.substr(templates.size()));
+            if (n < 0 || n >= f->lvMenuTemplates->Items()->Count() || !f->lvMenuTemplates->Showing())
+                return {};
+            TRect r = f->lvMenuTemplates->Items()->GetItem(n)->DisplayRect(LVIR_BOUNDS);
+            const TPoint p = f->lvMenuTemplates->ClientToScreen(TPoint{r.Left, r.Top});
+            return {p.X, p.Y, p.X + r.Right - r.Left, p.Y + r.Bottom - r.Top};
+        }
+        const std::string targets = "cmbDVDBurnType#";
+        if (What.rfind(targets, 0) == 0) {
+            const HWND combo = f->cmbDVDBurnType->Handle();
+            const int n = std::stoi(What.substr(targets.size()));
+            if (!SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) || n < 0 ||
+                n >= f->cmbDVDBurnType->Items()->Count())
+                return {};
+            RECT list{};
+            SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&list));
+            const int h = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+            return {list.Left + 1, list.Top + 1 + n * h, list.Right - 1, list.Top + 1 + (n + 1) * h};
+        }
+        return ScreenRect(dynamic_cast<TControl*>(f->FindComponent(What)));
+    }
+};
+
+double Seconds(const dvd_time_t& t) {
+    auto bcd = [](uint8_t v) { return (v >> 4) * 10 + (v & 0x0F); };
+    double fps = (t.frame_u >> 6) == 3 ? 30000.0 / 1001 : 25.0;
+    return bcd(t.hour) * 3600.0 + bcd(t.minute) * 60.0 + bcd(t.second) + bcd(t.frame_u & 0x3F) / fps;
+}
+
+struct TDiscFacts {
+    bool Opened = false;
+    bool FirstPlayGoesOn = false;
+    int Titles = 0;
+    int FirstMenuButtons = -1;
+    std::vector<double> TitleSeconds;
+    int Mpeg = -1, VideoFormat = -1, PictureSize = -1, Aspect = -1, AudioFormat = -1, AudioRate = -1;
+};
+
+TDiscFacts ReadDisc(const std::string& Path) {
+    TDiscFacts f;
+    dvd_reader_t* dvd = DVDOpen(Path.c_str());
+    if (!dvd) return f;
+    f.Opened = true;
+    if (ifo_handle_t* vmg = ifoOpen(dvd, 0)) {
+        f.Titles = vmg->tt_srpt ? vmg->tt_srpt->nr_of_srpts : 0;
+        f.FirstPlayGoesOn = vmg->first_play_pgc && vmg->first_play_pgc->command_tbl &&
+                            vmg->first_play_pgc->command_tbl->nr_of_pre > 0;
+        dvd_file_t* menus = DVDOpenFile(dvd, 0, DVD_READ_MENU_VOBS);
+        if (menus && vmg->pgci_ut && vmg->pgci_ut->nr_of_lus > 0) {
+            pgc_t* pgc = vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc;
+            unsigned char block[DVD_VIDEO_LB_LEN];
+            if (pgc->nr_of_cells > 0 &&
+                DVDReadBlocks(menus, static_cast<int>(pgc->cell_playback[0].first_sector), 1, block) == 1) {
+                pci_t pci{};
+                navRead_PCI(&pci, block + 0x2d);
+                f.FirstMenuButtons = pci.hli.hl_gi.btn_ns;
+            }
+        }
+        if (menus) DVDCloseFile(menus);
+        ifoClose(vmg);
+    }
+    if (ifo_handle_t* vts = ifoOpen(dvd, 1)) {
+        for (int i = 0; vts->vts_pgcit && i < vts->vts_pgcit->nr_of_pgci_srp; ++i)
+            f.TitleSeconds.push_back(Seconds(vts->vts_pgcit->pgci_srp[i].pgc->playback_time));
+        const video_attr_t& v = vts->vtsi_mat->vts_video_attr;
+        f.Mpeg = v.mpeg_version;
+        f.VideoFormat = v.video_format;
+        f.PictureSize = v.picture_size;
+        f.Aspect = v.display_aspect_ratio;
+        if (vts->vtsi_mat->nr_of_vts_audio_streams > 0) {
+            f.AudioFormat = vts->vtsi_mat->vts_audio_attr[0].audio_format;
+            f.AudioRate = vts->vtsi_mat->vts_audio_attr[0].sample_frequency;
+        }
+        ifoClose(vts);
+    }
+    DVDClose(dvd);
+    return f;
+}
+
+// Buttons of the main page as shown: its visible title frames and buttons that lead somewhere.
+int MainPageButtons(TDVDCreateForm* F) {
+    if (!F->PageMgr() || F->PageMgr()->Pages().Count() == 0) return -1;
+    int n = 0;
+    for (dvd::TDVDMenuItem* i : F->PageMgr()->Pages().Items(0)->Items) {
+        if (!i->Visible() || !i->Enabled()) continue;
+        auto* b = dynamic_cast<dvd::TDVDMenuButton*>(i);
+        n += i->Kind == dvd::TDVDMenuItemKind::Frame || (b && b->ButtonKind != dvd::bkNone);
+    }
+    return n;
+}
+
+std::string SecondClip() {
+    return media::test::GeneratedFile("dvdcreate-20s-b.mp4",
+                                      {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=20", "-f",
+                                       "lavfi", "-i", "sine=frequency=660:sample_rate=44100:duration=20",
+                                       "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+class DVDCreateEndToEnd : public DVDCreateTest {
+protected:
+    void SetUp() override {
+        StartEnv(TMainWindowEnvOptions::OnScreen(
+            {"Controls", "SkinForm", "Pictures", "ConvertIconList", "TaskListView"}));
+    }
+
+    // A title frame of the title page clicked, so that the preview plays its title; shot.
+    static void ShootPreview() {
+        TRect frame;
+        TWindowDriver::OnInterface([&] {
+            TDVDCreateForm* f = ShownDVDWindow();
+            if (!f || !f->PageMgr() || f->PageMgr()->Pages().Count() < 2) return;
+            f->PageMgr()->ShowPage(1);
+            for (dvd::TDVDMenuItem* i : f->PageMgr()->CurrentPage()->Items)
+                if (i->Kind == dvd::TDVDMenuItemKind::Frame && i->Visible()) {
+                    frame = ScreenRect(i);
+                    break;
+                }
+        });
+        ASSERT_GT(frame.Right, frame.Left);
+        RunTool({"xdotool", "mousemove", std::to_string((frame.Left + frame.Right) / 2),
+                 std::to_string((frame.Top + frame.Bottom) / 2), "click", "1"});
+        bool playing = false;
+        for (int i = 0; i < 400 && !playing; ++i) {
+            TWindowDriver::OnInterface([&] {
+                TDVDCreateForm* f = ShownDVDWindow();
+                playing = f && f->Player() && f->Player()->State() == 2 && f->Player()->GetPlayedTime() > 1.0;
+            });
+            if (!playing) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(playing) << "the clicked title plays in the preview";
+        EXPECT_TRUE(Shot("DVDCreate-preview.png"));
+        TWindowDriver::OnInterface([] {
+            if (TDVDCreateForm* f = ShownDVDWindow()) f->PageMgr()->ShowPage(0);
+        });
+    }
+
+    // The scenario on the window over two 20 s clips, to the target at Index of the list
+    // (the pseudo-drive, the DVD folder, the image); what the window showed and returned.
+    struct TRun {
+        int Result = 0;
+        bool Ran = false;
+        std::string Failure, Label, Report;
+        int Target = 0, Buttons = -1;
+    };
+    TRun RunTo(int Index, int Expected, bool Shots) {
+        engine::TMediaTaskMgr mgr;
+        AddTask(mgr, Clip(20));
+        AddTask(mgr, SecondClip());
+        TRun run;
+        TWindowDriver driver;
+        dvdscenario::TScenario scenario;
+        scenario.Template = 0;
+        scenario.TargetIndex = Index;
+        scenario.OnStep = [&](const std::string& step) {
+            if (step == "menu") {
+                TWindowDriver::OnInterface([&] {
+                    if (TDVDCreateForm* f = ShownDVDWindow()) {
+                        run.Label = f->edtMenuLabel->GetText();
+                        run.Buttons = MainPageButtons(f);
+                    }
+                });
+                if (Shots) {
+                    EXPECT_TRUE(Shot("DVDCreate-menu.png"));
+                    ShootPreview();
+                }
+            } else if (step == "output") {
+                for (int i = 0; i < 100 && run.Target != Expected; ++i) {
+                    TWindowDriver::OnInterface([&] {
+                        if (TDVDCreateForm* f = ShownDVDWindow()) run.Target = f->GetOutputTarget();
+                    });
+                    if (run.Target != Expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                if (Shots) EXPECT_TRUE(Shot("DVDCreate-output.png"));
+            } else if (step == "converting" && Shots) {
+                EXPECT_TRUE(Shot("DVDCreate-converting.png"));
+            } else if (step == "report") {
+                run.Report = driver.ReportText();
+                if (Shots) EXPECT_TRUE(Shot("DVDCreate-result.png"));
+            }
+        };
+        std::atomic<bool> finished{false};
+        std::thread user([&] {
+            run.Ran = dvdscenario::RunHolidayScenario(driver, scenario, run.Failure);
+            if (run.Ran) {
+                finished = true;
+                return;
+            }
+            TWindowDriver::OnInterface([] { // a failed scenario leaves nothing open
+                if (TMsgBoxForm* box = CurrentMsgBox()) box->SetModalResult(mrAbort);
+                if (TDVDCreateForm* f = ShownDVDWindow()) f->SetModalResult(mrAbort);
+            });
+            finished = true;
+        });
+        run.Result = ShowDVDCreateWindow(Application, &mgr, nullptr);
+        // The scenario may still be confirming the report when the window ends: it is let finish.
+        PumpUntil([&] { return finished.load(); }, 60);
+        user.join();
+        mgr.Tasks()->Clear();
+        return run;
+    }
+
+    // What libdvdread (and lsdvd) find in the made DVD.
+    void CheckDVD(const std::string& Made, const TRun& Run) {
+        const TDiscFacts facts = ReadDisc(Made);
+        ASSERT_TRUE(facts.Opened) << Made;
+        EXPECT_TRUE(facts.FirstPlayGoesOn);
+        EXPECT_EQ(facts.FirstMenuButtons, Run.Buttons);
+        EXPECT_GE(facts.FirstMenuButtons, 2);
+        EXPECT_EQ(facts.Titles, 2);
+        ASSERT_EQ(facts.TitleSeconds.size(), 2u);
+        for (double s : facts.TitleSeconds)
+            EXPECT_NEAR(s, 20.0, 0.5);
+        EXPECT_EQ(facts.Mpeg, 1) << "MPEG-2";
+        EXPECT_EQ(facts.VideoFormat, 1) << "PAL";
+        EXPECT_EQ(facts.PictureSize, 0) << "720 x 576";
+        EXPECT_EQ(facts.Aspect, 3) << "16:9";
+        EXPECT_EQ(facts.AudioFormat, 0) << "AC-3";
+        EXPECT_EQ(facts.AudioRate, 0) << "48 kHz";
+        const std::string lsdvd = ToolOutput({"lsdvd", Made});
+        if (!lsdvd.empty()) {
+            EXPECT_NE(lsdvd.find("Title: 01"), std::string::npos) << lsdvd;
+            EXPECT_NE(lsdvd.find("Title: 02"), std::string::npos) << lsdvd;
+        }
+    }
+
+    void ExpectScenario(const TRun& Run, int Target) {
+        EXPECT_TRUE(Run.Ran) << Run.Failure;
+        EXPECT_EQ(Run.Result, mrOk);
+        EXPECT_EQ(Run.Label, "Holiday");
+        EXPECT_EQ(Run.Target, Target);
+    }
+
+    std::string Disc() const { return Config.Path() + "/disc.img"; }
+};
+
+TEST_F(DVDCreateEndToEnd, HolidayMenuToADVDFolder) {
+    if (!Env.Running()) GTEST_SKIP() << "no display";
+    SetDVDBurnerDrives({"stdio:" + Disc()});
+    const TRun run = RunTo(1, otDVDFolder, true);
+    ExpectScenario(run, otDVDFolder);
+    EXPECT_EQ(run.Report, GetLangString("INF_BurnDVDFolderSuccess"));
+    std::string made;
+    for (const auto& e : fs::directory_iterator(Output))
+        if (e.is_directory()) made = e.path().string();
+    ASSERT_FALSE(made.empty());
+    CheckDVD(made, run);
+}
+
+TEST_F(DVDCreateEndToEnd, HolidayMenuToAnISOImage) {
+    if (!Env.Running()) GTEST_SKIP() << "no display";
+    SetDVDBurnerDrives({"stdio:" + Disc()});
+    const TRun run = RunTo(2, otISOImage, false);
+    ExpectScenario(run, otISOImage);
+    EXPECT_EQ(run.Report, GetLangString("INF_BurnISOSuccess"));
+    const std::string image = Output + "/Holiday.iso";
+    const std::string listing = ToolOutput({"isoinfo", "-l", "-i", image});
+    EXPECT_NE(listing.find("VIDEO_TS"), std::string::npos) << listing;
+    CheckDVD(image, run);
+}
+
+TEST_F(DVDCreateEndToEnd, HolidayMenuToADiscOnThePseudoDrive) {
+    if (!Env.Running()) GTEST_SKIP() << "no display";
+    SetDVDBurnerDrives({"stdio:" + Disc()});
+    const TRun run = RunTo(0, otDisc, false);
+    ExpectScenario(run, otDisc);
+    EXPECT_EQ(run.Report, GetLangString("INF_BurnDVDSuccess"));
+    CheckDVD(Disc(), run);
+}
+
+} // namespace

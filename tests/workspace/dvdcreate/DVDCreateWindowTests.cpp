@@ -1,0 +1,270 @@
+// The DVD creation window on the headless display: its steps and lists, the titles it takes,
+// the estimate on the gauge, the names and rows of a start, and runs to a DVD folder, an
+// image and a disc on the burner's file pseudo-drive, a title that fails, and a cancel.
+#include <cctype>
+#include <filesystem>
+#include <functional>
+
+#include "controls/FSButton.h"
+#include "controls/FSComCtrls.h"
+#include "controls/FSComboBox.h"
+#include "controls/FSGaugeBar.h"
+#include "controls/FSListView.h"
+#include "controls/FSPhotoView.h"
+#include "controls/FSRadioButton.h"
+#include "controls/FSTabControl.h"
+#include "dvd/DVDMenuPageMgr.h"
+#include "dvd/DVDMenuRes.h"
+#include "engine/MediaParallelEncode.h"
+#include "engine/MediaTaskParams.h"
+#include "foundation/LangMgr.h"
+#include "rtl/MathUtils.h"
+#include "tests/workspace/batch/BatchTestEnv.h"
+#include "tests/workspace/dvdcreate/DVDCreateTestEnv.h"
+
+namespace fs = std::filesystem;
+using namespace dvdcreatetest;
+using engine::TMediaTask;
+
+namespace {
+
+std::vector<std::string> Rows(TDVDCreateForm* F) {
+    std::vector<std::string> rows;
+    for (TFSListItem* r : *F->lvEncodeList->Items()) {
+        std::string s = r->Caption();
+        for (int i = 0; i < r->SubItems()->Count(); ++i)
+            s += "|" + r->SubItems()->Get(i);
+        rows.push_back(s);
+    }
+    return rows;
+}
+
+// A title row whose state is a percentage: its conversion runs.
+bool IsPercent(const std::string& Row) {
+    const std::string state = Row.substr(Row.rfind('|') + 1);
+    return !state.empty() && std::isdigit(static_cast<unsigned char>(state[0]));
+}
+
+int ItemObject(TFSComboBox* Box, int Index) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(Box->Items()->Objects(Index)));
+}
+
+class DVDCreateWindow : public DVDCreateTest {};
+
+TEST_F(DVDCreateWindow, StepsListsTitlesAndTheEstimate) {
+    TMediaTask* a = AddTask(Mgr, Clip(2));
+    TMediaTask* tone = AddTask(Mgr, Tone(2));
+    TMediaTask* b = AddTask(Mgr, Clip(3));
+    TDVDCreateForm* f = Make();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->pclDVDCreate->PageCount(), 3);
+    EXPECT_EQ(f->ActiveStep(), 0);
+    EXPECT_EQ(f->btnStart->Caption(), GetLangString("INF_ButtonNextCaption"));
+    EXPECT_EQ(f->btnNext->Caption(), GetLangString("INF_ButtonBackCaption"));
+
+    // A task without video is no title and is left out of the conversion.
+    ASSERT_EQ(f->Titles()->Count(), 2);
+    EXPECT_TRUE(tone->Merged);
+    EXPECT_FALSE(a->Merged);
+    EXPECT_FALSE(b->Merged);
+
+    // The shipped templates by name, each with its template.
+    ASSERT_GE(f->lvMenuTemplates->Items()->Count(), 3);
+    for (int i = 0; i < f->lvMenuTemplates->Items()->Count(); ++i) {
+        TFSListItem* item = f->lvMenuTemplates->Items()->GetItem(i);
+        auto* res = reinterpret_cast<dvd::TDVDMenuRes*>(item->Data());
+        ASSERT_NE(res, nullptr);
+        EXPECT_EQ(item->Caption(), res->Name == "0" ? "No Menu" : res->Name);
+    }
+    EXPECT_TRUE(f->PageMgr()->HasMenu());
+
+    // Without a recorder the list starts with the DVD folder, then the image.
+    const int n = f->cmbDVDBurnType->Items()->Count();
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(ItemObject(f->cmbDVDBurnType, n - 2), otDVDFolder);
+    EXPECT_EQ(ItemObject(f->cmbDVDBurnType, n - 1), otISOImage);
+    EXPECT_EQ(ItemObject(f->cmbDVDType, 0), dtDVD5);
+    EXPECT_EQ(ItemObject(f->cmbDVDBurnQuality, 2), vqLow);
+
+    // The gauge shows the estimate of two titles (5 s) and the menu pages at high quality.
+    const double titles = a->GetDuration() + b->GetDuration();
+    EXPECT_NEAR(f->GetTitleSeconds(), titles, 0.01);
+    std::vector<int> kinds;
+    for (dvd::TDVDMenuPage* p : f->PageMgr()->Pages())
+        kinds.push_back(p->Kind);
+    EXPECT_DOUBLE_EQ(f->GetMenuSeconds(), DVDMenuSeconds(kinds, 0, true));
+    EXPECT_NEAR(f->EstimateSizeMB(), DVDEstimateSizeMB(f->GetMenuSeconds(), titles, vqHigh), 1e-9);
+    EXPECT_EQ(f->vtbDVDSize->Position(), Round(f->EstimateSizeMB()));
+
+    // Next shows the output step with Start; Back from it returns; Back from the menu step
+    // hands over to the tool window.
+    f->btnStartClick(f->btnStart);
+    EXPECT_EQ(f->ActiveStep(), 1);
+    EXPECT_EQ(f->btnStart->Caption(), GetLangString("INF_ButtonStartCaption"));
+    f->btnNextClick(f->btnNext);
+    EXPECT_EQ(f->ActiveStep(), 0);
+    f->btnNextClick(f->btnNext);
+    EXPECT_EQ(f->ModalResult(), DVDCreateBackResult);
+}
+
+TEST_F(DVDCreateWindow, MusicSetsTheMenuSecondsUpToAMinute) {
+    AddTask(Mgr, Clip(2));
+    TDVDCreateForm* f = Make();
+    ASSERT_TRUE(f->PageMgr()->HasMenu());
+    std::vector<int> kinds;
+    for (dvd::TDVDMenuPage* p : f->PageMgr()->Pages())
+        kinds.push_back(p->Kind);
+    f->SetMusic(Tone(3));
+    EXPECT_NEAR(f->MenuDuration(), 3.0, 0.1);
+    EXPECT_NEAR(f->GetMenuSeconds(), DVDMenuSeconds(kinds, f->MenuDuration(), true), 1e-9);
+    f->SetMusic("");
+    EXPECT_EQ(f->MenuDuration(), 0);
+}
+
+TEST_F(DVDCreateWindow, NamesAndRowsFollowTheTaskTree) {
+    TMediaTask* first = AddTask(Mgr, Clip(2));
+    TMediaTask* second = AddTask(Mgr, Clip(3));
+    TMediaTask* child = second->CreateMultiProfileTask();
+    TMediaTask* third = AddTask(Mgr, Clip(2));
+    TDVDCreateForm* f = Make();
+    ASSERT_EQ(f->Titles()->Count(), 4);
+    f->rdbTVPAL->SetChecked(true);
+    f->rdbRatio169->SetChecked(true);
+    ASSERT_TRUE(f->SelectTargetByKind(otISOImage));
+    f->SetDVDEncodeParams();
+    f->FillEncodeList();
+    EXPECT_EQ(first->OutputName, "Slide0.mpg");
+    EXPECT_EQ(second->OutputName, "Slide1.mpg");
+    EXPECT_EQ(child->OutputName, "Slide2.mpg");
+    EXPECT_EQ(third->OutputName, "Slide3.mpg");
+    EXPECT_EQ(Mgr.OutputFolder, f->WorkFolder());
+    const std::vector<std::string> rows = Rows(f);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0], "Slide0.mpg|00:00:02|" + GetLangString("INF_TaskReadyConverter"));
+    EXPECT_EQ(rows[1].substr(0, 10), "Slide1.mpg");
+    EXPECT_EQ(rows[2].substr(0, 10), "Slide2.mpg");
+    EXPECT_EQ(rows[3].substr(0, 10), "Slide3.mpg");
+    EXPECT_EQ(rows[4],
+              GetLangString("INF_CreateDVDFolder") + "|-|" + GetLangString("INF_TaskReadyConverter"));
+    EXPECT_EQ(rows[5], GetLangString("INF_CreateISOFile") + "|-|" + GetLangString("INF_TaskReadyConverter"));
+    const uint32_t* w = child->GetEncodeParams()->GetParams();
+    EXPECT_EQ(w[1], 720u);
+    EXPECT_EQ(w[2], 576u);
+    EXPECT_EQ(w[14], 1u);
+    EXPECT_EQ(w[15], 3u);
+    EXPECT_EQ(child->Format, ".mpg");
+}
+
+// The window shown modally while the answerer acts; its modal result.
+int ShowWith(TDVDCreateForm* F, batchwin::TAnswerer&) {
+    return F->ShowModal();
+}
+
+// Next on the menu step (after Before), then the target and Start on the output step.
+void StartTo(batchwin::TAnswerer& A, TDVDCreateForm* F, int Target, std::function<void()> Before = {}) {
+    A.Then([F] { return F->Visible() && F->ActiveStep() == 0; },
+           [F, Before] {
+               if (Before) Before();
+               F->btnStartClick(F->btnStart);
+           });
+    A.Then([F] { return F->ActiveStep() == 1; },
+           [F, Target] {
+               F->SelectTargetByKind(Target);
+               F->cmbDVDBurnTypeSelect(F->cmbDVDBurnType);
+               F->btnStartClick(F->btnStart);
+           });
+}
+
+std::vector<std::string> Subfolders(const std::string& Dir) {
+    std::vector<std::string> r;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(Dir, ec))
+        if (e.is_directory()) r.push_back(e.path().string());
+    return r;
+}
+
+bool HoldsTitles(const std::string& Dir) {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(Dir, ec))
+        if (e.path().extension() == ".mpg") return true;
+    return false;
+}
+
+TEST_F(DVDCreateWindow, RunsToADVDFolder) {
+    AddTask(Mgr, Clip(2));
+    AddTask(Mgr, Clip(3));
+    TDVDCreateForm* f = Make();
+    batchwin::TAnswerer answers;
+    StartTo(answers, f, otDVDFolder, [f] {
+        f->rdbTVPAL->SetChecked(true);
+        f->rdbRatio169->SetChecked(true);
+    });
+    EXPECT_EQ(ShowWith(f, answers), mrOk);
+    ASSERT_EQ(answers.Boxes.size(), 1u);
+    EXPECT_EQ(answers.Boxes[0], GetLangString("INF_BurnDVDFolderSuccess"));
+    const auto built = Subfolders(Output);
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0], f->BuildFolder());
+    EXPECT_TRUE(fs::exists(built[0] + "/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_TRUE(fs::exists(built[0] + "/VIDEO_TS/VTS_01_1.VOB"));
+    EXPECT_FALSE(HoldsTitles(Work)) << "the converted titles are not kept";
+    EXPECT_FALSE(HoldsTitles(Output));
+    const auto rows = Rows(f);
+    EXPECT_EQ(rows.back(),
+              GetLangString("INF_CreateDVDFolder") + "|-|" + GetLangString("INF_TaskDoneConverter"));
+}
+
+TEST_F(DVDCreateWindow, RunsToAnImageAndToADiscOnThePseudoDrive) {
+    AddTask(Mgr, Clip(2));
+    const std::string disc = Config.Path() + "/disc.img";
+    SetDVDBurnerDrives({"stdio:" + disc});
+    for (int target : {otISOImage, otDisc}) {
+        SCOPED_TRACE(target);
+        TDVDCreateForm* f = Make();
+        batchwin::TAnswerer answers;
+        StartTo(answers, f, target);
+        EXPECT_EQ(ShowWith(f, answers), mrOk);
+        ASSERT_EQ(answers.Boxes.size(), 1u);
+        EXPECT_EQ(answers.Boxes[0],
+                  GetLangString(target == otDisc ? "INF_BurnDVDSuccess" : "INF_BurnISOSuccess"));
+        const std::string file = target == otDisc ? disc : Output + "/Holiday.iso";
+        EXPECT_GT(fs::exists(file) ? fs::file_size(file) : 0, 100000u) << file;
+        EXPECT_FALSE(HoldsTitles(Work));
+        Form.reset();
+    }
+}
+
+TEST_F(DVDCreateWindow, ATitleThatFailsStopsTheDVDWithItsReason) {
+    AddTask(Mgr, Clip(2));
+    const std::string broken = Config.Path() + "/broken.mp4";
+    fs::copy_file(Clip(3), broken);
+    AddTask(Mgr, broken);
+    TDVDCreateForm* f = Make();
+    batchwin::TAnswerer answers;
+    StartTo(answers, f, otDVDFolder, [&] { batchwin::BreakCopy(Config.Path(), "broken.mp4"); });
+    answers.Then([&] { return !f->FailReason().empty() && !answers.Boxes.empty(); },
+                 [&] { f->btnCancelClick(f->btnCancel); });
+    EXPECT_NE(ShowWith(f, answers), mrOk);
+    EXPECT_NE(f->FailReason().find("Slide1.mpg"), std::string::npos) << f->FailReason();
+    ASSERT_EQ(answers.Boxes.size(), 1u) << "closing asks nothing more";
+    EXPECT_EQ(answers.Boxes[0], f->FailReason());
+    EXPECT_TRUE(Subfolders(Output).empty()) << "no DVD with a hole";
+    EXPECT_FALSE(HoldsTitles(Work));
+}
+
+TEST_F(DVDCreateWindow, CancelWhileConvertingRemovesThePartialTitles) {
+    AddTask(Mgr, Clip(20));
+    TDVDCreateForm* f = Make();
+    batchwin::TAnswerer answers;
+    StartTo(answers, f, otDVDFolder);
+    answers.Then([&] { return f->ActiveStep() == 2 && IsPercent(Rows(f)[0]); },
+                 [&] { f->btnCancelClick(f->btnCancel); });
+    answers.BoxAnswers = {mrYes};
+    EXPECT_NE(ShowWith(f, answers), mrOk);
+    ASSERT_EQ(answers.Boxes.size(), 1u);
+    EXPECT_EQ(answers.Boxes[0], GetLangString("INF_CancelEncode"));
+    EXPECT_FALSE(HoldsTitles(Work));
+    EXPECT_TRUE(Subfolders(Output).empty());
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+// The start of the DVD creation window: folder and space checks, DVD-compliant settings and
+// names for the titles, the conversion list with its stage rows, the parallel conversion and
+// the build of the DVD structure with its progress.
+#include "workspace/dvdcreate/DVDCreateForm.h"
+
+#include "controls/FSButton.h"
+#include "controls/FSButtonEdit.h"
+#include "controls/FSComCtrls.h"
+#include "controls/FSListView.h"
+#include "controls/FSRadioButton.h"
+#include "controls/QZMsgBox.h"
+#include "dvd/DVDBuilder.h"
+#include "dvd/DVDMenuPageMgr.h"
+#include "engine/MediaParallelEncode.h"
+#include "engine/MediaTaskParams.h"
+#include "engine/MediaTaskPro.h"
+#include "foundation/IniConfig.h"
+#include "foundation/LangMgr.h"
+#include "foundation/Log.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/DateUtils.h"
+#include "rtl/MathUtils.h"
+#include "rtl/SysUtils.h"
+#include "vcl/Application.h"
+#include "win/WinApi.h"
+#include "workspace/services/PrjUtils.h"
+
+using engine::TMediaTask;
+
+namespace {
+
+std::string Lang(const char* Id) {
+    return GetLangString(Id);
+}
+
+bool SameDrive(const std::string& A, const std::string& B) {
+    if (A.empty() || B.empty()) return false;
+    return engine::MountRootOf(A) == engine::MountRootOf(B);
+}
+} // namespace
+
+// ---- the start -----------------------------------------------------------------------------------
+
+void TDVDCreateForm::StartOutput() {
+    const int target = GetOutputTarget();
+    const std::string output = target == otISOImage    ? FISOFilePath
+                               : target == otDVDFolder ? FDVDFolderPath
+                                                       : std::string();
+    if (!WideDirectoryExists(FWorkFolder) && !WideForceDirectories(FWorkFolder)) {
+        ShowMsgBox(Lang("Info_Title"), Lang("INF_CreateFolder_Error"), 7);
+        ShowReducedOptions();
+        return;
+    }
+    if (!output.empty() && WideIncludeTrailingBackslash(output).find(
+                               WideIncludeTrailingBackslash(FWorkFolder)) != std::string::npos) {
+        ShowMsgBox(Lang("Info_Title"), Lang("INF_SameDir"), 7);
+        return;
+    }
+    if (target == otISOImage && WideFileExists(FISOFilePath)) {
+        const std::string question =
+            Format(Lang("INF_Replace_File"), {TVarRec(WideExtractFileName(FISOFilePath))});
+        if (ShowMsgBoxText(question, 3) != mrYes) return;
+        if (!WideDeleteFile(FISOFilePath)) {
+            // The image would be written over a file another program holds: stop here.
+            ShowMsgBox(Lang("Info_Title"), Lang("INF_ISOIsUsed"), 64);
+            return;
+        }
+    }
+    // The image is written into its folder: one that is missing is made now, not found
+    // missing after the whole conversion.
+    const std::string imageFolder = target == otISOImage ? WideExtractFileDir(FISOFilePath) : std::string();
+    if (!imageFolder.empty() && !WideDirectoryExists(imageFolder) && !WideForceDirectories(imageFolder)) {
+        ShowMsgBox(Lang("Info_Title"), Lang("INF_CreateFolder_Error"), 64);
+        beISOFilePath->SetFocus();
+        return;
+    }
+    if (target == otDVDFolder && !WideDirectoryExists(FDVDFolderPath)) {
+        bool made = false;
+        try {
+            made = WideForceDirectories(FDVDFolderPath);
+        } catch (const Exception&) {
+            made = WideDirectoryExists(FDVDFolderPath);
+        }
+        if (!made) {
+            ShowMsgBox(Lang("Info_Title"), Lang("INF_CreateFolder_Error"), 64);
+            beDVDFolderPath->SetFocus();
+            return;
+        }
+    }
+    const double need = EstimateSizeMB();
+    const int space =
+        DVDCheckSpace(target, need, GetDiskFreeMB(FWorkFolder), output.empty() ? -1 : GetDiskFreeMB(output),
+                      SameDrive(FWorkFolder, output));
+    if (space == 1) {
+        ShowMsgBox(Lang("Info_Title"), Lang("INF_TempDirInsufficientSpace"), 64);
+        ShowReducedOptions();
+        return;
+    }
+    if (space == 2) {
+        ShowMsgBox(Lang("Info_Title"), Lang("INF_OutputDirInsufficientSpace"), 64);
+        if (target == otISOImage)
+            beISOFilePath->SetFocus();
+        else
+            beDVDFolderPath->SetFocus();
+        return;
+    }
+    FDoneCount = 0;
+    FFailReason.clear();
+    SetDVDEncodeParams();
+    FillEncodeList();
+    StartEncode();
+    GotoStep(true);
+}
+
+// The temporary-folder choice alone: a new folder becomes the work folder.
+bool TDVDCreateForm::ShowReducedOptions() {
+    std::string folder = FWorkFolder;
+    if (!SelectDirectory(GetLangStringDef("INF_Select_Folder", "Select a folder"), "", folder, 1 | 2 | 8,
+                         this))
+        return false;
+    MainConfig.WriteString("System", "TempFolder", folder);
+    FWorkFolder = GetTempFolder();
+    return true;
+}
+
+// ---- titles --------------------------------------------------------------------------------------
+
+void TDVDCreateForm::SetDVDEncodeParams() {
+    const TDVDEncodeRecord record = MakeDVDEncodeRecord(
+        rdbTVNTSC->Checked() ? TTVSystem::NTSC : TTVSystem::PAL,
+        rdbratio43->Checked() ? TDVDAspect::Aspect4x3 : TDVDAspect::Aspect16x9, GetQuality());
+    if (!FTaskMgr) return;
+    FTaskMgr->OutputFolder = FWorkFolder;
+    int counter = 0;
+    for (TMediaTask* t : *FTaskMgr->Tasks())
+        SetTaskOutputNames(t, record, counter);
+}
+
+void TDVDCreateForm::SetTaskOutputNames(TMediaTask* Task, const TDVDEncodeRecord& Record, int& Counter) {
+    if (!Task->Merged) {
+        Task->Format = ".mpg";
+        Task->OutputName = DVDTitleName(Counter++);
+        if (engine::TMediaTaskEncodeParams* params = Task->GetEncodeParams())
+            ApplyDVDEncodeRecord(Record, params->GetParams());
+    }
+    if (engine::TMediaTaskList* children = Task->GetChildList()) {
+        for (TMediaTask* c : *children)
+            SetTaskOutputNames(c, Record, Counter);
+    }
+}
+
+void TDVDCreateForm::AddTitleRow(TMediaTask* Task) {
+    TFSListItem* row = lvEncodeList->Items()->Add();
+    row->SetCaption(Task->OutputName);
+    const double seconds = Task->GetDuration();
+    row->SubItems()->Add(SecondsToTimeStr(seconds > 0 ? static_cast<uint32_t>(Round(seconds)) : 0));
+    row->SubItems()->Add(Lang("INF_TaskReadyConverter"));
+    row->SetImageIndex(riReady);
+    row->SetData(reinterpret_cast<intptr_t>(Task));
+}
+
+void TDVDCreateForm::FillEncodeList() {
+    lvEncodeList->Items()->BeginUpdate();
+    lvEncodeList->Items()->Clear();
+    FBuildRow = FBurnRow = FISORow = -1;
+    if (FTaskMgr) {
+        for (TMediaTask* t : *FTaskMgr->Tasks()) {
+            if (!t->Merged) AddTitleRow(t);
+            if (engine::TMediaTaskList* children = t->GetChildList()) {
+                for (TMediaTask* c : *children)
+                    if (!c->Merged) AddTitleRow(c);
+            }
+        }
+    }
+    auto addStage = [&](TDVDStageRow kind, int& index) {
+        index = lvEncodeList->Items()->Count();
+        lvEncodeList->Items()->Add();
+        PrepareStageRow(kind);
+    };
+    const int target = GetOutputTarget();
+    if (target != otNone) addStage(TDVDStageRow::Build, FBuildRow);
+    if (target == otDisc) addStage(TDVDStageRow::Burn, FBurnRow);
+    if (target == otISOImage) addStage(TDVDStageRow::ISO, FISORow);
+    lvEncodeList->Items()->EndUpdate();
+}
+
+TFSListItem* TDVDCreateForm::StageRow(TDVDStageRow Kind) const {
+    const int index = Kind == TDVDStageRow::Build  ? FBuildRow
+                      : Kind == TDVDStageRow::Burn ? FBurnRow
+                                                   : FISORow;
+    if (!lvEncodeList || index < 0 || index >= lvEncodeList->Items()->Count()) return nullptr;
+    return lvEncodeList->Items()->GetItem(index);
+}
+
+TFSListItem* TDVDCreateForm::PrepareStageRow(TDVDStageRow Kind) {
+    TFSListItem* row = StageRow(Kind);
+    if (!row) return nullptr;
+    switch (Kind) {
+    case TDVDStageRow::Burn:
+        row->SetCaption(Lang("INF_BurnDVD"));
+        row->SetImageIndex(riBurnStage);
+        break;
+    case TDVDStageRow::ISO:
+        row->SetCaption(Lang("INF_CreateISOFile"));
+        row->SetImageIndex(riISOStage);
+        break;
+    case TDVDStageRow::Build:
+        row->SetCaption(Lang("INF_CreateDVDFolder"));
+        row->SetImageIndex(riBuildStage);
+        break;
+    }
+    row->SubItems()->Clear();
+    row->SubItems()->Add("-");
+    row->SubItems()->Add(Lang("INF_TaskReadyConverter"));
+    return row;
+}
+
+void TDVDCreateForm::SetStageState(TDVDStageRow Kind, const std::string& Text) {
+    SetRowState(StageRow(Kind), Text);
+}
+
+TFSListItem* TDVDCreateForm::FindTitleRow(TMediaTask* Task) const {
+    for (int i = 0; i < lvEncodeList->Items()->Count(); ++i) {
+        TFSListItem* row = lvEncodeList->Items()->GetItem(i);
+        if (row->Data() == reinterpret_cast<intptr_t>(Task)) return row;
+    }
+    return nullptr;
+}
+
+// ---- conversion ----------------------------------------------------------------------------------
+
+void TDVDCreateForm::StartEncode() {
+    FEncodeList = std::make_unique<engine::TMediaParallelEncodeTaskList>(FTaskMgr);
+    FEncodeList->Limit = GetCPUCores();
+    FEncodeList->OnTaskEvent = MakeEvent<&TDVDCreateForm::DoEncodeTaskEvent>(this);
+    FEncodeIdle = false;
+    FEncodeList->StartNextTasks();
+}
+
+int32_t TDVDCreateForm::DoEncodeTaskEvent(engine::TMediaEncodeTask* Task, int32_t State, int32_t Position,
+                                          int32_t Max, int32_t) {
+    TFSListItem* row = Task ? FindTitleRow(Task->Task) : nullptr;
+    if (!row) return 1;
+    switch (State) {
+    case 1: {
+        SetRowState(row, Format("%d", {TVarRec(DVDPercent(Position, Max))}));
+        int image = row->ImageIndex() + 1;
+        if (image < riConvertingFirst || image > riConvertingLast) image = riConvertingFirst;
+        row->SetImageIndex(image);
+        break;
+    }
+    case 2:
+        if (FPageMgr) FPageMgr->SetTaskOutput(Task->Task, Task->Task->GetOutputFileName());
+        SetRowState(row, Lang("INF_TaskDoneConverter"));
+        row->SetImageIndex(riDone);
+        row->MakeVisible(false);
+        if (FCancelling || !FFailReason.empty()) break;
+        FEncodeList->StartNextTasks();
+        ++FDoneCount;
+        // The build runs its own message loop: it starts from the queue, not inside this event.
+        if (FDoneCount == FEncodeList->GetCount()) PostMessage(Handle(), WM_DVDSTARTBUILD, 0, 0);
+        break;
+    default: {
+        SetRowState(row, "Error");
+        row->SetImageIndex(riError);
+        if (FCancelling) break;
+        auto* parallel = dynamic_cast<engine::TMediaParallelEncodeTask*>(Task);
+        std::string why = parallel ? parallel->LastError() : std::string();
+        if (why.empty()) why = Lang("INF_TaskErrorConverter");
+        FailTitle(Task->Task, why);
+        break;
+    }
+    }
+    return 1;
+}
+
+// A DVD with a hole is worse than none: the other titles stop and the reason is shown.
+void TDVDCreateForm::FailTitle(TMediaTask* Task, const std::string& Reason) {
+    if (!FFailReason.empty()) return;
+    FFailReason = (Task ? Task->OutputName + ": " : std::string()) + Reason;
+    WriteLogA("DVD title failed: " + FFailReason);
+    if (FEncodeList) FEncodeList->AbortAllTasks();
+    RemovePartialOutput();
+    FEncodeIdle = true;
+    PostMessage(Handle(), WM_DVDREPORTFAILURE, 0, 0);
+}
+
+void TDVDCreateForm::RemovePartialOutput() {
+    if (!FWorkFolder.empty() && WideDirectoryExists(FWorkFolder)) WideClearDirectory(FWorkFolder, true);
+    // A DVD folder of this run that did not become whole goes too.
+    if (!FBuildFolder.empty() && FBuildFolder != FWorkFolder && WideDirectoryExists(FBuildFolder) &&
+        GetOutputTarget() == otDVDFolder && !FBuildDone)
+        WideDeleteDirectory(FBuildFolder, 0, true);
+}
+
+// ---- build ---------------------------------------------------------------------------------------
+
+void TDVDCreateForm::BuildDVD() {
+    if (FCancelling || !FFailReason.empty()) return;
+    const int target = GetOutputTarget();
+    FBuildFolder = target == otDVDFolder ? WideIncludeTrailingBackslash(FDVDFolderPath) +
+                                               FormatDateTime("yyyymmddhhnnss", Now())
+                                         : FWorkFolder;
+    FBuildDone = false;
+    HRESULT result = -1;
+    TComPtr<dvd::TDVDBuildEventSink> sink(new dvd::TDVDBuildEventSink);
+    sink->OnProgress = MakeEvent<&TDVDCreateForm::BuildProgress>(this);
+    try {
+        FBuilder = std::make_unique<dvd::TDVDBuilderMgr>(FPageMgr.get());
+        FBuilder->SetTVStandard(rdbTVNTSC->Checked() ? 1 : 2);
+        FBuilder->SetAspect(rdbratio43->Checked() ? 2 : 3);
+        FBuilder->SetAudioValue1(2);
+        FBuilder->SetAudioValue2(2);
+        FBuilder->SetAudioSampleRate(48000);
+        FBuilder->SetBuildEvent(sink.Get());
+        FBuilder->SetBuildOption(true);
+        FBuilder->HasMenu = FPageMgr && FPageMgr->HasMenu();
+        FBuilding = true;
+        result = FBuilder->Build(FBuildFolder);
+    } catch (const Exception& e) {
+        FFailReason = e.Message();
+    }
+    FBuilding = false;
+    FBuilder.reset();
+    if (FCancelling) {
+        RemovePartialOutput();
+        Close();
+        return;
+    }
+    if (result >= 0) {
+        FBuildDone = true;
+        SetStageState(TDVDStageRow::Build, Lang("INF_TaskDoneConverter"));
+        if (target == otDVDFolder) {
+            WideClearDirectory(FWorkFolder, true);
+            ShowOutputSuccess();
+        } else {
+            StartBurnOutput();
+        }
+        return;
+    }
+    // The library's own words say why; nothing half-built stays as if it were a DVD.
+    if (FFailReason.empty()) FFailReason = dvd::DVDBuildLastError();
+    if (FFailReason.empty()) FFailReason = Lang("INF_TaskErrorConverter");
+    WriteLogA("DVD build failed: " + FFailReason);
+    SetStageState(TDVDStageRow::Build, "Error");
+    RemovePartialOutput();
+    FEncodeIdle = true;
+    if (btnCancel) btnCancel->SetEnabled(true);
+    ShowMsgBoxText(FFailReason, 0);
+}
+
+void TDVDCreateForm::BuildProgress(int32_t Stage, int32_t Position, int32_t Total, bool& Cancel) {
+    if (btnCancel) btnCancel->SetEnabled(false);
+    const int percent = FBuildProgress.Report(Stage, Position, Total);
+    SetStageState(TDVDStageRow::Build, Format("%d", {TVarRec(percent)}));
+    if (Application) Application->ProcessMessages();
+    if (FCancelling) {
+        Cancel = true;
+        PostMessage(Handle(), WM_CLOSE, 0, 0);
+    }
+}

@@ -1,0 +1,160 @@
+#include "workspace/dvdcreate/DVDCreateRules.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/MediaLibs.h"
+#include "rtl/MathUtils.h"
+
+namespace {
+constexpr int MenuRateKbit = 5000;
+constexpr double MaxMenuSeconds = 60.0;
+} // namespace
+
+int DVDQualityRate(int Quality) {
+    switch (Quality) {
+    case vqHigh:
+        return 10112;
+    case vqMedium:
+        return 7520;
+    case vqLow:
+        return 5120;
+    default:
+        return 0;
+    }
+}
+
+double DVDEstimateSizeMB(double MenuSeconds, double TitleSeconds, int Quality) {
+    return (MenuSeconds * MenuRateKbit + TitleSeconds * DVDQualityRate(Quality)) / 8.0 / 1024.0;
+}
+
+int DVDDiscCapacityMB(int DiscType) {
+    return DiscType == dtDVD5 ? 4813 : DiscType == dtDVD9 ? 8704 : 0;
+}
+
+bool DVDIsOverCapacity(int Target, int DiscType, int GaugePosition) {
+    if (Target != otDisc) return false;
+    const int room = DVDDiscCapacityMB(DiscType);
+    return room > 0 && GaugePosition > room;
+}
+
+int64_t DVDCapacityBytes(int TypeIndex) {
+    return TypeIndex == 0 ? 4700000000LL : TypeIndex == 1 ? 8400000000LL : -1;
+}
+
+double DVDMenuPageDuration(double MusicSeconds) {
+    return MusicSeconds > 0 ? std::min(MusicSeconds, MaxMenuSeconds) : 0.0;
+}
+
+double DVDMenuSeconds(const std::vector<int>& PageKinds, double MenuDuration, bool HasMenu) {
+    if (!HasMenu) return 0;
+    double seconds = 0;
+    for (int kind : PageKinds)
+        seconds += kind == 1 ? std::max(MenuDuration, 1.0) : std::max(MenuDuration, 10.0);
+    return seconds;
+}
+
+int DVDCheckSpace(int Target, double NeedMB, int64_t FreeWork, int64_t FreeOutput, bool SameDrive) {
+    auto exceeds = [](double need, int64_t free) { return need > static_cast<double>(free); };
+    switch (Target) {
+    case otDisc:
+        return exceeds(2 * NeedMB, FreeWork) ? 1 : 3;
+    case otDVDFolder:
+        if (SameDrive) return exceeds(2 * NeedMB, FreeWork) ? 1 : 0;
+        if (exceeds(NeedMB, FreeOutput)) return 2;
+        return exceeds(NeedMB, FreeWork) ? 1 : 0;
+    case otISOImage:
+        if (!SameDrive && exceeds(NeedMB, FreeOutput)) return 2;
+        return exceeds(2 * NeedMB, FreeWork) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+std::string DVDTitleName(int Number) {
+    return "Slide" + std::to_string(Number) + ".mpg";
+}
+
+bool HasISOSuffix(const std::string& FileName) {
+    if (FileName.size() < 4) return false;
+    std::string tail = FileName.substr(FileName.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : char(c); });
+    return tail == ".iso";
+}
+
+bool TDVDEncodeRecord::Sets(int Word) {
+    switch (Word) {
+    case 3:
+    case 9:
+    case 10:
+    case 17:
+    case 25:
+    case 26:
+        return false;
+    default:
+        return Word >= 0 && Word < 28;
+    }
+}
+
+TDVDEncodeRecord MakeDVDEncodeRecord(TTVSystem System, TDVDAspect Aspect, int Quality) {
+    TDVDEncodeRecord r;
+    uint32_t* w = r.Words;
+    const bool ntsc = System == TTVSystem::NTSC;
+    w[0] = engine::StrToFourCC("MP2V");
+    w[1] = 720;
+    w[2] = ntsc ? 480 : 576;
+    const double fps = ntsc ? 30000.0 / 1001.0 : 25.0;
+    std::memcpy(w + 4, &fps, sizeof fps);
+    w[6] = static_cast<uint32_t>(1000 * DVDQualityRate(Quality));
+    w[11] = engine::StrToFourCC("YV12");
+    w[12] = 12;
+    w[13] = 8;
+    w[14] = ntsc ? 2 : 1;
+    w[15] = Aspect == TDVDAspect::Aspect4x3 ? 2 : 3;
+    w[18] = engine::StrToFourCC("AC3");
+    w[19] = 48000;
+    w[20] = 2;
+    w[21] = 128000;
+    w[24] = 16;
+    w[27] = engine::StrToFourCC("mpg2");
+    return r;
+}
+
+void ApplyDVDEncodeRecord(const TDVDEncodeRecord& Record, uint32_t* TaskWords) {
+    for (int i = 0; i < 28; ++i)
+        if (TDVDEncodeRecord::Sets(i)) TaskWords[i] = Record.Words[i];
+}
+
+int TDVDBuildProgress::Report(int32_t Stage, int32_t Position, int32_t Total) {
+    int32_t v;
+    if (Stage == 0) {
+        FScale = Total * 100;
+        FBase = Position * 100;
+        v = FBase;
+    } else {
+        v = MulDiv(Position, 100, Total) + FBase;
+    }
+    return MulDiv(v, 100, FScale);
+}
+
+int DVDPercent(int32_t Position, int32_t Max) {
+    if (Max <= 0) return 0;
+    return static_cast<int>(Round(static_cast<double>(Position) / Max * 100.0));
+}
+
+int DVDBurnPercent(int32_t Position, int32_t Max, TAfterErase AfterErase) {
+    if (Max <= 0) return AfterErase == TAfterErase::Yes ? 20 : 0;
+    const double part = static_cast<double>(Position) / Max;
+    return AfterErase == TAfterErase::Yes ? 20 + static_cast<int>(Round(part * 80.0))
+                                          : static_cast<int>(Round(part * 100.0));
+}
+
+int DVDEraseTicks(int32_t Position, int32_t Max) {
+    if (Max <= 0) return 0;
+    return static_cast<int>(Round(static_cast<double>(Position) / Max * 20.0));
+}
+
+int DVDBurnLogCode(int32_t ResultCode) {
+    return static_cast<int8_t>(static_cast<uint8_t>(ResultCode & 0xFF));
+}
