@@ -27,6 +27,7 @@
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
+#include "workspace/options/UpdateMainForm.h"
 #include "workspace/preview/MediaPlayView.h"
 #include "workspace/services/PrjUtils.h"
 #include "workspace/small/About.h"
@@ -711,9 +712,8 @@ void TMainForm::lblChartClick(TObject*) {
 }
 
 void TMainForm::mniUpdateClick(TObject*) {
-    // The update check is asked for only while updates are on; its window is not part of this
-    // program yet.
     if (!GetUpdateFlag()) return;
+    CheckForUpdate(Application, TUpdateCheckMode::OnRequest, GetProductID(), GetProductVersion());
 }
 
 void TMainForm::mniAboutClick(TObject*) {

@@ -1,0 +1,6 @@
+# The options and update windows and the release-notes view, on the headless display.
+vc_add_test(workspace_options_tests LABEL workspace
+  SOURCES options/OptionsFormTest.cpp options/UpdateWindowTest.cpp options/HtmlViewTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  LIBS workspace)
+add_dependencies(workspace_options_tests vc_data)
