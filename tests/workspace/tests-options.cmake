@@ -1,6 +1,7 @@
-# The options and update windows and the release-notes view, on the headless display.
+# The options and update windows, the release-notes view and the main window's menus, on the
+# headless display.
 vc_add_test(workspace_options_tests LABEL workspace
-  SOURCES options/OptionsFormTest.cpp options/UpdateWindowTest.cpp options/HtmlViewTest.cpp
+  SOURCES options/OptionsFormTest.cpp options/UpdateWindowTest.cpp options/HtmlViewTest.cpp options/MainMenusTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
-add_dependencies(workspace_options_tests vc_data)
+add_dependencies(workspace_options_tests vc_data qz_decmgr)

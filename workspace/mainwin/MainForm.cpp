@@ -760,7 +760,11 @@ void TMainForm::StartDeviceProgram(const std::string& Program, const std::string
 }
 
 void TMainForm::ShowHelpFile() {
-    if (WideShellExecute(0, "open", GetAppFileName("User Guide.chm"), "", "", 1) < 33) MessageBeep(0);
+    // The language's own help file when it has one that exists, else the program's.
+    const TLanguageItem* language = LanguageMgr()->Current();
+    std::string help = language ? language->HelpFile() : std::string();
+    if (help.empty() || !WideFileExists(help)) help = GetAppFileName("User Guide.chm");
+    if (WideShellExecute(0, "open", help, "", "", 1) < 33) MessageBeep(0);
 }
 
 void TMainForm::OpenWebPage(const std::string& Address) {
