@@ -5,3 +5,12 @@ vc_add_test(workspace_options_tests LABEL workspace
     ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
 add_dependencies(workspace_options_tests vc_data qz_decmgr)
+
+# The update check, the options window and a language switch in the running program, against an
+# HTTPS server of the test's own (SCREEN: a private Xvfb).
+find_package(OpenSSL REQUIRED)
+vc_add_test(workspace_options_e2e_tests LABEL workspace SCREEN
+  SOURCES options/UpdateEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11 OpenSSL::Crypto)
+target_include_directories(workspace_options_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_options_e2e_tests videoconverter vc_data vcscramble)

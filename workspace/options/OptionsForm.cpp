@@ -93,7 +93,9 @@ void TOptionsForm::LoadOptions() {
     cboCPUCore->Items()->Clear();
     for (int32_t i = 1; i <= processors; ++i)
         cboCPUCore->Items()->Add(std::to_string(i));
-    cboCPUCore->SetItemIndex(0);
+    // The stored count is shown: selecting "1" always would lower it on any OK.
+    const int32_t stored = MainConfig.ReadInteger("System", "CPUCores", 1);
+    cboCPUCore->SetItemIndex(stored >= 1 && stored <= processors ? stored - 1 : 0);
     FillUpdateItems(nullptr);
 }
 

@@ -39,6 +39,14 @@ TEST_F(OptionsWindow, OffersEveryCoreAndStoresTheChosenCount) {
     EXPECT_EQ(f->ModalResult(), mrOk);
     EXPECT_EQ(MainConfig.ReadInteger("System", "CPUCores", 0), chosen);
     EXPECT_EQ(GetCPUCores(), chosen);
+    // Opened again it shows the stored count, and OK without a change keeps it.
+    auto again = Make();
+    EXPECT_EQ(again->cboCPUCore->ItemIndex(), chosen - 1);
+    again->btnOKClick(again.get());
+    EXPECT_EQ(GetCPUCores(), chosen);
+    // A count the machine does not have shows as "1".
+    MainConfig.WriteInteger("System", "CPUCores", n + 5);
+    EXPECT_EQ(Make()->cboCPUCore->ItemIndex(), 0);
 }
 
 TEST_F(OptionsWindow, TheUpdateEntryFollowsThePeriodAndOKStoresItsDays) {
