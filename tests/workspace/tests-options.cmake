@@ -14,3 +14,10 @@ vc_add_test(workspace_options_e2e_tests LABEL workspace SCREEN
   LIBS rtl X11 OpenSSL::Crypto)
 target_include_directories(workspace_options_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_options_e2e_tests videoconverter vc_data vcscramble)
+
+# The options window and the update window's pages drawn from the Default skin (SCREEN).
+vc_add_test(workspace_options_screen_tests LABEL workspace SCREEN
+  SOURCES options/OptionsScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  LIBS workspace)
+target_include_directories(workspace_options_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_options_screen_tests vc_data qz_decmgr)
