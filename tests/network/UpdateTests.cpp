@@ -75,11 +75,15 @@ protected:
         SetSSLLibraryPath(VC_PROGRAM_DIR "/SSL.so");
     }
     void TearDown() override {
+        WindDown();
+        ::unsetenv("TMPDIR");
+        SetSSLExtraCAFile("");
+    }
+    // Every transfer ends and what it handed to this thread has run.
+    static void WindDown() {
         FreeHttpThreadPool();
         while (CheckSynchronize(0)) {
         }
-        ::unsetenv("TMPDIR");
-        SetSSLExtraCAFile("");
     }
     // Installers come only over https: a server of the test's own CA.
     TLocalHttpsServer& Https() {
@@ -261,9 +265,7 @@ TEST_F(UpdateTest, RefusedDownloadsLeaveNothing) {
         EXPECT_EQ(c.Files[0], "") << k.Why;
         EXPECT_NE(m.LastError().find(k.Says), std::string::npos) << k.Why << ": " << m.LastError();
         // A transfer stopped for its size winds down without leaving its file.
-        FreeHttpThreadPool();
-        while (CheckSynchronize(0)) {
-        }
+        WindDown();
         std::vector<std::string> left = FolderFiles();
         EXPECT_TRUE(left.empty()) << k.Why << ": " << left[0];
     }
@@ -310,9 +312,7 @@ TEST_F(UpdateTest, ACancelledDownloadLeavesNothing) {
         EXPECT_TRUE(m.DownloadUpdate(MakeEvent<&TCatcher::DownloadDone>(&c), nullptr));
         m.Cancel();
     }
-    FreeHttpThreadPool();
-    while (CheckSynchronize(0)) {
-    }
+    WindDown();
     EXPECT_EQ(c.Results.size(), 1u) << "a cancelled download reports nothing";
     EXPECT_TRUE(FolderFiles().empty()) << FolderFiles()[0];
 }
