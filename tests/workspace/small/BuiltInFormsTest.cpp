@@ -23,6 +23,8 @@
 #include "workspace/batch/ShutDown.h"
 #include "workspace/dvdcreate/ConfirmErase.h"
 #include "workspace/mainwin/MainForm.h"
+#include "workspace/options/OptionsForm.h"
+#include "workspace/options/UpdateMainForm.h"
 #include "workspace/small/About.h"
 #include "workspace/small/Properties.h"
 #include "workspace/start/AddProgress.h"
@@ -38,6 +40,7 @@ const TClassInfo* const ProgramForms[] = {
     TAboutForm::StaticClassInfo(),       TPropertiesForm::StaticClassInfo(),
     TAddProgressForm::StaticClassInfo(), TInputQueryForm::StaticClassInfo(),
     TSplashForm::StaticClassInfo(),      TConfirmEraseForm::StaticClassInfo(),
+    TOptionsForm::StaticClassInfo(),     TUpdateMainForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.
