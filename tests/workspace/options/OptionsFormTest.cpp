@@ -1,4 +1,5 @@
 // The options window: what it offers, what OK writes, the language preview and the defaults.
+#include <filesystem>
 #include <memory>
 
 #include "controls/FSButton.h"
@@ -6,8 +7,10 @@
 #include "controls/FSComboBox.h"
 #include "controls/FSPanel.h"
 #include "network/UpdateSchedule.h"
+#include "skin/SkinEngine.h"
 #include "tests/workspace/options/OptionsTestEnv.h"
 #include "workspace/options/OptionsForm.h"
+#include "workspace/options/SkinChoice.h"
 #include "workspace/services/PrjUtils.h"
 
 namespace {
@@ -114,6 +117,27 @@ TEST_F(OptionsWindow, OKWritesTheTemporaryFolderInUse) {
     f->btnOKClick(f.get());
     EXPECT_EQ(MainConfig.ReadString("System", "TempFolder", ""), GetTempFolder());
     EXPECT_NE(GetTempFolder(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OptionsWindow, AChosenSkinIsLoadedOnlyWhenItChangesAndExists) {
+    InitSkinEngine();
+    std::filesystem::create_directories(Env.Program("Skin"));
+    std::filesystem::copy(std::string(VC_PROGRAM_DIR) + "/Skin/Default", Env.Program("Skin/Other"),
+                          std::filesystem::copy_options::recursive);
+    auto folder = [] { return dynamic_cast<TFSFileSkinReader*>(SkinEngine->Reader())->Folder(); };
+    const std::string before = folder();
+    EXPECT_TRUE(ApplySkinChoice("Default", "default"));
+    EXPECT_EQ(folder(), before) << "the same skin is not loaded again";
+    EXPECT_FALSE(ApplySkinChoice("Default", "Missing"));
+    EXPECT_EQ(folder(), before) << "a missing skin changes nothing";
+    EXPECT_TRUE(ApplySkinChoice("Default", "Other"));
+    EXPECT_NE(folder().find("Skin/Other"), std::string::npos) << folder();
+    EXPECT_GT(SkinEngine->ItemCount(), 0);
+    FinalizeSkinEngine();
 }
 
 } // namespace
