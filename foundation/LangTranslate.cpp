@@ -219,7 +219,11 @@ TTranslationHooks& TranslationHooks() {
 }
 
 bool TranslateForm(TComponent* Form) {
-    TLanguageItem* item = CurrentItem();
+    return TranslateFormWith(CurrentItem(), Form);
+}
+
+bool TranslateFormWith(TLanguageItem* Item, TComponent* Form) {
+    TLanguageItem* item = Item && Item->GetDocument() ? Item : nullptr;
     if (!item || !Form) return false;
     ApplyFormFont(item, Form);
     if (xmlNode* node = UsableName(Form->Name()) ? FindFormNode(item, Form) : nullptr) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TComponent;
+class TLanguageItem;
 
 inline constexpr uint32_t WM_LANGUAGECHANGED = 0x464;  // WParam: LangID; LParam: TLanguageItem*
 inline constexpr uint32_t WM_TRANSLATECONTROL = 0x465; // WParam: object; LParam: TLanguageItem*
@@ -31,5 +32,7 @@ TTranslationHooks& TranslationHooks();
 // Each uses the current language and does nothing (False) without one.
 bool TranslateForm(TComponent* Form);
 bool TranslateAllForms();
+// One form in the given language, which need not be the current one (a preview of a choice).
+bool TranslateFormWith(TLanguageItem* Item, TComponent* Form);
 bool TranslateComponent(TComponent* Component);
 bool TranslateComponentAs(TComponent* Component, const std::string& Name);

@@ -1,5 +1,7 @@
 #include "network/HttpTasks.h"
 
+#include <unistd.h>
+
 #include <libxml/parser.h>
 
 #include "network/HttpThreadPool.h"
@@ -148,11 +150,19 @@ bool THttpGetFileTask::Execute(THTTPClient& Client) {
 }
 
 void THttpGetFileTask::DoComplete(uint8_t AResult) {
-    if (!OnDone || Cancelled()) return;
+    // A file fetched for a caller that gave up meanwhile is not left behind.
+    auto drop = [this, AResult] {
+        if (AResult == hrSuccess) ::unlink(FileName.c_str());
+    };
+    if (!OnDone) return;
+    if (Cancelled()) return drop();
     Result = AResult;
     THttpFileDoneEvent handler = OnDone;
-    SynchronizeCall([this, handler] {
-        if (!Cancelled()) handler(this, Result, FileName);
+    SynchronizeCall([this, handler, drop] {
+        if (Cancelled())
+            drop();
+        else
+            handler(this, Result, FileName);
     });
 }
 

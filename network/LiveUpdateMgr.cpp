@@ -11,6 +11,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
+#include "network/UpdateSchedule.h"
 #include "rtl/SysUtils.h"
 
 namespace {
@@ -77,6 +78,13 @@ void TLiveUpdateMgr::XMLDone(THttpGetXMLTask* Sender, uint8_t Result, xmlDocPtr 
         FResponse.Reset();
         Result = hrFailed;
         FLastError = "the answer names an installer but no version";
+    }
+    // The installer is fetched only over a checked connection.
+    if (Result == hrSuccess && !FResponse.ExeUrl.empty() && !IsHttpsUrl(FResponse.ExeUrl)) {
+        FLastError = "the answer names an installer address that is not https: " + FResponse.ExeUrl;
+        WriteLog("Update: " + FLastError);
+        FResponse.Reset();
+        Result = hrFailed;
     }
     if (FOnCheck) FOnCheck(Sender, Result, &FResponse);
 }

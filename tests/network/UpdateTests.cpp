@@ -13,7 +13,9 @@
 #include "NetTestServer.h"
 #include "network/HttpThreadPool.h"
 #include "network/LiveUpdateMgr.h"
+#include "network/SSLClient.h"
 #include "rtl/Threads.h"
+#include "tests/common/LocalHttpsServer.h"
 
 namespace {
 
@@ -70,13 +72,28 @@ protected:
     void SetUp() override {
         InitMainThread();
         ::setenv("TMPDIR", Tmp.Path().c_str(), 1);
+        SetSSLLibraryPath(VC_PROGRAM_DIR "/SSL.so");
     }
     void TearDown() override {
+        WindDown();
+        ::unsetenv("TMPDIR");
+        SetSSLExtraCAFile("");
+    }
+    // Every transfer ends and what it handed to this thread has run.
+    static void WindDown() {
         FreeHttpThreadPool();
         while (CheckSynchronize(0)) {
         }
-        ::unsetenv("TMPDIR");
     }
+    // Installers come only over https: a server of the test's own CA.
+    TLocalHttpsServer& Https() {
+        if (!FHttps) {
+            FHttps = std::make_unique<TLocalHttpsServer>(Tmp / "https");
+            SetSSLExtraCAFile(FHttps->CAFile());
+        }
+        return *FHttps;
+    }
+    std::unique_ptr<TLocalHttpsServer> FHttps;
     std::string Folder() const { return TLiveUpdateMgr::DownloadFolder(); }
     std::vector<std::string> FolderFiles() const {
         std::vector<std::string> names;
@@ -89,8 +106,8 @@ protected:
 
 const std::string Installer = std::string(3000, 'I') + "the installer";
 
-std::string AnswerFor(const TTestServer& s, const std::string& Digest) {
-    return "<?xml version=\"1.0\"?><Update ExeUrl=\"" + s.Url("/setup.exe") + "\" ExeSha256=\"" + Digest +
+std::string AnswerFor(const std::string& ExeUrl, const std::string& Digest) {
+    return "<?xml version=\"1.0\"?><Update ExeUrl=\"" + ExeUrl + "\" ExeSha256=\"" + Digest +
            "\"><WhatNews><V Version=\"2.1\" Text=\"Faster\"/></WhatNews></Update>";
 }
 
@@ -186,8 +203,9 @@ TEST_F(UpdateTest, NewerVersionNoneAndMalformedAnswers) {
 TEST_F(UpdateTest, ASecondCheckCancelsTheFirst) {
     auto gate = std::make_shared<std::atomic<bool>>(false);
     TTestServer slow =
-        Paths({{"/u", "<U ExeUrl=\"first\"><WhatNews><V Version=\"2\"/></WhatNews></U>"}}, gate);
-    TTestServer fast = Paths({{"/u", "<U ExeUrl=\"second\"><WhatNews><V Version=\"2\"/></WhatNews></U>"}});
+        Paths({{"/u", "<U ExeUrl=\"https://h/first\"><WhatNews><V Version=\"2\"/></WhatNews></U>"}}, gate);
+    TTestServer fast =
+        Paths({{"/u", "<U ExeUrl=\"https://h/second\"><WhatNews><V Version=\"2\"/></WhatNews></U>"}});
     TCatcher c;
     TLiveUpdateMgr m;
     m.CheckUpdate(slow.Url("/u"), MakeEvent<&TCatcher::CheckDone>(&c));
@@ -197,13 +215,13 @@ TEST_F(UpdateTest, ASecondCheckCancelsTheFirst) {
     *gate = true;
     PumpUntil([] { return false; }, 200);
     ASSERT_EQ(c.Results.size(), 1u);
-    EXPECT_EQ(c.ExeUrls[0], "second");
+    EXPECT_EQ(c.ExeUrls[0], "https://h/second");
 }
 
 TEST_F(UpdateTest, DownloadIsVerifiedAndReplacesAnOlderFile) {
-    TTestServer s = Paths({{"/u", ""}, {"/setup.exe", Installer}});
-    // The answer names the server's own address, known only once it runs.
-    TTestServer answer = Paths({{"/u", AnswerFor(s, Sha256Of(Installer, Tmp))}});
+    ASSERT_TRUE(Https().Ok());
+    Https().Serve("/setup.exe", Installer);
+    TTestServer answer = Paths({{"/u", AnswerFor(Https().Url("/setup.exe"), Sha256Of(Installer, Tmp))}});
     TCatcher c;
     TLiveUpdateMgr m;
     m.CheckUpdate(answer.Url("/u"), MakeEvent<&TCatcher::CheckDone>(&c));
@@ -220,7 +238,8 @@ TEST_F(UpdateTest, DownloadIsVerifiedAndReplacesAnOlderFile) {
 }
 
 TEST_F(UpdateTest, RefusedDownloadsLeaveNothing) {
-    TTestServer s = Paths({{"/setup.exe", Installer}});
+    ASSERT_TRUE(Https().Ok());
+    Https().Serve("/setup.exe", Installer);
     struct {
         const char* Why;
         std::string Digest;
@@ -233,7 +252,7 @@ TEST_F(UpdateTest, RefusedDownloadsLeaveNothing) {
         {"not a digest", std::string(64, 'z'), TLiveUpdateMgr::DefaultMaxInstallerSize, "no SHA-256"},
         {"too large", Sha256Of(Installer, Tmp), 1000, "larger than 1000 bytes"}};
     for (const auto& k : cases) {
-        TTestServer answer = Paths({{"/u", AnswerFor(s, k.Digest)}});
+        TTestServer answer = Paths({{"/u", AnswerFor(Https().Url("/setup.exe"), k.Digest)}});
         TCatcher c;
         TLiveUpdateMgr m;
         m.MaxInstallerSize = k.Limit;
@@ -245,13 +264,9 @@ TEST_F(UpdateTest, RefusedDownloadsLeaveNothing) {
         EXPECT_EQ(c.Results[1], 2) << k.Why;
         EXPECT_EQ(c.Files[0], "") << k.Why;
         EXPECT_NE(m.LastError().find(k.Says), std::string::npos) << k.Why << ": " << m.LastError();
-        PumpUntil([] { return false; }, 100); // a cancelled transfer winds down
+        // A transfer stopped for its size winds down without leaving its file.
+        WindDown();
         std::vector<std::string> left = FolderFiles();
-        // A transfer stopped for its size may land its partial file just after the stop; the
-        // final name never appears.
-        if (k.Limit < TLiveUpdateMgr::DefaultMaxInstallerSize &&
-            left == std::vector<std::string>{"setup.exe.part"})
-            left.clear();
         EXPECT_TRUE(left.empty()) << k.Why << ": " << left[0];
     }
 }
@@ -261,4 +276,43 @@ TEST_F(UpdateTest, NoInstallerNoDownload) {
     TCatcher c;
     EXPECT_FALSE(m.DownloadUpdate(MakeEvent<&TCatcher::DownloadDone>(&c), nullptr));
     EXPECT_TRUE(c.Results.empty());
+}
+
+TEST_F(UpdateTest, AnInstallerAddressThatIsNotHttpsIsRefused) {
+    const std::string digest(64, 'a');
+    TTestServer answer = Paths({{"/plain", AnswerFor("http://127.0.0.1:9/setup.exe", digest)},
+                                {"/ftp", AnswerFor("ftp://127.0.0.1/setup.exe", digest)},
+                                {"/tls", AnswerFor("https://127.0.0.1:9/setup.exe", digest)}});
+    TCatcher c;
+    TLiveUpdateMgr m;
+    const std::pair<const char*, int> cases[] = {{"/plain", 2}, {"/ftp", 2}, {"/tls", 1}};
+    for (const auto& [path, result] : cases) {
+        size_t before = c.Results.size();
+        m.CheckUpdate(answer.Url(path), MakeEvent<&TCatcher::CheckDone>(&c));
+        ASSERT_TRUE(PumpUntil([&] { return c.Results.size() == before + 1; })) << path;
+        EXPECT_EQ(c.Results.back(), result) << path;
+        if (result == 2) {
+            EXPECT_EQ(c.ExeUrls.back(), "") << path;
+            EXPECT_NE(m.LastError().find("not https"), std::string::npos) << m.LastError();
+        }
+    }
+}
+
+TEST_F(UpdateTest, ACancelledDownloadLeavesNothing) {
+    ASSERT_TRUE(Https().Ok());
+    const std::string big(8 << 20, 'B');
+    Https().Serve("/setup.exe", big);
+    TTestServer answer = Paths({{"/u", AnswerFor(Https().Url("/setup.exe"), Sha256Of(big, Tmp))}});
+    TCatcher c;
+    {
+        TLiveUpdateMgr m;
+        m.CheckUpdate(answer.Url("/u"), MakeEvent<&TCatcher::CheckDone>(&c));
+        ASSERT_TRUE(PumpUntil([&] { return c.Results.size() == 1; }));
+        ASSERT_EQ(c.Results[0], 1);
+        EXPECT_TRUE(m.DownloadUpdate(MakeEvent<&TCatcher::DownloadDone>(&c), nullptr));
+        m.Cancel();
+    }
+    WindDown();
+    EXPECT_EQ(c.Results.size(), 1u) << "a cancelled download reports nothing";
+    EXPECT_TRUE(FolderFiles().empty()) << FolderFiles()[0];
 }

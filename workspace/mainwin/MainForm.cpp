@@ -27,6 +27,7 @@
 #include "vcl/Edits.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
+#include "workspace/options/UpdateMainForm.h"
 #include "workspace/preview/MediaPlayView.h"
 #include "workspace/services/PrjUtils.h"
 #include "workspace/small/About.h"
@@ -712,9 +713,8 @@ void TMainForm::lblChartClick(TObject*) {
 }
 
 void TMainForm::mniUpdateClick(TObject*) {
-    // The update check is asked for only while updates are on; its window is not part of this
-    // program yet.
     if (!GetUpdateFlag()) return;
+    CheckForUpdate(Application, TUpdateCheckMode::OnRequest, GetProductID(), GetProductVersion());
 }
 
 void TMainForm::mniAboutClick(TObject*) {
@@ -761,7 +761,11 @@ void TMainForm::StartDeviceProgram(const std::string& Program, const std::string
 }
 
 void TMainForm::ShowHelpFile() {
-    if (WideShellExecute(0, "open", GetAppFileName("User Guide.chm"), "", "", 1) < 33) MessageBeep(0);
+    // The language's own help file when it has one that exists, else the program's.
+    const TLanguageItem* language = LanguageMgr()->Current();
+    std::string help = language ? language->HelpFile() : std::string();
+    if (help.empty() || !WideFileExists(help)) help = GetAppFileName("User Guide.chm");
+    if (WideShellExecute(0, "open", help, "", "", 1) < 33) MessageBeep(0);
 }
 
 void TMainForm::OpenWebPage(const std::string& Address) {

@@ -28,6 +28,8 @@
 #include "workspace/formats/SettingsForm.h"
 #include "workspace/dvdcreate/DVDCreateForm.h"
 #include "workspace/mainwin/MainForm.h"
+#include "workspace/options/OptionsForm.h"
+#include "workspace/options/UpdateMainForm.h"
 #include "workspace/small/About.h"
 #include "workspace/small/Properties.h"
 #include "workspace/start/AddProgress.h"
@@ -46,6 +48,7 @@ const TClassInfo* const ProgramForms[] = {
     TVideoEditForm::StaticClassInfo(),   TVideoClipForm::StaticClassInfo(),
     TSettingsForm::StaticClassInfo(),    TCustomProfileForm::StaticClassInfo(),
     TDVDCreateForm::StaticClassInfo(),
+    TOptionsForm::StaticClassInfo(),     TUpdateMainForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.

@@ -1,0 +1,301 @@
+// The update window against an HTTPS server of the test: the pages, the release notes, the
+// download with its digest, the installer question and start, the schedule, the close question
+// during a download, and the refusals.
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "controls/FSButton.h"
+#include "controls/FSPanel.h"
+#include "controls/FSProgressBar.h"
+#include "network/HttpThreadPool.h"
+#include "network/LiveUpdateMgr.h"
+#include "network/SSLClient.h"
+#include "network/UpdateSchedule.h"
+#include "rtl/DateUtils.h"
+#include "tests/common/LocalHttpsServer.h"
+#include "tests/workspace/options/OptionsTestEnv.h"
+#include "workspace/options/HtmlView.h"
+#include "workspace/options/UpdateMainForm.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Installer = std::string(300000, 'I') + "the installer";
+
+class UpdateWindow : public OptionsTestEnv {
+protected:
+    void SetUp() override {
+        OptionsTestEnv::SetUp();
+        SetSSLLibraryPath(VC_PROGRAM_DIR "/SSL.so");
+        Server = std::make_unique<TLocalHttpsServer>(Env.Home("https"));
+        ASSERT_TRUE(Server->Ok());
+        SetSSLExtraCAFile(Server->CAFile());
+        // The stand-in for the desktop's opener notes what it was given.
+        Env.Write(Opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Opened + "'\n");
+        fs::permissions(Opener, fs::perms::owner_all);
+        SetShellOpenProgram(Opener);
+        MainConfig.WriteString("Http", "UpdateUrl", Server->Url("/check-%s-%s%s.xml"));
+        MainConfig.WriteString("System", "FullName", "Video Converter");
+    }
+    void TearDown() override {
+        delete UpdateMainForm;
+        FreeHttpThreadPool();
+        while (CheckSynchronize(0)) {
+        }
+        SetShellOpenProgram("");
+        SetSSLExtraCAFile("");
+        Server.reset();
+        OptionsTestEnv::TearDown();
+    }
+    void Answer(const std::string& InstallerBody, const std::string& Digest) {
+        Server->Serve("/setup.bin", InstallerBody);
+        Server->Serve(
+            "/check-VC100-1.0.0.xml",
+            "<?xml version=\"1.0\"?><Update ExeUrl=\"" + Server->Url("/setup.bin") + "\" ExeSha256=\"" +
+                Digest +
+                "\"><WhatNews><V Version=\"9.1\" Text=\"Faster &lt;MP4&gt;&#10;&#10;Fewer crashes\"/>"
+                "<V Version=\"9.0\" Text=\"New look\"/></WhatNews></Update>",
+            "text/xml");
+    }
+    std::string DigestOf(const std::string& Text) {
+        Env.Write(Env.Home("digest-input"), Text);
+        return FileSha256(Env.Home("digest-input"));
+    }
+    std::vector<std::string> DownloadFiles() {
+        std::vector<std::string> names;
+        const std::string folder = TLiveUpdateMgr::DownloadFolder();
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+    // What the opener was given, one line each, once it has written them.
+    std::string OpenedText(size_t Lines) {
+        PumpUntil(
+            [&] {
+                const std::string text = ReadText(Opened);
+                return std::count(text.begin(), text.end(), '\n') >= long(Lines);
+            },
+            Lines ? 10000 : 300);
+        return ReadText(Opened);
+    }
+    void Check(TUpdateCheckMode Mode) { CheckForUpdate(Application, Mode, "VC100", "1.0.0"); }
+    bool CheckFinished() { return UpdateMainForm && !UpdateMainForm->Marquee(); }
+
+    std::unique_ptr<TLocalHttpsServer> Server;
+    // Downloads go to a folder of this test.
+    TEnvGuard Tmp{"TMPDIR", Env.Home("").c_str()};
+    std::string Opener = Env.Home("opener.sh"), Opened = Env.Home("opened.txt");
+};
+
+TEST_F(UpdateWindow, ANewerVersionShowsItsNotesAndUpgradeStartsTheCheckedInstaller) {
+    Answer(Installer, DigestOf(Installer));
+    Check(TUpdateCheckMode::OnRequest);
+    ASSERT_NE(UpdateMainForm, nullptr);
+    EXPECT_TRUE(UpdateMainForm->Visible());
+    EXPECT_EQ(UpdateMainForm->Page(), 1);
+    EXPECT_TRUE(UpdateMainForm->Marquee()) << "the bar runs while the server is asked";
+    EXPECT_EQ(UpdateMainForm->lblProgressMsg->Caption(), "Checking new version.");
+    ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
+    TUpdateMainForm* f = UpdateMainForm;
+    EXPECT_EQ(f->Page(), 2);
+    EXPECT_TRUE(f->WhatNewPanel->Visible());
+    EXPECT_FALSE(f->CheckPanel->Visible());
+    EXPECT_TRUE(f->btnSetup->Visible());
+    EXPECT_TRUE(f->btnSetup->Enabled());
+    EXPECT_EQ(HtmlBlocksText(f->WhatNewWEB->Blocks()),
+              "Find new version.Would you like to update now?\nVersion: 9.1\nWhat's new:\n"
+              "\u2022 Faster <MP4>\n\u2022 Fewer crashes\nVersion: 9.0\nWhat's new:\n\u2022 New look\n");
+    EXPECT_GT(MainConfig.ReadDateTime("System", "LastUpdateTime", 0), 0);
+
+    Answers = {mrOk}; // the installer question
+    f->btnSetupClick(f);
+    EXPECT_EQ(f->Page(), 1);
+    EXPECT_TRUE(f->Downloading());
+    const std::string file = TLiveUpdateMgr::DownloadFolder() + "setup.bin";
+    ASSERT_EQ(OpenedText(1), file + "\n");
+    EXPECT_EQ(ReadText(file), Installer);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].rfind("Setup: Video Converter is running", 0), 0u) << Boxes[0];
+    EXPECT_EQ(f->ProgressBar->Max(), static_cast<int>(Installer.size() / 1024))
+        << "progress reached the window";
+    EXPECT_EQ(f->ProgressBar->Position(), f->ProgressBar->Max());
+    EXPECT_NE(f->lblProgressMsg->Caption().find("Downloading update, please wait...(downloaded "),
+              std::string::npos);
+    EXPECT_EQ(MainConfig.ReadString("DownloadedUpdate", "Version", ""), "9.1");
+    EXPECT_EQ(MainConfig.ReadWideString("DownloadedUpdate", "SetupFile", ""), file);
+    EXPECT_TRUE(Application->Terminated()) << "OK ends the program for the installer";
+}
+
+TEST_F(UpdateWindow, ATamperedInstallerIsRefusedAndLeavesNothing) {
+    Answer(Installer + "tampered", DigestOf(Installer));
+    Check(TUpdateCheckMode::OnRequest);
+    ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
+    TUpdateMainForm* f = UpdateMainForm;
+    ASSERT_EQ(f->Page(), 2);
+    f->btnSetupClick(f);
+    ASSERT_TRUE(PumpUntil([&] { return !Boxes.empty(); }));
+    EXPECT_EQ(Boxes[0], "Information: download file failed.");
+    EXPECT_EQ(UpdateMainForm, f) << "the window stays";
+    EXPECT_EQ(f->Page(), 1);
+    EXPECT_FALSE(f->Downloading());
+    EXPECT_TRUE(DownloadFiles().empty()) << DownloadFiles()[0];
+    EXPECT_EQ(OpenedText(0), "");
+    EXPECT_FALSE(MainConfig.ValueExists("DownloadedUpdate", "SetupFile"));
+}
+
+TEST_F(UpdateWindow, AScheduledCheckThatFindsTheLatestVersionLeavesOnlyTheNewTime) {
+    Server->Serve("/check-VC100-1.0.0.xml", "<?xml version=\"1.0\"?><Update><WhatNews/></Update>",
+                  "text/xml");
+    SetUpdatePeriod(7);
+    const TDateTime last = Date() - 7;
+    MainConfig.WriteDateTime("System", "LastUpdateTime", last);
+    Check(TUpdateCheckMode::Scheduled);
+    ASSERT_NE(UpdateMainForm, nullptr);
+    EXPECT_FALSE(UpdateMainForm->Visible());
+    ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
+    EXPECT_EQ(UpdateMainForm->Page(), 3);
+    EXPECT_FALSE(UpdateMainForm->Visible()) << "never shown";
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_GT(MainConfig.ReadDateTime("System", "LastUpdateTime", 0), last);
+    EXPECT_FALSE(MainConfig.ValueExists("DownloadedUpdate", "Version"));
+    EXPECT_NE(Server->Log().find("FILE:check-VC100-1.0.0.xml"), std::string::npos);
+}
+
+TEST_F(UpdateWindow, TheScheduleDecidesWhetherAScheduledCheckRuns) {
+    Server->Serve("/check-VC100-1.0.0.xml", "<?xml version=\"1.0\"?><Update><WhatNews/></Update>",
+                  "text/xml");
+    const struct {
+        int Period;
+        double DaysAgo;
+        bool Runs;
+    } cases[] = {{7, 6.5, false}, {7, 7, true}, {0, 365, false}};
+    for (const auto& k : cases) {
+        delete UpdateMainForm;
+        SetUpdatePeriod(k.Period);
+        const TDateTime last = Date() - k.DaysAgo;
+        MainConfig.WriteDateTime("System", "LastUpdateTime", last);
+        Check(TUpdateCheckMode::Scheduled);
+        EXPECT_EQ(UpdateMainForm != nullptr, k.Runs) << k.Period << " " << k.DaysAgo;
+        EXPECT_EQ(MainConfig.ReadDateTime("System", "LastUpdateTime", 0) > last, k.Runs);
+    }
+    // On request the period does not count.
+    delete UpdateMainForm;
+    Check(TUpdateCheckMode::OnRequest);
+    EXPECT_NE(UpdateMainForm, nullptr);
+}
+
+TEST_F(UpdateWindow, ACheckReplacesTheWindowOfAnEarlierOne) {
+    Server->Serve("/check-VC100-1.0.0.xml", "<?xml version=\"1.0\"?><Update><WhatNews/></Update>",
+                  "text/xml");
+    Check(TUpdateCheckMode::OnRequest);
+    ASSERT_NE(UpdateMainForm, nullptr);
+    const int components = Application->ComponentCount();
+    bool firstGone = false;
+    struct TWatch : TComponent {
+        bool* Gone;
+        TWatch(bool* G) : TComponent(nullptr), Gone(G) {}
+        void Notification(TComponent*, TOperation Operation) override {
+            if (Operation == opRemove) *Gone = true;
+        }
+    } watch(&firstGone);
+    UpdateMainForm->FreeNotification(&watch);
+    TUpdateMainForm* first = UpdateMainForm;
+    Check(TUpdateCheckMode::OnRequest);
+    EXPECT_TRUE(firstGone);
+    EXPECT_NE(UpdateMainForm, nullptr);
+    EXPECT_EQ(Application->ComponentCount(), components);
+    (void)first;
+    ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
+    EXPECT_EQ(UpdateMainForm->Page(), 3);
+    EXPECT_EQ(UpdateMainForm->lblInformation->Caption(), "Your current use is the latest version!");
+    EXPECT_TRUE(UpdateMainForm->Visible()) << "a check on request shows its answer";
+}
+
+TEST_F(UpdateWindow, ClosingDuringADownloadAsksAndNoKeepsItRunning) {
+    // An installer address that accepts and never answers keeps the download running.
+    int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string url = "https://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/setup.bin";
+    Server->Serve("/check-VC100-1.0.0.xml",
+                  "<?xml version=\"1.0\"?><Update ExeUrl=\"" + url + "\" ExeSha256=\"" +
+                      std::string(64, 'a') +
+                      "\"><WhatNews><V Version=\"9.1\" Text=\"x\"/></WhatNews></Update>",
+                  "text/xml");
+    Check(TUpdateCheckMode::OnRequest);
+    ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
+    TUpdateMainForm* f = UpdateMainForm;
+    f->btnSetupClick(f);
+    ASSERT_TRUE(f->Downloading());
+    Answers = {mrNo};
+    f->Close();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "Information: The update is still downloading. Do you want to quit?");
+    EXPECT_EQ(UpdateMainForm, f);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_TRUE(f->Downloading());
+    Answers = {mrYes};
+    f->Close();
+    ASSERT_TRUE(PumpUntil([&] { return UpdateMainForm == nullptr; })) << "Yes frees the window";
+    FreeHttpThreadPool();
+    while (CheckSynchronize(0)) {
+    }
+    EXPECT_TRUE(DownloadFiles().empty());
+    ::close(silent);
+}
+
+TEST_F(UpdateWindow, AStoredNewerInstallerStartsBeforeAnyNetworkUseWhileItsDigestHolds) {
+    const std::string folder = TLiveUpdateMgr::DownloadFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string file = folder + "setup.bin";
+    Env.Write(file, Installer);
+    MainConfig.WriteString("DownloadedUpdate", "Version", "2.10");
+    MainConfig.WriteWideString("DownloadedUpdate", "SetupFile", file);
+    MainConfig.WriteString("DownloadedUpdate", "Sha256", DigestOf(Installer));
+    Server->Serve("/check-VC100-2.9.xml", "<?xml version=\"1.0\"?><Update><WhatNews/></Update>", "text/xml");
+    Answers = {mrCancel};
+    CheckForUpdate(Application, TUpdateCheckMode::OnRequest, "VC100", "2.9"); // 2.10 is newer than 2.9
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].rfind("Setup: ", 0), 0u);
+    EXPECT_EQ(Server->Log().find("FILE:"), std::string::npos) << "no network before the installer";
+    EXPECT_TRUE(fs::exists(file));
+
+    // The file changed since it was checked: it goes, and the check runs.
+    Boxes.clear();
+    Env.Write(file, Installer + "changed");
+    CheckForUpdate(Application, TUpdateCheckMode::OnRequest, "VC100", "2.9");
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
+    EXPECT_EQ(UpdateMainForm->Page(), 3);
+    EXPECT_NE(Server->Log().find("FILE:check-VC100-2.9.xml"), std::string::npos);
+}
+
+TEST_F(UpdateWindow, AnUpdateAddressThatIsNotHttpsIsRefused) {
+    const struct {
+        const char* Address;
+    } cases[] = {{"http://127.0.0.1:9/check-%s-%s%s.xml"}, {""}, {"ftp://127.0.0.1/x"}};
+    for (const auto& k : cases) {
+        Boxes.clear();
+        if (*k.Address)
+            MainConfig.WriteString("Http", "UpdateUrl", k.Address);
+        else
+            MainConfig.WriteString("Http", "UpdateUrl", "");
+        Check(TUpdateCheckMode::OnRequest);
+        ASSERT_EQ(Boxes.size(), 1u) << k.Address;
+        EXPECT_EQ(Boxes[0], "Information: The LiveUpdate.ini config file is incorrect.");
+        ASSERT_NE(UpdateMainForm, nullptr);
+        EXPECT_FALSE(UpdateMainForm->Visible()) << "the window closes";
+    }
+}
+
+} // namespace
