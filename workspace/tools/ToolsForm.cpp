@@ -57,18 +57,6 @@ constexpr TColumnDef Columns[] = {
     {" Size", 96, taCenter},
 };
 
-constexpr const char* BuiltInVideoFilter =
-    "All supported Video formats|*.avi; *.mp4; *.mpg; *.mpeg; *.vob; *.3gp; *.wmv; *.asf; *.rm; *.rmvb; "
-    "*.dat; "
-    "*.mov; *.flv; *.mp3; *.wav; *.m4a; *.wma; *.m2ts; *.tp; *.trp; *.ts|High-definition files ( *.ts; "
-    "*.m2ts; "
-    "*.tp; *.trp)|*.ts;*.m2ts; *.tp; *.trp|AVI Video files (*.avi)|*.avi|MPEG4 files (*.mp4)|*.mp4|MPEG "
-    "files "
-    "(*.mpg; *.mpeg)|*.mpg; *.mpeg|3GP files (*.3gp)|*.3gp|Windows Media Video (*.wmv; *.asf)|*.wmv; "
-    "*.asf|Real Media files (*.rm, *.rmvb)|*.rm; *.rmvb|Video CD files (*.dat)|*.dat|Quick Time files "
-    "(*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Music files (*.mp3; *.wav; *.m4a; *.wma)|*.mp3; *.wav; "
-    "*.m4a; *.wma|All files (*.*)|*.*";
-
 constexpr uint64_t DefaultLimitSize = 2097152;
 constexpr uint64_t FourGigabytes = 4294967296ULL;
 
@@ -274,6 +262,8 @@ void TToolsForm::FormCreate(TObject*) {
             col->SetAlignment(c.Alignment);
         }
         lvFileList->SetCheckboxes(false);
+        lvFileList->SetShowLines(false); // the rows are one flat list
+        lvFileList->SetShowButtons(false);
         lvFileList->SetLinesColor(ColumnLineColor);
         lvFileList->SetLinesWidth(1);
         lvFileList->SetColor(EvenRowColor);
@@ -614,7 +604,7 @@ void TToolsForm::btnAddVideoClick(TObject*) {
     dialog.InitialDir =
         !folder.empty() && WideDirectoryExists(folder) ? folder : WideExtractFileDir(GetAppFileNameW(""));
     dialog.Filter = GetLangString(FMode == TToolsMode::BurnDVD ? "VF_VideoFilter" : "VF_AllFilter");
-    if (dialog.Filter.empty()) dialog.Filter = BuiltInVideoFilter;
+    if (dialog.Filter.empty()) dialog.Filter = DefaultVideoFilter;
     if (dialog.Execute()) {
         MainConfig.WriteString("Output", "RecentVideoFiles", WideExtractFilePath(dialog.FileName));
         AddFiles(dialog.Files());
