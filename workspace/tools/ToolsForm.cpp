@@ -397,7 +397,7 @@ void TToolsForm::AddFiles(TStrings* Names) {
     }
     if (!AddProgressForm) AddProgressForm = CreateForm<TAddProgressForm>(Application);
     TAddProgressForm* progress = AddProgressForm;
-    if (copying) progress->SetPosition(poScreenCenter);
+    if (copying) static_cast<TCustomForm*>(progress)->SetPosition(poScreenCenter); // the window, not the bar
     progress->SetPosition(0);
     progress->SetMax(Names->Count());
     progress->Show();

@@ -36,7 +36,8 @@ enum class TToolsMode : uint8_t { BurnDVD = 1, CopyToDevice = 2 };
 class TToolsForm : public TSkinForm {
     VC_CLASS(TToolsForm, TSkinForm)
 public:
-    TToolsForm(TComponent* AOwner, TToolsMode Mode, shell::IUsbDeviceMgr* DeviceMgr);
+    explicit TToolsForm(TComponent* AOwner, TToolsMode Mode = TToolsMode::BurnDVD,
+                        shell::IUsbDeviceMgr* DeviceMgr = nullptr);
     ~TToolsForm() override;
 
     TFSLabel* lblHeaderInfo = nullptr;

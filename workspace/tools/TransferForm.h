@@ -24,7 +24,8 @@ class TTransferForm : public TSkinForm {
     VC_CLASS(TTransferForm, TSkinForm)
 public:
     // Registers the callback with the manager (which is held with a reference).
-    TTransferForm(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr, shell::IUsbDeviceMgr* DeviceMgr);
+    explicit TTransferForm(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr = nullptr,
+                           shell::IUsbDeviceMgr* DeviceMgr = nullptr);
     ~TTransferForm() override;
 
     TFSProgressBar* pbTotal = nullptr;

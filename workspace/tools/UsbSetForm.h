@@ -17,7 +17,7 @@ class TUsbSetForm : public TSkinForm {
     VC_CLASS(TUsbSetForm, TSkinForm)
 public:
     // DeviceRow is the tool window's device row, "[drive:]label(name)".
-    TUsbSetForm(TComponent* AOwner, const std::string& DeviceRow = {});
+    explicit TUsbSetForm(TComponent* AOwner, const std::string& DeviceRow = {});
 
     TFSLabel* lblOutputDir = nullptr;
     TFSEdit* edOutputDir = nullptr;

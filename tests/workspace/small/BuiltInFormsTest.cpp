@@ -29,6 +29,9 @@
 #include "workspace/start/InputQuery.h"
 #include "workspace/start/ProgramStart.h"
 #include "workspace/start/Splash.h"
+#include "workspace/tools/ToolsForm.h"
+#include "workspace/tools/TransferForm.h"
+#include "workspace/tools/UsbSetForm.h"
 
 namespace {
 
@@ -38,6 +41,8 @@ const TClassInfo* const ProgramForms[] = {
     TAboutForm::StaticClassInfo(),       TPropertiesForm::StaticClassInfo(),
     TAddProgressForm::StaticClassInfo(), TInputQueryForm::StaticClassInfo(),
     TSplashForm::StaticClassInfo(),      TConfirmEraseForm::StaticClassInfo(),
+    TToolsForm::StaticClassInfo(),       TTransferForm::StaticClassInfo(),
+    TUsbSetForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.
