@@ -502,10 +502,12 @@ void TMainForm::InitControls() {
 
 void TMainForm::ConfigureFeatures() {
     for (TControl* c :
-         std::initializer_list<TControl*>{btnPrevious, btnNext, btnAddDVD, btnloadMenu, btnHelp,
-                                          btnCopyDevice, btnDVDBurn, btnMultiProfileTask, btnMergeTask,
-                                          btnOption, lblSubTitle, cbSubTitle, lblAudioTrack, cbAudioTrack})
+         std::initializer_list<TControl*>{btnPrevious, btnNext, btnAddDVD, btnloadMenu, btnHelp, btnDVDBurn,
+                                          btnMultiProfileTask, btnMergeTask, btnOption, lblSubTitle,
+                                          cbSubTitle, lblAudioTrack, cbAudioTrack})
         if (c) c->SetVisible(false);
+    // Copying to a device works here: its button is offered.
+    if (btnCopyDevice) btnCopyDevice->SetVisible(true);
     for (TMenuItem* m : {mniLoadFolder, mniParseDVD, mniLoadRom, mniLoadIFO, mniLoadISO, miAddDVDFolder,
                          mniShowChapters, mniMultiProfileTask, miMultiProfileTask, mniMergeTask, miMergeTask,
                          mniFormatApplyToAll, miFormatAppleToAll, N11, N16})

@@ -47,17 +47,6 @@ constexpr TColumnDef TaskColumns[] = {{" Source", "INF_ColumnSource", 151},
                                       {"Distination File", "INF_ColumnOutput", 119},
                                       {"Profile", "INF_ColumnProfile", 60}};
 
-constexpr const char* DefaultVideoFilter =
-    "All supported Video formats|*.avi; *.mp4; *.mpg; *.mpeg; *.vob; *.3gp; *.wmv; *.asf; *.rm; *.rmvb; "
-    "*.dat; "
-    "*.mov; *.flv; *.mp3; *.wav; *.m4a; *.wma; *.m2ts; *.tp; *.trp; *.ts|High-definition files ( *.ts; "
-    "*.m2ts; "
-    "*.tp; *.trp)|*.ts;*.m2ts; *.tp; *.trp|AVI Video files (*.avi)|*.avi|MPEG4 files (*.mp4)|*.mp4|MPEG "
-    "files "
-    "(*.mpg; *.mpeg)|*.mpg; *.mpeg|3GP files (*.3gp)|*.3gp|Windows Media Video (*.wmv; *.asf)|*.wmv; "
-    "*.asf|Real Media files (*.rm, *.rmvb)|*.rm; *.rmvb|Video CD files (*.dat)|*.dat|Quick Time files "
-    "(*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Music files (*.mp3; *.wav; *.m4a; *.wma)|*.mp3; *.wav; "
-    "*.m4a; *.wma|All files (*.*)|*.*";
 
 std::string LangText(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);

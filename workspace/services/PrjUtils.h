@@ -78,6 +78,19 @@ std::string RemoveInvalidFileNameChars(const std::string& Text);
 // The title of a disc drive, ISO image, DVD folder or IFO file.
 std::string GetSourceTitle(const std::string& Path);
 
+// The open dialog's filter when the language has none for video files.
+inline constexpr const char* DefaultVideoFilter =
+    "All supported Video formats|*.avi; *.mp4; *.mpg; *.mpeg; *.vob; *.3gp; *.wmv; *.asf; *.rm; *.rmvb; "
+    "*.dat; "
+    "*.mov; *.flv; *.mp3; *.wav; *.m4a; *.wma; *.m2ts; *.tp; *.trp; *.ts|High-definition files ( *.ts; "
+    "*.m2ts; "
+    "*.tp; *.trp)|*.ts;*.m2ts; *.tp; *.trp|AVI Video files (*.avi)|*.avi|MPEG4 files (*.mp4)|*.mp4|MPEG "
+    "files "
+    "(*.mpg; *.mpeg)|*.mpg; *.mpeg|3GP files (*.3gp)|*.3gp|Windows Media Video (*.wmv; *.asf)|*.wmv; "
+    "*.asf|Real Media files (*.rm, *.rmvb)|*.rm; *.rmvb|Video CD files (*.dat)|*.dat|Quick Time files "
+    "(*.mov)|*.mov|Flash Video files (*.flv)|*.flv|Music files (*.mp3; *.wav; *.m4a; *.wma)|*.mp3; *.wav; "
+    "*.m4a; *.wma|All files (*.*)|*.*";
+
 // ---- files and folders -----------------------------------------------------------------------
 void GetDVDFolderIFOFiles(const std::string& Folder, TStrings* List);
 // Files of the folder (not its sub-folders) whose extension the language's "VF_AllFilter"

@@ -36,6 +36,9 @@
 #include "workspace/start/InputQuery.h"
 #include "workspace/start/ProgramStart.h"
 #include "workspace/start/Splash.h"
+#include "workspace/tools/ToolsForm.h"
+#include "workspace/tools/TransferForm.h"
+#include "workspace/tools/UsbSetForm.h"
 
 namespace {
 
@@ -49,6 +52,8 @@ const TClassInfo* const ProgramForms[] = {
     TSettingsForm::StaticClassInfo(),    TCustomProfileForm::StaticClassInfo(),
     TDVDCreateForm::StaticClassInfo(),
     TOptionsForm::StaticClassInfo(),     TUpdateMainForm::StaticClassInfo(),
+    TToolsForm::StaticClassInfo(),       TTransferForm::StaticClassInfo(),
+    TUsbSetForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.

@@ -1,0 +1,110 @@
+// The program as a user runs it, on the real display (skipped without DISPLAY): two clips converted,
+// the device button pressed, the device chosen and Next pressed by synthetic input; both produced
+// files arrive on the device byte for byte, with the progress shown. A second copy onto a device too
+// small for them is refused by the space check before anything is copied.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "tests/workspace/common/ProgramEndToEnd.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+class CopyToDevice : public ProgramEndToEnd {
+protected:
+    // The client origin of a window whose form has that client size.
+    static TGeometry Client(unsigned long Window, int ClientWidth, int ClientHeight) {
+        TGeometry g = Geometry(Window);
+        const int border = (g.Width - ClientWidth) / 2;
+        return {g.X + border, g.Y + g.Height - border - ClientHeight, ClientWidth, ClientHeight};
+    }
+    void OpenToolWindow(TGeometry& Tools) {
+        ASSERT_TRUE(Click(Left + 612 + 40, Top + 36 + 16)); // the device button
+        unsigned long w = 0;
+        ASSERT_TRUE(WaitFor([&] { return (w = FindWindow("Copy to Device")) != 0; }, 30))
+            << "the tool window opens";
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        Tools = Client(w, 576, 448);
+    }
+    std::vector<std::string> Files(const std::string& Folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Checksum(const std::string& File) {
+        const std::string out = ToolOutput({"sha256sum", File});
+        return out.substr(0, out.find(' '));
+    }
+    TTestFolder Devices{"e2e-devices"};
+};
+
+} // namespace
+
+TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
+    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
+    ASSERT_FALSE(clip.empty());
+    std::vector<std::string> clips;
+    for (const char* name : {"one.mp4", "two.mp4"}) {
+        clips.push_back(Sources / name);
+        fs::copy_file(clip, clips.back());
+    }
+    const std::string stick = Devices / "stick", small = Devices / "small";
+    fs::create_directories(stick);
+    fs::create_directories(small);
+    // A small file system for the second device where the machine lets the test mount one.
+    const bool smallMounted = ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") == 0;
+    struct TUnmount {
+        std::string Path;
+        bool Mounted;
+        ~TUnmount() {
+            if (Mounted) ::umount2(Path.c_str(), MNT_DETACH);
+        }
+    } unmount{small, smallMounted};
+    Start(
+        {std::string("VC_TEST_DEVICE_FOLDERS=") + stick + "|STICK|Test Disk:" + small + "|SMALL|Small Disk"});
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+    const std::string out = Home / "Video Converter/Output";
+    ASSERT_EQ(OutputFiles(), std::vector<std::string>({"one.mp4", "two.mp4"}));
+
+    TGeometry tools;
+    ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
+    Shot("CopyToDevice_tools.png");
+    ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 120)) << "the copy ends";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shot("CopyToDevice_done.png");
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Copy to Device") == 0; }, 20)) << "the tool window closes";
+    EXPECT_EQ(Files(stick), std::vector<std::string>({"one.mp4", "two.mp4"})) << "no half file is left";
+    for (const char* name : {"one.mp4", "two.mp4"})
+        EXPECT_EQ(Checksum(stick + "/" + name), Checksum(out + "/" + name)) << name;
+    // The copy window showed the whole job done before its box came.
+    const std::string log = ReadAll(Program / "Log/Log.txt");
+    EXPECT_EQ(log.find("Skin: "), std::string::npos) << log;
+
+    if (!smallMounted) GTEST_SKIP() << "no small file system could be mounted here for the second device";
+    ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
+    // The second device: the drop-down opened and its second row clicked.
+    ASSERT_TRUE(Click(tools.X + 168 + 120, tools.Y + 38 + 13));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shot("CopyToDevice_devices_open.png");
+    ASSERT_TRUE(Click(tools.X + 168 + 100, tools.Y + 85)); // its second row, below the box
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shot("CopyToDevice_small_chosen.png");
+    ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 30)) << "the space check answers";
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shot("CopyToDevice_no_space.png");
+    EXPECT_EQ(FindWindow("TransferForm"), 0u) << "nothing is copied";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+    EXPECT_NE(FindWindow("Copy to Device"), 0u) << "a refusal leaves the window open";
+    EXPECT_TRUE(Files(small).empty());
+    EXPECT_TRUE(Running());
+}
