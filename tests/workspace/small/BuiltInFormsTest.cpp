@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "controls/QZMsgBox.h"
 #include "foundation/BuiltInForms.h"
 #include "foundation/FSClasses.h"
 #include "foundation/FormXML.h"
@@ -38,6 +39,7 @@ const TClassInfo* const ProgramForms[] = {
     TAboutForm::StaticClassInfo(),       TPropertiesForm::StaticClassInfo(),
     TAddProgressForm::StaticClassInfo(), TInputQueryForm::StaticClassInfo(),
     TSplashForm::StaticClassInfo(),      TConfirmEraseForm::StaticClassInfo(),
+    TMsgBoxForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.
