@@ -134,10 +134,12 @@ void TSkinForm::ReadForm() {
         } catch (const Exception& e) {
             // What the broken file made goes; the built-in form stands in for it.
             WriteLog("Form file of " + std::string(ClassInfo()->Name) + " not used: " + e.Message());
-            break;
+            UseBuiltInForm();
+            return;
         }
     }
-    UseBuiltInForm();
+    // What the constructor made stays beside the built-in form.
+    ReadInheritedStreams();
 }
 
 void TSkinForm::UseBuiltInForm() {

@@ -249,6 +249,13 @@ TEST_F(SkinFormTest, FormFilesAndTheBuiltInForm) {
         return f;
     };
     EXPECT_EQ(read()->Caption(), "Built in");
+    {
+        auto f = std::make_unique<TFileForm>(nullptr);
+        auto* made = new TPanel(f.get());
+        made->SetName("MadeFirst");
+        f->ReadForm();
+        EXPECT_EQ(f->FindComponent("MadeFirst"), made) << "what the constructor made stays";
+    }
     TTempMemoryStream ts(reinterpret_cast<const uint8_t*>(stream.data()),
                          static_cast<int64_t>(stream.size()));
     std::string xml = FormStreamToXMLText(ts, TFormXMLMode::Form);
