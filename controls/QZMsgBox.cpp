@@ -25,6 +25,9 @@ VC_PUBLISH(TMsgBoxForm) {
     P.Field("btnOk", &TMsgBoxForm::btnOk);
     P.Field("btnCancel", &TMsgBoxForm::btnCancel);
     P.Field("lbFileList", &TMsgBoxForm::lbFileList);
+    P.Method<&TMsgBoxForm::FormCreate>("FormCreate");
+    P.Method<&TMsgBoxForm::SkinFormShow>("SkinFormShow");
+    P.Method<&TMsgBoxForm::SkinFormCloseQuery>("SkinFormCloseQuery");
 }
 
 namespace {
@@ -100,78 +103,33 @@ TConfigRead ReadMsgBoxConfig(const std::string& FileName, TMsgBoxLayout& L, bool
 
 TMsgBoxForm::TMsgBoxForm(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style,
                          TStrings* Files)
-    : TSkinForm(nullptr), FText(Text), FCaption(Caption), FFiles(Files), FStyle(Style) {
-    BuildComponents();
-    OnCreate = MakeEvent<&TMsgBoxForm::FormCreate>(this);
-    OnShow = MakeEvent<&TMsgBoxForm::SkinFormShow>(this);
-    OnCloseQuery = MakeEvent<&TMsgBoxForm::SkinFormCloseQuery>(this);
+    : TSkinForm(nullptr), FText(Text), FCaption(Caption), FFiles(Files), FStyle(Style) {}
+
+void TMsgBoxForm::InitInheritedComponent() {
+    ReadForm();
+    if (!HasAllComponents()) {
+        WriteLog("Form file " + FormFileName() + " not used: it lacks a component of the message box");
+        ClearComponents();
+        UseBuiltInForm();
+    }
+    // What a box starts with, whatever its form says: the style shows the buttons it needs.
+    ShowAnimate = false;
+    for (TControl* c :
+         {static_cast<TControl*>(btnYes), static_cast<TControl*>(btnNo), static_cast<TControl*>(btnOk),
+          static_cast<TControl*>(btnCancel), static_cast<TControl*>(lbFileList)})
+        c->SetVisible(false);
+    imgbase->SetVisible(true);
 }
 
-// The built-in form.
-void TMsgBoxForm::BuildComponents() {
-    SetName("MsgBoxForm");
-    SetBorderStyle(bsDialog);
-    SetCaption("Information");
-    SetClientWidth(354);
-    SetClientHeight(358);
-    SetColor(clWhite);
-    Font()->SetName("Tahoma");
-    Font()->SetHeight(-11);
-    SetPosition(poOwnerFormCenter);
-    SetShowHint(true);
-    SetFullSkin(true);
-    NCMetrics()->SetAll(25, 3, 5, 5, 5);
-    FormShape()->SetShapeType(fstAuto);
-    ShowAnimate = false;
-    KeepingSize = kstClient;
+bool TMsgBoxForm::HasAllComponents() const {
+    return lblInfo && imgbase && btnYes && btnNo && btnOk && btnCancel && lbFileList;
+}
 
-    lblInfo = new TFSLabel(this);
-    lblInfo->SetName("lblInfo");
-    lblInfo->SetParent(this);
-    lblInfo->SetAutoSize(false);
-    lblInfo->SetWordWrap(true);
-    lblInfo->SetTransparent(true);
-
-    imgbase = new TFSSkinImage(this);
-    imgbase->SetName("imgbase");
-    imgbase->SetParent(this);
-    imgbase->SetBounds(20, 20, 32, 32);
-    imgbase->SetSkinName("IconInfo");
-
-    struct {
-        TFSButton** Button;
-        const char* Name;
-        TModalResult Result;
-        int TabOrder;
-    } buttons[] = {{&btnYes, "btnYes", mrYes, 0},
-                   {&btnNo, "btnNo", mrNo, 1},
-                   {&btnOk, "btnOk", mrOk, 2},
-                   {&btnCancel, "btnCancel", mrCancel, 4}};
-    for (auto& b : buttons) {
-        auto* button = new TFSButton(this);
-        button->SetName(b.Name);
-        button->SetCaption(b.Name + 3);
-        button->SetParent(this);
-        button->SetModalResult(b.Result);
-        button->SetTransparent(true);
-        button->DoubleBuffered = true;
-        button->SetVisible(false);
-        *b.Button = button;
-    }
-    btnCancel->SetCancel(true);
-    btnOk->SetCaption("Ok");
-    btnYes->SetTabOrder(0);
-    btnNo->SetTabOrder(1);
-    btnOk->SetTabOrder(2);
-
-    lbFileList = new TFSListBox(this);
-    lbFileList->SetName("lbFileList");
-    lbFileList->SetParent(this);
-    lbFileList->SetBounds(18, 50, 330, 270);
-    lbFileList->SetItemHeight(13);
-    lbFileList->SetTabOrder(3);
-    lbFileList->SetVisible(false);
-    btnCancel->SetTabOrder(4);
+void TMsgBoxForm::ClearComponents() {
+    lblInfo = nullptr;
+    imgbase = nullptr;
+    btnYes = btnNo = btnOk = btnCancel = nullptr;
+    lbFileList = nullptr;
 }
 
 void TMsgBoxForm::FormCreate(TObject*) {
@@ -370,9 +328,13 @@ TMsgBoxForm* CurrentMsgBox() {
 
 TMsgBoxForm* CreateMsgBox(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style,
                           TStrings* Files) {
-    auto* box = new TMsgBoxForm(Caption, Text, Style, Style == 8 ? Files : nullptr);
+    RegisterControlForms();
+    // The program registers the same reader at start; a program of controls alone needs it too.
+    RegisterFormLoader(&LoadBuiltInForm);
+    std::unique_ptr<TMsgBoxForm> box(new TMsgBoxForm(Caption, Text, Style, Style == 8 ? Files : nullptr));
+    box->InitInheritedComponent();
     box->DoCreate();
-    return box;
+    return box.release();
 }
 
 int RunMsgBox(TMsgBoxForm* Box) {

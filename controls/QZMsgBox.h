@@ -1,7 +1,8 @@
 #pragma once
 // The skinned message box: a text, a status icon, one to three buttons and, in one style, a list
-// of file names. Its texts come from the language file, its layout from a built-in default that
-// "Config.xml" beside the program can override. Only one box is open at a time.
+// of file names. Its components come from its form (built in, or a form file beside the program),
+// its texts from the language file, its layout from a built-in default that "Config.xml" beside
+// the program can override. Only one box is open at a time.
 #include <string>
 
 #include "skin/SkinForm.h"
@@ -33,8 +34,11 @@ TConfigRead ReadMsgBoxConfig(const std::string& FileName, TMsgBoxLayout& Layout,
 class TMsgBoxForm : public TSkinForm {
     VC_CLASS(TMsgBoxForm, TSkinForm)
 public:
-    // Builds the box; the layout and the texts are set by FormCreate.
+    // Keeps what the box shows; CreateMsgBox reads its form, and FormCreate sets the texts and
+    // the layout.
     TMsgBoxForm(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style, TStrings* Files);
+    // An empty box, as the class registry makes one (the form export, the form tests).
+    explicit TMsgBoxForm(TComponent* AOwner) : TSkinForm(AOwner) {}
 
     TFSLabel* lblInfo = nullptr;
     TFSSkinImage* imgbase = nullptr;
@@ -51,8 +55,13 @@ public:
     void SkinFormShow(TObject* Sender);
     void SkinFormCloseQuery(TObject* Sender, bool& CanClose);
 
+    // Reads the form file or the built-in form; a form file that lacks one of the components
+    // above is logged and the built-in form stands in for it.
+    void InitInheritedComponent() override;
+
 private:
-    void BuildComponents();
+    bool HasAllComponents() const;
+    void ClearComponents();
     void SetTexts();
     void ApplyLayout();
     void PlaceButtons();
@@ -75,5 +84,7 @@ int RunMsgBox(TMsgBoxForm* Box);
 int ShowMsgBox(const std::string& Caption, const std::string& Text, TMsgBoxStyle Style);
 int ShowMsgBoxText(const std::string& Text, TMsgBoxStyle Style);
 int ShowMsgBoxFiles(const std::string& Caption, const std::string& Text, TStrings* Files);
+// Registers the built-in forms of the controls (generated at build time); again is harmless.
+void RegisterControlForms();
 // The box open now, or null.
 TMsgBoxForm* CurrentMsgBox();

@@ -12,3 +12,9 @@ target_sources(controls PRIVATE
   FSTabControl.cpp
   SkinImageList.cpp
   FSImage.cpp)
+
+# The message box's built-in form.
+vc_add_builtin_forms(CONTROL_FORMS
+  FUNCTION RegisterControlForms
+  FORMS ${CMAKE_CURRENT_LIST_DIR}/forms/TMsgBoxForm.form)
+target_sources(controls PRIVATE ${CONTROL_FORMS})

@@ -234,6 +234,27 @@ void TBaseForm::PaintFrame(HDC DC, const TRect& Rect, bool ExcludeClient, bool B
     FFrameCanvas.Unlock();
 }
 
+// The frame as the skin draws it, inside the form's shape, then the client area and the
+// children as every window prints them.
+void TBaseForm::PrintSelfDrawn(TMessage& M) {
+    HDC dc = reinterpret_cast<HDC>(M.WParam);
+    if (!dc) return;
+    int saved = SaveDC(dc);
+    if (HRGN shape = GetFormRegion()) {
+        POINT vp{}, wo{};
+        GetViewportOrgEx(dc, &vp);
+        GetWindowOrgEx(dc, &wo);
+        OffsetRgn(shape, vp.X - wo.X, vp.Y - wo.Y);
+        ExtSelectClipRgn(dc, shape, RGN_AND);
+        DeleteObject(shape);
+    }
+    if (M.LParam & PRF_NONCLIENT) PaintFrame(dc, TRect(0, 0, Width(), Height()), true, false);
+    TMessage rest{WM_PRINT, M.WParam, M.LParam & ~static_cast<LPARAM>(PRF_NONCLIENT), 0};
+    inherited::WndProc(rest);
+    RestoreDC(dc, saved);
+    M.Result = 1;
+}
+
 void TBaseForm::PaintNonClient(HRGN Region, bool ExcludeClient, bool Buffered) {
     if (!IsSelfDrawn()) return;
     HDC dc = GetNCDC(Handle(), Region);
@@ -485,6 +506,12 @@ void TBaseForm::WndProc(TMessage& M) {
             return;
         }
         break;
+    case WM_PRINT:
+        if (self) {
+            PrintSelfDrawn(M);
+            return;
+        }
+        break;
     case WM_NCACTIVATE:
         FNCActive = M.WParam != 0;
         if (self) {
@@ -646,6 +673,7 @@ void TBaseForm::WndProc(TMessage& M) {
 }
 
 void TBaseForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (FormState.Contains(fsModal) && !Parent()) KeepInWorkArea(ALeft, ATop, AWidth, AHeight);
     bool sized = AWidth != Width() || AHeight != Height();
     if (sized && IsSelfDrawn()) SaveFormSize();
     inherited::SetBounds(ALeft, ATop, AWidth, AHeight);

@@ -60,6 +60,7 @@ public:
     void SaveFormSize();
     virtual void RestoreFormSize(int Reason);
     void PaintNonClient(HRGN Region, bool ExcludeClient, bool Buffered);
+    void PrintSelfDrawn(TMessage& Message);
     HICON FormIcon();
     void UpdateSystemMetrics();
     // The code of WM_NCHITTEST for a point in window coordinates (after the system's answer).
@@ -94,6 +95,8 @@ public:
     void AnimateDock(bool Hide);
     void SnapToScreenEdges(int& ALeft, int& ATop);
     static void CenterOwnedWindow(HWND Owner, HWND Wnd);
+    // Moves a rectangle of the given size at X, Y inside the screen's work area.
+    static void KeepInWorkArea(int& X, int& Y, int Width, int Height);
     HWND FindOwnerWindow();
     TModalResult ShowModal() override;
     void ShowSystemMenu(POINT Screen);

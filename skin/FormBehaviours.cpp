@@ -157,13 +157,19 @@ void TBaseForm::CenterOwnedWindow(HWND Owner, HWND Wnd) {
     if (!GetWindowRect(Owner, &o) || !GetWindowRect(Wnd, &w)) return;
     int width = w.Right - w.Left, height = w.Bottom - w.Top;
     int x = o.Left + ((o.Right - o.Left) - width) / 2, y = o.Top + ((o.Bottom - o.Top) - height) / 2;
-    RECT work{};
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    if (x + width > work.Right) x = work.Right - width;
-    if (y + height > work.Bottom) y = work.Bottom - height;
-    if (x < work.Left) x = work.Left;
-    if (y < work.Top) y = work.Top;
+    KeepInWorkArea(x, y, width, height);
     SetWindowPos(Wnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Back from the right and bottom edges first, so a window larger than the work area keeps
+// its top left corner (and its caption) on the screen.
+void TBaseForm::KeepInWorkArea(int& X, int& Y, int Width, int Height) {
+    RECT work{};
+    if (!SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0)) return;
+    if (X + Width > work.Right) X = work.Right - Width;
+    if (Y + Height > work.Bottom) Y = work.Bottom - Height;
+    if (X < work.Left) X = work.Left;
+    if (Y < work.Top) Y = work.Top;
 }
 
 HWND TBaseForm::FindOwnerWindow() {
@@ -305,6 +311,9 @@ bool TBaseForm::HandleBehaviour(TMessage& M) {
                 AnimateForm(TAnimateMode::Hide, AnimateTime, 0, TAnimateKind::Fade);
             }
         }
+        // A modal form opens where it can be seen and answered, whatever its owner's place.
+        if (M.WParam && FormState.Contains(fsModal) && WindowState() == wsNormal)
+            SetBounds(Left(), Top(), Width(), Height());
         inherited::WndProc(M);
         if (M.WParam) {
             LayoutCaptionButtons();

@@ -2,10 +2,12 @@
 // changes and reading from form files.
 #include "skin/SkinForm.h"
 
+#include "foundation/BuiltInForms.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "foundation/XFormReader.h"
 #include "gdi/Gdi.h"
+#include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "skin/CommonFuncs.h"
 #include "skin/ControlSkin.h"
@@ -132,11 +134,28 @@ void TSkinForm::ReadForm() {
         } catch (const Exception& e) {
             // What the broken file made goes; the built-in form stands in for it.
             WriteLog("Form file of " + std::string(ClassInfo()->Name) + " not used: " + e.Message());
-            DestroyComponents();
-            break;
+            UseBuiltInForm();
+            return;
         }
     }
+    // What the constructor made stays beside the built-in form.
     ReadInheritedStreams();
+}
+
+void TSkinForm::UseBuiltInForm() {
+    FFormFileName.clear();
+    DestroyComponents();
+    ReadInheritedStreams();
+}
+
+bool LoadBuiltInForm(TComponent* Instance, const TClassInfo* Class) {
+    const TBuiltInForm* f = FindBuiltInForm(Class->Name);
+    if (!f || !IsBuiltInFormStream(*f)) return false;
+    TMemoryStream s;
+    s.WriteBuffer(f->Data, static_cast<int32_t>(f->Size));
+    s.SetPosition(0);
+    ReadFormStream(s, Instance);
+    return true;
 }
 
 void TSkinForm::SkinChanged(TObject*, int Phase) {

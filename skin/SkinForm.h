@@ -64,6 +64,8 @@ public:
     // else from the built-in form. A broken form file is logged and the built-in form used.
     void ReadForm();
     void InitInheritedComponent() override { ReadForm(); }
+    // Drops what a form file made and reads the built-in form instead.
+    void UseBuiltInForm();
     const std::string& FormFileName() const { return FFormFileName; }
 
     const std::string& SkinName() const { return FSkinName; }
@@ -110,3 +112,7 @@ private:
     TExtendFrame FExtendFrame{this};
     std::string FFormFileName;
 };
+
+// Reads the built-in form of a class (foundation/BuiltInForms.h) into Instance; false when
+// there is none. The form-stream loader the program registers.
+bool LoadBuiltInForm(TComponent* Instance, const TClassInfo* Class);

@@ -29,16 +29,6 @@ namespace {
 std::string GStream;
 TBuiltInForm GEntry{"TBENCHFORM", nullptr, 0};
 
-bool LoadBuiltIn(TComponent* Instance, const TClassInfo* Class) {
-    const TBuiltInForm* f = FindBuiltInForm(Class->Name);
-    if (!f || !IsBuiltInFormStream(*f)) return false;
-    TMemoryStream s;
-    s.WriteBuffer(f->Data, static_cast<int32_t>(f->Size));
-    s.SetPosition(0);
-    ReadFormStream(s, Instance);
-    return true;
-}
-
 // Starts the headless framework with the Default skin and a built-in form of 40 controls.
 bool Setup() {
     static bool ready = [] {
@@ -73,7 +63,7 @@ bool Setup() {
         GEntry.Data = reinterpret_cast<const uint8_t*>(GStream.data());
         GEntry.Size = GStream.size();
         RegisterBuiltInForms(&GEntry, 1);
-        RegisterFormLoader(&LoadBuiltIn);
+        RegisterFormLoader(&LoadBuiltInForm);
         return true;
     }();
     return ready;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "rtl/ScopeGuard.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/ReadingOrder.h"
@@ -223,9 +224,15 @@ void TWinControl::WndProc(TMessage& M) {
         }
         PaintHandler(M);
         return;
-    case WM_PRINTCLIENT:
-        PaintHandler(M);
+    case WM_PRINT:
+        PrintHandler(M);
         return;
+    case WM_PRINTCLIENT: {
+        int saved = SaveDC(reinterpret_cast<HDC>(M.WParam));
+        PaintHandler(M);
+        RestoreDC(reinterpret_cast<HDC>(M.WParam), saved);
+        return;
+    }
     case WM_ERASEBKGND: {
         // With double buffering the window's own erase is skipped: the buffer is erased instead.
         if (DoubleBuffered && static_cast<LPARAM>(M.WParam) != M.LParam) {
@@ -910,6 +917,53 @@ void TWinControl::PaintHandler(TMessage& M) {
         PaintControls(dc, nullptr);
     }
     if (own) EndPaint(FHandle, &ps);
+}
+
+// The window as it shows, drawn into the DC at its origin: the frame the window layer draws,
+// then the client area at the client's offset, then each child window at its place, bottom
+// first. The window's own visibility counts only with PRF_CHECKVISIBLE; its children's always.
+void TWinControl::PrintHandler(TMessage& M) {
+    HDC dc = reinterpret_cast<HDC>(M.WParam);
+    const UINT flags = static_cast<UINT>(M.LParam);
+    M.Result = 0;
+    if (!dc || !FHandle || ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(FHandle))) return;
+    // Drawn straight into the DC: a buffer would be erased and copied over what is there.
+    TemporaryChange<bool> unbuffered(DoubleBuffered, false);
+    ControlState.Include(csPaintCopy);
+    ScopeGuard state([this] { ControlState.Exclude(csPaintCopy); });
+    if (flags & PRF_NONCLIENT) {
+        TMessage frame{WM_PRINT, M.WParam, PRF_NONCLIENT, 0};
+        DefaultHandler(frame);
+    }
+    RECT wr{}, cr{};
+    GetWindowRect(FHandle, &wr);
+    GetClientRect(FHandle, &cr);
+    POINT client{0, 0};
+    ::ClientToScreen(FHandle, &client);
+    int saved = SaveDC(dc);
+    POINT org;
+    GetViewportOrgEx(dc, &org);
+    SetViewportOrgEx(dc, org.X + client.X - wr.Left, org.Y + client.Y - wr.Top, nullptr);
+    IntersectClipRect(dc, 0, 0, cr.Right, cr.Bottom);
+    if (flags & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, M.WParam, 0);
+    if (flags & PRF_CLIENT) Perform(WM_PRINTCLIENT, M.WParam, static_cast<LPARAM>(flags));
+    if (flags & PRF_CHILDREN) {
+        std::vector<HWND> children;
+        for (HWND c = GetWindow(FHandle, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            children.push_back(c);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            // A hidden form still prints its children: their own style says whether they show.
+            if (!(GetWindowLong(*it, GWL_STYLE) & WS_VISIBLE)) continue;
+            RECT r{};
+            GetWindowRect(*it, &r);
+            int inner = SaveDC(dc);
+            SetViewportOrgEx(dc, org.X + r.Left - wr.Left, org.Y + r.Top - wr.Top, nullptr);
+            IntersectClipRect(dc, 0, 0, r.Right - r.Left, r.Bottom - r.Top);
+            SendMessage(*it, WM_PRINT, M.WParam, static_cast<LPARAM>(flags | PRF_NONCLIENT | PRF_ERASEBKGND));
+            RestoreDC(dc, inner);
+        }
+    }
+    RestoreDC(dc, saved);
 }
 
 void TWinControl::PaintWindow(HDC DC) {

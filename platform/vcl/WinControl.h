@@ -118,6 +118,8 @@ protected:
     void UpdateBounds();
     virtual void PaintWindow(HDC DC);
     void PaintHandler(TMessage& Message);
+    // WM_PRINT: the window, its frame and its children drawn into the given DC.
+    void PrintHandler(TMessage& Message);
     virtual void KeyDown(Word& Key, TShiftState Shift);
     virtual void KeyUp(Word& Key, TShiftState Shift);
     virtual void KeyPress(char& Key);

@@ -1,16 +1,21 @@
-// The message box: buttons and icons per style, results by key and click, layout from
-// "Config.xml", the one-box rule.
+// The message box: its form (built in or a form file), buttons and icons per style, results by
+// key and click, layout from "Config.xml", the one-box rule.
 #include "controls/QZMsgBox.h"
 
 #include <filesystem>
 #include <fstream>
 
 #include "ControlsFixture.h"
+#include "TestFiles.h"
 #include "controls/FSButton.h"
 #include "controls/FSLabel.h"
 #include "controls/FSListBox.h"
 #include "controls/FSSkinImage.h"
+#include "foundation/BuiltInForms.h"
+#include "foundation/FSClasses.h"
+#include "foundation/FormXML.h"
 #include "foundation/LangMgr.h"
+#include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/StringList.h"
 
@@ -198,4 +203,60 @@ TEST_F(MsgBoxTest, TextsComeFromTheLanguage) {
         EXPECT_EQ(own->Caption(), "Convert");
     }
     FinalizeLanguages();
+}
+
+// The box reads its form like every window: a form file beside the program (or in "xforms")
+// replaces the built-in form; one that is broken or lacks a component is logged and the
+// built-in form stands in, so the box still answers.
+TEST_F(MsgBoxTest, AFormFileReplacesTheBuiltInFormAndABadOneIsLogged) {
+    fs::create_symlink(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", Dir / "QZ_Log.so");
+    LogInit("msgbox.txt", -1, 0, 0);
+    RegisterControlForms();
+    const TBuiltInForm* builtIn = FindBuiltInForm("TMsgBoxForm");
+    ASSERT_NE(builtIn, nullptr);
+    TTempMemoryStream stream(builtIn->Data, static_cast<int64_t>(builtIn->Size));
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<xform>" + FormStreamToXMLText(stream, TFormXMLMode::Form) + "</xform>";
+    auto replaced = [&](const std::string& From, const std::string& To) {
+        std::string t = xml;
+        size_t at = t.find(From);
+        EXPECT_NE(at, std::string::npos) << From;
+        return at == std::string::npos ? t : t.replace(at, From.size(), To);
+    };
+    const std::string ownFont = replaced("Tahoma", "DejaVu Serif");
+    struct TCase {
+        const char* What;
+        fs::path Folder;
+        std::string Text;
+        const char* Font;
+        const char* Logged;
+    } cases[] = {
+        {"none", {}, "", "Tahoma", nullptr},
+        {"beside the program", Dir, ownFont, "DejaVu Serif", nullptr},
+        {"in xforms", Dir / "xforms", ownFont, "DejaVu Serif", nullptr},
+        {"not XML", Dir, "<xform><TMsgBoxForm", "Tahoma", "not a readable form file"},
+        {"without btnNo", Dir, replaced("\"btnNo\"", "\"btnMaybe\""), "Tahoma", "lacks a component"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(Dir / "xforms");
+        fs::remove(Dir / "TMsgBoxForm.xfm");
+        if (!c.Folder.empty()) {
+            fs::create_directories(c.Folder);
+            std::ofstream(c.Folder / "TMsgBoxForm.xfm") << c.Text;
+        }
+        std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("Title", "Text", 2));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->Font()->Name(), c.Font);
+        EXPECT_EQ(Shown(b.get()), "btnYes,btnNo,btnCancel");
+        EXPECT_EQ(b->btnNo->ModalResult(), mrNo);
+        EXPECT_EQ(b->lblInfo->Caption(), "Text");
+        EXPECT_EQ(b->Caption(), "Title");
+        EXPECT_FALSE(b->ShowAnimate);
+        if (c.Logged) {
+            EXPECT_NE(ReadWholeFile((Dir / "Log/msgbox.txt").string()).find(c.Logged), std::string::npos)
+                << ReadWholeFile((Dir / "Log/msgbox.txt").string());
+            EXPECT_TRUE(b->FormFileName().empty());
+        }
+    }
 }

@@ -2,9 +2,10 @@
 vc_add_test(controls_panels_tests LABEL controls
   SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp FSLabelTest.cpp QZMsgBoxTest.cpp FSTabControlTest.cpp SkinImageListTest.cpp FSImageTest.cpp FSListBoxTest.cpp
   LIBS controls)
-add_dependencies(controls_panels_tests vc_data)
+add_dependencies(controls_panels_tests vc_data qz_log)
 target_sources(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp)
-target_include_directories(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl)
+target_include_directories(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl
+  ${PROJECT_SOURCE_DIR}/tests/platform/rtl)
 
 if(CONTROLSTEST_X11_FOUND)
   vc_add_test(controls_panels_screen_tests LABEL controls SCREEN

@@ -3,6 +3,7 @@
 // Screenshots in build/screens/. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -240,4 +241,64 @@ TEST(SkinFormScreen, TheSameUnderAWindowManager) {
     ShapedFormScene("-openbox");
     kill(wm, SIGTERM);
     waitpid(wm, &status, 0);
+}
+
+namespace {
+struct TClickCount {
+    int Clicks = 0;
+    void Click(TObject*) { ++Clicks; }
+};
+} // namespace
+
+// A form's own caption button: a skin item of the form's choosing puts it left of the minimise
+// button; it lights up under the mouse and a click reaches its handler.
+TEST(SkinFormScreen, ACustomCaptionButtonShowsLightsAndClicks) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    namespace fs = std::filesystem;
+    const fs::path skin = fs::temp_directory_path() / ("custom-caption-" + std::to_string(getpid()));
+    fs::remove_all(skin);
+    fs::copy(std::string(VC_PROGRAM_DIR) + "/Skin/Default", skin, fs::copy_options::recursive);
+    std::string states;
+    for (int i = 0; i < 4; ++i)
+        states += "<State Left=\"" + std::to_string(46 * i) + "\" Top=\"32\" Width=\"46\" Height=\"32\"/>";
+    std::ofstream(skin / "CustomCaption.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Skin><Item name=\"CustomCaption\">"
+           "<Part id=\"0\" RelPos=\"1\" X=\"139\" Y=\"1\" Width=\"46\" Height=\"32\" TransparentMode=\"Alpha\">"
+           "<Graphic Name=\"Caption.png\"/>"
+        << states << "</Part></Item></Skin>\n";
+
+    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(skin.string());
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("CustomCaption"));
+    auto* form = new TScreenForm(Application);
+    form->SetBounds(120, 120, 460, 240);
+    form->SetCaption("Custom caption button");
+    form->AfterConstruction();
+    TClickCount count;
+    form->CustomButton.SetSkinName("CustomCaption(0)");
+    form->CustomButton.OnClick = MakeEvent<&TClickCount::Click>(&count);
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()) != 0; }));
+    Pump(300);
+    ASSERT_TRUE(form->CustomButton.Visible());
+    const TRect b = form->CustomButton.Bounds;
+    EXPECT_EQ(b.Right, form->MinButton.Bounds.Left) << "left of the minimise button";
+    RECT wr;
+    GetWindowRect(form->Handle(), &wr);
+    const int x = wr.Left + (b.Left + b.Right) / 2, y = wr.Top + (b.Top + b.Bottom) / 2;
+    const uint32_t idle = ScreenPixel(x, y);
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}));
+    EXPECT_TRUE(PumpUntil([&] { return form->CustomButton.Hot(); })) << "the mouse lights it";
+    Pump(300);
+    EXPECT_NE(ScreenPixel(x, y), idle) << "drawn in its hot state";
+    EXPECT_TRUE(Shot("skinform-custom-button.png"));
+    ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
+    EXPECT_TRUE(PumpUntil([&] { return count.Clicks == 1; })) << "a click reaches its handler";
+
+    delete form;
+    FinalizeSkinEngine();
+    AppShutdown();
+    fs::remove_all(skin);
 }

@@ -18,6 +18,7 @@
 #include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Application.h"
 #include "vcl/Panels.h"
+#include "win/WinSystem.h"
 
 namespace {
 
@@ -241,21 +242,20 @@ TEST_F(SkinFormTest, FormFilesAndTheBuiltInForm) {
     }
     static TBuiltInForm entry{"TFILEFORM", reinterpret_cast<const uint8_t*>(stream.data()), stream.size()};
     RegisterBuiltInForms(&entry, 1);
-    RegisterFormLoader([](TComponent* Instance, const TClassInfo* Class) {
-        const TBuiltInForm* f = FindBuiltInForm(Class->Name);
-        if (!f || !IsBuiltInFormStream(*f)) return false;
-        TMemoryStream s;
-        s.WriteBuffer(f->Data, static_cast<int32_t>(f->Size));
-        s.SetPosition(0);
-        ReadFormStream(s, Instance);
-        return true;
-    });
+    RegisterFormLoader(&LoadBuiltInForm);
     auto read = [] {
         auto f = std::make_unique<TFileForm>(nullptr);
         f->ReadForm();
         return f;
     };
     EXPECT_EQ(read()->Caption(), "Built in");
+    {
+        auto f = std::make_unique<TFileForm>(nullptr);
+        auto* made = new TPanel(f.get());
+        made->SetName("MadeFirst");
+        f->ReadForm();
+        EXPECT_EQ(f->FindComponent("MadeFirst"), made) << "what the constructor made stays";
+    }
     TTempMemoryStream ts(reinterpret_cast<const uint8_t*>(stream.data()),
                          static_cast<int64_t>(stream.size()));
     std::string xml = FormStreamToXMLText(ts, TFormXMLMode::Form);
@@ -280,6 +280,89 @@ TEST_F(SkinFormTest, FormFilesAndTheBuiltInForm) {
     }
     cleanup();
     UnregisterBuiltInForms(&entry, 1);
+}
+
+// A modal form opens inside the work area, wherever its bounds put it, and a move while it is
+// modal stays inside too; a form larger than the work area keeps its caption on the screen.
+TEST_F(SkinFormTest, AModalFormOpensAndStaysInsideTheWorkArea) {
+    HeadlessSetScreen({0, 0, 1024, 768}, {0, 30, 1024, 740});
+    struct TCase {
+        TRect Start; // left, top, width, height
+        TPoint Shown;
+    } cases[] = {
+        {{5000, -300, 400, 300}, {624, 30}},
+        {{-100, 600, 400, 300}, {0, 440}},
+        {{200, 100, 400, 300}, {200, 100}},
+        {{50, 50, 1200, 800}, {0, 30}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Start.Left) + "," + std::to_string(c.Start.Top));
+        Form = std::make_unique<TRecordingForm>(nullptr);
+        TRecordingForm* f = Form.get();
+        f->ShowAnimate = false;
+        f->SetBounds(c.Start.Left, c.Start.Top, c.Start.Right, c.Start.Bottom);
+        f->AfterConstruction();
+        f->HandleNeeded();
+        RECT shown{}, moved{};
+        f->OnPoke = [&] {
+            GetWindowRect(f->Handle(), &shown);
+            f->SetBounds(900, 700, 400, 300);
+            GetWindowRect(f->Handle(), &moved);
+            f->SetModalResult(mrOk);
+        };
+        PostMessage(f->Handle(), WM_USER + 5, 0, 0);
+        EXPECT_EQ(f->ShowModal(), mrOk);
+        EXPECT_EQ(TPoint(shown.Left, shown.Top), c.Shown);
+        EXPECT_EQ(TPoint(moved.Left, moved.Top), TPoint(624, 440));
+        f->SetBounds(5000, 5000, 400, 300);
+        EXPECT_EQ(f->Left(), 5000) << "only a modal form is kept inside";
+    }
+}
+
+// A skinned form printed into a bitmap looks as it does on the screen: the skin's frame, the
+// client area and a child window, pixel for pixel.
+TEST_F(SkinFormTest, ASkinnedFormPrintsAsItShows) {
+    TRecordingForm* f = Open();
+    ASSERT_TRUE(f->IsSelfDrawn());
+    f->SetColor(clRed);
+    auto* panel = new TPanel(f);
+    panel->SetParent(f);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(clBlue);
+    panel->SetBounds(20, 30, 60, 40);
+    RedrawWindow(f->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    auto blank = [&](TBitmap& B) {
+        B.SetPixelFormat(pf32bit);
+        B.SetSize(f->Width(), f->Height());
+        B.Canvas()->Brush()->SetColor(clWhite);
+        B.Canvas()->FillRect(Rect(0, 0, f->Width(), f->Height()));
+    };
+    TBitmap screen, printed;
+    blank(screen);
+    HDC wdc = GetWindowDC(f->Handle());
+    BitBlt(screen.Canvas()->GetHandle(), 0, 0, f->Width(), f->Height(), wdc, 0, 0, SRCCOPY);
+    ReleaseDC(f->Handle(), wdc);
+    blank(printed);
+    EXPECT_EQ(f->Perform(WM_PRINT, reinterpret_cast<WPARAM>(printed.Canvas()->GetHandle()),
+                         PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN),
+              1);
+    int differ = 0;
+    TPoint first(-1, -1);
+    for (int y = 0; y < f->Height(); ++y)
+        for (int x = 0; x < f->Width(); ++x)
+            if ((reinterpret_cast<uint32_t*>(screen.ScanLine(y))[x] & 0xFFFFFF) !=
+                (reinterpret_cast<uint32_t*>(printed.ScanLine(y))[x] & 0xFFFFFF)) {
+                if (!differ++) first = TPoint(x, y);
+            }
+    EXPECT_EQ(differ, 0) << "first at " << first.X << "," << first.Y;
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    POINT c{0, 0};
+    ClientToScreen(f->Handle(), &c);
+    const uint32_t blue = 0xFF;
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(printed.ScanLine(c.Y - wr.Top + 50))[c.X - wr.Left + 50] & 0xFFFFFF,
+              blue);
 }
 
 } // namespace

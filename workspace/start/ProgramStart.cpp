@@ -19,6 +19,7 @@
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "shell/NamedMutex.h"
+#include "skin/SkinForm.h"
 #include "vcl/Application.h"
 #include "vcl/Forms.h"
 #include "vcl/Panels.h"
@@ -31,6 +32,7 @@
 // Generated with the built-in forms, one per group of windows.
 void RegisterWorkspaceForms();
 void RegisterSmallWindowForms();
+void RegisterControlForms();
 void RegisterBatchWindowForms();
 void RegisterMainWindowForms();
 void RegisterDVDCreateForms();
@@ -97,16 +99,6 @@ uint32_t PumpFor(uint32_t (*Now)(), uint32_t Ms) {
         passed = Now() - start;
     } while (passed < Ms);
     return passed;
-}
-
-bool LoadBuiltInForm(TComponent* Instance, const TClassInfo* Class) {
-    const TBuiltInForm* f = FindBuiltInForm(Class->Name);
-    if (!f || !IsBuiltInFormStream(*f)) return false;
-    TMemoryStream s;
-    s.WriteBuffer(f->Data, static_cast<int32_t>(f->Size));
-    s.SetPosition(0);
-    ReadFormStream(s, Instance);
-    return true;
 }
 
 bool LoadFormFile(TComponent* Instance, const TClassInfo* RootAncestor) {
@@ -184,6 +176,7 @@ void RegisterProgramForms() {
     static bool registered = false;
     if (registered) return;
     registered = true;
+    RegisterControlForms();
     RegisterWorkspaceForms();
     RegisterSmallWindowForms();
     RegisterBatchWindowForms();

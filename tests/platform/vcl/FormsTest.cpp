@@ -7,7 +7,9 @@
 
 #include "VclFixture.h"
 #include "vcl/ActnList.h"
+#include "vcl/Graphics.h"
 #include "vcl/Menus.h"
+#include "vcl/Panels.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Themes.h"
 
@@ -554,4 +556,71 @@ TEST_F(VclTest, ComponentsAreMarkedDestroyingBeforeAnyDestructor) {
     c->Child = new TComponent(c);
     delete owner;
     EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+}
+
+namespace {
+TColor PrintedAt(TBitmap& B, int X, int Y) {
+    uint32_t p = reinterpret_cast<uint32_t*>(B.ScanLine(Y))[X];
+    return static_cast<TColor>(((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF));
+}
+} // namespace
+
+// A window printed into a bitmap shows as it does on the screen: its frame, its client area at
+// the client's offset, each child window at its place (a child's child too), and nothing when
+// it is hidden and the caller asks to check visibility.
+TEST_F(VclTest, AWindowPrintsItselfAndItsChildrenIntoADC) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsSingle);
+    form.SetBounds(10, 10, 200, 150);
+    form.SetColor(clRed);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(clBlue);
+    panel->SetBounds(20, 30, 60, 40);
+    auto* inner = new TPanel(&form);
+    inner->SetParent(panel);
+    inner->SetBevelOuter(bvNone);
+    inner->SetColor(clLime);
+    inner->SetBounds(5, 6, 10, 10);
+    auto* hidden = new TPanel(&form);
+    hidden->SetParent(&form);
+    hidden->SetBevelOuter(bvNone);
+    hidden->SetColor(clFuchsia);
+    hidden->SetBounds(100, 30, 20, 20);
+    hidden->SetVisible(false);
+    form.HandleNeeded();
+    RECT wr;
+    GetWindowRect(form.Handle(), &wr);
+    POINT c{0, 0};
+    ClientToScreen(form.Handle(), &c);
+    const int cx = c.X - wr.Left, cy = c.Y - wr.Top;
+    ASSERT_GT(cy, 0) << "a single border has a caption";
+
+    auto print = [&](TBitmap& B, UINT Flags) {
+        B.SetPixelFormat(pf32bit);
+        B.SetSize(form.Width(), form.Height());
+        B.Canvas()->Brush()->SetColor(clWhite);
+        B.Canvas()->FillRect(Rect(0, 0, form.Width(), form.Height()));
+        form.Perform(WM_PRINT, reinterpret_cast<WPARAM>(B.Canvas()->GetHandle()), static_cast<LPARAM>(Flags));
+    };
+    const UINT all = PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
+        form.SetVisible(shown);
+        TBitmap b;
+        print(b, all);
+        EXPECT_NE(PrintedAt(b, cx / 2, cy / 2), clWhite) << "the frame";
+        EXPECT_EQ(PrintedAt(b, cx + 2, cy + 2), clRed) << "the client area at its offset";
+        EXPECT_EQ(PrintedAt(b, cx + 20 + 50, cy + 30 + 30), clBlue) << "the child at its place";
+        EXPECT_EQ(PrintedAt(b, cx + 20 + 5 + 5, cy + 30 + 6 + 5), clLime) << "the child's child";
+        EXPECT_EQ(PrintedAt(b, cx + 105, cy + 35), clRed) << "a hidden child is not printed";
+        TBitmap clientOnly;
+        print(clientOnly, PRF_CLIENT | PRF_ERASEBKGND);
+        EXPECT_EQ(PrintedAt(clientOnly, cx / 2, cy / 2), clWhite) << "no frame unless asked";
+        EXPECT_EQ(PrintedAt(clientOnly, cx + 20 + 50, cy + 30 + 30), clRed) << "no children unless asked";
+        TBitmap checked;
+        print(checked, all | PRF_CHECKVISIBLE);
+        EXPECT_EQ(PrintedAt(checked, cx + 2, cy + 2), shown ? clRed : clWhite);
+    }
 }

@@ -121,6 +121,9 @@ protected:
                                         "XDG_RUNTIME_DIR=" + (Home / "run").string(),
                                         "DISPLAY=" + std::string(std::getenv("DISPLAY")),
                                         "LANG=C.UTF-8"};
+        // A sanitized build's program reports as the test run asks, not with the defaults.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "controls/QZMsgBox.h"
 #include "foundation/BuiltInForms.h"
 #include "foundation/FSClasses.h"
 #include "foundation/FormXML.h"
@@ -54,6 +55,7 @@ const TClassInfo* const ProgramForms[] = {
     TOptionsForm::StaticClassInfo(),     TUpdateMainForm::StaticClassInfo(),
     TToolsForm::StaticClassInfo(),       TTransferForm::StaticClassInfo(),
     TUsbSetForm::StaticClassInfo(),
+    TMsgBoxForm::StaticClassInfo(),
 };
 
 // The published values of A and B as one text each, sub-objects, lists and collections included.
