@@ -18,7 +18,8 @@ ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeo
 SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl;controls;workspace'
 # -O1 with line tables only: a third quicker to build than -O2 -g, and the reports keep their
 # files and lines.
-scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON -DVC_TEST_LABELS="$SANITIZED" \
+# The end-to-end programs run in the plain tree only.
+scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON -DVC_TEST_LABELS="$SANITIZED" -DVC_TEST_E2E=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" --timeout 1800 \

@@ -501,13 +501,13 @@ void TMainForm::InitControls() {
 }
 
 void TMainForm::ConfigureFeatures() {
-    for (TControl* c :
-         std::initializer_list<TControl*>{btnPrevious, btnNext, btnAddDVD, btnloadMenu, btnHelp, btnDVDBurn,
-                                          btnMultiProfileTask, btnMergeTask, btnOption, lblSubTitle,
-                                          cbSubTitle, lblAudioTrack, cbAudioTrack})
+    for (TControl* c : std::initializer_list<TControl*>{btnPrevious, btnNext, btnAddDVD, btnloadMenu, btnHelp,
+                                                        btnMultiProfileTask, btnMergeTask, btnOption,
+                                                        lblSubTitle, cbSubTitle, lblAudioTrack, cbAudioTrack})
         if (c) c->SetVisible(false);
-    // Copying to a device works here: its button is offered.
+    // Copying to a device and burning a DVD work here: their buttons are offered.
     if (btnCopyDevice) btnCopyDevice->SetVisible(true);
+    if (btnDVDBurn) btnDVDBurn->SetVisible(true);
     for (TMenuItem* m : {mniLoadFolder, mniParseDVD, mniLoadRom, mniLoadIFO, mniLoadISO, miAddDVDFolder,
                          mniShowChapters, mniMultiProfileTask, miMultiProfileTask, mniMergeTask, miMergeTask,
                          mniFormatApplyToAll, miFormatAppleToAll, N11, N16})

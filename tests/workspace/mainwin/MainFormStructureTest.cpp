@@ -45,10 +45,11 @@ TEST_F(MainFormStructure, MissingBannerLeavesTheImageHidden) {
 TEST_F(MainFormStructure, FeaturesTheWindowOffers) {
     TMainForm* f = Create();
     for (TControl* hidden : std::initializer_list<TControl*>{
-             f->btnPrevious, f->btnNext, f->btnAddDVD, f->btnloadMenu, f->btnHelp, f->btnDVDBurn, f->btnMultiProfileTask, f->btnMergeTask, f->btnOption, f->lblSubTitle,
+             f->btnPrevious, f->btnNext, f->btnAddDVD, f->btnloadMenu, f->btnHelp, f->btnMultiProfileTask, f->btnMergeTask, f->btnOption, f->lblSubTitle,
              f->cbSubTitle, f->lblAudioTrack, f->cbAudioTrack, f->FImgPlayView})
         EXPECT_FALSE(hidden->Visible()) << hidden->Name();
     EXPECT_TRUE(f->btnCopyDevice->Visible());
+    EXPECT_TRUE(f->btnDVDBurn->Visible());
     for (TMenuItem* hidden :
          {f->mniLoadFolder, f->mniParseDVD, f->mniLoadRom, f->mniLoadIFO, f->mniLoadISO, f->miAddDVDFolder,
           f->mniShowChapters, f->mniMultiProfileTask, f->miMultiProfileTask, f->mniMergeTask, f->miMergeTask,
