@@ -72,11 +72,12 @@ bool DoubleClickAt(TControl* C, int X, int Y, int DelayMs) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// 320x240 test pattern at 25 frames a second with a tone.
+// 320x240 test pattern at 25 frames a second with a tone, long enough to be still playing when
+// the test ends, however loaded the machine.
 std::string Clip() {
-    return media::test::GeneratedFile("mainwin-preview-6s.mp4",
-                                      {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=6", "-f",
-                                       "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=6",
+    return media::test::GeneratedFile("mainwin-preview-30s.mp4",
+                                      {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=30", "-f",
+                                       "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=30",
                                        "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
                                        "yuv420p", "-c:a", "aac", "-shortest"});
 }
@@ -141,7 +142,7 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     workspace::TMediaPlayerView* view = MainForm->PlayPanel;
     EXPECT_TRUE(view->Visible());
     EXPECT_EQ(MainForm->PreviewTask(), TMainForm::RowTask(row));
-    EXPECT_EQ(MainForm->lblPreviewTitle->Caption(), "Playing: mainwin-preview-6s.mp4");
+    EXPECT_EQ(MainForm->lblPreviewTitle->Caption(), "Playing: mainwin-preview-30s.mp4");
     EXPECT_EQ(MainForm->btnPlay->SkinName(), "Pause") << "the play button shows the pause face";
     EXPECT_EQ(MainForm->btnPlay->Hint(), "Pause");
     // The Audio Track menu's entries have captions.
@@ -153,7 +154,7 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     ASSERT_TRUE(MainForm->IsPlaying());
     EXPECT_GT(MainForm->vtbPlayer->Position(), MainForm->vtbPlayer->Min()) << "the position bar moves";
     EXPECT_NE(MainForm->lblProgInfo->Caption(), "00:00:00/00:00:00");
-    EXPECT_EQ(MainForm->lblProgInfo->Caption().substr(8), "/00:00:06");
+    EXPECT_EQ(MainForm->lblProgInfo->Caption().substr(8), "/00:00:30");
     EXPECT_FALSE(MainForm->edtOutFileName->Visible() && IsWindowVisible(MainForm->edtOutFileName->Handle()))
         << "the double click opened no editor";
     EXPECT_TRUE(Shot("MainForm_preview.png"));
@@ -166,7 +167,7 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     const double t = MainForm->Preview()->Player()->GetPlayedTime();
     ASSERT_TRUE(ClickAt(MainForm->btnSnapshot, MainForm->btnSnapshot->Width() / 2,
                         MainForm->btnSnapshot->Height() / 2));
-    const std::string shotFile = Dir / "shots/mainwin-preview-6s.bmp";
+    const std::string shotFile = Dir / "shots/mainwin-preview-30s.bmp";
     ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(shotFile); })) << "the snapshot button saves";
     Pump(200);
     const size_t size = 320 * 240 * 3;
@@ -214,7 +215,7 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     EXPECT_TRUE(view->Visible());
 
     // A snapshot that cannot be written is told, and nothing is left behind as if saved.
-    std::filesystem::create_directory(Dir / "shots/mainwin-preview-6s_1.bmp");
+    std::filesystem::create_directory(Dir / "shots/mainwin-preview-30s_1.bmp");
     MainForm->Preview()->PausePreview();
     TSnapshotResult result = TSnapshotResult::Saved;
     SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
@@ -227,7 +228,7 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     });
     result = MainForm->TakeSnapshot();
     EXPECT_EQ(result, TSnapshotResult::WriteFailed);
-    EXPECT_TRUE(std::filesystem::is_directory(Dir / "shots/mainwin-preview-6s_1.bmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(Dir / "shots/mainwin-preview-30s_1.bmp"));
 
     ASSERT_TRUE(ClickAt(MainForm->btnStop, MainForm->btnStop->Width() / 2, MainForm->btnStop->Height() / 2));
     ASSERT_TRUE(PumpUntil([] { return !MainForm->IsPlaying() && !MainForm->IsPaused(); }));
