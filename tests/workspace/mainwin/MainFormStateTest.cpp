@@ -320,9 +320,10 @@ TEST_F(MainFormState, TabGoesRoundTheWindowInReadingOrder) {
     for (int i = 0; i < 40 && (forward.size() < 2 || forward.back() != forward.front()); ++i)
         forward.push_back(press(false));
     const std::vector<std::string> expected{
-        "lvFileList",  "btnShareNow", "btnShare",           "btnAddVideo", "btnVolume",
-        "cbProfile",   "btnSettings", "cbFormatApplyToAll", "cbMergerAll", "btnStart",
-        "cbOutputDir", "btnBrowse",   "btnFindTarget",      "lvFileList"};
+        "lvFileList",  "btnShareNow", "btnShare",           "btnAddVideo", "btnCopyDevice",
+        "btnDVDBurn",  "btnVolume",   "cbProfile",          "btnSettings", "cbFormatApplyToAll",
+        "cbMergerAll", "btnStart",    "cbOutputDir",        "btnBrowse",   "btnFindTarget",
+        "lvFileList"};
     EXPECT_EQ(forward, expected);
     std::vector<std::string> back{focused()};
     for (size_t i = 1; i < expected.size(); ++i)
