@@ -17,6 +17,9 @@ TMediaTaskList::~TMediaTaskList() {
 }
 
 void TMediaTaskList::ItemsNotify(void* ptr, TListNotification action) {
+    // A list that does not own its tasks (a task's cached child list) may be cleared after a
+    // task it held was freed: nothing of such a task is touched, not even its type.
+    if (!FItems.OwnsObjects() && !AddHook) return;
     auto* task = static_cast<TMediaTask*>(static_cast<TObject*>(ptr));
     if (AddHook) AddHook(task, action);
     if (!FItems.OwnsObjects()) return;

@@ -198,7 +198,8 @@ TEST_F(UpdateWindow, ACheckReplacesTheWindowOfAnEarlierOne) {
     struct TWatch : TComponent {
         bool* Gone;
         TWatch(bool* G) : TComponent(nullptr), Gone(G) {}
-        void Notification(TComponent*, TOperation Operation) override {
+        void Notification(TComponent* C, TOperation Operation) override {
+            TComponent::Notification(C, Operation); // forgets the freed form
             if (Operation == opRemove) *Gone = true;
         }
     } watch(&firstGone);
