@@ -27,3 +27,11 @@ vc_add_test(workspace_dvdcreate_e2e_tests LABEL workspace SCREEN
 target_include_directories(workspace_dvdcreate_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_dvdcreate_e2e_tests vc_data qz_batchconvproc qz_decmgr qz_dataprocess qz_converter
   qz_encmgr qz_slidedecoder qz_player qz_imageproc qz_log dvdbuild qzburn)
+
+# The whole program under Xvfb (skipped without DISPLAY): two clips dropped on the main window, the
+# burn button, Next, and the DVD window driven to a DVD folder read back with libdvdread.
+vc_add_test(workspace_dvdcreate_road_e2e_tests LABEL workspace SCREEN
+  SOURCES dvdcreate/BurnRoadEndToEnd.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11 PkgConfig::VCDVDREADWS)
+target_include_directories(workspace_dvdcreate_road_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_dvdcreate_road_e2e_tests videoconverter vc_data vcscramble dvdbuild qzburn)

@@ -3,10 +3,13 @@
 // the build of the DVD structure with its progress.
 #include "workspace/dvdcreate/DVDCreateForm.h"
 
+#include <memory>
+
 #include "controls/FSButton.h"
 #include "controls/FSButtonEdit.h"
 #include "controls/FSComCtrls.h"
 #include "controls/FSListView.h"
+#include "controls/FSPanel.h"
 #include "controls/FSRadioButton.h"
 #include "controls/QZMsgBox.h"
 #include "dvd/DVDBuilder.h"
@@ -23,6 +26,7 @@
 #include "rtl/SysUtils.h"
 #include "vcl/Application.h"
 #include "win/WinApi.h"
+#include "workspace/options/OptionsForm.h"
 #include "workspace/services/PrjUtils.h"
 
 using engine::TMediaTask;
@@ -112,13 +116,40 @@ void TDVDCreateForm::StartOutput() {
     GotoStep(true);
 }
 
-// The temporary-folder choice alone: a new folder becomes the work folder.
+namespace {
+// The browse button of the temporary folder: a folder picker writing into the edit.
+struct TTempFolderChoice {
+    TOptionsForm* Options;
+    void Click(TObject*) {
+        std::string folder = Options->beTempFolder->GetText();
+        if (SelectDirectory(GetLangStringDef("INF_Select_Folder", "Select a folder"), "", folder, 1 | 2 | 8,
+                            Options))
+            Options->beTempFolder->SetText(folder);
+    }
+};
+} // namespace
+
+void TDVDCreateForm::CompactOptionsForm(TOptionsForm* Options) {
+    for (TControl* c : std::initializer_list<TControl*>{Options->grpUpdate, Options->btnDefault,
+                                                        Options->grpCPUCore, Options->grpLanguage})
+        c->SetVisible(false);
+    Options->SetHeight(182);
+    Options->grpTempBurnFolder->SetTop(Options->grpLanguage->Top());
+    // The options window keeps this group hidden and read-only; here it is the only choice left,
+    // so it is shown and can be changed.
+    Options->grpTempBurnFolder->SetVisible(true);
+    Options->beTempFolder->SetReadOnly(false);
+    Options->btnOK->SetTop(Options->Height() - 63);
+    Options->btnCancel->SetTop(Options->Height() - 63);
+}
+
+// The options window reduced to the temporary folder: a confirmed folder becomes the work folder.
 bool TDVDCreateForm::ShowReducedOptions() {
-    std::string folder = FWorkFolder;
-    if (!SelectDirectory(GetLangStringDef("INF_Select_Folder", "Select a folder"), "", folder, 1 | 2 | 8,
-                         this))
-        return false;
-    MainConfig.WriteString("System", "TempFolder", folder);
+    std::unique_ptr<TOptionsForm> options(CreateForm<TOptionsForm>(this));
+    CompactOptionsForm(options.get());
+    TTempFolderChoice choice{options.get()};
+    options->beTempFolder->OnButtonClick = MakeEvent<&TTempFolderChoice::Click>(&choice);
+    if (options->ShowModal() != mrOk) return false;
     FWorkFolder = GetTempFolder();
     return true;
 }

@@ -45,6 +45,7 @@ class TFSPhotoView;
 class TFSPanel;
 class TFSEdit;
 class TFSButton;
+class TOptionsForm;
 class TFSButtonEdit;
 class TFSCheckBox;
 class TFSComboBox;
@@ -82,6 +83,8 @@ inline constexpr UINT WM_DVDREPORTFAILURE = WM_USER + 0x311;
 class TDVDCreateForm : public TSkinForm {
     VC_CLASS(TDVDCreateForm, TSkinForm)
 public:
+    // The options window reduced to its temporary-folder choice.
+    static void CompactOptionsForm(TOptionsForm* Options);
     explicit TDVDCreateForm(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr = nullptr,
                             TSkinForm* ToolWindow = nullptr);
     ~TDVDCreateForm() override;

@@ -6,10 +6,12 @@
 #include <functional>
 
 #include "controls/FSButton.h"
+#include "controls/FSButtonEdit.h"
 #include "controls/FSComCtrls.h"
 #include "controls/FSComboBox.h"
 #include "controls/FSGaugeBar.h"
 #include "controls/FSListView.h"
+#include "controls/FSPanel.h"
 #include "controls/FSPhotoView.h"
 #include "controls/FSRadioButton.h"
 #include "controls/FSTabControl.h"
@@ -21,6 +23,7 @@
 #include "rtl/MathUtils.h"
 #include "tests/workspace/batch/BatchTestEnv.h"
 #include "tests/workspace/dvdcreate/DVDCreateTestEnv.h"
+#include "workspace/options/OptionsForm.h"
 
 namespace fs = std::filesystem;
 using namespace dvdcreatetest;
@@ -268,3 +271,17 @@ TEST_F(DVDCreateWindow, CancelWhileConvertingRemovesThePartialTitles) {
 }
 
 } // namespace
+
+TEST_F(DVDCreateWindow, TheReducedOptionsOfferOnlyTheTemporaryFolderToChange) {
+    std::unique_ptr<TOptionsForm> options(CreateForm<TOptionsForm>(Application));
+    TDVDCreateForm::CompactOptionsForm(options.get());
+    for (TControl* c : std::initializer_list<TControl*>{options->grpUpdate, options->btnDefault,
+                                                        options->grpCPUCore, options->grpLanguage})
+        EXPECT_FALSE(c->Visible()) << c->Name();
+    EXPECT_EQ(options->Height(), 182);
+    EXPECT_TRUE(options->grpTempBurnFolder->Visible());
+    EXPECT_EQ(options->grpTempBurnFolder->Top(), options->grpLanguage->Top());
+    EXPECT_FALSE(options->beTempFolder->ReadOnly());
+    EXPECT_EQ(options->btnOK->Top(), 182 - 63);
+    EXPECT_EQ(options->btnCancel->Top(), 182 - 63);
+}

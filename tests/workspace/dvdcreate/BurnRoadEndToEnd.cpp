@@ -1,0 +1,196 @@
+// The program as a user runs it, on the real display (skipped without DISPLAY): two generated 20 s
+// clips dropped on the main window, the burn button pressed, the tool window's Next, and in the DVD
+// window a shipped template, the label "Holiday", PAL 16:9, the DVD folder, Start, all by
+// synthetic input. The folder made is read back with libdvdread.
+#include <cstring>
+#include <fstream>
+
+#include "tests/workspace/common/ProgramEndToEnd.h"
+#include "tests/workspace/dvdcreate/DVDDiscFacts.h"
+#include "tests/workspace/dvdcreate/DVDScenario.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+// The client origin of a window whose form has that client size.
+TGeometry Client(unsigned long Window, int ClientWidth, int ClientHeight) {
+    TGeometry g = Geometry(Window);
+    const int border = (g.Width - ClientWidth) / 2;
+    return {g.X + border, g.Y + g.Height - border - ClientHeight, ClientWidth, ClientHeight};
+}
+
+// Control rectangles of a built-in form, in its client coordinates: each object's Left and Top
+// add to its parent's; a sheet of a page control without tabs sits inside the control's frame.
+std::map<std::string, TRect> FormRects(const std::string& File) {
+    std::ifstream in(File);
+    std::map<std::string, TRect> rects;
+    struct TOpen {
+        std::string Name;
+        bool Sheet;
+        int Indent, Left, Top, Width, Height;
+    };
+    std::vector<TOpen> open;
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos) continue;
+        const std::string text = line.substr(indent);
+        if (text.rfind("object ", 0) == 0) {
+            const size_t colon = text.find(':');
+            open.push_back({text.substr(7, colon - 7), text.find("TFSTabSheet", colon) != std::string::npos,
+                            static_cast<int>(indent), 0, 0, 0, 0});
+        } else if (text == "end" && !open.empty()) {
+            const TOpen o = open.back();
+            open.pop_back();
+            int x = o.Left, y = o.Top;
+            for (size_t i = 1; i < open.size(); ++i) // the form itself does not move its controls
+                x += open[i].Left + (open[i].Sheet ? 2 : 0), y += open[i].Top + (open[i].Sheet ? 6 : 0);
+            rects[o.Name] = {x, y, x + o.Width, y + o.Height};
+        } else if (!open.empty() && static_cast<int>(indent) == open.back().Indent + 2) {
+            for (auto [key, value] : {std::pair{"Left = ", &TOpen::Left},
+                                      {"Top = ", &TOpen::Top},
+                                      {"Width = ", &TOpen::Width},
+                                      {"Height = ", &TOpen::Height}})
+                if (text.rfind(key, 0) == 0) open.back().*value = std::atoi(text.c_str() + std::strlen(key));
+        }
+    }
+    return rects;
+}
+
+// The DVD window of the running program, found by its title; its controls placed by its form.
+class TProgramDriver : public dvdscenario::TDriver {
+public:
+    TProgramDriver()
+        : Rects(FormRects(std::string(VC_SOURCE_DIR) + "/workspace/dvdcreate/forms/TDVDCreateForm.form")) {}
+
+    TRect Locate(const std::string& What) override {
+        if (What == "report" || What == "report.OK") {
+            const unsigned long box = FindWindow("Information");
+            if (!box) return {};
+            const TGeometry g = Geometry(box);
+            if (What == "report") return {g.X, g.Y, g.X + g.Width, g.Y + g.Height};
+            // OK is centred under the text, 30 pixels above the box's bottom edge.
+            const int x = g.X + g.Width / 2, y = g.Y + g.Height - 30 - 12;
+            return {x - 40, y - 12, x + 40, y + 13};
+        }
+        const unsigned long w = FindWindow("Burn to DVD");
+        if (!w) return {};
+        const TGeometry c = ClientOf(w);
+        auto onScreen = [&](TRect r) {
+            return TRect{c.X + r.Left, c.Y + r.Top, c.X + r.Right, c.Y + r.Bottom};
+        };
+        const std::string templates = "lvMenuTemplates#", targets = "cmbDVDBurnType#";
+        if (What.rfind(templates, 0) == 0) {
+            // Thumbnails two to a row, the first ones in view.
+            const int n = std::stoi(What.substr(templates.size()));
+            const TRect l = Rects.at("lvMenuTemplates");
+            const int x = l.Left + 10 + (n % 2) * 86, y = l.Top + 6 + (n / 2) * 84;
+            return onScreen({x, y, x + 72, y + 56});
+        }
+        if (What.rfind(targets, 0) == 0) {
+            // The drop-down list opens under the box (drawn 20 pixels high), one row per target.
+            const int n = std::stoi(What.substr(targets.size()));
+            const TRect b = Rects.at("cmbDVDBurnType");
+            const int top = b.Top + 21, h = 18;
+            return onScreen({b.Left + 4, top + n * h + 2, b.Right - 4, top + (n + 1) * h - 2});
+        }
+        // A step's sheet fills the page control while it is shown.
+        const auto r = Rects.find(What.rfind("tst", 0) == 0 ? "pclDVDCreate" : What);
+        return r == Rects.end() ? TRect{} : onScreen(r->second);
+    }
+    void Settle() override { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }
+    bool WaitFor(const std::string& What, int Seconds) override {
+        const bool sheet = What.rfind("tst", 0) == 0;
+        std::string page;
+        const bool shown = e2e::WaitFor(
+            [&] {
+                const TRect r = Locate(What);
+                if (r.Right <= r.Left || r.Bottom <= r.Top) return false;
+                if (!sheet) return true;
+                // A step is shown once the page looks other than the last step did and no
+                // progress window (the title thumbnails) is up over it.
+                page = ScreenPixels(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+                return !page.empty() && page != LastPage && FindWindow("Adding files") == 0;
+            },
+            Seconds);
+        Settle();
+        if (shown && sheet) {
+            const TRect r = Locate(What);
+            LastPage = ScreenPixels(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+        }
+        return shown;
+    }
+
+private:
+    // The skin's caption is taller than the frame the form's size was set for: the client's top
+    // is found where the page control's dark frame starts.
+    TGeometry ClientOf(unsigned long Window) {
+        const TGeometry g = Geometry(Window);
+        const int border = (g.Width - 780) / 2;
+        TGeometry c{g.X + border, g.Y + g.Height - border - 560, 780, 560};
+        const std::string column = ScreenPixels(g.X + g.Width / 2, g.Y, 1, 80);
+        const size_t pixel = column.size() / 80; // 3 or 6 bytes, as the screen's depth gives them
+        for (size_t i = 0; pixel >= 3 && i + pixel <= column.size(); i += pixel)
+            if (column.find_first_not_of('\0', i) >= i + pixel) {
+                c.Y = g.Y + static_cast<int>(i / pixel);
+                break;
+            }
+        return c;
+    }
+    std::map<std::string, TRect> Rects;
+    std::string LastPage;
+};
+
+class BurnRoad : public ProgramEndToEnd {};
+
+} // namespace
+
+TEST_F(BurnRoad, TwoClipsFromTheMainWindowToAHolidayDVDFolder) {
+    std::vector<std::string> clips;
+    for (const char* name : {"first.mp4", "second.mp4"}) {
+        const std::string clip = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
+        ASSERT_FALSE(clip.empty());
+        clips.push_back(Sources / name);
+        fs::copy_file(clip, clips.back());
+    }
+    StartMain();
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
+
+    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
+    unsigned long tools = 0;
+    ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30))
+        << "the tool window opens";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(Shot("BurnRoad_tools.png"));
+    const TGeometry t = Client(tools, 576, 448);
+    ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
+
+    TProgramDriver driver;
+    dvdscenario::TScenario scenario;
+    scenario.TargetIndex = 0; // no burner here: the DVD folder heads the list
+    scenario.ResultSeconds = 300;
+    scenario.OnStep = [](const std::string& Step) { Shot("BurnRoad_" + Step + ".png"); };
+    std::string failure;
+    ASSERT_TRUE(dvdscenario::RunHolidayScenario(driver, scenario, failure)) << failure;
+
+    std::string made;
+    for (const auto& e : fs::directory_iterator(Home / "Video Converter/Output"))
+        if (e.is_directory()) made = e.path().string();
+    ASSERT_FALSE(made.empty()) << "a DVD folder is made in the output folder";
+    const dvddisc::TDiscFacts facts = dvddisc::ReadDisc(made);
+    ASSERT_TRUE(facts.Opened) << made;
+    EXPECT_TRUE(facts.FirstPlayGoesOn);
+    EXPECT_EQ(facts.FirstMenuButtons, 2);
+    EXPECT_EQ(facts.Titles, 2);
+    ASSERT_EQ(facts.TitleSeconds.size(), 2u);
+    for (double s : facts.TitleSeconds)
+        EXPECT_NEAR(s, 20.0, 0.5);
+    EXPECT_EQ(facts.Mpeg, 1) << "MPEG-2";
+    EXPECT_EQ(facts.VideoFormat, 1) << "PAL";
+    EXPECT_EQ(facts.PictureSize, 0) << "720 x 576";
+    EXPECT_EQ(facts.Aspect, 3) << "16:9";
+    EXPECT_EQ(facts.AudioFormat, 0) << "AC-3";
+    EXPECT_TRUE(Running());
+}
