@@ -8,6 +8,7 @@
 #include "controls/FSSkinButton.h"
 #include "controls/FSTrackBar.h"
 #include "controls/FSTreeListView.h"
+#include "controls/QZMsgBox.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
@@ -146,7 +147,19 @@ TEST_F(MainWindowPreview, ButtonsBarsAndLabelsFollowThePreview) {
     EXPECT_EQ(MainConfig.ReadString("System", "SnapshotFormat", ""), "bmp");
     EXPECT_TRUE(f->miBMPFormat->Checked());
     EXPECT_FALSE(f->miJPEGFormat->Checked());
-    Advance(0.2);
+    // A picture of the row must be shown before it can be taken: play on until one is (a loaded
+    // machine decodes the first one late).
+    engine::TMediaPlayer* again = f->Preview()->Player();
+    ASSERT_TRUE(PumpUntil([&] {
+        if (again->GetPlayedTime() >= 0.2) return true;
+        Advance(0.05);
+        return false;
+    }));
+    // A snapshot that fails shows its box: it is closed, so the test fails here and never waits.
+    SetTimer(nullptr, 0, 2000, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        if (TMsgBoxForm* box = CurrentMsgBox()) box->SetModalResult(mrOk);
+    });
     EXPECT_EQ(f->TakeSnapshot(), workspace::TSnapshotResult::Saved);
     EXPECT_TRUE(WideFileExists(Dir / ("shots/" + WideChangeFileExt(RowTask(0)->Name, ".bmp"))));
     f->miJPEGFormatClick(f->miJPEGFormat);
