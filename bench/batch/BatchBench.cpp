@@ -114,24 +114,7 @@ bool RunTasks(const std::string& dir, const TTarget& target, const std::vector<s
         std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
         mgr.Tasks()->Add(t);
     }
-    struct TOwner {
-        TMediaParallelEncodeTaskList* List;
-        bool Failed = false;
-        int32_t Event(TMediaEncodeTask*, int32_t state, int32_t, int32_t, int32_t) {
-            if (state != bsProgress) {
-                Failed = Failed || state != bsDone;
-                List->StartNextTasks();
-            }
-            return 0;
-        }
-    };
-    TMediaParallelEncodeTaskList list(&mgr);
-    list.Limit = limit;
-    TOwner owner{&list};
-    list.OnTaskEvent = MakeEvent<&TOwner::Event>(&owner);
-    list.StartNextTasks();
-    PumpUntil([&] { return list.Finished(); });
-    return !owner.Failed;
+    return batchtest::ConvertAll(mgr, limit);
 }
 
 // The cases, by name, as both sides run them.

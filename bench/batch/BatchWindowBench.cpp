@@ -78,24 +78,7 @@ struct TProgramFolder {
 
 // The engine alone: the scheduler started and kept going as the window does it.
 bool RunEngine(TMediaTaskMgr& Mgr) {
-    struct TOwner {
-        engine::TMediaParallelEncodeTaskList* List;
-        bool Failed = false;
-        int32_t Event(engine::TMediaEncodeTask*, int32_t State, int32_t, int32_t, int32_t) {
-            if (State != engine::bsProgress) {
-                Failed = Failed || State != engine::bsDone;
-                List->StartNextTasks();
-            }
-            return 0;
-        }
-    };
-    engine::TMediaParallelEncodeTaskList list(&Mgr);
-    list.Limit = 1;
-    TOwner owner{&list};
-    list.OnTaskEvent = MakeEvent<&TOwner::Event>(&owner);
-    list.StartNextTasks();
-    batchtest::PumpUntil([&] { return list.Finished(); });
-    return !owner.Failed;
+    return batchtest::ConvertAll(Mgr, 1);
 }
 
 // The end box is answered as soon as it shows.

@@ -50,24 +50,7 @@ bool MakeOurs(const std::string& Dir, const std::vector<std::string>& Clips) {
         mgr.Tasks()->Add(t);
         input.TitleFiles.push_back(Dir + "/" + t->OutputName);
     }
-    struct TOwner {
-        TMediaParallelEncodeTaskList* List;
-        bool Failed = false;
-        int32_t Event(TMediaEncodeTask*, int32_t state, int32_t, int32_t, int32_t) {
-            if (state != bsProgress) {
-                Failed = Failed || state != bsDone;
-                List->StartNextTasks();
-            }
-            return 0;
-        }
-    };
-    TMediaParallelEncodeTaskList list(&mgr);
-    list.Limit = 2;
-    TOwner owner{&list};
-    list.OnTaskEvent = MakeEvent<&TOwner::Event>(&owner);
-    list.StartNextTasks();
-    batchtest::PumpUntil([&] { return list.Finished(); });
-    if (owner.Failed) return false;
+    if (!batchtest::ConvertAll(mgr, 2)) return false;
     dvd::TDVDBuilderMgr builder(&input);
     builder.SetTVStandard(2);
     builder.SetAspect(3);

@@ -4,6 +4,7 @@
 // processor has every edit on (crop, brightness, contrast, saturation, grey, sharpen, mirror,
 // a quarter turn, deinterlacing, a picture watermark and a subtitle file). Pictures per second
 // shown by the measured view, and pictures dropped.
+#include "bench/player/PlayToTheEnd.h"
 #include "media/core/HandleRegistry.h"
 #include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
@@ -58,12 +59,6 @@ double FastClock(void*) {
     return Speed * std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool gEnded = false;
-LRESULT HostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == 3025 && wp == 2) gEnded = true;
-    return DefWindowProc(w, msg, wp, lp);
-}
-
 // Every edit the editor offers, on the output view's processor.
 void AllEdits(uint32_t p, uint32_t nameBlock) {
     const int32_t crop[4] = {160, 90, 1760, 990};
@@ -100,10 +95,7 @@ void Play(benchmark::State& state, TLayout layout) {
     if (Clip().empty()) return state.SkipWithError("no clip");
     WinStartup(TWinBackendKind::Headless);
     VPSetClockSource(&FastClock, nullptr);
-    WNDCLASS wc;
-    wc.lpfnWndProc = &HostProc;
-    wc.lpszClassName = "BenchHost";
-    RegisterClass(&wc);
+    playbench::RegisterHostClass();
     std::u16string name(Subtitle().begin(), Subtitle().end());
     name.push_back(0);
     const uint32_t nameBlock = media::RegisterBlock(name.data(), name.size() * 2);
@@ -123,16 +115,7 @@ void Play(benchmark::State& state, TLayout layout) {
             AllEdits(VPGetVideoDataProcessHandle(player, view), nameBlock);
         }
         VPSetCallBack(player, host);
-        gEnded = false;
-        auto start = std::chrono::steady_clock::now();
-        VPPlay(player);
-        while (!gEnded) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            MSG m;
-            while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessage(&m);
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += playbench::PlayToTheEnd([&] { VPPlay(player); });
         VPGetStats(player, view, stats);
         VPDestroy(player);
         QVDDestroy(video);

@@ -2,6 +2,7 @@
 // player's clock running four times as fast as the real one: pictures per second decoded and
 // shown, and pictures dropped (the goal is none). Beside it, the ffmpeg program decoding the
 // same clip to nothing.
+#include "bench/player/PlayToTheEnd.h"
 #include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 #include "win/WinApi.h"
@@ -29,8 +30,8 @@ constexpr double Speed = 4.0;
 
 const std::string& Clip() {
     static const std::string path =
-        GeneratedFile("player-1080p.mp4", {"-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=4", "-c:v",
-                                           "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
+        GeneratedFile("player-1080p.mp4", {"-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25:duration=4",
+                                           "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
     return path;
 }
 
@@ -38,20 +39,11 @@ double FastClock(void*) {
     return Speed * std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool gEnded = false;
-LRESULT HostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == 3025 && wp == 2) gEnded = true;
-    return DefWindowProc(w, msg, wp, lp);
-}
-
 void BM_PlayerPresent1080pAt4x(benchmark::State& state) {
     if (Clip().empty()) return state.SkipWithError("no clip");
     WinStartup(TWinBackendKind::Headless);
     VPSetClockSource(&FastClock, nullptr);
-    WNDCLASS wc;
-    wc.lpfnWndProc = &HostProc;
-    wc.lpszClassName = "BenchHost";
-    RegisterClass(&wc);
+    playbench::RegisterHostClass();
     uint64_t stats[4] = {};
     double seconds = 0;
     for (auto _ : state) {
@@ -63,16 +55,7 @@ void BM_PlayerPresent1080pAt4x(benchmark::State& state) {
         RECT rc{0, 0, 960, 540};
         uint32_t view = VPCreateView(player, host, &rc, 1);
         VPSetCallBack(player, host);
-        gEnded = false;
-        auto start = std::chrono::steady_clock::now();
-        VPPlay(player);
-        while (!gEnded) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            MSG m;
-            while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessage(&m);
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += playbench::PlayToTheEnd([&] { VPPlay(player); });
         VPGetStats(player, view, stats);
         VPDestroy(player);
         QVDDestroy(video);

@@ -120,6 +120,19 @@ struct TTaskEnds {
     }
 };
 
+// Converts every task of Mgr, Limit at a time, as the window does; true when each one converted.
+inline bool ConvertAll(engine::TMediaTaskMgr& Mgr, int32_t Limit) {
+    engine::TMediaParallelEncodeTaskList list(&Mgr);
+    list.Limit = Limit;
+    TTaskEnds ends;
+    ends.List = &list;
+    list.OnTaskEvent = MakeEvent<&TTaskEnds::OnTaskEvent>(&ends);
+    list.StartNextTasks();
+    PumpUntil([&] { return list.Finished(); });
+    return std::all_of(ends.State.begin(), ends.State.end(),
+                       [](const auto& e) { return e.second == engine::bsDone; });
+}
+
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
