@@ -105,10 +105,16 @@ inline std::string ScreenPixels(int X, int Y, int Width, int Height) {
 class ProgramEndToEnd : public ::testing::Test {
 protected:
     std::optional<TPrivateDisplay> Display;
+    std::optional<TWindowManager> Manager;
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
         Display.emplace(); // clicks, drops and screenshots meet no window of another test
         ASSERT_TRUE(Display->Ok()) << "a private Xvfb could not be started";
+        // VC_E2E_WINDOW_MANAGER=1 runs the same road under openbox.
+        if (const char* wm = std::getenv("VC_E2E_WINDOW_MANAGER"); wm && *wm == '1') {
+            Manager.emplace();
+            if (!Manager->Ok()) GTEST_SKIP() << "openbox is not installed";
+        }
         // A program folder of its own: the program, its configuration as shipped and its log here;
         // the libraries and data of the build linked in.
         const fs::path bin = VC_PROGRAM_DIR;
