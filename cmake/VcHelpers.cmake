@@ -15,10 +15,11 @@ function(vc_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE VC_PROGRAM_DIR="${VC_PROGRAM_DIR}"
                                              VC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  # The programs that drive the whole program end to end are built but not run where
-  # VC_TEST_E2E is off (the sanitizer tree: the program's own conversions under the sanitizers
-  # would take most of CI's time; the same cases run in the plain tree).
+  # The programs that drive the whole program end to end are neither built by default nor run
+  # where VC_TEST_E2E is off (the sanitizer tree: the program's own conversions under the
+  # sanitizers would take most of CI's time; the same cases run in the plain tree).
   if(NOT VC_TEST_E2E AND name MATCHES "_e2e_tests$")
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
   endif()
   # No test reaches the desktop's session bus: dialogs fall back to our own unless a test

@@ -11,14 +11,14 @@ scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=ON
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900
 
 # The sanitizer tree builds only the test programs it runs: the windowless suites, the window
-# layer and framework and the skinned controls (on the private display), where object lifetimes
-# are decided. The libraries are built whatever the labels, so the interface labels add only
-# their test programs.
+# layer, framework, skinned controls and the program's windows (on the private display), where
+# object lifetimes are decided. The libraries are built whatever the labels, so the interface
+# labels add only their test programs.
 # UBSan's findings (vptr, alignment, bounds and the rest) stop the program that has them.
-SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl;controls'
+SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl;controls;workspace'
 # -O1 with line tables only: a third quicker to build than -O2 -g, and the reports keep their
 # files and lines.
-# The end-to-end programs run in the plain tree only.
+# The end-to-end programs are built and run in the plain tree only.
 scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON -DVC_TEST_LABELS="$SANITIZED" -DVC_TEST_E2E=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
