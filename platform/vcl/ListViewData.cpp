@@ -144,7 +144,8 @@ void TListViewCtl::SelectRow(int I, TSelectHow How) {
         Mark = I;
         break;
     case TSelectHow::Extend: {
-        int from = Valid(Mark) ? Mark : I;
+        // Without an anchor the range starts at the focused row, which the user sees.
+        int from = Valid(Mark) ? Mark : Valid(Focus) ? Focus : I;
         int lo = std::min(from, I), hi = std::max(from, I);
         if (OwnerData()) {
             TIndexRanges before = OdSelected;

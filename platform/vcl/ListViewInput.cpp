@@ -76,6 +76,9 @@ void TListViewCtl::ButtonDown(POINT P, WPARAM Keys, bool Double, bool Right) {
             SetTimer(Wnd, EditTimer, GetDoubleClickTime(), nullptr);
         }
         SetFocusRow(hit);
+        // A click on a row already selected (the program may select one itself) still anchors
+        // the range of a following shift-click.
+        if (!Right) Mark = hit;
         GPress.ReplaceOnUp = !Right && SelectedCount() > 1;
     } else {
         SelectRow(hit, TSelectHow::Replace);

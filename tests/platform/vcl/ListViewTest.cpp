@@ -212,6 +212,18 @@ TEST_F(ListViewTest, ShiftAndControlClicksSelectRangesAndToggle) {
     VclTestKey(VK_END);
     Application->ProcessMessages();
     EXPECT_EQ(Selected(lv, 5), static_cast<UINT>(LVIS_SELECTED));
+
+    // A row the program selected and focused, clicked, then a shift-click: the range runs from it.
+    HWND other = MakeList(LVS_REPORT, 6);
+    LVITEM it{};
+    it.stateMask = it.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessage(other, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&it));
+    ClickRow(other, 1);
+    VclTestKeyState(VK_SHIFT, true);
+    ClickRow(other, 3);
+    VclTestKeyState(VK_SHIFT, false);
+    EXPECT_EQ(SendMessage(other, LVM_GETSELECTEDCOUNT, 0, 0), 3);
+    EXPECT_EQ(Selected(other, 2), static_cast<UINT>(LVIS_SELECTED));
 }
 
 TEST_F(ListViewTest, LabelEditBeginsAndEndsWithTheParentsVerdict) {

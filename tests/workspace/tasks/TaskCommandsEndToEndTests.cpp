@@ -134,6 +134,33 @@ TEST_F(TaskCommands, ThreeClipsMergedInTheOrderOfTheirRows) {
     EXPECT_EQ(ColourName(ColourAt(merged, 5.0)), "lime");
 }
 
+// A click on one row and a shift-click two rows further select the three rows between: the
+// merge made of the selection joins those three and leaves the fourth clip out.
+TEST_F(TaskCommands, AShiftClickAfterAClickSelectsTheRowsBetween) {
+    std::vector<std::string> clips;
+    for (const char* c : {"red", "lime", "blue", "white"}) {
+        clips.push_back(Sources / (std::string(c) + ".mp4"));
+        fs::copy_file(ColourClip(c, 1), clips.back());
+    }
+    ASSERT_NO_FATAL_FAILURE(BindAddVideoTo("btnMergeTaskClick"));
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
+    ASSERT_NO_FATAL_FAILURE(ClickRow(0));
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(RowX()), std::to_string(RowY(2)), "keydown",
+                         "shift", "click", "1", "keyup", "shift"}));
+    Pause(600);
+    ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
+    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0));
+    Shot("TaskList_shift_click_merge.png");
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+
+    const std::string merged = Home / "Video Converter/Output/Merged 1.mp4";
+    ASSERT_TRUE(fs::exists(merged)) << "a merge of the selected rows";
+    EXPECT_NEAR(Duration(merged), 3.0, 2.0 / 25 + 0.03) << "three clips of a second each";
+    EXPECT_EQ(ColourName(ColourAt(merged, 0.5)), "red");
+    EXPECT_EQ(ColourName(ColourAt(merged, 2.5)), "blue");
+}
+
 TEST_F(TaskCommands, AClipGivenASecondFormatGivesTwoOutputs) {
     const std::string clip = Sources / "clip.mp4";
     fs::copy_file(ColourClip("blue", 2), clip);
