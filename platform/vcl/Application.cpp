@@ -156,7 +156,10 @@ void TApplication::UnhookMainWindow(TWindowHook Hook) {
 
 bool TApplication::IsKeyMsg(MSG& Msg) {
     if (Msg.message < WM_KEYFIRST || Msg.message > WM_KEYLAST) return false;
+    // A capture that is not one of our controls (a combo's dropped list) keeps the keys to the
+    // focused window's own handling: its form would take arrows and Return as dialog keys.
     HWND wnd = GetCapture();
+    if (wnd && !FindControl(wnd)) return false;
     if (!wnd) wnd = Msg.hwnd;
     while (wnd && !FindControl(wnd))
         wnd = GetParent(wnd);

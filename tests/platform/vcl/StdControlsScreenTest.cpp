@@ -71,6 +71,13 @@ TEST(StdControlsScreen, FormWithControlsIsTypedIntoAndClicked) {
         ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2 && !combo->DroppedDown(); }));
         Pump(300);
         EXPECT_TRUE(Shot("stdctl_form.png"));
+        // Dropped by a click, walked by the keys: Up, Return.
+        ASSERT_TRUE(ClickAt(combo, 20, 10));
+        ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+        Pump(300);
+        ASSERT_TRUE(RunTool({"xdotool", "key", "--delay", "100", "Up", "Return"}));
+        EXPECT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 1 && !combo->DroppedDown(); }))
+            << combo->ItemIndex() << (combo->DroppedDown() ? " dropped" : "");
 
         // A cursor made from pixels goes to the display through Xcursor.
         std::vector<uint32_t> pixels(16 * 16, 0xFF00A000);
