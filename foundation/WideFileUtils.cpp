@@ -402,10 +402,26 @@ bool WideDeleteDirectory(const std::string& Dir, int Retries, bool Recursive) {
     return ok;
 }
 
+// A folder of this user only inside the shared temporary folder: fixed names made there
+// (work folders, thumbnails) could be taken over by another user before they are written.
 std::string WideGetTempPath() {
     const char* t = std::getenv("TMPDIR");
-    std::string dir = (t && t[0] == '/') ? t : "/tmp";
-    return WideIncludeTrailingBackslash(dir);
+    const std::string shared = WideIncludeTrailingBackslash((t && t[0] == '/') ? t : "/tmp");
+    const std::string uid = std::to_string(::getuid());
+    auto mine = [](const std::string& Dir) {
+        struct stat st {};
+        return ::lstat(Dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+               (st.st_mode & 077) == 0;
+    };
+    const std::string dir = shared + "vc-" + uid;
+    ::mkdir(dir.c_str(), 0700);
+    if (mine(dir)) return dir + "/";
+    // The name is someone else's: a fresh one nobody can have made.
+    static const std::string fresh = [&] {
+        std::string pattern = shared + "vc-" + uid + "-XXXXXX";
+        return ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }();
+    return !fresh.empty() && mine(fresh) ? fresh + "/" : shared;
 }
 
 // ---- Finding files ---------------------------------------------------------------------------

@@ -74,7 +74,8 @@ bool WideDeleteDirectory(const std::string& Dir, int Retries, bool Recursive);
 // previous one.
 using TRetryPauseProc = void (*)(uint32_t Ms);
 TRetryPauseProc SetRetryPauseProc(TRetryPauseProc Proc);
-// The temporary folder with a trailing "/".
+// The temporary folder with a trailing "/": this user's own folder (mode 0700) inside $TMPDIR
+// or /tmp, made when missing.
 std::string WideGetTempPath();
 
 // ---- Finding files ---------------------------------------------------------------------------

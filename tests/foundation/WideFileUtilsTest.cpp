@@ -313,9 +313,30 @@ TEST(WideFileUtilsTest, MoveFile) {
     EXPECT_FALSE(WideMoveFile("", t / "d", 0));
 }
 
-TEST(WideFileUtilsTest, TempPathEndsWithSeparator) {
+TEST(WideFileUtilsTest, TempPathIsThisUsersOwnFolder) {
     std::string p = WideGetTempPath();
     ASSERT_FALSE(p.empty());
     EXPECT_EQ(p.back(), '/');
-    EXPECT_TRUE(WideDirectoryExists(p));
+    struct stat st {};
+    ASSERT_EQ(::lstat(p.substr(0, p.size() - 1).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 077, 0u) << "nobody else reads or writes there";
+
+    // Where the name is taken (another user's folder, a link), a fresh private folder instead.
+    TTempDir shared;
+    const std::string taken = shared.Path() + "/vc-" + std::to_string(::getuid());
+    ASSERT_EQ(::symlink(shared.Path().c_str(), taken.c_str()), 0);
+    const char* old = std::getenv("TMPDIR");
+    const std::string keep = old ? old : "";
+    ::setenv("TMPDIR", shared.Path().c_str(), 1);
+    const std::string q = WideGetTempPath();
+    if (old)
+        ::setenv("TMPDIR", keep.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(q.rfind(taken + "-", 0), 0u) << q;
+    ASSERT_EQ(::lstat(q.substr(0, q.size() - 1).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
 }

@@ -2,6 +2,7 @@
 // shown where they lead somewhere, thumbnails, labels, settings, and every shipped template's
 // pages rendered for three generated titles.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -164,7 +165,7 @@ TEST_F(MenuPages, NoTitlesKeepTheOldPages) {
 TEST_F(MenuPages, ThumbnailFolderGoesOnlyWhenEmpty) {
     std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     setenv("TMPDIR", Dir.Path().c_str(), 1);
-    std::string folder = Dir / "DVDMenuThumbImage";
+    std::string folder = Dir / ("vc-" + std::to_string(::getuid()) + "/DVDMenuThumbImage");
     {
         TDVDMenuPageMgr mgr(Holder, &Titles, nullptr);
         EXPECT_EQ(mgr.ThumbFolder(), folder);

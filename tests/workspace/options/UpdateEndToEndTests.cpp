@@ -126,7 +126,10 @@ protected:
         const TGeometry c = ClientOf(Window, 480, 320);
         ASSERT_TRUE(Click(c.X + 292 + 42, c.Y + 280 + 14));
     }
-    std::string DownloadFolder() { return Home / "tmp" + "/vc-update-" + std::to_string(getuid()) + "/"; }
+    std::string DownloadFolder() {
+        const std::string uid = std::to_string(getuid());
+        return Home / "tmp" + "/vc-" + uid + "/vc-update-" + uid + "/";
+    }
     // The options window, opened from the Tool menu by the keyboard.
     unsigned long OpenOptions(const std::string& Title) {
         unsigned long w = 0;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -124,7 +125,8 @@ TEST(PrjFolders, TemporaryFolder) {
     TPrjEnv env;
     TTestFolder tmp("vc-tmp");
     TEnvGuard t("TMPDIR", tmp.Path().c_str());
-    EXPECT_EQ(GetDefaultTempFolder(), tmp.Path() + "/PellmanTemp/");
+    EXPECT_EQ(GetDefaultTempFolder(), tmp.Path() + "/vc-" + std::to_string(::getuid()) + "/PellmanTemp/")
+        << "inside this user's own folder";
     EXPECT_EQ(GetTempFolder(), GetDefaultTempFolder());
     MainConfig.WriteString("System", "TempFolder", tmp / "work");
     EXPECT_EQ(GetTempFolder(), tmp / "work"); // made, one level
