@@ -139,9 +139,13 @@ protected:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             std::string v = *e;
-            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0) continue;
+            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("TMPDIR=", 0) == 0) continue;
             env.push_back(v);
         }
+        // A temporary folder of its own: the DVD windows empty their work folder there, which
+        // would take the files of a program another test runs beside it.
+        std::filesystem::create_directories(Home / "tmp");
+        env.push_back("TMPDIR=" + Home / "tmp");
         env.push_back("HOME=" + Home.Path());
         env.push_back("XDG_CONFIG_HOME=" + Home / ".config");
         env.push_back("XDG_DATA_HOME=" + Home / ".local/share");
