@@ -36,29 +36,38 @@ void ShootHalfWay(HWND, UINT, UINT_PTR, DWORD) {
     Shot("MainForm_adding.png");
 }
 
-TEST(AddingScreen, TheProgressWindowShowsWhileTheWindowKeepsPainting) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-    TTestFolder dir("vc-adding-screen");
-    // The window's output folder lives under the home: a home of the test's own.
-    TEnvGuard home("HOME", dir.Path().c_str());
-    TEnvGuard config("XDG_CONFIG_HOME", (dir / ".config").c_str());
-    const std::string clip = media::test::FixturePath(media::test::TFixture::Mp4);
-    ASSERT_FALSE(clip.empty());
-    TStringList names;
-    for (int i = 0; i < 300; ++i) {
-        std::string to = dir / ("holiday clip " + std::to_string(i) + ".mp4");
-        std::filesystem::copy_file(clip, to);
-        names.Add(to);
+// The main window on the screen, in a folder and home of the test's own (the window's output
+// folder lives under the home), and copies of a clip to add.
+class AddingScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+        ASSERT_NO_FATAL_FAILURE(Env.Start(TMainWindowEnvOptions::OnScreen(), Dir.Path()));
+        ASSERT_NO_FATAL_FAILURE(Env.ShowProgramWindow());
+        PumpUntil([] { return MainForm->HandleAllocated() && IsWindowVisible(MainForm->Handle()); });
+        Pump(300);
     }
-    TMainWindowEnv env;
-    ASSERT_NO_FATAL_FAILURE(env.Start(TMainWindowEnvOptions::OnScreen(), dir.Path()));
-    ASSERT_NO_FATAL_FAILURE(env.ShowProgramWindow());
-    PumpUntil([] { return MainForm->HandleAllocated() && IsWindowVisible(MainForm->Handle()); });
-    Pump(300);
+    void Clips(int Count, const std::string& Prefix) {
+        const std::string clip = media::test::FixturePath(media::test::TFixture::Mp4);
+        ASSERT_FALSE(clip.empty());
+        for (int i = 0; i < Count; ++i) {
+            std::string to = Dir / (Prefix + std::to_string(i) + ".mp4");
+            std::filesystem::copy_file(clip, to);
+            Names.Add(to);
+        }
+    }
+    TTestFolder Dir{"vc-adding-screen"};
+    TEnvGuard Home{"HOME", Dir.Path().c_str()};
+    TEnvGuard Config{"XDG_CONFIG_HOME", (Dir / ".config").c_str()};
+    TMainWindowEnv Env;
+    TStringList Names;
+};
 
+TEST_F(AddingScreen, TheProgressWindowShowsWhileTheWindowKeepsPainting) {
+    ASSERT_NO_FATAL_FAILURE(Clips(300, "holiday clip "));
     ShotTaken = false;
     UINT_PTR timer = SetTimer(nullptr, 0, 10, &ShootHalfWay);
-    MainForm->AddFileList(&names, 0, 0);
+    MainForm->AddFileList(&Names, 0, 0);
     KillTimer(nullptr, timer);
     EXPECT_TRUE(ShotTaken) << "the interface thread ran its timer while the files were read";
     EXPECT_GE(ProgressSeen, 150);
@@ -79,24 +88,8 @@ std::string PixelsOf(HWND W) {
 // After files come from a dialog (the Add Files box, or the folder box of Add Folder), the
 // list shows its rows and nothing of the placeholder that stood where the list now is: what
 // the screen shows equals what a full repaint draws.
-TEST(AddingScreen, AfterADialogsFilesAreAddedTheListShowsOnlyItsRows) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-    TTestFolder dir("vc-adding-placeholder");
-    TEnvGuard home("HOME", dir.Path().c_str());
-    TEnvGuard config("XDG_CONFIG_HOME", (dir / ".config").c_str());
-    const std::string clip = media::test::FixturePath(media::test::TFixture::Mp4);
-    ASSERT_FALSE(clip.empty());
-    TStringList names;
-    for (int i = 0; i < 40; ++i) {
-        std::string to = dir / ("s" + std::to_string(i) + ".mp4");
-        std::filesystem::copy_file(clip, to);
-        names.Add(to);
-    }
-    TMainWindowEnv env;
-    ASSERT_NO_FATAL_FAILURE(env.Start(TMainWindowEnvOptions::OnScreen(), dir.Path()));
-    ASSERT_NO_FATAL_FAILURE(env.ShowProgramWindow());
-    PumpUntil([] { return MainForm->HandleAllocated() && IsWindowVisible(MainForm->Handle()); });
-    Pump(300);
+TEST_F(AddingScreen, AfterADialogsFilesAreAddedTheListShowsOnlyItsRows) {
+    ASSERT_NO_FATAL_FAILURE(Clips(40, "s"));
     ASSERT_FALSE(MainForm->lvFileList->Visible()) << "the placeholder stands where the list goes";
 
     // A dialog over the window closes, and its files are added before the window repainted.
@@ -112,7 +105,7 @@ TEST(AddingScreen, AfterADialogsFilesAreAddedTheListShowsOnlyItsRows) {
     ASSERT_TRUE(dialog);
     Pump(200);
     DestroyWindow(dialog);
-    MainForm->AddFileList(&names, 0, 0);
+    MainForm->AddFileList(&Names, 0, 0);
     ASSERT_EQ(MainForm->lvFileList->Items()->Count(), 40);
     Pump(500);
     HWND lv = MainForm->lvFileList->Handle();
