@@ -14,8 +14,8 @@ target_sources(controls PRIVATE
   FSRadioListView.cpp
   FSToolBar.cpp
   VideoThumb.cpp)
-# Video thumbnails decode a first frame with the media libraries.
-pkg_check_modules(CONTROLS_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
-target_link_libraries(controls PRIVATE PkgConfig::CONTROLS_FFMPEG)
+# Video thumbnails decode a first frame through the picture library, loaded on first use.
+target_link_libraries(controls PRIVATE vcmediacore)
+add_dependencies(controls vcstill)
 # The desktop's file icons for the photo view's system image lists.
 target_link_libraries(controls PRIVATE shell)

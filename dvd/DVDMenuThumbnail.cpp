@@ -2,37 +2,21 @@
 // card when the title cannot be decoded.
 #include "dvd/DVDMenuPageMgr.h"
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 
 #include "foundation/Log.h"
-#include "media/ffcommon/FileDecoder.h"
+#include "media/still/Still.h"
 
 namespace dvd {
 
 namespace {
 // The picture a tenth into the file (the very first is often black), as ARGB fitted into w x h.
 TGPBitmapPtr DecodeFrame(const std::string& MediaFile, int w, int h) {
-    media::ff::TFileVideoDecoder dec;
-    if (!dec.Open(MediaFile, nullptr)) return nullptr;
-    double d = dec.Duration();
-    if (d > 1) dec.Seek(d / 10);
-    media::ff::TFramePtr frame;
-    if (!dec.NextFrame(frame) || !frame || frame->width <= 0 || frame->height <= 0) return nullptr;
+    media::TStill still;
+    if (!media::DecodeStill(MediaFile, 0.1, w, h, TStillFit::Fill, still)) return nullptr;
     TGPBitmapPtr img(NewGpImage(w, h, PixelFormat32bppARGB));
     if (!img) return nullptr;
-    SwsContext* sws = sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), w, h,
-                                     AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!sws) return nullptr;
-    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(img->Cur().Argb.data()), nullptr, nullptr, nullptr};
-    int stride[4] = {w * 4, 0, 0, 0};
-    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-    sws_freeContext(sws);
-    for (ARGB& p : img->Cur().Argb)
-        p |= 0xFF000000u;
+    std::copy(still.Pixels.begin(), still.Pixels.end(), img->Cur().Argb.begin());
     return img;
 }
 

@@ -8,4 +8,4 @@ list(APPEND DVD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DVDMenuLabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DVDMenuPageMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DVDMenuThumbnail.cpp)
-list(APPEND DVD_LIBS skin vcmediaff)
+list(APPEND DVD_LIBS skin vcmediacore)

@@ -15,6 +15,7 @@
 #include "foundation/LangResource.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
+#include "gdi/TextPrepare.h"
 #include "gdiplus/Image.h"
 #include "network/HttpThreadPool.h"
 #include "network/SSLClient.h"
@@ -61,6 +62,7 @@ void ShowInformationBox(const std::string& Caption, const std::string& Text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrepareText(); // the fonts load beside the steps before the first window
     SetCommandLine(argc, argv);
     InitMainThread();
     RemoveOwnTempLeftovers(); // the half-written files of a run that was killed

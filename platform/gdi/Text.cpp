@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "Paint.h"
+#include "TextPrepare.h"
 #include "rtl/MathUtils.h"
 
 namespace {
@@ -32,6 +33,13 @@ PangoContext* Context() {
     return ctx;
 }
 
+} // namespace
+
+void PrepareText() {
+    Context();
+}
+
+namespace {
 TFontInfo* Info(HFONT f) {
     if (!f) f = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
     if (f->FDescription) return static_cast<TFontInfo*>(f->FDescription);

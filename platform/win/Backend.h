@@ -36,6 +36,8 @@ public:
     virtual uintptr_t NativeId(TWnd& w) = 0; // the display's window id, 0 without one
     virtual void ClipboardOwned(const std::string& text) = 0;
     virtual bool ClipboardText(std::string& text) = 0;
+    // Whether a window's opacity shows on the screen; a fade that cannot be seen is skipped.
+    virtual bool OpacityShown() { return true; }
 };
 
 std::unique_ptr<IWinBackend> MakeHeadlessBackend();

@@ -137,6 +137,7 @@ BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags) {
     };
     bool blend = flags & AW_BLEND;
     if (!GAnimations || timeMs == 0 || (blend && w->Parent) ||
+        (blend && Backend() && !Backend()->OpacityShown()) ||
         (!blend &&
          !(flags & (AW_CENTER | AW_HOR_POSITIVE | AW_HOR_NEGATIVE | AW_VER_POSITIVE | AW_VER_NEGATIVE))))
         return finish();

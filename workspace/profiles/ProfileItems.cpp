@@ -1,6 +1,7 @@
 #include "ProfileItems.h"
 
 #include "ProfileCatalogue.h"
+#include "workspace/profiles/ContainerCache.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaTaskEditParams.h"
 #include "engine/MediaTaskParams.h"
@@ -194,21 +195,6 @@ void WriteFormat(const TProfileItem& f, xmlNode* node) {
     SetChildText(node, "Channel", JoinOptionList(f.ChannelList));
     SetChildText(node, "VideoEnclist", JoinOptionList(FromCodecList(f.VideoEncList)));
     SetChildText(node, "AudioEnclist", JoinOptionList(FromCodecList(f.AudioEncList)));
-}
-
-// Whether the format library offers the container; true when the library cannot tell.
-bool KnownContainer(uint32_t fourcc) {
-    const uint32_t* table = nullptr;
-    try {
-        engine::EnsureEncManager();
-        table = engine::GetEncFormatTable();
-    } catch (const Exception&) {
-        return true; // no format library here: nothing to check against
-    }
-    if (!table) return true;
-    for (auto* r = reinterpret_cast<const media::TCatalogueRecord*>(table); r->FourCC != 0; ++r)
-        if (r->FourCC == fourcc) return true;
-    return false;
 }
 
 // A document of the catalogue files; nullptr, with a log line, when missing or unreadable.

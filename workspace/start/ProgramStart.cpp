@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "foundation/BuiltInForms.h"
@@ -105,6 +108,36 @@ bool LoadFormFile(TComponent* Instance, const TClassInfo* RootAncestor) {
     std::string fileName;
     return LoadXFormComponent(Instance, RootAncestor, "", fileName);
 }
+
+// VC_START_TIMES=1 writes each step's start, in milliseconds since the process began, to the
+// standard error: where start-up time goes, without a profiler.
+double MsSinceProcessStart() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    double startTicks = 0;
+    if (FILE* f = std::fopen("/proc/self/stat", "r")) {
+        char buf[1024];
+        const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = 0;
+        // Field 22, counted after the command name's closing parenthesis (field 2).
+        if (const char* p = std::strrchr(buf, ')')) {
+            int field = 2;
+            for (++p; *p && field < 22; ++p)
+                if (*p == ' ') ++field;
+            startTicks = std::strtod(p, nullptr);
+        }
+    }
+    return (now.tv_sec + now.tv_nsec / 1e9 - startTicks / sysconf(_SC_CLK_TCK)) * 1000;
+}
+
+void NoteStartTime(const std::string& What) {
+    static const bool on = [] {
+        const char* v = std::getenv("VC_START_TIMES");
+        return v && *v == '1';
+    }();
+    if (on) std::fprintf(stderr, "start-times: %7.1f ms %s\n", MsSinceProcessStart(), What.c_str());
+}
 } // namespace
 
 void TStartSequence::Add(const std::string& Name, TAction Start, TAction Stop) {
@@ -124,10 +157,12 @@ void TStartSequence::Run(const TAction& Body) {
         for (; started < FSteps.size();) {
             const TStep& s = FSteps[started];
             FTrace.push_back("start " + s.Name);
+            NoteStartTime("start " + s.Name);
             if (s.Start) s.Start();
             ++started;
         }
         FTrace.push_back("run");
+        NoteStartTime("run");
         if (Body) Body();
     } catch (...) {
         stopAll();

@@ -155,6 +155,13 @@ void TX11Backend::CreateNative(TWnd& w) {
     if (w.Shape) ShapeNative(w);
 }
 
+// Only a compositing manager (the owner of the screen's "_NET_WM_CM_S<n>") blends windows.
+bool TX11Backend::OpacityShown() {
+    if (!CompositorSelection)
+        CompositorSelection = XInternAtom(Dpy, ("_NET_WM_CM_S" + std::to_string(Screen)).c_str(), False);
+    return XGetSelectionOwner(Dpy, CompositorSelection) != 0;
+}
+
 // The position is the program's choice, never the user's (USPosition would tell the window
 // manager that someone asked for it); it is sent again when the window is shown, where the
 // program has placed it by then.

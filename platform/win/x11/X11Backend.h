@@ -73,6 +73,7 @@ public:
     // The window manager is handing the focus over: it has decided, so we do not ask it again
     // (asking back made it offer the focus to our windows in turn, without end).
     bool WmGivesFocus = false;
+    Atom CompositorSelection = 0; // "_NET_WM_CM_S<screen>", interned when first asked
 
     bool Open();
     ~TX11Backend() override;
@@ -96,6 +97,7 @@ public:
     uintptr_t NativeId(TWnd& w) override;
     void ClipboardOwned(const std::string& text) override;
     bool ClipboardText(std::string& text) override;
+    bool OpacityShown() override;
 
     HWND HwndOf(Window x) const;
     void SendClient(Window to, Atom type, long l0, long l1, long l2, long l3, long l4);

@@ -427,3 +427,50 @@ TEST_F(X11Test, ADisabledOwnerTakesNoClickAndItsBoxStaysAbove) {
     EXPECT_TRUE(PumpUntil([&] { return Find(A, WM_LBUTTONUP) != nullptr; })) << "enabled again, it answers";
     XCloseDisplay(probe);
 }
+
+// A fade is drawn only where a compositing manager blends windows (it owns the screen's
+// "_NET_WM_CM_S<n>"); elsewhere the window shows at once instead of holding its program up.
+TEST_F(X11Test, AFadeRunsOnlyUnderACompositingManager) {
+    Display* probe = XOpenDisplay(nullptr);
+    ASSERT_TRUE(probe);
+    const Atom cm =
+        XInternAtom(probe, ("_NET_WM_CM_S" + std::to_string(DefaultScreen(probe))).c_str(), False);
+    const Atom opacity = XInternAtom(probe, "_NET_WM_WINDOW_OPACITY", False);
+    auto opacitySteps = [&](bool compositor) {
+        Window owner = 0;
+        if (compositor) {
+            owner = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+            XSetSelectionOwner(probe, cm, owner, CurrentTime);
+        }
+        XSync(probe, False);
+        A = CreateWindowEx(WS_EX_LAYERED, "X11Recorder", "fade", WS_POPUP, 100, 100, 120, 80, nullptr,
+                           nullptr, nullptr, nullptr);
+        const Window x = static_cast<Window>(WinNativeWindow(A));
+        EXPECT_TRUE(PumpUntil([&] { return TextProperty(probe, x, "WM_NAME", "STRING") == "fade"; }));
+        XSelectInput(probe, x, PropertyChangeMask);
+        XSync(probe, False);
+        EXPECT_TRUE(AnimateWindow(A, 200, AW_BLEND | AW_ACTIVATE));
+        EXPECT_TRUE(IsWindowVisible(A));
+        SetWindowText(A, "faded"); // comes after every step of the fade
+        int steps = 0;
+        bool renamed = false;
+        EXPECT_TRUE(PumpUntil([&] {
+            while (XPending(probe)) {
+                XEvent e;
+                XNextEvent(probe, &e);
+                if (e.type != PropertyNotify) continue;
+                steps += e.xproperty.atom == opacity && e.xproperty.state == PropertyNewValue;
+                renamed = renamed || e.xproperty.atom == XA_WM_NAME;
+            }
+            return renamed;
+        }));
+        DestroyWindow(A);
+        A = nullptr;
+        if (owner) XDestroyWindow(probe, owner); // gives the selection up
+        XSync(probe, False);
+        return steps;
+    };
+    EXPECT_EQ(opacitySteps(false), 0) << "no compositing manager: no fade";
+    EXPECT_GT(opacitySteps(true), 2) << "a compositing manager: the opacity rises in steps";
+    XCloseDisplay(probe);
+}
