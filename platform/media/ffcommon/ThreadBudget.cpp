@@ -9,6 +9,8 @@ namespace media::ff {
 
 namespace {
 
+constexpr int MaxCodecThreads = 16;
+
 std::atomic<int> Runs{0};
 thread_local const TRunSlot* Covering = nullptr;
 
@@ -17,7 +19,7 @@ thread_local const TRunSlot* Covering = nullptr;
 int ThreadShare(int usable, int runs) {
     usable = std::max(1, usable);
     runs = std::max(1, runs);
-    return std::max(1, (usable * 3 / 2 + runs - 1) / runs);
+    return std::clamp((usable * 3 / 2 + runs - 1) / runs, 1, MaxCodecThreads);
 }
 
 int CountedRuns() {

@@ -7,7 +7,7 @@ namespace media::ff {
 
 // Threads one codec of a run gets when `runs` conversions share `usable` processors: the
 // processors, over-subscribed by half as an encoder's frame threads want, split evenly; at
-// least 1.
+// least 1, and at most the 16 libavcodec gives itself (more frame threads only add delay).
 int ThreadShare(int usable, int runs);
 
 // Conversions counted in the budget now.
@@ -34,7 +34,8 @@ public:
     ~TRunSlot();
     TRunSlot(const TRunSlot&) = delete;
     TRunSlot& operator=(const TRunSlot&) = delete;
-    // Marks the calling thread as covered by this slot until the slot ends.
+    // Marks the calling thread as covered by this slot until the slot ends, which it then
+    // does on that thread.
     void Cover();
 
 private:

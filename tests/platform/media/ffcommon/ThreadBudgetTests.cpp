@@ -34,6 +34,11 @@ TEST(ThreadBudget, SplitsTheProcessorsAmongTheRuns) {
         {8, 8, 2},
         {8, 16, 1},
         {1, 8, 1},
+        // a large machine: no more than libavcodec's own 16 for one codec
+        {16, 1, 16},
+        {64, 1, 16},
+        {64, 4, 16},
+        {64, 8, 12},
         // nothing counted yet is one run; a count of no processors is one
         {4, 0, 6},
         {0, 1, 1},
