@@ -2,15 +2,16 @@
 // settings, on the same generated clips in one run:
 //   - one 1080p clip to MP4 (H.264, AAC) and to AVI (MPEG-4, MP3);
 //   - eight different 720p clips at a parallel limit of 1 against ffmpeg run one after another,
-//     and at a limit of the processor count against eight ffmpeg processes at once;
+//     and at a limit of eight against eight ffmpeg processes at once;
 //   - one 1080i MPEG-2 clip, which the engine deinterlaces, against ffmpeg with yadif.
-//   - the same eight clips at a limit of the processor count against eight ffmpeg processes at
+//   - the same eight clips at a limit of eight against eight ffmpeg processes at
 //     once, while a burner process keeps half the processors busy (a loaded machine).
 // Each side runs as a process of its own (ours is this program started with --ours), so wall
 // time, processor time and peak memory are measured the same way for both. Prints the ratios
 // ours / ffmpeg at the end; the memory of eight at once is ours against the eight ffmpeg
 // processes together.
 #include "engine/MediaParallelEncode.h"
+#include "rtl/Processors.h"
 #include "tests/engine/batch/BatchTestUtil.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 
@@ -121,7 +122,7 @@ bool RunTasks(const std::string& dir, const TTarget& target, const std::vector<s
 struct TCase {
     const char* Name;
     const TTarget* Target;
-    int Limit; // 0: the processor count
+    int Limit; // 0: every clip at once
     bool Deinterlace;
     std::vector<std::string> (*Clips)();
     bool Burner = false; // half the processors kept busy meanwhile
@@ -147,7 +148,7 @@ const TCase Cases[] = {
 };
 
 int LimitOf(const TCase& c) {
-    return c.Limit > 0 ? c.Limit : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return c.Limit > 0 ? c.Limit : BatchClips;
 }
 
 int RunOurs(const char* name) {
@@ -236,7 +237,9 @@ class TBurner {
 public:
     explicit TBurner(bool On) {
         if (!On) return;
-        const unsigned half = std::max(1u, std::thread::hardware_concurrency() / 2);
+        // Half of what this process may run on: under taskset the machine's count would
+        // spin on every processor the sides share.
+        const int half = std::max(1, UsableProcessorCount() / 2);
         FPid = Spawn({Self, "--burn", std::to_string(half)});
     }
     ~TBurner() {
@@ -331,6 +334,11 @@ void PrintSummary() {
         "ratios are ours / ffmpeg (medians of the pairs); memory of the limit-N row is our one process "
         "against the eight ffmpeg processes together; the burner row ran beside a process spinning on "
         "half the processors; goal: every wall ratio <= 1.00\n");
+    // Other work on the machine moves the burner row most: the ratios hold for this load.
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average at the end: %.2f %.2f %.2f; processors usable: %d\n", load[0], load[1],
+                    load[2], UsableProcessorCount());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "media/ffcommon/EncodeJob.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/FourCCTable.h"
+#include "media/ffcommon/ThreadBudget.h"
 
 #include <algorithm>
 #include <atomic>
@@ -228,12 +229,17 @@ public:
             FStop = false;
             FState = brRunning;
         }
-        FWorker = std::thread([this, wnd, items = std::move(items)] {
+        // Counted now, on the starting thread: batches started together see each other when
+        // their codecs open, whichever worker opens first.
+        auto run = std::make_unique<TRunSlot>();
+        FWorker = std::thread([this, wnd, items = std::move(items), run = std::move(run)]() mutable {
+            run->Cover();
             bool ok = Convert(items, wnd);
             {
                 std::lock_guard<std::mutex> g(FLock);
                 FState = ok ? brDone : brFailed;
             }
+            run.reset();
             Post(wnd, ok ? BCM_DONE : BCM_FAILED, 0);
             FDone.notify_all();
         });

@@ -3,9 +3,9 @@
 #include "FourCCTable.h"
 #include "FramePrefetch.h"
 #include "PictureShape.h"
+#include "ThreadBudget.h"
 #include "VideoProcessor.h"
 #include "rtl/OwnTempFile.h"
-#include "rtl/Processors.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -48,21 +48,6 @@ namespace {
 constexpr int DvdGopPal = 15, DvdGopNtsc = 18;
 constexpr int64_t DvdVideoPeak = 9800000, DvdVideoAverageLimit = 8000000;
 constexpr int DvdVbvBits = 1835008;
-
-// Runs encoding in this process at once. Each encoder's threads hold pictures of their own:
-// beside others, an encoder takes its share of the processors instead of threads it cannot
-// keep busy.
-std::atomic<int> RunningJobs{0};
-
-// Shares are counted from the processors this process may use (affinity mask and control
-// group quota), not the machine's: under a restricted mask the machine's count over-subscribes.
-int EncoderThreads() {
-    int running = RunningJobs.load();
-    int cores = UsableProcessorCount();
-    if (running <= 1) // alone: as many as the codec likes, unless the process is held to fewer
-        return cores < static_cast<int>(std::thread::hardware_concurrency()) ? cores : 0;
-    return std::max(2, (cores * 3 / 2 + running - 1) / running);
-}
 
 struct TOutputCloser {
     void operator()(AVFormatContext* oc) const {
@@ -236,7 +221,7 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     c->framerate = rate;
     c->time_base = av_inv_q(rate);
     c->sample_aspect_ratio = sar;
-    c->thread_count = EncoderThreads();
+    c->thread_count = FrameCodecThreads();
     int64_t br = rec[ewVideoBitrate];
     if (dvd) {
         // What a DVD player takes: a peak within the disc's rate and its decoder buffer.
@@ -740,10 +725,7 @@ std::string PartName(const std::string& output, size_t n) {
 }
 
 bool TEncodeJob::Run(const std::function<void(int)>& progress) {
-    ++RunningJobs;
-    struct TLeave {
-        ~TLeave() { --RunningJobs; }
-    } leave;
+    TRunSlot run(TRunCounting::UnlessCovered);
     FError.clear();
     FTargets.clear();
     QuietLogs();

@@ -1,4 +1,5 @@
 #include "FilterGraph.h"
+#include "ThreadBudget.h"
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -10,7 +11,7 @@ extern "C" {
 namespace media::ff {
 
 TFilterChain::TFilterChain(TFilterThreads threads) : FGraph(avfilter_graph_alloc()) {
-    if (FGraph) FGraph->nb_threads = threads == TFilterThreads::One ? 1 : 0;
+    if (FGraph) FGraph->nb_threads = threads == TFilterThreads::One ? 1 : CodecThreads();
 }
 
 TFilterChain::~TFilterChain() {

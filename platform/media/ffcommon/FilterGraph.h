@@ -13,9 +13,9 @@ extern "C" {
 
 namespace media::ff {
 
-// Threads a chain's filters may share a picture out among: one, or as many as there are
-// processors.
-enum class TFilterThreads { One, Auto };
+// Threads a chain's filters may share a picture out among: one, or the run's share of the
+// processors this process may use.
+enum class TFilterThreads { One, Share };
 
 class TFilterChain {
 public:

@@ -167,9 +167,9 @@ AVRational TVideoProcessor::SourceAspect() {
 bool TVideoProcessor::Rebuild(const AVFrame* like) {
     const TVideoSettings& s = FSettings;
     // Deinterlacing an HD picture is the chain's heaviest step: it shares the picture out
-    // among threads as the ffmpeg program's does.
+    // among the run's threads as the ffmpeg program's does.
     bool deinterlace = s.Deinterlace && !(FInput && FInput->MarkedProgressive());
-    auto chain = std::make_unique<TFilterChain>(deinterlace ? TFilterThreads::Auto : TFilterThreads::One);
+    auto chain = std::make_unique<TFilterChain>(deinterlace ? TFilterThreads::Share : TFilterThreads::One);
     if (!chain->BeginVideo(like)) return false;
     AVRational sar =
         like->sample_aspect_ratio.num > 0 ? SaneAspect(like->sample_aspect_ratio) : SourceAspect();

@@ -6,6 +6,7 @@
 #include "engine/MediaParallelEncode.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
+#include "media/ffcommon/ThreadBudget.h"
 #include "tests/engine/tasks/TaskTestUtils.h"
 #include "tests/platform/rtl/TestFiles.h"
 
@@ -24,9 +25,14 @@ namespace {
 struct TOwner {
     TMediaParallelEncodeTaskList* List = nullptr;
     std::map<TMediaTask*, std::vector<int32_t>> Positions, Ends;
-    int32_t MostRunning = 0;
+    int32_t MostRunning = 0, MostCounted = 0;
     int32_t OnTaskEvent(TMediaEncodeTask* task, int32_t state, int32_t position, int32_t max, int32_t) {
         MostRunning = std::max(MostRunning, List->Running() + (state == bsProgress ? 0 : 1));
+        // Codec threads are shared among the runs the scheduler holds, counted from their
+        // start to their end, and a batch's encoder is not counted beside its batch.
+        const int32_t counted = media::ff::CountedRuns();
+        EXPECT_LE(counted, List->Running());
+        MostCounted = std::max(MostCounted, counted);
         if (state == bsProgress) {
             EXPECT_EQ(max, BatchProgressMax);
             Positions[task->Task].push_back(position);
@@ -153,8 +159,11 @@ TEST_F(ParallelEncode, RunsEveryTaskOnceThroughTheMessageLoopWithLimitsOneAndFou
         list.OnTaskEvent = MakeEvent<&TOwner::OnTaskEvent>(&owner);
         EXPECT_TRUE(list.StartNextTasks());
         EXPECT_EQ(list.Running(), limit);
+        EXPECT_LE(media::ff::CountedRuns(), limit);
         PumpUntil([&] { return list.Finished(); });
         EXPECT_LE(owner.MostRunning, limit);
+        EXPECT_GE(owner.MostCounted, 1);
+        EXPECT_EQ(media::ff::CountedRuns(), 0);
         for (const auto& t : list) {
             SCOPED_TRACE(t->Task->OutputName);
             EXPECT_EQ(owner.Ends[t->Task], std::vector<int32_t>{bsDone});
