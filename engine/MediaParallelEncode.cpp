@@ -316,6 +316,7 @@ TMediaParallelEncodeTaskList::~TMediaParallelEncodeTaskList() {
     AbortAllTasks();
     OnTaskEvent = {};
     FItems.clear(); // encoders join their runs here
+    FRetired.clear();
 }
 
 void TMediaParallelEncodeTaskList::AddTasks(TMediaTaskList* list) {
@@ -377,14 +378,20 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
 
 int32_t TMediaParallelEncodeTaskList::TaskEvent(TMediaParallelEncodeTask* task, int32_t state,
                                                 int32_t position, int32_t max, int32_t reserved) {
-    if (IsBatchEnd(state)) {
-        if (task->FRunState != tsRunning) return 0; // an aborted list's late end
-        task->FRunState = tsEnded;
-        Release(task);
-    } else if (task->FRunState != tsRunning) {
-        return 0;
+    if (!IsBatchEnd(state)) {
+        if (task->FRunState != tsRunning) return 0;
+        return OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
     }
-    return OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
+    if (task->FRunState != tsRunning) return 0; // an aborted list's late end
+    task->FRunState = tsEnded;
+    Release(task);
+    FRetired.clear(); // none of them is in an event now: this end is another encoder's
+    TMediaBatchEncoder* ended = task->Encoder.get();
+    int32_t result = OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
+    // Unless the owner started the task again meanwhile, its encoder is done.
+    if (task->FRunState == tsEnded && task->Encoder.get() == ended && ended)
+        FRetired.push_back(std::move(task->Encoder));
+    return result;
 }
 
 void TMediaParallelEncodeTaskList::PauseAllTasks() {

@@ -127,6 +127,9 @@ private:
     int32_t FRunning = 0;
     double FDoneTime = 0;
     TStringList FBusyDrives;
+    // Encoders of ended runs, freed at the next end: an encoder is never freed inside its own
+    // event, and a long batch does not keep one (with its window and thread) per task.
+    std::vector<std::unique_ptr<TMediaBatchEncoder>> FRetired;
     int32_t TaskEvent(TMediaParallelEncodeTask* task, int32_t state, int32_t position, int32_t max,
                       int32_t reserved);
     void AddTasks(TMediaTaskList* list);

@@ -10,6 +10,7 @@
 #include "media/ffcommon/EncodeJob.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/FourCCTable.h"
+#include "media/ffcommon/PooledThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +19,6 @@
 #include <cstring>
 #include <mutex>
 #include <strings.h>
-#include <thread>
 #include <vector>
 
 using namespace media;
@@ -219,7 +219,7 @@ public:
             std::lock_guard<std::mutex> g(FLock);
             if (FState == brRunning) return false;
         }
-        if (FWorker.joinable()) FWorker.join();
+        if (FWorker.Joinable()) FWorker.Join();
         std::vector<std::shared_ptr<TItem>> items;
         {
             std::lock_guard<std::mutex> g(FLock);
@@ -228,7 +228,7 @@ public:
             FStop = false;
             FState = brRunning;
         }
-        FWorker = std::thread([this, wnd, items = std::move(items)] {
+        FWorker = TPooledThread([this, wnd, items = std::move(items)] {
             bool ok = Convert(items, wnd);
             {
                 std::lock_guard<std::mutex> g(FLock);
@@ -259,7 +259,7 @@ public:
     void StopAndJoin() {
         Abort();
         std::lock_guard<std::mutex> tg(FThreadLock);
-        if (FWorker.joinable()) FWorker.join();
+        FWorker.Join();
     }
     // A copy the caller can hold while the worker goes on.
     const char* LastError() {
@@ -448,7 +448,7 @@ private:
     std::condition_variable FDone;
     std::string FError, FErrorShown;
     std::mutex FThreadLock; // starting and joining the worker
-    std::thread FWorker;
+    TPooledThread FWorker;  // a run's thread, taken from the pool
 };
 
 std::shared_ptr<TBatch> Batch(uint32_t h) {

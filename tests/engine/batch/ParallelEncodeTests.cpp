@@ -163,6 +163,8 @@ TEST_F(ParallelEncode, RunsEveryTaskOnceThroughTheMessageLoopWithLimitsOneAndFou
             for (size_t i = 1; i < pos.size(); ++i)
                 EXPECT_GT(pos[i], pos[i - 1]);
             EXPECT_EQ(pos.back(), 10000);
+            EXPECT_FALSE(static_cast<TMediaParallelEncodeTask*>(t.get())->Encoder)
+                << "an ended run gives its encoder up: a long batch does not keep one per task";
         }
         EXPECT_NEAR(list.GetDoneTime(), list.GetTotalDuration(), 1e-9);
         EXPECT_TRUE(list.BusyDrives().Count() == 0);
