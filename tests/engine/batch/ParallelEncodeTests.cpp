@@ -53,6 +53,16 @@ TMediaBaseTask* AddFileTask(TMediaTaskMgr& mgr, TFixture clip, const std::string
     return t;
 }
 
+// A merge task "joined.mp4" over the members, added to the manager.
+TMediaMergeTask* JoinedMerge(TMediaTaskMgr& mgr, const std::vector<TMediaTask*>& members) {
+    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
+    merge->OutputName = "joined.mp4";
+    mgr.Tasks()->Add(merge);
+    for (TMediaTask* m : members)
+        merge->MergeSource()->AddTask(m);
+    return merge;
+}
+
 // A merge task "joined.mp4" over one member task a clip, added to the manager.
 TMediaMergeTask* AddMerge(TMediaTaskMgr& mgr, std::initializer_list<TFixture> clips,
                           const TEncodeSpec& member, const TEncodeSpec& merged) {
@@ -62,12 +72,8 @@ TMediaMergeTask* AddMerge(TMediaTaskMgr& mgr, std::initializer_list<TFixture> cl
         m->Merged = true;
         members.push_back(m);
     }
-    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-    merge->OutputName = "joined.mp4";
+    TMediaMergeTask* merge = JoinedMerge(mgr, members);
     SetEncode(merge, merged);
-    mgr.Tasks()->Add(merge);
-    for (TMediaTask* m : members)
-        merge->MergeSource()->AddTask(m);
     return merge;
 }
 
@@ -404,11 +410,7 @@ TEST_F(ParallelEncode, AMergeFillsOneRecordPerMemberWithTheSameOutput) {
         m->Merged = true;
         members.push_back(m);
     }
-    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-    merge->OutputName = "joined.mp4";
-    mgr.Tasks()->Add(merge);
-    for (TMediaTask* m : members)
-        merge->MergeSource()->AddTask(m);
+    TMediaMergeTask* merge = JoinedMerge(mgr, members);
     TMediaParallelEncodeTaskList list(&mgr);
     ASSERT_EQ(list.GetCount(), 1);
     TMediaEncodeTaskListEnumerator e = list.GetEnumerator();
@@ -458,11 +460,7 @@ TEST_F(ParallelEncode, RunningTotalsEqualAFullRecountThroughARun) {
         members.push_back(tasktest::AddRoot(mgr, seconds, Dir + "/member.mp4"));
         members.back()->Merged = true;
     }
-    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-    merge->OutputName = "joined.mp4";
-    mgr.Tasks()->Add(merge);
-    for (TMediaTask* m : members)
-        merge->MergeSource()->AddTask(m);
+    TMediaMergeTask* merge = JoinedMerge(mgr, members);
 
     TMediaParallelEncodeTaskList list(&mgr);
     ASSERT_EQ(list.GetCount(), 4);
