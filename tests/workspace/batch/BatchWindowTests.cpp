@@ -133,16 +133,12 @@ TEST_F(BatchWindowTest, TheLastStateOfEveryRowIsPaintedAfterTheRun) {
     TAnswerer answers;
     answers.QueryAnswers = {mrNo};
     std::vector<std::string> painted;
-    answers.Then(
-        [&answers] {
-            TBConverterForm* f = ShownBatchWindow();
-            return f && f->Finished() && !answers.Boxes.empty() && !CurrentMsgBox();
-        },
-        [&painted] {
-            TBConverterForm* f = ShownBatchWindow();
-            HWND list = f->lvEncodeList->Handle();
-            if (PumpUntil([&] { return !GetUpdateRect(list, nullptr, FALSE); })) painted = Rows(f);
-        });
+    answers.Then([&answers] { return EndBoxAnswered(answers); },
+                 [&painted] {
+                     TBConverterForm* f = ShownBatchWindow();
+                     HWND list = f->lvEncodeList->Handle();
+                     if (PumpUntil([&] { return !GetUpdateRect(list, nullptr, FALSE); })) painted = Rows(f);
+                 });
     CloseWhenEnded(answers);
     std::unique_ptr<TBConverterForm> f;
     ASSERT_EQ(Run(answers, f, nullptr, [](TBConverterForm* F) { F->SetProgressClock(StoppedClock); }), mrOk);
@@ -426,10 +422,7 @@ TEST_F(BatchWindowTest, AFailedRowShowsItsWholeReasonWhenTheMouseRestsOnIt) {
     TAnswerer answers;
     std::vector<std::string> hints;
     answers.Then(
-        [&answers] {
-            TBConverterForm* f = ShownBatchWindow();
-            return f && f->Finished() && !answers.Boxes.empty() && !CurrentMsgBox();
-        },
+        [&answers] { return EndBoxAnswered(answers); },
         [&hints] {
             TBConverterForm* f = ShownBatchWindow();
             auto hintOver = [&](int Row) {
