@@ -194,11 +194,16 @@ TMediaEncodeTask* TMediaEncodeTaskListEnumerator::GetCurrent() const {
     return FList->GetItem(FIndex);
 }
 
-double TMediaEncodeTaskList::GetTotalDuration() const {
-    double total = 0;
-    for (const auto& t : FItems)
-        total += t->Task->GetDuration();
-    return total;
+void TMediaEncodeTaskList::Add(TMediaEncodeTask* task) {
+    FItems.emplace_back(task);
+    RecountDuration(task);
+}
+
+void TMediaEncodeTaskList::RecountDuration(TMediaEncodeTask* task) {
+    const double now = task && task->Task ? task->Task->GetDuration() : 0;
+    if (!task || now == task->FCountedDuration) return;
+    FTotalDuration += now - task->FCountedDuration;
+    task->FCountedDuration = now;
 }
 
 namespace {
@@ -244,8 +249,13 @@ void TMediaParallelEncodeTask::AddRecords(TMediaBatchEncoder& encoder) {
     }
 }
 
+void TMediaParallelEncodeTask::SetDoneTime(double seconds) {
+    if (Owner) static_cast<TMediaParallelEncodeTaskList*>(Owner)->FDoneTime += seconds - FDoneTime;
+    FDoneTime = seconds;
+}
+
 bool TMediaParallelEncodeTask::Start() {
-    DoneTime = 0;
+    SetDoneTime(0);
     FLastError.clear();
     Encoder.reset();
     try {
@@ -255,8 +265,10 @@ bool TMediaParallelEncodeTask::Start() {
         Encoder = std::move(encoder);
     } catch (const Exception& e) {
         FLastError = e.Message();
+        if (Owner) Owner->RecountDuration(this);
         return false;
     }
+    if (Owner) Owner->RecountDuration(this); // a merge has read its members again
     bool started = Encoder->Run(Encoder->GetTaskCount() > 1 ? TBatchRunKind::Several : TBatchRunKind::Single);
     if (!started) {
         std::string why = Encoder->LastErrorText();
@@ -285,11 +297,12 @@ bool TMediaParallelEncodeTask::Resume() {
 
 void TMediaParallelEncodeTask::EncoderProgress(TMediaBatchEncoder*, int32_t state, int32_t position,
                                                int32_t max, int32_t reserved) {
+    if (Owner) Owner->RecountDuration(this);
     double duration = Task->GetDuration();
     if (state == bsProgress && max > 0)
-        DoneTime = duration * position / max;
+        SetDoneTime(duration * position / max);
     else if (IsBatchEnd(state))
-        DoneTime = duration;
+        SetDoneTime(duration);
     if (IsBatchEnd(state) && state != bsDone && Encoder) FLastError = Encoder->LastErrorText();
     static_cast<TMediaParallelEncodeTaskList*>(Owner)->TaskEvent(this, state, position, max, reserved);
 }
@@ -303,6 +316,7 @@ TMediaParallelEncodeTaskList::~TMediaParallelEncodeTaskList() {
     AbortAllTasks();
     OnTaskEvent = {};
     FItems.clear(); // encoders join their runs here
+    FRetired.clear();
 }
 
 void TMediaParallelEncodeTaskList::AddTasks(TMediaTaskList* list) {
@@ -354,7 +368,7 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
         std::vector<TMediaParallelEncodeTask*> report;
         report.swap(failed);
         for (TMediaParallelEncodeTask* task : report) {
-            task->DoneTime = task->Task->GetDuration();
+            task->SetDoneTime(task->Task->GetDuration());
             if (OnTaskEvent) OnTaskEvent(task, bsFailed, 0, 0, 0);
         }
     } while (FRescan);
@@ -364,14 +378,20 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
 
 int32_t TMediaParallelEncodeTaskList::TaskEvent(TMediaParallelEncodeTask* task, int32_t state,
                                                 int32_t position, int32_t max, int32_t reserved) {
-    if (IsBatchEnd(state)) {
-        if (task->FRunState != tsRunning) return 0; // an aborted list's late end
-        task->FRunState = tsEnded;
-        Release(task);
-    } else if (task->FRunState != tsRunning) {
-        return 0;
+    if (!IsBatchEnd(state)) {
+        if (task->FRunState != tsRunning) return 0;
+        return OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
     }
-    return OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
+    if (task->FRunState != tsRunning) return 0; // an aborted list's late end
+    task->FRunState = tsEnded;
+    Release(task);
+    FRetired.clear(); // none of them is in an event now: this end is another encoder's
+    TMediaBatchEncoder* ended = task->Encoder.get();
+    int32_t result = OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
+    // Unless the owner started the task again meanwhile, its encoder is done.
+    if (task->FRunState == tsEnded && task->Encoder.get() == ended && ended)
+        FRetired.push_back(std::move(task->Encoder));
+    return result;
 }
 
 void TMediaParallelEncodeTaskList::PauseAllTasks() {
@@ -392,13 +412,6 @@ void TMediaParallelEncodeTaskList::AbortAllTasks() {
     FNextIndex = 0;
     FRunning = 0;
     FBusyDrives.Clear();
-}
-
-double TMediaParallelEncodeTaskList::GetDoneTime() const {
-    double done = 0;
-    for (int32_t i = 0; i < GetCount(); ++i)
-        done += Task(i)->DoneTime;
-    return done;
 }
 
 bool TMediaParallelEncodeTaskList::Finished() const {

@@ -23,6 +23,10 @@ public:
 
     TMediaEncodeTaskList* Owner;
     TMediaTask* Task;
+
+private:
+    friend class TMediaEncodeTaskList;
+    double FCountedDuration = 0; // what the owner's total holds for this task
 };
 
 class TMediaEncodeTaskListEnumerator {
@@ -41,10 +45,12 @@ public:
     explicit TMediaEncodeTaskList(TMediaTaskMgr* owner) : Owner(owner) {}
     int32_t GetCount() const { return static_cast<int32_t>(FItems.size()); }
     TMediaEncodeTask* GetItem(int32_t index) const { return FItems.at(static_cast<size_t>(index)).get(); }
-    void Add(TMediaEncodeTask* task) { FItems.emplace_back(task); }
+    void Add(TMediaEncodeTask* task);
     TMediaEncodeTaskListEnumerator GetEnumerator() const { return TMediaEncodeTaskListEnumerator(this); }
-    // Seconds of every task behind an encode task.
-    double GetTotalDuration() const;
+    // Seconds of every task behind an encode task: a running total, counted when a task is added
+    // and again whenever it starts or reports (a merge's members are read again when it starts).
+    double GetTotalDuration() const { return FTotalDuration; }
+    void RecountDuration(TMediaEncodeTask* task);
 
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
@@ -53,6 +59,9 @@ public:
 
 protected:
     std::vector<std::unique_ptr<TMediaEncodeTask>> FItems;
+
+private:
+    double FTotalDuration = 0;
 };
 
 // Where an encode task stands: a task is started once and never again while the list runs.
@@ -69,7 +78,8 @@ public:
     bool Resume() override;
 
     std::unique_ptr<TMediaBatchEncoder> Encoder;
-    double DoneTime = 0;
+    // Seconds of the task converted so far; the list keeps their sum as they change.
+    double DoneTime() const { return FDoneTime; }
     TEncodeTaskRunState RunState() const { return FRunState; }
     // Why the task's last start or run failed, for whoever shows it; "" after a success.
     const std::string& LastError() const { return FLastError; }
@@ -77,7 +87,9 @@ public:
 private:
     friend class TMediaParallelEncodeTaskList; // moves the task through its run states
     TEncodeTaskRunState FRunState = tsPending;
+    double FDoneTime = 0;
     std::string FLastError;
+    void SetDoneTime(double seconds);
     void EncoderProgress(TMediaBatchEncoder* sender, int32_t state, int32_t position, int32_t max,
                          int32_t reserved);
     void AddRecords(TMediaBatchEncoder& encoder);
@@ -95,7 +107,8 @@ public:
     void PauseAllTasks();
     void ResumeAllTasks();
     void AbortAllTasks();
-    double GetDoneTime() const;
+    // The sum of every task's DoneTime, kept as they change: the window asks many times a second.
+    double GetDoneTime() const { return FDoneTime; }
     // Every task has ended and none runs.
     bool Finished() const;
 
@@ -112,7 +125,11 @@ private:
     void Release(TMediaParallelEncodeTask* task);
     int32_t FNextIndex = 0;
     int32_t FRunning = 0;
+    double FDoneTime = 0;
     TStringList FBusyDrives;
+    // Encoders of ended runs, freed at the next end: an encoder is never freed inside its own
+    // event, and a long batch does not keep one (with its window and thread) per task.
+    std::vector<std::unique_ptr<TMediaBatchEncoder>> FRetired;
     int32_t TaskEvent(TMediaParallelEncodeTask* task, int32_t state, int32_t position, int32_t max,
                       int32_t reserved);
     void AddTasks(TMediaTaskList* list);

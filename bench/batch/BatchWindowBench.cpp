@@ -3,9 +3,10 @@
 // through the engine's scheduler alone, each side a process of its own started from here, so
 // wall time, processor time and peak memory are measured alike. The window side also runs with
 // ten tasks, for its memory after a short run against a long one.
-//   bench_batch_window [--tasks N]   (1,000 by default)
+//   bench_batch_window [--tasks N] [--rounds R]   (1,000 tasks and one round by default)
 // Prints window / engine ratios (goal: wall <= 1.03) and the peak memory after 10 and N tasks
-// (goal: within 10%).
+// (goal: within 10%). On a shared machine more rounds, sides alternating, give medians that
+// the load of the moment moves less.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,10 +145,22 @@ TMeasure Measure(const std::string& Self, const std::string& Side, int Count) {
 
 } // namespace
 
+// The run of the median wall time.
+TMeasure Median(std::vector<TMeasure> Runs) {
+    std::sort(Runs.begin(), Runs.end(), [](const TMeasure& A, const TMeasure& B) { return A.Wall < B.Wall; });
+    TMeasure m = Runs[Runs.size() / 2];
+    for (const TMeasure& r : Runs)
+        m.Ok = m.Ok && r.Ok;
+    return m;
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--side") == 0) return RunSide(argv[2], std::atoi(argv[3]));
-    int count = 1000;
-    if (argc == 3 && std::strcmp(argv[1], "--tasks") == 0) count = std::max(10, std::atoi(argv[2]));
+    int count = 1000, rounds = 1;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--tasks") == 0) count = std::max(10, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    }
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;
@@ -155,10 +168,17 @@ int main(int argc, char** argv) {
     if (Clip().empty()) return 1; // generated before anything is timed
 
     // Alternating sides, so both see the same machine.
-    const TMeasure engineSide = Measure(Self, "engine", count);
-    const TMeasure windowSide = Measure(Self, "window", count);
-    const TMeasure windowShort = Measure(Self, "window", 10);
-    const TMeasure engineShort = Measure(Self, "engine", 10);
+    std::vector<TMeasure> engines, windows, windowShorts, engineShorts;
+    for (int r = 0; r < rounds; ++r) {
+        engines.push_back(Measure(Self, r % 2 ? "window" : "engine", count));
+        windows.push_back(Measure(Self, r % 2 ? "engine" : "window", count));
+        if (r % 2) std::swap(engines.back(), windows.back());
+        windowShorts.push_back(Measure(Self, "window", 10));
+        engineShorts.push_back(Measure(Self, "engine", 10));
+    }
+    const TMeasure engineSide = Median(engines), windowSide = Median(windows);
+    const TMeasure windowShort = Median(windowShorts), engineShort = Median(engineShorts);
+    if (rounds > 1) std::printf("medians of %d rounds\n", rounds);
     auto row = [](const char* Name, const TMeasure& M) {
         std::printf("%-22s %s %9.2fs %9.2fs %9.1f MB\n", Name, M.Ok ? "ok    " : "FAILED", M.Wall, M.Cpu,
                     M.PeakMB);

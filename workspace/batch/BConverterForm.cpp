@@ -47,6 +47,7 @@ constexpr TColumnDef Columns[] = {
 };
 constexpr int StateSubItem = 1;            // sub-item of the "State" column
 constexpr uint32_t ProgressInterval = 100; // ms between two showings of progress
+constexpr UINT_PTR ShowPendingTimer = 1;
 
 std::string Text(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
@@ -61,6 +62,13 @@ std::string ShortReason(std::string Why, TMediaTask* Task) {
          at = Why.find(src->FileName, at + name.size()))
         Why.replace(at, src->FileName.size(), name);
     return Why;
+}
+
+// The State column's text of a row, which may not have its sub-items yet.
+void PutStateText(TFSListItem* Row, const std::string& Text) {
+    while (Row->SubItems()->Count() <= StateSubItem)
+        Row->SubItems()->Add("");
+    Row->SubItems()->Put(StateSubItem, Text);
 }
 
 uint32_t WholeSeconds(double Seconds) {
@@ -193,7 +201,8 @@ void TBConverterForm::SkinFormActivate(TObject*) {
 void TBConverterForm::AddAllTaskRows() {
     if (!FTaskMgr) return;
     FRowOfTask.clear();
-    FPendingPercent.clear();
+    FPendingRows.clear();
+    FRevealRow = nullptr;
     FReasonOfRow.clear();
     lvEncodeList->Items()->BeginUpdate();
     for (TMediaTask* t : *FTaskMgr->Tasks())
@@ -226,10 +235,8 @@ TFSListItem* TBConverterForm::FindTaskRow(TMediaTask* Task) const {
 void TBConverterForm::SetRowState(TMediaTask* Task, const std::string& State, int Image) {
     TFSListItem* row = FindTaskRow(Task);
     if (!row) return;
-    FPendingPercent.erase(row); // a final state is never overwritten by older progress
-    while (row->SubItems()->Count() <= StateSubItem)
-        row->SubItems()->Add("");
-    row->SubItems()->Put(StateSubItem, State);
+    FPendingRows.erase(row); // a final state is never overwritten by older progress
+    PutStateText(row, State);
     row->SetImageIndex(Image);
 }
 
@@ -315,16 +322,17 @@ int32_t TBConverterForm::OnParallelTaskEvent(engine::TMediaEncodeTask* Task, int
     if (!row) return 0;
     TMediaTask* task = Task->Task;
     if (State == engine::bsProgress) {
-        FPendingPercent[row] = Max > 0 ? static_cast<int>(Round(Position * 100.0 / Max)) : 0;
-        if (ProgressTicks() - FLastProgressShown >= ProgressInterval) FlushProgress();
+        TPendingRow& pending = FPendingRows[row];
+        if (!pending.Ended) pending.Percent = Max > 0 ? static_cast<int>(Round(Position * 100.0 / Max)) : 0;
+        ShowSoon();
         return 0;
     }
     if (State == engine::bsDone) {
         TDateTime now = Now();
         WriteLog("FileName: " + task->OutputName + "  Conversion EndTime: " + DateToStr(now) + " " +
                  FormatDateTime("hh:nn:ss", now));
-        SetRowState(task, GetLangString("INF_TaskDoneConverter"), ciDone);
-        row->MakeVisible(false);
+        ShowEndSoon(row, GetLangString("INF_TaskDoneConverter"), ciDone);
+        FRevealRow = row;
         const std::string produced = FOutputFolder + task->OutputName;
         if (FResults && WideFileExists(produced)) FResults->Add(produced);
     } else {
@@ -334,7 +342,7 @@ int32_t TBConverterForm::OnParallelTaskEvent(engine::TMediaEncodeTask* Task, int
         WriteLog("FileName: " + task->OutputName + "  Conversion Error: " + (why.empty() ? "unknown" : why));
         const std::string error = GetLangString("INF_TaskErrorConverter");
         const std::string separator = error.empty() || why.empty() ? "" : ": ";
-        SetRowState(task, error + separator + ShortReason(why, task), ciFailed);
+        ShowEndSoon(row, error + separator + ShortReason(why, task), ciFailed);
         ShowReasonAsHint(row, error + separator + why);
         FAnyFailed = true;
     }
@@ -350,18 +358,47 @@ void TBConverterForm::ShowReasonAsHint(TFSListItem* Row, const std::string& Reas
 }
 
 void TBConverterForm::ShowProgress(TFSListItem* Row, int Percent) {
-    while (Row->SubItems()->Count() <= StateSubItem)
-        Row->SubItems()->Add("");
-    Row->SubItems()->Put(StateSubItem, IntToStr(Percent));
+    PutStateText(Row, IntToStr(Percent));
     Row->SetImageIndex(Row->ImageIndex() >= ciConvertingLast || Row->ImageIndex() < ciReady
                            ? ciConvertingFirst
                            : Row->ImageIndex() + 1);
 }
 
+void TBConverterForm::ShowEndSoon(TFSListItem* Row, const std::string& State, int Image) {
+    TPendingRow& pending = FPendingRows[Row];
+    pending.Ended = true;
+    pending.State = State;
+    pending.Image = Image;
+    ShowSoon();
+}
+
+// Shows what waits once the interval has passed since the last showing; until then a timer
+// stands ready, so the last state of a row is shown even when no event follows it.
+void TBConverterForm::ShowSoon() {
+    if (ProgressTicks() - FLastProgressShown >= ProgressInterval) {
+        FlushProgress();
+        return;
+    }
+    if (FShowTimerSet || !HandleAllocated()) return;
+    FShowTimerSet = SetTimer(Handle(), ShowPendingTimer, ProgressInterval, nullptr) != 0;
+}
+
 void TBConverterForm::FlushProgress() {
-    for (const auto& [row, percent] : FPendingPercent)
-        ShowProgress(row, percent);
-    FPendingPercent.clear();
+    if (FShowTimerSet) {
+        KillTimer(Handle(), ShowPendingTimer);
+        FShowTimerSet = false;
+    }
+    for (const auto& [row, pending] : FPendingRows) {
+        if (!pending.Ended) {
+            ShowProgress(row, pending.Percent);
+            continue;
+        }
+        PutStateText(row, pending.State);
+        row->SetImageIndex(pending.Image);
+    }
+    FPendingRows.clear();
+    if (FRevealRow) FRevealRow->MakeVisible(false);
+    FRevealRow = nullptr;
     UpdateTimeLabels();
     FLastProgressShown = ProgressTicks();
 }
@@ -374,7 +411,7 @@ void TBConverterForm::TaskEnded() {
     ++FEndedCount;
     FFinished = FScheduler && FEndedCount >= FScheduler->GetCount();
     if (FFinished) {
-        UpdateTimeLabels();
+        FlushProgress(); // every row's end is shown before the end box
         ShowConvertResult(FAnyFailed);
         WriteLogA("Finish Converter");
     } else if (FScheduler) {
@@ -482,6 +519,12 @@ bool TBConverterForm::SourceOnRemovedDrive(const std::string& Drive) const {
 
 void TBConverterForm::WndProc(TMessage& Message) {
     switch (Message.Msg) {
+    case WM_TIMER:
+        if (Message.WParam == ShowPendingTimer) {
+            FlushProgress();
+            return;
+        }
+        break;
     case WM_SYSCOMMAND:
         if ((Message.WParam & 0xFFF0) == SC_MINIMIZE && FScheduler && Application &&
             Application->MainForm() && Application->MainForm() != this) {

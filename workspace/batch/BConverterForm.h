@@ -104,6 +104,8 @@ private:
     void SetRowState(engine::TMediaTask* Task, const std::string& Text, int Image);
     void ShowProgress(TFSListItem* Row, int Percent);
     void ShowReasonAsHint(TFSListItem* Row, const std::string& Reason);
+    void ShowEndSoon(TFSListItem* Row, const std::string& State, int Image);
+    void ShowSoon();
     void FlushProgress();
     uint32_t ProgressTicks() const;
     void TaskEnded();
@@ -129,8 +131,17 @@ private:
     std::string FPauseCaption = "&Pause"; // the button's text as the form and language give it
     // Each task's row, found in constant time: progress events come many times a second.
     std::unordered_map<const engine::TMediaTask*, TFSListItem*> FRowOfTask;
-    // Progress waiting to be shown: rows and labels change at most about ten times a second.
-    std::unordered_map<TFSListItem*, int> FPendingPercent;
+    // What rows wait to show: rows and labels change at most about ten times a second, a task's
+    // end with the next showing, and a timer shows what waits when no further event comes.
+    struct TPendingRow {
+        int Percent = 0;
+        bool Ended = false;
+        std::string State; // the end's text and image
+        int Image = ciReady;
+    };
+    std::unordered_map<TFSListItem*, TPendingRow> FPendingRows;
+    TFSListItem* FRevealRow = nullptr; // the row last done, scrolled into view with the next showing
+    bool FShowTimerSet = false;
     uint32_t FLastProgressShown = 0;
     TTickClock FProgressClock = nullptr; // GetTickCount when not set
     // A failed row's whole reason, shown as the row's hint: the State column cuts it off.

@@ -10,6 +10,7 @@
 #include "media/ffcommon/EncodeJob.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/FourCCTable.h"
+#include "media/ffcommon/PooledThread.h"
 #include "media/ffcommon/ThreadBudget.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <mutex>
 #include <strings.h>
-#include <thread>
 #include <vector>
 
 using namespace media;
@@ -220,7 +220,7 @@ public:
             std::lock_guard<std::mutex> g(FLock);
             if (FState == brRunning) return false;
         }
-        if (FWorker.joinable()) FWorker.join();
+        if (FWorker.Joinable()) FWorker.Join();
         std::vector<std::shared_ptr<TItem>> items;
         {
             std::lock_guard<std::mutex> g(FLock);
@@ -231,8 +231,8 @@ public:
         }
         // Counted now, on the starting thread: batches started together see each other when
         // their codecs open, whichever worker opens first.
-        auto run = std::make_unique<TRunSlot>();
-        FWorker = std::thread([this, wnd, items = std::move(items), run = std::move(run)]() mutable {
+        auto run = std::make_shared<TRunSlot>();
+        FWorker = TPooledThread([this, wnd, items = std::move(items), run = std::move(run)]() mutable {
             run->Cover();
             bool ok = Convert(items, wnd);
             {
@@ -265,7 +265,7 @@ public:
     void StopAndJoin() {
         Abort();
         std::lock_guard<std::mutex> tg(FThreadLock);
-        if (FWorker.joinable()) FWorker.join();
+        FWorker.Join();
     }
     // A copy the caller can hold while the worker goes on.
     const char* LastError() {
@@ -454,7 +454,7 @@ private:
     std::condition_variable FDone;
     std::string FError, FErrorShown;
     std::mutex FThreadLock; // starting and joining the worker
-    std::thread FWorker;
+    TPooledThread FWorker;  // a run's thread, taken from the pool
 };
 
 std::shared_ptr<TBatch> Batch(uint32_t h) {

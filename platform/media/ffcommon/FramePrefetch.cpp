@@ -11,7 +11,7 @@ TFramePrefetch::~TFramePrefetch() {
         FQuit = true;
     }
     FCond.notify_all();
-    FThread.join();
+    FThread.Join();
 }
 
 void TFramePrefetch::Loop() {

@@ -1,13 +1,13 @@
 #pragma once
 // Pulls the pictures of a video stage on a thread of its own, a few ahead of the consumer, so
 // decoding and filtering run beside encoding instead of taking turns with it.
+#include "PooledThread.h"
 #include "Stages.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace media::ff {
 
@@ -32,7 +32,7 @@ private:
     std::condition_variable FCond;
     std::deque<TFramePtr> FQueue;
     bool FEnded = false, FQuit = false;
-    std::thread FThread; // last: starts once the rest is ready
+    TPooledThread FThread; // last: starts once the rest is ready
 };
 
 } // namespace media::ff

@@ -59,6 +59,16 @@ TMediaBaseTask* AddFileTask(TMediaTaskMgr& mgr, TFixture clip, const std::string
     return t;
 }
 
+// A merge task "joined.mp4" over the members, added to the manager.
+TMediaMergeTask* JoinedMerge(TMediaTaskMgr& mgr, const std::vector<TMediaTask*>& members) {
+    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
+    merge->OutputName = "joined.mp4";
+    mgr.Tasks()->Add(merge);
+    for (TMediaTask* m : members)
+        merge->MergeSource()->AddTask(m);
+    return merge;
+}
+
 // A merge task "joined.mp4" over one member task a clip, added to the manager.
 TMediaMergeTask* AddMerge(TMediaTaskMgr& mgr, std::initializer_list<TFixture> clips,
                           const TEncodeSpec& member, const TEncodeSpec& merged) {
@@ -68,12 +78,8 @@ TMediaMergeTask* AddMerge(TMediaTaskMgr& mgr, std::initializer_list<TFixture> cl
         m->Merged = true;
         members.push_back(m);
     }
-    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-    merge->OutputName = "joined.mp4";
+    TMediaMergeTask* merge = JoinedMerge(mgr, members);
     SetEncode(merge, merged);
-    mgr.Tasks()->Add(merge);
-    for (TMediaTask* m : members)
-        merge->MergeSource()->AddTask(m);
     return merge;
 }
 
@@ -172,6 +178,8 @@ TEST_F(ParallelEncode, RunsEveryTaskOnceThroughTheMessageLoopWithLimitsOneAndFou
             for (size_t i = 1; i < pos.size(); ++i)
                 EXPECT_GT(pos[i], pos[i - 1]);
             EXPECT_EQ(pos.back(), 10000);
+            EXPECT_FALSE(static_cast<TMediaParallelEncodeTask*>(t.get())->Encoder)
+                << "an ended run gives its encoder up: a long batch does not keep one per task";
         }
         EXPECT_NEAR(list.GetDoneTime(), list.GetTotalDuration(), 1e-9);
         EXPECT_TRUE(list.BusyDrives().Count() == 0);
@@ -411,11 +419,7 @@ TEST_F(ParallelEncode, AMergeFillsOneRecordPerMemberWithTheSameOutput) {
         m->Merged = true;
         members.push_back(m);
     }
-    auto* merge = new TMediaMergeTask(mgr.Tasks(), "joined");
-    merge->OutputName = "joined.mp4";
-    mgr.Tasks()->Add(merge);
-    for (TMediaTask* m : members)
-        merge->MergeSource()->AddTask(m);
+    TMediaMergeTask* merge = JoinedMerge(mgr, members);
     TMediaParallelEncodeTaskList list(&mgr);
     ASSERT_EQ(list.GetCount(), 1);
     TMediaEncodeTaskListEnumerator e = list.GetEnumerator();
@@ -445,10 +449,81 @@ TEST_F(ParallelEncode, ProgressSetsTheConvertedTimeOfTheTask) {
     auto* task = static_cast<TMediaParallelEncodeTask*>(list.GetItem(0));
     ASSERT_TRUE(task->Start());
     task->Encoder->OnProgress(task->Encoder.get(), bsProgress, 2500, 10000, 0);
-    EXPECT_DOUBLE_EQ(task->DoneTime, 25);
+    EXPECT_DOUBLE_EQ(task->DoneTime(), 25);
     EXPECT_DOUBLE_EQ(list.GetDoneTime(), 25);
     task->Encoder->OnProgress(task->Encoder.get(), 4, 0, 0, 0);
-    EXPECT_DOUBLE_EQ(task->DoneTime, 100);
+    EXPECT_DOUBLE_EQ(task->DoneTime(), 100);
+}
+
+// The list keeps its totals as tasks go instead of summing every task when asked: after each step
+// of a run with progress, ends, failures, a merge member taken out and an abort they equal a count
+// made from scratch.
+TEST_F(ParallelEncode, RunningTotalsEqualAFullRecountThroughARun) {
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    tasktest::AddRoot(mgr, 100, Dir + "/a.mp4");
+    tasktest::AddRoot(mgr, 50, Dir + "/b.mp4");
+    tasktest::AddRoot(mgr, 30, Dir + "/c.mp4")->OutputName = std::string(600, 'c') + ".mp4"; // cannot start
+    std::vector<TMediaTask*> members;
+    for (double seconds : {20.0, 10.0}) {
+        members.push_back(tasktest::AddRoot(mgr, seconds, Dir + "/member.mp4"));
+        members.back()->Merged = true;
+    }
+    TMediaMergeTask* merge = JoinedMerge(mgr, members);
+
+    TMediaParallelEncodeTaskList list(&mgr);
+    ASSERT_EQ(list.GetCount(), 4);
+    list.Limit = 4;
+    std::vector<int32_t> ends;
+    struct TEnds {
+        std::vector<int32_t>* Seen;
+        int32_t OnTaskEvent(TMediaEncodeTask*, int32_t state, int32_t, int32_t, int32_t) {
+            if (IsBatchEnd(state)) Seen->push_back(state);
+            return 0;
+        }
+    } owner{&ends};
+    list.OnTaskEvent = MakeEvent<&TEnds::OnTaskEvent>(&owner);
+    auto task = [&](int i) { return static_cast<TMediaParallelEncodeTask*>(list.GetItem(i)); };
+    auto report = [&](int i, int32_t state, int32_t position) {
+        TMediaParallelEncodeTask* t = task(i);
+        ASSERT_TRUE(t->Encoder);
+        t->Encoder->OnProgress(t->Encoder.get(), state, position, BatchProgressMax, 0);
+    };
+    auto expectRecount = [&](const char* step) {
+        SCOPED_TRACE(step);
+        double total = 0, done = 0;
+        for (const auto& t : list) {
+            total += t->Task->GetDuration();
+            done += static_cast<TMediaParallelEncodeTask*>(t.get())->DoneTime();
+        }
+        EXPECT_NEAR(list.GetTotalDuration(), total, 1e-9);
+        EXPECT_NEAR(list.GetDoneTime(), done, 1e-9);
+    };
+
+    expectRecount("made");
+    EXPECT_DOUBLE_EQ(list.GetTotalDuration(), 100 + 50 + 30 + 30);
+    merge->MergeSource()->RemoveTask(members[1]); // the merge reads its members again when it starts
+    EXPECT_TRUE(list.StartNextTasks());
+    EXPECT_EQ(ends, std::vector<int32_t>{bsFailed}) << "the task whose output name is too long";
+    expectRecount("started");
+    EXPECT_DOUBLE_EQ(list.GetTotalDuration(), 100 + 50 + 30 + 20);
+    for (int32_t position : {1000, 2500, 9999}) {
+        report(0, bsProgress, position);
+        report(1, bsProgress, position / 2);
+        report(3, bsProgress, position / 3);
+        expectRecount("progress");
+    }
+    report(0, bsDone, 0);
+    report(1, 4, 0); // failed while running
+    expectRecount("ended");
+    EXPECT_EQ(ends, std::vector<int32_t>({bsFailed, bsDone, 4}));
+    list.AbortAllTasks();
+    expectRecount("aborted");
+    EXPECT_TRUE(list.StartNextTasks()); // everything again from the start
+    expectRecount("started again");
+    report(3, bsProgress, 5000);
+    EXPECT_NEAR(list.GetDoneTime(), 30 + 10, 1e-9) << "the failed start counts whole, the merge half";
+    expectRecount("progress again");
 }
 
 } // namespace

@@ -167,6 +167,12 @@ inline TBConverterForm* ShownBatchWindow() {
     return nullptr;
 }
 
+// The shown batch window has run to its end and its end box was answered.
+inline bool EndBoxAnswered(const TAnswerer& A) {
+    TBConverterForm* f = ShownBatchWindow();
+    return f && f->Finished() && !A.Boxes.empty() && !CurrentMsgBox();
+}
+
 // A run with failures keeps its window for reading: once its end box is answered the user
 // clicks the window's Close button. Seen records what the window showed then.
 struct TReadBeforeClosing {

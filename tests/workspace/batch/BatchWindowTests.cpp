@@ -4,9 +4,11 @@
 
 #include "controls/FSCheckBox.h"
 #include "engine/MediaParallelEncode.h"
+#include "rtl/MathUtils.h"
 #include "rtl/StringList.h"
 #include "shell/SystemControl.h"
 #include "tests/common/ScreenTestUtil.h"
+#include "workspace/services/PrjUtils.h"
 
 using namespace batchwin;
 using engine::TMediaTask;
@@ -67,7 +69,7 @@ TEST_F(BatchWindowTest, ProgressShowsThePercentAndTurnsTheIcon) {
 }
 
 // Progress comes many times a second; rows and labels change about ten times a second, the
-// latest percent wins, and the end of a task shows at once.
+// latest percent wins, and the end of a task shows with the next showing.
 TEST_F(BatchWindowTest, ProgressIsShownAtMostTenTimesASecond) {
     AddClipTask(Mgr, Clip, "a.mp4");
     AddClipTask(Mgr, Clip, "b.mp4");
@@ -93,12 +95,62 @@ TEST_F(BatchWindowTest, ProgressIsShownAtMostTenTimesASecond) {
     StoppedTime += 10;
     progress(b, 50);
     f->OnParallelTaskEvent(&b, engine::bsDone, 0, 0, 0);
-    const std::string done = Rows(f.get())[1];
-    EXPECT_EQ(Percent(f.get(), 1), -1) << "the end shows at once";
-    StoppedTime += 200;
+    EXPECT_EQ(Percent(f.get(), 1), 5) << "the end waits for the next showing too";
+    StoppedTime += 100;
     progress(a, 40);
     EXPECT_EQ(Percent(f.get(), 0), 40);
-    EXPECT_EQ(Rows(f.get())[1], done) << "older progress never covers the end";
+    EXPECT_EQ(Rows(f.get())[1], "b.mp4|00:00:02|Done|6") << "older progress never covers the end";
+}
+
+// When no event follows, a timer shows what waits: a task's last percent and its end.
+TEST_F(BatchWindowTest, WhatWaitsIsShownWithoutAFurtherEvent) {
+    AddClipTask(Mgr, Clip, "a.mp4");
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    f->SetProgressClock(StoppedClock);
+    f->HandleNeeded();
+    f->AddAllTaskRows();
+    engine::TMediaParallelEncodeTask a(nullptr, Mgr.Tasks()->GetItem(0));
+    StoppedTime += 1000;
+    f->OnParallelTaskEvent(&a, engine::bsProgress, 1000, engine::BatchProgressMax, 0);
+    EXPECT_EQ(Percent(f.get()), 10);
+    f->OnParallelTaskEvent(&a, engine::bsProgress, 6000, engine::BatchProgressMax, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Percent(f.get()) == 60; }));
+    f->OnParallelTaskEvent(&a, engine::bsFailed, 0, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Rows(f.get())[0] == "a.mp4|00:00:02|Error|7"; }));
+}
+
+// A run whose progress is never shown by its events (the clock stands still): every row's last
+// state is shown and painted when the run ends, and the time totals, kept as tasks go, equal a
+// count of the tasks that ran, a skipped and a failed one among them.
+TEST_F(BatchWindowTest, TheLastStateOfEveryRowIsPaintedAfterTheRun) {
+    TTestFolder sources("batch-last-state");
+    AddClipTask(Mgr, Clip, "a.mp4");
+    AddClipTask(Mgr, Clip, "skipped.mp4");
+    std::ofstream(Out + "/skipped.mp4") << "kept";
+    AddClipTask(Mgr, Clip, "broken.mp4")->GetSource()->FileName = BreakCopy(sources.Path(), "broken.mp4");
+    AddClipTask(Mgr, Clip, "d.mp4");
+    StoppedTime = 5000;
+    TAnswerer answers;
+    answers.QueryAnswers = {mrNo};
+    std::vector<std::string> painted;
+    answers.Then([&answers] { return EndBoxAnswered(answers); },
+                 [&painted] {
+                     TBConverterForm* f = ShownBatchWindow();
+                     HWND list = f->lvEncodeList->Handle();
+                     if (PumpUntil([&] { return !GetUpdateRect(list, nullptr, FALSE); })) painted = Rows(f);
+                 });
+    CloseWhenEnded(answers);
+    std::unique_ptr<TBConverterForm> f;
+    ASSERT_EQ(Run(answers, f, nullptr, [](TBConverterForm* F) { F->SetProgressClock(StoppedClock); }), mrOk);
+    EXPECT_EQ(painted, std::vector<std::string>({"a.mp4|00:00:02|Done|6", "skipped.mp4|00:00:02|Canceled|5",
+                                                 "broken.mp4|00:00:02|Error: cannot read broken.mp4|7",
+                                                 "d.mp4|00:00:02|Done|6"}));
+    double ran = 0;
+    for (TMediaTask* t : *Mgr.Tasks())
+        if (!t->Merged) ran += t->GetDuration();
+    const std::string ranText = SecondsToTimeStr(static_cast<uint32_t>(Round(ran)));
+    EXPECT_EQ(f->lblComp_All->Caption(), ranText + "/" + ranText);
+    EXPECT_EQ(ranText, "00:00:06");
 }
 
 TEST_F(BatchWindowTest, ExcludedTasksHaveNoRowButTheirTickedChildrenDo) {
@@ -370,10 +422,7 @@ TEST_F(BatchWindowTest, AFailedRowShowsItsWholeReasonWhenTheMouseRestsOnIt) {
     TAnswerer answers;
     std::vector<std::string> hints;
     answers.Then(
-        [&answers] {
-            TBConverterForm* f = ShownBatchWindow();
-            return f && f->Finished() && !answers.Boxes.empty() && !CurrentMsgBox();
-        },
+        [&answers] { return EndBoxAnswered(answers); },
         [&hints] {
             TBConverterForm* f = ShownBatchWindow();
             auto hintOver = [&](int Row) {

@@ -1,0 +1,107 @@
+#include "PooledThread.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace media::ff {
+
+struct TPooledThread::TJob {
+    std::function<void()> Work;
+    std::mutex Lock;
+    std::condition_variable Ended;
+    bool Done = false;
+};
+
+namespace {
+
+class TPool {
+public:
+    void Submit(std::shared_ptr<TPooledThread::TJob> Job) {
+        std::lock_guard<std::mutex> g(FLock);
+        FQueue.push_back(std::move(Job));
+        if (FWaiting + FStarting >= FQueue.size()) {
+            FWork.notify_one();
+            return;
+        }
+        // Workers are detached: they wait for work until the process ends.
+        ++FStarting;
+        ++FSize;
+        std::thread([this] { Serve(); }).detach();
+    }
+    int Size() {
+        std::lock_guard<std::mutex> g(FLock);
+        return FSize;
+    }
+
+private:
+    void Serve() {
+        std::unique_lock<std::mutex> l(FLock);
+        --FStarting;
+        for (;;) {
+            ++FWaiting;
+            FWork.wait(l, [this] { return !FQueue.empty(); });
+            --FWaiting;
+            std::shared_ptr<TPooledThread::TJob> job = std::move(FQueue.front());
+            FQueue.pop_front();
+            l.unlock();
+            job->Work();
+            job->Work = nullptr; // the function object goes before the joiner is told
+            l.lock();
+            // Counted as waiting before the joiner hears of the end, so work handed over
+            // right after a join finds this thread instead of making another.
+            std::lock_guard<std::mutex> g(job->Lock);
+            job->Done = true;
+            job->Ended.notify_all();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWork;
+    std::deque<std::shared_ptr<TPooledThread::TJob>> FQueue;
+    size_t FWaiting = 0, FStarting = 0;
+    int FSize = 0;
+};
+
+// Never destroyed: its waiting workers may still be blocked on it while the process exits.
+TPool& Pool() {
+    static TPool* pool = new TPool;
+    return *pool;
+}
+
+} // namespace
+
+TPooledThread::TPooledThread(std::function<void()> Work) : FJob(std::make_shared<TJob>()) {
+    FJob->Work = std::move(Work);
+    Pool().Submit(FJob);
+}
+
+TPooledThread::~TPooledThread() {
+    Join();
+}
+
+TPooledThread::TPooledThread(TPooledThread&& Other) noexcept : FJob(std::move(Other.FJob)) {}
+
+TPooledThread& TPooledThread::operator=(TPooledThread&& Other) noexcept {
+    if (this != &Other) {
+        Join();
+        FJob = std::move(Other.FJob);
+    }
+    return *this;
+}
+
+void TPooledThread::Join() {
+    if (!FJob) return;
+    {
+        std::unique_lock<std::mutex> l(FJob->Lock);
+        FJob->Ended.wait(l, [this] { return FJob->Done; });
+    }
+    FJob.reset();
+}
+
+int TPooledThread::PoolSize() {
+    return Pool().Size();
+}
+
+} // namespace media::ff

@@ -1,0 +1,77 @@
+// Pooled threads: work runs on a thread of the pool, a joined thread is the next one's, work
+// that starts more work gets a thread of its own, and joining waits for the function object.
+#include "media/ffcommon/PooledThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+using media::ff::TPooledThread;
+
+namespace {
+
+std::thread::id RunOnPool() {
+    std::thread::id ran;
+    TPooledThread t([&ran] { ran = std::this_thread::get_id(); });
+    t.Join();
+    return ran;
+}
+
+TEST(PooledThread, OneAfterAnotherReusesTheSameThreads) {
+    RunOnPool(); // the pool has a thread from here on
+    const int before = TPooledThread::PoolSize();
+    std::set<std::thread::id> threads;
+    for (int i = 0; i < 200; ++i)
+        threads.insert(RunOnPool());
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    EXPECT_EQ(TPooledThread::PoolSize(), before) << "no thread is made while one waits";
+}
+
+// A run's worker starts a read-ahead and waits on it: the inner work never waits for the
+// outer to give its thread back.
+TEST(PooledThread, WorkThatWaitsOnMoreWorkGetsAThreadForIt) {
+    std::atomic<int> inner{0};
+    std::vector<TPooledThread> outers;
+    for (int i = 0; i < 4; ++i)
+        outers.emplace_back([&inner] {
+            std::mutex lock;
+            std::condition_variable handed;
+            bool done = false;
+            TPooledThread t([&] {
+                ++inner;
+                std::lock_guard<std::mutex> g(lock);
+                done = true;
+                handed.notify_all();
+            });
+            std::unique_lock<std::mutex> l(lock);
+            handed.wait(l, [&] { return done; });
+        });
+    for (TPooledThread& t : outers)
+        t.Join();
+    EXPECT_EQ(inner.load(), 4);
+}
+
+// Whatever the work holds is released before Join returns (the library that made it may be
+// unloaded next); a moved thread is joined by its new owner, an empty one joins at once.
+TEST(PooledThread, JoinReturnsAfterTheWorkAndWhatItHeld) {
+    auto held = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = held;
+    TPooledThread t([kept = std::move(held)] { EXPECT_EQ(*kept, 7); });
+    TPooledThread moved = std::move(t);
+    EXPECT_FALSE(t.Joinable());
+    EXPECT_TRUE(moved.Joinable());
+    moved.Join();
+    EXPECT_FALSE(moved.Joinable());
+    EXPECT_TRUE(watch.expired());
+    TPooledThread empty;
+    empty.Join();
+    EXPECT_FALSE(empty.Joinable());
+}
+
+} // namespace
