@@ -11,6 +11,9 @@
 #include "controls/FSTrackBar.h"
 #include "engine/MediaTaskEditParams.h"
 #include "engine/MediaTaskPro.h"
+#include "skin/SkinEngine.h"
+#include "skin/SkinItem.h"
+#include "vcl/Bitmap.h"
 #include "workspace/editors/EditorPreview.h"
 #include "workspace/editors/VideoEditForm.h"
 
@@ -175,6 +178,53 @@ TEST_F(VideoEditFormTest, PictureThatDoesNotDecodeIsRefused) {
     ASSERT_NE(editor->GetWatermarkImage(), nullptr);
     EXPECT_EQ(editor->GetWatermarkSize(), (TPoint{2, 1}));
     EXPECT_EQ(editor->GetWatermarkPos(), (TPoint{0, 0}));
+}
+
+// The adjustment sliders name the value at both ends and in the middle, below the track; the
+// other ticks are bare.
+TEST_F(VideoEditFormTest, AdjustmentSlidersLabelTheirEndsAndMiddle) {
+    auto editor = Make<TVideoEditForm>(Task);
+    for (TFSVideoTrackBar* bar : {editor->tbBrightness, editor->tbContrast, editor->tbSaturation}) {
+        SCOPED_TRACE(bar->Name());
+        TBitmap b;
+        b.SetPixelFormat(pf32bit);
+        b.SetSize(bar->Width(), bar->Height());
+        b.Canvas()->Brush()->SetColor(clWhite);
+        b.Canvas()->FillRect(Rect(0, 0, bar->Width(), bar->Height()));
+        bar->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+        // Dark pixels below the track (its bottom at 18) around a point.
+        auto ink = [&](int Cx) {
+            int n = 0;
+            for (int y = 20; y < bar->Height(); ++y)
+                for (int x = std::max(0, Cx - 14); x < std::min(bar->Width(), Cx + 14); ++x)
+                    n += (reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] & 0xFF) < 128;
+            return n;
+        };
+        // The ticks at 7 + (value + 100) * 285 / 200, the labels moved by 12, 1 and -10.
+        EXPECT_GT(ink(7 + 12), 5) << "-100";
+        EXPECT_GT(ink(7 + 142 + 1), 5) << "0";
+        EXPECT_GT(ink(7 + 285 - 10), 5) << "100";
+        EXPECT_EQ(ink(7 + 85), 0) << "-40 has no label";
+        EXPECT_EQ(ink(7 + 228), 0) << "60 has no label";
+    }
+}
+
+// The watermark's and the subtitle's file edits show a picture on their buttons, the text's
+// edit a letter (its font): items of the Default skin with a glyph of their own.
+TEST_F(VideoEditFormTest, BrowseEditsTakeTheirOwnSkinItems) {
+    auto editor = Make<TVideoEditForm>(Task);
+    EXPECT_EQ(editor->edtMarkImage->SkinName(), "BrowseMarkImage");
+    EXPECT_EQ(editor->edtPicPath->SkinName(), "BrowseMarkImage");
+    EXPECT_EQ(editor->edtMarkText->SkinName(), "BrowseMarkText");
+    for (const char* name : {"BrowseMarkImage", "BrowseMarkText"}) {
+        TSkinItem* item = SkinEngine->FindItem(name);
+        ASSERT_NE(item, nullptr) << name;
+        TSkinItemPart* glyph = item->GetPart(2);
+        ASSERT_NE(glyph, nullptr) << name;
+        ASSERT_NE(glyph->GetState(0), nullptr) << name;
+        EXPECT_EQ(glyph->GetState(0)->GetWidth(), 14) << name;
+        EXPECT_TRUE(editor->edtMarkImage->ButtonCaption().empty());
+    }
 }
 
 } // namespace
