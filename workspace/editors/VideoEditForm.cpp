@@ -348,6 +348,9 @@ void TVideoEditForm::StartPreview() {
     FProcessor.Reset();
     engine::LoadDataProcess();
     FProcessor = OutputWindow->CreateVideoProcessor();
+    // Disc formats store 4:3 or 16:9 in frames of another shape: the preview is fitted as the output.
+    if (FProcessor && FTask->GetEncodeParams())
+        FProcessor->SetOutputAspectFromRecord(FTask->GetEncodeParams()->GetParams());
     OutputWindow->SetDisplayResizeMode(workspace::rmKeepAspect);
     PlayWindow->SetCropRect(CropRectFromEdits());
     SetSourceFrameVisible(HasVideo());

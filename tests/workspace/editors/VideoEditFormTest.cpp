@@ -9,6 +9,7 @@
 #include "controls/FSSkinButton.h"
 #include "controls/FSSpinEdit.h"
 #include "controls/FSTrackBar.h"
+#include "engine/MediaLibs.h"
 #include "engine/MediaTaskEditParams.h"
 #include "engine/MediaTaskPro.h"
 #include "skin/SkinEngine.h"
@@ -16,6 +17,7 @@
 #include "vcl/Bitmap.h"
 #include "workspace/editors/EditorPreview.h"
 #include "workspace/editors/VideoEditForm.h"
+#include "workspace/preview/MediaPlayView.h"
 
 using namespace editortest;
 
@@ -80,6 +82,32 @@ TEST_F(VideoEditFormTest, StoppedPreviewDisablesRotationAndFlipsUntilItPlaysAgai
     editor->btnPlayClick(nullptr);
     ASSERT_TRUE(PumpUntil([&] { return editor->Player()->State() == engine::psPlaying; }));
     EXPECT_TRUE(editor->btnRotate->Enabled());
+    editor->Close();
+    Pump();
+}
+
+// A 720 x 480 MPEG-2 output is shown 4:3: the preview's pictures carry the output's pixel shape
+// and the output window gives them a 4:3 box, not the 3:2 of their pixels.
+TEST_F(VideoEditFormTest, DiscFormatPreviewHasTheOutputsPixelShape) {
+    uint32_t* r = Task->GetEncodeParams()->GetParams();
+    r[engine::ewFormat] = engine::StrToFourCC("MPG2");
+    r[engine::ewVideoCodec] = engine::StrToFourCC("MP2V");
+    r[engine::ewWidth] = 720;
+    r[engine::ewHeight] = 480;
+    r[engine::ewAspect] = 2; // 4:3
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->Show();
+    ASSERT_TRUE(
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+    ASSERT_TRUE(WaitForPlayStart(editor->Player()));
+    ASSERT_NE(editor->PreviewProcessor(), nullptr);
+    const uint32_t* info = editor->PreviewProcessor()->GetInfo();
+    EXPECT_EQ(info[0], 720u);
+    EXPECT_EQ(info[1], 480u);
+    EXPECT_EQ(info[7] * 9, info[8] * 8) << info[7] << ":" << info[8]; // 8:9
+    const TRect shown = editor->OutputWindow->GetDisplayRect();
+    ASSERT_GT(shown.Height(), 0);
+    EXPECT_NEAR(double(shown.Width()) / shown.Height(), 4.0 / 3, 0.02);
     editor->Close();
     Pump();
 }
