@@ -5,9 +5,11 @@
 
 #include "controls/FSButtonEdit.h"
 #include "controls/FSCheckBox.h"
+#include "controls/FSLabel.h"
 #include "controls/FSRadioButton.h"
 #include "controls/FSSkinButton.h"
 #include "controls/FSSpinEdit.h"
+#include "controls/FSTabControl.h"
 #include "controls/FSTrackBar.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaTaskEditParams.h"
@@ -157,6 +159,33 @@ TEST_F(VideoEditFormTest, SwitchingKindsKeepsEachKindsOwnPlaceSizeAndTransparenc
     EXPECT_EQ(editor->GetWatermarkPos(), (TPoint{100, 80}));
     EXPECT_EQ(editor->GetWatermarkTransparency(), 70);
     EXPECT_EQ(editor->sedMarkTop->Value(), 80);
+}
+
+// The size row belongs to a picture mark: a text mark's size follows its font, so the row goes
+// with the text kind and comes back with the picture kind.
+TEST_F(VideoEditFormTest, SizeRowShowsOnlyForAPictureMark) {
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->Show();
+    editor->PageControl->SetActivePageIndex(2);
+    editor->chbWatermark->SetChecked(true);
+    editor->chbWatermarkClick(nullptr);
+    Pump();
+    const std::vector<TControl*> row = {editor->lblMarkImageSize, editor->sedMarkImageWidth,
+                                        editor->sedMarkImageHeight, editor->lblMarkX};
+    for (TControl* c : row)
+        EXPECT_TRUE(c->Visible() && c->Showing()) << c->Name();
+    editor->rbTextWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbTextWM);
+    editor->edtMarkText->SetText("Mark");
+    Pump();
+    for (TControl* c : row)
+        EXPECT_FALSE(c->Visible()) << c->Name();
+    editor->rbImageWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbImageWM);
+    for (TControl* c : row)
+        EXPECT_TRUE(c->Visible()) << c->Name();
+    editor->Close();
+    Pump();
 }
 
 TEST_F(VideoEditFormTest, TextWatermarkGoesIntoTheTaskOnOk) {
