@@ -53,6 +53,8 @@ VC_PROCESSOR_SETTER(SetContrast, dpSetContrast, PCSetContrast, int32_t)
 VC_PROCESSOR_SETTER(SetSaturation, dpSetSaturation, PCSetVideoSaturation, int32_t)
 VC_PROCESSOR_SETTER(SetExFilterFlag, dpSetExFilterFlag, PCSetExFilterFlag, uint32_t)
 VC_PROCESSOR_SETTER(SetDeinterlace, dpSetDeinterlace, PCSetVideoDeintelace, int32_t)
+VC_PROCESSOR_SETTER(SetOutputAspectFromRecord, dpSetOutputAspectFromRecord, PCSetOutputAspectFromRecord,
+                    const uint32_t*)
 #undef VC_PROCESSOR_SETTER
 
 void TVideoMediaProcessor::SetFlipFlag(uint32_t flags) {

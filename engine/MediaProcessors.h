@@ -33,6 +33,9 @@ public:
     void SetFlipFlag(uint32_t flags);
     void SetRotation(int32_t degrees, int32_t reserved = 0);
     void SetDeinterlace(int32_t mode);
+    // The pixel shape of the output written with the 28-word encode record, as a conversion
+    // gives it (disc frames are 4:3 or 16:9), so a preview is fitted as the output will be.
+    void SetOutputAspectFromRecord(const uint32_t* encodeRecord);
     void SetUserSubPicture(const void* record324, int32_t opacity);
     bool SetSubPicEx(const void* record320, int32_t opacity);
     void SetUserWatermarkImage(const void* bitmapInfo, const void* bits, int32_t opacity, const float* rect4);

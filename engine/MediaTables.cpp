@@ -135,7 +135,8 @@ TMediaLibraryTable DataProcessTable("QZ_DataProcess.so", {"#1",
                                                           "PCSetRotation",
                                                           "PCSetVideoDeintelace",
                                                           "PCSetUserSubPicture",
-                                                          "PCSetSubPicEx"});
+                                                          "PCSetSubPicEx",
+                                                          "PCSetOutputAspectFromRecord"});
 bool LoadDataProcess() {
     return LoadMediaLibrary(DataProcessTable);
 }

@@ -104,7 +104,8 @@ enum TDataProcessEntry : size_t {
     dpSetRotation,
     dpSetDeinterlace,
     dpSetUserSubPicture,
-    dpSetSubPicEx
+    dpSetSubPicEx,
+    dpSetOutputAspectFromRecord // ours
 };
 extern TMediaLibraryTable DataProcessTable;
 bool LoadDataProcess();

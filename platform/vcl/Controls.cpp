@@ -365,6 +365,9 @@ void TControl::WndProc(TMessage& M) {
         Invalidate();
         return;
     case CM_VISIBLECHANGED:
+        // Shown or hidden, the control's area of its parent is drawn again: a hidden control
+        // leaves no picture of itself behind.
+        InvalidateControl(true, FVisible && ControlStyle.Contains(csOpaque));
         return;
     case CM_PARENTCOLORCHANGED:
         if (FParentColor && FParent) {

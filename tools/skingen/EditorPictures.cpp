@@ -1,6 +1,7 @@
 // The editors' player-row buttons, 28 x 28 cells in four states (normal, hot, down, disabled),
 // one row each: rotate, mirror left-right, mirror upside down, clip start, clip end, play the
-// clip.
+// clip. Below them the glyphs of the watermark's browse buttons, 14 x 14 in the same four
+// states: a picture (choose a picture file) and a letter (choose the text's font).
 #include <cairo.h>
 
 #include <cmath>
@@ -104,8 +105,43 @@ void PlayRange(cairo_t* cr, double cx, double cy, TSkinRGB c) {
     cairo_fill(cr);
 }
 
+// A framed landscape: a hill and a sun.
+void PictureGlyph(cairo_t* cr, double x, double y, TSkinRGB c) {
+    Pen(cr, c, 1);
+    cairo_rectangle(cr, x + 1.5, y + 2.5, 11, 9);
+    cairo_stroke(cr);
+    Color(cr, c);
+    cairo_move_to(cr, x + 2, y + 11);
+    cairo_line_to(cr, x + 6, y + 6);
+    cairo_line_to(cr, x + 8.5, y + 9);
+    cairo_line_to(cr, x + 10, y + 7.5);
+    cairo_line_to(cr, x + 12, y + 11);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_arc(cr, x + 10, y + 5, 1.2, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+// A capital A over a line: the font of the text.
+void LetterGlyph(cairo_t* cr, double x, double y, TSkinRGB c) {
+    Pen(cr, c, 1.5);
+    cairo_move_to(cr, x + 3, y + 10);
+    cairo_line_to(cr, x + 7, y + 1.5);
+    cairo_line_to(cr, x + 11, y + 10);
+    cairo_move_to(cr, x + 4.8, y + 6.8);
+    cairo_line_to(cr, x + 9.2, y + 6.8);
+    cairo_stroke(cr);
+    Pen(cr, c, 1);
+    cairo_move_to(cr, x + 1.5, y + 12.5);
+    cairo_line_to(cr, x + 12.5, y + 12.5);
+    cairo_stroke(cr);
+}
+
 const TSkinRGB Ink[4] = {Text, AccentHover, AccentPressed, TextDisabled};
 } // namespace
+
+// The browse glyphs' rows in EditorButtons.png.
+constexpr int BrowseGlyphTop = 168;
 
 void EditorButtons(TImage& im) {
     cairo_t* cr = im.Cr;
@@ -134,4 +170,8 @@ void EditorButtons(TImage& im) {
                 break;
             }
         }
+    for (int s = 0; s < 4; ++s) {
+        PictureGlyph(cr, s * 14.0, BrowseGlyphTop, Ink[s]);
+        LetterGlyph(cr, s * 14.0, BrowseGlyphTop + 14, Ink[s]);
+    }
 }

@@ -376,7 +376,7 @@ const TPicture Pictures[] = {
     {"ProfileButtons.png", 80, 80, ProfileButtons},
     {"TaskIcons.png", 160, 16, TaskIcons},
     {"ConvertIcons.png", 176, 16, ConvertIcons},
-    {"EditorButtons.png", 112, 168, EditorButtons},
+    {"EditorButtons.png", 112, 196, EditorButtons},
 };
 } // namespace
 

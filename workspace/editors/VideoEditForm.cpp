@@ -155,6 +155,7 @@ VC_PUBLISH(TVideoEditForm) {
     P.Method<&T::cbKeepScaleClick>("cbKeepScaleClick");
     P.Method<&T::btnResetCropClick>("btnResetCropClick");
     P.Method<&T::tbBrightnessChange>("tbBrightnessChange");
+    P.Method<&T::tbBrightnessDrawTick>("tbBrightnessDrawTick");
     P.Method<&T::tbContrastChange>("tbContrastChange");
     P.Method<&T::tbSaturationChange>("tbSaturationChange");
     P.Method<&T::cbEffectChange>("cbEffectChange");
@@ -347,6 +348,9 @@ void TVideoEditForm::StartPreview() {
     FProcessor.Reset();
     engine::LoadDataProcess();
     FProcessor = OutputWindow->CreateVideoProcessor();
+    // Disc formats store 4:3 or 16:9 in frames of another shape: the preview is fitted as the output.
+    if (FProcessor && FTask->GetEncodeParams())
+        FProcessor->SetOutputAspectFromRecord(FTask->GetEncodeParams()->GetParams());
     OutputWindow->SetDisplayResizeMode(workspace::rmKeepAspect);
     PlayWindow->SetCropRect(CropRectFromEdits());
     SetSourceFrameVisible(HasVideo());
@@ -629,6 +633,20 @@ void TVideoEditForm::tbBrightnessChange(TObject*) {
         RepaintWhenIdle();
     }
     tbBrightness->SetHint(IntToStr(tbBrightness->Position()));
+}
+
+// The adjustment sliders name the value at both ends and in the middle; the other ticks are
+// plain lines.
+bool TVideoEditForm::tbBrightnessDrawTick(TFSVideoTrackBar* Sender, const TPoint& Location, int, int Index) {
+    if (!Sender || (Index != Sender->Min() && Index != 0 && Index != Sender->Max())) return true;
+    TCanvas* canvas = Sender->Canvas();
+    canvas->Font()->Assign(Sender->Font());
+    canvas->Brush()->SetStyle(bsClear);
+    const std::string text = IntToStr(Index);
+    const int shift = Index == Sender->Min() ? 12 : Index == 0 ? 1 : -10;
+    canvas->TextOut(Location.X - canvas->TextWidth(text) / 2 + shift,
+                    Sender->Height() - canvas->TextHeight(text), text);
+    return true;
 }
 
 void TVideoEditForm::tbContrastChange(TObject*) {

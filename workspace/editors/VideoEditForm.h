@@ -108,6 +108,7 @@ public:
     void cbKeepScaleClick(TObject* Sender);
     void btnResetCropClick(TObject* Sender);
     void tbBrightnessChange(TObject* Sender);
+    bool tbBrightnessDrawTick(TFSVideoTrackBar* Sender, const TPoint& Location, int MaxTickHeight, int Index);
     void tbContrastChange(TObject* Sender);
     void tbSaturationChange(TObject* Sender);
     void cbEffectChange(TObject* Sender);

@@ -261,6 +261,14 @@ TRect TMediaPlayerView::GetDisplayRect() {
     if (FInitialResizeMode == rmKeepAspect && FVideoWidth && FVideoHeight) {
         w = FVideoWidth;
         h = FVideoHeight;
+        // Pictures of the stored size may have pixels of another shape (a disc format's output).
+        TVideoInfo info{};
+        GetVideoInfo(info);
+        if (static_cast<int>(info[0]) == w && static_cast<int>(info[1]) == h && info[InfoSampleAspectNum] &&
+            info[InfoSampleAspectDen]) {
+            aw = static_cast<int>(static_cast<int64_t>(w) * info[InfoSampleAspectNum]);
+            ah = static_cast<int>(static_cast<int64_t>(h) * info[InfoSampleAspectDen]);
+        }
     } else if (FPlayer) {
         TVideoInfo info;
         GetVideoInfo(info);

@@ -2,6 +2,7 @@
 // processor, segment decoder, the player's stage).
 #include "DataProcess.h"
 #include "media/ffcommon/AudioProcessor.h"
+#include "media/ffcommon/ChainBuilder.h"
 #include "media/ffcommon/FFCommon.h"
 #include "media/ffcommon/VideoProcessor.h"
 #include "rtl/Ordinals.h"
@@ -95,6 +96,15 @@ int32_t PCSetRotation(uint32_t h, int32_t degrees, int32_t /*reserved*/) {
     auto p = Video(h);
     if (!p) return 0;
     p->SetRotation(degrees);
+    return 1;
+}
+
+// A record without a size of its own keeps the source's size and shape: nothing to learn.
+int32_t PCSetOutputAspectFromRecord(uint32_t h, const uint32_t* encodeRecord) {
+    auto p = Video(h);
+    if (!p || !encodeRecord) return 0;
+    const TChainTarget t = ChainTargetOf(encodeRecord);
+    if (t.Size.Width > 0 && t.Size.Height > 0) p->SetOutputAspect(t.PixelAspect);
     return 1;
 }
 

@@ -52,6 +52,9 @@ int32_t PCSetUserWatermarkImage(uint32_t h, const void* bitmapInfo, const void* 
 int32_t PCSetUserSubPicture(uint32_t h, const void* record, int32_t opacity);
 int32_t PCSetSubPicEx(uint32_t h, const void* record, int32_t opacity);
 int32_t PCSetVolum(uint32_t h, int32_t volume);
+// Ours: the output's pixel shape from the 28-word encode record the output is written with,
+// as a conversion gives it (so a preview fits its pictures as the output will).
+int32_t PCSetOutputAspectFromRecord(uint32_t h, const uint32_t* encodeRecord);
 // #12: the last picture handed out; format 1 JPEG, 0 BMP.
 int32_t PCSaveSnapshot(uint32_t h, const char* fileName, int32_t format, int32_t flag);
 }

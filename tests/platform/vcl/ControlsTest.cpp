@@ -217,11 +217,12 @@ TEST_F(VclTest, GraphicControlPaintsOnItsParent) {
     EXPECT_EQ(VclTestPixel(h, 39, 34), 0xFF0000u);
     EXPECT_EQ(VclTestPixel(h, 40, 34), 0xFFFFFFu) << "clipped to its bounds";
     EXPECT_EQ(VclTestPixel(h, 9, 20), 0xFFFFFFu);
-    box->SetVisible(false);
-    box->Invalidate();
-    form.Invalidate();
+    box->SetVisible(false); // hiding alone draws its area again
     form.Update();
     EXPECT_EQ(VclTestPixel(h, 10, 20), 0xFFFFFFu);
+    box->SetVisible(true);
+    form.Update();
+    EXPECT_EQ(VclTestPixel(h, 10, 20), 0xFF0000u);
 }
 
 namespace {

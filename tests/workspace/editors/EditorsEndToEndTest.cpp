@@ -1,11 +1,13 @@
 // The two editors in the real program on the display (skipped without DISPLAY), by synthetic
 // clicks, drags and keys: a generated clip is cropped, turned, brightened, marked with a text
 // dragged to the lower right and given a subtitle in the video editor, cut to 2 s - 5 s in the
-// clip editor, then converted. Every page of both editors is shot on the way.
+// clip editor, then converted. The converted frame at 1.5 s is held against the editor's own
+// output preview of it, read from the screen. Every page of both editors is shot on the way.
 #include "tests/workspace/common/ProgramEndToEnd.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -37,21 +39,71 @@ protected:
                 return false;
         return RunTool({"xdotool", "mouseup", "1"});
     }
-    // The frame at a time as 8-bit grey, width by height.
+    // The frame at a time (after the filter) as 8-bit grey of its RGB picture, width by height.
+    // Grey is taken from RGB as the screen shows it: a chain that draws a watermark works in
+    // RGB, where a brightened colour is clipped, so its luma differs from one made in YUV alone.
     static std::string GreyFrame(const std::string& File, double At, const std::string& Filter = "") {
-        std::vector<std::string> args{"ffmpeg", "-v", "error",     "-ss", std::to_string(At),
-                                      "-i",     File, "-frames:v", "1"};
-        args.insert(args.end(),
-                    {"-vf", (Filter.empty() ? "" : Filter + ",") + "format=gray", "-f", "rawvideo", "-"});
-        return ToolOutput(args);
+        return Grey(ToolOutput({"ffmpeg", "-v", "error", "-ss", std::to_string(At), "-i", File, "-frames:v",
+                                "1", "-vf", (Filter.empty() ? "" : Filter + ",") + "format=rgb24", "-f",
+                                "rawvideo", "-"}));
     }
-    // The mean brightness of a band of columns of the frame at 1.5 s.
-    static int MeanLuma(const std::string& File, int X, int Width, int Height) {
-        const std::string crop = "crop=" + std::to_string(Width) + ":" + std::to_string(Height) + ":" +
-                                 std::to_string(X) + ":0,scale=1:1:flags=area,format=gray";
-        std::string out = ToolOutput({"ffmpeg", "-v", "error", "-ss", "1.5", "-i", File, "-frames:v", "1",
-                                      "-vf", crop, "-f", "rawvideo", "-"});
-        return out.empty() ? -1 : static_cast<unsigned char>(out[0]);
+    static std::string Grey(const std::string& Rgb) {
+        std::string g(Rgb.size() / 3, '\0');
+        for (size_t i = 0; i < g.size(); ++i) {
+            auto c = [&](size_t k) { return static_cast<unsigned char>(Rgb[3 * i + k]); };
+            g[i] = static_cast<char>((77 * c(0) + 150 * c(1) + 29 * c(2)) >> 8);
+        }
+        return g;
+    }
+    // The PSNR of two grey pictures Width wide over a rectangle.
+    static double Psnr(const std::string& A, const std::string& B, int Width, int X0, int Y0, int X1,
+                       int Y1) {
+        double se = 0;
+        for (int y = Y0; y < Y1; ++y)
+            for (int x = X0; x < X1; ++x) {
+                const double d = static_cast<unsigned char>(A[y * Width + x]) -
+                                 static_cast<unsigned char>(B[y * Width + x]);
+                se += d * d;
+            }
+        const double mse = se / ((X1 - X0) * (Y1 - Y0));
+        return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
+    }
+    static double Mean(const std::string& A, int Width, int X0, int Y0, int X1, int Y1) {
+        double sum = 0;
+        for (int y = Y0; y < Y1; ++y)
+            for (int x = X0; x < X1; ++x)
+                sum += static_cast<unsigned char>(A[y * Width + x]);
+        return sum / ((X1 - X0) * (Y1 - Y0));
+    }
+    // How many pixels of a rectangle differ by more than a quarter of the scale.
+    static int Differing(const std::string& A, const std::string& B, int Width, int X0, int Y0, int X1,
+                         int Y1) {
+        int n = 0;
+        for (int y = Y0; y < Y1; ++y)
+            for (int x = X0; x < X1; ++x)
+                n += std::abs(static_cast<unsigned char>(A[y * Width + x]) -
+                              static_cast<unsigned char>(B[y * Width + x])) > 64;
+        return n;
+    }
+    // The screen's pixels of a rectangle, 8-bit RGB whatever the screen's depth.
+    static std::string ScreenRgb(int X, int Y, int Width, int Height) {
+        return ToolOutput({"import", "-window", "root", "-crop",
+                           std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(X) +
+                               "+" + std::to_string(Y),
+                           "-depth", "8", "rgb:-"});
+    }
+    // The screen's pixels of a rectangle once they stop changing (a picture shown and kept).
+    static std::string SteadyPixels(int X, int Y, int Width, int Height) {
+        std::string last, now;
+        WaitFor(
+            [&] {
+                now = ScreenRgb(X, Y, Width, Height);
+                const bool same = !now.empty() && now == last;
+                last = now;
+                return same;
+            },
+            30);
+        return now;
     }
     static std::pair<int, int> FrameSize(const std::string& File) {
         std::string out = ToolOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
@@ -139,6 +191,28 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     ASSERT_TRUE(Click(cx + 408 + 43, cy + 448 + 14)); // Ok
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Video Clip") == 0; }, 20)) << "the clip editor closes";
 
+    // The video editor again, now over the cut range: stopped, then the position slider clicked
+    // at its middle, 1.5 s of the three, so the output preview shows the picture the conversion
+    // is to write at 1.5 s. It is read from the screen where the preview draws the 640x480 output:
+    // the middle 333 x 250 of the view. Cancel leaves the task as it was.
+    ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16)); // Effect
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20)) << "the editor opens";
+    const auto [vx, vy] = ClientOrigin(editor, 876);
+    const int pw = 333, ph = 250, px = vx + 444 + 43, py = vy + 12;
+    // Playing: the picture changes. Stopped only then, or the stop could come before the play.
+    const std::string first = ScreenRgb(px, py, pw, ph);
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != first; }, 30)) << "the preview plays";
+    ASSERT_TRUE(Click(vx + 44 + 14, vy + 314 + 14)); // stop
+    // The slider (852 wide, as many steps, a 14-pixel button) at step 426 of 852.
+    ASSERT_TRUE(Click(vx + 12 + 426, vy + 286 + 12));
+    // A margin around it: the place is found by the picture itself, not by the frame's widths.
+    const int margin = 6, vw = pw + 2 * margin, vh = ph + 2 * margin;
+    const std::string view = Grey(SteadyPixels(px - margin, py - margin, vw, vh));
+    ASSERT_EQ(view.size(), static_cast<size_t>(vw * vh));
+    Shot("VideoEditForm_output_at_1_5s.png");
+    ASSERT_TRUE(Click(vx + 778 + 43, vy + 552 + 14)); // Cancel
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
+
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     const std::vector<std::string> files = OutputFiles();
     ASSERT_EQ(files.size(), 1u);
@@ -149,43 +223,53 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     auto [w, h] = FrameSize(out);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
-    EXPECT_LT(MeanLuma(out, 0, 70, h), 20) << "left of the picture";
-    EXPECT_LT(MeanLuma(out, 570, 70, h), 20) << "right of the picture";
-    EXPECT_GT(MeanLuma(out, 150, 40, h), 40) << "the cut picture is wider than an uncut one would be";
-
-    // The white text dragged to the lower right stands in the black beside the picture there.
-    auto area = [&](const std::string& Frame, int x0, int y0, int x1, int y1) {
-        double sum = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                sum += static_cast<unsigned char>(Frame[y * 640 + x]);
-        return sum / ((x1 - x0) * (y1 - y0));
-    };
     const std::string got = GreyFrame(out, 1.5);
     ASSERT_EQ(got.size(), 640u * 480u);
-    EXPECT_GT(area(got, 570, 420, 640, 480), 15.0) << "the watermark at the lower right";
-    EXPECT_LT(area(got, 570, 0, 640, 60), 5.0) << "nothing at the upper right";
+    EXPECT_LT(Mean(got, 640, 0, 0, 70, 400), 20) << "left of the picture";
+    EXPECT_LT(Mean(got, 640, 570, 0, 640, 400), 20) << "right of the picture";
+    EXPECT_GT(Mean(got, 640, 150, 0, 190, 400), 40) << "the cut picture is wider than an uncut one would be";
 
-    // Against the same edits made by the ffmpeg program from the source at 2 s + 1.5 s.
-    const std::string ref = GreyFrame(
-        source, 3.5, "crop=240:240:0:0,transpose=1,eq=brightness=0.2,scale=480:480,pad=640:480:80:0");
-    ASSERT_EQ(got.size(), ref.size());
-    auto region = [&](int x0, int y0, int x1, int y1) {
-        double se = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const double d = static_cast<unsigned char>(got[y * 640 + x]) -
-                                 static_cast<unsigned char>(ref[y * 640 + x]);
-                se += d * d;
+    // The output frame at 1.5 s as the preview draws it (scaled as the view scales, bilinear)
+    // matches what the preview showed, outside the two texts in the bottom rows; the preview's
+    // place within the captured margin is where the two agree best.
+    const std::string gotSmall =
+        GreyFrame(out, 1.5, "scale=" + std::to_string(pw) + ":" + std::to_string(ph) + ":flags=bilinear");
+    ASSERT_EQ(gotSmall.size(), static_cast<size_t>(pw * ph));
+    std::string shown;
+    double psnr = 0;
+    for (int dy = 0; dy <= 2 * margin; ++dy)
+        for (int dx = 0; dx <= 2 * margin; ++dx) {
+            std::string part;
+            for (int y = 0; y < ph; ++y)
+                part += view.substr(static_cast<size_t>((y + dy) * vw + dx), static_cast<size_t>(pw));
+            if (const double p = Psnr(gotSmall, part, pw, 0, 0, pw, 210); p > psnr) {
+                psnr = p;
+                shown = part;
             }
-        return se / ((x1 - x0) * (y1 - y0));
-    };
-    const double mse = region(100, 20, 460, 380);
-    const double psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99;
-    // Reported, not asserted: the converted picture of a turned crop is narrower than the
-    // ffmpeg program's (and the editor's output preview) draw it.
-    RecordProperty("psnr_outside_text", std::to_string(psnr));
-    std::printf("PSNR outside the text against the ffmpeg program's edits: %.1f dB\n", psnr);
+        }
+    RecordProperty("psnr_against_preview", std::to_string(psnr));
+    EXPECT_GT(psnr, 35.0) << "the converted frame matches the editor's output preview outside the text";
+
+    // Against the source's frame at 2 s + 1.5 s with the same edits but no text (the ffmpeg
+    // program's): alike outside the text, unlike where the subtitle (its line runs 1-4 s of the
+    // source) and the mark stand.
+    const std::string plain = GreyFrame(
+        source, 3.5, "crop=240:240:0:0,transpose=1,eq=brightness=0.2,scale=480:480,pad=640:480:80:0");
+    ASSERT_EQ(plain.size(), got.size());
+    EXPECT_GT(Psnr(got, plain, 640, 0, 0, 640, 400), 35.0) << "the turned crop stands as the edits say";
+    // The subtitle's line in the middle above the bottom, the mark in the lower right corner.
+    EXPECT_GT(Differing(got, plain, 640, 200, 420, 440, 475), 500) << "the subtitle's pixels";
+    EXPECT_GT(Differing(got, plain, 640, 500, 420, 640, 480), 500) << "the watermark's pixels";
+    EXPECT_LT(Differing(got, plain, 640, 0, 0, 640, 400), 640 * 4) << "nothing else is drawn over";
+    // The preview showed both texts too.
+    const std::string plainSmall =
+        GreyFrame(source, 3.5,
+                  "crop=240:240:0:0,transpose=1,eq=brightness=0.2,scale=480:480,pad=640:480:80:0,scale=" +
+                      std::to_string(pw) + ":" + std::to_string(ph) + ":flags=bilinear");
+    EXPECT_GT(Differing(shown, plainSmall, pw, 104, 218, 229, 248), 100) << "the subtitle in the preview";
+    EXPECT_GT(Differing(shown, plainSmall, pw, 260, 218, 333, 250), 100) << "the mark in the preview";
+    EXPECT_GT(Psnr(gotSmall, shown, pw, 0, 210, pw, ph), 30.0)
+        << "the texts stand where the preview drew them";
 }
 
 } // namespace

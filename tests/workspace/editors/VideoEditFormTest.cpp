@@ -5,14 +5,21 @@
 
 #include "controls/FSButtonEdit.h"
 #include "controls/FSCheckBox.h"
+#include "controls/FSLabel.h"
 #include "controls/FSRadioButton.h"
 #include "controls/FSSkinButton.h"
 #include "controls/FSSpinEdit.h"
+#include "controls/FSTabControl.h"
 #include "controls/FSTrackBar.h"
+#include "engine/MediaLibs.h"
 #include "engine/MediaTaskEditParams.h"
 #include "engine/MediaTaskPro.h"
+#include "skin/SkinEngine.h"
+#include "skin/SkinItem.h"
+#include "vcl/Bitmap.h"
 #include "workspace/editors/EditorPreview.h"
 #include "workspace/editors/VideoEditForm.h"
+#include "workspace/preview/MediaPlayView.h"
 
 using namespace editortest;
 
@@ -81,6 +88,32 @@ TEST_F(VideoEditFormTest, StoppedPreviewDisablesRotationAndFlipsUntilItPlaysAgai
     Pump();
 }
 
+// A 720 x 480 MPEG-2 output is shown 4:3: the preview's pictures carry the output's pixel shape
+// and the output window gives them a 4:3 box, not the 3:2 of their pixels.
+TEST_F(VideoEditFormTest, DiscFormatPreviewHasTheOutputsPixelShape) {
+    uint32_t* r = Task->GetEncodeParams()->GetParams();
+    r[engine::ewFormat] = engine::StrToFourCC("MPG2");
+    r[engine::ewVideoCodec] = engine::StrToFourCC("MP2V");
+    r[engine::ewWidth] = 720;
+    r[engine::ewHeight] = 480;
+    r[engine::ewAspect] = 2; // 4:3
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->Show();
+    ASSERT_TRUE(
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+    ASSERT_TRUE(WaitForPlayStart(editor->Player()));
+    ASSERT_NE(editor->PreviewProcessor(), nullptr);
+    const uint32_t* info = editor->PreviewProcessor()->GetInfo();
+    EXPECT_EQ(info[0], 720u);
+    EXPECT_EQ(info[1], 480u);
+    EXPECT_EQ(info[7] * 9, info[8] * 8) << info[7] << ":" << info[8]; // 8:9
+    const TRect shown = editor->OutputWindow->GetDisplayRect();
+    ASSERT_GT(shown.Height(), 0);
+    EXPECT_NEAR(double(shown.Width()) / shown.Height(), 4.0 / 3, 0.02);
+    editor->Close();
+    Pump();
+}
+
 TEST_F(VideoEditFormTest, WatermarkAsLargeAsTheOutputDisablesThePositionControls) {
     int w = 0, h = 0;
     Task->GetOutputSize(w, h);
@@ -126,6 +159,33 @@ TEST_F(VideoEditFormTest, SwitchingKindsKeepsEachKindsOwnPlaceSizeAndTransparenc
     EXPECT_EQ(editor->GetWatermarkPos(), (TPoint{100, 80}));
     EXPECT_EQ(editor->GetWatermarkTransparency(), 70);
     EXPECT_EQ(editor->sedMarkTop->Value(), 80);
+}
+
+// The size row belongs to a picture mark: a text mark's size follows its font, so the row goes
+// with the text kind and comes back with the picture kind.
+TEST_F(VideoEditFormTest, SizeRowShowsOnlyForAPictureMark) {
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->Show();
+    editor->PageControl->SetActivePageIndex(2);
+    editor->chbWatermark->SetChecked(true);
+    editor->chbWatermarkClick(nullptr);
+    Pump();
+    const std::vector<TControl*> row = {editor->lblMarkImageSize, editor->sedMarkImageWidth,
+                                        editor->sedMarkImageHeight, editor->lblMarkX};
+    for (TControl* c : row)
+        EXPECT_TRUE(c->Visible() && c->Showing()) << c->Name();
+    editor->rbTextWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbTextWM);
+    editor->edtMarkText->SetText("Mark");
+    Pump();
+    for (TControl* c : row)
+        EXPECT_FALSE(c->Visible()) << c->Name();
+    editor->rbImageWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbImageWM);
+    for (TControl* c : row)
+        EXPECT_TRUE(c->Visible()) << c->Name();
+    editor->Close();
+    Pump();
 }
 
 TEST_F(VideoEditFormTest, TextWatermarkGoesIntoTheTaskOnOk) {
@@ -175,6 +235,53 @@ TEST_F(VideoEditFormTest, PictureThatDoesNotDecodeIsRefused) {
     ASSERT_NE(editor->GetWatermarkImage(), nullptr);
     EXPECT_EQ(editor->GetWatermarkSize(), (TPoint{2, 1}));
     EXPECT_EQ(editor->GetWatermarkPos(), (TPoint{0, 0}));
+}
+
+// The adjustment sliders name the value at both ends and in the middle, below the track; the
+// other ticks are bare.
+TEST_F(VideoEditFormTest, AdjustmentSlidersLabelTheirEndsAndMiddle) {
+    auto editor = Make<TVideoEditForm>(Task);
+    for (TFSVideoTrackBar* bar : {editor->tbBrightness, editor->tbContrast, editor->tbSaturation}) {
+        SCOPED_TRACE(bar->Name());
+        TBitmap b;
+        b.SetPixelFormat(pf32bit);
+        b.SetSize(bar->Width(), bar->Height());
+        b.Canvas()->Brush()->SetColor(clWhite);
+        b.Canvas()->FillRect(Rect(0, 0, bar->Width(), bar->Height()));
+        bar->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+        // Dark pixels below the track (its bottom at 18) around a point.
+        auto ink = [&](int Cx) {
+            int n = 0;
+            for (int y = 20; y < bar->Height(); ++y)
+                for (int x = std::max(0, Cx - 14); x < std::min(bar->Width(), Cx + 14); ++x)
+                    n += (reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] & 0xFF) < 128;
+            return n;
+        };
+        // The ticks at 7 + (value + 100) * 285 / 200, the labels moved by 12, 1 and -10.
+        EXPECT_GT(ink(7 + 12), 5) << "-100";
+        EXPECT_GT(ink(7 + 142 + 1), 5) << "0";
+        EXPECT_GT(ink(7 + 285 - 10), 5) << "100";
+        EXPECT_EQ(ink(7 + 85), 0) << "-40 has no label";
+        EXPECT_EQ(ink(7 + 228), 0) << "60 has no label";
+    }
+}
+
+// The watermark's and the subtitle's file edits show a picture on their buttons, the text's
+// edit a letter (its font): items of the Default skin with a glyph of their own.
+TEST_F(VideoEditFormTest, BrowseEditsTakeTheirOwnSkinItems) {
+    auto editor = Make<TVideoEditForm>(Task);
+    EXPECT_EQ(editor->edtMarkImage->SkinName(), "BrowseMarkImage");
+    EXPECT_EQ(editor->edtPicPath->SkinName(), "BrowseMarkImage");
+    EXPECT_EQ(editor->edtMarkText->SkinName(), "BrowseMarkText");
+    for (const char* name : {"BrowseMarkImage", "BrowseMarkText"}) {
+        TSkinItem* item = SkinEngine->FindItem(name);
+        ASSERT_NE(item, nullptr) << name;
+        TSkinItemPart* glyph = item->GetPart(2);
+        ASSERT_NE(glyph, nullptr) << name;
+        ASSERT_NE(glyph->GetState(0), nullptr) << name;
+        EXPECT_EQ(glyph->GetState(0)->GetWidth(), 14) << name;
+        EXPECT_TRUE(editor->edtMarkImage->ButtonCaption().empty());
+    }
 }
 
 } // namespace

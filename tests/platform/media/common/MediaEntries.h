@@ -76,6 +76,7 @@ VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetVolum, uint32_t h, int32_t vol
 VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSaveSnapshot, uint32_t h, const char* fileName, int32_t format,
                int32_t flag)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", const uint32_t*, PCGetVideoInfo, uint32_t h)
+VC_MEDIA_ENTRY("QZ_DataProcess.so", int32_t, PCSetOutputAspectFromRecord, uint32_t h, const uint32_t* record)
 VC_MEDIA_ENTRY("QZ_Converter.so", uint32_t, QECreate, uint32_t video, uint32_t audio)
 VC_MEDIA_ENTRY("QZ_Converter.so", void, QEDestroy, uint32_t h)
 VC_MEDIA_ENTRY("QZ_Converter.so", int32_t, QESetOutputFile, uint32_t h, const char* fileName)

@@ -6,6 +6,7 @@
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/FourCCTable.h"
 #include "media/ffcommon/PictureShape.h"
+#include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 #include "tests/platform/media/common/PictureProbe.h"
 
@@ -215,4 +216,88 @@ TEST(OutputShapeCropModes, LetterboxFillAndStretchAsShown) {
         EXPECT_NEAR(CircleShape(p), c.Circle, 0.04) << c.Mode;
         RemoveFolder(dir);
     }
+}
+
+// The pixel shape every output is written with, which a preview of it takes too.
+TEST(OutputPixelAspect, DiscFramesInMpegVideoElseSquare) {
+    struct TCase {
+        TFormatCase Format;
+        AVRational Sar;
+    } cases[] = {
+        {{"DVD NTSC 4:3", "mpg2", "MP2V", 720, 480, 29.97, 0, da4x3}, {8, 9}},
+        {{"DVD NTSC 16:9", "mpg2", "MP2V", 720, 480, 29.97, 0, da16x9}, {32, 27}},
+        {{"DVD PAL 4:3", "mpg2", "MP2V", 720, 576, 25, 0, da4x3}, {16, 15}},
+        {{"DVD PAL 16:9", "mpg2", "MP2V", 720, 576, 25, 0, da16x9}, {64, 45}},
+        {{"MPEG-2 NTSC, no aspect chosen", "MPG2", "MP2V", 720, 480, 29.97, 0, daFormat}, {8, 9}},
+        {{"MPEG-2 by the format's own codec", "MPG2", "", 720, 576, 25, 0, daFormat}, {16, 15}},
+        {{"VCD PAL", "MPG1", "MP1V", 352, 288, 25, 0, daFormat}, {12, 11}},
+        {{"VCD NTSC, 16:9 asked", "MPG1", "MP1V", 352, 240, 29.97, 0, da16x9}, {10, 11}},
+        {{"SVCD PAL", "MPG2", "MP2V", 480, 576, 25, 0, daFormat}, {8, 5}},
+        {{"MPEG-2 at a square size", "MPG2", "MP2V", 640, 480, 25, 0, daFormat}, {1, 1}},
+        {{"H.264 at a DVD size", "MMP4", "H264", 720, 480, 25, 0, da4x3}, {1, 1}},
+        {{"H.264 square", "MMP4", "H264", 1280, 720, 25, 0, daFormat}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        TEncodeRecord r = RecordOf(c.Format, cmLetterbox);
+        const AVRational sar = OutputPixelAspect(r.data(), c.Format.Width, c.Format.Height);
+        EXPECT_EQ(av_cmp_q(sar, c.Sar), 0) << c.Format.Name << ": " << sar.num << ":" << sar.den;
+        EXPECT_EQ(av_cmp_q(ChainTargetOf(r.data()).PixelAspect, c.Sar), 0) << c.Format.Name;
+    }
+}
+
+namespace {
+
+// The rows of a picture that are not black bars, down its middle column.
+template <typename TLuma> int PictureRows(int height, TLuma luma) {
+    int rows = 0;
+    for (int y = 0; y < height; ++y)
+        rows += luma(y) > 60 ? 1 : 0;
+    return rows;
+}
+
+} // namespace
+
+// A preview's processor at the output's size, told the output's record, fits the picture where
+// the conversion puts it: a 16:9 picture in a 720 x 480 4:3 frame takes 360 rows, not the 405
+// a square-pixel frame would give it.
+TEST(OutputPixelAspect, PreviewProcessorFitsThePictureAsTheConversion) {
+    const std::string source = ShapeSource("Square169");
+    ASSERT_FALSE(source.empty());
+    const TFormatCase dvd{"DVD NTSC 4:3", "mpg2", "MP2V", 720, 480, 29.97, 6000000, da4x3};
+    const TEncodeRecord r = RecordOf(dvd, cmLetterbox);
+
+    std::string dir = MakeTempFolder("preview-shape");
+    std::string error;
+    const std::string out = Convert(source, dvd, cmLetterbox, dir, error);
+    ASSERT_FALSE(out.empty()) << error;
+    TPictureProbe converted = ProbePicture(out);
+    ASSERT_TRUE(converted.Ok);
+    const int convertedRows =
+        PictureRows(converted.Height, [&](int y) { return converted.At(converted.Width / 4, y); });
+
+    uint32_t v = QVDCreate(source.c_str(), 0, nullptr, nullptr);
+    ASSERT_NE(v, 0u);
+    TVideoSizeRecord size{dvd.Width, dvd.Height, 0, cmLetterbox}; // as the player's view makes it
+    uint32_t p = PCCreateVideoProcessor(v, &size, -1.0);
+    ASSERT_NE(p, 0u);
+    EXPECT_EQ(PCSetOutputAspectFromRecord(p, r.data()), 1);
+    const uint32_t* info = PCGetVideoInfo(p);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info[viWidth], 720u);
+    EXPECT_EQ(info[viHeight], 480u);
+    EXPECT_EQ(av_cmp_q({int(info[viAspectNum]), int(info[viAspectDen])}, {8, 9}), 0);
+    TBitmapInfoHeader h;
+    const uint8_t* bits = nullptr;
+    double t;
+    ASSERT_EQ(QVDGetNextFrame(p, 24, &h, &bits, &t), 1);
+    ASSERT_EQ(h.biWidth, 720);
+    const int height = std::abs(h.biHeight), stride = (h.biWidth * 3 + 3) & ~3;
+    const int previewRows = PictureRows(
+        height, [&](int y) { return bits[static_cast<size_t>(y) * stride + (h.biWidth / 4) * 3 + 1]; });
+    PCDestroyVideoProcessor(p);
+    QVDDestroy(v);
+    RemoveFolder(dir);
+
+    EXPECT_NEAR(convertedRows, 360, 4);
+    EXPECT_NEAR(previewRows, convertedRows, 2);
 }
