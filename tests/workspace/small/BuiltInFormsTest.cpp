@@ -174,10 +174,15 @@ void CollectSkinNames(TObject* O, const std::string& Path, std::map<std::string,
     }
 }
 
+// Only a form's own skin item takes the parts it lacks from "InheritFrom"; any other user of a
+// whole item draws from the item's own parts.
+enum class TTakesInherited { No, Yes };
+
 // What is wrong with one skin name in the Default skin; empty when it draws. A name without a
 // part number may name a whole item (a form's frame, an image list's slices): the item must be
-// there; one with a part number needs that part.
-std::string SkinNameProblem(const std::string& Name) {
+// there, with parts of its own unless inherited ones count; one with a part number needs that
+// part.
+std::string SkinNameProblem(const std::string& Name, TTakesInherited Inherited) {
     std::string item;
     int id = 0;
     if (!ParseSkinName(Name, item, id)) return "names no item";
@@ -185,6 +190,9 @@ std::string SkinNameProblem(const std::string& Name) {
     if (!it) return "no item \"" + item + "\"";
     std::vector<TSkinItemPart*> parts;
     if (Name.find('(') == std::string::npos) {
+        // An image list's item is its picture alone.
+        if (it->GetPartCount() == 0 && !it->FImage.NamesFile() && Inherited == TTakesInherited::No)
+            return "item \"" + item + "\" has neither parts nor a picture of its own";
         for (int p = 0; p < it->GetPartCount(); ++p)
             parts.push_back(it->GetPart(p));
     } else if (TSkinItemPart* part = it->FindPartById(id)) {
@@ -220,9 +228,12 @@ TEST_F(BuiltInFormsTest, EveryFormFindsItsSkinInTheDefaultSkin) {
                              names);
     }
     EXPECT_GT(names.size(), 50u);
-    for (const auto& [name, where] : names)
-        if (std::string why = SkinNameProblem(name); !why.empty())
+    for (const auto& [name, where] : names) {
+        const bool formItem = where.ends_with(".SkinName") && where.find('.') == where.rfind('.');
+        const TTakesInherited inherited = formItem ? TTakesInherited::Yes : TTakesInherited::No;
+        if (std::string why = SkinNameProblem(name, inherited); !why.empty())
             missing.insert("\"" + name + "\" (" + where + "): " + why);
+    }
     std::string list;
     for (const std::string& m : missing)
         list += "\n  " + m;
