@@ -15,11 +15,13 @@ endfunction()
 
 # vc_program_resources(<out-var>)
 # The program's own pictures and cursors (the diagram's "Rotate" and "Rotating", the list views'
-# drag cursors and the program's icon "MAINICON", drawn by menugen) as the resource table `VcResources_program`; <out-var>
+# drag cursors, the picture view's hands "ImageHandleUp" and "ImageHandleDown" and the program's
+# icon "MAINICON", drawn by menugen) as the resource table `VcResources_program`; <out-var>
 # receives the source.
 function(vc_program_resources out_var)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/program_resources)
-  set(cursors Rotate Rotating DragMultiIcon AutoScrollUp AutoScrollDown AutoScrollLeft AutoScrollRight)
+  set(cursors Rotate Rotating DragMultiIcon AutoScrollUp AutoScrollDown AutoScrollLeft AutoScrollRight
+    ImageHandleUp ImageHandleDown)
   list(TRANSFORM cursors PREPEND ${dir}/)
   list(TRANSFORM cursors APPEND .cur)
   list(APPEND cursors ${dir}/MAINICON.ico)

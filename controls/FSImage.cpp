@@ -8,6 +8,26 @@
 #include "vcl/Graphic.h"
 #include "vcl/Icon.h"
 
+namespace {
+HCURSOR GHandUp = nullptr, GHandDown = nullptr;
+} // namespace
+
+void InitImageCursors() {
+    if (!GHandUp) GHandUp = LoadCursor(nullptr, "ImageHandleUp");
+    if (!GHandDown) GHandDown = LoadCursor(nullptr, "ImageHandleDown");
+}
+
+void DoneImageCursors() {
+    for (HCURSOR* h : {&GHandUp, &GHandDown}) {
+        if (*h) DestroyCursor(*h);
+        *h = nullptr;
+    }
+}
+
+HCURSOR ImageHandCursor(TImageHand Hand) {
+    return Hand == TImageHand::Closed ? GHandDown : GHandUp;
+}
+
 VC_PUBLISH(TFSImage) {
     P.Prop("Picture", &TFSImage::Picture, &TFSImage::SetPicture);
     P.Prop("Center", &TFSImage::Center, &TFSImage::SetCenter).Default(0);
@@ -213,7 +233,9 @@ bool TFSImage::CanAutoSize(int& NewWidth, int& NewHeight) {
 void TFSImage::WndProc(TMessage& M) {
     if (M.Msg == WM_SETCURSOR && LOWORD(M.LParam) == HTCLIENT && CanScroll()) {
         // A hand shows that the picture can be dragged; closed while it is.
-        ::SetCursor(Screen ? Screen->Cursors(FDragging ? crSizeAll : crHandPoint) : nullptr);
+        HCURSOR hand = ImageHandCursor(FDragging ? TImageHand::Closed : TImageHand::Open);
+        if (!hand && Screen) hand = Screen->Cursors(FDragging ? crSizeAll : crHandPoint);
+        ::SetCursor(hand);
         M.Result = 1;
         return;
     }

@@ -6,6 +6,15 @@
 #include "vcl/CustomControl.h"
 #include "vcl/Picture.h"
 
+// The two hands over a picture that can be dragged, from the program's resources: open
+// ("ImageHandleUp") and closed while dragging ("ImageHandleDown"). Loaded once the program's
+// resources are registered, destroyed at its end.
+void InitImageCursors();
+void DoneImageCursors();
+enum class TImageHand { Open, Closed };
+// Null until loaded.
+HCURSOR ImageHandCursor(TImageHand Hand);
+
 class TFSImage : public TCustomControl {
     VC_CLASS(TFSImage, TCustomControl)
 public:

@@ -211,10 +211,13 @@ void TFSCustomTabControl::Paint() {
     HDC dc = FCanvas.GetHandle();
     const int selected = TabIndex();
     if (!FTransparent) {
-        // The strip around the tabs: the page area is the pages' own.
+        // The strip around the tabs; a page control's page area is its pages' own, a bare tab
+        // strip has nothing else to fill it.
         int saved = SaveDC(dc);
-        TRect d = DisplayRect();
-        ExcludeClipRect(dc, d.Left, d.Top, d.Right, d.Bottom);
+        if (PagesFillDisplay()) {
+            TRect d = DisplayRect();
+            ExcludeClipRect(dc, d.Left, d.Top, d.Right, d.Bottom);
+        }
         FCanvas.Brush()->SetStyle(bsSolid);
         FCanvas.Brush()->SetColor(Color());
         FCanvas.FillRect(ClientRect());

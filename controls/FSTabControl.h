@@ -37,6 +37,8 @@ protected:
     void CreateWnd() override;
     void PaintWindow(HDC DC) override;
     virtual void Paint();
+    // Whether child pages cover the display area, so painting leaves it to them.
+    virtual bool PagesFillDisplay() const { return false; }
     void DrawTab(int TabIndex, const TRect& Rect, bool Active) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     TCanvas* Canvas() { return &FCanvas; }
@@ -132,6 +134,7 @@ public:
 protected:
     void Change() override;
     bool CanChange() override;
+    bool PagesFillDisplay() const override { return true; }
 
 private:
     friend class TFSTabSheet;

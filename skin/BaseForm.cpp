@@ -515,6 +515,8 @@ void TBaseForm::WndProc(TMessage& M) {
     case WM_NCACTIVATE:
         FNCActive = M.WParam != 0;
         if (self) {
+            for (TCaptionButton* b : {&CloseButton, &MinButton, &MaxButton, &RestoreButton, &CustomButton})
+                b->StopFade();
             PaintNonClient(nullptr, true, true);
             M.Result = 1;
             return;

@@ -169,17 +169,47 @@ void TCaptionButton::SetBoundsFromPart() {
 
 void TCaptionButton::Paint(HDC DC) {
     if (!FVisible || Bounds.IsEmpty()) return;
-    bool hot = FHot, down = FHot && FPressed;
-    if (IsSysMenuIcon()) hot = down = false;
-    TSkinItemState* state = FPart ? FPart->GetStateFor(IsSysMenuIcon() || FEnabled, hot, down) : nullptr;
-    if (state) {
-        state->DrawDC(DC, Bounds);
+    // The system-menu icon is never drawn hot or pressed.
+    bool icon = IsSysMenuIcon(), enabled = icon || FEnabled;
+    bool hot = FHot && !icon, down = hot && FPressed;
+    TSkinItemState* state = FPart ? FPart->GetStateFor(enabled, hot, down) : nullptr;
+    if (!FPart || FPart->GetStateCount() == 0) return DrawLook(DC, state);
+    if (!FFade)
+        FFade = std::make_unique<TSkinFadeAnimator>(this, TAnimatorActive::Yes,
+                                                    MakeEvent<&TCaptionButton::AnimationChanged>(this));
+    FFade->UpdateState(enabled, hot, down, false);
+    HDC into = nullptr;
+    // Declined: the animator has drawn the blended frame itself.
+    if (!FFade->BeginPaint(DC, Bounds, into)) return;
+    DrawLook(into ? into : DC, state);
+    FFade->EndPaint(true);
+}
+
+void TCaptionButton::DrawLook(HDC DC, TSkinItemState* State) {
+    if (FPart) {
+        FSkin.SetAnimState(State, TAnimatorActive::Yes);
+        if (!FSkin.Animator->OnChange)
+            FSkin.Animator->OnChange = MakeEvent<&TCaptionButton::AnimationChanged>(this);
+    }
+    if (State) {
+        TStateDrawParams p;
+        p.Frame = FSkin.Animator ? FSkin.Animator->Frame() : 0;
+        State->DrawDC(DC, Bounds, p);
         return;
     }
     if (FPart && FPart->GetStateCount() > 0) return;
     if (!IsSysMenuIcon()) return;
     if (!FIcon) FIcon = FForm->FormIcon();
     if (FIcon) DrawIconEx(DC, Bounds.Left, Bounds.Top, FIcon, 16, 16, 0, nullptr, DI_NORMAL);
+}
+
+// A new fade frame or strip frame: only the frame is painted again, at once, not the whole window.
+void TCaptionButton::AnimationChanged(TObject*) {
+    FForm->PaintNonClient(nullptr, true, true);
+}
+
+void TCaptionButton::StopFade() {
+    if (FFade) FFade->Stop();
 }
 
 bool TCaptionButton::GetHintInfo(THintInfo& Info) {

@@ -1,6 +1,7 @@
 #pragma once
 // A button of a self-drawn form's caption (system-menu icon, minimise, maximise, restore, close,
 // one free button): bounds in window coordinates, a skin part, hot and pressed states.
+#include <memory>
 #include <string>
 
 #include "rtl/Persistent.h"
@@ -12,6 +13,7 @@
 class TBaseForm;
 class TSkinItem;
 class TSkinItemPart;
+class TSkinItemState;
 
 class TCaptionButton : public TPersistent {
     VC_CLASS(TCaptionButton, TPersistent)
@@ -37,7 +39,10 @@ public:
     void RefreshSkin();
     void Assign(TPersistent* Source) override;
     void SetBoundsFromPart();
+    // Draws the button's look, cross-faded between its normal and hot looks while a fade runs.
     void Paint(HDC DC);
+    void StopFade();
+    TSkinFadeAnimator* FadeAnimator() const { return FFade.get(); }
     // The hint of the button under the hint's cursor: text and cursor rectangle; false elsewhere.
     bool GetHintInfo(THintInfo& Info);
 
@@ -62,6 +67,8 @@ private:
     void SetHot(bool Value);
     void SetPressed(bool Value);
     void Changed();
+    void AnimationChanged(TObject*);
+    void DrawLook(HDC DC, TSkinItemState* State);
 
     TBaseForm* FForm;
     void ShowPart();
@@ -70,4 +77,5 @@ private:
     TSkinItemPart* FDefaultPart = nullptr; // from the form's item
     bool FEnabled = true, FVisible = true, FHot = false, FPressed = false;
     HICON FIcon = nullptr;
+    std::unique_ptr<TSkinFadeAnimator> FFade;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "controls/FSImage.h"
 #include "controls/FSListView.h"
 #include "controls/FileChooserForm.h"
 #include "controls/QZMsgBox.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
             RegisterResources(&VcResources_program); // the program's own pictures and cursors
             dvd::InitDiagramCursors();
             InitListViewCursors();
+            InitImageCursors();
             return;
         }
         const char* display = std::getenv("DISPLAY");
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
         throw Exception("no display");
     };
     parts.CloseDisplay = [] {
+        DoneImageCursors();
         DoneListViewCursors();
         dvd::DoneDiagramCursors();
         StopDeviceNotices();

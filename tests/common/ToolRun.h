@@ -71,6 +71,14 @@ inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Stream
     return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
 }
 
+// The pixels of a screen rectangle as the display holds them now (RGB, 3 bytes a pixel).
+inline std::string ScreenPixels(int X, int Y, int Width, int Height) {
+    return ToolOutput({"import", "-window", "root", "-crop",
+                       std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(X) + "+" +
+                           std::to_string(Y),
+                       "rgb:-"});
+}
+
 // A screenshot of the whole screen as build/screens/<Name>.
 inline bool Shot(const std::string& Name) {
     std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";

@@ -5,6 +5,9 @@
 #include <fstream>
 
 #include "ControlsFixture.h"
+#include "rtl/Resources.h"
+
+const TResourceEntry* VcResources_program(size_t& Count);
 
 namespace {
 struct TView {
@@ -71,4 +74,40 @@ TEST_F(SkinnedControlTest, ImageRotationAndBrokenPictures) {
     EXPECT_ANY_THROW(img->Picture()->LoadFromFile(file.string()));
     std::filesystem::remove(file);
     PaintInto(*img, b);
+}
+
+// The pointer over a picture that can be dragged shows the open hand, the closed one while the
+// button is held, the open one again on release; over a picture that fits, the default cursor.
+TEST_F(SkinnedControlTest, ImageShowsItsHandsUnderThePointer) {
+    RegisterResources(&VcResources_program);
+    InitImageCursors();
+    HCURSOR open = ImageHandCursor(TImageHand::Open), closed = ImageHandCursor(TImageHand::Closed);
+    ASSERT_TRUE(open && closed) << "both hands come from the program's resources";
+    EXPECT_NE(open, closed);
+    {
+        TView v;
+        v.Form.Show();
+        TPoint at = v.Image->ClientToScreen(TPoint(50, 50));
+        VclTestMouseMove(at.X, at.Y);
+        Pump();
+        EXPECT_NE(GetCursor(), open) << "a picture that fits is not dragged";
+        v.Image->SetZoom(200);
+        VclTestMouseMove(at.X + 1, at.Y);
+        Pump();
+        EXPECT_EQ(GetCursor(), open);
+        VclTestButton(true, at.X + 1, at.Y);
+        Pump();
+        ASSERT_TRUE(v.Image->Dragging());
+        EXPECT_EQ(GetCursor(), closed);
+        VclTestMouseMove(at.X - 20, at.Y);
+        Pump();
+        EXPECT_EQ(GetCursor(), closed) << "closed all through the drag";
+        EXPECT_EQ(v.Image->ScrollPos(), TPoint(71, 50));
+        VclTestButton(false, at.X - 20, at.Y);
+        Pump();
+        EXPECT_FALSE(v.Image->Dragging());
+        EXPECT_EQ(GetCursor(), open);
+    }
+    DoneImageCursors();
+    EXPECT_EQ(ImageHandCursor(TImageHand::Open), nullptr);
 }

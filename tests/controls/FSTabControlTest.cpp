@@ -124,3 +124,26 @@ TEST_F(SkinnedControlTest, EmptyTabControlPaints) {
     t->Repaint();
     Pump();
 }
+
+// A tab strip without pages fills its whole client with its colour: nothing else paints the
+// area below the tabs.
+TEST_F(SkinnedControlTest, TabStripWithoutPagesFillsItsDisplayArea) {
+    TForm form(nullptr);
+    auto* t = new TFSTabControl(&form);
+    t->SetParent(&form);
+    t->SetBounds(0, 0, 300, 80);
+    t->Tabs()->Add("One");
+    t->Tabs()->Add("Two");
+    form.Show();
+    Pump();
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(t->Width(), t->Height());
+    b.Canvas()->Brush()->SetColor(clBlack);
+    b.Canvas()->FillRect(Rect(0, 0, t->Width(), t->Height()));
+    t->Perform(WM_PAINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), 0);
+    const uint32_t rgb = static_cast<uint32_t>(ColorToRGB(t->Color()));
+    const uint32_t want = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    EXPECT_NE(PixelAt(b, t->Width() - 20, t->Height() / 2 + 10), 0u) << "the display area is painted";
+    EXPECT_EQ(PixelAt(b, t->Width() - 20, 4), want) << "the strip right of the tabs";
+}

@@ -1,7 +1,7 @@
 # Panels, labels, images, tabs, bars, lists, radio buttons and the message box.
 vc_add_test(controls_panels_tests LABEL controls
   SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp FSLabelTest.cpp QZMsgBoxTest.cpp FSTabControlTest.cpp SkinImageListTest.cpp FSImageTest.cpp FSListBoxTest.cpp
-  LIBS controls)
+  LIBS controls controls_test_resources)
 add_dependencies(controls_panels_tests vc_data qz_log)
 target_sources(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp)
 target_include_directories(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 
 #include "../../tools/skingen/SkinPalette.h"
@@ -90,7 +91,11 @@ TEST_F(DefaultSkinTest, EveryNamedItemAndPartResolves) {
     EXPECT_TRUE(Engine.FindPart("TabControl", 1)->FName == "Frame");
 }
 
+// Every file of the skin, not only those read at start: each picture it names is there.
 TEST_F(DefaultSkinTest, EveryImageStateLiesInsideItsPicture) {
+    for (const auto& e : std::filesystem::directory_iterator(DefaultSkin))
+        if (e.path().extension() == ".xml")
+            EXPECT_TRUE(Engine.LoadSkinFile(e.path().stem().string())) << e.path();
     for (int f = 0; f < Engine.FileCount(); ++f)
         for (int i = 0; i < Engine.Files(f)->ItemCount(); ++i) {
             TSkinItem* item = Engine.Files(f)->Items(i);
@@ -99,7 +104,8 @@ TEST_F(DefaultSkinTest, EveryImageStateLiesInsideItsPicture) {
                     TSkinItemState* st = item->GetPart(p)->GetState(s);
                     if (st->IsShape()) continue;
                     TRect declared = st->FRect;
-                    ASSERT_TRUE(st->GetImage()) << item->FName << " part " << p;
+                    ASSERT_TRUE(st->GetImage())
+                        << item->FName << " part " << p << " in " << Engine.Files(f)->Name();
                     EXPECT_EQ(st->GetRect(), declared) << item->FName << " part " << p << " state " << s;
                     TTestBitmap b(40, 40);
                     EXPECT_TRUE(st->Draw(b.Canvas(), Rect(0, 0, 40, 40))) << item->FName << " part " << p;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -263,7 +264,8 @@ TEST(SkinFormScreen, ACustomCaptionButtonShowsLightsAndClicks) {
         states += "<State Left=\"" + std::to_string(46 * i) + "\" Top=\"32\" Width=\"46\" Height=\"32\"/>";
     std::ofstream(skin / "CustomCaption.xml")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Skin><Item name=\"CustomCaption\">"
-           "<Part id=\"0\" RelPos=\"1\" X=\"139\" Y=\"1\" Width=\"46\" Height=\"32\" TransparentMode=\"Alpha\">"
+           "<Part id=\"0\" RelPos=\"1\" X=\"139\" Y=\"1\" Width=\"46\" Height=\"32\" "
+           "TransparentMode=\"Alpha\">"
            "<Graphic Name=\"Caption.png\"/>"
         << states << "</Part></Item></Skin>\n";
 
@@ -301,4 +303,58 @@ TEST(SkinFormScreen, ACustomCaptionButtonShowsLightsAndClicks) {
     FinalizeSkinEngine();
     AppShutdown();
     fs::remove_all(skin);
+}
+
+namespace {
+std::atomic<DWORD> GFadeNow{5000};
+DWORD FadeClock() {
+    return GFadeNow.load();
+}
+} // namespace
+
+// Halfway through the close button's fade to its hot look, held there by the skin's clock.
+TEST(SkinFormScreen, TheCloseButtonFadesUnderTheMouse) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    SetSkinTickSource(&FadeClock);
+    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
+    auto* form = new TScreenForm(Application);
+    form->SetBounds(140, 140, 420, 220);
+    form->SetCaption("Caption button fade");
+    form->AfterConstruction();
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()) != 0; }));
+    Pump(300);
+    const TCaptionButton& b = form->CloseButton;
+    RECT wr;
+    GetWindowRect(form->Handle(), &wr);
+    const int x = wr.Left + (b.Bounds.Left + b.Bounds.Right) / 2, y = wr.Top + b.Bounds.Top + 3;
+    const uint32_t normal = ScreenPixel(x, y);
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(PumpUntil([&] { return b.FadeAnimator() && b.FadeAnimator()->Running(); }));
+    TSkinFadeAnimator* fade = b.FadeAnimator();
+    GFadeNow += 15;
+    ASSERT_TRUE(PumpUntil([&] { return fade->Step() == 1 && !fade->HasPendingChange(); }));
+    Pump(200);
+    const uint32_t half = ScreenPixel(x, y);
+    EXPECT_TRUE(Shot("skinform-caption-fade.png"));
+    for (int step : {2, 3}) {
+        GFadeNow += 15;
+        ASSERT_TRUE(PumpUntil([&] { return fade->Step() == step && !fade->HasPendingChange(); }));
+    }
+    Pump(200);
+    const uint32_t hot = ScreenPixel(x, y);
+    // Alpha 128 of 255: each channel about halfway between the two looks.
+    for (int shift : {0, 8, 16}) {
+        int n = (normal >> shift) & 255, h = (hot >> shift) & 255, m = (half >> shift) & 255;
+        EXPECT_NEAR(m, (n + h) / 2, 4) << std::hex << normal << " " << half << " " << hot;
+    }
+    EXPECT_FALSE(Near(normal, hot)) << "the hot look differs";
+
+    delete form;
+    FinalizeSkinEngine();
+    AppShutdown();
+    SetSkinTickSource(nullptr);
 }

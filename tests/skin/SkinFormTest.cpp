@@ -2,6 +2,7 @@
 // caption buttons, maximise, window shape and reading from form files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "skin/NCScrollBar.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
+#include "tests/common/ScreenTestUtil.h"
 #include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Application.h"
 #include "vcl/Panels.h"
@@ -528,6 +530,103 @@ TEST_F(SkinFormTest, TheSystemMenuFollowsTheWindowState) {
 } // namespace
 
 namespace {
+
+namespace {
+std::atomic<DWORD> GFadeNow{5000};
+DWORD FadeClock() {
+    return GFadeNow.load();
+}
+
+// The pixels of a caption button as the window shows them.
+std::vector<uint32_t> ButtonLook(TBaseForm* F, const TCaptionButton& B) {
+    TBitmap shot;
+    shot.SetPixelFormat(pf32bit);
+    shot.SetSize(B.Bounds.Width(), B.Bounds.Height());
+    HDC wdc = GetWindowDC(F->Handle());
+    BitBlt(shot.Canvas()->GetHandle(), 0, 0, B.Bounds.Width(), B.Bounds.Height(), wdc, B.Bounds.Left,
+           B.Bounds.Top, SRCCOPY);
+    ReleaseDC(F->Handle(), wdc);
+    std::vector<uint32_t> px;
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x)
+            px.push_back(reinterpret_cast<uint32_t*>(shot.ScanLine(y))[x] & 0xFFFFFF);
+    return px;
+}
+
+// How many pixels stray from From + (To - From) * Alpha / 255 by more than the blend's rounding.
+int OffTheBlend(const std::vector<uint32_t>& Look, const std::vector<uint32_t>& From,
+                const std::vector<uint32_t>& To, int Alpha) {
+    int off = 0;
+    for (size_t i = 0; i < Look.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            int f = (From[i] >> shift) & 255, t = (To[i] >> shift) & 255, l = (Look[i] >> shift) & 255;
+            if (std::abs(l - (f + (t - f) * Alpha / 255)) > 3) {
+                ++off;
+                break;
+            }
+        }
+    return off;
+}
+} // namespace
+
+// Under the mouse the close button fades from its normal to its hot look in four steps of the
+// skin's clock, and back in ten when the mouse leaves; activation stops a fade.
+TEST_F(SkinFormTest, CaptionButtonsFadeBetweenTheirLooks) {
+    SetSkinTickSource(&FadeClock);
+    TRecordingForm* f = Open();
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    const TCaptionButton& b = f->CloseButton;
+    const std::vector<uint32_t> normal = ButtonLook(f, b);
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    const int overX = wr.Left + (b.Bounds.Left + b.Bounds.Right) / 2,
+              overY = wr.Top + (b.Bounds.Top + b.Bounds.Bottom) / 2;
+    VclTestMouseMove(overX, overY);
+    ASSERT_TRUE(PumpUntil([&] { return b.Hot(); }));
+    TSkinFadeAnimator* fade = b.FadeAnimator();
+    ASSERT_TRUE(fade) << "made by the first paint";
+    ASSERT_TRUE(PumpUntil([&] { return fade->Running(); })) << "the next paint starts the fade";
+    // Each 15 ms of the skin's clock is one step, shown once the animator's worker has ticked.
+    auto steps = [&](int Count) {
+        std::vector<std::vector<uint32_t>> looks{ButtonLook(f, b)};
+        for (int k = 1; k < Count; ++k) {
+            GFadeNow += 15;
+            EXPECT_TRUE(PumpUntil([&] { return fade->Step() == k && !fade->HasPendingChange(); })) << k;
+            looks.push_back(ButtonLook(f, b));
+        }
+        GFadeNow += 15;
+        EXPECT_TRUE(PumpUntil([&] { return !fade->Running(); })) << "the fade ends after its last step";
+        return looks;
+    };
+    std::vector<std::vector<uint32_t>> in = steps(4);
+    const std::vector<uint32_t>& hot = in.back();
+    int changed = 0;
+    for (size_t i = 0; i < hot.size(); ++i)
+        changed += hot[i] != normal[i];
+    ASSERT_GT(changed, static_cast<int>(hot.size()) / 4) << "the hot look differs from the normal one";
+    const int inAlphas[] = {64, 128, 191, 255};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(OffTheBlend(in[k], normal, hot, inAlphas[k]), 0) << "fade-in step " << k;
+
+    VclTestMouseMove(wr.Right + 50, wr.Bottom + 50);
+    ASSERT_TRUE(PumpUntil([&] { return !b.Hot(); }));
+    ASSERT_TRUE(PumpUntil([&] { return fade->Running(); }));
+    std::vector<std::vector<uint32_t>> out = steps(10);
+    for (int k : {0, 4, 9})
+        EXPECT_EQ(OffTheBlend(out[k], hot, normal, (k + 1) * 255 / 10 + ((k + 1) * 255 % 10 >= 5)), 0)
+            << "fade-out step " << k;
+    EXPECT_EQ(OffTheBlend(out.back(), normal, normal, 0), 0) << "back to the normal look";
+
+    VclTestMouseMove(overX, overY);
+    ASSERT_TRUE(PumpUntil([&] { return fade->Running(); }));
+    SendMessage(f->Handle(), WM_NCACTIVATE, FALSE, 0);
+    EXPECT_FALSE(fade->Running()) << "activation stops the fade";
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    EXPECT_EQ(OffTheBlend(ButtonLook(f, b), hot, hot, 0), 0) << "the new look directly";
+    Form.reset();
+    ShutdownSkinAnimatorThread(); // it reads the test's clock
+    SetSkinTickSource(nullptr);
+}
 
 TEST_F(SkinFormTest, CaptionButtonsGiveTheirHints) {
     TRecordingForm* f = Open();

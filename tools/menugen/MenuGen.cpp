@@ -14,6 +14,7 @@
 
 #include "../CairoImage.h"
 #include "DragCursors.h"
+#include "HandCursors.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -324,7 +325,7 @@ bool WriteIconFile(const fs::path& Path, const std::vector<unsigned char>& Png) 
 bool WriteCursors(const fs::path& Folder) {
     return WriteCursorFile(Folder / "Rotate.cur", Cursor(false)) &&
            WriteCursorFile(Folder / "Rotating.cur", Cursor(true)) && WriteListViewCursors(Folder) &&
-           WriteIconFile(Folder / "MAINICON.ico", ProgramIcon());
+           WriteImageCursors(Folder) && WriteIconFile(Folder / "MAINICON.ico", ProgramIcon());
 }
 
 } // namespace

@@ -13,40 +13,16 @@
 #include <vector>
 
 #include "../CairoImage.h"
+#include "GlyphDrawing.h"
 #include "MainFormPictures.h"
 #include "SkinPalette.h"
 
 namespace {
 using namespace palette;
-
-void Color(cairo_t* cr, TSkinRGB c, double a = 1.0) {
-    cairo_set_source_rgba(cr, c.R / 255.0, c.G / 255.0, c.B / 255.0, a);
-}
-
-void Box(cairo_t* cr, double x, double y, double w, double h, double r, TSkinRGB fill, TSkinRGB border) {
-    RoundRect(cr, x + 0.5, y + 0.5, w - 1, h - 1, r);
-    Color(cr, fill);
-    cairo_fill_preserve(cr);
-    Color(cr, border);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-}
-
-void Fill(cairo_t* cr, double x, double y, double w, double h, double r, TSkinRGB c, double a = 1.0) {
-    RoundRect(cr, x, y, w, h, r);
-    Color(cr, c, a);
-    cairo_fill(cr);
-}
-
-void Pen(cairo_t* cr, TSkinRGB c, double width = 1.5) {
-    Color(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-}
+using namespace glyphs;
 
 // Glyph colours for normal, hot, down and disabled.
-const TSkinRGB GlyphInk[4] = {TextSecondary, Accent, AccentPressed, TextDisabled};
+const TSkinRGB (&GlyphInk)[4] = glyphs::Ink;
 
 // ---- 16 px line glyphs, drawn at (x, y) ----
 

@@ -9,15 +9,17 @@
 #include <string>
 
 #include "../CairoImage.h"
-#include "SkinPalette.h"
 #include "MainFormPictures.h"
-#include "SplashPicture.h"
 #include "ProfilePictures.h"
+#include "SkinPalette.h"
+#include "SplashPicture.h"
 
-void AboutBanner(TImage& im); // AboutPictures.cpp
-void ConvertIcons(TImage& im); // ConvertPictures.cpp
-void TaskIcons(TImage& im);   // TaskIcons.cpp
-void EditorButtons(TImage& im); // EditorPictures.cpp
+void AboutBanner(TImage& im);       // AboutPictures.cpp
+void ConvertIcons(TImage& im);      // ConvertPictures.cpp
+void TaskIcons(TImage& im);         // TaskIcons.cpp
+void EditorButtons(TImage& im);     // EditorPictures.cpp
+void BurnFormGlyphs(TImage& im);    // BurnPictures.cpp
+void DVDCreatePictures(TImage& im); // DVDCreatePictures.cpp
 
 namespace {
 using namespace palette;
@@ -107,7 +109,8 @@ void GroupBox(TImage& im) {
     cairo_stroke(cr);
 }
 
-// Buttons inside edits (20 x 24, and 20 x 12 halves for spin arrows) and their glyphs (10 x 10).
+// Buttons inside edits (20 x 24, and 20 x 12 halves for spin arrows) and their glyphs (10 x 10:
+// drop-down, up, more, browse).
 void EditButtons(TImage& im) {
     cairo_t* cr = im.Cr;
     const TSkinRGB backs[4] = {Panel, RowHover, Pressed, Panel};
@@ -125,6 +128,18 @@ void EditButtons(TImage& im) {
             cairo_arc(cr, i * 10 + 2 + d * 3, 56 + 5, 1, 0, 2 * M_PI);
             cairo_fill(cr);
         }
+        // A folder, for the fields that browse for a file or a folder.
+        const double fx = i * 10, fy = 66;
+        cairo_move_to(cr, fx + 1, fy + 8.5);
+        cairo_line_to(cr, fx + 1, fy + 1.5);
+        cairo_line_to(cr, fx + 4, fy + 1.5);
+        cairo_line_to(cr, fx + 5, fy + 2.75);
+        cairo_line_to(cr, fx + 9, fy + 2.75);
+        cairo_line_to(cr, fx + 9, fy + 8.5);
+        cairo_close_path(cr);
+        cairo_set_line_width(cr, 1.2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
     }
 }
 
@@ -352,7 +367,7 @@ struct TPicture {
 const TPicture Pictures[] = {
     {"Button.png", 80, 28, Button},
     {"Edit.png", 60, 26, Edit},
-    {"EditButtons.png", 80, 66, EditButtons},
+    {"EditButtons.png", 80, 76, EditButtons},
     {"GroupBox.png", 16, 16, GroupBox},
     {"Checks.png", 56, 56, Checks},
     {"Progress.png", 32, 16, Progress},
@@ -377,6 +392,8 @@ const TPicture Pictures[] = {
     {"TaskIcons.png", 160, 16, TaskIcons},
     {"ConvertIcons.png", 176, 16, ConvertIcons},
     {"EditorButtons.png", 112, 196, EditorButtons},
+    {"BurnGlyphs.png", 64, 96, BurnFormGlyphs},
+    {"DVDCreate.png", 80, 76, DVDCreatePictures},
 };
 } // namespace
 

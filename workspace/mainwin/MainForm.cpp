@@ -33,6 +33,7 @@
 #include "workspace/small/About.h"
 #include "workspace/small/Properties.h"
 #include "workspace/start/Splash.h"
+#include "workspace/tasks/TaskListItem.h"
 
 using workspace::TMediaPlayerView;
 
@@ -297,7 +298,6 @@ constexpr const char* ProductRatingPage = "https://videoconverter.example.org/ra
 constexpr const char* ComparisonPage = "https://videoconverter.example.org/compare/";
 // The task list on the light skin: white rows parted by a faint line.
 constexpr TColor TaskListColor = static_cast<TColor>(0x00FFFFFF);
-constexpr TColor TaskListLinesColor = static_cast<TColor>(0x00EEE9E6);
 constexpr int OutFileNameMaxLength = 100;
 constexpr int ChooserFieldHeight = 20;
 constexpr const char* DeviceHelperProcess = "Duziva.exe";

@@ -82,3 +82,5 @@ void FillTaskRowColumns(TFSTreeListTaskItem* Row);
 // Row backgrounds, even and odd rows.
 inline constexpr TColor TaskRowColorEven = static_cast<TColor>(0xFFFFFF);
 inline constexpr TColor TaskRowColorOdd = static_cast<TColor>(0xFAF8F7);
+// The faint line between columns of a task list.
+inline constexpr TColor TaskListLinesColor = static_cast<TColor>(0x00EEE9E6);

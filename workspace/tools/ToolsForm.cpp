@@ -33,6 +33,7 @@
 #include "workspace/dvdcreate/DVDCreateOpen.h"
 #include "workspace/services/PrjUtils.h"
 #include "workspace/start/AddProgress.h"
+#include "workspace/tasks/TaskListItem.h"
 #include "workspace/tools/TransferForm.h"
 #include "workspace/tools/UsbSetForm.h"
 
@@ -40,10 +41,6 @@ using engine::TMediaTask;
 using engine::TMediaTaskList;
 
 namespace {
-// Rows alternate between two dark tints (blue in the high byte).
-constexpr TColor EvenRowColor = static_cast<TColor>(0x00574E4D);
-constexpr TColor OddRowColor = static_cast<TColor>(0x00655A5A);
-constexpr TColor ColumnLineColor = static_cast<TColor>(12762814);
 
 struct TColumnDef {
     const char* Caption;
@@ -264,10 +261,10 @@ void TToolsForm::FormCreate(TObject*) {
         lvFileList->SetCheckboxes(false);
         lvFileList->SetShowLines(false); // the rows are one flat list
         lvFileList->SetShowButtons(false);
-        lvFileList->SetLinesColor(ColumnLineColor);
+        // The light skin's task list look, as in the main window.
+        lvFileList->SetLinesColor(TaskListLinesColor);
         lvFileList->SetLinesWidth(1);
-        lvFileList->SetColor(EvenRowColor);
-        lvFileList->Font()->SetColor(static_cast<TColor>(0x00FFFFFF));
+        lvFileList->SetColor(TaskRowColorEven);
     }
     UpdateButtons();
 }
@@ -565,7 +562,7 @@ void TToolsForm::lvFileListAdvancedCustomDrawItem(TFSCustomListView* Sender, TFS
                                                   bool& DefaultDraw) {
     DefaultDraw = true;
     if (Stage != cdPrePaint || !Item) return;
-    Sender->Canvas()->Brush()->SetColor(Item->GetIndex() % 2 == 0 ? EvenRowColor : OddRowColor);
+    Sender->Canvas()->Brush()->SetColor(Item->GetIndex() % 2 == 0 ? TaskRowColorEven : TaskRowColorOdd);
 }
 
 void TToolsForm::lvFileListChange(TObject*, TFSListItem*, TItemChange) {

@@ -94,14 +94,6 @@ inline std::string ReadAll(const std::string& Path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The pixels of a screen rectangle as the display holds them now (RGB, 3 bytes a pixel).
-inline std::string ScreenPixels(int X, int Y, int Width, int Height) {
-    return ToolOutput({"import", "-window", "root", "-crop",
-                       std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(X) + "+" +
-                           std::to_string(Y),
-                       "rgb:-"});
-}
-
 class ProgramEndToEnd : public ::testing::Test {
 protected:
     std::optional<TPrivateDisplay> Display;

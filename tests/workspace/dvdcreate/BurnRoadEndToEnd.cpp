@@ -125,15 +125,17 @@ public:
 
 private:
     // The skin's caption is taller than the frame the form's size was set for: the client's top
-    // is found where the page control's dark frame starts.
+    // is found where the page control's frame starts, the first row below the caption's middle
+    // that differs from the caption.
     TGeometry ClientOf(unsigned long Window) {
         const TGeometry g = Geometry(Window);
         const int border = (g.Width - 780) / 2;
         TGeometry c{g.X + border, g.Y + g.Height - border - 560, 780, 560};
         const std::string column = ScreenPixels(g.X + g.Width / 2, g.Y, 1, 80);
         const size_t pixel = column.size() / 80; // 3 or 6 bytes, as the screen's depth gives them
-        for (size_t i = 0; pixel >= 3 && i + pixel <= column.size(); i += pixel)
-            if (column.find_first_not_of('\0', i) >= i + pixel) {
+        const size_t from = 16 * pixel;
+        for (size_t i = from; pixel >= 3 && i + pixel <= column.size(); i += pixel)
+            if (column.compare(i, pixel, column, from, pixel) != 0) {
                 c.Y = g.Y + static_cast<int>(i / pixel);
                 break;
             }

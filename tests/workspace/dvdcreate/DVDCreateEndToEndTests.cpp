@@ -210,6 +210,14 @@ protected:
                 });
                 if (Shots) {
                     EXPECT_TRUE(Shot("DVDCreate-menu.png"));
+                    // The menu tabs' strip right of its last tab takes the window's background.
+                    RECT tabs{};
+                    TWindowDriver::OnInterface([&] {
+                        if (TDVDCreateForm* f = ShownDVDWindow())
+                            GetWindowRect(f->tclDVDMenuControl->Handle(), &tabs);
+                    });
+                    const std::string bottom = ScreenPixels(tabs.Right - 12, tabs.Bottom - 3, 1, 1);
+                    EXPECT_NE(bottom, std::string(bottom.size(), '\0')) << "no black under the tabs";
                     ShootPreview();
                 }
             } else if (step == "output") {

@@ -2,6 +2,7 @@
 // converted from it, and both give the same components with the same property values.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -16,6 +17,9 @@
 #include "foundation/XFormReader.h"
 #include "rtl/Collection.h"
 #include "rtl/StringList.h"
+#include "skin/ControlSkin.h"
+#include "skin/SkinEngine.h"
+#include "skin/SkinItem.h"
 #include "tests/platform/rtl/TestFiles.h"
 #include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Application.h"
@@ -23,11 +27,11 @@
 #include "workspace/batch/ConvertQuery.h"
 #include "workspace/batch/ShutDown.h"
 #include "workspace/dvdcreate/ConfirmErase.h"
+#include "workspace/dvdcreate/DVDCreateForm.h"
 #include "workspace/editors/VideoClipForm.h"
 #include "workspace/editors/VideoEditForm.h"
 #include "workspace/formats/CustomProfileForm.h"
 #include "workspace/formats/SettingsForm.h"
-#include "workspace/dvdcreate/DVDCreateForm.h"
 #include "workspace/mainwin/MainForm.h"
 #include "workspace/options/OptionsForm.h"
 #include "workspace/options/UpdateMainForm.h"
@@ -51,10 +55,9 @@ const TClassInfo* const ProgramForms[] = {
     TSplashForm::StaticClassInfo(),      TConfirmEraseForm::StaticClassInfo(),
     TVideoEditForm::StaticClassInfo(),   TVideoClipForm::StaticClassInfo(),
     TSettingsForm::StaticClassInfo(),    TCustomProfileForm::StaticClassInfo(),
-    TDVDCreateForm::StaticClassInfo(),
-    TOptionsForm::StaticClassInfo(),     TUpdateMainForm::StaticClassInfo(),
-    TToolsForm::StaticClassInfo(),       TTransferForm::StaticClassInfo(),
-    TUsbSetForm::StaticClassInfo(),
+    TDVDCreateForm::StaticClassInfo(),   TOptionsForm::StaticClassInfo(),
+    TUpdateMainForm::StaticClassInfo(),  TToolsForm::StaticClassInfo(),
+    TTransferForm::StaticClassInfo(),    TUsbSetForm::StaticClassInfo(),
     TMsgBoxForm::StaticClassInfo(),
 };
 
@@ -150,6 +153,92 @@ TEST_F(BuiltInFormsTest, EveryFormReadsAlikeFromItsStreamAndFromItsXmlFile) {
             ASSERT_EQ(la, lb);
         }
     }
+}
+
+// The skin names a component holds once read (its own and those of sub-objects such as the
+// caption buttons), defaults included: every published text property whose name ends in
+// "SkinName".
+// Each name maps to the first property that holds it.
+void CollectSkinNames(TObject* O, const std::string& Path, std::map<std::string, std::string>& Out,
+                      int Depth = 0) {
+    if (!O || Depth > 1) return;
+    for (const TPropInfo* p : GetPropList(O->ClassInfo())) {
+        if (p->Kind() == tkClass) {
+            TObject* sub = GetObjectProp(O, p);
+            if (!dynamic_cast<TComponent*>(sub)) CollectSkinNames(sub, Path + "." + p->Name, Out, Depth + 1);
+        } else if ((p->Kind() == tkString || p->Kind() == tkLString || p->Kind() == tkWString) &&
+                   p->Name.ends_with("SkinName")) {
+            const std::string v = GetStrProp(O, p);
+            if (!v.empty()) Out.emplace(v, Path + "." + p->Name);
+        }
+    }
+}
+
+// Only a form's own skin item takes the parts it lacks from "InheritFrom"; any other user of a
+// whole item draws from the item's own parts.
+enum class TTakesInherited { No, Yes };
+
+// What is wrong with one skin name in the Default skin; empty when it draws. A name without a
+// part number may name a whole item (a form's frame, an image list's slices): the item must be
+// there, with parts of its own unless inherited ones count; one with a part number needs that
+// part.
+std::string SkinNameProblem(const std::string& Name, TTakesInherited Inherited) {
+    std::string item;
+    int id = 0;
+    if (!ParseSkinName(Name, item, id)) return "names no item";
+    TSkinItem* it = SkinEngine->FindItem(item);
+    if (!it) return "no item \"" + item + "\"";
+    std::vector<TSkinItemPart*> parts;
+    if (Name.find('(') == std::string::npos) {
+        // An image list's item is its picture alone.
+        if (it->GetPartCount() == 0 && !it->FImage.NamesFile() && Inherited == TTakesInherited::No)
+            return "item \"" + item + "\" has neither parts nor a picture of its own";
+        for (int p = 0; p < it->GetPartCount(); ++p)
+            parts.push_back(it->GetPart(p));
+    } else if (TSkinItemPart* part = it->FindPartById(id)) {
+        parts.push_back(part);
+    } else {
+        return "no part " + std::to_string(id) + " in \"" + item + "\"";
+    }
+    for (TSkinItemPart* part : parts)
+        for (int s = 0; s < part->GetStateCount(); ++s)
+            if (!part->GetState(s)->IsShape() && !part->GetState(s)->GetImage())
+                return "no picture for state " + std::to_string(s) + " of part " + std::to_string(part->FId);
+    return "";
+}
+
+// Every form read with the Default skin finds each item, part and picture it names; a missing
+// one would only make a window silently plainer, so this lists them all.
+TEST_F(BuiltInFormsTest, EveryFormFindsItsSkinInTheDefaultSkin) {
+    InitSkinEngine();
+    ASSERT_TRUE(LoadStartSkin(std::string(VC_PROGRAM_DIR) + "/Skin/Default"));
+    std::map<std::string, std::string> names;
+    std::set<std::string> missing;
+    for (const TClassInfo* cls : ProgramForms) {
+        const TBuiltInForm* f = FindBuiltInForm(cls->Name);
+        ASSERT_NE(f, nullptr) << cls->Name;
+        std::unique_ptr<TComponent> form(AsComponent(cls->Create(nullptr)));
+        TMemoryStream s;
+        s.WriteBuffer(f->Data, static_cast<int32_t>(f->Size));
+        s.SetPosition(0);
+        ASSERT_NO_THROW(ReadFormStream(s, form.get())) << cls->Name;
+        CollectSkinNames(form.get(), cls->Name, names);
+        for (int i = 0; i < form->ComponentCount(); ++i)
+            CollectSkinNames(form->Components(i), std::string(cls->Name) + "." + form->Components(i)->Name(),
+                             names);
+    }
+    EXPECT_GT(names.size(), 50u);
+    for (const auto& [name, where] : names) {
+        const bool formItem = where.ends_with(".SkinName") && where.find('.') == where.rfind('.');
+        const TTakesInherited inherited = formItem ? TTakesInherited::Yes : TTakesInherited::No;
+        if (std::string why = SkinNameProblem(name, inherited); !why.empty())
+            missing.insert("\"" + name + "\" (" + where + "): " + why);
+    }
+    std::string list;
+    for (const std::string& m : missing)
+        list += "\n  " + m;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " skin names the Default skin lacks:" << list;
+    FinalizeSkinEngine();
 }
 
 // The splash window as the program makes it, with a broken form file in the program folder or

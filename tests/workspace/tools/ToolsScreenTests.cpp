@@ -56,6 +56,19 @@ TEST_F(ToolsScreen, TheToolWindowInBothModes) {
         ShowModalWith(f.get(), [&] {
             Pump(400);
             burn = Shot("ToolsWindow_burn.png");
+            // Light as the main window's list: the skin's header and white rows.
+            RECT r;
+            GetWindowRect(f->lvFileList->Handle(), &r);
+            const std::string header = ScreenPixels(r.Left + 4, r.Top + 14, 1, 1);
+            const std::string empty = ScreenPixels(r.Left + 8, r.Bottom - 20, 1, 1);
+            // One pixel: three channels of one or two bytes, the high byte first.
+            ASSERT_TRUE(header.size() == 3 || header.size() == 6);
+            ASSERT_EQ(empty.size(), header.size());
+            const size_t step = header.size() / 3;
+            for (size_t i = 0; i < header.size(); i += step) {
+                EXPECT_GE(static_cast<unsigned char>(header[i]), 0xF0) << "the header is drawn from the skin";
+                EXPECT_EQ(static_cast<unsigned char>(empty[i]), 0xFF) << "the list is white below its rows";
+            }
             f->SetModalResult(mrCancel);
         });
     }
