@@ -198,12 +198,15 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     // The panel goes when the mouse rests (a slow machine may take that long) and comes back
     // when it moves: the mouse moves as a user's would until it shows.
     int nudge = 0;
-    EXPECT_TRUE(PumpUntil([&] {
-        const TPoint s =
-            view->ClientToScreen(TPoint{view->Width() / 2 + (++nudge % 2) * 8, view->Height() / 2});
-        RunTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y)});
-        return MainForm->CtlPanel->Visible();
-    })) << "the control panel shows across the bottom";
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const TPoint s =
+                view->ClientToScreen(TPoint{view->Width() / 2 + (++nudge % 2) * 8, view->Height() / 2});
+            RunTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y)});
+            return MainForm->CtlPanel->Visible();
+        },
+        30))
+        << "the control panel shows across the bottom";
     // The volume button is drawn there: its speaker on the panel's ground, not a black square.
     TFSButton* volume = MainForm->btnCtlVolume;
     std::set<uint32_t> colours;
