@@ -196,14 +196,16 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     ASSERT_TRUE(DoubleClickAt(view, view->Width() / 2, view->Height() / 2, 60));
     ASSERT_TRUE(PumpUntil([&] { return view->FullScreen(); })) << "the double click enters full screen";
     // The panel goes when the mouse rests (a slow machine may take that long) and comes back
-    // when it moves: the mouse moves as a user's would until it shows.
+    // when it moves over the panel's place at the bottom: the mouse moves there as a user's
+    // would until it shows.
     int nudge = 0;
+    TFSPanel* panel = MainForm->CtlPanel;
     EXPECT_TRUE(PumpUntil(
         [&] {
             const TPoint s =
-                view->ClientToScreen(TPoint{view->Width() / 2 + (++nudge % 2) * 8, view->Height() / 2});
+                panel->ClientToScreen(TPoint{panel->Width() / 2 + (++nudge % 2) * 8, panel->Height() / 2});
             RunTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y)});
-            return MainForm->CtlPanel->Visible();
+            return panel->Visible();
         },
         30))
         << "the control panel shows across the bottom";
