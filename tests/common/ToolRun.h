@@ -72,11 +72,16 @@ inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Stream
 }
 
 // The pixels of a screen rectangle as the display holds them now (RGB, 3 bytes a pixel).
-inline std::string ScreenPixels(int X, int Y, int Width, int Height) {
-    return ToolOutput({"import", "-window", "root", "-crop",
-                       std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(X) + "+" +
-                           std::to_string(Y),
-                       "rgb:-"});
+// Depth: the server's own sample size, or 8 bits a sample whatever the server keeps.
+enum class TSampleDepth { Server, Eight };
+inline std::string ScreenPixels(int X, int Y, int Width, int Height,
+                                TSampleDepth Depth = TSampleDepth::Server) {
+    std::vector<std::string> args{"import", "-window", "root", "-crop",
+                                  std::to_string(Width) + "x" + std::to_string(Height) + "+" +
+                                      std::to_string(X) + "+" + std::to_string(Y)};
+    if (Depth == TSampleDepth::Eight) args.insert(args.end(), {"-depth", "8"});
+    args.push_back("rgb:-");
+    return ToolOutput(args);
 }
 
 // A screenshot of the whole screen as build/screens/<Name>.

@@ -87,10 +87,7 @@ protected:
     }
     // The screen's pixels of a rectangle, 8-bit RGB whatever the screen's depth.
     static std::string ScreenRgb(int X, int Y, int Width, int Height) {
-        return ToolOutput({"import", "-window", "root", "-crop",
-                           std::to_string(Width) + "x" + std::to_string(Height) + "+" + std::to_string(X) +
-                               "+" + std::to_string(Y),
-                           "-depth", "8", "rgb:-"});
+        return ScreenPixels(X, Y, Width, Height, TSampleDepth::Eight);
     }
     // The screen's pixels of a rectangle once they stop changing (a picture shown and kept).
     static std::string SteadyPixels(int X, int Y, int Width, int Height) {
