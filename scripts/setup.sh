@@ -14,7 +14,7 @@ PACKAGES=(
   libssl-dev ca-certificates libpsl-dev publicsuffix
   libudev-dev libzydis-dev libsystemd-dev dbus-daemon
   shared-mime-info adwaita-icon-theme
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev gdb
   xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core fonts-noto-cjk openbox
 )
 

@@ -41,7 +41,7 @@ struct TScenario {
     int Template = 0;
     std::string Label = "Holiday";
     int TargetIndex = 0; // item of the target list: burners first, then the DVD folder, the image
-    int ResultSeconds = 900;
+    int ResultSeconds = 300; // well under the ctest timeout, so a stall fails with its step
     // Called at each step ("menu", "output", "converting", "report") while it is shown.
     std::function<void(const std::string& Step)> OnStep;
 };
