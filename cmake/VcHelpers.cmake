@@ -1,3 +1,17 @@
+# vc_use_test_dirs(<target>)
+# Gives a test or benchmark program VC_SOURCE_DIR, VC_BINARY_DIR, VC_PROGRAM_DIR and
+# VC_SCREENS_DIR (tests/common/TestDirs.h): no absolute path on its compile lines, which would
+# keep ccache from reusing its objects in a clone elsewhere.
+function(vc_use_test_dirs target)
+  if(NOT TARGET vc_test_dirs)
+    configure_file(${PROJECT_SOURCE_DIR}/tests/common/TestDirs.cpp.in ${CMAKE_BINARY_DIR}/generated/TestDirs.cpp @ONLY)
+    add_library(vc_test_dirs STATIC ${CMAKE_BINARY_DIR}/generated/TestDirs.cpp)
+    target_include_directories(vc_test_dirs PRIVATE ${PROJECT_SOURCE_DIR})
+  endif()
+  target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/common/TestDirs.h")
+  target_link_libraries(${target} PRIVATE vc_test_dirs)
+endfunction()
+
 # vc_add_test(<name> LABEL <label> [SCREEN] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program whose cases are registered with ctest under the folder's label.
 # SCREEN: its cases map windows on the shared display and read the screen back, so they
@@ -16,8 +30,7 @@ function(vc_add_test name)
   # Shared test helpers are included as "tests/common/..." from every folder.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE VC_PROGRAM_DIR="${VC_PROGRAM_DIR}"
-                                             VC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  vc_use_test_dirs(${name})
   # The programs that drive the whole program end to end are neither built by default nor run
   # where VC_TEST_E2E is off (the sanitizer tree: the program's own conversions under the
   # sanitizers would take most of CI's time; the same cases run in the plain tree).

@@ -9,7 +9,6 @@ if(CONTROLSTEST_X11_FOUND)
   vc_add_test(controls_buttons_screen_tests LABEL controls SCREEN
     SOURCES ButtonsScreenTest.cpp ScreenProbe.cpp
     LIBS controls PkgConfig::CONTROLSTEST_X11 PkgConfig::CONTROLSTEST_CAIRO)
-  target_compile_definitions(controls_buttons_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   target_include_directories(controls_buttons_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl)
   add_dependencies(controls_buttons_screen_tests vc_data)
 endif()

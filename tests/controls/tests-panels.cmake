@@ -11,7 +11,6 @@ if(CONTROLSTEST_X11_FOUND)
   vc_add_test(controls_panels_screen_tests LABEL controls SCREEN
     SOURCES PanelsScreenTest.cpp ScreenProbe.cpp
     LIBS controls PkgConfig::CONTROLSTEST_X11 PkgConfig::CONTROLSTEST_CAIRO)
-  target_compile_definitions(controls_panels_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   add_dependencies(controls_panels_screen_tests vc_data)
 endif()
 # The skinned file dialog: its listing and completion headless, its keys on the display.
@@ -20,6 +19,5 @@ if(CONTROLSTEST_X11_FOUND)
   vc_add_test(controls_filechooser_screen_tests LABEL controls SCREEN
     SOURCES FileChooserScreenTest.cpp ScreenProbe.cpp
     LIBS controls PkgConfig::CONTROLSTEST_X11 PkgConfig::CONTROLSTEST_CAIRO)
-  target_compile_definitions(controls_filechooser_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   add_dependencies(controls_filechooser_screen_tests vc_data)
 endif()

@@ -14,5 +14,4 @@ if(DVDTEST_X11_FOUND AND DVDTEST_XFIXES_FOUND)
     SOURCES menus/DiagramScreenTest.cpp menus/XCursorProbe.cpp ${PROJECT_SOURCE_DIR}/tests/controls/ScreenProbe.cpp
       ${DVDTEST_RESOURCES}
     LIBS dvd PkgConfig::DVDTEST_X11 PkgConfig::DVDTEST_XFIXES PkgConfig::DVDTEST_CAIRO)
-  target_compile_definitions(dvd_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
 endif()

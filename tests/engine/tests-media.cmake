@@ -7,7 +7,8 @@ set_target_properties(engine_media_fake_dataprocess PROPERTIES PREFIX "" SUFFIX 
 vc_add_test(engine_media_tests LABEL engine
   SOURCES media/MediaBindingTests.cpp media/SegmentTests.cpp media/DibImageTests.cpp media/DvdBindingTests.cpp
   LIBS engine dvdfixture)
-target_compile_definitions(engine_media_tests PRIVATE VC_FAKE_MEDIA_DIR="${CMAKE_BINARY_DIR}/tests/fake-media")
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/media/MediaBindingTests.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  VC_FAKE_MEDIA_DIR="${CMAKE_BINARY_DIR}/tests/fake-media")
 add_dependencies(engine_media_tests engine_media_fake_dataprocess qz_decmgr qz_dataprocess qz_converter qz_encmgr)
 foreach(_lib qz_slidedecoder qz_imageproc qz_text qzburn dvdprobe)
   if(TARGET ${_lib})

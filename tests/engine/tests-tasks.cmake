@@ -16,5 +16,6 @@ target_include_directories(engine_tasks_recording_dataprocess PRIVATE ${PROJECT_
 target_link_libraries(engine_tasks_recording_dataprocess PRIVATE vcmediacore)
 set_target_properties(engine_tasks_recording_dataprocess PROPERTIES PREFIX "" SUFFIX ".so"
   OUTPUT_NAME QZ_DataProcess LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/recording-media)
-target_compile_definitions(engine_tasks_tests PRIVATE VC_RECORDING_MEDIA_DIR="${CMAKE_BINARY_DIR}/tests/recording-media")
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/tasks/TaskEditCallsTests.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  VC_RECORDING_MEDIA_DIR="${CMAKE_BINARY_DIR}/tests/recording-media")
 add_dependencies(engine_tasks_tests engine_tasks_recording_dataprocess)

@@ -10,6 +10,7 @@ vc_add_test(foundation_base_tests LABEL foundation
     ${CMAKE_CURRENT_LIST_DIR}/WidePathsTest.cpp
   LIBS foundation)
 add_dependencies(foundation_base_tests foundation_lock_helper)
-target_compile_definitions(foundation_base_tests PRIVATE
-  LOCK_HELPER="$<TARGET_FILE:foundation_lock_helper>" VC_PROJECT_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/WideFileUtilsTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  LOCK_HELPER="$<TARGET_FILE:foundation_lock_helper>")
+target_compile_definitions(foundation_base_tests PRIVATE VC_PROJECT_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   VC_PROJECT_VERSION_MINOR=${PROJECT_VERSION_MINOR} VC_PROJECT_VERSION_PATCH=${PROJECT_VERSION_PATCH})

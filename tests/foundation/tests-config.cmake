@@ -9,5 +9,5 @@ vc_add_test(foundation_config_tests LABEL foundation
     ${CMAKE_CURRENT_LIST_DIR}/LogTest.cpp
   LIBS foundation)
 add_dependencies(foundation_config_tests foundation_log_helper qz_log)
-target_compile_definitions(foundation_config_tests PRIVATE
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/LogTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   LOG_HELPER="$<TARGET_FILE:foundation_log_helper>")

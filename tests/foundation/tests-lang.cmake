@@ -25,4 +25,5 @@ add_executable(foundation_lang_driver ${CMAKE_CURRENT_LIST_DIR}/lang/LangDriver.
 target_link_libraries(foundation_lang_driver PRIVATE foundation_lang_test_forms foundation)
 set_target_properties(foundation_lang_driver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(foundation_lang_tests foundation_lang_driver)
-target_compile_definitions(foundation_lang_tests PRIVATE LANG_DRIVER="$<TARGET_FILE:foundation_lang_driver>")
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/lang/LangResourceTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  LANG_DRIVER="$<TARGET_FILE:foundation_lang_driver>")

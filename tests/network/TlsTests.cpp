@@ -67,7 +67,7 @@ void MakeCert(TCert& Out, const char* CommonName, const char* AltNames, const TC
 class TlsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        SetSSLLibraryPath(VC_PROGRAM_DIR "/SSL.so");
+        SetSSLLibraryPath(std::string(VC_PROGRAM_DIR) + "/SSL.so");
         MakeCert(CA, "Test CA", nullptr, nullptr, 1);
         MakeCert(Leaf, "localhost", "DNS:localhost,IP:127.0.0.1", &CA, 2);
         MakeCert(Wrong, "wrong.example", "DNS:wrong.example", &CA, 3);
@@ -199,7 +199,7 @@ TEST_F(TlsTest, MissingLibraryFailsClosed) {
     Get("https://localhost:" + s.PortText() + "/", ok);
     EXPECT_FALSE(ok);
     SSLLibraryDone();
-    SetSSLLibraryPath(VC_PROGRAM_DIR "/SSL.so");
+    SetSSLLibraryPath(std::string(VC_PROGRAM_DIR) + "/SSL.so");
 }
 
 TEST_F(TlsTest, SilentServerEndsTheHandshakeAtTheTimeOut) {
@@ -239,7 +239,7 @@ public:
     void SetUp() override {
         char dir[] = "/tmp/vc-netlog-XXXXXX";
         Folder = mkdtemp(dir);
-        std::filesystem::create_symlink(VC_PROGRAM_DIR "/QZ_Log.so", Folder + "/QZ_Log.so");
+        std::filesystem::create_symlink(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", Folder + "/QZ_Log.so");
         SetAppFolderOverride(Folder);
         LogInit("net.txt", -1, 0, 0);
     }

@@ -72,7 +72,7 @@ protected:
     void SetUp() override {
         InitMainThread();
         ::setenv("TMPDIR", Tmp.Path().c_str(), 1);
-        SetSSLLibraryPath(VC_PROGRAM_DIR "/SSL.so");
+        SetSSLLibraryPath(std::string(VC_PROGRAM_DIR) + "/SSL.so");
     }
     void TearDown() override {
         WindDown();

@@ -10,4 +10,3 @@ vc_add_test(skin_engine_tests LABEL skin
     ${CMAKE_CURRENT_LIST_DIR}/CommonFuncsTest.cpp
   LIBS skin PkgConfig::SKINTEST_CAIRO)
 add_dependencies(skin_engine_tests vc_data skingen)
-target_compile_definitions(skin_engine_tests PRIVATE VC_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -12,6 +12,5 @@ if(PICKERTEST_X11_FOUND AND PICKERTEST_CAIRO_FOUND)
     SOURCES picker/PickerScreenTests.cpp ${PROJECT_SOURCE_DIR}/tests/controls/ScreenProbe.cpp
     LIBS workspace PkgConfig::PICKERTEST_X11 PkgConfig::PICKERTEST_CAIRO)
   target_include_directories(workspace_picker_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/controls)
-  target_compile_definitions(workspace_picker_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   add_dependencies(workspace_picker_screen_tests vc_data)
 endif()

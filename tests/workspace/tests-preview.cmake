@@ -21,7 +21,6 @@ if(PREVIEWTEST_X11_FOUND AND PREVIEWTEST_CAIRO_FOUND)
     LIBS workspace PkgConfig::PREVIEWTEST_X11 PkgConfig::PREVIEWTEST_CAIRO)
   target_include_directories(workspace_preview_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media
     ${PROJECT_SOURCE_DIR}/tests/controls)
-  target_compile_definitions(workspace_preview_screen_tests PRIVATE VC_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
   add_dependencies(workspace_preview_screen_tests qz_player qz_decmgr qz_dataprocess)
 endif()
 foreach(_lib qz_slidedecoder qz_imageproc dvdprobe)

@@ -3,7 +3,8 @@
 vc_add_test(workspace_profile_tests LABEL workspace
   SOURCES profiles/ProfileCatalogueTests.cpp
   LIBS workspace)
-target_compile_definitions(workspace_profile_tests PRIVATE VC_PROFILEGEN="$<TARGET_FILE:profilegen>")
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/profiles/ProfileCatalogueTests.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  VC_PROFILEGEN="$<TARGET_FILE:profilegen>")
 add_dependencies(workspace_profile_tests profilegen qz_encmgr vc_data)
 
 vc_add_test(workspace_profile_convert_tests LABEL workspace

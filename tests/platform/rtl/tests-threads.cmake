@@ -16,5 +16,7 @@ vc_add_test(rtl_threads_tests LABEL rtl
     ${CMAKE_CURRENT_LIST_DIR}/DynLibsTest.cpp
   LIBS rtl)
 add_dependencies(rtl_threads_tests rtl_test_dynlib)
-target_compile_definitions(rtl_threads_tests PRIVATE
+# Build-tree paths go on the one source that needs them: the others' objects stay the same in
+# every clone (ccache).
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/DynLibsTest.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   VC_TEST_DYNLIB="$<TARGET_FILE:rtl_test_dynlib>" VC_TEST_DYNDEP="$<TARGET_FILE:rtl_test_dyndep>")

@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         Env.Start(TMainWindowEnvOptions::OnScreen({"Controls", "SkinForm"}), Config.Path());
         if (!Env.Running()) return;
-        SetSSLLibraryPath(VC_PROGRAM_DIR "/SSL.so");
+        SetSSLLibraryPath(std::string(VC_PROGRAM_DIR) + "/SSL.so");
         ::setenv("TMPDIR", Config.Path().c_str(), 1);
     }
     void TearDown() override {

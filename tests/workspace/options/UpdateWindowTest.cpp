@@ -30,7 +30,7 @@ class UpdateWindow : public OptionsTestEnv {
 protected:
     void SetUp() override {
         OptionsTestEnv::SetUp();
-        SetSSLLibraryPath(VC_PROGRAM_DIR "/SSL.so");
+        SetSSLLibraryPath(std::string(VC_PROGRAM_DIR) + "/SSL.so");
         Server = std::make_unique<TLocalHttpsServer>(Env.Home("https"));
         ASSERT_TRUE(Server->Ok());
         SetSSLExtraCAFile(Server->CAFile());

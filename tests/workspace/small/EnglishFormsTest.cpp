@@ -11,7 +11,7 @@
 
 TEST(EnglishFile, HoldsTheTextsOfEveryBuiltInForm) {
     InstallFormLoaders(); // every form the program can show
-    TXmlDocPtr english = XmlLoadFile(VC_SOURCE_DIR "/data/Languages/ENU.dat");
+    TXmlDocPtr english = XmlLoadFile(std::string(VC_SOURCE_DIR) + "/data/Languages/ENU.dat");
     ASSERT_TRUE(english);
     xmlNode* forms = XmlChild(XmlRoot(english.get()), "Forms");
     ASSERT_NE(forms, nullptr);
