@@ -11,6 +11,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 SECONDS_EACH="${FUZZ_SECONDS:-6}"
 BUILD=build-fuzz
+# As scripts/build.sh: paths relative to the checkout, so a fresh clone reuses what ccache holds.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_FUZZ=ON -DVC_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j"${FUZZ_JOBS:-$(nproc)}" --target vc_fuzz_all
 
