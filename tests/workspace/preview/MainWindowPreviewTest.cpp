@@ -192,13 +192,16 @@ TEST_F(MainWindowPreview, FullScreenPlaysOnToTheNextRowThenLeaves) {
     EXPECT_TRUE(f->IsPlaying());
 
     // At the end the next row plays on in full screen.
+    // The player's time starts with its first picture, which a loaded machine decodes late.
     f->btnPlayNext->SetEnabled(true);
+    ASSERT_TRUE(WaitForPlayStart(f->Preview()->Player()));
     Advance(4.3);
     ASSERT_TRUE(PumpUntil([&] { return f->PreviewTask() == RowTask(1) && f->IsPlaying(); }, 3));
     EXPECT_TRUE(f->PlayPanel->FullScreen());
 
     // With no next row the end leaves full screen.
     f->btnPlayNext->SetEnabled(false);
+    ASSERT_TRUE(WaitForPlayStart(f->Preview()->Player()));
     Advance(3.3);
     ASSERT_TRUE(PumpUntil([&] { return !f->PlayPanel->FullScreen(); }, 3));
     EXPECT_FALSE(f->CtlPanel->Visible());
