@@ -1,5 +1,6 @@
 #include "workspace/start/ProgramStart.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,6 +140,10 @@ void NoteStartTime(const std::string& What) {
     if (on) std::fprintf(stderr, "start-times: %7.1f ms %s\n", MsSinceProcessStart(), What.c_str());
 }
 } // namespace
+
+void BoundAllocatorArenas() {
+    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+}
 
 void TStartSequence::Add(const std::string& Name, TAction Start, TAction Stop) {
     FSteps.push_back({Name, std::move(Start), std::move(Stop)});

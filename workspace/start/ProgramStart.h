@@ -57,6 +57,11 @@ const std::string& ProgramFullName();
 // The mutex held while the program runs; nil outside.
 shell::TNamedMutex* ProgramMutex();
 
+// Bounds the allocator's arenas to two, first thing in main (unless MALLOC_ARENA_MAX is set).
+// Codec and worker threads come and go with every task, and each new thread may get an arena
+// of its own (up to eight a processor) whose freed memory stays there: without the bound a
+// long batch keeps growing.
+void BoundAllocatorArenas();
 // Lets the run-time translation reach the open forms and their controls.
 void InstallTranslationHooks();
 void RemoveTranslationHooks();
