@@ -172,7 +172,6 @@ TEST_F(BurnRoad, TwoClipsFromTheMainWindowToAHolidayDVDFolder) {
     TProgramDriver driver;
     dvdscenario::TScenario scenario;
     scenario.TargetIndex = 0; // no burner here: the DVD folder heads the list
-    scenario.ResultSeconds = 300;
     scenario.OnStep = [](const std::string& Step) { Shot("BurnRoad_" + Step + ".png"); };
     std::string failure;
     ASSERT_TRUE(dvdscenario::RunHolidayScenario(driver, scenario, failure)) << failure;

@@ -95,14 +95,19 @@ protected:
         Pause(300);
     }
     static constexpr int FormatPitch = 48;
+    // One clip of each colour, Seconds long, copied into the sources folder; their paths.
+    std::vector<std::string> ColourSources(std::initializer_list<const char*> Colours, int Seconds) {
+        std::vector<std::string> clips;
+        for (const char* c : Colours) {
+            clips.push_back(Sources / (std::string(c) + ".mp4"));
+            fs::copy_file(ColourClip(c, Seconds), clips.back());
+        }
+        return clips;
+    }
 };
 
 TEST_F(TaskCommands, ThreeClipsMergedInTheOrderOfTheirRows) {
-    std::vector<std::string> clips;
-    for (const char* c : {"red", "lime", "blue"}) {
-        clips.push_back(Sources / (std::string(c) + ".mp4"));
-        fs::copy_file(ColourClip(c, 2), clips.back());
-    }
+    const std::vector<std::string> clips = ColourSources({"red", "lime", "blue"}, 2);
     ASSERT_NO_FATAL_FAILURE(BindAddVideoTo("btnMergeTaskClick"));
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
@@ -137,11 +142,7 @@ TEST_F(TaskCommands, ThreeClipsMergedInTheOrderOfTheirRows) {
 // A click on one row and a shift-click two rows further select the three rows between: the
 // merge made of the selection joins those three and leaves the fourth clip out.
 TEST_F(TaskCommands, AShiftClickAfterAClickSelectsTheRowsBetween) {
-    std::vector<std::string> clips;
-    for (const char* c : {"red", "lime", "blue", "white"}) {
-        clips.push_back(Sources / (std::string(c) + ".mp4"));
-        fs::copy_file(ColourClip(c, 1), clips.back());
-    }
+    const std::vector<std::string> clips = ColourSources({"red", "lime", "blue", "white"}, 1);
     ASSERT_NO_FATAL_FAILURE(BindAddVideoTo("btnMergeTaskClick"));
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
