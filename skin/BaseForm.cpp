@@ -256,7 +256,8 @@ void TBaseForm::PrintSelfDrawn(TMessage& M) {
 }
 
 void TBaseForm::PaintNonClient(HRGN Region, bool ExcludeClient, bool Buffered) {
-    if (!IsSelfDrawn()) return;
+    // A hidden form shows nothing: its frame is painted when it shows (WM_NCPAINT).
+    if (!IsSelfDrawn() || !IsWindowVisible(Handle())) return;
     HDC dc = GetNCDC(Handle(), Region);
     if (!dc) return;
     if (HRGN shape = GetFormRegion()) {

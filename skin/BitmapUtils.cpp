@@ -631,19 +631,21 @@ TGPGraphic* LoadGraphicFile(const std::string& name) {
 }
 
 namespace {
-// The picture's pixels as 32-bit ARGB words (not premultiplied) in a bitmap of its size.
-void CopyImagePixels32(GpImage* Image, TBitmap* B) {
+// The picture's pixels in a bitmap of its size: 32-bit ARGB words (not premultiplied), or
+// 24-bit when the picture has no alpha.
+void CopyImagePixels(GpImage* Image, TBitmap* B, bool Alpha) {
     uint32_t w = 0, h = 0;
     GdipCheck(GdipGetImageWidth(Image, &w));
     GdipCheck(GdipGetImageHeight(Image, &h));
-    B->SetPixelFormat(pf32bit);
+    B->SetPixelFormat(Alpha ? pf32bit : pf24bit);
     B->SetSize(static_cast<int>(w), static_cast<int>(h));
     GpRect r{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
     BitmapData data;
-    GdipCheck(GdipBitmapLockBits(Image, &r, ImageLockModeRead, PixelFormat32bppARGB, &data));
+    GdipCheck(GdipBitmapLockBits(Image, &r, ImageLockModeRead, Alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB,
+                                 &data));
+    const size_t row = w * (Alpha ? 4 : 3);
     for (uint32_t y = 0; y < h; ++y)
-        std::memcpy(B->ScanLine(static_cast<int>(y)), static_cast<uint8_t*>(data.Scan0) + y * data.Stride,
-                    w * 4);
+        std::memcpy(B->ScanLine(static_cast<int>(y)), static_cast<uint8_t*>(data.Scan0) + y * data.Stride, row);
     GdipBitmapUnlockBits(Image, &data);
 }
 } // namespace
@@ -658,12 +660,9 @@ TGraphic* LoadImageAsBitmap(const std::string& name) {
         GdipGetImageFlags(g->GetImage(), &flags);
         auto* b = new TBitmap;
         try {
-            if (flags & ImageFlagsHasAlpha)
-                CopyImagePixels32(g->GetImage(), b); // keeps the alpha a detour through BMP drops
-            else {
-                b->Assign(g);
-                b->SetPixelFormat(pf24bit);
-            }
+            // Straight from the decoded pixels: a detour through BMP drops the alpha, and at
+            // start-up took a tenth of the time to the main window.
+            CopyImagePixels(g->GetImage(), b, flags & ImageFlagsHasAlpha);
         } catch (...) {
             delete b;
             throw;

@@ -37,24 +37,23 @@ TProbePipe& Probe() {
     return *probe;
 }
 
-// Protection bits of the mapping holding address, or -1 when it is not mapped.
-int ProtectionOf(uintptr_t address) {
+// Protection bits of the mappings holding two addresses, -1 for one not mapped; one reading
+// of the maps, which is dear with many libraries loaded.
+void ProtectionsOf(const uintptr_t (&Address)[2], int (&Prot)[2]) {
+    Prot[0] = Prot[1] = -1;
     FILE* f = std::fopen("/proc/self/maps", "re");
-    if (!f) return -1;
-    int prot = -1;
+    if (!f) return;
     char line[512];
-    while (std::fgets(line, sizeof line, f)) {
+    while ((Prot[0] < 0 || Prot[1] < 0) && std::fgets(line, sizeof line, f)) {
         unsigned long from = 0, to = 0;
         char perms[5] = {};
         if (std::sscanf(line, "%lx-%lx %4s", &from, &to, perms) != 3) continue;
-        if (address >= from && address < to) {
-            prot = (perms[0] == 'r' ? PROT_READ : 0) | (perms[1] == 'w' ? PROT_WRITE : 0) |
-                   (perms[2] == 'x' ? PROT_EXEC : 0);
-            break;
-        }
+        for (int i = 0; i < 2; ++i)
+            if (Address[i] >= from && Address[i] < to)
+                Prot[i] = (perms[0] == 'r' ? PROT_READ : 0) | (perms[1] == 'w' ? PROT_WRITE : 0) |
+                          (perms[2] == 'x' ? PROT_EXEC : 0);
     }
     std::fclose(f);
-    return prot;
 }
 
 } // namespace
@@ -83,7 +82,8 @@ bool WriteProtected(void* address, const void* bytes, size_t size) {
     uintptr_t from = PageOf(reinterpret_cast<uintptr_t>(address));
     uintptr_t to = PageOf(reinterpret_cast<uintptr_t>(address) + size - 1) + PageSize();
     // Every page keeps its own protection; all must be mapped.
-    int prot[2] = {ProtectionOf(from), ProtectionOf(to - PageSize())};
+    int prot[2];
+    ProtectionsOf({from, to - PageSize()}, prot);
     if (prot[0] < 0 || prot[1] < 0) return false;
     for (uintptr_t page = from, i = 0; page < to; page += PageSize(), ++i) {
         if (mprotect(reinterpret_cast<void*>(page), PageSize(),

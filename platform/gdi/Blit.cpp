@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "Paint.h"
 
@@ -12,6 +14,36 @@ struct TSrcBuf {
     int W = 0, H = 0;
     std::vector<uint32_t> Px;
     std::vector<uint8_t> Valid;
+};
+
+// A source buffer kept by the thread between blits: a fresh one for every blit faulted its
+// pages in again, which cost more than the copy. Blits may nest (a leased buffer is not
+// shared), and a buffer grown past a big picture is let go.
+class TSrcLease {
+public:
+    TSrcLease() {
+        auto& pool = Pool();
+        if (pool.empty()) {
+            FBuf = std::make_unique<TSrcBuf>();
+        } else {
+            FBuf = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~TSrcLease() {
+        constexpr size_t KeepPixels = size_t(4) << 20;
+        if (FBuf->Px.capacity() <= KeepPixels && Pool().size() < 4) Pool().push_back(std::move(FBuf));
+    }
+    TSrcLease(const TSrcLease&) = delete;
+    TSrcLease& operator=(const TSrcLease&) = delete;
+    TSrcBuf& operator*() { return *FBuf; }
+
+private:
+    static std::vector<std::unique_ptr<TSrcBuf>>& Pool() {
+        thread_local std::vector<std::unique_ptr<TSrcBuf>> pool;
+        return pool;
+    }
+    std::unique_ptr<TSrcBuf> FBuf;
 };
 
 uint32_t Luma(uint32_t p) {
@@ -300,7 +332,8 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
         h = -h;
     }
     TDrawTarget probe(dst, TTargetAccess::Read);
-    TSrcBuf buf;
+    TSrcLease lease;
+    TSrcBuf& buf = *lease;
     if (!SrcFromDC(src, dst, sx, sy, sw, sh, DepthOf(probe), buf)) return FALSE;
     return Transfer(dst, x, y, w, h, &buf, nullptr, index, index);
 }
@@ -322,7 +355,8 @@ BOOL MaskBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, HBITM
     auto* m = GdiCast<TGdiBitmap>(mask, OBJ_BITMAP);
     if (mask && (!m || m->FBpp != 1)) return FALSE;
     TDrawTarget probe(dst, TTargetAccess::Read);
-    TSrcBuf sbuf, mbuf;
+    TSrcLease sLease, mLease;
+    TSrcBuf &sbuf = *sLease, &mbuf = *mLease;
     bool needSrc = RopUsesSource(fore) || RopUsesSource(back);
     if (needSrc && (!GdiIsValidDC(src) || !SrcFromDC(src, dst, sx, sy, w, h, DepthOf(probe), sbuf)))
         return FALSE;
@@ -404,7 +438,8 @@ BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
 BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh,
                     uint32_t key) {
     if (!GdiIsValidDC(dst) || !GdiIsValidDC(src) || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return FALSE;
-    TSrcBuf buf;
+    TSrcLease lease;
+    TSrcBuf& buf = *lease;
     if (!SrcFromDC(src, dst, sx, sy, sw, sh, TDstDepth::Colour, buf)) return FALSE;
     uint32_t k = ColorToPixel(key);
     for (size_t i = 0; i < buf.Px.size(); ++i)
@@ -461,7 +496,8 @@ int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, in
     // For bottom-up pictures the source origin counts from the bottom row.
     int top = bmp.FBottomUp ? bmp.FHeight - sy - sh : sy;
     TDrawTarget probe(dc, TTargetAccess::Read);
-    TSrcBuf buf;
+    TSrcLease lease;
+    TSrcBuf& buf = *lease;
     SrcFromBitmap(bmp, dc, sx, top, sw, sh, DepthOf(probe), buf);
     Transfer(dc, x, y, w, h, &buf, nullptr, (rop >> 16) & 0xFF, (rop >> 16) & 0xFF);
     bmp.FBits = nullptr;

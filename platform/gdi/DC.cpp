@@ -559,10 +559,15 @@ TDrawTarget::TDrawTarget(HDC dc, TTargetAccess access) : FDC(dc), FWrite(access 
             FStride = b->FBottomUp ? -b->FStride : b->FStride;
         } else {
             FConverted = b;
-            FScratch.resize(static_cast<size_t>(FW) * FH);
-            for (int y = 0; y < FH; ++y)
-                BitmapReadRow(b, y, FScratch.data() + static_cast<size_t>(y) * FW);
-            FRow0 = reinterpret_cast<uint8_t*>(FScratch.data());
+            FScratch.reset(new uint32_t[static_cast<size_t>(FW) * FH]);
+            if (FWrite) {
+                for (int y = 0; y < FH; ++y)
+                    BitmapReadRow(b, y, FScratch.get() + static_cast<size_t>(y) * FW);
+            } else {
+                FLazy = true;
+                FRowRead.assign(static_cast<size_t>(std::max(FH, 0)), 0);
+            }
+            FRow0 = reinterpret_cast<uint8_t*>(FScratch.get());
             FStride = static_cast<ptrdiff_t>(FW) * 4;
         }
     }
@@ -583,10 +588,15 @@ TDrawTarget::TDrawTarget(HDC dc, TTargetAccess access) : FDC(dc), FWrite(access 
     }
 }
 
+void TDrawTarget::ReadRow(int y) const {
+    BitmapReadRow(FConverted, y, FScratch.get() + static_cast<size_t>(y) * FW);
+    FRowRead[y] = 1;
+}
+
 TDrawTarget::~TDrawTarget() {
     if (FConverted && FWrite)
         for (int y = 0; y < FH; ++y)
-            BitmapWriteRow(FConverted, y, FScratch.data() + static_cast<size_t>(y) * FW);
+            BitmapWriteRow(FConverted, y, FScratch.get() + static_cast<size_t>(y) * FW);
 }
 
 // ---- Objects --------------------------------------------------------------------------------

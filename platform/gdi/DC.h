@@ -3,6 +3,7 @@
 // window's surface with an origin and a visible region. Coordinates go logical -> (world
 // transform) -> window/viewport origins -> device -> plus the origin on the surface.
 #include <optional>
+#include <memory>
 #include <vector>
 
 #include "Region.h"
@@ -136,6 +137,7 @@ public:
     ~TDrawTarget();
     bool Valid() const { return FRow0 != nullptr; }
     uint32_t* Row(int y) const {
+        if (FLazy && static_cast<unsigned>(y) < static_cast<unsigned>(FH) && !FRowRead[y]) ReadRow(y);
         return reinterpret_cast<uint32_t*>(FRow0 + static_cast<ptrdiff_t>(y) * FStride);
     }
     int Width() const { return FW; }
@@ -155,7 +157,11 @@ private:
     POINT FOrigin;
     TRegion FClip;
     TGdiBitmap* FConverted = nullptr;
-    std::vector<uint32_t> FScratch;
+    std::unique_ptr<uint32_t[]> FScratch; // not cleared: every row is read before use
+    // A converted bitmap only read converts the rows asked for: blits read a part of a picture.
+    bool FLazy = false;
+    mutable std::vector<uint8_t> FRowRead;
+    void ReadRow(int y) const;
 };
 
 // Logical point to target coordinates (floating, before rounding).

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 #include <mutex>
+#include <thread>
 
 #include "Paint.h"
 #include "TextPrepare.h"
@@ -35,34 +38,77 @@ PangoContext* Context() {
 
 } // namespace
 
+namespace {
+TFontInfo* Info(HFONT f);
+}
+
 void PrepareText() {
     Context();
+    // The first font found and measured takes its time: done beside the first start-up steps,
+    // with the font every window's text starts from.
+    std::thread([] {
+        std::lock_guard g(gTextLock);
+        Info(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    }).detach();
 }
 
 namespace {
+// What pango measures of a font, kept by what it is made from: every label makes a font of its
+// own, and measuring one lays out text (a tenth of start-up before this was kept).
+struct TMetricsKey {
+    std::string Face;
+    int Weight = 0;
+    bool Italic = false;
+    LONG Height = 0;
+    auto operator<=>(const TMetricsKey&) const = default;
+};
+struct TMetrics {
+    double Em = 0, Asc = 0, Desc = 0, CharWidth = 0;
+};
+
+// Under gTextLock, as every caller of Info is.
+std::map<TMetricsKey, TMetrics>& MetricsCache() {
+    static auto* cache = new std::map<TMetricsKey, TMetrics>;
+    return *cache;
+}
+
+TMetrics Measure(PangoFontDescription* d, LONG lfHeight) {
+    TMetrics r;
+    r.Em = lfHeight < 0 ? -lfHeight : lfHeight > 0 ? lfHeight : 12;
+    pango_font_description_set_absolute_size(d, r.Em * PANGO_SCALE);
+    PangoFontMetrics* m = pango_context_get_metrics(Context(), d, nullptr);
+    r.Asc = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
+    r.Desc = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
+    if (lfHeight > 0 && r.Asc + r.Desc > 0) { // a positive height is the cell height
+        r.Em = r.Em * r.Em / (r.Asc + r.Desc);
+        pango_font_description_set_absolute_size(d, r.Em * PANGO_SCALE);
+        pango_font_metrics_unref(m);
+        m = pango_context_get_metrics(Context(), d, nullptr);
+        r.Asc = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
+        r.Desc = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
+    }
+    r.CharWidth = pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE);
+    pango_font_metrics_unref(m);
+    return r;
+}
+
 TFontInfo* Info(HFONT f) {
     if (!f) f = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
     if (f->FDescription) return static_cast<TFontInfo*>(f->FDescription);
     auto* info = new TFontInfo;
     const LOGFONT& lf = f->FLog;
     PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, lf.lfFaceName[0] ? lf.lfFaceName : "Sans");
-    pango_font_description_set_weight(
-        d, static_cast<PangoWeight>(lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 100, 1000) : 400));
+    const TMetricsKey key{lf.lfFaceName[0] ? lf.lfFaceName : "Sans",
+                          lf.lfWeight > 0 ? std::clamp<int>(lf.lfWeight, 100, 1000) : 400, lf.lfItalic != 0,
+                          lf.lfHeight};
+    pango_font_description_set_family(d, key.Face.c_str());
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(key.Weight));
     pango_font_description_set_style(d, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    double em = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight > 0 ? lf.lfHeight : 12;
+    auto known = MetricsCache().find(key);
+    if (known == MetricsCache().end()) known = MetricsCache().emplace(key, Measure(d, lf.lfHeight)).first;
+    const TMetrics& m = known->second;
+    const double em = m.Em, asc = m.Asc, desc = m.Desc;
     pango_font_description_set_absolute_size(d, em * PANGO_SCALE);
-    PangoFontMetrics* m = pango_context_get_metrics(Context(), d, nullptr);
-    double asc = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
-    double desc = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
-    if (lf.lfHeight > 0 && asc + desc > 0) { // a positive height is the cell height
-        em = em * em / (asc + desc);
-        pango_font_description_set_absolute_size(d, em * PANGO_SCALE);
-        pango_font_metrics_unref(m);
-        m = pango_context_get_metrics(Context(), d, nullptr);
-        asc = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
-        desc = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
-    }
     info->Desc = d;
     info->Em = em;
     TEXTMETRIC& tm = info->Tm;
@@ -70,16 +116,13 @@ TFontInfo* Info(HFONT f) {
     tm.tmDescent = static_cast<int>(std::ceil(desc));
     tm.tmHeight = tm.tmAscent + tm.tmDescent;
     tm.tmInternalLeading = std::max(0, tm.tmHeight - static_cast<int>(std::lround(em)));
-    tm.tmAveCharWidth =
-        std::max(1, static_cast<int>(
-                        std::lround(pango_font_metrics_get_approximate_char_width(m) / double(PANGO_SCALE))));
+    tm.tmAveCharWidth = std::max(1, static_cast<int>(std::lround(m.CharWidth)));
     tm.tmMaxCharWidth = tm.tmAveCharWidth * 2;
     tm.tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
     tm.tmItalic = lf.lfItalic;
     tm.tmUnderlined = lf.lfUnderline;
     tm.tmStruckOut = lf.lfStrikeOut;
     tm.tmCharSet = lf.lfCharSet;
-    pango_font_metrics_unref(m);
     info->Underline = lf.lfUnderline;
     info->StrikeOut = lf.lfStrikeOut;
     info->Escapement = ((lf.lfEscapement % 3600) + 3600) % 3600;

@@ -169,6 +169,25 @@ TEST(BitmapLoaders, FilesAndFailures) {
     std::unique_ptr<TGraphic> j(LoadImageAsBitmap(jpg));
     ASSERT_NE(dynamic_cast<TBitmap*>(j.get()), nullptr);
     EXPECT_EQ(static_cast<TBitmap*>(j.get())->PixelFormat(), pf24bit);
+    // An opaque picture keeps every pixel where it was, in 24 bits.
+    GdipCreateBitmapFromScan0(3, 2, 0, PixelFormat24bppRGB, nullptr, &img);
+    auto colour = [](int x, int y) { return 0xFF000000u | (x * 80u) << 16 | (y * 100u) << 8 | (x + y) * 30u; };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            img->Cur().Argb[y * 3 + x] = colour(x, y);
+    std::string opaque = testing::TempDir() + "/opaque.png";
+    GdipSaveImageToFile(img, opaque.c_str(), &EncoderClsidPNG, nullptr);
+    GdipDisposeImage(img);
+    std::unique_ptr<TGraphic> o(LoadImageAsBitmap(opaque));
+    auto* ob = dynamic_cast<TBitmap*>(o.get());
+    ASSERT_NE(ob, nullptr);
+    EXPECT_EQ(ob->PixelFormat(), pf24bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const uint8_t* p = ob->ScanLine(y) + 3 * x;
+            EXPECT_EQ(0xFF000000u | p[2] << 16 | p[1] << 8 | p[0], colour(x, y)) << x << "," << y;
+        }
+
     std::unique_ptr<TGPGraphic> g(LoadGraphicFile(png));
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(g->Resizable());

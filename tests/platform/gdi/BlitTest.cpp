@@ -71,6 +71,24 @@ TEST(Bitmaps, OtherDepthsDrawThroughConversion) {
     }
 }
 
+// A 24-bit source is read row by row as blits ask; buffers kept between blits carry nothing
+// over (a transparent blit leaves the key's pixels out, the copy after it writes them all).
+TEST(Blits, PartsOfADeepSourceAndBuffersKeptBetweenBlits) {
+    TTestCanvas src(8, 4, kWhite, 24);
+    auto colour = [](int x, int y) { return RGB(x * 30, y * 60, 7); };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            SetPixel(src.DC, x, y, colour(x, y));
+    TTestCanvas dst(3, 2, kBlack);
+    EXPECT_TRUE(TransparentBlt(dst.DC, 0, 0, 3, 2, src.DC, 4, 2, 3, 2, colour(5, 2)));
+    EXPECT_EQ(GetPixel(dst.DC, 1, 0), kBlack) << "the key colour stays out";
+    EXPECT_EQ(GetPixel(dst.DC, 2, 1), colour(6, 3));
+    EXPECT_TRUE(BitBlt(dst.DC, 0, 0, 3, 2, src.DC, 4, 2, SRCCOPY));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(GetPixel(dst.DC, x, y), colour(x + 4, y + 2)) << x << "," << y;
+}
+
 TEST(Blits, RasterOperationsPerPixel) {
     // Source 0x00F0F0F0-ish values chosen so every operation differs.
     const uint32_t S = 0x00C0A050, D = 0x00306090, P = 0x000F0F0F;
