@@ -7,13 +7,17 @@
 #include <filesystem>
 
 #include "common/MediaFixtures.h"
+#include "controls/FSButton.h"
 #include "controls/FSTreeListView.h"
+#include "controls/FileChooserForm.h"
 #include "engine/MediaLibs.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
+#include "vcl/Dialogs.h"
+#include "vcl/FileChooser.h"
 #include "tests/platform/rtl/TestFiles.h"
 #include "tests/workspace/common/MainWindowTestEnv.h"
 #include "tests/workspace/services/PrjTestEnv.h"
@@ -85,6 +89,22 @@ std::string PixelsOf(HWND W) {
                        "rgb:-"});
 }
 
+// What the screen shows of a window equals what a full repaint of the main window draws there.
+void ExpectTheScreenAsARepaintShowsIt(HWND W, const char* Shot_) {
+    const std::string shown = PixelsOf(W);
+    Shot(Shot_);
+    RedrawWindow(MainForm->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(300);
+    const std::string repainted = PixelsOf(W);
+    ASSERT_EQ(shown.size(), repainted.size());
+    ASSERT_FALSE(shown.empty());
+    size_t differ = 0;
+    for (size_t i = 0; i + 2 < shown.size(); i += 3)
+        differ += shown.compare(i, 3, repainted, i, 3) != 0;
+    EXPECT_EQ(differ, 0u) << "pixels that a repaint changed";
+}
+
 // After files come from a dialog (the Add Files box, or the folder box of Add Folder), the
 // list shows its rows and nothing of the placeholder that stood where the list now is: what
 // the screen shows equals what a full repaint draws.
@@ -108,20 +128,35 @@ TEST_F(AddingScreen, AfterADialogsFilesAreAddedTheListShowsOnlyItsRows) {
     MainForm->AddFileList(&Names, 0, 0);
     ASSERT_EQ(MainForm->lvFileList->Items()->Count(), 40);
     Pump(500);
-    HWND lv = MainForm->lvFileList->Handle();
-    const std::string shown = PixelsOf(lv);
-    Shot("MainForm_added_from_dialog.png");
+    ExpectTheScreenAsARepaintShowsIt(MainForm->lvFileList->Handle(), "MainForm_added_from_dialog.png");
+}
 
-    RedrawWindow(MainForm->Handle(), nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Pump(300);
-    const std::string repainted = PixelsOf(lv);
-    ASSERT_EQ(shown.size(), repainted.size());
-    ASSERT_FALSE(shown.empty());
-    size_t differ = 0;
-    for (size_t i = 0; i + 2 < shown.size(); i += 3)
-        differ += shown.compare(i, 3, repainted, i, 3) != 0;
-    EXPECT_EQ(differ, 0u) << "pixels of the list that a repaint changed";
+// The folder road itself: Add Folder's own dialog (the skinned chooser the program uses) opens on
+// the clips' folder and its Choose button is clicked; the rows then stand where the placeholder
+// was, with nothing of it left on the screen.
+TEST_F(AddingScreen, AfterTheFolderDialogTheListShowsOnlyItsRows) {
+    ASSERT_NO_FATAL_FAILURE(Clips(40, "s"));
+    ASSERT_FALSE(MainForm->lvFileList->Visible()) << "the placeholder stands where the list goes";
+    MainConfig.WriteString("Output", "RecentVideoFolder", Dir.Path());
+    SetFileChooserFallback(&RunSkinnedFileChooser);
+    static bool clicked;
+    clicked = false;
+    SetDialogShownHook([](TForm* F) {
+        auto* chooser = dynamic_cast<TFileChooserForm*>(F);
+        if (!chooser) return;
+        Pump(300);
+        clicked = ClickAt(chooser->btnOk, 20, 10);
+    });
+    MainForm->mniAddVideoFolderClick(nullptr);
+    SetDialogShownHook(nullptr);
+    SetFileChooserFallback(nullptr);
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(MainForm->lvFileList->Items()->Count(), 40);
+    for (int i : {0, 9, 10, 39})
+        EXPECT_EQ(MainForm->lvFileList->Items()->GetTotalItem(i)->Caption(), "s" + std::to_string(i) + ".mp4")
+            << "in natural name order";
+    Pump(500);
+    ExpectTheScreenAsARepaintShowsIt(MainForm->lvFileList->Handle(), "MainForm_added_from_folder.png");
 }
 
 } // namespace
