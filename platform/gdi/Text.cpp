@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "Paint.h"
@@ -53,8 +53,8 @@ void PrepareText() {
 }
 
 namespace {
-// What pango measures of a font, kept by what it is made from: every label makes a font of its
-// own, and measuring one lays out text (a tenth of start-up before this was kept).
+// What Pango measures of a font, kept by what the font is made from: every label makes a font
+// of its own, and measuring one lays out sample text.
 struct TMetricsKey {
     std::string Face;
     int Weight = 0;

@@ -10,6 +10,7 @@
 #include "controls/FSButton.h"
 #include "controls/FSTreeListView.h"
 #include "controls/FileChooserForm.h"
+#include "controls/QZMsgBox.h"
 #include "engine/MediaLibs.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
@@ -51,11 +52,14 @@ protected:
         PumpUntil([] { return MainForm->HandleAllocated() && IsWindowVisible(MainForm->Handle()); });
         Pump(300);
     }
-    void Clips(int Count, const std::string& Prefix) {
+    // Copies in Dir, or in a folder of Dir's that holds nothing else.
+    void Clips(int Count, const std::string& Prefix, const std::string& Folder = "") {
         const std::string clip = media::test::FixturePath(media::test::TFixture::Mp4);
         ASSERT_FALSE(clip.empty());
+        const std::string dir = Folder.empty() ? Dir.Path() : Dir / Folder;
+        std::filesystem::create_directories(dir);
         for (int i = 0; i < Count; ++i) {
-            std::string to = Dir / (Prefix + std::to_string(i) + ".mp4");
+            std::string to = dir + "/" + Prefix + std::to_string(i) + ".mp4";
             std::filesystem::copy_file(clip, to);
             Names.Add(to);
         }
@@ -135,22 +139,39 @@ TEST_F(AddingScreen, AfterADialogsFilesAreAddedTheListShowsOnlyItsRows) {
 // the clips' folder and its Choose button is clicked; the rows then stand where the placeholder
 // was, with nothing of it left on the screen.
 TEST_F(AddingScreen, AfterTheFolderDialogTheListShowsOnlyItsRows) {
-    ASSERT_NO_FATAL_FAILURE(Clips(40, "s"));
+    // The clips' folder has no folders in it (the test's home has), so the dialog lists nothing
+    // to choose but the folder it shows.
+    ASSERT_NO_FATAL_FAILURE(Clips(40, "s", "clips"));
     ASSERT_FALSE(MainForm->lvFileList->Visible()) << "the placeholder stands where the list goes";
-    MainConfig.WriteString("Output", "RecentVideoFolder", Dir.Path());
+    MainConfig.WriteString("Output", "RecentVideoFolder", Dir / "clips");
     SetFileChooserFallback(&RunSkinnedFileChooser);
     static bool clicked;
+    static std::string shownFolder, boxText;
     clicked = false;
+    shownFolder.clear();
+    boxText.clear();
     SetDialogShownHook([](TForm* F) {
         auto* chooser = dynamic_cast<TFileChooserForm*>(F);
         if (!chooser) return;
+        PumpUntil([&] { return IsWindowVisible(chooser->btnOk->Handle()) != 0; });
         Pump(300);
+        shownFolder = chooser->Folder();
         clicked = ClickAt(chooser->btnOk, 20, 10);
     });
+    // A message box instead of the rows (no media found) is answered, so the test fails, not hangs.
+    const UINT_PTR boxTimer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (TMsgBoxForm* box = CurrentMsgBox(); box && box->ModalResult() == mrNone) {
+            boxText = box->Caption();
+            box->SetModalResult(mrOk);
+        }
+    });
     MainForm->mniAddVideoFolderClick(nullptr);
+    KillTimer(nullptr, boxTimer);
     SetDialogShownHook(nullptr);
     SetFileChooserFallback(nullptr);
     ASSERT_TRUE(clicked);
+    EXPECT_EQ(shownFolder, Dir / "clips");
+    EXPECT_EQ(boxText, "") << "a message box showed";
     ASSERT_EQ(MainForm->lvFileList->Items()->Count(), 40);
     for (int i : {0, 9, 10, 39})
         EXPECT_EQ(MainForm->lvFileList->Items()->GetTotalItem(i)->Caption(), "s" + std::to_string(i) + ".mp4")
