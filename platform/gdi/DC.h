@@ -2,8 +2,8 @@
 // Device contexts: a memory context drawing into its selected bitmap, or a context on a
 // window's surface with an origin and a visible region. Coordinates go logical -> (world
 // transform) -> window/viewport origins -> device -> plus the origin on the surface.
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Region.h"

@@ -36,23 +36,6 @@ PangoContext* Context() {
     return ctx;
 }
 
-} // namespace
-
-namespace {
-TFontInfo* Info(HFONT f);
-}
-
-void PrepareText() {
-    Context();
-    // The first font found and measured takes its time: done beside the first start-up steps,
-    // with the font every window's text starts from.
-    std::thread([] {
-        std::lock_guard g(gTextLock);
-        Info(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
-    }).detach();
-}
-
-namespace {
 // What Pango measures of a font, kept by what the font is made from: every label makes a font
 // of its own, and measuring one lays out sample text.
 struct TMetricsKey {
@@ -130,6 +113,20 @@ TFontInfo* Info(HFONT f) {
     f->FDescription = info;
     return info;
 }
+
+} // namespace
+
+void PrepareText() {
+    Context();
+    // The first font found and measured takes its time: done beside the first start-up steps,
+    // with the font every window's text starts from.
+    std::thread([] {
+        std::lock_guard g(gTextLock);
+        Info(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    }).detach();
+}
+
+namespace {
 
 struct TLayout {
     PangoLayout* L = nullptr;

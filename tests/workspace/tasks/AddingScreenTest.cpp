@@ -17,12 +17,12 @@
 #include "foundation/WideFileUtils.h"
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
-#include "vcl/Dialogs.h"
-#include "vcl/FileChooser.h"
 #include "tests/platform/rtl/TestFiles.h"
 #include "tests/workspace/common/MainWindowTestEnv.h"
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
+#include "vcl/Dialogs.h"
+#include "vcl/FileChooser.h"
 #include "win/WinApi.h"
 #include "workspace/mainwin/MainForm.h"
 #include "workspace/services/PrjUtils.h"
@@ -94,9 +94,9 @@ std::string PixelsOf(HWND W) {
 }
 
 // What the screen shows of a window equals what a full repaint of the main window draws there.
-void ExpectTheScreenAsARepaintShowsIt(HWND W, const char* Shot_) {
+void ExpectTheScreenAsARepaintShowsIt(HWND W, const char* ShotName) {
     const std::string shown = PixelsOf(W);
-    Shot(Shot_);
+    Shot(ShotName);
     RedrawWindow(MainForm->Handle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Pump(300);
