@@ -63,7 +63,7 @@ void ShowInformationBox(const std::string& Caption, const std::string& Text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    BoundAllocatorArenas(); // before any thread
+    TuneAllocator(); // before any thread
     PrepareText(); // the fonts load beside the steps before the first window
     SetCommandLine(argc, argv);
     InitMainThread();

@@ -96,7 +96,7 @@ bool RunWindow(TMediaTaskMgr& Mgr) {
 }
 
 int RunSide(const std::string& Side, int Count) {
-    BoundAllocatorArenas(); // as the program does, on both sides
+    TuneAllocator(); // as the program does, on both sides
     TProgramFolder program;
     if (!AppStartup(TAppDisplay::Headless, false)) return 3;
     InstallTranslationHooks();

@@ -141,8 +141,12 @@ void NoteStartTime(const std::string& What) {
 }
 } // namespace
 
-void BoundAllocatorArenas() {
+void TuneAllocator() {
     if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+    // Fixed thresholds: glibc's sliding ones handed a varying part of every task's freed
+    // codec memory back, and the next task faulted it in again.
+    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 void TStartSequence::Add(const std::string& Name, TAction Start, TAction Stop) {

@@ -57,11 +57,14 @@ const std::string& ProgramFullName();
 // The mutex held while the program runs; nil outside.
 shell::TNamedMutex* ProgramMutex();
 
-// Bounds the allocator's arenas to two, first thing in main (unless MALLOC_ARENA_MAX is set).
+// Sets the allocator up for a batch, first thing in main (unless the environment sets the same).
 // Codec and worker threads come and go with every task, and each new thread may get an arena
-// of its own (up to eight a processor) whose freed memory stays there: without the bound a
-// long batch keeps growing.
-void BoundAllocatorArenas();
+// of its own (up to eight a processor) whose freed memory stays there: without a bound of two
+// arenas a long batch keeps growing. Memory a task frees is kept for the next task (blocks up
+// to 32 MB come from the arenas, and an arena gives back only what exceeds 256 MB free):
+// memory handed back is faulted in again by the next task, at a cost that rivals a short
+// clip's encode.
+void TuneAllocator();
 // Lets the run-time translation reach the open forms and their controls.
 void InstallTranslationHooks();
 void RemoveTranslationHooks();

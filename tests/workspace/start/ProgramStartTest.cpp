@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "controls/FSLabel.h"
@@ -241,7 +242,7 @@ int ArenaCount() {
 // at most two arenas (the program's first line), where glibc would give each its own.
 TEST(ProgramStart, ThreadsShareAtMostTwoAllocatorArenas) {
     if (std::getenv("MALLOC_ARENA_MAX")) GTEST_SKIP() << "the environment sets the bound";
-    BoundAllocatorArenas();
+    TuneAllocator();
     const int before = ArenaCount();
     constexpr int Threads = 12;
     std::mutex lock;
@@ -272,4 +273,41 @@ TEST(ProgramStart, ThreadsShareAtMostTwoAllocatorArenas) {
     for (void* b : blocks)
         std::free(b);
     EXPECT_LE(during, std::max(before, 2)) << "arenas before: " << before;
+}
+
+namespace {
+long MinorFaults() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_minflt;
+}
+
+// What a task's codec thread does with its picture buffers: takes them, writes them, frees them.
+void RunTask(std::size_t Blocks, std::size_t Size) {
+    std::thread([=] {
+        std::vector<char*> held;
+        for (std::size_t i = 0; i < Blocks; ++i) {
+            held.push_back(static_cast<char*>(std::malloc(Size)));
+            std::memset(held.back(), static_cast<int>(i), Size);
+        }
+        for (char* b : held)
+            std::free(b);
+    }).join();
+}
+} // namespace
+
+// Tasks one after another on fresh threads, as a batch runs them: the second task finds the
+// memory the first freed still in place and does not fault it in again.
+TEST(ProgramStart, ATaskReusesTheMemoryThePreviousTaskFreed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer has an allocator of its own";
+#endif
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("MALLOC_TRIM_THRESHOLD_"))
+        GTEST_SKIP() << "the environment sets the thresholds";
+    TuneAllocator();
+    constexpr std::size_t Blocks = 24, Size = 512 * 1024; // 12 MB, 3,072 pages
+    RunTask(Blocks, Size);
+    const long before = MinorFaults();
+    RunTask(Blocks, Size);
+    EXPECT_LT(MinorFaults() - before, 300) << "pages written: " << Blocks * Size / 4096;
 }
