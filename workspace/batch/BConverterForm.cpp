@@ -331,7 +331,7 @@ int32_t TBConverterForm::OnParallelTaskEvent(engine::TMediaEncodeTask* Task, int
         TDateTime now = Now();
         WriteLog("FileName: " + task->OutputName + "  Conversion EndTime: " + DateToStr(now) + " " +
                  FormatDateTime("hh:nn:ss", now));
-        ShowEndSoon(row, GetLangString("INF_TaskDoneConverter"), ciDone);
+        NoteRowEnd(row, GetLangString("INF_TaskDoneConverter"), ciDone);
         FRevealRow = row;
         const std::string produced = FOutputFolder + task->OutputName;
         if (FResults && WideFileExists(produced)) FResults->Add(produced);
@@ -342,7 +342,7 @@ int32_t TBConverterForm::OnParallelTaskEvent(engine::TMediaEncodeTask* Task, int
         WriteLog("FileName: " + task->OutputName + "  Conversion Error: " + (why.empty() ? "unknown" : why));
         const std::string error = GetLangString("INF_TaskErrorConverter");
         const std::string separator = error.empty() || why.empty() ? "" : ": ";
-        ShowEndSoon(row, error + separator + ShortReason(why, task), ciFailed);
+        NoteRowEnd(row, error + separator + ShortReason(why, task), ciFailed);
         ShowReasonAsHint(row, error + separator + why);
         FAnyFailed = true;
     }
@@ -364,12 +364,13 @@ void TBConverterForm::ShowProgress(TFSListItem* Row, int Percent) {
                            : Row->ImageIndex() + 1);
 }
 
-void TBConverterForm::ShowEndSoon(TFSListItem* Row, const std::string& State, int Image) {
+// Shown after the next task has started (TaskEnded): at a limit of one, the time between two
+// tasks is time the whole run waits.
+void TBConverterForm::NoteRowEnd(TFSListItem* Row, const std::string& State, int Image) {
     TPendingRow& pending = FPendingRows[Row];
     pending.Ended = true;
     pending.State = State;
     pending.Image = Image;
-    ShowSoon();
 }
 
 // Shows what waits once the interval has passed since the last showing; until then a timer
@@ -414,8 +415,9 @@ void TBConverterForm::TaskEnded() {
         FlushProgress(); // every row's end is shown before the end box
         ShowConvertResult(FAnyFailed);
         WriteLogA("Finish Converter");
-    } else if (FScheduler) {
-        FScheduler->StartNextTasks();
+    } else {
+        if (FScheduler) FScheduler->StartNextTasks();
+        ShowSoon();
     }
 }
 

@@ -104,7 +104,7 @@ private:
     void SetRowState(engine::TMediaTask* Task, const std::string& Text, int Image);
     void ShowProgress(TFSListItem* Row, int Percent);
     void ShowReasonAsHint(TFSListItem* Row, const std::string& Reason);
-    void ShowEndSoon(TFSListItem* Row, const std::string& State, int Image);
+    void NoteRowEnd(TFSListItem* Row, const std::string& State, int Image);
     void ShowSoon();
     void FlushProgress();
     uint32_t ProgressTicks() const;
