@@ -5,8 +5,8 @@
 // ten tasks, for its memory after a short run against a long one.
 //   bench_batch_window [--tasks N] [--rounds R]   (1,000 tasks and one round by default)
 // Prints window / engine ratios (goal: wall <= 1.03) and the peak memory after 10 and N tasks
-// (goal: within 10%). On a shared machine more rounds, sides alternating, give medians that
-// the load of the moment moves less.
+// (goal: within 10%). On a shared machine more rounds, sides alternating, give a median ratio
+// that the load of the moment moves less.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +177,17 @@ int main(int argc, char** argv) {
         windowShorts.push_back(Measure(Self, "window", 10));
         engineShorts.push_back(Measure(Self, "engine", 10));
     }
+    // Each round's two sides ran one after the other, so their ratio sees the same machine;
+    // the median of those ratios moves less with the load of the moment than a ratio of medians.
+    std::vector<double> wallRatios, cpuRatios;
+    for (int r = 0; r < rounds; ++r) {
+        wallRatios.push_back(windows[r].Wall / engines[r].Wall);
+        cpuRatios.push_back(windows[r].Cpu / engines[r].Cpu);
+    }
+    auto median = [](std::vector<double> V) {
+        std::sort(V.begin(), V.end());
+        return V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+    };
     const TMeasure engineSide = Median(engines), windowSide = Median(windows);
     const TMeasure windowShort = Median(windowShorts), engineShort = Median(engineShorts);
     if (rounds > 1) std::printf("medians of %d rounds\n", rounds);
@@ -190,7 +201,13 @@ int main(int argc, char** argv) {
     row("engine, 10 tasks", engineShort);
     row("window, 10 tasks", windowShort);
     std::printf("window / engine at %d tasks: wall %.3f, cpu %.3f (goal: wall <= 1.03)\n", count,
-                windowSide.Wall / engineSide.Wall, windowSide.Cpu / engineSide.Cpu);
+                median(wallRatios), median(cpuRatios));
+    if (rounds > 1) {
+        std::printf("  wall ratios of the rounds:");
+        for (double r : wallRatios)
+            std::printf(" %.3f", r);
+        std::printf("\n");
+    }
     std::printf("window peak memory after %d / after 10 tasks: %.3f (goal: <= 1.10)\n", count,
                 windowSide.PeakMB / windowShort.PeakMB);
     return engineSide.Ok && windowSide.Ok && windowShort.Ok && engineShort.Ok ? 0 : 1;
