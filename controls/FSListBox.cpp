@@ -38,9 +38,12 @@ void TFSListBox::Print(TMessage& M) {
     if (!dc) return;
     if ((M.LParam & PRF_CHECKVISIBLE) && !Visible()) return;
     if (!(M.LParam & PRF_NONCLIENT)) return;
-    bool inner = Color() != clWindowFrame && Color() != clNone;
-    DrawBorder(dc, TRect(0, 0, Width(), Height()), Color(), inner ? TInnerLine::Yes : TInnerLine::No,
-               FBorderColor);
+    DrawBorder(dc, TRect(0, 0, Width(), Height()), Color(), InnerLine(), FBorderColor);
+}
+
+// The client edge's inner line takes the list's colour, so the border shows as one flat line.
+TInnerLine TFSListBox::InnerLine() const {
+    return Color() != clWindowFrame && Color() != clNone ? TInnerLine::Yes : TInnerLine::No;
 }
 
 void TFSListBox::WndProc(TMessage& M) {
@@ -51,5 +54,5 @@ void TFSListBox::WndProc(TMessage& M) {
     TListBox::WndProc(M);
     // Our list box has no 3-D border: a single border is always the flat one drawn here.
     if (M.Msg == WM_NCPAINT && BorderStyle() == bsSingle && HandleAllocated())
-        DrawWindowBorder(Handle(), reinterpret_cast<HRGN>(M.WParam), clNone, TInnerLine::No, FBorderColor);
+        DrawWindowBorder(Handle(), reinterpret_cast<HRGN>(M.WParam), Color(), InnerLine(), FBorderColor);
 }

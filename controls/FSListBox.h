@@ -3,6 +3,7 @@
 // chosen colour.
 #include <memory>
 
+#include "skin/CommonFuncs.h"
 #include "vcl/ListControls.h"
 
 class TNCScrollBar;
@@ -23,6 +24,7 @@ protected:
 
 private:
     void Print(TMessage& M);
+    TInnerLine InnerLine() const;
 
     std::unique_ptr<TNCScrollBar> FScrollBar;
     TColor FBorderColor = clWindowFrame;

@@ -26,6 +26,7 @@ namespace {
 constexpr size_t MaxEntries = 100000;  // a bound on one folder's listing
 constexpr DWORD TypeAheadPause = 1000; // ms after which typing starts a new name
 constexpr UINT WM_CHOOSERSHOWN = WM_APP + 0x31A;
+constexpr TColor FrameColor = static_cast<TColor>(0xDDD5D0); // the frame of the boxes
 
 std::string Lower(std::string S) {
     std::transform(S.begin(), S.end(), S.begin(),
@@ -190,6 +191,13 @@ void TFileChooserForm::Build() {
     lbPlaces->SetBounds(10, 44, 140, 300);
     lbPlaces->OnClick = MakeEvent<&TFileChooserForm::PlacesClick>(this);
     lbPlaces->SetTabOrder(1);
+    // Drawn as the files beside it: the window's colour, the same frame, rows of a list row's
+    // height with the text set in.
+    lbPlaces->SetParentColor(true);
+    lbPlaces->SetBorderColor(FrameColor);
+    lbPlaces->SetStyle(lbOwnerDrawFixed);
+    lbPlaces->SetItemHeight(22);
+    lbPlaces->OnDrawItem = MakeEvent<&TFileChooserForm::PlacesDrawItem>(this);
 
     lvFiles = new TFSListView(this);
     lvFiles->SetName("lvFiles");
@@ -202,14 +210,16 @@ void TFileChooserForm::Build() {
     lvFiles->SetMultiSelect(FRequest.Multiple == TMultiSelect::Yes);
     lvFiles->SetOwnerData(true);
     lvFiles->SetShowSortMark(true);
+    lvFiles->SetCtl3D(false);
+    lvFiles->SetBorderColor(FrameColor);
     struct {
         const char* Id;
         const char* Caption;
         int Width;
-    } columns[] = {{"INF_FileDlg_Name", "Name", 230},
-                   {"INF_FileDlg_Size", "Size", 70},
-                   {"INF_FileDlg_Type", "Type", 70},
-                   {"INF_FileDlg_Modified", "Modified", 116}};
+    } columns[] = {{"INF_FileDlg_Name", "Name", 206},
+                   {"INF_FileDlg_Size", "Size", 66},
+                   {"INF_FileDlg_Type", "Type", 64},
+                   {"INF_FileDlg_Modified", "Modified", 146}}; // a whole date and time
     for (const auto& c : columns) {
         TFSListColumn* col = lvFiles->Columns()->Add();
         col->SetCaption(GetLangStringDef(c.Id, c.Caption));
@@ -262,6 +272,7 @@ void TFileChooserForm::Build() {
                                                           : GetLangStringDef("INF_FileDlg_Open", "Open"),
                    460, 6);
     btnOk->OnClick = MakeEvent<&TFileChooserForm::OkClick>(this);
+    btnOk->SetDefault(true);
     btnCancel = button("btnCancel", GetLangStringDef("INF_BtnCancel", "Cancel"), 560, 7);
     btnCancel->SetModalResult(mrCancel);
     btnCancel->SetCancel(true);
@@ -343,9 +354,13 @@ void TFileChooserForm::Refill(const std::string& Focus) {
     lvFiles->ClearSelection();
     SendMessage(lvFiles->Handle(), LVM_SETITEMCOUNT, FEntries.size(), 0);
     int row = 0;
+    bool named = false;
     for (size_t i = 0; i < FEntries.size() && !Focus.empty(); ++i)
-        if (FEntries[i].Name == Focus) row = static_cast<int>(i);
-    FocusRow(FEntries.empty() ? -1 : row);
+        if (FEntries[i].Name == Focus) row = static_cast<int>(i), named = true;
+    // The folder dialog chooses the folder shown until a folder in it is picked, so a folder
+    // that only opened selects nothing.
+    const bool select = named || FRequest.Kind != TFileDialogKind::Folder;
+    FocusRow(FEntries.empty() ? -1 : row, select);
     lvFiles->Invalidate();
 }
 
@@ -373,13 +388,13 @@ std::vector<int> TFileChooserForm::SelectedRows() const {
     return rows;
 }
 
-void TFileChooserForm::FocusRow(int Row) {
+void TFileChooserForm::FocusRow(int Row, bool Select) {
     LVITEM it{};
     it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     it.state = 0;
     SendMessage(lvFiles->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
     if (Row < 0) return;
-    it.state = LVIS_SELECTED | LVIS_FOCUSED;
+    it.state = Select ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_FOCUSED;
     SendMessage(lvFiles->Handle(), LVM_SETITEMSTATE, Row, reinterpret_cast<LPARAM>(&it));
     SendMessage(lvFiles->Handle(), LVM_SETSELECTIONMARK, 0, Row);
     SendMessage(lvFiles->Handle(), LVM_ENSUREVISIBLE, Row, FALSE);
@@ -553,6 +568,23 @@ void TFileChooserForm::FilesColumnClick(TObject*, TFSListColumn* Column) {
 void TFileChooserForm::PlacesClick(TObject*) {
     int i = lbPlaces->ItemIndex();
     if (i >= 0 && i < static_cast<int>(FPlaces.size())) Open(FPlaces[i]);
+}
+
+void TFileChooserForm::PlacesDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
+    TCanvas* c = lbPlaces->Canvas();
+    const bool selected = State.Contains(odSelected);
+    c->Brush()->SetColor(selected ? clHighlight : lbPlaces->Color());
+    c->FillRect(Rect);
+    if (Index < 0 || Index >= lbPlaces->Items()->Count()) return;
+    c->Font()->Assign(lbPlaces->Font());
+    c->Font()->SetColor(selected ? clHighlightText : clWindowText);
+    c->Brush()->SetStyle(bsClear);
+    const std::string text = lbPlaces->Items()->Get(Index);
+    c->TextOut(Rect.Left + 6, Rect.Top + (Rect.Height() - c->TextHeight(text)) / 2, text);
+    if (State.Contains(odFocused)) {
+        const RECT r = Rect;
+        DrawFocusRect(c->GetHandle(), &r);
+    }
 }
 
 void TFileChooserForm::FilterSelect(TObject*) {

@@ -10,6 +10,7 @@
 
 #include "skin/SkinForm.h"
 #include "vcl/FileChooser.h"
+#include "vcl/ListControls.h"
 
 class TFSEdit;
 class TFSListBox;
@@ -65,7 +66,8 @@ private:
     void Refill(const std::string& Focus = {});
     int FocusedRow() const;
     std::vector<int> SelectedRows() const;
-    void FocusRow(int Row);
+    // Focuses a row, and selects it unless told not to.
+    void FocusRow(int Row, bool Select = true);
     std::string Join(const std::string& Name) const;
     void GoUp();
     void GoToTyped(const std::string& Text);
@@ -74,6 +76,7 @@ private:
     void AcceptName();
     void TypeAhead(char32_t Ch);
 
+    void PlacesDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
     void FilesData(TObject* Sender, TFSListItem* Item);
     void FilesColumnClick(TObject* Sender, TFSListColumn* Column);
     void FilesDblClick(TObject* Sender);

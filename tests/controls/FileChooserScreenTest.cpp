@@ -163,6 +163,17 @@ TEST_F(FileChooserScreenTest, FolderDialogShowsFoldersOnlyAndMakesANewOne) {
     ASSERT_EQ(a.Outcome, TChooserOutcome::Chosen);
     EXPECT_EQ(a.Paths, std::vector<std::string>{(Root / "names/New folder").string()});
     EXPECT_TRUE(fs::is_directory(Root / "names/New folder"));
+
+    // Opened on a folder with folders in it, Choose takes the folder shown: none of its
+    // folders is picked until the user picks one.
+    q.Folder = Root.string();
+    a = Run(q, [&](TForm* F) {
+        auto* form = static_cast<TFileChooserForm*>(F);
+        Pump(200);
+        ClickAt(form->btnOk, 20, 10);
+    });
+    ASSERT_EQ(a.Outcome, TChooserOutcome::Chosen);
+    EXPECT_EQ(a.Paths, std::vector<std::string>{Root.string()});
 }
 
 TEST_F(FileChooserScreenTest, SaveTakesATypedNameInTheFolderShown) {
@@ -199,7 +210,7 @@ TEST_F(FileChooserScreenTest, HeaderClicksSortAndCtrlClicksSelect) {
         RECT h{};
         GetWindowRect(form->lvFiles->HeaderHandle(), &h);
         RunTool(
-            {"xdotool", "mousemove", std::to_string(h.Left + 270), std::to_string(h.Top + 8), "click", "1"});
+            {"xdotool", "mousemove", std::to_string(h.Left + 240), std::to_string(h.Top + 8), "click", "1"});
         PumpUntil([&] { return form->Entries().size() > 2 && form->Entries()[2].Name == Names[3]; });
         for (const TChooserEntry& e : form->Entries())
             bySize.push_back(e.Name);
