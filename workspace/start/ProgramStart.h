@@ -62,8 +62,7 @@ shell::TNamedMutex* ProgramMutex();
 // of its own (up to eight a processor) whose freed memory stays there: without a bound of two
 // arenas a long batch keeps growing. Memory a task frees is kept for the next task (blocks up
 // to 32 MB come from the arenas, and an arena gives back only what exceeds 256 MB free):
-// memory handed back is faulted in again by the next task, at a cost that rivals a short
-// clip's encode.
+// memory handed back is faulted in again by the next task, page by page.
 void TuneAllocator();
 // Lets the run-time translation reach the open forms and their controls.
 void InstallTranslationHooks();
