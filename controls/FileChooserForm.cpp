@@ -188,7 +188,9 @@ void TFileChooserForm::Build() {
     lbPlaces = new TFSListBox(this);
     lbPlaces->SetName("lbPlaces");
     lbPlaces->SetParent(this);
-    lbPlaces->SetBounds(10, 44, 140, 300);
+    // The folder dialog has no name and filter row: its lists reach down to the buttons.
+    const int listHeight = folder ? 334 : 300;
+    lbPlaces->SetBounds(10, 44, 140, listHeight);
     lbPlaces->OnClick = MakeEvent<&TFileChooserForm::PlacesClick>(this);
     lbPlaces->SetTabOrder(1);
     // Drawn as the files beside it: the window's colour, the same frame, rows of a list row's
@@ -202,7 +204,7 @@ void TFileChooserForm::Build() {
     lvFiles = new TFSListView(this);
     lvFiles->SetName("lvFiles");
     lvFiles->SetParent(this);
-    lvFiles->SetBounds(160, 44, 490, 300);
+    lvFiles->SetBounds(160, 44, 490, listHeight);
     lvFiles->SetViewStyle(vsReport);
     lvFiles->SetRowSelect(true);
     lvFiles->SetReadOnly(true);
