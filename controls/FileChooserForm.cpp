@@ -583,10 +583,7 @@ void TFileChooserForm::PlacesDrawItem(TWinControl*, int Index, TRect Rect, TOwne
     c->Brush()->SetStyle(bsClear);
     const std::string text = lbPlaces->Items()->Get(Index);
     c->TextOut(Rect.Left + 6, Rect.Top + (Rect.Height() - c->TextHeight(text)) / 2, text);
-    if (State.Contains(odFocused)) {
-        const RECT r = Rect;
-        DrawFocusRect(c->GetHandle(), &r);
-    }
+    if (State.Contains(odFocused)) DrawFocusRect(c->GetHandle(), &Rect);
 }
 
 void TFileChooserForm::FilterSelect(TObject*) {
