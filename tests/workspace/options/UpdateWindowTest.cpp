@@ -127,7 +127,10 @@ TEST_F(UpdateWindow, ANewerVersionShowsItsNotesAndUpgradeStartsTheCheckedInstall
               std::string::npos);
     EXPECT_EQ(MainConfig.ReadString("DownloadedUpdate", "Version", ""), "9.1");
     EXPECT_EQ(MainConfig.ReadWideString("DownloadedUpdate", "SetupFile", ""), file);
-    EXPECT_TRUE(Application->Terminated()) << "OK ends the program for the installer";
+    // Terminate posts the quit message; the program has ended its loop once that is handled, which
+    // may come after the opener has already written its line.
+    EXPECT_TRUE(PumpUntil([] { return Application->Terminated(); }))
+        << "OK ends the program for the installer";
 }
 
 TEST_F(UpdateWindow, ATamperedInstallerIsRefusedAndLeavesNothing) {
