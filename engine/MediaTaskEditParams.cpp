@@ -6,6 +6,7 @@
 #include "media/core/HandleRegistry.h"
 #include "rtl/MathUtils.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -31,6 +32,7 @@ void TMediaTaskEditParams::Assign(const TMediaTaskEditParams* o) {
     FWatermarkEnabled = o->FWatermarkEnabled;
     WatermarkPos = o->WatermarkPos;
     WatermarkSize = o->WatermarkSize;
+    WatermarkShape = o->WatermarkShape;
     WatermarkKind = o->WatermarkKind;
     WatermarkTransparency = o->WatermarkTransparency;
     WatermarkText = o->WatermarkText;
@@ -80,7 +82,8 @@ TDibImage* TMediaTaskEditParams::GetWatermarkImage() {
     try {
         if (WatermarkKind == wkPicture) {
             if (!WatermarkFile.empty() && WideFileExists(WatermarkFile)) {
-                auto image = TDibImage::CreateFromFile(WatermarkFile);
+                // With its alpha: what the picture leaves transparent shows the video.
+                auto image = TDibImage::CreateFromFile32(WatermarkFile);
                 if (image && image->GetWidth() > 0 && image->GetHeight() > 0)
                     FWatermarkImage = std::move(image);
             }
@@ -116,9 +119,11 @@ TPoint TMediaTaskEditParams::FromFraction(const TSinglePoint& f) const {
 
 void TMediaTaskEditParams::SetWatermarkPosition(const TPoint& p) {
     WatermarkPos = ToFraction(p);
+    WatermarkShape = FOwner ? static_cast<float>(FOwner->GetOutputDisplayAspect()) : 0.0f;
 }
 void TMediaTaskEditParams::SetWatermarkSize(const TPoint& p) {
     WatermarkSize = ToFraction(p);
+    WatermarkShape = FOwner ? static_cast<float>(FOwner->GetOutputDisplayAspect()) : 0.0f;
 }
 void TMediaTaskEditParams::SetTextPosition(const TPoint& p) {
     TextPos = ToFraction(p);
@@ -139,9 +144,18 @@ TWatermarkRecord TMediaTaskEditParams::BuildWatermarkRecord() {
     if (!image) return rec;
     rec.BitmapInfo = image->Handle();
     rec.Bits = image->Handle();
-    rec.Left = WatermarkPos.X;
+    // On an output shown in another shape the box is as wide as it was shown, and keeps its
+    // place in the room beside it (an edge stays at its edge, the middle in the middle).
+    float left = WatermarkPos.X, width = WatermarkSize.X;
+    const double shown = FOwner ? FOwner->GetOutputDisplayAspect() : 0;
+    if (WatermarkShape > 0 && shown > 0 && width > 0) {
+        const float wide = std::min(1.0f, static_cast<float>(width * WatermarkShape / shown));
+        left = width < 1 ? std::clamp(left / (1 - width), 0.0f, 1.0f) * (1 - wide) : 0.0f;
+        width = wide;
+    }
+    rec.Left = left;
     rec.Top = WatermarkPos.Y;
-    rec.Right = WatermarkPos.X + WatermarkSize.X;
+    rec.Right = left + width;
     rec.Bottom = WatermarkPos.Y + WatermarkSize.Y;
     rec.Opacity = 100 - WatermarkTransparency;
     return rec;

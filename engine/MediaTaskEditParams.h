@@ -92,6 +92,9 @@ public:
     int32_t Volume = 100;
     bool Mute = false;
     TSinglePoint WatermarkPos, WatermarkSize;
+    // The output's display aspect when the place was set (0: unknown): the box keeps the shape
+    // it had there on outputs shown in another shape.
+    float WatermarkShape = 0;
     TWatermarkKind WatermarkKind = wkPicture;
     int32_t WatermarkTransparency = 0;
     std::string WatermarkText;

@@ -145,6 +145,20 @@ void TMediaTask::GetOutputSize(int32_t& width, int32_t& height) {
     }
 }
 
+double TMediaTask::GetOutputDisplayAspect() {
+    int32_t w = 0, h = 0;
+    GetOutputSize(w, h);
+    if (w <= 0 || h <= 0) return 0;
+    switch (FEncodeParams->GetParams()[ewAspect]) {
+    case 2:
+        return 4.0 / 3.0;
+    case 3:
+        return 16.0 / 9.0;
+    default:
+        return static_cast<double>(w) / h;
+    }
+}
+
 int64_t TMediaTask::EstimateOutputSize() {
     std::array<uint32_t, EncodeRecordWords> copy{};
     const uint32_t* r = GetEncodeParams()->GetParams();

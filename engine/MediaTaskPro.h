@@ -63,6 +63,8 @@ public:
     double GetSourceDuration();
     std::string GetOutputFileName() const;
     void GetOutputSize(int32_t& width, int32_t& height);
+    // Width over height of the output as shown (a DVD title's 4:3 or 16:9); 0 without a size.
+    double GetOutputDisplayAspect();
     int64_t EstimateOutputSize();
 
     TMediaTaskList* Owner() const { return FOwner; }

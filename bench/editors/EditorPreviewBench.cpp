@@ -66,7 +66,7 @@ void AllEdits(uint32_t p, uint32_t nameBlock) {
     PCSetVideoBrightness(p, 20);
     PCSetContrast(p, 10);
     PCSetVideoSaturation(p, -10);
-    PCSetExFilterFlag(p, 4 | 1);
+    PCSetExFilterFlag(p, 32); // old film: the effect of most steps
     PCSetFlipFlag(p, 1);
     PCSetRotation(p, 90, 0);
     PCSetVideoDeintelace(p, 1);

@@ -14,6 +14,7 @@
 #include "engine/MediaTaskSource.h"
 #include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
+#include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
 #include "skin/CommonFuncs.h"
 #include "vcl/Dialogs.h"
@@ -126,9 +127,12 @@ engine::TDibImage* TVideoEditForm::GetWatermarkImage() {
         if (sedMarkImageWidth) sedMarkImageWidth->SetValue(stored.X);
         if (sedMarkImageHeight) sedMarkImageHeight->SetValue(stored.Y);
     } else {
-        // A new picture or text comes at its own size; a new picture at the top-left corner.
+        // A new picture or text comes at its own size as shown (on an output of wide or narrow
+        // pixels it takes fewer or more of them across); a new picture at the top-left corner.
         const TSize out = OutputSize();
-        TPoint own{std::min(image->GetWidth(), std::max(1, out.cx)),
+        const double shown = FTask->GetOutputDisplayAspect();
+        const double across = shown > 0 && out.cy > 0 ? out.cx / (out.cy * shown) : 1.0;
+        TPoint own{std::clamp(static_cast<int>(Round(image->GetWidth() * across)), 1, std::max(1, out.cx)),
                    std::min(image->GetHeight(), std::max(1, out.cy))};
         FMarkState[WatermarkKind()].Size = own;
         if (sedMarkImageWidth) sedMarkImageWidth->SetValue(own.X);

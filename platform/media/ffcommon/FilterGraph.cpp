@@ -59,6 +59,10 @@ bool TFilterChain::BeginAudio(const AVFrame* like) {
 
 bool TFilterChain::Add(const char* filter,
                        std::initializer_list<std::pair<const char*, std::string>> options) {
+    return Add(filter, TOptions(options));
+}
+
+bool TFilterChain::Add(const char* filter, const TOptions& options) {
     if (!FLast) return false;
     const AVFilter* f = avfilter_get_by_name(filter);
     if (!f) return false;

@@ -10,6 +10,7 @@ extern "C" {
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace media::ff {
 
@@ -28,7 +29,9 @@ public:
     bool BeginVideo(const AVFrame* like);
     bool BeginAudio(const AVFrame* like);
     // Appends a filter; false when it does not exist or refuses an option.
+    using TOptions = std::vector<std::pair<const char*, std::string>>;
     bool Add(const char* filter, std::initializer_list<std::pair<const char*, std::string>> options);
+    bool Add(const char* filter, const TOptions& options);
     bool Finish(bool video);
 
     bool Push(AVFrame* frame); // null ends the input

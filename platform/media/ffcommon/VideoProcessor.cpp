@@ -116,6 +116,40 @@ void FitSize(const TEditedShape& e, const TVideoSettings& s, int& fw, int& fh) {
     }
 }
 
+// The effect the list's entry names. Emboss keeps the relief alone: the picture's
+// differences on mid grey, without colour.
+void AddEffect(TFilterChain& chain, uint32_t flag, const AVFrame* like) {
+    switch (flag) {
+    case efGray:
+        chain.Add("hue", {{"s", "0"}});
+        break;
+    case efEmboss:
+        chain.Add("format", {{"pix_fmts", "gray"}});
+        chain.Add("convolution", {{"0m", "-1 -1 0 -1 0 1 0 1 1"}, {"0bias", "128"}});
+        if (const char* own = av_get_pix_fmt_name(static_cast<AVPixelFormat>(like->format)))
+            chain.Add("format", {{"pix_fmts", own}});
+        break;
+    case efNegative:
+        chain.Add("negate", {});
+        break;
+    case efOldFilm: // sepia, grain and darkened corners
+        chain.Add("colorchannelmixer", {{"rr", "0.393"},
+                                        {"rg", "0.769"},
+                                        {"rb", "0.189"},
+                                        {"gr", "0.349"},
+                                        {"gg", "0.686"},
+                                        {"gb", "0.168"},
+                                        {"br", "0.272"},
+                                        {"bg", "0.534"},
+                                        {"bb", "0.131"}});
+        chain.Add("noise", {{"alls", "12"}, {"allf", "t"}});
+        chain.Add("vignette", {});
+        break;
+    default:
+        break;
+    }
+}
+
 std::string Ratio(AVRational r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
 }
@@ -182,9 +216,7 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
                             {"exact", "1"}});
     // Pictures the source marks as whole frames are never deinterlaced.
     if (deinterlace) chain->Add("yadif", {});
-    if (s.ExFilter & 2) chain->Add("hqdn3d", {});
-    if (s.ExFilter & 1) chain->Add("unsharp", {});
-    if (s.ExFilter & 4) chain->Add("hue", {{"s", "0"}});
+    AddEffect(*chain, s.ExFilter, like);
     if (s.Flip & 1) chain->Add("hflip", {});
     if (s.Flip & 2) chain->Add("vflip", {});
     int a = NormalAngle(s.Rotation);
@@ -228,33 +260,37 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     }
     // The picture's size where the text is drawn.
     int outW = e.Width, outH = e.Height;
+    AVRational outSar = e.Sar;
     if (s.Size.Width > 0 && s.Size.Height > 0) {
         outW = s.Size.Width;
         outH = s.Size.Height;
+        outSar = SaneAspect(s.OutputAspect);
     }
     std::string style = s.SubtitleStyle;
     if (s.TextPlaced)
         style += (style.empty() ? "" : ",") + TextPlacementStyle(s.TextPos[0], s.TextPos[1], outW, outH);
-    if (!s.SubtitleFile.empty() && !s.SubtitleCharset.empty()) {
-        if (!chain->Add(
-                "subtitles",
-                {{"filename", s.SubtitleFile}, {"charenc", s.SubtitleCharset}, {"force_style", style}}))
-            chain->Add("subtitles", {{"filename", s.SubtitleFile}, {"charenc", s.SubtitleCharset}});
-    } else if (!s.SubtitleFile.empty()) {
-        if (!chain->Add("subtitles", {{"filename", s.SubtitleFile}, {"force_style", style}}))
-            chain->Add("subtitles", {{"filename", s.SubtitleFile}});
+    TFilterChain::TOptions text;
+    bool styled = true;
+    if (!s.SubtitleFile.empty()) {
+        text = {{"filename", s.SubtitleFile}};
+        if (!s.SubtitleCharset.empty()) text.emplace_back("charenc", s.SubtitleCharset);
     } else if (uint32_t id = s.SubtitleStreamID ? s.SubtitleStreamID : FInput->SelectedSubtitleID()) {
         // The text layer's stream with its style, else the subtitle chosen with the source.
         std::string source = FInput->SourceFileName();
         int ordinal = FInput->SubtitleOrdinal(id);
-        if (!source.empty() && ordinal >= 0) {
-            if (s.SubtitleStreamID)
-                chain->Add("subtitles", {{"filename", source},
-                                         {"stream_index", std::to_string(ordinal)},
-                                         {"force_style", style}});
-            else
-                chain->Add("subtitles", {{"filename", source}, {"stream_index", std::to_string(ordinal)}});
-        }
+        if (!source.empty() && ordinal >= 0)
+            text = {{"filename", source}, {"stream_index", std::to_string(ordinal)}};
+        styled = s.SubtitleStreamID != 0;
+    }
+    if (!text.empty()) {
+        // Letters are drawn for the picture as shown: on wide or narrow pixels the renderer
+        // is told the shown size, or its letters would come out stretched.
+        if (av_cmp_q(outSar, AVRational{1, 1}) != 0)
+            text.emplace_back("original_size",
+                              std::to_string(Even(outW * av_q2d(outSar))) + "x" + std::to_string(outH));
+        TFilterChain::TOptions withStyle = text;
+        withStyle.emplace_back("force_style", style);
+        if (!styled || !chain->Add("subtitles", withStyle)) chain->Add("subtitles", text);
     }
     if (s.FrameRate > 0) chain->Add("fps", {{"fps", Num(s.FrameRate)}});
     bool bgra = FLayout == TPictureLayout::Bgra || !FWatermark.Bgra.empty();

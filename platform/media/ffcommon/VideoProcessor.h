@@ -18,6 +18,9 @@ using media::TVideoSizeRecord;
 // Crop modes: how a picture meets an output size of another shape.
 enum TCropMode : int32_t { cmStretch = 0, cmLetterbox = 1, cmFill = 2 };
 
+// The picture effects, as the effect list stores them; one at a time.
+enum TEffectFlag : uint32_t { efGray = 1, efEmboss = 2, efNegative = 4, efOldFilm = 32 };
+
 struct TVideoSettings {
     TVideoSizeRecord Size{0, 0, 0, cmLetterbox};
     // The sample aspect of the output pictures when Size gives their size; fitting, cropping
@@ -26,7 +29,7 @@ struct TVideoSettings {
     double FrameRate = -1.0; // 0 or below keeps the source's
     int32_t Crop[4] = {0, 0, 0, 0};
     int32_t Brightness = 0, Contrast = 0, Saturation = 0; // -100..100, 0 = unchanged
-    uint32_t ExFilter = 0;                                // 1 sharpen, 2 denoise, 4 grey
+    uint32_t ExFilter = 0;                                // TEffectFlag
     uint32_t Flip = 0;                                    // 1 mirror left-right, 2 upside down
     int32_t Rotation = 0;                                 // degrees clockwise
     int32_t Deinterlace = 0;

@@ -661,7 +661,7 @@ TEST_F(Converter, ProcessorSizesRatesAndFlips) {
          240,
          50,
          [](const TPicture& o, const TPicture&) { EXPECT_LT(MaxChroma(o), 12); },
-         [](uint32_t p) { PCSetExFilterFlag(p, 4u); }},
+         [](uint32_t p) { PCSetExFilterFlag(p, 1u); }},
         {"no contrast",
          {0, 0, 0, cmLetterbox},
          -1.0,
