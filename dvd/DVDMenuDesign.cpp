@@ -342,7 +342,10 @@ bool TDVDMenuPage::SetBackgroundFile(const std::string& F) {
 
 void TDVDMenuPage::LoadFromRes(TDVDMenuRes* Res) {
     TemplateName = Res->Name;
-    SetPageWidth(Res->PageWidth);
+    // A 16:9 disc shows its menu wider: the page is as wide as shown (the builder squeezes it
+    // into the frame), and the template's items keep their size and spread with it.
+    const int width = Res->Mgr ? Res->Mgr->PageWidthFor(Res->PageWidth, Res->PageHeight) : Res->PageWidth;
+    SetPageWidth(width);
     SetPageHeight(Res->PageHeight);
     if (!HasOption(dpoFitPage)) SetScale(1.0);
     std::string bk = Res->GetBackgroundFile();
@@ -371,6 +374,11 @@ void TDVDMenuPage::LoadFromRes(TDVDMenuRes* Res) {
         if (!item) continue;
         item->SetParent(this);
         item->LoadFromRes(r.get());
+        if (width != Res->PageWidth && Res->PageWidth > 0) {
+            TRectF at = item->GetItemRectF();
+            at.X = float((at.X + at.W / 2) * width / Res->PageWidth - at.W / 2);
+            item->SetItemRectF(at);
+        }
         Items.Add(item);
     }
     Invalidate();
@@ -380,7 +388,22 @@ void TDVDMenuPage::PaintBackground(GpGraphics* G) {
     TDiagramPanel::PaintBackground(G);
     if (ExportItemsOnly() || !FBackground || !FBackground->GetImage()) return;
     TRect page = PageRect();
-    GdipDrawImageRectI(G, FBackground->GetImage(), -page.Left, -page.Top, page.Right, page.Bottom);
+    // A picture of another shape than the page covers it, cut at the sides or at the top and
+    // bottom, rather than being stretched out of shape.
+    const int iw = int(FBackground->GetWidth()), ih = int(FBackground->GetHeight());
+    int sx = 0, sy = 0, sw = iw, sh = ih;
+    if (iw > 0 && ih > 0 && page.Right > 0 && page.Bottom > 0) {
+        const double picture = double(iw) / ih, shown = double(page.Right) / page.Bottom;
+        if (picture > shown * 1.01) {
+            sw = RoundI(ih * shown);
+            sx = (iw - sw) / 2;
+        } else if (shown > picture * 1.01) {
+            sh = RoundI(iw / shown);
+            sy = (ih - sh) / 2;
+        }
+    }
+    GdipDrawImageRectRectI(G, FBackground->GetImage(), -page.Left, -page.Top, page.Right, page.Bottom, sx, sy,
+                           sw, sh, UnitPixel, nullptr, nullptr, nullptr);
 }
 
 void TDVDMenuPage::WndProc(TMessage& M) {

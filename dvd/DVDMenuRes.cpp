@@ -1,5 +1,7 @@
 #include "DVDMenuRes.h"
 
+#include "dvd/DrawingHelpers.h"
+
 #include "foundation/IniConfig.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
@@ -17,7 +19,8 @@ namespace dvd {
 
 namespace {
 
-const std::string Names[DVDMenuButtonKinds] = {"", "root", "playall", "return", "priv", "next", "play", "menu"};
+const std::string Names[DVDMenuButtonKinds] = {"",     "root", "playall", "return",
+                                               "priv", "next", "play",    "menu"};
 
 // Data files may spell folders with "\"; paths here use "/".
 std::string Slashes(std::string s) {
@@ -110,14 +113,23 @@ bool StrToMenuRect(const std::string& text, TRect& rect) {
     for (int i = 0; i < 4; ++i) {
         if (start > text.size()) return false;
         size_t comma = text.find(',', start);
-        std::string piece = Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string piece =
+            Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         start = comma == std::string::npos ? text.size() + 1 : comma + 1;
         if (piece.empty() || !TryStrToInt(piece, v[i]) || v[i] == -1) return false;
         switch (i) {
-        case 0: rect.Left = v[0]; break;
-        case 1: rect.Top = v[1]; break;
-        case 2: rect.Right = rect.Left + v[2]; break;
-        case 3: rect.Bottom = rect.Top + v[3]; break;
+        case 0:
+            rect.Left = v[0];
+            break;
+        case 1:
+            rect.Top = v[1];
+            break;
+        case 2:
+            rect.Right = rect.Left + v[2];
+            break;
+        case 3:
+            rect.Bottom = rect.Top + v[3];
+            break;
         }
     }
     return true;
@@ -133,21 +145,28 @@ std::string TDVDMenuResItem::GetFolder(bool thumb) const {
     return Owner && Owner->Mgr ? Owner->Mgr->GetFolder(GetFolderKind(thumb)) : std::string();
 }
 
-TDVDMenuResButton::TDVDMenuResButton(TDVDMenuRes* owner) : TDVDMenuResImage(owner), Font(std::make_unique<TFont>()) {
+TDVDMenuResButton::TDVDMenuResButton(TDVDMenuRes* owner)
+    : TDVDMenuResImage(owner), Font(std::make_unique<TFont>()) {
     Kind = TDVDMenuItemKind::Button;
 }
 
 TDVDMenuFolderKind TDVDMenuResButton::GetFolderKind(bool thumb) const {
     switch (ButtonKind) {
-    case bkReturn: return fkReturnButton;
-    case bkPrev: return thumb ? fkButtonThumb : fkPrevButton;
-    case bkNext: return thumb ? fkButtonThumb : fkNextButton;
-    case bkPlay: return thumb ? fkButtonThumb : fkPlayButton;
-    default: return fkMenuButton;
+    case bkReturn:
+        return fkReturnButton;
+    case bkPrev:
+        return thumb ? fkButtonThumb : fkPrevButton;
+    case bkNext:
+        return thumb ? fkButtonThumb : fkNextButton;
+    case bkPlay:
+        return thumb ? fkButtonThumb : fkPlayButton;
+    default:
+        return fkMenuButton;
     }
 }
 
-TDVDMenuResLabel::TDVDMenuResLabel(TDVDMenuRes* owner) : TDVDMenuResItem(owner), Font(std::make_unique<TFont>()) {
+TDVDMenuResLabel::TDVDMenuResLabel(TDVDMenuRes* owner)
+    : TDVDMenuResItem(owner), Font(std::make_unique<TFont>()) {
     Kind = TDVDMenuItemKind::Label;
 }
 
@@ -160,9 +179,9 @@ int32_t TDVDMenuResCatetoryList::IndexOfName(const std::string& name) const {
 // ---- folders ---------------------------------------------------------------------------------
 
 TDVDMenuTemplateDefault::TDVDMenuTemplateDefault(TDVDMenuResMgr* mgr)
-    : Mgr(mgr), PrevBtnPath("PrveBtn/"), FramePath("Frames/"), PlayBtnPath("PlayBtn/"), NextBtnPath("NextBtn/"),
-      ReturnBtnPath("ReturnBtn/"), BackgroundPath("BackGround/"), BtnThumbPath("BtnThuml/"),
-      MenuButtonsPath("MenuButtons/") {}
+    : Mgr(mgr), PrevBtnPath("PrveBtn/"), FramePath("Frames/"), PlayBtnPath("PlayBtn/"),
+      NextBtnPath("NextBtn/"), ReturnBtnPath("ReturnBtn/"), BackgroundPath("BackGround/"),
+      BtnThumbPath("BtnThuml/"), MenuButtonsPath("MenuButtons/") {}
 
 void TDVDMenuTemplateDefault::ReadTemplateConfig(const std::string& configFile) {
     RootPath = FolderOf(configFile);
@@ -195,6 +214,10 @@ void TDVDMenuTemplateDefault::SetRootPath(const std::string& folder) {
     CustomPath = JoinResPath(RootPath, "Custom/");
 }
 
+int TDVDMenuResMgr::PageWidthFor(int TemplateWidth, int PageHeight) const {
+    return Aspect == 1 ? RoundI(PageHeight * 16.0 / 9.0) : TemplateWidth;
+}
+
 std::string TDVDMenuTemplateDefault::GetBackgroundFolder() const {
     const char* sub = Mgr->Aspect == 0 ? "Aspect43/" : Mgr->Aspect == 1 ? "Aspect169/" : nullptr;
     if (sub && WideDirectoryExists(BackgroundPath + sub)) return BackgroundPath + sub;
@@ -209,7 +232,8 @@ TDVDMenuRes::TDVDMenuRes(TDVDMenuResMgr* mgr, TDVDMenuResCatetory* category, con
 std::string TDVDMenuRes::Resource(const std::string& folder, const std::string& name) const {
     std::string path = JoinResPath(folder, name);
     if (path.empty() || !Mgr || Mgr->InsideRoot(path)) return path;
-    WriteLog("DVD menu template " + FileName + ": the picture \"" + name + "\" lies outside the menu resources; ignored");
+    WriteLog("DVD menu template " + FileName + ": the picture \"" + name +
+             "\" lies outside the menu resources; ignored");
     return {};
 }
 
@@ -245,7 +269,8 @@ bool TDVDMenuRes::ReadMenuTemplate(const std::string& file) {
         return false;
     }
     if (!BackgroundName.empty() && Mgr && !Mgr->InsideRoot(GetBackgroundFile())) {
-        WriteLog("DVD menu template " + FileName + ": the background lies outside the menu resources; ignored");
+        WriteLog("DVD menu template " + FileName +
+                 ": the background lies outside the menu resources; ignored");
         BackgroundName.clear();
     }
     ReadMenuPages(FileName);
@@ -261,7 +286,8 @@ void TDVDMenuRes::ReadMenuPages(const std::string& file) {
     ReadMenuButtons(TitleItems, file, "");
 }
 
-void TDVDMenuRes::ReadMenuTexts(TDVDMenuResItemList& items, const std::string& file, const std::string& section) {
+void TDVDMenuRes::ReadMenuTexts(TDVDMenuResItemList& items, const std::string& file,
+                                const std::string& section) {
     std::string s = section.empty() ? "Items" : section;
     TextCount = std::clamp(IniReadInteger(file, s, "text_num", 0), 0, 256);
     for (int i = 0; i < TextCount; ++i) {
@@ -290,7 +316,8 @@ void TDVDMenuRes::ReadMenuTexts(TDVDMenuResItemList& items, const std::string& f
     }
 }
 
-void TDVDMenuRes::ReadMenuFrames(TDVDMenuResItemList& items, const std::string& file, const std::string& section) {
+void TDVDMenuRes::ReadMenuFrames(TDVDMenuResItemList& items, const std::string& file,
+                                 const std::string& section) {
     std::string s = section.empty() ? "Frame" : section;
     FrameCount = std::clamp(IniReadInteger(file, s, "frame_num", 0), 0, 256);
     for (int i = 0; i < FrameCount; ++i) {
@@ -302,7 +329,8 @@ void TDVDMenuRes::ReadMenuFrames(TDVDMenuResItemList& items, const std::string& 
     }
 }
 
-void TDVDMenuRes::ReadMenuButtons(TDVDMenuResItemList& items, const std::string& file, const std::string& section) {
+void TDVDMenuRes::ReadMenuButtons(TDVDMenuResItemList& items, const std::string& file,
+                                  const std::string& section) {
     std::string s = section.empty() ? "Buttons" : section;
     for (int kind = 0; kind < DVDMenuButtonKinds; ++kind) {
         const std::string& n = Names[kind];
@@ -332,7 +360,8 @@ std::string TDVDMenuRes::GetBackgroundFile() const {
 
 // ---- categories and the manager --------------------------------------------------------------
 
-TDVDMenuResCatetory::TDVDMenuResCatetory(TDVDMenuResMgr* mgr, const std::string& folder, const std::string& name)
+TDVDMenuResCatetory::TDVDMenuResCatetory(TDVDMenuResMgr* mgr, const std::string& folder,
+                                         const std::string& name)
     : Mgr(mgr), Folder(WithSlash(Slashes(folder))), Name(name) {}
 
 bool TDVDMenuResCatetory::LoadCategoryTemplates() {
@@ -360,7 +389,8 @@ bool TDVDMenuResMgr::LoadTemplateCategories(const std::string& configFile) {
         if (name.empty() || path.empty()) continue;
         std::string folder = JoinResPath(templates, path);
         if (!InsideRoot(folder)) {
-            WriteLog("DVD menu templates: the category \"" + name + "\" lies outside the menu resources; left out");
+            WriteLog("DVD menu templates: the category \"" + name +
+                     "\" lies outside the menu resources; left out");
             continue;
         }
         auto c = std::make_unique<TDVDMenuResCatetory>(this, folder, name);
@@ -394,15 +424,24 @@ bool TDVDMenuResMgr::ScanTemplateFolders(const std::string& templateFolder) {
 
 std::string TDVDMenuResMgr::GetFolder(int kind) const {
     switch (kind) {
-    case fkBackground: return Defaults.GetBackgroundFolder();
-    case fkFrame: return Defaults.FramePath;
-    case fkPrevButton: return Defaults.PrevBtnPath;
-    case fkNextButton: return Defaults.NextBtnPath;
-    case fkPlayButton: return Defaults.PlayBtnPath;
-    case fkReturnButton: return Defaults.ReturnBtnPath;
-    case fkButtonThumb: return Defaults.BtnThumbPath;
-    case fkMenuButton: return Defaults.MenuButtonsPath;
-    default: return {};
+    case fkBackground:
+        return Defaults.GetBackgroundFolder();
+    case fkFrame:
+        return Defaults.FramePath;
+    case fkPrevButton:
+        return Defaults.PrevBtnPath;
+    case fkNextButton:
+        return Defaults.NextBtnPath;
+    case fkPlayButton:
+        return Defaults.PlayBtnPath;
+    case fkReturnButton:
+        return Defaults.ReturnBtnPath;
+    case fkButtonThumb:
+        return Defaults.BtnThumbPath;
+    case fkMenuButton:
+        return Defaults.MenuButtonsPath;
+    default:
+        return {};
     }
 }
 

@@ -23,8 +23,15 @@ const std::string& DVDMenuButtonName(int kind);
 
 // Resource folder kinds of GetFolder.
 enum TDVDMenuFolderKind : uint8_t {
-    fkNone = 0, fkBackground = 1, fkFrame = 2, fkPrevButton = 3, fkNextButton = 4, fkPlayButton = 5,
-    fkReturnButton = 6, fkButtonThumb = 7, fkMenuButton = 8
+    fkNone = 0,
+    fkBackground = 1,
+    fkFrame = 2,
+    fkPrevButton = 3,
+    fkNextButton = 4,
+    fkPlayButton = 5,
+    fkReturnButton = 6,
+    fkButtonThumb = 7,
+    fkMenuButton = 8
 };
 
 // The design page every position is given in.
@@ -56,7 +63,9 @@ public:
 
 class TDVDMenuResFrame : public TDVDMenuResImage {
 public:
-    explicit TDVDMenuResFrame(TDVDMenuRes* owner) : TDVDMenuResImage(owner) { Kind = TDVDMenuItemKind::Frame; }
+    explicit TDVDMenuResFrame(TDVDMenuRes* owner) : TDVDMenuResImage(owner) {
+        Kind = TDVDMenuItemKind::Frame;
+    }
     TDVDMenuFolderKind GetFolderKind(bool) const override { return fkFrame; }
 };
 
@@ -171,6 +180,9 @@ public:
     TDVDMenuResCatetoryList Categories;
     TDVDMenuTemplateDefault Defaults;
     uint8_t Aspect = 0; // 0 the 4:3 backgrounds, 1 the 16:9 ones
+    // The width of a menu page of that height as the disc shows it: 16:9 with the 16:9
+    // backgrounds, else the template's own.
+    int PageWidthFor(int TemplateWidth, int PageHeight) const;
 };
 
 } // namespace dvd

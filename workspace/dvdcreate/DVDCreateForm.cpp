@@ -175,6 +175,7 @@ VC_PUBLISH(TDVDCreateForm) {
     P.Method<&T::btnPlayClick>("btnPlayClick");
     P.Method<&T::edtMenuLabelChange>("edtMenuLabelChange");
     P.Method<&T::btnMenuLabelFontClick>("btnMenuLabelFontClick");
+    P.Method<&T::rdbAspectClick>("rdbAspectClick");
 }
 
 TDVDCreateForm::TDVDCreateForm(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr, TSkinForm* ToolWindow)

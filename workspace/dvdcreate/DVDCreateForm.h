@@ -194,6 +194,7 @@ public:
     void lvMenuTemplatesClick(TObject* Sender);
     void tclDVDMenuControlChange(TObject* Sender);
     void cbxBackPictureClick(TObject* Sender);
+    void rdbAspectClick(TObject* Sender);
     void edtBackPictureButtonClick(TObject* Sender);
     void edtBackPictureChange(TObject* Sender);
     void cbxBackMusicClick(TObject* Sender);

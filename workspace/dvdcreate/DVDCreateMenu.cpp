@@ -9,6 +9,7 @@
 #include "controls/FSEdit.h"
 #include "controls/FSListView.h"
 #include "controls/FSPhotoView.h"
+#include "controls/FSRadioButton.h"
 #include "controls/FSTabControl.h"
 #include "controls/QZMsgBox.h"
 #include "dvd/DVDMenuPageMgr.h"
@@ -90,6 +91,20 @@ void TDVDCreateForm::lvMenuTemplatesClick(TObject*) {
         }
         if (!FLoading) RefreshEstimate();
     }
+    UpdateMenuPageTabs();
+}
+
+// The menu pages take the shape the disc shows them in, with the template's 16:9 backgrounds
+// on a 16:9 disc.
+void TDVDCreateForm::rdbAspectClick(TObject*) {
+    if (!FMenuResMgr) return;
+    const uint8_t aspect = rdbRatio169 && rdbRatio169->Checked() ? 1 : 0;
+    if (aspect == FMenuResMgr->Aspect) return;
+    FMenuResMgr->Aspect = aspect;
+    if (!FPageMgr || !FPageMgr->Template()) return;
+    FPageMgr->BuildPages();
+    if (TemplateHasMenu() && FPageMgr->Pages().Count() > 0)
+        FPageMgr->ApplyBackground(FPageMgr->Pages().Items(0), false);
     UpdateMenuPageTabs();
 }
 

@@ -313,6 +313,24 @@ bool ExtractMenu(const std::string& folder, int pgcNumber, const std::string& fi
     return ok;
 }
 
+// The highlight of a built DVD's menu program chain: its buttons' areas in frame pixels.
+pci_t MenuButtonsOf(const std::string& folder, int pgcNumber) {
+    pci_t pci{};
+    dvd_reader_t* dvd = DVDOpen(folder.c_str());
+    if (!dvd) return pci;
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    dvd_file_t* menus = DVDOpenFile(dvd, 0, DVD_READ_MENU_VOBS);
+    if (vmg && vmg->pgci_ut && menus) {
+        pgcit_t* pgcit = vmg->pgci_ut->lu[0].pgcit;
+        if (pgcNumber >= 1 && pgcNumber <= pgcit->nr_of_pgci_srp)
+            pci = MenuHighlight(menus, pgcit->pgci_srp[pgcNumber - 1].pgc);
+    }
+    if (menus) DVDCloseFile(menus);
+    if (vmg) ifoClose(vmg);
+    DVDClose(dvd);
+    return pci;
+}
+
 const std::string MenuRes = std::string(VC_PROGRAM_DIR) + "/MenuRes/";
 
 class DVDEndToEnd : public ::testing::Test {
@@ -401,11 +419,11 @@ protected:
             pages.SetTaskOutput(t, title);
         return DVDBuildInputFromPages(pages);
     }
-    // A PAL 4:3 DVD with its menus; the builder's error when it fails.
-    static std::string BuildPalDisc(const TDVDBuildInput& in, const std::string& folder) {
+    // A PAL DVD with its menus, 4:3 unless told (aspect 3: 16:9); the builder's error when it fails.
+    static std::string BuildPalDisc(const TDVDBuildInput& in, const std::string& folder, int32_t aspect = 2) {
         TDVDBuilderMgr mgr(&in);
         mgr.SetTVStandard(2);
-        mgr.SetAspect(2);
+        mgr.SetAspect(aspect);
         mgr.SetAudioValue1(2);
         mgr.SetAudioValue2(2);
         mgr.SetAudioSampleRate(48000);
@@ -616,6 +634,68 @@ TEST_F(DVDEndToEnd, TitlePagePicturesFillTheirFrames) {
         EXPECT_LT(difference(x1 + 3, y0 + 4, std::min(719, x1 + 22), y1 - 4), 4) << "beside frame " << frames;
     }
     EXPECT_EQ(frames, 2);
+}
+
+// A 16:9 disc's main menu as a player shows it: the page is drawn 16:9 wide and squeezed into
+// the frame, so the template's round sun is round again when the frame is shown 16:9, and
+// every button's highlight lies over its picture.
+TEST_F(DVDEndToEnd, AWideMenuShowsItsPicturesInShapeWithTheHighlightsOverTheButtons) {
+    const std::string title = dvdtest::DvdTitle("wide-title.mpg", 2.0);
+    ASSERT_FALSE(title.empty());
+    TDVDMenuRes* sunset = nullptr;
+    for (const auto& c : Res.Categories)
+        for (const auto& t : c->Templates)
+            if (t->Name == "Sunset") sunset = t.get();
+    ASSERT_NE(sunset, nullptr);
+    Res.Aspect = 1;
+    TDVDBuildInput in = TemplatePages(sunset, title, 2);
+    ASSERT_FALSE(in.Pages.empty());
+    const TDVDBuildPage& page = in.Pages[0];
+    EXPECT_EQ(page.PageWidth, 1010);
+    EXPECT_EQ(page.PageHeight, 568);
+    const std::string folder = Dir + "/wide";
+    ASSERT_EQ(BuildPalDisc(in, folder, 3), "");
+    const std::string vob = Dir + "/wide-menu.vob";
+    ASSERT_TRUE(ExtractMenu(folder, 1, vob));
+
+    // The sun: a circle of radius 60 at (0.87, 0.38) of a 568-row page, lighter than the sky.
+    const std::string shown = Dir + "/wide.gray";
+    ASSERT_TRUE(media::test::RunProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i", vob, "-vf",
+                                         "select=eq(n\\,10),scale=1024:576,format=gray", "-frames:v", "1",
+                                         "-f", "rawvideo", shown}));
+    const auto grey = dvdtest::ReadBytes(shown);
+    ASSERT_EQ(grey.size(), 1024u * 576);
+    auto at = [&](int x, int y) { return int(grey[size_t(y) * 1024 + x]); };
+    const int cx = int(0.87 * 1024), cy = int(0.38 * 576);
+    // A point is the sun's where it is lighter than the sky at its own row, left of the sun,
+    // by more than half of what the middle is.
+    const int half = (at(cx, cy) - at(cx - 110, cy)) / 2;
+    ASSERT_GT(half, 8);
+    int across = 0, down = 0;
+    for (int x = cx - 90; x <= std::min(1023, cx + 90); ++x)
+        across += at(x, cy) - at(cx - 110, cy) > half;
+    for (int y = cy - 90; y <= cy + 90; ++y)
+        down += at(cx, y) - at(cx - 110, y) > half;
+    EXPECT_NEAR(double(across) / down, 1.0, 0.03) << across << " x " << down;
+    EXPECT_NEAR(down, 120 * 576 / 568, 4);
+
+    // Each highlight covers a shown button or title frame of the page, squeezed as the page is.
+    const pci_t pci = MenuButtonsOf(folder, 1);
+    std::vector<TRect> pictures;
+    for (const auto& item : page.Items)
+        if (item.Visible && item.Enabled)
+            pictures.push_back(TRect(item.Bounds.Left * 720 / 1010, item.Bounds.Top * 576 / 568,
+                                     item.Bounds.Right * 720 / 1010, item.Bounds.Bottom * 576 / 568));
+    ASSERT_GE(pci.hli.hl_gi.btn_ns, 2);
+    for (int b = 0; b < pci.hli.hl_gi.btn_ns; ++b) {
+        const btni_t& h = pci.hli.btnit[b];
+        const bool over = std::any_of(pictures.begin(), pictures.end(), [&](const TRect& r) {
+            return std::abs(int(h.x_start) - r.Left) <= 3 && std::abs(int(h.x_end) - r.Right) <= 3 &&
+                   std::abs(int(h.y_start) - r.Top) <= 3 && std::abs(int(h.y_end) - r.Bottom) <= 3;
+        });
+        EXPECT_TRUE(over) << "button " << b + 1 << " at " << h.x_start << "," << h.y_start << " - " << h.x_end
+                          << "," << h.y_end;
+    }
 }
 
 } // namespace
