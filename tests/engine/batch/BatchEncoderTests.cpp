@@ -480,7 +480,7 @@ TEST_F(BatchEncoder, AppliesThePictureEditsOfTheRecord) {
          [](const TPicture& a, const TPicture& b) {
              return MeanColourfulness(b) < MeanColourfulness(a) / 3;
          }},
-        {"grey filter", [](TBatchTaskItem& r) { r.Filter = 4; },
+        {"grey filter", [](TBatchTaskItem& r) { r.Filter = 1; },
          [](const TPicture& a, const TPicture& b) {
              return MeanColourfulness(b) < MeanColourfulness(a) / 3;
          }},
