@@ -30,6 +30,7 @@
 #include "win/UserControls.h"
 #include "win/WinApi.h"
 #include "workspace/dvdcreate/DVDCreateOpen.h"
+#include "workspace/preview/MediaPlayView.h"
 
 namespace fs = std::filesystem;
 using namespace dvdcreatetest;
@@ -322,6 +323,58 @@ TEST_F(DVDCreateEndToEnd, HolidayMenuToADiscOnThePseudoDrive) {
     ExpectScenario(run, otDisc);
     EXPECT_EQ(run.Report, GetLangString("INF_BurnDVDSuccess"));
     CheckDVD(Disc(), run);
+}
+
+// 16:9 chosen on the output step: back on the menu step the preview shows the page 16:9, as
+// wide as the preview, with the template's sun round; shot.
+TEST_F(DVDCreateEndToEnd, TheMenuPreviewTakesTheShapeOfTheDisc) {
+    if (!Env.Running()) GTEST_SKIP() << "no display";
+    engine::TMediaTaskMgr mgr;
+    AddTask(mgr, Clip(20));
+    TWindowDriver driver;
+    std::string failure;
+    int pageWidth = 0, shownWidth = 0, panelWidth = 0;
+    std::atomic<bool> finished{false};
+    std::thread user([&] {
+        auto run = [&]() -> std::string {
+            if (!driver.WaitFor("tstMenuEdit", 60)) return "the menu step is not shown";
+            int sunset = -1;
+            TWindowDriver::OnInterface([&] {
+                if (TDVDCreateForm* f = ShownDVDWindow())
+                    for (int i = 0; i < f->lvMenuTemplates->Items()->Count(); ++i)
+                        if (f->lvMenuTemplates->Items()->GetItem(i)->Caption() == "Sunset") sunset = i;
+            });
+            if (sunset < 0 || !dvdscenario::ClickCentre(driver, "lvMenuTemplates#" + std::to_string(sunset)))
+                return "no Sunset template to click";
+            if (!dvdscenario::ClickCentre(driver, "btnStart") || !driver.WaitFor("tstDVDBurn", 30))
+                return "Start did not show the output step";
+            if (!dvdscenario::ClickMark(driver, "rdbRatio169")) return "16:9";
+            if (!dvdscenario::ClickCentre(driver, "btnNext") || !driver.WaitFor("tstMenuEdit", 30))
+                return "Next did not go back to the menu step";
+            TWindowDriver::OnInterface([&] {
+                TDVDCreateForm* f = ShownDVDWindow();
+                if (!f || !f->PageMgr() || !f->PageMgr()->CurrentPage()) return;
+                dvd::TDVDMenuPage* page = f->PageMgr()->CurrentPage();
+                pageWidth = page->PageWidth();
+                shownWidth = static_cast<int>(page->PageWidth() * page->Scale() + 0.5);
+                panelWidth = f->PlayPanel->ClientWidth();
+            });
+            EXPECT_TRUE(Shot("DVDCreate-menu-16x9.png"));
+            return {};
+        };
+        failure = run();
+        TWindowDriver::OnInterface([] {
+            if (TDVDCreateForm* f = ShownDVDWindow()) f->SetModalResult(mrCancel);
+        });
+        finished = true;
+    });
+    ShowDVDCreateWindow(Application, &mgr, nullptr);
+    PumpUntil([&] { return finished.load(); }, 60);
+    user.join();
+    mgr.Tasks()->Clear();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(pageWidth, 1010);
+    EXPECT_GE(shownWidth, panelWidth - 4) << "the page fills the preview's width";
 }
 
 } // namespace
