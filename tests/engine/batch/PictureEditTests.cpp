@@ -8,6 +8,7 @@
 #include "tests/platform/media/common/PictureProbe.h"
 
 #include <cstdlib>
+#include <fstream>
 
 using namespace engine;
 using namespace batchtest;
@@ -213,4 +214,53 @@ TEST_F(PictureEdits, ARoundLogoStaysRoundOnEveryOutputShape) {
             down += std::clamp((p.At(p.Width / 2, y) - 126) / 109.0, 0.0, 1.0);
         EXPECT_NEAR(down / p.Height, 60.5 / 64 * 96 / 288, 0.01);
     }
+}
+
+// The words of a subtitle file take as much of the picture's width as shown on every output
+// shape: on wide or narrow pixels their letters are not squeezed or stretched.
+TEST_F(PictureEdits, SubtitleWordsKeepTheirShapeOnEveryOutputShape) {
+    const std::string grey = GeneratedFile(
+        "grey-320x240.mp4", {"-f", "lavfi", "-i", "color=c=0x808080:size=320x240:rate=25:duration=0.4",
+                             "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(grey.empty());
+    const std::string srt = Dir + "/words.srt";
+    std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:05,000\nWIDE WORDS\n";
+    struct TCase {
+        const char* Output;
+        TEncodeSpec Spec;
+        uint32_t Aspect;
+    };
+    const TCase cases[] = {
+        {"square.mp4", {"MMP4", "H264", nullptr, 512, 288, 25, 800000}, 0},
+        {"dvd43.mpg", {"mpg2", "MP2V", nullptr, 720, 480, 29.97, 4000000}, 2},
+        {"dvd169.mpg", {"mpg2", "MP2V", nullptr, 720, 480, 29.97, 4000000}, 3},
+    };
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    for (const TCase& c : cases) {
+        TMediaBaseTask* t = AddTask(mgr, grey, c.Output, c.Spec);
+        t->GetEncodeParams()->GetParams()[15] = c.Aspect;
+        TMediaTaskEditParams* e = t->GetEditParams();
+        e->TextLayerEnabled = true;
+        e->SubtitleFile = srt;
+    }
+    ASSERT_TRUE(ConvertAll(mgr, 2));
+    // The words' width as shown, in picture heights.
+    std::vector<double> widths;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Output);
+        media::test::TPictureProbe p = media::test::ProbePicture(Dir + "/" + c.Output, 2);
+        ASSERT_TRUE(p.Ok);
+        int left = p.Width, right = -1;
+        for (int y = p.Height / 2; y < p.Height; ++y)
+            for (int x = 0; x < p.Width; ++x)
+                if (p.At(x, y) > 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GT(right, left);
+        widths.push_back((right - left + 1) * av_q2d(p.Sar) / p.Height);
+    }
+    for (size_t i = 1; i < widths.size(); ++i)
+        EXPECT_NEAR(widths[i] / widths[0], 1.0, 0.04) << cases[i].Output;
 }
