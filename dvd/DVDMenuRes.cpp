@@ -19,8 +19,7 @@ namespace dvd {
 
 namespace {
 
-const std::string Names[DVDMenuButtonKinds] = {"",     "root", "playall", "return",
-                                               "priv", "next", "play",    "menu"};
+const std::string Names[DVDMenuButtonKinds] = {"", "root", "playall", "return", "priv", "next", "play", "menu"};
 
 // Data files may spell folders with "\"; paths here use "/".
 std::string Slashes(std::string s) {
@@ -113,23 +112,14 @@ bool StrToMenuRect(const std::string& text, TRect& rect) {
     for (int i = 0; i < 4; ++i) {
         if (start > text.size()) return false;
         size_t comma = text.find(',', start);
-        std::string piece =
-            Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string piece = Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         start = comma == std::string::npos ? text.size() + 1 : comma + 1;
         if (piece.empty() || !TryStrToInt(piece, v[i]) || v[i] == -1) return false;
         switch (i) {
-        case 0:
-            rect.Left = v[0];
-            break;
-        case 1:
-            rect.Top = v[1];
-            break;
-        case 2:
-            rect.Right = rect.Left + v[2];
-            break;
-        case 3:
-            rect.Bottom = rect.Top + v[3];
-            break;
+        case 0: rect.Left = v[0]; break;
+        case 1: rect.Top = v[1]; break;
+        case 2: rect.Right = rect.Left + v[2]; break;
+        case 3: rect.Bottom = rect.Top + v[3]; break;
         }
     }
     return true;
@@ -145,28 +135,21 @@ std::string TDVDMenuResItem::GetFolder(bool thumb) const {
     return Owner && Owner->Mgr ? Owner->Mgr->GetFolder(GetFolderKind(thumb)) : std::string();
 }
 
-TDVDMenuResButton::TDVDMenuResButton(TDVDMenuRes* owner)
-    : TDVDMenuResImage(owner), Font(std::make_unique<TFont>()) {
+TDVDMenuResButton::TDVDMenuResButton(TDVDMenuRes* owner) : TDVDMenuResImage(owner), Font(std::make_unique<TFont>()) {
     Kind = TDVDMenuItemKind::Button;
 }
 
 TDVDMenuFolderKind TDVDMenuResButton::GetFolderKind(bool thumb) const {
     switch (ButtonKind) {
-    case bkReturn:
-        return fkReturnButton;
-    case bkPrev:
-        return thumb ? fkButtonThumb : fkPrevButton;
-    case bkNext:
-        return thumb ? fkButtonThumb : fkNextButton;
-    case bkPlay:
-        return thumb ? fkButtonThumb : fkPlayButton;
-    default:
-        return fkMenuButton;
+    case bkReturn: return fkReturnButton;
+    case bkPrev: return thumb ? fkButtonThumb : fkPrevButton;
+    case bkNext: return thumb ? fkButtonThumb : fkNextButton;
+    case bkPlay: return thumb ? fkButtonThumb : fkPlayButton;
+    default: return fkMenuButton;
     }
 }
 
-TDVDMenuResLabel::TDVDMenuResLabel(TDVDMenuRes* owner)
-    : TDVDMenuResItem(owner), Font(std::make_unique<TFont>()) {
+TDVDMenuResLabel::TDVDMenuResLabel(TDVDMenuRes* owner) : TDVDMenuResItem(owner), Font(std::make_unique<TFont>()) {
     Kind = TDVDMenuItemKind::Label;
 }
 
@@ -179,9 +162,9 @@ int32_t TDVDMenuResCatetoryList::IndexOfName(const std::string& name) const {
 // ---- folders ---------------------------------------------------------------------------------
 
 TDVDMenuTemplateDefault::TDVDMenuTemplateDefault(TDVDMenuResMgr* mgr)
-    : Mgr(mgr), PrevBtnPath("PrveBtn/"), FramePath("Frames/"), PlayBtnPath("PlayBtn/"),
-      NextBtnPath("NextBtn/"), ReturnBtnPath("ReturnBtn/"), BackgroundPath("BackGround/"),
-      BtnThumbPath("BtnThuml/"), MenuButtonsPath("MenuButtons/") {}
+    : Mgr(mgr), PrevBtnPath("PrveBtn/"), FramePath("Frames/"), PlayBtnPath("PlayBtn/"), NextBtnPath("NextBtn/"),
+      ReturnBtnPath("ReturnBtn/"), BackgroundPath("BackGround/"), BtnThumbPath("BtnThuml/"),
+      MenuButtonsPath("MenuButtons/") {}
 
 void TDVDMenuTemplateDefault::ReadTemplateConfig(const std::string& configFile) {
     RootPath = FolderOf(configFile);
@@ -232,8 +215,7 @@ TDVDMenuRes::TDVDMenuRes(TDVDMenuResMgr* mgr, TDVDMenuResCatetory* category, con
 std::string TDVDMenuRes::Resource(const std::string& folder, const std::string& name) const {
     std::string path = JoinResPath(folder, name);
     if (path.empty() || !Mgr || Mgr->InsideRoot(path)) return path;
-    WriteLog("DVD menu template " + FileName + ": the picture \"" + name +
-             "\" lies outside the menu resources; ignored");
+    WriteLog("DVD menu template " + FileName + ": the picture \"" + name + "\" lies outside the menu resources; ignored");
     return {};
 }
 
@@ -269,8 +251,7 @@ bool TDVDMenuRes::ReadMenuTemplate(const std::string& file) {
         return false;
     }
     if (!BackgroundName.empty() && Mgr && !Mgr->InsideRoot(GetBackgroundFile())) {
-        WriteLog("DVD menu template " + FileName +
-                 ": the background lies outside the menu resources; ignored");
+        WriteLog("DVD menu template " + FileName + ": the background lies outside the menu resources; ignored");
         BackgroundName.clear();
     }
     ReadMenuPages(FileName);
@@ -286,8 +267,7 @@ void TDVDMenuRes::ReadMenuPages(const std::string& file) {
     ReadMenuButtons(TitleItems, file, "");
 }
 
-void TDVDMenuRes::ReadMenuTexts(TDVDMenuResItemList& items, const std::string& file,
-                                const std::string& section) {
+void TDVDMenuRes::ReadMenuTexts(TDVDMenuResItemList& items, const std::string& file, const std::string& section) {
     std::string s = section.empty() ? "Items" : section;
     TextCount = std::clamp(IniReadInteger(file, s, "text_num", 0), 0, 256);
     for (int i = 0; i < TextCount; ++i) {
@@ -316,8 +296,7 @@ void TDVDMenuRes::ReadMenuTexts(TDVDMenuResItemList& items, const std::string& f
     }
 }
 
-void TDVDMenuRes::ReadMenuFrames(TDVDMenuResItemList& items, const std::string& file,
-                                 const std::string& section) {
+void TDVDMenuRes::ReadMenuFrames(TDVDMenuResItemList& items, const std::string& file, const std::string& section) {
     std::string s = section.empty() ? "Frame" : section;
     FrameCount = std::clamp(IniReadInteger(file, s, "frame_num", 0), 0, 256);
     for (int i = 0; i < FrameCount; ++i) {
@@ -329,8 +308,7 @@ void TDVDMenuRes::ReadMenuFrames(TDVDMenuResItemList& items, const std::string& 
     }
 }
 
-void TDVDMenuRes::ReadMenuButtons(TDVDMenuResItemList& items, const std::string& file,
-                                  const std::string& section) {
+void TDVDMenuRes::ReadMenuButtons(TDVDMenuResItemList& items, const std::string& file, const std::string& section) {
     std::string s = section.empty() ? "Buttons" : section;
     for (int kind = 0; kind < DVDMenuButtonKinds; ++kind) {
         const std::string& n = Names[kind];
@@ -360,8 +338,7 @@ std::string TDVDMenuRes::GetBackgroundFile() const {
 
 // ---- categories and the manager --------------------------------------------------------------
 
-TDVDMenuResCatetory::TDVDMenuResCatetory(TDVDMenuResMgr* mgr, const std::string& folder,
-                                         const std::string& name)
+TDVDMenuResCatetory::TDVDMenuResCatetory(TDVDMenuResMgr* mgr, const std::string& folder, const std::string& name)
     : Mgr(mgr), Folder(WithSlash(Slashes(folder))), Name(name) {}
 
 bool TDVDMenuResCatetory::LoadCategoryTemplates() {
@@ -389,8 +366,7 @@ bool TDVDMenuResMgr::LoadTemplateCategories(const std::string& configFile) {
         if (name.empty() || path.empty()) continue;
         std::string folder = JoinResPath(templates, path);
         if (!InsideRoot(folder)) {
-            WriteLog("DVD menu templates: the category \"" + name +
-                     "\" lies outside the menu resources; left out");
+            WriteLog("DVD menu templates: the category \"" + name + "\" lies outside the menu resources; left out");
             continue;
         }
         auto c = std::make_unique<TDVDMenuResCatetory>(this, folder, name);
@@ -424,24 +400,15 @@ bool TDVDMenuResMgr::ScanTemplateFolders(const std::string& templateFolder) {
 
 std::string TDVDMenuResMgr::GetFolder(int kind) const {
     switch (kind) {
-    case fkBackground:
-        return Defaults.GetBackgroundFolder();
-    case fkFrame:
-        return Defaults.FramePath;
-    case fkPrevButton:
-        return Defaults.PrevBtnPath;
-    case fkNextButton:
-        return Defaults.NextBtnPath;
-    case fkPlayButton:
-        return Defaults.PlayBtnPath;
-    case fkReturnButton:
-        return Defaults.ReturnBtnPath;
-    case fkButtonThumb:
-        return Defaults.BtnThumbPath;
-    case fkMenuButton:
-        return Defaults.MenuButtonsPath;
-    default:
-        return {};
+    case fkBackground: return Defaults.GetBackgroundFolder();
+    case fkFrame: return Defaults.FramePath;
+    case fkPrevButton: return Defaults.PrevBtnPath;
+    case fkNextButton: return Defaults.NextBtnPath;
+    case fkPlayButton: return Defaults.PlayBtnPath;
+    case fkReturnButton: return Defaults.ReturnBtnPath;
+    case fkButtonThumb: return Defaults.BtnThumbPath;
+    case fkMenuButton: return Defaults.MenuButtonsPath;
+    default: return {};
     }
 }
 

@@ -23,15 +23,8 @@ const std::string& DVDMenuButtonName(int kind);
 
 // Resource folder kinds of GetFolder.
 enum TDVDMenuFolderKind : uint8_t {
-    fkNone = 0,
-    fkBackground = 1,
-    fkFrame = 2,
-    fkPrevButton = 3,
-    fkNextButton = 4,
-    fkPlayButton = 5,
-    fkReturnButton = 6,
-    fkButtonThumb = 7,
-    fkMenuButton = 8
+    fkNone = 0, fkBackground = 1, fkFrame = 2, fkPrevButton = 3, fkNextButton = 4, fkPlayButton = 5,
+    fkReturnButton = 6, fkButtonThumb = 7, fkMenuButton = 8
 };
 
 // The design page every position is given in.
@@ -63,9 +56,7 @@ public:
 
 class TDVDMenuResFrame : public TDVDMenuResImage {
 public:
-    explicit TDVDMenuResFrame(TDVDMenuRes* owner) : TDVDMenuResImage(owner) {
-        Kind = TDVDMenuItemKind::Frame;
-    }
+    explicit TDVDMenuResFrame(TDVDMenuRes* owner) : TDVDMenuResImage(owner) { Kind = TDVDMenuItemKind::Frame; }
     TDVDMenuFolderKind GetFolderKind(bool) const override { return fkFrame; }
 };
 
