@@ -129,10 +129,24 @@ void TMediaTaskEditParams::SetTextPosition(const TPoint& p) {
     TextPos = ToFraction(p);
 }
 TPoint TMediaTaskEditParams::GetWatermarkPosition() const {
-    return FromFraction(WatermarkPos);
+    return FromFraction(PlacedWatermark().first);
 }
 TPoint TMediaTaskEditParams::GetWatermarkSize() const {
-    return FromFraction(WatermarkSize);
+    return FromFraction(PlacedWatermark().second);
+}
+
+// On an output shown in another shape than the one the place was set on, the box is as wide
+// as it was shown, and keeps its place in the room beside it (an edge stays at its edge, the
+// middle in the middle).
+std::pair<TSinglePoint, TSinglePoint> TMediaTaskEditParams::PlacedWatermark() const {
+    TSinglePoint pos = WatermarkPos, size = WatermarkSize;
+    const double shown = FOwner ? FOwner->GetOutputDisplayAspect() : 0;
+    if (WatermarkShape > 0 && shown > 0 && size.X > 0) {
+        const float wide = std::min(1.0f, static_cast<float>(size.X * WatermarkShape / shown));
+        pos.X = size.X < 1 ? std::clamp(pos.X / (1 - size.X), 0.0f, 1.0f) * (1 - wide) : 0.0f;
+        size.X = wide;
+    }
+    return {pos, size};
 }
 TPoint TMediaTaskEditParams::GetTextPosition() const {
     return FromFraction(TextPos);
@@ -144,19 +158,11 @@ TWatermarkRecord TMediaTaskEditParams::BuildWatermarkRecord() {
     if (!image) return rec;
     rec.BitmapInfo = image->Handle();
     rec.Bits = image->Handle();
-    // On an output shown in another shape the box is as wide as it was shown, and keeps its
-    // place in the room beside it (an edge stays at its edge, the middle in the middle).
-    float left = WatermarkPos.X, width = WatermarkSize.X;
-    const double shown = FOwner ? FOwner->GetOutputDisplayAspect() : 0;
-    if (WatermarkShape > 0 && shown > 0 && width > 0) {
-        const float wide = std::min(1.0f, static_cast<float>(width * WatermarkShape / shown));
-        left = width < 1 ? std::clamp(left / (1 - width), 0.0f, 1.0f) * (1 - wide) : 0.0f;
-        width = wide;
-    }
-    rec.Left = left;
-    rec.Top = WatermarkPos.Y;
-    rec.Right = left + width;
-    rec.Bottom = WatermarkPos.Y + WatermarkSize.Y;
+    const auto [pos, size] = PlacedWatermark();
+    rec.Left = pos.X;
+    rec.Top = pos.Y;
+    rec.Right = pos.X + size.X;
+    rec.Bottom = pos.Y + size.Y;
     rec.Opacity = 100 - WatermarkTransparency;
     return rec;
 }

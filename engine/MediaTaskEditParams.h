@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -129,7 +130,8 @@ public:
     // Forgets the cached image so the next use builds it again.
     void ClearWatermarkImage() { FWatermarkImage.reset(); }
 
-    // Output pixels in, fractions of the output size kept (both 0 without an output size).
+    // Output pixels in, fractions of the output size kept (both 0 without an output size); the
+    // watermark's box comes back in the shape it was shown in when it was set.
     void SetWatermarkPosition(const TPoint& p);
     void SetWatermarkSize(const TPoint& p);
     void SetTextPosition(const TPoint& p);
@@ -159,6 +161,8 @@ private:
     TSize OutputSize() const;
     TSinglePoint ToFraction(const TPoint& p) const;
     TPoint FromFraction(const TSinglePoint& f) const;
+    // The watermark's place and size as fractions of the output it goes on now.
+    std::pair<TSinglePoint, TSinglePoint> PlacedWatermark() const;
 
     TMediaTask* FOwner;
     bool FWatermarkEnabled = false;

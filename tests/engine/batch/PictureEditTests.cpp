@@ -199,6 +199,9 @@ TEST_F(PictureEdits, ARoundLogoStaysRoundOnEveryOutputShape) {
         item.EncodeParam[15] = c.Aspect;
         std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
         EXPECT_NEAR(t->GetOutputDisplayAspect(), c.Shown, 1e-6);
+        // The editor shows it square on the new output too, in its pixels.
+        const TPoint size = e->GetWatermarkSize();
+        EXPECT_NEAR(size.X * c.Shown * c.Spec.Height / c.Spec.Width, size.Y, 1.0) << c.Output;
     }
     ASSERT_TRUE(ConvertAll(mgr, 2));
     for (const TCase& c : cases) {
