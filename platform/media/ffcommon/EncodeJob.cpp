@@ -48,6 +48,8 @@ namespace {
 constexpr int DvdGopPal = 15, DvdGopNtsc = 18;
 constexpr int64_t DvdVideoPeak = 9800000, DvdVideoAverageLimit = 8000000;
 constexpr int DvdVbvBits = 1835008;
+// Pictures a gap in the source is bridged with at most (ten seconds at 25 frames a second).
+constexpr int64_t MaxRepeatedPictures = 250;
 
 struct TOutputCloser {
     void operator()(AVFormatContext* oc) const {
@@ -121,6 +123,7 @@ private:
     bool OpenCopy(TStreamOut& s, TMediaStage* stage);
     bool WritePackets(TStreamOut& s);
     bool EncodeVideo(AVFrame* f);
+    bool FinishVideo(double end);
     bool EncodeAudio(AVFrame* f);
     bool FlushAudio();
     bool SourceComplete(double rangeStart, double stopAt, double reached);
@@ -145,8 +148,10 @@ private:
     int FSwrRate = 0, FSwrFormat = -1, FSwrChannels = 0;
     std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
     TFramePtr FScaled;
-    TFramePtr FShared = NewFrame(); // a decoded picture the encoder takes unconverted
-    double FStartSec = 0;           // source time of the current part's start
+    TFramePtr FShared = NewFrame();           // a decoded picture the encoder takes unconverted
+    AVFrame* FLastOut = nullptr;              // the latest picture given to the encoder (FScaled or FShared)
+    double FSourceTime = -1, FSourceStep = 0; // the latest source picture's time and spacing
+    double FStartSec = 0;                     // source time of the current part's start
     int64_t FPackets = 0;
     // What every part is made of.
     const TEncodeRecord* FRec = nullptr;
@@ -373,6 +378,8 @@ bool TRunner::EncodeVideo(AVFrame* f) {
         if (!FSws) return Fail("cannot convert pictures");
     }
     double t = UsToSeconds(f->pts) - FStartSec;
+    if (FSourceTime >= 0 && t > FSourceTime) FSourceStep = t - FSourceTime;
+    FSourceTime = t;
     int64_t pts = std::llround(t * FFps);
     if (pts < 0) return true;
     if (pts <= FV.LastPts) return true; // too early for the output rate: dropped
@@ -385,15 +392,36 @@ bool TRunner::EncodeVideo(AVFrame* f) {
     } else {
         out = FShared.get();
     }
-    // Gaps in the source are filled by repeating the picture (bounded).
-    int64_t from = FV.LastPts < 0 ? pts : std::max(FV.LastPts + 1, pts - 250);
+    // Gaps in the source, and a first picture that comes late, are filled by repeating the
+    // picture (bounded), so every output frame stands at its time.
+    int64_t from = std::max(FV.LastPts + 1, pts - MaxRepeatedPictures);
     for (int64_t p = from; p <= pts; ++p) {
         out->pts = p;
         if (avcodec_send_frame(c, out) < 0) return Fail("video encoding failed");
         if (!WritePackets(FV)) return false;
     }
+    FLastOut = out;
     FV.LastPts = pts;
     FV.LastTime = t;
+    return true;
+}
+
+// The last picture lasts as long as the source shows it: it fills the output's frames up to
+// the end of its time (a spacing of the source's pictures after it begins), or to the range's
+// end, so the output lasts what the source does at any frame rate.
+bool TRunner::FinishVideo(double end) {
+    if (!FLastOut || FV.LastPts < 0) return true;
+    double step = FSourceStep > 0 ? FSourceStep : 1.0 / FFps;
+    double until = FSourceTime + step;
+    if (end > 0) until = std::min(until, end);
+    const int64_t frames =
+        std::min<int64_t>(std::llround(until * FFps), FV.LastPts + 1 + MaxRepeatedPictures);
+    for (int64_t p = FV.LastPts + 1; p < frames; ++p) {
+        FLastOut->pts = p;
+        if (avcodec_send_frame(FV.Codec.get(), FLastOut) < 0) return Fail("video encoding failed");
+        if (!WritePackets(FV)) return false;
+        FV.LastPts = p;
+    }
     return true;
 }
 
@@ -498,6 +526,7 @@ bool TRunner::OpenPart(const std::string& temp) {
     FV.LastPts = -1;
     FA.NextPts = 0;
     FSws.reset();
+    FLastOut = nullptr;
     FHasV = FHasA = false;
     if (FWantVideo) {
         if (FVideoIn->CopyMode())
@@ -710,6 +739,7 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
         }
     }
     if (!SourceComplete(rangeStart, stopAt, reached)) return false;
+    if (FHasV && !FV.Copy && !FinishVideo(stopAt > 0 ? stopAt - FStartSec : 0)) return false;
     if (!ClosePart(true)) return false;
     if (progress) progress(10000);
     return true;

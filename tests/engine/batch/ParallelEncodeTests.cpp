@@ -653,4 +653,61 @@ TEST_F(ParallelEncode, AMergeOfClipsWithAndWithoutSoundKeepsTheSoundForItsWholeL
     }
 }
 
+int CountPictures(const std::string& file) {
+    TStreamDecoder d(file, AVMEDIA_TYPE_VIDEO);
+    if (!d.Ctx || d.Index < 0) return -1;
+    AVPacket* pkt = av_packet_alloc();
+    int n = 0;
+    while (av_read_frame(d.Ctx, pkt) >= 0) {
+        n += pkt->stream_index == d.Index;
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    return n;
+}
+
+// A task converted to another frame rate or the same one keeps the source's last picture: the
+// output holds as many pictures as the source's length at the output's rate, to a frame.
+TEST_F(ParallelEncode, TheOutputHoldsThePicturesOfTheSourcesWholeLength) {
+    // A Flash video's pictures start a little after its sound, so they end after 2 s.
+    const std::string late = media::test::GeneratedFile(
+        "late-pictures.flv",
+        {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "flv1", "-c:a", "aac", "-shortest"});
+    ASSERT_FALSE(late.empty());
+    const struct {
+        const char* Name;
+        TEncodeSpec Encode;
+    } formats[] = {
+        {"pal.mpg", {"mpg2", "MP2V", "AC3 ", 720, 576, 25, 6000000, 192000, 48000, 2}},
+        {"ntsc.mpg", {"mpg2", "MP2V", "AC3 ", 720, 480, 29.97, 6000000, 192000, 48000, 2}},
+        {"same.mp4", {"MMP4", "H264", "AAC ", 640, 480, 25, 1500000, 128000, 44100, 2}},
+        {"slower.mp4", {"MMP4", "H264", "AAC ", 320, 240, 15, 500000, 128000, 44100, 2}},
+    };
+    const std::string sources[] = {FixturePath(TFixture::Mp4), late};
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    for (size_t i = 0; i < std::size(sources); ++i)
+        for (const auto& f : formats) {
+            auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(sources[i], 0), "");
+            ASSERT_TRUE(t->GetSource()->Loaded);
+            t->OutputName = std::to_string(i) + f.Name;
+            SetEncode(t, f.Encode);
+            mgr.Tasks()->Add(t);
+        }
+    for (const auto& [task, ends] : RunAll(mgr))
+        EXPECT_EQ(ends, std::vector<int32_t>{bsDone});
+    const double rates[] = {25, 30000.0 / 1001, 25, 15};
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        const double length = Probe(sources[i]).Duration;
+        for (size_t k = 0; k < std::size(formats); ++k) {
+            SCOPED_TRACE(std::to_string(i) + formats[k].Name);
+            const int pictures = CountPictures(Dir + "/" + std::to_string(i) + formats[k].Name);
+            if (i == 0) // 2 s exactly
+                EXPECT_EQ(pictures, std::lround(2 * rates[k]));
+            EXPECT_LE(std::abs(pictures / rates[k] - length), 1 / rates[k] + 1e-6) << pictures;
+        }
+    }
+}
+
 } // namespace
