@@ -561,10 +561,11 @@ void TVideoEditForm::seCropAreaChange(TObject*) {
             width = static_cast<int>(Round(height * ratio));
             keepInside();
         }
-        seCropLeft->SetValue(left);
-        seCropTop->SetValue(top);
-        seCropWidth->SetValue(width);
-        seCropHeight->SetValue(height);
+        // The edit being typed in keeps its text: writing its value back would clamp a number
+        // half typed and move the caret.
+        for (auto [edit, value] : {std::pair{seCropLeft, left}, std::pair{seCropTop, top},
+                                   std::pair{seCropWidth, width}, std::pair{seCropHeight, height}})
+            if (edit != focused && edit->Value() != value) edit->SetValue(value);
         FCropBusy = false;
     }
     const TRect R = CropRectFromEdits();

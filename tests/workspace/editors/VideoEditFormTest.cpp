@@ -16,6 +16,7 @@
 #include "engine/MediaTaskPro.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
+#include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Bitmap.h"
 #include "workspace/editors/EditorPreview.h"
 #include "workspace/editors/VideoEditForm.h"
@@ -282,6 +283,44 @@ TEST_F(VideoEditFormTest, BrowseEditsTakeTheirOwnSkinItems) {
         EXPECT_EQ(glyph->GetState(0)->GetWidth(), 14) << name;
         EXPECT_TRUE(editor->edtMarkImage->ButtonCaption().empty());
     }
+}
+
+// With the aspect kept, a crop width or height is typed as any number is: the edit keeps what
+// is typed while the other dimension follows it.
+TEST_F(VideoEditFormTest, KeptAspectLetsACropSizeBeTyped) {
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->Show();
+    ASSERT_TRUE(
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+    editor->cbKeepScale->SetChecked(true);
+    editor->cbKeepScaleClick(nullptr);
+    const struct {
+        TFSSpinEdit* Typed;
+        TFSSpinEdit* Other;
+        int Other160;
+    } cases[] = {{editor->seCropWidth, editor->seCropHeight, 120},
+                 {editor->seCropHeight, editor->seCropWidth, 213}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed->Name());
+        c.Typed->SetFocus();
+        Pump();
+        VclTestKey(VK_HOME);
+        for (int i = 0; i < 3; ++i)
+            VclTestKey(VK_DELETE);
+        Pump();
+        EXPECT_EQ(c.Typed->GetText(), "");
+        for (char32_t ch : {U'1', U'6', U'0'})
+            VclTestKey(static_cast<UINT>('0' + (ch - U'0')), ch);
+        Pump();
+        EXPECT_EQ(c.Typed->GetText(), "160");
+        EXPECT_EQ(c.Typed->Value(), 160);
+        EXPECT_EQ(c.Other->Value(), c.Other160);
+        // Back to the whole picture for the next case.
+        editor->btnResetCropClick(nullptr);
+        Pump();
+    }
+    editor->Close();
+    Pump();
 }
 
 } // namespace
