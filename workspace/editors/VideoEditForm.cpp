@@ -352,6 +352,8 @@ void TVideoEditForm::StartPreview() {
     if (FProcessor && FTask->GetEncodeParams())
         FProcessor->SetOutputAspectFromRecord(FTask->GetEncodeParams()->GetParams());
     OutputWindow->SetDisplayResizeMode(workspace::rmKeepAspect);
+    // The source is shown in its own display shape, fitted into the box.
+    PlayWindow->SetDisplayResizeMode(workspace::rmKeepAspect);
     PlayWindow->SetCropRect(CropRectFromEdits());
     SetSourceFrameVisible(HasVideo());
     ApplyPreviewSettings();
@@ -435,14 +437,13 @@ void TVideoEditForm::PlayerStateChange(TMediaPlayer*, int32_t State) {
         SetOutputFrameVisible(FWork->WatermarkEnabled() && GetWatermarkImage());
         break;
     case engine::psStopped:
-        for (TControl* c : std::initializer_list<TControl*>{btnRotate, btnHorzFlip, btnVertFlip})
-            if (c) c->SetEnabled(false);
+        // The picture last shown stays, and every change is still drawn on it at once: the
+        // edits and the crop frame stay usable.
         FResume = false;
         if (vtbPlayer) vtbPlayer->SetPosition(0);
         SetPlaySkin(false);
         if (btnPlay) btnPlay->Repaint();
-        SetSourceFrameVisible(false);
-        SetOutputFrameVisible(false);
+        SetSourceFrameVisible(HasVideo());
         break;
     case engine::psPaused:
         SetPlaySkin(false);
@@ -575,7 +576,7 @@ void TVideoEditForm::seCropAreaChange(TObject*) {
         FWork->CropRect = R;
         if (FProcessor)
             FProcessor->SetCrop({R.Left, R.Top, R.Right, R.Bottom}, ListValue(cbZoom, ZoomToMode, 6));
-        if (IsPaused(FPlayer.get())) FPlayer->Update();
+        RepaintWhenIdle();
     } catch (const Exception& E) {
         if (Application) Application->ShowException(E);
     }
