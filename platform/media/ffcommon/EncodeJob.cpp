@@ -44,9 +44,9 @@ namespace {
 
 // DVD-Video's limits on a title's video: key frames at most 15 (PAL) or 18 (NTSC) frames apart,
 // a peak of 9.8 Mbit/s with the 1,835 kbit decoder buffer; the average stays below the peak
-// so the sound fits beside it.
+// so the sound fits beside it in the disc's 10.08 Mbit/s.
 constexpr int DvdGopPal = 15, DvdGopNtsc = 18;
-constexpr int64_t DvdVideoPeak = 9800000, DvdVideoAverageLimit = 8000000;
+constexpr int64_t DvdVideoPeak = 9800000, DvdVideoAverageLimit = 9000000;
 constexpr int DvdVbvBits = 1835008;
 // Pictures a gap in the source is bridged with at most (ten seconds at 25 frames a second).
 constexpr int64_t MaxRepeatedPictures = 250;
@@ -252,6 +252,9 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     if (FOut->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
     if (std::strcmp(enc->name, "libx264") == 0) av_dict_set(&opts, "preset", "veryfast", 0);
+    // A DVD title may spend its rate on a picture that needs it (noise, grain): the finest
+    // quantiser is allowed, or such a picture stops at a fraction of the rate asked.
+    if (dvd) av_dict_set_int(&opts, "lmin", FF_QP2LAMBDA, 0);
     if (std::strncmp(enc->name, "libvpx", 6) == 0) {
         av_dict_set(&opts, "deadline", "realtime", 0);
         av_dict_set(&opts, "cpu-used", "8", 0);
