@@ -251,7 +251,8 @@ TEST_F(DVDCreateWindow, ATitleThatFailsStopsTheDVDWithItsReason) {
     answers.Then([&] { return !f->FailReason().empty() && !answers.Boxes.empty(); },
                  [&] { f->btnCancelClick(f->btnCancel); });
     EXPECT_NE(ShowWith(f, answers), mrOk);
-    EXPECT_EQ(f->FailReason().rfind("broken.mp4: ", 0), 0u) << f->FailReason(); // the title as the user knows it
+    EXPECT_EQ(f->FailReason().rfind("broken.mp4: ", 0), 0u)
+        << f->FailReason(); // the title as the user knows it
     ASSERT_EQ(answers.Boxes.size(), 1u) << "closing asks nothing more";
     EXPECT_EQ(answers.Boxes[0], f->FailReason());
     EXPECT_TRUE(Subfolders(Output).empty()) << "no DVD with a hole";
