@@ -17,6 +17,7 @@
 #include "engine/MediaParallelEncode.h"
 #include "engine/MediaTaskParams.h"
 #include "engine/MediaTaskPro.h"
+#include "engine/MediaTaskSource.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/Log.h"
@@ -35,6 +36,14 @@ namespace {
 
 std::string Lang(const char* Id) {
     return GetLangString(Id);
+}
+
+// What the user calls a title: its task's name (a file's name without its folder), else its
+// source file's; the work file's name ("Slide0.mpg") means nothing to them.
+std::string TitleCaption(const TMediaTask* Task) {
+    if (!Task->Name.empty()) return WideExtractFileName(Task->Name);
+    const engine::TMediaTaskMediaSource* src = const_cast<TMediaTask*>(Task)->GetSource();
+    return src ? WideExtractFileName(src->FileName) : Task->OutputName;
 }
 
 bool SameDrive(const std::string& A, const std::string& B) {
@@ -182,7 +191,7 @@ void TDVDCreateForm::SetTaskOutputNames(TMediaTask* Task, const TDVDEncodeRecord
 
 void TDVDCreateForm::AddTitleRow(TMediaTask* Task) {
     TFSListItem* row = lvEncodeList->Items()->Add();
-    row->SetCaption(Task->OutputName);
+    row->SetCaption(TitleCaption(Task));
     const double seconds = Task->GetDuration();
     row->SubItems()->Add(SecondsToTimeStr(seconds > 0 ? static_cast<uint32_t>(Round(seconds)) : 0));
     row->SubItems()->Add(Lang("INF_TaskReadyConverter"));
@@ -308,7 +317,7 @@ int32_t TDVDCreateForm::DoEncodeTaskEvent(engine::TMediaEncodeTask* Task, int32_
 // A DVD with a hole is worse than none: the other titles stop and the reason is shown.
 void TDVDCreateForm::FailTitle(TMediaTask* Task, const std::string& Reason) {
     if (!FFailReason.empty()) return;
-    FFailReason = (Task ? Task->OutputName + ": " : std::string()) + Reason;
+    FFailReason = (Task ? TitleCaption(Task) + ": " : std::string()) + Reason;
     WriteLogA("DVD title failed: " + FFailReason);
     if (FEncodeList) FEncodeList->AbortAllTasks();
     RemovePartialOutput();

@@ -319,6 +319,7 @@ void TDVDCreateForm::PreviewTask(TMediaTask* Task, bool Muted) {
     FPlayer->Close();
     if (engine::TMediaTaskMediaSource* src = Task->GetSource()) src->OpenInPlayer(FPlayer.get(), 0);
     delete FVideoProcessor;
+    engine::LoadDataProcess(); // the processor's calls: the edits and the snapshot
     FVideoProcessor = PlayPanel ? PlayPanel->CreateVideoProcessor() : nullptr;
     if (engine::TMediaTaskEditParams* edits = Task->GetEditParams())
         if (FVideoProcessor) edits->ApplyToVideoProcessor(FVideoProcessor);
@@ -408,25 +409,36 @@ void TDVDCreateForm::DoMenuItemClick(TObject*, TDiagramItem* Item) {
     }
 }
 
-// A picture of each title for its menu frame, made once per window in the thumbnail folder.
+// A picture of each title for its menu frame, made once per window in the thumbnail folder: the
+// title's first picture with its task's edits, as the preview shows it, named after its
+// output. A title whose picture cannot be made has no thumbnail.
 void TDVDCreateForm::MakeTitleThumbnail(TMediaTask* Task, std::string& FileName) {
     FileName.clear();
     if (!Task || !FPageMgr) return;
     std::string folder;
     FPageMgr->GetThumbFolder(folder);
     if (folder.empty()) return;
-    int index = 0;
-    for (int i = 0; i < FTitles.Count(); ++i)
-        if (static_cast<dvd::TDVDMenuTask*>(FTitles.Items(i))->Task == Task) index = i;
-    const std::string file = WideIncludeTrailingBackslash(folder) + "Title" + std::to_string(index) + ".png";
+    // Titles of files of one name from different folders keep pictures of their own.
+    std::string name = WideChangeFileExt(WideExtractFileName(Task->OutputName), "");
+    for (int i = 0; i < FTitles.Count(); ++i) {
+        TMediaTask* other = static_cast<dvd::TDVDMenuTask*>(FTitles.Items(i))->Task;
+        if (other == Task) break;
+        if (SameText(WideChangeFileExt(WideExtractFileName(other->OutputName), ""), name)) {
+            name += "_" + std::to_string(i + 1);
+            break;
+        }
+    }
+    const std::string file = WideIncludeTrailingBackslash(folder) + name + ".jpg";
     if (WideFileExists(file)) {
         FileName = file;
         return;
     }
-    engine::TMediaTaskMediaSource* src = Task->GetSource();
-    if (!src) return;
-    dvd::MakeTitleThumbnail(src->FileName, file, index + 1);
-    if (WideFileExists(file)) FileName = file;
+    if (!FPlayer) return;
+    PreviewTask(Task, true);
+    FPlayer->SyncSeek(0, -1);
+    const bool saved = FVideoProcessor && FVideoProcessor->SaveSnapshot(file, 1, 0);
+    StopMusic();
+    if (saved && WideFileExists(file)) FileName = file;
 }
 
 void TDVDCreateForm::DoGetTitleThumbnail(dvd::TDVDMenuTask* Title, std::string& FileName) {

@@ -227,16 +227,18 @@ void TVideoClipForm::Refuse(const char* Id, const char* Default) {
 
 // ---- setting the range -------------------------------------------------------------------------
 
+// The times the buttons take from the player are the ones the editor shows (whole seconds), so
+// the clip lasts what its length says.
 void TVideoClipForm::btnClipStartClick(TObject*) {
     if (!FPlayer) return;
     FRangeFromSlider = false;
-    SetCutRange(cwStart, FCutEnd, FPlayer->GetPlayedTime());
+    SetCutRange(cwStart, FCutEnd, WholeSeconds(FPlayer->GetPlayedTime()));
 }
 
 void TVideoClipForm::btnClipEndClick(TObject*) {
     if (!FPlayer) return;
     FRangeFromSlider = false;
-    SetCutRange(cwEnd, FPlayer->GetPlayedTime(), FCutStart);
+    SetCutRange(cwEnd, WholeSeconds(FPlayer->GetPlayedTime()), FCutStart);
 }
 
 void TVideoClipForm::btnSetCutStartClick(TObject*) {
@@ -338,9 +340,10 @@ void TVideoClipForm::StartPreview() {
     FProcessor.Reset();
     engine::LoadDataProcess();
     FProcessor = playWindow->CreateVideoProcessor();
-    // The task's subtitle file in its own style.
+    // The task's subtitle file in its own style, when its text layer is on (as it is converted).
     engine::TMediaTaskEditParams* edit = FTask ? FTask->GetEditParams() : nullptr;
-    ApplySubtitleFileInItsStyle(FProcessor.Get(), edit ? edit->SubtitleFile : std::string());
+    ApplySubtitleFileInItsStyle(FProcessor.Get(),
+                                edit && edit->TextLayerEnabled ? edit->SubtitleFile : std::string());
     playWindow->SetDisplayResizeMode(workspace::rmKeepAspect);
     if (vtbPlayer) vtbPlayer->SetMax(std::max(1, vtbPlayer->Width()));
     FPlayer->SetPlayRange(0, SourceDuration());

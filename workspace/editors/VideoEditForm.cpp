@@ -352,6 +352,8 @@ void TVideoEditForm::StartPreview() {
     if (FProcessor && FTask->GetEncodeParams())
         FProcessor->SetOutputAspectFromRecord(FTask->GetEncodeParams()->GetParams());
     OutputWindow->SetDisplayResizeMode(workspace::rmKeepAspect);
+    // The source is shown in its own display shape, fitted into the box.
+    PlayWindow->SetDisplayResizeMode(workspace::rmKeepAspect);
     PlayWindow->SetCropRect(CropRectFromEdits());
     SetSourceFrameVisible(HasVideo());
     ApplyPreviewSettings();
@@ -435,14 +437,13 @@ void TVideoEditForm::PlayerStateChange(TMediaPlayer*, int32_t State) {
         SetOutputFrameVisible(FWork->WatermarkEnabled() && GetWatermarkImage());
         break;
     case engine::psStopped:
-        for (TControl* c : std::initializer_list<TControl*>{btnRotate, btnHorzFlip, btnVertFlip})
-            if (c) c->SetEnabled(false);
+        // The picture last shown stays, and every change is still drawn on it at once: the
+        // edits and the crop frame stay usable.
         FResume = false;
         if (vtbPlayer) vtbPlayer->SetPosition(0);
         SetPlaySkin(false);
         if (btnPlay) btnPlay->Repaint();
-        SetSourceFrameVisible(false);
-        SetOutputFrameVisible(false);
+        SetSourceFrameVisible(HasVideo());
         break;
     case engine::psPaused:
         SetPlaySkin(false);
@@ -561,10 +562,11 @@ void TVideoEditForm::seCropAreaChange(TObject*) {
             width = static_cast<int>(Round(height * ratio));
             keepInside();
         }
-        seCropLeft->SetValue(left);
-        seCropTop->SetValue(top);
-        seCropWidth->SetValue(width);
-        seCropHeight->SetValue(height);
+        // The edit being typed in keeps its text: writing its value back would clamp a number
+        // half typed and move the caret.
+        for (auto [edit, value] : {std::pair{seCropLeft, left}, std::pair{seCropTop, top},
+                                   std::pair{seCropWidth, width}, std::pair{seCropHeight, height}})
+            if (edit != focused && edit->Value() != value) edit->SetValue(value);
         FCropBusy = false;
     }
     const TRect R = CropRectFromEdits();
@@ -574,7 +576,7 @@ void TVideoEditForm::seCropAreaChange(TObject*) {
         FWork->CropRect = R;
         if (FProcessor)
             FProcessor->SetCrop({R.Left, R.Top, R.Right, R.Bottom}, ListValue(cbZoom, ZoomToMode, 6));
-        if (IsPaused(FPlayer.get())) FPlayer->Update();
+        RepaintWhenIdle();
     } catch (const Exception& E) {
         if (Application) Application->ShowException(E);
     }

@@ -160,7 +160,7 @@ void TVideoEditForm::UpdateWatermarkPreview() {
         }
         const TPoint p = GetWatermarkPos();
         if (OutputWindow) {
-            OutputWindow->SetCropVisible(IsPlaying(FPlayer.get()) || IsPaused(FPlayer.get()));
+            OutputWindow->SetCropVisible(FPlayer != nullptr); // a stopped preview shows it too
             OutputWindow->SetCropRect({p.X, p.Y, p.X + s.X, p.Y + s.Y});
             OutputWindow->GetCropControl()->SetHandlesVisible(true);
         }
@@ -183,7 +183,7 @@ void TVideoEditForm::RefreshWatermark(TReload Reload) {
     UpdateWatermarkPreview();
     if (chbWatermark && chbWatermark->Checked() && playing) ResumePreview();
     FMarkBusy = false;
-    if (IsPlaying(FPlayer.get()) || IsPaused(FPlayer.get())) FPlayer->Update();
+    if (FPlayer) FPlayer->Update();
 }
 
 void TVideoEditForm::SetWatermarkKindControls(bool Enable) {

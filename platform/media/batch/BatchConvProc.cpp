@@ -185,11 +185,16 @@ struct TOutputJob {
     double Start = 0, End = 0, Length = 0;
 };
 
+// What measures a joined member: its pictures, when the output has them (its sound is cut or
+// filled to their length), else the longer of its streams.
+enum class TMeasure { Longest, Pictures };
+
 // A member's length from its start to its end (the source's end when it has none).
-double MemberLength(const TMemberStages& m) {
+double MemberLength(const TMemberStages& m, TMeasure measure = TMeasure::Longest) {
     double len = 0;
     if (m.Video) len = m.Video->Duration();
-    if (m.Audio) len = std::max(len, m.Audio->Duration());
+    if (m.Audio && !(measure == TMeasure::Pictures && m.Video && len > 0))
+        len = std::max(len, m.Audio->Duration());
     return (m.End > 0 ? std::min(m.End, len > 0 ? len : m.End) : len) - m.Start;
 }
 
@@ -338,11 +343,12 @@ private:
             allAudio = allAudio && m.Audio && members[0].Audio &&
                        m.Audio->CopyMode() == members[0].Audio->CopyMode();
         }
-        if (!allAudio) allAudio = FillSilence(job, members);
+        const TMeasure measure = allVideo ? TMeasure::Pictures : TMeasure::Longest;
+        if (!allAudio) allAudio = FillSilence(job, members, measure);
         std::vector<TJoinedPart<TVideoStage>> vparts;
         std::vector<TJoinedPart<TAudioStage>> aparts;
         for (const auto& m : members) {
-            double length = MemberLength(m);
+            double length = MemberLength(m, measure);
             if (!(length > 0)) return Fail("a joined file has no length");
             vparts.push_back({m.Video, m.Start, length});
             aparts.push_back({m.Audio, m.Start, length});
@@ -366,7 +372,7 @@ private:
 
     // Members without sound get silence for their length when the others' sound is
     // converted, so the joined file keeps its sound; false when there is none to keep.
-    static bool FillSilence(const TOutputJob& job, std::vector<TMemberStages>& members) {
+    static bool FillSilence(const TOutputJob& job, std::vector<TMemberStages>& members, TMeasure measure) {
         const TMemberStages* voiced = nullptr;
         for (const auto& m : members) {
             if (m.Audio && m.Audio->CopyMode()) return false;
@@ -379,7 +385,7 @@ private:
             if (m.Audio) continue;
             auto silence = std::make_shared<TSilentSound>(static_cast<int32_t>(info[aiSampleRate]),
                                                           static_cast<int32_t>(info[aiChannels]),
-                                                          m.Start + MemberLength(m));
+                                                          m.Start + MemberLength(m, measure));
             const TItem& item = *job.Members[i];
             m.Audio = BuildAudioChain(silence, ChainTargetOf(item.Rec.EncodeParam), item.Edits);
         }

@@ -4,6 +4,7 @@
 #include "media/ffcommon/Stages.h"
 
 extern "C" {
+#include <libavutil/channel_layout.h>
 #include <libavutil/samplefmt.h>
 }
 #include <algorithm>
@@ -23,6 +24,9 @@ template <typename TStage> struct TJoinedPart {
 
 template <typename TStage> class TJoinedStage : public TStage {
 public:
+    ~TJoinedStage() override { av_channel_layout_uninit(&FShape.Layout); }
+    TJoinedStage(const TJoinedStage&) = delete;
+    TJoinedStage& operator=(const TJoinedStage&) = delete;
     explicit TJoinedStage(std::vector<TJoinedPart<TStage>> parts) : FParts(std::move(parts)) {
         double at = 0;
         for (const auto& p : FParts) {
@@ -94,38 +98,10 @@ public:
     }
 
     bool NextFrame(ff::TFramePtr& frame) override {
-        while (FIndex < FParts.size()) {
-            TJoinedPart<TStage>& part = FParts[FIndex];
-            if (!part.Stage) {
-                ++FIndex;
-                FPositioned = false;
-                continue;
-            }
-            if (!FPositioned) {
-                part.Stage->Seek(part.Start + FSkip);
-                FSkip = 0;
-                FPositioned = true;
-            }
-            if (!part.Stage->NextFrame(frame)) {
-                NextPart();
-                continue;
-            }
-            double t = ff::UsToSeconds(frame->pts) - part.Start;
-            if (t >= part.Length) {
-                NextPart();
-                continue;
-            }
-            if constexpr (std::is_same_v<TStage, ff::TAudioStage>) {
-                // Sound is cut to the sample so the joined length is the sum of the parts.
-                if (!TrimSound(frame, t, part.Length)) continue;
-                if (t < 0) t = 0;
-            } else {
-                if (t < -0.0005) continue; // before the range (seeks land on key frames)
-            }
-            frame->pts = ff::SecondsToUs(t + FOffsets[FIndex]);
-            return true;
-        }
-        return false;
+        if constexpr (std::is_same_v<TStage, ff::TAudioStage>)
+            return NextSound(frame);
+        else
+            return NextPicture(frame);
     }
     const uint32_t* Info() override {
         for (auto& p : FParts)
@@ -139,11 +115,131 @@ public:
             ++FIndex;
         FSkip = FParts.empty() ? 0 : std::max(0.0, seconds - FOffsets[FIndex]);
         FPositioned = false;
+        FPartEnded = false;
+        FPartDone = 0;
+        FHeld.reset();
         return true;
     }
     double Duration() override { return FLength; }
 
 private:
+    bool NextPicture(ff::TFramePtr& frame) {
+        while (FIndex < FParts.size()) {
+            TJoinedPart<TStage>& part = FParts[FIndex];
+            if (!part.Stage) {
+                NextPart();
+                continue;
+            }
+            Position(part);
+            if (!part.Stage->NextFrame(frame)) {
+                NextPart();
+                continue;
+            }
+            double t = ff::UsToSeconds(frame->pts) - part.Start;
+            if (t >= part.Length) {
+                NextPart();
+                continue;
+            }
+            if (t < -0.0005) continue; // before the range (seeks land on key frames)
+            frame->pts = ff::SecondsToUs(t + FOffsets[FIndex]);
+            return true;
+        }
+        return false;
+    }
+
+    // Each part gives sound for exactly its length: what its stage has, cut to the sample at
+    // its end, with silence where the stage's sound is missing (late, gapped, short or
+    // absent), so every part begins where the parts before it end.
+    bool NextSound(ff::TFramePtr& frame) {
+        while (FIndex < FParts.size()) {
+            TJoinedPart<TStage>& part = FParts[FIndex];
+            if (part.Stage) Position(part);
+            if (!FHeld && part.Stage && !FPartEnded) {
+                if (!part.Stage->NextFrame(frame)) {
+                    FPartEnded = true;
+                    continue;
+                }
+                double t = ff::UsToSeconds(frame->pts) - part.Start;
+                if (t >= part.Length) {
+                    FPartEnded = true;
+                } else if (TrimSound(frame, t, part.Length)) {
+                    FHeld = std::move(frame);
+                    FHeldAt = std::max(t, 0.0);
+                    KeepShape(FHeld.get());
+                }
+                continue;
+            }
+            const double until = FHeld ? FHeldAt : part.Length;
+            if (until - FPartDone > (FHeld ? GapSeconds : 0.5 / std::max(FShape.Rate, 1))) {
+                if (MakeSilence(frame, until)) return true;
+                FPartDone = until; // no shape known to make silence in
+                continue;
+            }
+            if (FHeld) {
+                frame = std::move(FHeld);
+                frame->pts = ff::SecondsToUs(FHeldAt + FOffsets[FIndex]);
+                FPartDone = FHeldAt + static_cast<double>(frame->nb_samples) / frame->sample_rate;
+                return true;
+            }
+            NextPart();
+        }
+        return false;
+    }
+
+    // Seeks the part's stage to where the joined stream stands in it, once per part.
+    void Position(TJoinedPart<TStage>& part) {
+        if (FPositioned) return;
+        part.Stage->Seek(part.Start + FSkip);
+        FPartDone = FSkip;
+        FSkip = 0;
+        FPositioned = true;
+    }
+
+    // The sound's sample layout, for silence in the same shape.
+    struct TSoundShape {
+        int Format = AV_SAMPLE_FMT_S16, Rate = 0;
+        AVChannelLayout Layout{};
+    };
+    void KeepShape(const AVFrame* f) {
+        if (f->sample_rate <= 0 || f->ch_layout.nb_channels <= 0) return;
+        FShape.Format = f->format;
+        FShape.Rate = f->sample_rate;
+        av_channel_layout_uninit(&FShape.Layout);
+        if (av_channel_layout_copy(&FShape.Layout, &f->ch_layout) < 0) FShape.Rate = 0;
+    }
+    // Silence from where the part stands up to until (seconds in the part), a frame at a time;
+    // false when no shape is known (no part gave sound or stated its format).
+    bool MakeSilence(ff::TFramePtr& frame, double until) {
+        if (FShape.Rate <= 0)
+            for (auto& p : FParts)
+                if (p.Stage) {
+                    const uint32_t* info = p.Stage->Info();
+                    if (info[aiSampleRate] > 0 && info[aiSampleRate] <= 384000 && info[aiChannels] > 0 &&
+                        info[aiChannels] <= 8) {
+                        FShape.Rate = static_cast<int>(info[aiSampleRate]);
+                        av_channel_layout_uninit(&FShape.Layout);
+                        av_channel_layout_default(&FShape.Layout, static_cast<int>(info[aiChannels]));
+                        break;
+                    }
+                }
+        if (FShape.Rate <= 0) return false;
+        constexpr int64_t SilenceFrame = 1024;
+        const int64_t n = std::min<int64_t>(SilenceFrame, std::llround((until - FPartDone) * FShape.Rate));
+        if (n <= 0) return false;
+        ff::TFramePtr f = ff::NewFrame();
+        f->format = FShape.Format;
+        f->sample_rate = FShape.Rate;
+        f->nb_samples = static_cast<int>(n);
+        if (av_channel_layout_copy(&f->ch_layout, &FShape.Layout) < 0 || av_frame_get_buffer(f.get(), 0) < 0)
+            return false;
+        av_samples_set_silence(f->extended_data, 0, f->nb_samples, f->ch_layout.nb_channels,
+                               static_cast<AVSampleFormat>(f->format));
+        f->pts = ff::SecondsToUs(FPartDone + FOffsets[FIndex]);
+        FPartDone += static_cast<double>(n) / FShape.Rate;
+        frame = std::move(f);
+        return true;
+    }
+
     // Keeps the samples of a sound frame at t (seconds from the part's start) that fall in
     // [0, length); false when none do.
     static bool TrimSound(ff::TFramePtr& frame, double t, double length) {
@@ -173,6 +269,9 @@ private:
         ++FIndex;
         FPositioned = false;
         FSkip = 0;
+        FPartEnded = false;
+        FPartDone = 0;
+        FHeld.reset();
     }
 
     std::vector<TJoinedPart<TStage>> FParts;
@@ -185,6 +284,14 @@ private:
     bool FCopy = false;
     ff::TCopySource FCopyInfo;
     int64_t FLastDts = AV_NOPTS_VALUE;
+    // Sound: how far the current part has been given, a frame read ahead of a gap, whether the
+    // part's stage has ended, and the shape silence is made in.
+    static constexpr double GapSeconds = 0.002; // time stamps of the sound's own frames jitter
+    double FPartDone = 0;
+    ff::TFramePtr FHeld;
+    double FHeldAt = 0;
+    bool FPartEnded = false;
+    TSoundShape FShape;
 };
 
 using TJoinedVideo = TJoinedStage<ff::TVideoStage>;

@@ -44,10 +44,12 @@ namespace {
 
 // DVD-Video's limits on a title's video: key frames at most 15 (PAL) or 18 (NTSC) frames apart,
 // a peak of 9.8 Mbit/s with the 1,835 kbit decoder buffer; the average stays below the peak
-// so the sound fits beside it.
+// so the sound fits beside it in the disc's 10.08 Mbit/s.
 constexpr int DvdGopPal = 15, DvdGopNtsc = 18;
-constexpr int64_t DvdVideoPeak = 9800000, DvdVideoAverageLimit = 8000000;
+constexpr int64_t DvdVideoPeak = 9800000, DvdVideoAverageLimit = 9000000;
 constexpr int DvdVbvBits = 1835008;
+// Pictures a gap in the source is bridged with at most (ten seconds at 25 frames a second).
+constexpr int64_t MaxRepeatedPictures = 250;
 
 struct TOutputCloser {
     void operator()(AVFormatContext* oc) const {
@@ -121,6 +123,7 @@ private:
     bool OpenCopy(TStreamOut& s, TMediaStage* stage);
     bool WritePackets(TStreamOut& s);
     bool EncodeVideo(AVFrame* f);
+    bool FinishVideo(double end);
     bool EncodeAudio(AVFrame* f);
     bool FlushAudio();
     bool SourceComplete(double rangeStart, double stopAt, double reached);
@@ -145,8 +148,10 @@ private:
     int FSwrRate = 0, FSwrFormat = -1, FSwrChannels = 0;
     std::unique_ptr<AVAudioFifo, TFifoFree> FFifo;
     TFramePtr FScaled;
-    TFramePtr FShared = NewFrame(); // a decoded picture the encoder takes unconverted
-    double FStartSec = 0;           // source time of the current part's start
+    TFramePtr FShared = NewFrame();           // a decoded picture the encoder takes unconverted
+    AVFrame* FLastOut = nullptr;              // the latest picture given to the encoder (FScaled or FShared)
+    double FSourceTime = -1, FSourceStep = 0; // the latest source picture's time and spacing
+    double FStartSec = 0;                     // source time of the current part's start
     int64_t FPackets = 0;
     // What every part is made of.
     const TEncodeRecord* FRec = nullptr;
@@ -247,6 +252,9 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     if (FOut->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* opts = nullptr;
     if (std::strcmp(enc->name, "libx264") == 0) av_dict_set(&opts, "preset", "veryfast", 0);
+    // A DVD title may spend its rate on a picture that needs it (noise, grain): the finest
+    // quantiser is allowed, or such a picture stops at a fraction of the rate asked.
+    if (dvd) av_dict_set_int(&opts, "lmin", FF_QP2LAMBDA, 0);
     if (std::strncmp(enc->name, "libvpx", 6) == 0) {
         av_dict_set(&opts, "deadline", "realtime", 0);
         av_dict_set(&opts, "cpu-used", "8", 0);
@@ -373,6 +381,8 @@ bool TRunner::EncodeVideo(AVFrame* f) {
         if (!FSws) return Fail("cannot convert pictures");
     }
     double t = UsToSeconds(f->pts) - FStartSec;
+    if (FSourceTime >= 0 && t > FSourceTime) FSourceStep = t - FSourceTime;
+    FSourceTime = t;
     int64_t pts = std::llround(t * FFps);
     if (pts < 0) return true;
     if (pts <= FV.LastPts) return true; // too early for the output rate: dropped
@@ -385,15 +395,36 @@ bool TRunner::EncodeVideo(AVFrame* f) {
     } else {
         out = FShared.get();
     }
-    // Gaps in the source are filled by repeating the picture (bounded).
-    int64_t from = FV.LastPts < 0 ? pts : std::max(FV.LastPts + 1, pts - 250);
+    // Gaps in the source, and a first picture that comes late, are filled by repeating the
+    // picture (bounded), so every output frame stands at its time.
+    int64_t from = std::max(FV.LastPts + 1, pts - MaxRepeatedPictures);
     for (int64_t p = from; p <= pts; ++p) {
         out->pts = p;
         if (avcodec_send_frame(c, out) < 0) return Fail("video encoding failed");
         if (!WritePackets(FV)) return false;
     }
+    FLastOut = out;
     FV.LastPts = pts;
     FV.LastTime = t;
+    return true;
+}
+
+// The last picture lasts as long as the source shows it: it fills the output's frames up to
+// the end of its time (a spacing of the source's pictures after it begins), or to the range's
+// end, so the output lasts what the source does at any frame rate.
+bool TRunner::FinishVideo(double end) {
+    if (!FLastOut || FV.LastPts < 0) return true;
+    double step = FSourceStep > 0 ? FSourceStep : 1.0 / FFps;
+    double until = FSourceTime + step;
+    if (end > 0) until = std::min(until, end);
+    const int64_t frames =
+        std::min<int64_t>(std::llround(until * FFps), FV.LastPts + 1 + MaxRepeatedPictures);
+    for (int64_t p = FV.LastPts + 1; p < frames; ++p) {
+        FLastOut->pts = p;
+        if (avcodec_send_frame(FV.Codec.get(), FLastOut) < 0) return Fail("video encoding failed");
+        if (!WritePackets(FV)) return false;
+        FV.LastPts = p;
+    }
     return true;
 }
 
@@ -498,6 +529,7 @@ bool TRunner::OpenPart(const std::string& temp) {
     FV.LastPts = -1;
     FA.NextPts = 0;
     FSws.reset();
+    FLastOut = nullptr;
     FHasV = FHasA = false;
     if (FWantVideo) {
         if (FVideoIn->CopyMode())
@@ -710,6 +742,7 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
         }
     }
     if (!SourceComplete(rangeStart, stopAt, reached)) return false;
+    if (FHasV && !FV.Copy && !FinishVideo(stopAt > 0 ? stopAt - FStartSec : 0)) return false;
     if (!ClosePart(true)) return false;
     if (progress) progress(10000);
     return true;

@@ -222,6 +222,15 @@ double TFileDecoder::FileDuration() const {
     return 0;
 }
 
+double TFileDecoder::StreamEnd() const {
+    const double file = FileDuration();
+    if (!FInput || !FStream || FStream->duration <= 0 || FStream->duration == AV_NOPTS_VALUE) return file;
+    double end = FStream->duration * av_q2d(FStream->time_base);
+    if (FStream->start_time != AV_NOPTS_VALUE && FInput->start_time != AV_NOPTS_VALUE)
+        end += FStream->start_time * av_q2d(FStream->time_base) - UsToSeconds(FInput->start_time);
+    return end > 0 && (file <= 0 || end <= file + 0.5) ? end : file;
+}
+
 double TFileDecoder::StatedDuration() const {
     // Lengths guessed from a bit rate, or read off the last timestamps (which a cut file moves
     // with it and a timestamp jump can throw off), state nothing.

@@ -34,6 +34,9 @@ protected:
     bool SeekTo(double seconds);
     bool ReadCopyPacket(AVPacket* out);
     double FileDuration() const;
+    // Where the stream's own frames end in the file's time (a picture stream may end before
+    // the sound beside it); the file's length when the stream states none.
+    double StreamEnd() const;
     // The file's length when its header states it; 0 otherwise.
     double StatedDuration() const;
     int64_t FrameTimeUs(const AVFrame* f);
@@ -65,7 +68,7 @@ public:
     bool NextFrame(TFramePtr& frame) override;
     const uint32_t* Info() override { return FInfo.data(); }
     bool Seek(double seconds) override;
-    double Duration() override { return FileDuration(); }
+    double Duration() override { return StreamEnd(); }
     double DeclaredLength() override { return StatedDuration(); }
     std::string EndFault() override { return FFault; }
     bool CopyMode() override { return FCopy; }

@@ -1,6 +1,8 @@
 #include "FilterGraph.h"
 #include "ThreadBudget.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -91,6 +93,20 @@ bool TFilterChain::Finish(bool video) {
 
 bool TFilterChain::Push(AVFrame* frame) {
     if (!FSource) return false;
+    if (!frame) {
+        // The input ends where its last frame ends, not where it begins: a rate change
+        // then keeps the last picture for its whole time.
+        int64_t end =
+            FLastPts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : FLastPts + std::max<int64_t>(FLastStep, 0);
+        return av_buffersrc_close(FSource, end, 0) >= 0;
+    }
+    if (frame->pts != AV_NOPTS_VALUE) {
+        if (frame->nb_samples > 0 && frame->sample_rate > 0)
+            FLastStep = av_rescale(frame->nb_samples, AV_TIME_BASE, frame->sample_rate);
+        else if (FLastPts != AV_NOPTS_VALUE && frame->pts > FLastPts)
+            FLastStep = frame->pts - FLastPts;
+        FLastPts = frame->pts;
+    }
     return av_buffersrc_add_frame_flags(FSource, frame, AV_BUFFERSRC_FLAG_KEEP_REF) >= 0;
 }
 

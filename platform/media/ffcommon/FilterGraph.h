@@ -44,6 +44,8 @@ private:
     AVFilterContext* FLast = nullptr;
     AVFilterContext* FSink = nullptr;
     int FCount = 0;
+    int64_t FLastPts = AV_NOPTS_VALUE; // of the latest input frame, and the time it lasts
+    int64_t FLastStep = 0;
 };
 
 // The processors' loop: pulls one frame out of the chain, feeding it input frames (and the end

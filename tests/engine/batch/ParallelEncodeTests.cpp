@@ -7,6 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "media/ffcommon/ThreadBudget.h"
+#include "tests/common/ToolRun.h"
 #include "tests/engine/tasks/TaskTestUtils.h"
 #include "tests/platform/rtl/TestFiles.h"
 
@@ -651,6 +652,131 @@ TEST_F(ParallelEncode, AMergeOfClipsWithAndWithoutSoundKeepsTheSoundForItsWholeL
         else
             EXPECT_GT(peak, 0.05f) << part;
     }
+}
+
+int CountPictures(const std::string& file) {
+    TStreamDecoder d(file, AVMEDIA_TYPE_VIDEO);
+    if (!d.Ctx || d.Index < 0) return -1;
+    AVPacket* pkt = av_packet_alloc();
+    int n = 0;
+    while (av_read_frame(d.Ctx, pkt) >= 0) {
+        n += pkt->stream_index == d.Index;
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    return n;
+}
+
+// A task converted to another frame rate or the same one keeps the source's last picture: the
+// output holds as many pictures as the source's length at the output's rate, to a frame.
+TEST_F(ParallelEncode, TheOutputHoldsThePicturesOfTheSourcesWholeLength) {
+    // A Flash video's pictures start a little after its sound, so they end after 2 s.
+    const std::string late = media::test::GeneratedFile(
+        "late-pictures.flv",
+        {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "flv1", "-c:a", "aac", "-shortest"});
+    ASSERT_FALSE(late.empty());
+    const struct {
+        const char* Name;
+        TEncodeSpec Encode;
+    } formats[] = {
+        {"pal.mpg", {"mpg2", "MP2V", "AC3 ", 720, 576, 25, 6000000, 192000, 48000, 2}},
+        {"ntsc.mpg", {"mpg2", "MP2V", "AC3 ", 720, 480, 29.97, 6000000, 192000, 48000, 2}},
+        {"same.mp4", {"MMP4", "H264", "AAC ", 640, 480, 25, 1500000, 128000, 44100, 2}},
+        {"slower.mp4", {"MMP4", "H264", "AAC ", 320, 240, 15, 500000, 128000, 44100, 2}},
+    };
+    const std::string sources[] = {FixturePath(TFixture::Mp4), late};
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    for (size_t i = 0; i < std::size(sources); ++i)
+        for (const auto& f : formats) {
+            auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(sources[i], 0), "");
+            ASSERT_TRUE(t->GetSource()->Loaded);
+            t->OutputName = std::to_string(i) + f.Name;
+            SetEncode(t, f.Encode);
+            mgr.Tasks()->Add(t);
+        }
+    for (const auto& [task, ends] : RunAll(mgr))
+        EXPECT_EQ(ends, std::vector<int32_t>{bsDone});
+    const double rates[] = {25, 30000.0 / 1001, 25, 15};
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        const double length = Probe(sources[i]).Duration;
+        for (size_t k = 0; k < std::size(formats); ++k) {
+            SCOPED_TRACE(std::to_string(i) + formats[k].Name);
+            const int pictures = CountPictures(Dir + "/" + std::to_string(i) + formats[k].Name);
+            if (i == 0) // 2 s exactly
+                EXPECT_EQ(pictures, std::lround(2 * rates[k]));
+            EXPECT_LE(std::abs(pictures / rates[k] - length), 1 / rates[k] + 1e-6) << pictures;
+        }
+    }
+}
+
+// The loudest level of a stretch of a file's sound in dB, as the ffmpeg program's volume
+// detection reports it (-91 or less for digital silence); 0 when it reports nothing.
+double MaxVolume(const std::string& file, double from, double length) {
+    const std::string said =
+        ToolOutput({"ffmpeg", "-nostdin", "-hide_banner", "-ss", std::to_string(from), "-t",
+                    std::to_string(length), "-i", file, "-vn", "-af", "volumedetect", "-f", "null", "-"},
+                   TToolStreams::OutputAndErrors);
+    const size_t at = said.find("max_volume: ");
+    if (at == std::string::npos) return 0;
+    if (said.compare(at + 12, 4, "-inf") == 0) return -200;
+    return std::atof(said.c_str() + at + 12);
+}
+
+// A merge of members whose sound is shorter than their pictures, longer, or missing: each
+// member gives sound for exactly its pictures' length, so sound and pictures stay together at
+// every join and end together.
+TEST_F(ParallelEncode, AMergeKeepsEachMembersSoundWithItsPictures) {
+    auto clip = [](const char* name, const char* soundSeconds) {
+        return media::test::GeneratedFile(
+            name, {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=2", "-f", "lavfi", "-i",
+                   std::string("sine=frequency=440:sample_rate=44100:duration=") + soundSeconds, "-ac", "2",
+                   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    };
+    const std::string shortSound = clip("short-sound.mp4", "1"), longSound = clip("long-sound.mp4", "3");
+    ASSERT_FALSE(shortSound.empty());
+    ASSERT_FALSE(longSound.empty());
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    TEncodeSpec e{"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2};
+    std::vector<TMediaTask*> members;
+    for (const std::string& source :
+         {FixturePath(TFixture::Mp4), shortSound, FixturePath(TFixture::VideoOnly), longSound,
+          FixturePath(TFixture::Mp4)}) {
+        auto* m = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(source, 0), "member");
+        ASSERT_TRUE(m->GetSource()->Loaded);
+        SetEncode(m, e);
+        m->Merged = true;
+        mgr.Tasks()->Add(m);
+        members.push_back(m);
+    }
+    TMediaMergeTask* merge = JoinedMerge(mgr, members);
+    SetEncode(merge, e);
+    EXPECT_EQ(RunAll(mgr)[merge], std::vector<int32_t>{bsDone});
+
+    const std::string out = Dir + "/joined.mp4";
+    const double frame = 1.0 / 25;
+    EXPECT_EQ(CountPictures(out), 250);
+    TSound sound = DecodeSound(out);
+    EXPECT_NEAR(sound.Seconds(), 10.0, frame);
+    // Sound where each member has it, silence where it has none; each join within a frame.
+    const struct {
+        double From, To;
+        bool Loud;
+    } stretches[] = {{0, 2, true}, {2, 3, true}, {3, 4, false}, {4, 6, false}, {6, 8, true}, {8, 10, true}};
+    for (const auto& st : stretches) {
+        SCOPED_TRACE(std::to_string(st.From) + " to " + std::to_string(st.To));
+        const float peak = sound.Peak(st.From + frame / 2, st.To - frame / 2);
+        if (st.Loud)
+            EXPECT_GT(peak, 0.05f);
+        else
+            EXPECT_LT(peak, 0.001f);
+    }
+    // The silent member measured as a listener's tools would: nothing at all.
+    EXPECT_LT(MaxVolume(out, 4 + frame, 2 - 2 * frame), -90);
+    // The sound after the silent member begins with its pictures.
+    EXPECT_GT(sound.Peak(6 + frame / 2, 6 + frame), 0.05f);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "engine/MediaTaskParams.h"
 #include "foundation/LangMgr.h"
 #include "rtl/MathUtils.h"
+#include "tests/common/ToolRun.h"
 #include "tests/workspace/batch/BatchTestEnv.h"
 #include "tests/workspace/dvdcreate/DVDCreateTestEnv.h"
 #include "workspace/options/OptionsForm.h"
@@ -128,6 +129,7 @@ TEST_F(DVDCreateWindow, NamesAndRowsFollowTheTaskTree) {
     TMediaTask* first = AddTask(Mgr, Clip(2));
     TMediaTask* second = AddTask(Mgr, Clip(3));
     TMediaTask* child = second->CreateMultiProfileTask();
+    child->Name = "Variant";
     TMediaTask* third = AddTask(Mgr, Clip(2));
     TDVDCreateForm* f = Make();
     ASSERT_EQ(f->Titles()->Count(), 4);
@@ -141,12 +143,13 @@ TEST_F(DVDCreateWindow, NamesAndRowsFollowTheTaskTree) {
     EXPECT_EQ(child->OutputName, "Slide2.mpg");
     EXPECT_EQ(third->OutputName, "Slide3.mpg");
     EXPECT_EQ(Mgr.OutputFolder, f->WorkFolder());
+    // The rows name the titles as the user knows them, not by their work files.
     const std::vector<std::string> rows = Rows(f);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], "Slide0.mpg|00:00:02|" + GetLangString("INF_TaskReadyConverter"));
-    EXPECT_EQ(rows[1].substr(0, 10), "Slide1.mpg");
-    EXPECT_EQ(rows[2].substr(0, 10), "Slide2.mpg");
-    EXPECT_EQ(rows[3].substr(0, 10), "Slide3.mpg");
+    EXPECT_EQ(rows[0], "dvdcreate-2s.mp4|00:00:02|" + GetLangString("INF_TaskReadyConverter"));
+    EXPECT_EQ(rows[1].substr(0, 17), "dvdcreate-3s.mp4|");
+    EXPECT_EQ(rows[2].substr(0, 7), "Variant");
+    EXPECT_EQ(rows[3].substr(0, 17), "dvdcreate-2s.mp4|");
     EXPECT_EQ(rows[4],
               GetLangString("INF_CreateDVDFolder") + "|-|" + GetLangString("INF_TaskReadyConverter"));
     EXPECT_EQ(rows[5], GetLangString("INF_CreateISOFile") + "|-|" + GetLangString("INF_TaskReadyConverter"));
@@ -248,7 +251,8 @@ TEST_F(DVDCreateWindow, ATitleThatFailsStopsTheDVDWithItsReason) {
     answers.Then([&] { return !f->FailReason().empty() && !answers.Boxes.empty(); },
                  [&] { f->btnCancelClick(f->btnCancel); });
     EXPECT_NE(ShowWith(f, answers), mrOk);
-    EXPECT_NE(f->FailReason().find("Slide1.mpg"), std::string::npos) << f->FailReason();
+    EXPECT_EQ(f->FailReason().rfind("broken.mp4: ", 0), 0u)
+        << f->FailReason(); // the title as the user knows it
     ASSERT_EQ(answers.Boxes.size(), 1u) << "closing asks nothing more";
     EXPECT_EQ(answers.Boxes[0], f->FailReason());
     EXPECT_TRUE(Subfolders(Output).empty()) << "no DVD with a hole";
@@ -270,18 +274,40 @@ TEST_F(DVDCreateWindow, CancelWhileConvertingRemovesThePartialTitles) {
     EXPECT_TRUE(Subfolders(Output).empty());
 }
 
-} // namespace
-
-TEST_F(DVDCreateWindow, TheReducedOptionsOfferOnlyTheTemporaryFolderToChange) {
-    std::unique_ptr<TOptionsForm> options(CreateForm<TOptionsForm>(Application));
-    TDVDCreateForm::CompactOptionsForm(options.get());
-    for (TControl* c : std::initializer_list<TControl*>{options->grpUpdate, options->btnDefault,
-                                                        options->grpCPUCore, options->grpLanguage})
-        EXPECT_FALSE(c->Visible()) << c->Name();
-    EXPECT_EQ(options->Height(), 182);
-    EXPECT_TRUE(options->grpTempBurnFolder->Visible());
-    EXPECT_EQ(options->grpTempBurnFolder->Top(), options->grpLanguage->Top());
-    EXPECT_FALSE(options->beTempFolder->ReadOnly());
-    EXPECT_EQ(options->btnOK->Top(), 182 - 63);
-    EXPECT_EQ(options->btnCancel->Top(), 182 - 63);
+// The picture of a file decoded whole to 8-bit RGB by the ffmpeg program, after a filter.
+std::string RgbOf(const std::string& File, const std::string& Filter = "null") {
+    return ToolOutput({"ffmpeg", "-v", "error", "-i", File, "-frames:v", "1", "-vf", Filter + ",format=rgb24",
+                       "-f", "rawvideo", "-"});
 }
+
+double MeanDifference(const std::string& A, const std::string& B) {
+    if (A.empty() || A.size() != B.size()) return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < A.size(); ++i)
+        sum += std::abs(int(static_cast<unsigned char>(A[i])) - int(static_cast<unsigned char>(B[i])));
+    return sum / A.size();
+}
+
+// A title's menu picture is its first picture with its task's edits (a crop here), named after
+// its output; two titles of one file name keep pictures of their own.
+TEST_F(DVDCreateWindow, TitleThumbnailsShowTheFirstPictureWithTheTasksEdits) {
+    TMediaTask* plain = AddTask(Mgr, Clip(2));
+    TMediaTask* cropped = AddTask(Mgr, Clip(2));
+    cropped->GetEditParams()->CropRect = TRect(160, 0, 320, 120); // the upper right quarter
+    TDVDCreateForm* f = Make();
+    std::string folder;
+    f->PageMgr()->GetThumbFolder(folder);
+    ASSERT_FALSE(folder.empty());
+    std::string first, second;
+    f->MakeTitleThumbnail(plain, first);
+    f->MakeTitleThumbnail(cropped, second);
+    EXPECT_EQ(first, (fs::path(folder) / "dvdcreate-2s.jpg").string());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, first);
+    const std::string source = Clip(2);
+    EXPECT_LT(MeanDifference(RgbOf(first), RgbOf(source)), 6) << "the source's first picture";
+    EXPECT_LT(MeanDifference(RgbOf(second), RgbOf(source, "crop=160:120:160:0")), 6)
+        << "cropped as the task says";
+}
+
+} // namespace

@@ -16,6 +16,7 @@
 #include "engine/MediaTaskPro.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
+#include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Bitmap.h"
 #include "workspace/editors/EditorPreview.h"
 #include "workspace/editors/VideoEditForm.h"
@@ -67,23 +68,99 @@ TEST_F(VideoEditFormTest, NothingReachesTheTaskBeforeOk) {
     EXPECT_EQ(Task->GetEditParams()->GetFlipFlags(), 2u);
 }
 
-TEST_F(VideoEditFormTest, StoppedPreviewDisablesRotationAndFlipsUntilItPlaysAgain) {
+// The pixels of a preview's client area, as drawn.
+std::vector<uint32_t> ViewPixels(TWinControl* View, int& Width, int& Height) {
+    TWinPaintTarget t;
+    RECT rc{};
+    Width = Height = 0;
+    if (!GetWindowPaintTarget(View->Handle(), TWinArea::Client, t) || !t.Surface) return {};
+    GetClientRect(View->Handle(), &rc);
+    Width = rc.Right;
+    Height = rc.Bottom;
+    std::vector<uint32_t> px;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            px.push_back(t.Surface->Pixel(t.Origin.X + x, t.Origin.Y + y) & 0xFFFFFF);
+    return px;
+}
+
+std::vector<uint32_t> ViewPixels(TWinControl* View) {
+    int w, h;
+    return ViewPixels(View, w, h);
+}
+
+// Plays the editor's preview on until it has stopped at the end of the task.
+bool PlayToTheEnd(TVideoEditForm* Editor) {
+    return PumpUntil(
+        [&] {
+            if (Editor->Player()->State() == engine::psStopped) return true;
+            AdvancePlayer(0.1);
+            return false;
+        },
+        60);
+}
+
+// Once the preview has played to its end, the editor still shows each change at once: the
+// picture stays, the crop frame with it, and the turns and flips stay usable.
+TEST_F(VideoEditFormTest, AStoppedEditorShowsEachChangeAtOnce) {
     auto editor = Make<TVideoEditForm>(Task);
     editor->Show();
     ASSERT_TRUE(
         PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
     ASSERT_TRUE(WaitForPlayStart(editor->Player()));
-    EXPECT_TRUE(editor->btnRotate->Enabled());
-    EXPECT_NE(editor->PreviewProcessor(), nullptr);
-    editor->btnStopClick(nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return editor->Player()->State() == engine::psStopped; }));
-    EXPECT_FALSE(editor->btnRotate->Enabled());
-    EXPECT_FALSE(editor->btnHorzFlip->Enabled());
-    EXPECT_FALSE(editor->btnVertFlip->Enabled());
-    EXPECT_EQ(editor->vtbPlayer->Position(), 0);
+    ASSERT_TRUE(PlayToTheEnd(editor.get()));
+    Pump();
+    for (TControl* c :
+         {static_cast<TControl*>(editor->btnRotate), static_cast<TControl*>(editor->btnHorzFlip),
+          static_cast<TControl*>(editor->btnVertFlip)})
+        EXPECT_TRUE(c->Enabled()) << c->Name();
+    EXPECT_TRUE(editor->PlayWindow->IsCropVisible());
+
+    const std::vector<uint32_t> before = ViewPixels(editor->OutputWindow);
+    ASSERT_FALSE(before.empty());
+    editor->btnHorzFlipClick(nullptr);
+    Pump();
+    const std::vector<uint32_t> flipped = ViewPixels(editor->OutputWindow);
+    EXPECT_NE(flipped, before) << "the flip is drawn";
+    editor->seCropWidth->SetValue(160);
+    Pump();
+    EXPECT_NE(ViewPixels(editor->OutputWindow), flipped) << "the crop is drawn";
+    EXPECT_TRUE(editor->PlayWindow->IsCropVisible());
+    EXPECT_EQ(editor->PlayWindow->GetCropRect().Width(), 160);
     editor->btnPlayClick(nullptr);
     ASSERT_TRUE(PumpUntil([&] { return editor->Player()->State() == engine::psPlaying; }));
-    EXPECT_TRUE(editor->btnRotate->Enabled());
+    editor->Close();
+    Pump();
+}
+
+// The original preview shows a 4:3 source 4:3, fitted into its wider box with bars beside it.
+TEST_F(VideoEditFormTest, OriginalPreviewShowsTheSourceInItsDisplayShape) {
+    auto editor = Make<TVideoEditForm>(Task); // 320 x 240
+    editor->Show();
+    ASSERT_TRUE(
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+    ASSERT_TRUE(WaitForPlayStart(editor->Player()));
+    AdvancePlayer(0.2);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = ViewPixels(editor->PlayWindow, w, h);
+    ASSERT_GT(w, h);
+    // The picture's extent on screen: the columns and rows that hold anything but the black
+    // around it.
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = px[static_cast<size_t>(y) * w + x];
+            if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 60) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GT(right, left);
+    const double shown = double(right - left + 1) / (bottom - top + 1);
+    EXPECT_NEAR(shown, 4.0 / 3, 0.03)
+        << right - left + 1 << " x " << bottom - top + 1 << " in " << w << " x " << h;
+    EXPECT_EQ(bottom - top + 1, h) << "fitted: as tall as the box";
     editor->Close();
     Pump();
 }
@@ -282,6 +359,44 @@ TEST_F(VideoEditFormTest, BrowseEditsTakeTheirOwnSkinItems) {
         EXPECT_EQ(glyph->GetState(0)->GetWidth(), 14) << name;
         EXPECT_TRUE(editor->edtMarkImage->ButtonCaption().empty());
     }
+}
+
+// With the aspect kept, a crop width or height is typed as any number is: the edit keeps what
+// is typed while the other dimension follows it.
+TEST_F(VideoEditFormTest, KeptAspectLetsACropSizeBeTyped) {
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->Show();
+    ASSERT_TRUE(
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+    editor->cbKeepScale->SetChecked(true);
+    editor->cbKeepScaleClick(nullptr);
+    const struct {
+        TFSSpinEdit* Typed;
+        TFSSpinEdit* Other;
+        int Other160;
+    } cases[] = {{editor->seCropWidth, editor->seCropHeight, 120},
+                 {editor->seCropHeight, editor->seCropWidth, 213}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed->Name());
+        c.Typed->SetFocus();
+        Pump();
+        VclTestKey(VK_HOME);
+        for (int i = 0; i < 3; ++i)
+            VclTestKey(VK_DELETE);
+        Pump();
+        EXPECT_EQ(c.Typed->GetText(), "");
+        for (char32_t ch : {U'1', U'6', U'0'})
+            VclTestKey(static_cast<UINT>('0' + (ch - U'0')), ch);
+        Pump();
+        EXPECT_EQ(c.Typed->GetText(), "160");
+        EXPECT_EQ(c.Typed->Value(), 160);
+        EXPECT_EQ(c.Other->Value(), c.Other160);
+        // Back to the whole picture for the next case.
+        editor->btnResetCropClick(nullptr);
+        Pump();
+    }
+    editor->Close();
+    Pump();
 }
 
 } // namespace

@@ -168,3 +168,80 @@ INSTANTIATE_TEST_SUITE_P(Settings, DvdBoundEncode,
                          [](const ::testing::TestParamInfo<TDvdCase>& i) {
                              return std::string(i.param.Name);
                          });
+
+namespace {
+
+// The average rate of a file's video stream over its length, in bit/s.
+double VideoRate(const std::string& path, double seconds) {
+    AVFormatContext* fc = nullptr;
+    if (avformat_open_input(&fc, path.c_str(), nullptr, nullptr) < 0) return 0;
+    avformat_find_stream_info(fc, nullptr);
+    const int vs = av_find_best_stream(fc, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    AVPacket* pkt = av_packet_alloc();
+    int64_t bytes = 0;
+    while (av_read_frame(fc, pkt) >= 0) {
+        if (pkt->stream_index == vs) bytes += pkt->size;
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fc);
+    return bytes * 8.0 / seconds;
+}
+
+} // namespace
+
+// Each DVD quality reaches its video rate on a picture that needs it (noise), within what a
+// DVD allows: Low, Medium and High differ as their rates say.
+TEST(DvdQuality, EachRateIsReachedOnANoisyPicture) {
+    const std::string source = GeneratedFile(
+        "noisy-pal-2s.mkv",
+        {"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=2,noise=alls=30:allf=t+u,setsar=16/15",
+         "-c:v", "libx264", "-preset", "ultrafast", "-crf", "12"});
+    ASSERT_FALSE(source.empty());
+    const std::string dir = MakeTempFolder("dvdrate");
+    const struct {
+        const char* Name;
+        uint32_t Asked;  // bit/s
+        double Expected; // what a DVD's title can average
+    } qualities[] = {{"Low", 5120000, 5120000}, {"Medium", 7520000, 7520000}, {"High", 10112000, 9000000}};
+    double previous = 0;
+    for (const auto& q : qualities) {
+        SCOPED_TRACE(q.Name);
+        TEncodeRecord r{};
+        r[ewFormat] = MakeFourCC("mpg2");
+        r[ewVideoCodec] = MakeFourCC("MP2V");
+        r[ewAudioCodec] = MakeFourCC("AC3 ");
+        r[ewWidth] = 720;
+        r[ewHeight] = 576;
+        const double fps = 25.0;
+        std::memcpy(r.data() + ewFrameRate, &fps, 8);
+        r[ewVideoBitrate] = q.Asked;
+        r[ewSampleRate] = 48000;
+        r[ewChannels] = 2;
+        r[ewAudioBitrate] = 128000;
+        r[ewBitsPerSample] = 16;
+        r[ewCropMode] = cmLetterbox;
+        r[ewNorm] = 1;
+        r[ewAspect] = da4x3;
+        auto video = std::make_shared<TFileVideoDecoder>();
+        ASSERT_TRUE(video->Open(source, nullptr));
+        TEncodeJob job(BuildVideoChain(video, ChainTargetOf(r.data()), {}), nullptr);
+        const std::string out = dir + "/" + q.Name + ".mpg";
+        job.SetOutputFile(out);
+        job.SetRecord(r.data());
+        ASSERT_TRUE(job.Run()) << job.LastError();
+        const double rate = VideoRate(out, 2.0);
+        RecordProperty(std::string(q.Name) + "_kbit", std::to_string(static_cast<int>(rate / 1000)));
+        EXPECT_GT(rate, 0.9 * q.Expected) << rate;
+        EXPECT_LT(rate, 1.1 * q.Expected) << rate;
+        EXPECT_GT(rate, previous * 1.04) << "above the quality below";
+        previous = rate;
+        // Within the disc's peak and buffer: dvdauthor takes it as it stands.
+        EXPECT_LE(ReadSequenceHeader(ReadFileBytes(out)).BitRate, 9800000);
+        const std::string said =
+            ToolOutput({"dvdauthor", "-o", dir + "/dvd-" + q.Name, "-t", "-v", "pal+4:3", out},
+                       TToolStreams::OutputAndErrors);
+        EXPECT_EQ(said.find("WARN"), std::string::npos) << said;
+    }
+    RemoveFolder(dir);
+}
