@@ -26,6 +26,9 @@ function(vc_add_test name)
     list(APPEND T_SOURCES ${PROJECT_SOURCE_DIR}/tests/common/HangReport.cpp)
   endif()
   add_executable(${name} ${T_SOURCES})
+  # Test code is thin glue over the libraries, which keep the tree's optimisation; optimising it
+  # fully tripled its compile time (gtest's macros make large functions) for nothing at run time.
+  target_compile_options(${name} PRIVATE -Og -g1)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # Shared test helpers are included as "tests/common/..." from every folder.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})

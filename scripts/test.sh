@@ -7,7 +7,8 @@ scripts/setup.sh
 . scripts/xvfb.sh
 
 # Tests are turned on whatever an earlier configure (scripts/run.sh turns them off) left in the cache.
-scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=ON
+# Each pass builds only what it runs: the benchmarks are built on their own (README).
+scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=OFF
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900
 
 # The sanitizer tree builds only the test programs it runs: the windowless suites, the window
