@@ -9,6 +9,7 @@ target_sources(controls PRIVATE
   FSListBox.cpp
   QZMsgBox.cpp
   FileChooserForm.cpp
+  FontChooserForm.cpp
   FSTabControl.cpp
   SkinImageList.cpp
   FSImage.cpp)
