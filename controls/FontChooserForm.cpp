@@ -7,6 +7,7 @@
 #include "controls/FSLabel.h"
 #include "controls/FSListBox.h"
 #include "controls/FSPanel.h"
+#include "controls/SkinnedDialog.h"
 #include "foundation/LangMgr.h"
 #include "rtl/SysUtils.h"
 #include "skin/SkinEngine.h"
@@ -42,19 +43,7 @@ TFSLabel* TFontChooserForm::AddCaption(const std::string& Text, int X, int Y) {
 }
 
 void TFontChooserForm::Build() {
-    SetName("FontChooserForm");
-    SetBorderStyle(bsDialog);
-    SetCaption(GetLangStringDef("INF_FontDlg_Title", "Font"));
-    SetClientWidth(520);
-    SetClientHeight(404);
-    SetColor(clWhite);
-    Font()->SetName("Tahoma");
-    Font()->SetHeight(-12);
-    SetPosition(poScreenCenter);
-    SetFullSkin(true);
-    NCMetrics()->SetAll(25, 3, 5, 5, 5);
-    FormShape()->SetShapeType(fstAuto);
-    ShowAnimate = false;
+    SetUpSkinnedDialog(this, "FontChooserForm", GetLangStringDef("INF_FontDlg_Title", "Font"), 520, 404);
 
     AddCaption(GetLangStringDef("INF_FontDlg_Family", "Family"), 10, 10);
     AddCaption(GetLangStringDef("INF_FontDlg_Style", "Style"), 290, 10);
@@ -109,14 +98,7 @@ void TFontChooserForm::Build() {
     lblSample->SetCaption(GetLangStringDef("INF_FontDlg_SampleText", "AaBbYyZz 0123"));
 
     auto button = [&](const char* Name, const std::string& Caption, int X, int Order) {
-        auto* b = new TFSButton(this);
-        b->SetName(Name);
-        b->SetParent(this);
-        b->SetCaption(Caption);
-        b->SetBounds(X, 366, 90, 28);
-        b->SetTransparent(true);
-        b->SetTabOrder(Order);
-        return b;
+        return AddDialogButton(this, Name, Caption, X, 366, Order);
     };
     btnOk = button("btnOk", GetLangStringDef("INF_BtnOk", "OK"), 320, 5);
     btnOk->SetModalResult(mrOk);

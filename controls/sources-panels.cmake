@@ -10,6 +10,7 @@ target_sources(controls PRIVATE
   QZMsgBox.cpp
   FileChooserForm.cpp
   FontChooserForm.cpp
+  SkinnedDialog.cpp
   FSTabControl.cpp
   SkinImageList.cpp
   FSImage.cpp)
