@@ -137,7 +137,16 @@ TEST_F(PanelsScreen, MessageBoxTextOfEveryLengthEndsAboveItsButtons) {
     struct {
         const char* Name;
         std::string Text;
-    } texts[] = {{"short", "Close the program to finish the setup?"}, {"setup", setup}, {"long", longer}};
+    } texts[] = {{"short", "Close the program to finish the setup?"},
+                 {"setup", setup},
+                 {"long", longer},
+                 {"cjk",
+                  "\u7a0b\u5e8f\u6b63\u5728\u8fd0\u884c\uff0c\u8bf7\u70b9\u51fb\u201c\u786e\u5b9a\u201d"
+                  "\u5173\u95ed\u5e94\u7528\u7a0b\u5e8f\u4ee5\u5b8c\u6210\u5b89\u88c5\uff0c\u70b9\u51fb"
+                  "\u201c\u53d6\u6d88\u201d\u9000\u51fa\u5b89\u88c5\u3002\u7a0b\u5e8f\u6b63\u5728\u8fd0"
+                  "\u884c\uff0c\u8bf7\u70b9\u51fb\u201c\u786e\u5b9a\u201d\u5173\u95ed\u5e94\u7528\u7a0b"
+                  "\u5e8f\u4ee5\u5b8c\u6210\u5b89\u88c5\u3002\r\n\r\n\u70b9\u51fb\u201c\u53d6\u6d88\u201d"
+                  "\u9000\u51fa\u5b89\u88c5\u3002"}};
     for (auto& t : texts) {
         SCOPED_TRACE(t.Name);
         std::unique_ptr<TMsgBoxForm> box(CreateMsgBox("Setup", t.Text, 1));
