@@ -13,6 +13,7 @@
 #include "controls/FSListBox.h"
 #include "controls/FSListView.h"
 #include "controls/QZMsgBox.h"
+#include "controls/SkinnedDialog.h"
 #include "foundation/LangMgr.h"
 #include "rtl/SysUtils.h"
 #include "shell/Drives.h"
@@ -163,19 +164,7 @@ TFileChooserForm::TFileChooserForm(const TFileChooserRequest& Request)
 
 void TFileChooserForm::Build() {
     const bool folder = FRequest.Kind == TFileDialogKind::Folder;
-    SetName("FileChooserForm");
-    SetBorderStyle(bsDialog);
-    SetCaption(FRequest.Title);
-    SetClientWidth(660);
-    SetClientHeight(430);
-    SetColor(clWhite);
-    Font()->SetName("Tahoma");
-    Font()->SetHeight(-12);
-    SetPosition(poScreenCenter);
-    SetFullSkin(true);
-    NCMetrics()->SetAll(25, 3, 5, 5, 5);
-    FormShape()->SetShapeType(fstAuto);
-    ShowAnimate = false;
+    SetUpSkinnedDialog(this, "FileChooserForm", FRequest.Title, 660, 430);
     KeyPreview = true;
     OnKeyDown = MakeEvent<&TFileChooserForm::FormKeyDown>(this);
 
@@ -256,14 +245,7 @@ void TFileChooserForm::Build() {
     cbFilter->SetTabOrder(4);
 
     auto button = [&](const char* Name, const std::string& Caption, int X, int Order) {
-        auto* b = new TFSButton(this);
-        b->SetName(Name);
-        b->SetParent(this);
-        b->SetCaption(Caption);
-        b->SetBounds(X, 392, 90, 28);
-        b->SetTransparent(true);
-        b->SetTabOrder(Order);
-        return b;
+        return AddDialogButton(this, Name, Caption, X, 392, Order);
     };
     btnNewFolder = button("btnNewFolder", GetLangStringDef("INF_FileDlg_NewFolder", "New folder"), 10, 5);
     btnNewFolder->SetVisible(folder);

@@ -226,11 +226,37 @@ void TMsgBoxForm::ApplyLayout() {
                 b->SetTop(b->Top() + extra);
         }
     }
-    if (FStyle == 8)
+    if (FStyle == 8) {
         LayoutFileList(bottom);
-    else
+    } else {
+        FitTextAboveButtons();
         PlaceButtons();
+    }
     KeepButtonsInside();
+}
+
+// The counts above know only the line breaks; a paragraph wraps at the label's width into as
+// many lines as its words and its language take. The text is measured as the label draws it,
+// and the button row moves below all of it.
+void TMsgBoxForm::FitTextAboveButtons() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return;
+    HGDIOBJ old = SelectObject(dc, lblInfo->Font()->GetHandle());
+    TRect r(0, 0, lblInfo->Width(), 0);
+    DrawText(dc, lblInfo->Caption().empty() ? std::string(" ") : lblInfo->Caption(), &r,
+             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    constexpr int Gap = 12;
+    const int shift = lblInfo->Top() + r.Height() + Gap - btnOk->Top();
+    if (shift > 0) {
+        SetHeight(Height() + shift);
+        for (TFSButton* b : {btnOk, btnYes, btnNo, btnCancel})
+            b->SetTop(b->Top() + shift);
+    }
+    // The label's box ends above the buttons too, and still holds all its text.
+    const int room = btnOk->Top() - Gap - lblInfo->Top();
+    lblInfo->SetHeight(std::max(static_cast<int>(r.Height()), std::min(lblInfo->Height(), room)));
 }
 
 // The offsets above count the frame as 33 pixels high; a skin with a taller caption would cut

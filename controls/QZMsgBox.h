@@ -67,6 +67,7 @@ private:
     void PlaceButtons();
     void LayoutFileList(int BottomOffset);
     void KeepButtonsInside();
+    void FitTextAboveButtons();
 
     std::string FText;
     std::string FCaption;

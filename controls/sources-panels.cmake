@@ -9,6 +9,8 @@ target_sources(controls PRIVATE
   FSListBox.cpp
   QZMsgBox.cpp
   FileChooserForm.cpp
+  FontChooserForm.cpp
+  SkinnedDialog.cpp
   FSTabControl.cpp
   SkinImageList.cpp
   FSImage.cpp)

@@ -94,7 +94,8 @@ void TMediaTaskList::Assign(const TMediaTaskList* source, int32_t mode) {
 int32_t TMediaTaskList::CountNameUses(const TMediaTask* task, const std::string& name) const {
     int32_t n = 0;
     for (TMediaTask* t : *this)
-        if (t != task && WideCompareText(WideExtractFileName(t->OutputName), name) == 0) ++n;
+        // Linux file names differ by case: "A.mp4" is another file than "a.mp4".
+        if (t != task && WideExtractFileName(t->OutputName) == name) ++n;
     return n;
 }
 

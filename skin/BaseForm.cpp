@@ -603,7 +603,9 @@ void TBaseForm::WndProc(TMessage& M) {
         if (HandleSysCommand(M)) return;
         break;
     case WM_COMMAND:
-        if (self && M.WParam >= 0xF000) {
+        // The system menu's commands (a menu's, with no control): a control's notification
+        // (EN_CHANGE in the high word) is no system command.
+        if (self && M.LParam == 0 && HIWORD(M.WParam) == 0 && LOWORD(M.WParam) >= 0xF000) {
             PostMessage(Handle(), WM_SYSCOMMAND, M.WParam, 0);
             return;
         }

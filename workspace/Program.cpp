@@ -6,6 +6,7 @@
 #include "controls/FSImage.h"
 #include "controls/FSListView.h"
 #include "controls/FileChooserForm.h"
+#include "controls/FontChooserForm.h"
 #include "controls/QZMsgBox.h"
 #include "dvd/Diagrams.h"
 #include "engine/MediaLibs.h"
@@ -64,7 +65,7 @@ void ShowInformationBox(const std::string& Caption, const std::string& Text) {
 
 int main(int argc, char** argv) {
     TuneAllocator(); // before any thread
-    PrepareText(); // the fonts load beside the steps before the first window
+    PrepareText();   // the fonts load beside the steps before the first window
     SetCommandLine(argc, argv);
     InitMainThread();
     RemoveOwnTempLeftovers(); // the half-written files of a run that was killed
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     engine::RegisterMediaTableUnloads();
     engine::SetEngineLangTextFunc(&EngineLangText);
     SetFileChooserFallback(&RunSkinnedFileChooser);
+    SetFontChooser(&RunSkinnedFontChooser);
     SetDialogFolderStore({&ReadDialogFolder, &WriteDialogFolder});
 
     int code = 0;

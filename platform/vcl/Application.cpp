@@ -39,6 +39,20 @@ void AppExceptionHandler(TObject* Sender, std::exception_ptr E) {
     if (Application) Application->HandleException(Sender, E);
 }
 
+bool IsButtonPress(UINT Msg) {
+    switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string GetShortHint(const std::string& Hint) {
     size_t p = Hint.find('|');
     return p == std::string::npos ? Hint : Hint.substr(0, p);
@@ -203,7 +217,12 @@ bool TApplication::ProcessMessage(MSG& Msg) {
         bool handled = false;
         if (OnMessage) OnMessage(Msg, handled);
         if (handled) return true;
-        if (Msg.message == WM_MOUSEMOVE || (Msg.message >= WM_LBUTTONDOWN && Msg.message <= WM_MOUSELAST))
+        // A press ends the hint shown: what it says may change with the press (a play button
+        // turning to pause). The release asks again, so a resting mouse sees the new hint.
+        if (IsButtonPress(Msg.message))
+            CancelHint();
+        else if (Msg.message == WM_MOUSEMOVE ||
+                 (Msg.message >= WM_LBUTTONDOWN && Msg.message <= WM_MOUSELAST))
             HintMouseMessage(FindDragTarget(Msg.pt, true), Msg.pt);
         else if (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN)
             CancelHint();

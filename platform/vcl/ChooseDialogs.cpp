@@ -35,8 +35,24 @@ VC_PUBLISH(TColorDialog) {}
 
 TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
 
-// Family list, size edit and style list; the chosen values go into Font.
+namespace {
+TFontChooser GFontChooser = nullptr;
+}
+
+void SetFontChooser(TFontChooser Chooser) {
+    GFontChooser = Chooser;
+}
+
+// The program's own window when it has one; else the family list, size edit and style list
+// below. The chosen values go into Font.
 bool TFontDialog::Execute() {
+    if (GFontChooser) {
+        const TFontChoice choice = GFontChooser(FFont);
+        if (choice != TFontChoice::Unavailable) {
+            if (OnClose) OnClose(this);
+            return choice == TFontChoice::Chosen;
+        }
+    }
     TDialogForm f(nullptr);
     f.SetCaption("Font");
     f.SetBounds(0, 0, 420, 330);

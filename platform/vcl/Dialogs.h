@@ -142,6 +142,12 @@ public:
 // Font family names the system offers (fontconfig), sorted, without duplicates.
 std::vector<std::string> FontFamilies();
 
+// A font window of the program's own in place of the framework's plain one: it starts from Font
+// and changes it when the user chooses; Unavailable (no skin) puts the plain one back.
+enum class TFontChoice { Chosen, Cancelled, Unavailable };
+using TFontChooser = TFontChoice (*)(TFont& Font);
+void SetFontChooser(TFontChooser Chooser); // nullptr: the plain dialog
+
 // Called with each dialog's form once it shows and has the focus (tests drive dialogs by
 // keys from here); nullptr for none.
 using TDialogShownHook = void (*)(TForm* Dialog);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "controls/FSButton.h"
+#include "controls/FSLabel.h"
 #include "controls/FSTabControl.h"
 #include "controls/FSTrackBar.h"
 #include "controls/QZMsgBox.h"
@@ -116,6 +117,60 @@ TEST_F(PanelsScreen, MessageBoxOfEachStyle) {
                                   ScreenFile("msgbox-" + std::string(s.Name))))
             << s.Name;
         EXPECT_NE(Probe.Pixel(mid.X, mid.Y), 0xFFFFFFu) << s.Name << ": the first button is drawn";
+        box->Hide();
+    }
+    SetAppFolderOverride("");
+}
+
+// A text of any length, in paragraphs or in one long run, wraps inside the box: its last line
+// ends above the button row, and the box grows for it. Checked on the screen's pixels in the
+// text's first columns, where every line begins.
+TEST_F(PanelsScreen, MessageBoxTextOfEveryLengthEndsAboveItsButtons) {
+    SetAppFolderOverride(std::string(VC_PROGRAM_DIR));
+    const std::string setup =
+        "Video Converter is running, please click \"Ok\" to close the application program "
+        "\r\n\r\nto finish the setup, and click \"Cancel\" to exit from the setup of the "
+        "program.";
+    std::string longer = setup + "\r\n\r\n";
+    for (int i = 0; i < 6; ++i)
+        longer += "Die Konvertierung wird fortgesetzt, sobald das Installationsprogramm beendet ist. ";
+    struct {
+        const char* Name;
+        std::string Text;
+    } texts[] = {{"short", "Close the program to finish the setup?"},
+                 {"setup", setup},
+                 {"long", longer},
+                 {"cjk",
+                  "\u7a0b\u5e8f\u6b63\u5728\u8fd0\u884c\uff0c\u8bf7\u70b9\u51fb\u201c\u786e\u5b9a\u201d"
+                  "\u5173\u95ed\u5e94\u7528\u7a0b\u5e8f\u4ee5\u5b8c\u6210\u5b89\u88c5\uff0c\u70b9\u51fb"
+                  "\u201c\u53d6\u6d88\u201d\u9000\u51fa\u5b89\u88c5\u3002\u7a0b\u5e8f\u6b63\u5728\u8fd0"
+                  "\u884c\uff0c\u8bf7\u70b9\u51fb\u201c\u786e\u5b9a\u201d\u5173\u95ed\u5e94\u7528\u7a0b"
+                  "\u5e8f\u4ee5\u5b8c\u6210\u5b89\u88c5\u3002\r\n\r\n\u70b9\u51fb\u201c\u53d6\u6d88\u201d"
+                  "\u9000\u51fa\u5b89\u88c5\u3002"}};
+    for (auto& t : texts) {
+        SCOPED_TRACE(t.Name);
+        std::unique_ptr<TMsgBoxForm> box(CreateMsgBox("Setup", t.Text, 1));
+        box->SetPosition(poDesigned);
+        box->SetLeft(40);
+        box->SetTop(40);
+        box->Show();
+        TPoint o = box->ClientOrigin();
+        TPoint mid(o.X + box->btnOk->Left() + box->btnOk->Width() / 2,
+                   o.Y + box->btnOk->Top() + box->btnOk->Height() / 2);
+        ASSERT_TRUE(PumpUntil([&] { return Probe.Pixel(mid.X, mid.Y) != 0xFFFFFF; }));
+        PumpFor(150);
+        EXPECT_TRUE(Probe.SavePng(box->Left(), box->Top(), box->Width(), box->Height(),
+                                  ScreenFile("msgbox-text-" + std::string(t.Name))));
+        // The lowest line of text in the label's first columns, down to the client's bottom.
+        int lowest = -1;
+        for (int y = box->lblInfo->Top(); y < box->ClientHeight(); ++y)
+            for (int x = box->lblInfo->Left(); x < box->lblInfo->Left() + 12; ++x) {
+                const uint32_t p = Probe.Pixel(o.X + x, o.Y + y);
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 160) lowest = y;
+            }
+        EXPECT_GT(lowest, box->lblInfo->Top()) << "the text shows";
+        EXPECT_LT(lowest, box->btnOk->Top()) << "the text runs into the button row";
+        EXPECT_LE(box->btnOk->Top() + box->btnOk->Height(), box->ClientHeight()) << "the buttons show whole";
         box->Hide();
     }
     SetAppFolderOverride("");

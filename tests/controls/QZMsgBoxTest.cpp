@@ -172,7 +172,7 @@ TEST_F(MsgBoxTest, LongTextsWidenAndHeightenTheBox) {
     std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("", first + "\nsecond", 0));
     EXPECT_EQ(b->Width(), 700);
     EXPECT_EQ(b->lblInfo->Width(), 700 - 60 - 6 + 1);
-    EXPECT_EQ(b->lblInfo->Height(), 76);
+    EXPECT_LE(b->lblInfo->Top() + b->lblInfo->Height(), b->btnOk->Top()) << "the text ends above the buttons";
     EXPECT_EQ(b->imgbase->Top(), 32);
     std::unique_ptr<TMsgBoxForm> many(CreateMsgBox("", "a\nb\nc\nd\ne\nf", 0));
     EXPECT_GT(many->lblInfo->Height(), 76) << "six lines are not cut to two";

@@ -20,4 +20,9 @@ if(CONTROLSTEST_X11_FOUND)
     SOURCES FileChooserScreenTest.cpp ScreenProbe.cpp
     LIBS controls PkgConfig::CONTROLSTEST_X11 PkgConfig::CONTROLSTEST_CAIRO)
   add_dependencies(controls_filechooser_screen_tests vc_data)
+  # The skinned font window driven by keys on the display.
+  vc_add_test(controls_fontchooser_screen_tests LABEL controls SCREEN
+    SOURCES FontChooserScreenTest.cpp ScreenProbe.cpp
+    LIBS controls PkgConfig::CONTROLSTEST_X11 PkgConfig::CONTROLSTEST_CAIRO)
+  add_dependencies(controls_fontchooser_screen_tests vc_data)
 endif()

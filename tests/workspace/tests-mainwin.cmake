@@ -12,3 +12,11 @@ vc_add_test(workspace_mainwin_tests LABEL workspace
   LIBS workspace)
 target_include_directories(workspace_mainwin_tests PRIVATE ${PROJECT_SOURCE_DIR}/tools/scrambler)
 add_dependencies(workspace_mainwin_tests vc_data qz_decmgr)
+
+# The running program's main window by the user's input (skipped without DISPLAY): the top row's
+# links and the play button's hint.
+vc_add_test(workspace_mainwin_e2e_tests LABEL workspace SCREEN
+  SOURCES mainwin/MainWindowEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11)
+target_include_directories(workspace_mainwin_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_mainwin_e2e_tests videoconverter vc_data vcscramble)

@@ -355,6 +355,16 @@ void TBConverterForm::ShowReasonAsHint(TFSListItem* Row, const std::string& Reas
     // The list needs a hint of its own before the application asks it for a row's.
     lvEncodeList->SetHint(Reason);
     lvEncodeList->SetShowHint(true);
+    // The mouse may already rest on the row: it was asked while the row had nothing to say, and
+    // a resting mouse sends nothing more, so the hint is asked again.
+    POINT cursor;
+    if (!Application || !lvEncodeList->HandleAllocated() || !GetCursorPos(&cursor)) return;
+    const TPoint at = lvEncodeList->ScreenToClient(TPoint(cursor.X, cursor.Y));
+    if (lvEncodeList->GetItemAt(at.X, at.Y) != Row ||
+        FindDragTarget(TPoint(cursor.X, cursor.Y), true) != lvEncodeList)
+        return;
+    Application->CancelHint();
+    Application->HintMouseMessage(lvEncodeList, TPoint(cursor.X, cursor.Y));
 }
 
 void TBConverterForm::ShowProgress(TFSListItem* Row, int Percent) {

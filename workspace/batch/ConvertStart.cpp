@@ -44,7 +44,7 @@ void CollectOutputs(const engine::TMediaTaskList* List, std::set<std::string>& S
     if (!List || Depth > 8) return;
     for (engine::TMediaTask* t : *List) {
         if (!Shared.empty()) return;
-        if (!t->Merged && !t->OutputName.empty() && !Seen.insert(UpperCase(t->OutputName)).second)
+        if (!t->Merged && !t->OutputName.empty() && !Seen.insert(t->OutputName).second)
             Shared = t->OutputName;
         CollectOutputs(t->GetChildList(), Seen, Shared, Depth + 1);
     }
@@ -111,7 +111,7 @@ int CountUses(const engine::TMediaTaskList* List, const engine::TMediaTask* Task
     if (!List || Depth > 8) return 0;
     int n = 0;
     for (engine::TMediaTask* t : *List) {
-        if (t != Task && SameText(t->OutputName, Name)) ++n;
+        if (t != Task && t->OutputName == Name) ++n;
         n += CountUses(t->GetChildList(), Task, Name, Depth + 1);
     }
     return n;

@@ -55,13 +55,6 @@ std::string InfoTitle() {
     return GetLangStringDef("Info_Title", "Information");
 }
 
-// Settings only a test gives: another program in place of the desktop's opener, which then
-// receives the installer.
-void ApplyTestSettings() {
-    if (const char* opener = std::getenv("VC_TEST_SHELL_OPENER"); opener && *opener)
-        SetShellOpenProgram(opener);
-}
-
 } // namespace
 
 std::string GetUpdateUrl() {
@@ -74,7 +67,6 @@ std::string GetUpdateUrl() {
 bool CheckForUpdate(TComponent* Owner, TUpdateCheckMode Mode, const std::string& ProductID,
                     const std::string& Version) {
     EnsureUpdateConfig();
-    ApplyTestSettings();
     if (Mode == TUpdateCheckMode::Scheduled &&
         !ScheduledCheckDue(MainConfig.ReadInteger("System", "UpdatePeriod", 0),
                            MainConfig.ReadDateTime("System", "LastUpdateTime", 0), Date()))

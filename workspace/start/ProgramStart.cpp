@@ -248,6 +248,9 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
             UseUserFolders();
             RecoverMainConfig();
             InitMainConfig();
+            // A test run gives a recorder in place of the desktop's opener, for every link.
+            if (const char* opener = std::getenv("VC_TEST_SHELL_OPENER"); opener && *opener)
+                SetShellOpenProgram(opener);
             try {
                 MainConfig.WriteString("System", "MC", "MC");
             } catch (const Exception& e) {

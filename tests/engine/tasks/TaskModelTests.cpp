@@ -51,9 +51,12 @@ TEST(TaskList, UniqueNamesCountOtherTasksOnly) {
     mgr.Tasks()->MakeUniqueName(self, "a", name, ".mp4");
     EXPECT_EQ(name, "a.mp4");
     auto* b = AddRoot(mgr, 1);
-    b->OutputName = "/out/A.MP4"; // only the file-name part, any case
+    b->OutputName = "/out/a.mp4"; // only the file-name part
     auto* c = AddRoot(mgr, 1);
     c->OutputName = "a.mp4";
+    // Names that differ only in case are other files.
+    for (const char* other : {"A.mp4", "a.MP4", "/out/A.MP4"})
+        AddRoot(mgr, 1)->OutputName = other;
     EXPECT_EQ(mgr.Tasks()->CountNameUses(self, "a.mp4"), 2);
     mgr.Tasks()->MakeUniqueName(self, "a", name, ".mp4");
     EXPECT_EQ(name, "a(2).mp4");

@@ -409,6 +409,20 @@ TEST_F(BatchWindowTest, MinimizingDuringARunTakesTheMainWindowAlong) {
     Application->SetMainForm(nullptr);
 }
 
+// What the application's hint logic decided, each time it decided: the control and the point the
+// mouse rested on, and the text it was about to show ("" shows nothing).
+struct THintDecisions {
+    struct TDecision {
+        TControl* Control;
+        TPoint At; // client of Control
+        std::string Text;
+    };
+    std::vector<TDecision> Made;
+    void Decided(std::string& HintStr, bool& CanShow, THintInfo& Info) {
+        Made.push_back({Info.HintControl, Info.CursorPos, CanShow ? HintStr : std::string()});
+    }
+};
+
 // The State column cuts a long reason off; the mouse over a failed row shows all of it, with the
 // source's folder, and a row without a failure shows nothing more.
 TEST_F(BatchWindowTest, AFailedRowShowsItsWholeReasonWhenTheMouseRestsOnIt) {
@@ -419,24 +433,37 @@ TEST_F(BatchWindowTest, AFailedRowShowsItsWholeReasonWhenTheMouseRestsOnIt) {
     AddClipTask(Mgr, Clip, "fine.mp4");
     AddClipTask(Mgr, Clip, "first.mp4")->GetSource()->FileName = first;
     AddClipTask(Mgr, Clip, "second.mp4")->GetSource()->FileName = second;
+    THintDecisions decisions;
+    Application->OnShowHint = MakeEvent<&THintDecisions::Decided>(&decisions);
+    // A shown hint stays until the mouse moves on: no clock takes it away while the test reads it.
+    const int hidePause = Application->HintHidePause;
+    Application->HintHidePause = 0;
     TAnswerer answers;
     std::vector<std::string> hints;
     answers.Then(
         [&answers] { return EndBoxAnswered(answers); },
-        [&hints] {
+        [&] {
             TBConverterForm* f = ShownBatchWindow();
             auto hintOver = [&](int Row) {
-                TRect r = f->lvEncodeList->Items()->GetItem(Row)->DisplayRect(LVIR_BOUNDS);
+                TFSListItem* item = f->lvEncodeList->Items()->GetItem(Row);
+                TRect r = item->DisplayRect(LVIR_BOUNDS);
                 TPoint p = f->lvEncodeList->ClientToScreen(TPoint{r.Left + 200, (r.Top + r.Bottom) / 2});
+                const size_t before = decisions.Made.size();
                 VclTestMouseMove(p.X, p.Y);
-                Application->ProcessMessages(); // the move hides the hint shown before
-                auto shown = [] {
-                    THintWindow* h = Application->HintWindow();
-                    return h && h->HandleAllocated() && IsWindowVisible(h->Handle());
+                // The hint logic decides once the mouse has rested on this row: what it shows then
+                // (nothing for a row without a failure) is the row's hint. The bound is a safety net.
+                auto decided = [&] {
+                    for (size_t i = before; i < decisions.Made.size(); ++i)
+                        if (decisions.Made[i].Control == f->lvEncodeList &&
+                            f->lvEncodeList->GetItemAt(decisions.Made[i].At.X, decisions.Made[i].At.Y) ==
+                                item)
+                            return true;
+                    return false;
                 };
-                // A row without a hint shows none: the hint pause passes with nothing shown.
-                const bool seen = PumpUntil(shown, Row == 0 ? 2 : 10);
-                hints.push_back(seen ? Application->HintWindow()->Caption() : "");
+                ASSERT_TRUE(PumpUntil(decided, 60)) << "the hint logic never decided on row " << Row;
+                THintWindow* h = Application->HintWindow();
+                const bool shown = h && h->HandleAllocated() && IsWindowVisible(h->Handle());
+                hints.push_back(shown ? h->Caption() : "");
             };
             for (int row : {1, 2, 0, 1})
                 hintOver(row);
@@ -444,6 +471,8 @@ TEST_F(BatchWindowTest, AFailedRowShowsItsWholeReasonWhenTheMouseRestsOnIt) {
     CloseWhenEnded(answers);
     std::unique_ptr<TBConverterForm> f;
     ASSERT_EQ(Run(answers, f), mrOk);
+    Application->OnShowHint = {};
+    Application->HintHidePause = hidePause;
     EXPECT_EQ(f->lvEncodeList->Items()->GetItem(1)->SubItems()->Get(1),
               "Error: cannot read A recording of the school concert, first half.mp4");
     EXPECT_EQ(hints, std::vector<std::string>({"Error: cannot read " + first, "Error: cannot read " + second,

@@ -91,7 +91,8 @@ TEST_F(BatchWindowTest, SharedOutputNamesAreFoundAtEveryLevel) {
         std::string Shared;
     } cases[] = {
         {{"a.mp4", "b.mp4"}, "", {false, false}, ""},
-        {{"a.mp4", "A.MP4"}, "", {false, false}, "A.MP4"},
+        {{"a.mp4", "A.MP4"}, "", {false, false}, ""},
+        {{"disc_Title_01_01.mp4", "DISC_Title_01_01.mp4"}, "", {false, false}, ""},
         {{"a.mp4", "a.mp4"}, "", {false, true}, ""},
         {{"a.mp4", "b.mp4"}, "b.mp4", {false, false}, "b.mp4"},
         {{"a.mp4", "b.mp4"}, "a.mp4", {true, false}, ""},

@@ -58,6 +58,57 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     EXPECT_EQ(log.find("Skin: "), std::string::npos) << log;
 }
 
+// The State column cuts a failed row's reason off; the real mouse resting on the row shows the
+// whole reason in the program's hint window (its caption is the hint). The mouse rests on the
+// second row while the first converts: when the second fails, its hint shows with no further
+// move. After the run, leaving the row and coming back shows it again. The source is cut short
+// halfway: it opens, then ends five seconds early.
+TEST_F(EndToEnd, TheMouseRestingOnAFailedRowShowsItsWholeReason) {
+    const std::string whole = media::test::GeneratedFile(
+        "e2e-faststart-10s.mp4",
+        {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=10", "-c:v", "libx264", "-preset",
+         "ultrafast", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
+    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
+    ASSERT_FALSE(whole.empty());
+    ASSERT_FALSE(clip.empty());
+    const std::string cut = Sources / "cut.mp4", longer = Sources / "longer.mp4";
+    fs::copy_file(whole, cut);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    fs::copy_file(clip, longer);
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({longer, cut}));
+    ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
+    unsigned long batch = 0;
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 30))
+        << "the batch window opens";
+    // The rows: below the caption (33), the list's top (34) and its column titles.
+    const TGeometry g = Geometry(batch);
+    const int x = g.X + g.Width / 2, first = g.Y + 106, second = g.Y + 125;
+    auto moveTo = [&](int Y) {
+        return RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(Y)});
+    };
+    const std::string reason = "Error: the source ends at";
+    auto hint = [&] {
+        return std::atol(ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + reason}).c_str());
+    };
+    ASSERT_TRUE(moveTo(second));
+    EXPECT_TRUE(WaitFor([&] { return hint() != 0; }, 60)) << "the hint shows where the mouse rests";
+    Shot("EndToEnd_batch_reason_hint.png");
+    if (unsigned long h = hint()) {
+        const std::string name = ToolOutput({"xdotool", "getwindowname", std::to_string(h)});
+        EXPECT_NE(name.find("the file is cut short or damaged"), std::string::npos) << name;
+    }
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 120)) << "the run ends";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+    ASSERT_TRUE(moveTo(first));
+    EXPECT_TRUE(WaitFor([&] { return hint() == 0; }, 20)) << "the good row shows no reason";
+    ASSERT_TRUE(moveTo(second));
+    EXPECT_TRUE(WaitFor([&] { return hint() != 0; }, 20)) << "the hint shows again after the run";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+}
+
 // While the batch window runs, the main window it is modal to takes no input: its menus do not
 // open (Clear All cannot pull the tasks from under the run), its Add Video opens nothing. The run
 // ends with every output whole and no partial file, and the program is still there.

@@ -92,8 +92,8 @@ TEST_F(StartConvertTest, RefusedStartsSayWhyAndOpenNoBatchWindow) {
         EXPECT_FALSE(opened);
         EXPECT_EQ(Form->cbOutputDir->GetText(), def) << "the default folder is offered instead";
     }
-    b->Task->OutputName = "A.MP4";
-    EXPECT_EQ(Start(Out.Path(), opened), Lines({"Several tasks would write the file A.MP4."}));
+    b->Task->OutputName = "a.mp4";
+    EXPECT_EQ(Start(Out.Path(), opened), Lines({"Several tasks would write the file a.mp4."}));
     EXPECT_FALSE(opened);
     b->SetChecked(false);
     SetFreeSpaceQuery(&FixedFree);

@@ -195,3 +195,38 @@ TEST_F(BurnRoad, TwoClipsFromTheMainWindowToAHolidayDVDFolder) {
     EXPECT_EQ(facts.AudioFormat, 0) << "AC-3";
     EXPECT_TRUE(Running());
 }
+
+// The menu label's Font button opens the program's own skinned font window; the keys find a
+// family, a style and a size, Enter takes them and the menu's label is drawn anew in that font.
+TEST_F(BurnRoad, TheMenuLabelsFontIsChosenByKeysInTheSkinnedFontWindow) {
+    const std::string clip = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
+    ASSERT_FALSE(clip.empty());
+    StartMain();
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
+    unsigned long tools = 0;
+    ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const TGeometry t = Client(tools, 576, 448);
+    ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
+    TProgramDriver driver;
+    ASSERT_TRUE(driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
+    const TRect page = driver.Locate("tstMenuEdit");
+    auto pagePixels = [&] {
+        return ScreenPixels(page.Left, page.Top, page.Right - page.Left, page.Bottom - page.Top);
+    };
+    const std::string before = pagePixels();
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnMenuLabelFont"));
+    unsigned long font = 0;
+    ASSERT_TRUE(WaitFor([&] { return (font = FindWindow("Font")) != 0; }, 20)) << "the font window opens";
+    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "40", "dejavu ser"}));
+    ASSERT_TRUE(
+        RunTool({"xdotool", "key", "--delay", "60", "Tab", "Tab", "Down", "Tab", "Down", "Down", "Down"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(Shot("BurnRoad_font_window.png"));
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Font") == 0; }, 20)) << "Enter takes the font";
+    EXPECT_TRUE(WaitFor([&] { return pagePixels() != before; }, 20)) << "the menu's label is drawn anew";
+    Shot("BurnRoad_font_applied.png");
+    EXPECT_TRUE(Running());
+}

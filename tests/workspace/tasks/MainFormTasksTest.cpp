@@ -66,6 +66,21 @@ TEST_F(MainFormTasksTest, ASecondAddOfTheSameFileGetsANumberedOutputName) {
     EXPECT_FALSE(Row(0)->Selected());
 }
 
+// Names that differ only in case are different files: neither is numbered, and an edited name
+// keeps the case it was typed in.
+TEST_F(MainFormTasksTest, OutputNamesThatDifferOnlyInCaseAreNotNumbered) {
+    Add({Copy(Clip, "disc_Title_01_01.mp4"), Copy(Clip, "DISC_Title_01_01.mp4")});
+    ASSERT_EQ(Captions().size(), 2u);
+    EXPECT_EQ(Row(0)->Task->OutputName, "disc_Title_01_01.mp4");
+    EXPECT_EQ(Row(1)->Task->OutputName, "DISC_Title_01_01.mp4");
+    std::string typed = "Disc_Title_01_01";
+    Form->lvFileListEdited(Form->lvFileList, Row(0), typed);
+    EXPECT_EQ(Row(0)->Task->OutputName, "Disc_Title_01_01.mp4");
+    typed = "DISC_Title_01_01";
+    Form->lvFileListEdited(Form->lvFileList, Row(0), typed);
+    EXPECT_EQ(Row(0)->Task->OutputName, "DISC_Title_01_01(1).mp4") << "the same name in the same case";
+}
+
 // A drop delivered as the window receives one.
 void Drop(TMainForm* Form, const std::vector<std::string>& Names) {
     POINT p{100, 100};

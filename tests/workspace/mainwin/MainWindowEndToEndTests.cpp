@@ -1,0 +1,78 @@
+// The main window as a user meets it, on the real display (skipped without DISPLAY): the links
+// of its top row reach the desktop's opener, and the play button's hint names what a press does.
+#include "tests/workspace/common/ProgramEndToEnd.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+class MainWindowEndToEnd : public ProgramEndToEnd {
+protected:
+    // The client area's origin from the window's top left: the Default skin's frame is 33 pixels
+    // above the client and 1 to its left.
+    void FindClient() {
+        const TGeometry g = Geometry(Main);
+        ClientX = g.X + 1;
+        ClientY = g.Y + 33;
+    }
+    // The window named Name once it shows (0 when it does not).
+    static unsigned long WaitForWindow(const std::string& Name) {
+        unsigned long w = 0;
+        WaitFor([&] { return (w = FindWindow(Name)) != 0; }, 20);
+        return w;
+    }
+    bool MoveTo(int X, int Y) {
+        return RunTool({"xdotool", "mousemove", std::to_string(ClientX + X), std::to_string(ClientY + Y)});
+    }
+    int ClientX = 0, ClientY = 0;
+};
+} // namespace
+
+// A real click on each link of the top row hands its page to the opener: Compare as Like and
+// Share do (the menu bar beside them must not take their clicks).
+TEST_F(MainWindowEndToEnd, TheTopRowLinksReachTheOpener) {
+    const std::string opened = Home / "opened.txt", opener = Home / "opener.sh";
+    std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
+    fs::permissions(opener, fs::perms::owner_all);
+    Start({"VC_TEST_SHELL_OPENER=" + opener});
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    FindClient();
+    struct TLink {
+        int X, Y;
+        const char* Page;
+    } links[] = {{760, 14, "/compare/"}, {828, 14, "videoconverter.example.org"}, {910, 14, "/share/"}};
+    for (const TLink& l : links) {
+        SCOPED_TRACE(l.Page);
+        const std::string before = ReadAll(opened);
+        ASSERT_TRUE(MoveTo(l.X, l.Y));
+        ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
+        std::string text;
+        // The opener writes its whole line after the click was handled.
+        EXPECT_TRUE(WaitFor(
+            [&] { return (text = ReadAll(opened)).size() > before.size() && text.back() == '\n'; }, 20))
+            << "the opener was not called";
+        EXPECT_NE(text.find(l.Page, before.size()), std::string::npos) << text;
+    }
+}
+
+// The play button's hint says what a press does: "Pause" while the preview plays, "Play" when
+// it is paused. The mouse rests on the button: its hint shows, a click takes it away, and the
+// hint that comes back names the new face.
+TEST_F(MainWindowEndToEnd, ThePlayButtonsHintFollowsItsFace) {
+    const std::string clip = PatternClip("e2e-320x240-20s.mp4", 20, "320x240");
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    FindClient();
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    const int playX = 616, playY = 468;
+    ASSERT_TRUE(MoveTo(playX, playY));
+    ASSERT_NE(WaitForWindow("Play"), 0u) << "the resting mouse shows the hint";
+    for (const char* hint : {"Pause", "Play"}) {
+        SCOPED_TRACE(hint);
+        const std::string before = hint[1] == 'a' ? "Play" : "Pause";
+        ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
+        EXPECT_TRUE(WaitFor([&] { return FindWindow(before) == 0; }, 20)) << "the old hint stays";
+        EXPECT_NE(WaitForWindow(hint), 0u) << "the hint names what a press does";
+        Shot(std::string("MainWindow_play_hint_") + hint + ".png");
+    }
+}
