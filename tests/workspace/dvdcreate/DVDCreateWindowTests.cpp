@@ -23,6 +23,8 @@
 #include "rtl/MathUtils.h"
 #include "tests/workspace/batch/BatchTestEnv.h"
 #include "tests/workspace/dvdcreate/DVDCreateTestEnv.h"
+#include "tests/workspace/dvdcreate/DVDDiscFacts.h"
+#include "workspace/dvdcreate/ConfirmErase.h"
 #include "workspace/options/OptionsForm.h"
 
 namespace fs = std::filesystem;
@@ -235,6 +237,51 @@ TEST_F(DVDCreateWindow, RunsToAnImageAndToADiscOnThePseudoDrive) {
         EXPECT_FALSE(HoldsTitles(Work));
         Form.reset();
     }
+}
+
+// The pseudo-drive's file, like a DVD+RW, reads as blank to the burner whatever it holds: a
+// second DVD onto it asks before erasing the first, and Cancel leaves the first whole.
+TEST_F(DVDCreateWindow, ASecondDiscOnThePseudoDriveAsksBeforeErasingTheFirst) {
+    AddTask(Mgr, Clip(2));
+    const std::string disc = Config.Path() + "/disc.img";
+    SetDVDBurnerDrives({"stdio:" + disc});
+    {
+        TDVDCreateForm* f = Make();
+        batchwin::TAnswerer answers;
+        StartTo(answers, f, otDisc);
+        ASSERT_EQ(ShowWith(f, answers), mrOk);
+        Form.reset();
+    }
+    const auto before = fs::file_size(disc);
+    const auto stamp = fs::last_write_time(disc);
+    TDVDCreateForm* f = Make();
+    batchwin::TAnswerer answers;
+    StartTo(answers, f, otDisc);
+    bool asked = false;
+    answers.Then(
+        [&] {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* c = dynamic_cast<TConfirmEraseForm*>(Screen->Forms(i)); c && c->Visible())
+                    return true;
+            return false;
+        },
+        [&] {
+            asked = true;
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* c = dynamic_cast<TConfirmEraseForm*>(Screen->Forms(i))) c->SetModalResult(mrCancel);
+        });
+    answers.BoxAnswers = {mrCancel}; // no other disc
+    answers.Then([&] { return !answers.Boxes.empty() && !CurrentMsgBox(); },
+                 [&] { f->btnCancelClick(f->btnCancel); });
+    EXPECT_NE(ShowWith(f, answers), mrOk);
+    EXPECT_TRUE(asked) << "the erase question was not asked";
+    ASSERT_EQ(answers.Boxes.size(), 1u);
+    EXPECT_EQ(answers.Boxes[0], GetLangString("INF_InsertAnotherDisc"));
+    EXPECT_EQ(fs::file_size(disc), before);
+    EXPECT_EQ(fs::last_write_time(disc), stamp);
+    const dvddisc::TDiscFacts facts = dvddisc::ReadDisc(disc);
+    EXPECT_TRUE(facts.Opened);
+    EXPECT_EQ(facts.Titles, 1);
 }
 
 TEST_F(DVDCreateWindow, ATitleThatFailsStopsTheDVDWithItsReason) {

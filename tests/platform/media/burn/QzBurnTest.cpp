@@ -190,3 +190,32 @@ TEST_F(QzBurnTest, ImageToStdioDrive) {
               qbOK);
     EXPECT_EQ(TitleCountOf(target), static_cast<int>(DvdFixture().Titles.size()));
 }
+
+// Overwritable media read as blank to libburn: what they hold is told by the file system at
+// their start, and erasing clears it. Bytes that are no file system are no data.
+TEST_F(QzBurnTest, APseudoDiscWithAFileSystemHoldsDataUntilErased) {
+    const std::string& image = DvdFixtureImage();
+    ASSERT_FALSE(image.empty());
+    const std::string folder = NewTempFolder("rewrite");
+    const std::string target = folder + "/disc.img", drive = "stdio:" + target;
+    TRecorder rec;
+    ASSERT_EQ(QzBurn_FromImageToDisc(image.c_str(), drive.c_str(), &TRecorder::Callback, &rec), qbOK);
+
+    TQzBurnDiscInfo disc{};
+    ASSERT_EQ(QzBurn_GetDiscInformation(drive.c_str(), &disc), qbOK);
+    EXPECT_EQ(disc.HasData, 1);
+    EXPECT_EQ(disc.Erasable, 1);
+    EXPECT_EQ(disc.Blank, 0);
+
+    ASSERT_EQ(QzBurn_Erase(drive.c_str()), qbOK);
+    ASSERT_EQ(QzBurn_GetDiscInformation(drive.c_str(), &disc), qbOK);
+    EXPECT_EQ(disc.HasData, 0);
+    EXPECT_EQ(VolumeOf(target), "<none>");
+    ASSERT_EQ(QzBurn_FromImageToDisc(image.c_str(), drive.c_str(), &TRecorder::Callback, &rec), qbOK);
+    EXPECT_EQ(TitleCountOf(target), static_cast<int>(DvdFixture().Titles.size()));
+
+    const std::string noise = folder + "/noise.img";
+    std::ofstream(noise) << std::string(256 * 1024, 'x');
+    ASSERT_EQ(QzBurn_GetDiscInformation(("stdio:" + noise).c_str(), &disc), qbOK);
+    EXPECT_EQ(disc.HasData, 0);
+}
