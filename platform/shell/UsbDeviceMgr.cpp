@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "rtl/OwnTempFile.h"
 #include "rtl/SysUtils.h"
 #include "shell/Drives.h"
 #include "shell/Mounts.h"
@@ -259,6 +260,8 @@ private:
              const std::string& Root) {
         std::error_code ec;
         fs::create_directories(Target, ec);
+        // What a killed copy left on a device that was away at the last start goes now.
+        RemoveOwnTempLeftovers();
         std::vector<std::string> taken;
         for (size_t i = 0; i < Files.size(); ++i) {
             if (FStop) return;
@@ -290,6 +293,8 @@ private:
         std::string temp = (fs::path(Target) / ("." + name + ".partXXXXXX")).string();
         TFd out(::mkostemp(temp.data(), O_CLOEXEC));
         if (out.Get() < 0) return TCopyResult::WriteFailed;
+        // Noted, so that a killed copy's half-written file goes at the next start or copy.
+        TOwnTempNote note(temp, TOwnTempKind::File);
         // Whatever ends the copy early takes the half-written file away.
         bool keep = false;
         struct TRemove {

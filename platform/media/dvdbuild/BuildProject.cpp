@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "MenuVideo.h"
+#include "rtl/OwnTempFile.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -113,6 +114,7 @@ private:
     const std::vector<std::string>& FTitles;
     const TBuildProgress& FProgress;
     std::string FStaging, FWork, FOut;
+    TOwnTempNote FStagingNote;            // a killed build's folder goes at the program's next start
     std::vector<std::string> FTitleFiles; // the titles' names in the work folder
     std::vector<std::string> FMenuFiles;  // likewise
     int64_t FInputMB = 1;
@@ -197,6 +199,7 @@ void TBuilder::MakeStaging(const std::string& folder) {
     if (!mkdtemp(buf.data()))
         Fail(DVDB_E_WRITE, "no work folder beside " + target.string() + ": " + std::strerror(errno));
     FStaging = buf.data();
+    FStagingNote = TOwnTempNote(FStaging, TOwnTempKind::Folder);
     FWork = FStaging + "/work";
     FOut = FStaging + "/out";
     fs::create_directory(FWork, ec);
@@ -485,6 +488,7 @@ TBuildResult TBuilder::Run(const std::string& folder) {
     if (!FStaging.empty()) {
         std::error_code ec;
         fs::remove_all(FStaging, ec); // our own folder; links in it are removed, not followed
+        FStagingNote.Drop();
     }
     return FResult;
 }

@@ -1,6 +1,7 @@
 // The DVD builder driver and its library: page durations, the highlight palette, button
 // actions, refused settings, and builds that fail or are cancelled leaving nothing behind.
 #include "dvd/DVDBuilder.h"
+#include "rtl/OwnTempFile.h"
 #include "rtl/SysUtils.h"
 #include "tests/dvd/builder/BuilderTestUtil.h"
 
@@ -10,9 +11,12 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dvd;
@@ -356,3 +360,39 @@ TEST_F(DVDBuilderTest, NoNameAUserGivesRunsAnythingAndTheTitlesPlay) {
 }
 
 } // namespace
+
+// A build killed while authoring leaves its hidden work folder beside the target; the next
+// start's clean-up takes it and nothing else of the folder.
+TEST_F(DVDBuilderTest, AKilledBuildsWorkFolderGoesAtTheNextStart) {
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    const std::string state = Dir + "/state";
+    setenv("XDG_STATE_HOME", state.c_str(), 1); // the library's register, in the child
+    pid_t child = fork();
+    if (child == 0) {
+        TDVDBuildInput in = SmallDisc({good});
+        TDVDBuilderMgr mgr(&in);
+        struct TKill : TObject {
+            void Progress(int32_t s, int32_t, int32_t, bool&) {
+                if (s == dvdbuild::bsAuthor) raise(SIGKILL);
+            }
+        } kill;
+        TComPtr<TDVDBuildEventSink> sink(new TDVDBuildEventSink);
+        sink->OnProgress = MakeEvent<&TKill::Progress>(&kill);
+        mgr.SetBuildEvent(sink.Get());
+        mgr.HasMenu = true;
+        mgr.Build(Dir + "/out/2026");
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    unsetenv("XDG_STATE_HOME");
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left = Entries(Dir + "/out");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".2026.build-", 0), 0u) << left[0];
+    std::ofstream(Dir + "/out/.2026.mine") << "the user's";
+    SetOwnTempRegister(state + "/videoconverter/temp-files");
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
+    SetOwnTempRegister("");
+    EXPECT_EQ(Entries(Dir + "/out"), std::vector<std::string>{".2026.mine"});
+}

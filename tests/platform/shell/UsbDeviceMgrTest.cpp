@@ -5,6 +5,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "rtl/OwnTempFile.h"
 #include "shell/UsbDeviceMgr.h"
 
 namespace fs = std::filesystem;
@@ -277,4 +280,39 @@ TEST_F(UsbDeviceMgrTest, AnUnregisteredCallbackHearsNothingAndAMissingSourceIsAR
     Mgr->StopCopy();
     EXPECT_TRUE(Rec.Events.empty());
     EXPECT_EQ(Mgr->SetCopyJob(nullptr, 0, nullptr), E_INVALIDARG);
+}
+
+// A copy killed in the middle leaves its hidden half-written file; the next copy to that
+// device takes it away, and a user's own hidden file beside it stays.
+TEST_F(UsbDeviceMgrTest, TheNextCopyRemovesWhatAKilledCopyLeft) {
+    SetOwnTempRegister(Dir / "register");
+    const std::string big = Source("a/big.bin", 4 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
+    ::setenv(TestDeviceFoldersVariable, (Dir / "device|STICK|Test Disk").c_str(), 1);
+    pid_t child = fork();
+    if (child == 0) {
+        TRecorder rec;
+        rec.OnEvent = [](const TEvent& e) {
+            if (e.Code == ucProgress) raise(SIGKILL);
+        };
+        TComPtr<IUsbDeviceMgr> mgr = CreateUsbDeviceMgr(rec.Poster());
+        mgr->SetCopyCallback(&TRecorder::Callback, &rec);
+        const char* names[] = {big.c_str()};
+        mgr->SetCopyJob((Dir / "device").c_str(), 1, names);
+        mgr->StartCopy();
+        rec.WaitForEnd(1);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left = Names(Dir / "device");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".big.bin.part", 0), 0u) << left[0];
+    std::ofstream(Dir / "device/.big.bin.mine") << "the user's";
+    Job({small}, Dir / "device");
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    SetOwnTempRegister("");
+    EXPECT_EQ(Names(Dir / "device"), std::vector<std::string>({".big.bin.mine", "small.bin"}));
 }
