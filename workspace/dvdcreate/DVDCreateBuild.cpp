@@ -339,6 +339,7 @@ void TDVDCreateForm::BuildDVD() {
                                                FormatDateTime("yyyymmddhhnnss", Now())
                                          : FWorkFolder;
     FBuildDone = false;
+    FBuildProgress = {};
     HRESULT result = -1;
     TComPtr<dvd::TDVDBuildEventSink> sink(new dvd::TDVDBuildEventSink);
     sink->OnProgress = MakeEvent<&TDVDCreateForm::BuildProgress>(this);

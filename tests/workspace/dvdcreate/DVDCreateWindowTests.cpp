@@ -219,6 +219,39 @@ TEST_F(DVDCreateWindow, RunsToADVDFolder) {
               GetLangString("INF_CreateDVDFolder") + "|-|" + GetLangString("INF_TaskDoneConverter"));
 }
 
+// The build row counts up from 0 over a real build, never backwards, and ends done.
+TEST_F(DVDCreateWindow, TheBuildRowCountsUpOverARealBuild) {
+    AddTask(Mgr, Clip(2));
+    TDVDCreateForm* f = Make();
+    batchwin::TAnswerer answers;
+    StartTo(answers, f, otDVDFolder);
+    std::vector<std::string> seen;
+    const std::string building = GetLangString("INF_CreateDVDFolder") + "|-|";
+    answers.Then(
+        [&] {
+            const auto rows = Rows(f);
+            if (!rows.empty() && rows.back().rfind(building, 0) == 0) {
+                const std::string state = rows.back().substr(building.size());
+                if (seen.empty() || seen.back() != state) seen.push_back(state);
+            }
+            return false;
+        },
+        [] {});
+    EXPECT_EQ(ShowWith(f, answers), mrOk);
+    std::vector<int> percents;
+    for (const std::string& s : seen) {
+        int v = 0;
+        if (TryStrToInt(s, v)) percents.push_back(v);
+    }
+    ASSERT_GE(percents.size(), 3u) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(seen);
+    EXPECT_GE(percents.front(), 0);
+    EXPECT_LT(percents.front(), 10);
+    EXPECT_GE(percents.back(), 35) << "the authoring was reached";
+    EXPECT_LE(percents.back(), 100);
+    EXPECT_EQ(seen.back(), GetLangString("INF_TaskDoneConverter"));
+}
+
 TEST_F(DVDCreateWindow, RunsToAnImageAndToADiscOnThePseudoDrive) {
     AddTask(Mgr, Clip(2));
     const std::string disc = Config.Path() + "/disc.img";
