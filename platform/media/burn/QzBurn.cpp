@@ -1,6 +1,7 @@
 // The burner library: drives and discs through libburn, images through genisoimage.
 #include "QzBurn.h"
 #include "ImageMaker.h"
+#include "rtl/DiskRoom.h"
 
 #include <libburn/libburn.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -430,7 +432,9 @@ QZB_EXPORT int32_t QzBurn_FromTreeToImage(const char* folder, const char* image,
     }
     if (!ok || !PatchIsoVolumeIdInFile(part, IsoVolumeLabel(name)) || rename(part.c_str(), image) != 0) {
         unlink(part.c_str());
-        return qbImageFailed;
+        // genisoimage's own words do not say that the disk filled up; its folder tells.
+        const std::string folder = std::filesystem::path(image).parent_path().string();
+        return RoomFor(folder.empty() ? "." : folder, total) != 0 ? qbNoSpace : qbImageFailed;
     }
     sink.Progress(total, total);
     return qbOK;

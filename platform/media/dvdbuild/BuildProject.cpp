@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "MenuVideo.h"
+#include "rtl/DiskRoom.h"
 #include "rtl/OwnTempFile.h"
 
 extern "C" {
@@ -108,6 +109,7 @@ private:
     void RunTool(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
                  const std::function<void(const std::string&)>& onLine);
     void Publish(const std::string& folder);
+    void ExplainFullDisk(const std::string& folder);
 
     const TProjectSettings& FSettings;
     std::vector<const TPageSpec*> FPages;
@@ -456,6 +458,22 @@ void TBuilder::Author() {
     fs::create_directory(FOut + "/AUDIO_TS", ec);
 }
 
+// A tool that could not write says little ("Error 0 -- Success -- writing data"): when the
+// target's disk has no room for the DVD, that is the reason given.
+void TBuilder::ExplainFullDisk(const std::string& folder) {
+    if (FResult.Code >= 0 || FResult.Code == E_ABORT || FResult.Code == E_INVALIDARG || folder.empty())
+        return;
+    std::error_code ec;
+    fs::path parent = fs::absolute(folder, ec).lexically_normal();
+    if (parent.filename().empty()) parent = parent.parent_path();
+    parent = parent.parent_path();
+    const int64_t need = FInputMB << 20;
+    if (int error = RoomFor(parent.string(), need)) {
+        FResult.Error = NoRoomText(error, parent.string(), need);
+        FResult.Code = DVDB_E_WRITE;
+    }
+}
+
 void TBuilder::Publish(const std::string& folder) {
     fs::path target = fs::path(folder).lexically_normal();
     if (target.filename().empty()) target = target.parent_path();
@@ -490,6 +508,7 @@ TBuildResult TBuilder::Run(const std::string& folder) {
         fs::remove_all(FStaging, ec); // our own folder; links in it are removed, not followed
         FStagingNote.Drop();
     }
+    ExplainFullDisk(folder);
     return FResult;
 }
 

@@ -1,6 +1,7 @@
 // The DVD builder driver and its library: page durations, the highlight palette, button
 // actions, refused settings, and builds that fail or are cancelled leaving nothing behind.
 #include "dvd/DVDBuilder.h"
+#include "rtl/DiskRoom.h"
 #include "rtl/OwnTempFile.h"
 #include "rtl/SysUtils.h"
 #include "tests/dvd/builder/BuilderTestUtil.h"
@@ -15,6 +16,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -395,4 +397,48 @@ TEST_F(DVDBuilderTest, AKilledBuildsWorkFolderGoesAtTheNextStart) {
     EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
     SetOwnTempRegister("");
     EXPECT_EQ(Entries(Dir + "/out"), std::vector<std::string>{".2026.mine"});
+}
+
+// A disk that cannot take the DVD: the reason names the folder and the space needed instead of
+// the tool's "Error 0 -- Success -- writing data". The child's file size limit stands in for
+// the full disk (a write past it fails as one past the last free block does).
+TEST_F(DVDBuilderTest, ADiskWithoutRoomIsTheReasonGiven) {
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {
+            200 * 1024, 200 * 1024
+        };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TDVDBuildInput in = SmallDisc({good});
+        TDVDBuilderMgr mgr(&in);
+        mgr.HasMenu = false;
+        HRESULT r = mgr.Build(Dir + "/out/2026");
+        const std::string said = std::to_string(r == dvdbuild::DVDB_E_WRITE) + DVDBuildLastError();
+        (void)!write(fds[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string said;
+    char c;
+    while (read(fds[0], &c, 1) == 1)
+        said += c;
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(said, "1The disk holding " + Dir +
+                        "/out cannot take a file this large: about 1 MB are needed there.");
+    EXPECT_TRUE(Entries(Dir + "/out").empty());
+}
+
+// The words for a full disk name the folder, the space needed and the space free.
+TEST(DiskRoom, TheReasonNamesTheFolderAndTheSpace) {
+    EXPECT_EQ(RoomFor("/tmp", 1024), 0);
+    const std::string full = NoRoomText(ENOSPC, "/tmp", int64_t(3) << 20);
+    EXPECT_EQ(full.rfind("The disk holding /tmp is full: about 3 MB are needed there, ", 0), 0u) << full;
+    EXPECT_NE(full.find(" MB are free."), std::string::npos) << full;
+    EXPECT_EQ(NoRoomText(0, "/tmp", 1), "");
 }

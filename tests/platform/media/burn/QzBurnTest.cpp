@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace dvdtest;
@@ -218,4 +222,26 @@ TEST_F(QzBurnTest, APseudoDiscWithAFileSystemHoldsDataUntilErased) {
     std::ofstream(noise) << std::string(256 * 1024, 'x');
     ASSERT_EQ(QzBurn_GetDiscInformation(("stdio:" + noise).c_str(), &disc), qbOK);
     EXPECT_EQ(disc.HasData, 0);
+}
+
+// An image that does not fit the disk of its folder is told as such, and leaves nothing. The
+// child's file size limit stands in for the full disk.
+TEST_F(QzBurnTest, AnImageWithoutRoomSaysSo) {
+    const std::string folder = NewTempFolder("noroom");
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {
+            64 * 1024, 64 * 1024
+        };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TRecorder rec;
+        _exit(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), (folder + "/x.iso").c_str(), "X",
+                                     &TRecorder::Callback, &rec));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), qbNoSpace);
+    EXPECT_TRUE(fs::is_empty(folder));
 }
