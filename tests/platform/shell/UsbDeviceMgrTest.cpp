@@ -3,6 +3,7 @@
 // filling up in the middle, a stop.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -315,4 +316,43 @@ TEST_F(UsbDeviceMgrTest, TheNextCopyRemovesWhatAKilledCopyLeft) {
     Mgr->StopCopy();
     SetOwnTempRegister("");
     EXPECT_EQ(Names(Dir / "device"), std::vector<std::string>({".big.bin.mine", "small.bin"}));
+}
+
+// What the desktop offers as removable: a disk it mounted under the user's media folder and a
+// disk on the USB bus, though neither has the removable flag; never the system's own disk, nor
+// an internal disk mounted elsewhere.
+TEST(UsbDevices, DesktopMountsAndUsbDisksAreOfferedButNeverTheSystemDisk) {
+    ::unsetenv(TestDeviceFoldersVariable);
+    TFakeSystem sys;
+    shell::TShellRoots roots = shell::GetShellRoots();
+    roots.Media = sys.Path("media");
+    roots.RunMedia = sys.Path("run/media");
+    shell::SetShellRoots(roots);
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string user = pw->pw_name;
+    sys.Disk("sda", false, 0, "sda1");
+    fs::create_directories(sys.Path("sys/block/sda/sda2"));
+    sys.Disk("sdc", false, 0, "sdc1");
+    sys.Disk("sde", false, 0, "sde1");
+    // A disk whose place in the device tree is behind a USB port.
+    const std::string usb = sys.Path("devices/pci0000:00/0000:00:14.0/usb2/2-1/block/sdd");
+    fs::create_directories(usb + "/sdd1");
+    fs::create_directories(usb + "/device");
+    WriteWholeFile(usb + "/removable", "0\n");
+    fs::create_symlink(usb, sys.Path("sys/block/sdd"));
+    const std::string media = roots.Media + "/" + user;
+    sys.MountTable("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                   "41 22 8:2 / " +
+                   media +
+                   "/Windows rw - ntfs /dev/sda2 rw\n"
+                   "42 22 8:33 / " +
+                   media +
+                   "/BIGDISK rw - exfat /dev/sdc1 rw\n"
+                   "43 22 8:49 / /mnt/backup rw - ext4 /dev/sdd1 rw\n"
+                   "44 22 8:65 / /mnt/data rw - ext4 /dev/sde1 rw\n");
+    std::vector<std::string> roots_;
+    for (const TUsbDevice& d : ListUsbDevices())
+        roots_.push_back(d.Root);
+    EXPECT_EQ(roots_, (std::vector<std::string>{media + "/BIGDISK", "/mnt/backup"}));
 }
