@@ -21,6 +21,7 @@
 #include "engine/MediaTaskParams.h"
 #include "foundation/LangMgr.h"
 #include "rtl/MathUtils.h"
+#include "rtl/OwnTempFile.h"
 #include "tests/workspace/batch/BatchTestEnv.h"
 #include "tests/workspace/dvdcreate/DVDCreateTestEnv.h"
 #include "tests/workspace/dvdcreate/DVDDiscFacts.h"
@@ -227,8 +228,17 @@ TEST_F(DVDCreateWindow, TheBuildRowCountsUpOverARealBuild) {
     StartTo(answers, f, otDVDFolder);
     std::vector<std::string> seen;
     const std::string building = GetLangString("INF_CreateDVDFolder") + "|-|";
+    // While it runs, the work folder's contents are noted for the next start's clean-up.
+    bool noted = false;
+    auto workNoted = [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(OwnTempRegister(), ec))
+            if (e.path().extension() == ".contents" && ReadWholeFile(e.path().string()) == Work) return true;
+        return false;
+    };
     answers.Then(
         [&] {
+            noted = noted || workNoted();
             const auto rows = Rows(f);
             if (!rows.empty() && rows.back().rfind(building, 0) == 0) {
                 const std::string state = rows.back().substr(building.size());
@@ -238,6 +248,9 @@ TEST_F(DVDCreateWindow, TheBuildRowCountsUpOverARealBuild) {
         },
         [] {});
     EXPECT_EQ(ShowWith(f, answers), mrOk);
+    EXPECT_TRUE(noted);
+    Form.reset();
+    EXPECT_FALSE(workNoted()) << "the note goes with the window";
     std::vector<int> percents;
     for (const std::string& s : seen) {
         int v = 0;
