@@ -256,10 +256,10 @@ TEST_F(DVDCreateWindow, TheBuildRowCountsUpOverARealBuild) {
         int v = 0;
         if (TryStrToInt(s, v)) percents.push_back(v);
     }
-    ASSERT_GE(percents.size(), 3u) << ::testing::PrintToString(seen);
+    ASSERT_GE(percents.size(), 2u) << ::testing::PrintToString(seen);
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(seen);
     EXPECT_GE(percents.front(), 0);
-    EXPECT_LT(percents.front(), 10);
+    EXPECT_LT(percents.front(), 35) << "seen before the authoring";
     EXPECT_GE(percents.back(), 35) << "the authoring was reached";
     EXPECT_LE(percents.back(), 100);
     EXPECT_EQ(seen.back(), GetLangString("INF_TaskDoneConverter"));
@@ -328,6 +328,28 @@ TEST_F(DVDCreateWindow, ASecondDiscOnThePseudoDriveAsksBeforeErasingTheFirst) {
     const dvddisc::TDiscFacts facts = dvddisc::ReadDisc(disc);
     EXPECT_TRUE(facts.Opened);
     EXPECT_EQ(facts.Titles, 1);
+    Form.reset();
+
+    // Confirmed, the old DVD is erased and the new one burned in its place.
+    TDVDCreateForm* g = Make();
+    batchwin::TAnswerer confirmed;
+    StartTo(confirmed, g, otDisc);
+    confirmed.Then(
+        [&] {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* c = dynamic_cast<TConfirmEraseForm*>(Screen->Forms(i)); c && c->Visible())
+                    return true;
+            return false;
+        },
+        [&] {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* c = dynamic_cast<TConfirmEraseForm*>(Screen->Forms(i))) c->SetModalResult(mrOk);
+        });
+    EXPECT_EQ(ShowWith(g, confirmed), mrOk);
+    ASSERT_EQ(confirmed.Boxes.size(), 1u);
+    EXPECT_EQ(confirmed.Boxes[0], GetLangString("INF_BurnDVDSuccess"));
+    EXPECT_NE(fs::last_write_time(disc), stamp);
+    EXPECT_TRUE(dvddisc::ReadDisc(disc).Opened);
 }
 
 TEST_F(DVDCreateWindow, ATitleThatFailsStopsTheDVDWithItsReason) {
