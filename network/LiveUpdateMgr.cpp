@@ -11,6 +11,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
+#include "network/HttpUtil.h"
 #include "network/UpdateSchedule.h"
 #include "rtl/SysUtils.h"
 
@@ -29,6 +30,25 @@ std::string LowerHex(const unsigned char* Bytes, size_t Count) {
 int64_t FileSize(const std::string& FileName) {
     struct stat st {};
     return ::stat(FileName.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+std::string HostOf(const std::string& Url) {
+    TSplitURL parts;
+    return SplitURL(Url, parts) && !parts.Host.empty() ? parts.Host : Url;
+}
+
+// The connection's own report (for the log) said to the user: what went wrong, in words.
+std::string PlainConnectionReason(const std::string& Detail, const std::string& Url) {
+    const std::string host = HostOf(Url);
+    if (Detail.rfind("the host ", 0) == 0 && Detail.find("cannot be found") != std::string::npos)
+        return "The update server " + host + " cannot be found. Check the network connection.";
+    if (Detail.rfind("the certificate of ", 0) == 0 || Detail.rfind("the TLS handshake", 0) == 0 ||
+        Detail.find("cannot be checked against a certificate") != std::string::npos)
+        return "The update server's certificate cannot be trusted, so the connection was refused.";
+    if (Detail.rfind("no connection to ", 0) == 0)
+        return "The update server " + host + " cannot be reached. Check the network connection.";
+    return "The connection to the update server failed: " + (Detail.empty() ? "no reason given" : Detail) +
+           ".";
 }
 
 } // namespace
@@ -61,31 +81,43 @@ TLiveUpdateMgr::~TLiveUpdateMgr() {
 bool TLiveUpdateMgr::CheckUpdate(const std::string& URL, TUpdateCheckEvent OnCheck) {
     THttpGet::Cancel(this);
     FOnCheck = OnCheck;
+    FCheckUrl = URL;
     THttpGet::GetXML(URL, "", MakeEvent<&TLiveUpdateMgr::XMLDone>(this));
     return true;
 }
 
 void TLiveUpdateMgr::XMLDone(THttpGetXMLTask* Sender, uint8_t Result, xmlDocPtr Document) {
     FLastError.clear();
-    if (Result == hrSuccess && Document) {
+    std::string detail;
+    const bool isXml = Document && xmlDocGetRootElement(Document);
+    if (Result == hrSuccess && isXml) {
         FResponse.LoadFromXML(xmlDocGetRootElement(Document));
     } else {
         FResponse.Reset();
-        FLastError = Sender && !Sender->Error.empty() ? Sender->Error : "the answer is no readable XML";
+        detail = Sender ? Sender->Error : std::string();
+        // A connection that worked and brought something else than XML is a wrong answer.
+        FLastError = Result == hrSuccess || detail.empty()
+                         ? "The update server's answer is not an update description."
+                         : PlainConnectionReason(detail, FCheckUrl);
+        Result = hrFailed;
     }
     // An installer without a version to name it cannot be offered or remembered.
     if (Result == hrSuccess && !FResponse.ExeUrl.empty() && FResponse.GetLatestVersion().empty()) {
         FResponse.Reset();
         Result = hrFailed;
-        FLastError = "the answer names an installer but no version";
+        FLastError = "The update server's answer names an installer but no version.";
     }
     // The installer is fetched only over a checked connection.
     if (Result == hrSuccess && !FResponse.ExeUrl.empty() && !IsHttpsUrl(FResponse.ExeUrl)) {
-        FLastError = "the answer names an installer address that is not https: " + FResponse.ExeUrl;
-        WriteLog("Update: " + FLastError);
+        FLastError = "The update server offers its installer over an unprotected connection (not https), "
+                     "so it is refused.";
+        detail = FResponse.ExeUrl;
         FResponse.Reset();
         Result = hrFailed;
     }
+    // Every refusal is logged, also of a check no one sees.
+    if (!FLastError.empty())
+        WriteLog("Update: the check failed: " + FLastError + (detail.empty() ? "" : " (" + detail + ")"));
     if (FOnCheck) FOnCheck(Sender, Result, &FResponse);
 }
 
@@ -130,9 +162,11 @@ bool TLiveUpdateMgr::DownloadUpdate(TUpdateDownloadEvent OnDone, THttpProgressEv
     }
     if (folder.empty() || !IsSha256Hex(FExpectedSha256)) {
         // Nothing that cannot be checked is fetched.
-        FLastError =
-            folder.empty() ? "no folder for the download" : "the answer gives no SHA-256 for the installer";
-        WriteLog("Update: " + FLastError);
+        FLastError = folder.empty()
+                         ? "No private folder for the download can be made in the temporary folder."
+                         : "The update server gives no SHA-256 digest for its installer, so it is not "
+                           "downloaded.";
+        WriteLog("Update: the download failed: " + FLastError);
         FinishDownload(this, hrFailed, "");
         return true;
     }
@@ -143,8 +177,8 @@ bool TLiveUpdateMgr::DownloadUpdate(TUpdateDownloadEvent OnDone, THttpProgressEv
 
 void TLiveUpdateMgr::FileProgress(TObject* Sender, int64_t Position, int64_t Total) {
     if (Total > MaxInstallerSize || Position > MaxInstallerSize) {
-        FLastError = "the installer is larger than " + std::to_string(MaxInstallerSize) + " bytes";
-        WriteLog("Update: " + FLastError);
+        FLastError = TooLarge();
+        WriteLog("Update: the download failed: " + FLastError);
         THttpGet::Cancel(this);
         FinishDownload(this, hrFailed, "");
         return;
@@ -153,22 +187,37 @@ void TLiveUpdateMgr::FileProgress(TObject* Sender, int64_t Position, int64_t Tot
 }
 
 void TLiveUpdateMgr::FileDone(THttpGetFileTask* Sender, uint8_t Result, const std::string& FileName) {
-    FLastError = Sender ? Sender->Error : std::string();
-    if (Result != hrSuccess || FileName != FPartial)
+    FLastError.clear();
+    std::string detail;
+    if (Result != hrSuccess || FileName != FPartial) {
+        detail = Sender ? Sender->Error : std::string();
+        FLastError = PlainConnectionReason(detail, FResponse.ExeUrl);
+        WriteLog("Update: the download failed: " + FLastError + " (" + detail + ")");
         return FinishDownload(Sender, Result == hrSuccess ? uint8_t(hrFailed) : Result, "");
+    }
     int64_t size = FileSize(FPartial);
-    if (size < 0 || size > MaxInstallerSize)
-        FLastError = "the installer is larger than " + std::to_string(MaxInstallerSize) + " bytes";
-    else if (FileSha256(FPartial) != FExpectedSha256)
-        FLastError = "the installer's SHA-256 does not match the answer's";
-    else if (std::rename(FPartial.c_str(), FTarget.c_str()) != 0)
-        FLastError = "the installer cannot be moved to " + FTarget;
+    if (size < 0 || size > MaxInstallerSize) {
+        FLastError = TooLarge();
+    } else if (FileSha256(FPartial) != FExpectedSha256) {
+        FLastError = "The downloaded installer is not the one the update server announced (its SHA-256 "
+                     "differs); it was deleted.";
+        detail = "SHA-256 does not match the answer's";
+    } else if (std::rename(FPartial.c_str(), FTarget.c_str()) != 0) {
+        FLastError = "The installer cannot be saved as " + FTarget + ".";
+    }
     if (!FLastError.empty()) {
-        WriteLog("Update: " + FLastError);
+        WriteLog("Update: the download failed: " + FLastError + (detail.empty() ? "" : " (" + detail + ")"));
         return FinishDownload(Sender, hrFailed, "");
     }
     FPartial.clear();
     FinishDownload(Sender, hrSuccess, FTarget);
+}
+
+std::string TLiveUpdateMgr::TooLarge() const {
+    constexpr int64_t MB = 1024 * 1024;
+    const std::string limit = MaxInstallerSize >= MB ? std::to_string(MaxInstallerSize / MB) + " MB"
+                                                     : std::to_string(MaxInstallerSize) + " bytes";
+    return "The installer is larger than " + limit + ", so it is refused.";
 }
 
 void TLiveUpdateMgr::FinishDownload(TObject* Sender, uint8_t Result, const std::string& FileName) {

@@ -31,7 +31,8 @@ public:
     void Cancel();
 
     TUpdateResponse* Response() { return &FResponse; }
-    // Why the last check or download failed, in words, for the update window.
+    // Why the last check or download failed, in plain words for the update window (the log
+    // has the connection's own report beside them).
     const std::string& LastError() const { return FLastError; }
     // An installer announced or found larger than this is refused.
     int64_t MaxInstallerSize = DefaultMaxInstallerSize;
@@ -46,12 +47,13 @@ private:
     void FileDone(THttpGetFileTask* Sender, uint8_t Result, const std::string& FileName);
     void FileProgress(TObject* Sender, int64_t Position, int64_t Total);
     void FinishDownload(TObject* Sender, uint8_t Result, const std::string& FileName);
+    std::string TooLarge() const;
 
     TUpdateResponse FResponse;
     TUpdateCheckEvent FOnCheck;
     TUpdateDownloadEvent FOnDownloadDone;
     THttpProgressEvent FOnDownloadProgress;
-    std::string FTarget, FPartial, FExpectedSha256;
+    std::string FCheckUrl, FTarget, FPartial, FExpectedSha256;
     std::string FLastError;
 };
 

@@ -2,12 +2,14 @@
 
 #include "ScopeGuard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <signal.h>
 #include <sys/file.h>
@@ -92,6 +94,75 @@ bool WriteAll(int Fd, const void* Data, size_t Size) {
     return true;
 }
 
+// A register entry holding Text, whole or not at all.
+bool WriteEntry(const std::string& Entry, const std::string& Text) {
+    int fd = open(Entry.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && WriteAll(fd, Text.data(), Text.size());
+    if (fd >= 0) ok = close(fd) == 0 && ok;
+    if (!ok) unlink(Entry.c_str());
+    return ok;
+}
+
+std::string ReadEntry(const std::string& Entry) {
+    int fd = open(Entry.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::string text;
+    if (fd >= 0) {
+        char buf[4096];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) text.assign(buf, static_cast<size_t>(n));
+        close(fd);
+    }
+    return text;
+}
+
+const char* KindName(TOwnTempKind Kind) {
+    switch (Kind) {
+    case TOwnTempKind::File:
+        return "file";
+    case TOwnTempKind::Folder:
+        return "folder";
+    case TOwnTempKind::Contents:
+        return "contents";
+    }
+    return "";
+}
+
+bool EndsWith(const std::string& Text, const std::string& Tail) {
+    return Text.size() > Tail.size() && Text.compare(Text.size() - Tail.size(), Tail.size(), Tail) == 0;
+}
+
+// Removes a file or a whole folder without following links (a link is removed, not its target).
+bool RemoveTree(const std::string& Path) {
+    std::error_code ec;
+    return std::filesystem::remove_all(Path, ec) != static_cast<std::uintmax_t>(-1) && !ec;
+}
+
+// What a note of a dead run names, removed if it is still that one. False keeps the note for a
+// later clean-up: the place is not there now.
+bool RemoveNoted(const std::string& Path, const std::string& Kind, unsigned long long Dev,
+                 unsigned long long Ino, int& Removed) {
+    struct stat st {};
+    if (Path.empty() || Path[0] != '/') return true;
+    if (lstat(Path.c_str(), &st) != 0) {
+        std::string parent = Path.substr(0, Path.find_last_of('/'));
+        struct stat pst {};
+        return !(errno == ENOENT && !parent.empty() && lstat(parent.c_str(), &pst) != 0);
+    }
+    if (st.st_uid != getuid() || static_cast<unsigned long long>(st.st_dev) != Dev ||
+        static_cast<unsigned long long>(st.st_ino) != Ino)
+        return true;
+    if (Kind == "file" && S_ISREG(st.st_mode)) {
+        if (unlink(Path.c_str()) == 0) ++Removed;
+    } else if (Kind == "folder" && S_ISDIR(st.st_mode)) {
+        if (RemoveTree(Path)) ++Removed;
+    } else if (Kind == "contents" && S_ISDIR(st.st_mode)) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(Path, ec))
+            if (RemoveTree(e.path().string())) ++Removed;
+    }
+    return true;
+}
+
 // Whether the process that made the entries of Pid may still use them: it holds its lock file,
 // or (the file gone) it still runs.
 bool OwnerRuns(const std::string& Folder, long Pid) {
@@ -139,8 +210,14 @@ TOwnTempFile::TOwnTempFile(std::string Target, mode_t Mode) : FTarget(std::move(
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path =
             FTarget + "." + std::to_string(getpid()) + "-" + std::to_string(gCounter++) + ".vcpart";
+        // The path is noted before the file exists: a kill between the two leaves a note the
+        // clean-up knows, never a file it does not.
+        std::string pending =
+            folder + "/" + std::to_string(getpid()) + "-pending-" + std::to_string(gCounter++);
+        if (!WriteEntry(pending, path)) return;
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
         if (fd < 0) {
+            unlink(pending.c_str());
             if (errno == EEXIST) continue;
             return;
         }
@@ -149,11 +226,8 @@ TOwnTempFile::TOwnTempFile(std::string Target, mode_t Mode) : FTarget(std::move(
         // The entry is "<pid>-<device>-<inode>" holding the path.
         std::string entry = folder + "/" + std::to_string(getpid()) + "-" + std::to_string(st.st_dev) + "-" +
                             std::to_string(st.st_ino);
-        int efd = open(entry.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-        bool noted = efd >= 0 && WriteAll(efd, path.data(), path.size());
-        if (efd >= 0) noted = close(efd) == 0 && noted;
-        if (!noted) {
-            unlink(entry.c_str());
+        if (rename(pending.c_str(), entry.c_str()) != 0) {
+            unlink(pending.c_str());
             close(fd);
             unlink(path.c_str());
             return;
@@ -223,7 +297,7 @@ int RemoveOwnTempLeftovers() {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return 0;
     int removed = 0;
-    std::vector<long> deadOwners;
+    std::vector<long> deadOwners, keptOwners; // kept: their notes wait for a later clean-up
     while (dirent* e = readdir(dir)) {
         long pid = 0;
         unsigned long long dev = 0, ino = 0;
@@ -232,24 +306,41 @@ int RemoveOwnTempLeftovers() {
             deadOwners.push_back(pid); // removed below unless its owner still holds it
             continue;
         }
-        if (std::sscanf(e->d_name, "%ld-%llu-%llu%n", &pid, &dev, &ino, &used) != 3 ||
-            e->d_name[used] != '\0')
+        unsigned long long serial = 0;
+        if (std::sscanf(e->d_name, "%ld-pending-%llu%n", &pid, &serial, &used) == 2 &&
+            e->d_name[used] == '\0') {
+            if (OwnerRuns(folder, pid)) continue;
+            // Killed between noting and knowing the file: it can hold nothing yet.
+            std::string entry = folder + "/" + e->d_name;
+            std::string path = ReadEntry(entry);
+            struct stat st {};
+            if (EndsWith(path, ".vcpart") &&
+                path.find("." + std::to_string(pid) + "-") != std::string::npos &&
+                lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+                st.st_size == 0 && unlink(path.c_str()) == 0)
+                ++removed;
+            unlink(entry.c_str());
+            deadOwners.push_back(pid);
             continue;
+        }
+        if (std::sscanf(e->d_name, "%ld-%llu-%llu%n", &pid, &dev, &ino, &used) != 3) continue;
+        const std::string kind = e->d_name[used] == '.' ? std::string(e->d_name + used + 1) : std::string();
+        if (e->d_name[used] != '\0' && kind != "file" && kind != "folder" && kind != "contents") continue;
         if (OwnerRuns(folder, pid)) continue;
         std::string entry = folder + "/" + e->d_name;
-        int fd = open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        std::string path;
-        if (fd >= 0) {
-            char buf[4096];
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n > 0) path.assign(buf, static_cast<size_t>(n));
-            close(fd);
+        std::string path = ReadEntry(entry);
+        if (!kind.empty()) {
+            if (RemoveNoted(path, kind, dev, ino, removed))
+                unlink(entry.c_str());
+            else
+                keptOwners.push_back(pid);
+            deadOwners.push_back(pid);
+            continue;
         }
         struct stat st {};
         // Only the file we made: a regular file of ours, the same one, with our kind of name.
-        if (!path.empty() && path.size() > 7 && path.compare(path.size() - 7, 7, ".vcpart") == 0 &&
-            lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
-            static_cast<unsigned long long>(st.st_dev) == dev &&
+        if (EndsWith(path, ".vcpart") && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == getuid() && static_cast<unsigned long long>(st.st_dev) == dev &&
             static_cast<unsigned long long>(st.st_ino) == ino && unlink(path.c_str()) == 0)
             ++removed;
         unlink(entry.c_str());
@@ -257,6 +348,42 @@ int RemoveOwnTempLeftovers() {
     }
     closedir(dir);
     for (long pid : deadOwners)
-        RemoveDeadLock(folder, pid);
+        if (std::find(keptOwners.begin(), keptOwners.end(), pid) == keptOwners.end())
+            RemoveDeadLock(folder, pid);
     return removed;
+}
+
+TOwnTempNote::TOwnTempNote(const std::string& Path, TOwnTempKind Kind) {
+    struct stat st {};
+    if (Path.empty() || Path[0] != '/' || lstat(Path.c_str(), &st) != 0) return;
+    std::string folder = RegisterFolder();
+    if (!ReadyRegister(folder)) return;
+    std::string entry = folder + "/" + std::to_string(getpid()) + "-" + std::to_string(st.st_dev) + "-" +
+                        std::to_string(st.st_ino) + "." + KindName(Kind);
+    if (!WriteEntry(entry, Path)) {
+        ReleaseRegister();
+        return;
+    }
+    FEntry = std::move(entry);
+}
+
+TOwnTempNote::~TOwnTempNote() {
+    Drop();
+}
+
+TOwnTempNote::TOwnTempNote(TOwnTempNote&& Other) noexcept : FEntry(std::exchange(Other.FEntry, {})) {}
+
+TOwnTempNote& TOwnTempNote::operator=(TOwnTempNote&& Other) noexcept {
+    if (this != &Other) {
+        Drop();
+        FEntry = std::exchange(Other.FEntry, {});
+    }
+    return *this;
+}
+
+void TOwnTempNote::Drop() {
+    if (FEntry.empty()) return;
+    unlink(FEntry.c_str());
+    FEntry.clear();
+    ReleaseRegister();
 }

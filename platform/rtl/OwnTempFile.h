@@ -44,9 +44,36 @@ private:
     bool FCloseFailed = false;
 };
 
+// A note in the same register of something made by other means: a file or a folder of ours,
+// or a folder whose contents are all ours while the note stands. A killed run leaves the note,
+// and the next clean-up removes what it names if that is still the very file or folder. A
+// note of a place that is not there now (a device that is not mounted) waits for a later one.
+enum class TOwnTempKind { File, Folder, Contents };
+
+class TOwnTempNote {
+public:
+    TOwnTempNote() = default;
+    // Notes Path, which must exist; Valid() tells whether it was noted.
+    TOwnTempNote(const std::string& Path, TOwnTempKind Kind);
+    // Drops the note (what it names stays).
+    ~TOwnTempNote();
+    TOwnTempNote(const TOwnTempNote&) = delete;
+    TOwnTempNote& operator=(const TOwnTempNote&) = delete;
+    TOwnTempNote(TOwnTempNote&& Other) noexcept;
+    TOwnTempNote& operator=(TOwnTempNote&& Other) noexcept;
+
+    bool Valid() const { return !FEntry.empty(); }
+    void Drop();
+
+private:
+    std::string FEntry;
+};
+
 // The register's folder; by default "<state home>/videoconverter/temp-files".
 void SetOwnTempRegister(const std::string& Folder);
 std::string OwnTempRegister();
-// Removes what earlier runs left: files of processes that no longer run, still the very file
-// made (a regular file of ours, same device and inode). Returns how many were removed.
+// Removes what earlier runs left: files, folders and folder contents noted by processes that no
+// longer run, each still the very one noted (ours, same device and inode). A temporary whose
+// process was killed before it noted the file's identity is removed while it is still empty.
+// Returns how many were removed.
 int RemoveOwnTempLeftovers();

@@ -9,6 +9,9 @@ struct TShellRoots {
     std::string SysBlock = "/sys/block";
     std::string DiskByLabel = "/dev/disk/by-label";
     std::string Proc = "/proc";
+    // Where the desktop mounts a user's removable media: "<root>/<user>/<label>".
+    std::string Media = "/media";
+    std::string RunMedia = "/run/media";
 };
 
 // The roots in use; SetShellRoots replaces them, ResetShellRoots restores the system's.

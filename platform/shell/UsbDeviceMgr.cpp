@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libudev.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "rtl/OwnTempFile.h"
 #include "rtl/SysUtils.h"
 #include "shell/Drives.h"
 #include "shell/Mounts.h"
@@ -58,6 +60,51 @@ std::string ModelOfDisk(udev* Udev, const std::string& Disk) {
     std::string model;
     std::getline(in, model);
     return Trimmed(model);
+}
+
+// Mount points of the system itself: "/" and the folders it is made of.
+bool IsSystemMountPoint(const std::string& Point) {
+    static const char* const System[] = {"/", "/boot", "/usr", "/var", "/home", "/opt", "/srv"};
+    for (const char* s : System) {
+        const std::string root = s;
+        if (Point == root || (root != "/" && Point.rfind(root + "/", 0) == 0)) return true;
+    }
+    return false;
+}
+
+std::string UserName() {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+    const char* user = std::getenv("USER");
+    return user ? user : "";
+}
+
+// "/media/<user>" and "/run/media/<user>", where the desktop mounts what the user plugs in.
+std::vector<std::string> UserMediaRoots() {
+    const std::string user = UserName();
+    if (user.empty()) return {};
+    const TShellRoots roots = GetShellRoots();
+    return {roots.Media + "/" + user, roots.RunMedia + "/" + user};
+}
+
+bool UnderAny(const std::string& Point, const std::vector<std::string>& Roots) {
+    return std::any_of(Roots.begin(), Roots.end(),
+                       [&](const std::string& r) { return Point.rfind(r + "/", 0) == 0; });
+}
+
+// A disk on the USB or FireWire bus: udev's ID_BUS, else the device's place in the sysfs tree.
+bool OnExternalBus(udev* Udev, const std::string& Disk) {
+    const TShellRoots roots = GetShellRoots();
+    if (Udev && roots.SysBlock == TShellRoots{}.SysBlock) {
+        std::unique_ptr<udev_device, TUdevDeviceDeleter> d(
+            udev_device_new_from_subsystem_sysname(Udev, "block", Disk.c_str()));
+        if (d)
+            if (const char* bus = udev_device_get_property_value(d.get(), "ID_BUS"))
+                return std::string(bus) == "usb" || std::string(bus) == "ieee1394";
+    }
+    std::error_code ec;
+    const std::string path = fs::canonical(fs::path(roots.SysBlock) / Disk, ec).string();
+    return !ec && (path.find("/usb") != std::string::npos || path.find("/firewire") != std::string::npos ||
+                   path.find("/ieee1394") != std::string::npos);
 }
 
 // "folder|label|name" entries separated by ':'.
@@ -259,6 +306,8 @@ private:
              const std::string& Root) {
         std::error_code ec;
         fs::create_directories(Target, ec);
+        // What a killed copy left on a device that was away at the last start goes now.
+        RemoveOwnTempLeftovers();
         std::vector<std::string> taken;
         for (size_t i = 0; i < Files.size(); ++i) {
             if (FStop) return;
@@ -290,6 +339,8 @@ private:
         std::string temp = (fs::path(Target) / ("." + name + ".partXXXXXX")).string();
         TFd out(::mkostemp(temp.data(), O_CLOEXEC));
         if (out.Get() < 0) return TCopyResult::WriteFailed;
+        // Noted, so that a killed copy's half-written file goes at the next start or copy.
+        TOwnTempNote note(temp, TOwnTempKind::File);
         // Whatever ends the copy early takes the half-written file away.
         bool keep = false;
         struct TRemove {
@@ -357,9 +408,22 @@ std::vector<TUsbDevice> ListUsbDevices() {
     if (const char* folders = std::getenv(TestDeviceFoldersVariable)) return DevicesFromVariable(folders);
     std::vector<TUsbDevice> list;
     std::unique_ptr<udev, TUdevDeleter> u(udev_new());
-    for (const TDriveInfo& d : ListDrives()) {
-        if (d.Type != TDriveType::Removable) continue;
-        list.push_back({d.Root, ModelOfDisk(u.get(), BlockDiskOf(d.Device)), d.Label});
+    const std::vector<TDriveInfo> drives = ListDrives();
+    // The disks the system runs from are never offered, whatever their bus or mount point.
+    std::vector<std::string> systemDisks;
+    for (const TDriveInfo& d : drives)
+        if (IsSystemMountPoint(d.Root) && !d.Device.empty()) systemDisks.push_back(BlockDiskOf(d.Device));
+    const std::vector<std::string> mediaRoots = UserMediaRoots();
+    for (const TDriveInfo& d : drives) {
+        const std::string disk = BlockDiskOf(d.Device);
+        bool offered = d.Type == TDriveType::Removable;
+        // What the desktop offers as removable too: its own mounts of the user's media, and
+        // disks on an external bus (a USB hard disk or SSD has no removable flag).
+        if (!offered && d.Type == TDriveType::Fixed && !disk.empty() &&
+            std::find(systemDisks.begin(), systemDisks.end(), disk) == systemDisks.end())
+            offered =
+                UnderAny(d.Root, mediaRoots) || (!IsSystemMountPoint(d.Root) && OnExternalBus(u.get(), disk));
+        if (offered) list.push_back({d.Root, ModelOfDisk(u.get(), disk), d.Label});
     }
     return list;
 }

@@ -75,7 +75,8 @@ TEST_F(QzBurnerTest, BurnToStdioDriveWithoutHandler) {
     ASSERT_EQ(burner.BurnTreeToDisc(DvdFixture().Root, "stdio:" + disc, "X"), 0);
     TDVDIFOInfo info(disc);
     EXPECT_EQ(info.GetTitleCount(), static_cast<int>(DvdFixture().Titles.size()));
-    // A file stands in for a disc that cannot be erased.
+    // A file stands in for an overwritable disc: its DVD is erased, and then nothing is left to erase.
+    EXPECT_EQ(burner.Erase("stdio:" + disc), 0);
     EXPECT_NE(burner.Erase("stdio:" + disc), 0);
 }
 

@@ -247,7 +247,7 @@ TEST_F(UpdateTest, RefusedDownloadsLeaveNothing) {
         const char* Says;
     } cases[] = {
         {"digest mismatch", Sha256Of(Installer + "x", Tmp), TLiveUpdateMgr::DefaultMaxInstallerSize,
-         "SHA-256 does not match"},
+         "SHA-256 differs"},
         {"no digest", "", TLiveUpdateMgr::DefaultMaxInstallerSize, "no SHA-256"},
         {"not a digest", std::string(64, 'z'), TLiveUpdateMgr::DefaultMaxInstallerSize, "no SHA-256"},
         {"too large", Sha256Of(Installer, Tmp), 1000, "larger than 1000 bytes"}};

@@ -11,16 +11,16 @@ vc_add_test(dvdcreate_rules_tests LABEL dvd
   LIBS workspace)
 
 # The DVD creation window on the headless display, converting and building generated clips.
+pkg_check_modules(VCDVDREADWS REQUIRED IMPORTED_TARGET dvdread)
 vc_add_test(workspace_dvdcreate_tests LABEL workspace
   SOURCES dvdcreate/DVDCreateWindowTests.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
-  LIBS workspace)
+  LIBS workspace PkgConfig::VCDVDREADWS)
 target_include_directories(workspace_dvdcreate_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_dvdcreate_tests vc_data qz_batchconvproc qz_decmgr qz_dataprocess qz_converter
   qz_encmgr qz_slidedecoder qz_player qz_imageproc qz_log dvdbuild qzburn)
 
 # On a real display (skipped without DISPLAY): the window driven by X input to a DVD folder, an
 # image and a disc on the burner's pseudo-drive, read back with libdvdread.
-pkg_check_modules(VCDVDREADWS REQUIRED IMPORTED_TARGET dvdread)
 vc_add_test(workspace_dvdcreate_e2e_tests LABEL workspace SCREEN
   SOURCES dvdcreate/DVDCreateEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace PkgConfig::VCDVDREADWS)

@@ -64,6 +64,12 @@ void TDVDCreateForm::StartOutput() {
         ShowReducedOptions();
         return;
     }
+    // The titles and images of this run are cleared when the window goes; if the program is
+    // killed first, its next start clears them.
+    std::string work = FWorkFolder;
+    while (work.size() > 1 && work.back() == '/')
+        work.pop_back();
+    FWorkNote = TOwnTempNote(work, TOwnTempKind::Contents);
     if (!output.empty() && WideIncludeTrailingBackslash(output).find(
                                WideIncludeTrailingBackslash(FWorkFolder)) != std::string::npos) {
         ShowMsgBox(Lang("Info_Title"), Lang("INF_SameDir"), 7);
@@ -342,6 +348,7 @@ void TDVDCreateForm::BuildDVD() {
                                                FormatDateTime("yyyymmddhhnnss", Now())
                                          : FWorkFolder;
     FBuildDone = false;
+    FBuildProgress = {};
     HRESULT result = -1;
     TComPtr<dvd::TDVDBuildEventSink> sink(new dvd::TDVDBuildEventSink);
     sink->OnProgress = MakeEvent<&TDVDCreateForm::BuildProgress>(this);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/FSClasses.h"
+#include "rtl/OwnTempFile.h"
 #include "skin/SkinForm.h"
 #include "vcl/ListView.h"
 #include "workspace/dvdcreate/DVDCreateRules.h"
@@ -314,6 +315,7 @@ private:
     bool FCloseAllowed = true;
     bool FEncodeIdle = true;
     std::string FBuildFolder;
+    TOwnTempNote FWorkNote; // dropped once the destructor has cleared the work folder
     bool FDiscErased = false;
     int FPlayTitleCount = 0;
     bool FPlayAll = false;

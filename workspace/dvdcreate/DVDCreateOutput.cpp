@@ -13,6 +13,7 @@
 #include "foundation/LangMgr.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
+#include "rtl/DiskRoom.h"
 #include "rtl/SysUtils.h"
 #include "shell/DeviceNotices.h"
 #include "vcl/Application.h"
@@ -220,7 +221,16 @@ void TDVDCreateForm::DoBurnImageProgress(dvd::TBurnTask*, int32_t Position, int3
 void TDVDCreateForm::DoBurnImageDone(dvd::TBurnTask*, int32_t ResultCode) {
     if (DeliveryDone(TDVDStageRow::ISO, ResultCode)) return;
     WriteLogA(Format("ISO finish(Code=%d)", {TVarRec(DVDBurnLogCode(ResultCode))}));
-    ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_BurnISOfaild"), 7);
+    std::string text = GetLangString("INF_BurnISOfaild");
+    if (ResultCode == qbNoSpace) {
+        // The image's folder had no room: which folder, and how much the image needs.
+        const std::string folder = WideExcludeTrailingBackslash(WideExtractFilePath(FISOFilePath));
+        const int64_t need = static_cast<int64_t>(EstimateSizeMB() * 1024 * 1024);
+        const int error = RoomFor(folder, need);
+        text += "\n" + NoRoomText(error ? error : ENOSPC, folder, need);
+        WriteLogA("ISO image: " + text);
+    }
+    ShowMsgBox(GetLangString("Info_Title"), text, 7);
     Close();
 }
 

@@ -127,15 +127,31 @@ void ApplyDVDEncodeRecord(const TDVDEncodeRecord& Record, uint32_t* TaskWords) {
 }
 
 int TDVDBuildProgress::Report(int32_t Stage, int32_t Position, int32_t Total) {
-    int32_t v;
     if (Stage == 0) {
+        // Without figures it is only the library asking whether to stop: the row stays.
+        if (Total <= 0) return FLast;
+        // With figures a stage 0 outlines the steps of the whole build.
         FScale = Total * 100;
         FBase = Position * 100;
-        v = FBase;
-    } else {
-        v = MulDiv(Position, 100, Total) + FBase;
+        return FLast = std::clamp(MulDiv(FBase, 100, FScale), 0, 100);
     }
-    return MulDiv(v, 100, FScale);
+    const int32_t part = Total > 0 ? std::clamp(MulDiv(Position, 100, Total), 0, 100) : 0;
+    int32_t v;
+    if (FScale > 0) {
+        v = MulDiv(part + FBase, 100, FScale);
+    } else {
+        // The library's own stages as shares of the build: the check, the menus with their
+        // subpictures (reported page by page, in turn), the authoring that takes longest.
+        struct TShare {
+            int32_t From, Width;
+        };
+        constexpr TShare Check{0, 5}, Menus{5, 30}, Author{35, 65};
+        const TShare share = Stage == 1 ? Check : Stage <= 3 ? Menus : Author;
+        v = Stage >= 5 ? 100 : share.From + share.Width * part / 100;
+        // Subpictures of a page follow its menu video: the row never goes back.
+        v = std::max(v, FLast);
+    }
+    return FLast = std::clamp(v, 0, 100);
 }
 
 int DVDPercent(int32_t Position, int32_t Max) {

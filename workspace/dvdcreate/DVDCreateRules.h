@@ -48,12 +48,14 @@ void ApplyDVDEncodeRecord(const TDVDEncodeRecord& Record, uint32_t* TaskWords);
 
 // The build's progress: stage 0 opens step Position of Total, other stages report Position of
 // Total inside the step. Percent of the whole build.
+// The build row's percentage, 0 to 100, from the DVD library's progress reports: its stages 1
+// to 4 as equal steps (5 is the end), or the steps a stage 0 outlines.
 class TDVDBuildProgress {
 public:
     int Report(int32_t Stage, int32_t Position, int32_t Total);
 
 private:
-    int32_t FBase = 0, FScale = 0;
+    int32_t FBase = 0, FScale = 0, FLast = 0;
 };
 
 // Percent shown for a burn at Position of Max; an erase before it takes the first 20.

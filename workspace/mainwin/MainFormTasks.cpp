@@ -47,7 +47,6 @@ constexpr TColumnDef TaskColumns[] = {{" Source", "INF_ColumnSource", 151},
                                       {"Distination File", "INF_ColumnOutput", 119},
                                       {"Profile", "INF_ColumnProfile", 60}};
 
-
 std::string LangText(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
 }
@@ -273,6 +272,12 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
         ++failed;
         failedNames.Add(Text);
     };
+    // Every refused file is named with its reason.
+    auto refuse = [&](const std::string& Name, const char* Id, const char* Default) {
+        fail(Name + ": " + LangText(Id, Default));
+    };
+    // A DVD's menu file holds no titles: it is skipped beside its title sets, refused alone.
+    std::vector<std::string> menuFiles, titleFolders;
 
     // A DVD entry whose titles were only partly added is told beside the failures.
     TStringList notes;
@@ -292,10 +297,10 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
         switch (f.Kind) {
         case TAddedKind::Folder:
             ++folders;
-            fail(name);
+            refuse(name, "INF_FolderNotAdded", "folders cannot be added; add their files");
             break;
         case TAddedKind::Flash:
-            fail(name);
+            refuse(name, "INF_FlashNotAdded", "Flash files cannot be converted");
             break;
         case TAddedKind::DVDFile:
             lastKind = askIFO;
@@ -304,9 +309,13 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
                 parent = groups.back();
                 groupMade = true;
             }
-            if (WideSameText(name, "VIDEO_TS.IFO")) break;
+            if (WideSameText(name, "VIDEO_TS.IFO")) {
+                menuFiles.push_back(f.Name);
+                break;
+            }
             showFile(f.Name);
             dvdEntry(f.Name, name, Add.Mode);
+            titleFolders.push_back(WideExtractFileDir(f.Name));
             break;
         case TAddedKind::DiscImage: {
             lastKind = askISO;
@@ -333,8 +342,10 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
             if (AddMediaTask(nullptr, skFile, Add.Decoder, format, 0, 0, name, f.Name, name, nullptr,
                              std::move(f.Source)))
                 ++added;
+            else if (f.Kind == TAddedKind::Picture)
+                refuse(name, "INF_PictureNotAdded", "pictures cannot be converted here");
             else
-                fail(name);
+                refuse(name, "INF_FileUnreadable", "it cannot be read as video or audio");
             break;
         }
         if (AddProgressForm) {
@@ -348,12 +359,19 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
         delete AddProgressForm;
         AddProgressForm = nullptr;
     }
+    for (const std::string& menu : menuFiles)
+        if (std::find(titleFolders.begin(), titleFolders.end(), WideExtractFileDir(menu)) ==
+            titleFolders.end())
+            refuse(WideExtractFileName(menu), "INF_DVDMenuFileOnly",
+                   "the DVD's menu file holds no titles; add its VTS_..._0.IFO files or the disc image");
     // Group rows that got no title are not left behind.
     for (auto it = groups.rbegin(); it != groups.rend(); ++it)
         if (!(*it)->HasChildren()) (*it)->Delete();
     // The program is ending: what was added stays, no message holds the end up.
     if (!completed) return;
-    if (added == 0 && lastKind != askMedia && groupMade)
+    // The DVD box already names every refused file: the list box is not shown again.
+    const bool toldDVD = added == 0 && lastKind != askMedia && groupMade;
+    if (toldDVD)
         ShowMsgBox(GetLangString("Info_Title"),
                    SafeFormat(GetLangString("INF_Select_File"), {added, failed, failedNames.Text()}), 7);
     if (folders > 0) {
@@ -367,7 +385,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
                         LangText("INF_DVDTitlesLeftOut", "Some titles could not be added:"), &notes);
     for (int i = 0; i < notes.Count(); ++i)
         failedNames.Add(notes.Get(i));
-    if (failed > 0) {
+    if (failed > 0 && !toldDVD) {
         std::string text =
             added > 0 ? SafeFormat(LangText("INF_ErrorAddFile", "%d file(s) added, %d file(s) failed:"),
                                    {added, failed})

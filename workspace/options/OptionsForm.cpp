@@ -93,9 +93,17 @@ void TOptionsForm::LoadOptions() {
     cboCPUCore->Items()->Clear();
     for (int32_t i = 1; i <= processors; ++i)
         cboCPUCore->Items()->Add(std::to_string(i));
-    // The stored count is shown: selecting "1" always would lower it on any OK.
-    const int32_t stored = MainConfig.ReadInteger("System", "CPUCores", 1);
-    cboCPUCore->SetItemIndex(stored >= 1 && stored <= processors ? stored - 1 : 0);
+    // The stored count is shown as what it means, and kept unless the box is changed: 0 is every
+    // processor; a count above this machine's is shown as it stands.
+    FStoredCores = MainConfig.ReadInteger("System", "CPUCores", 1);
+    if (FStoredCores > processors) cboCPUCore->Items()->Add(std::to_string(FStoredCores));
+    if (FStoredCores == 0)
+        FShownCores = processors - 1;
+    else if (FStoredCores > processors)
+        FShownCores = processors;
+    else
+        FShownCores = FStoredCores >= 1 ? FStoredCores - 1 : 0;
+    cboCPUCore->SetItemIndex(FShownCores);
     FillUpdateItems(nullptr);
 }
 
@@ -176,7 +184,10 @@ void TOptionsForm::SaveOptions() {
     MainConfig.WriteString("System", "DefLanguage", GetSelectedLanguageId());
     MainConfig.WriteString("System", "DefSkin", ChosenText(cboSkin));
     int32_t cores = 1;
-    if (!TryStrToInt(ChosenText(cboCPUCore), cores) || cores < 1) cores = 1;
+    if (cboCPUCore->ItemIndex() == FShownCores && FStoredCores >= 0)
+        cores = FStoredCores;
+    else if (!TryStrToInt(ChosenText(cboCPUCore), cores) || cores < 1)
+        cores = 1;
     MainConfig.WriteInteger("System", "CPUCores", cores);
     SetUpdatePeriod(PeriodOfIndex(cbbUpdateitem->ItemIndex()));
 }

@@ -59,4 +59,7 @@ private:
     void FillUpdateItems(TLanguageItem* Language);
     void SelectSkin(const std::string& Name);
     void SelectLanguageById(const std::string& Id);
+
+    int32_t FStoredCores = 1; // "System" "CPUCores" as read
+    int FShownCores = 0;      // the core box's entry that shows it
 };

@@ -157,6 +157,7 @@ bool TUpdateMainForm::StartStoredSetup(const std::string& Version) {
 void TUpdateMainForm::StartCheck(TUpdateCheckMode Mode, const std::string& ProductID,
                                  const std::string& Version) {
     FMode = Mode;
+    FRunningVersion = Version;
     if (StartStoredSetup(Version)) return;
     const std::string address = GetUpdateUrl();
     if (address.empty() || !IsHttpsUrl(address)) {
@@ -178,15 +179,38 @@ void TUpdateMainForm::StartCheck(TUpdateCheckMode Mode, const std::string& Produ
 void TUpdateMainForm::CheckDone(TObject*, uint8_t Result, TUpdateResponse* Response) {
     SetMarquee(false);
     if (Result != hrSuccess) {
-        ProgressBar->SetVisible(false);
-        lblProgressMsg->SetCaption(GetLangStringDef("INF_UpdateFaildToDownladXML", "Fail to check update."));
+        ShowEnded(FailureText("INF_UpdateFaildToDownladXML", "Fail to check update."));
+        if (!Visible()) Close();
         return;
     }
     ShowCheckResult(Response);
 }
 
+// The window's own words with the reason the manager found under them.
+std::string TUpdateMainForm::FailureText(const char* Id, const char* Default) const {
+    const std::string text = GetLangStringDef(Id, Default);
+    const std::string& reason = FUpdateMgr->LastError();
+    return reason.empty() ? text : text + "\n" + reason;
+}
+
+// The information page with a text that may take several lines, and only Close.
+void TUpdateMainForm::ShowEnded(const std::string& Text) {
+    ProgressBar->SetVisible(false);
+    lblInformation->SetBounds(lblInformation->Left(), 88, lblInformation->Width(), 120);
+    lblInformation->SetCaption(Text);
+    SetPage(3);
+}
+
 void TUpdateMainForm::ShowCheckResult(TUpdateResponse* Response) {
-    const bool newer = !Response->ExeUrl.empty();
+    // Only a version above the running one is an offer; anything else is no update.
+    const std::string offered = Response->GetLatestVersion();
+    bool newer = !Response->ExeUrl.empty();
+    if (newer && CompareVersions(offered, FRunningVersion) <= 0) {
+        WriteLog("Update: the server offers version " + offered + ", which is not newer than the running " +
+                 FRunningVersion);
+        Response->Reset();
+        newer = false;
+    }
     btnSetup->SetEnabled(newer);
     if (newer) {
         btnSetup->SetVisible(true);
@@ -244,9 +268,10 @@ void TUpdateMainForm::DownloadProgress(TObject*, int64_t Position, int64_t Total
 void TUpdateMainForm::DownloadDone(TObject*, uint8_t Result, const std::string& FileName) {
     FDownloading = false;
     if (Result != hrSuccess) {
-        if (!FUpdateMgr->LastError().empty())
-            WriteLog("Update: the download failed: " + FUpdateMgr->LastError());
-        ShowMsgBox(InfoTitle(), GetLangStringDef("INF_DownloadUpdateFileFail", "download file failed."), 0);
+        // The manager has logged why; the window says it too and shows that it has ended.
+        const std::string text = FailureText("INF_DownloadUpdateFileFail", "download file failed.");
+        ShowEnded(text);
+        ShowMsgBox(InfoTitle(), text, 0);
         return;
     }
     MainConfig.WriteString("DownloadedUpdate", "Version", FUpdateMgr->Response()->GetLatestVersion());

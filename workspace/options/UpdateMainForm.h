@@ -62,6 +62,8 @@ private:
     bool StartStoredSetup(const std::string& Version);
     void RunSetup(const std::string& SetupFile);
     void SetMarquee(bool On);
+    std::string FailureText(const char* Id, const char* Default) const;
+    void ShowEnded(const std::string& Text);
 
     std::unique_ptr<TLiveUpdateMgr> FUpdateMgr;
     TFSPanel* FPages[3] = {};
@@ -69,7 +71,7 @@ private:
     TUpdateCheckMode FMode = TUpdateCheckMode::OnRequest;
     bool FDownloading = false;
     bool FMarquee = false;
-    std::string FDownloadingText, FPercentFormat;
+    std::string FDownloadingText, FPercentFormat, FRunningVersion;
 };
 
 // The window of the last check that ran; null when there is none.

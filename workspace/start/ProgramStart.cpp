@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "controls/QZMsgBox.h"
 #include "foundation/BuiltInForms.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
@@ -47,8 +48,9 @@ void RegisterToolForms();
 
 namespace {
 std::string GFullName;
-std::string GConfigNote; // what became of a damaged configuration, logged once the log is open
-std::string GFolderNote; // where the settings and the log went instead of the program folder
+std::string GConfigNote;     // what became of a damaged configuration, logged once the log is open
+std::string GFolderNote;     // where the settings and the log went instead of the program folder
+std::string GConfigUserNote; // the same news for the user, told once the main window is made
 
 // An installed program folder cannot be written: the settings and the log go to the user's
 // folders, the settings starting as a copy of the program's own.
@@ -79,6 +81,10 @@ void RecoverMainConfig() {
         return;
     }
     GConfigNote += "; kept as \"" + kept + "\"";
+    GConfigUserNote = "The settings file " + file +
+                      " could not be read, so the program starts with its shipped settings. The damaged "
+                      "file is kept as " +
+                      kept + ".";
     const std::string shipped = GetAppFileName("Defaults/" + WideExtractFileName(file));
     std::error_code ec;
     std::filesystem::copy_file(shipped, file, ec);
@@ -323,7 +329,14 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
             if (GMutex) GMutex->Release();
             GMutex.reset();
         });
-    S.Add("main form", Parts.CreateMainForm);
+    S.Add("main form", [create = Parts.CreateMainForm] {
+        if (create) create();
+        // Told once: the next start finds the settings whole.
+        if (!GConfigUserNote.empty()) {
+            const std::string note = std::exchange(GConfigUserNote, {});
+            ShowMsgBox(GetLangStringDef("Info_Title", "Information"), note, 0);
+        }
+    });
 }
 
 void RunProgramBody(const TProgramParts& Parts) {

@@ -409,42 +409,46 @@ void TToolsForm::AddFiles(TStrings* Names) {
     int added = 0, failed = 0;
     TStringList failedNames;
     bool lastWasDVD = false;
+    // Every refused file is named with its reason.
+    auto refuse = [&](const std::string& Name, const std::string& Why) {
+        ++failed;
+        failedNames.Add(WideExtractFileName(Name) + ": " + Why);
+    };
     for (int i = 0; i < Names->Count(); ++i) {
         const std::string name = Names->Get(i);
         if (copying && !WideFileExists(name)) continue;
         const std::string ext = LowerExt(name);
         if (ext == ".swf" || ext.empty()) {
-            ++failed;
-            failedNames.Add(WideExtractFileName(name));
+            refuse(name, GetLangStringDef("INF_NotMediaFile", "not a video or audio file"));
         } else if (ext == ".ifo" || ext == ".iso") {
             lastWasDVD = true;
+            refuse(name, GetLangStringDef("INF_NoDVDHere", "DVD files cannot be added here"));
         } else {
             lastWasDVD = false;
             progress->SetCurrentFile(WideExtractFileName(name));
             progress->Update();
             TFSListItem* row = nullptr;
+            std::string why = GetLangStringDef("INF_FileUnreadable", "it cannot be read as video or audio");
             try {
-                row = AddMediaTask(name);
+                row = AddMediaTask(name, &why);
             } catch (const std::exception&) {
                 row = nullptr;
             }
-            if (row) {
+            if (row)
                 ++added;
-            } else {
-                ++failed;
-                failedNames.Add(WideExtractFileName(name));
-            }
+            else
+                refuse(name, why);
         }
         progress->SetPosition(added + failed);
     }
     delete AddProgressForm;
     AddProgressForm = nullptr;
-    if (added == 0 && lastWasDVD)
-        ShowMsgBox(GetLangString("Info_Title"),
-                   Format(GetLangString("INF_Select_File"), {added, failed, Trim(failedNames.Text())}), 9);
     updating = false;
     lvFileList->Items()->EndUpdate();
-    if (failed > 0) {
+    if (added == 0 && lastWasDVD) {
+        ShowMsgBox(GetLangString("Info_Title"),
+                   Format(GetLangString("INF_Select_File"), {added, failed, Trim(failedNames.Text())}), 9);
+    } else if (failed > 0) {
         const std::string text = added == 0 ? Format(GetLangString("INF_ErrorAdd"), {failed})
                                             : Format(GetLangString("INF_ErrorAddFile"), {added, failed});
         ShowMsgBoxFiles(GetLangString("Info_Title"), text, &failedNames);
@@ -462,13 +466,18 @@ void TToolsForm::AddFiles(TStrings* Names) {
     UpdateButtons();
 }
 
-TFSListItem* TToolsForm::AddMediaTask(const std::string& Path) {
+TFSListItem* TToolsForm::AddMediaTask(const std::string& Path, std::string* Why) {
+    auto refused = [Why](const char* Id, const char* Default) -> TFSListItem* {
+        if (Why) *Why = GetLangStringDef(Id, Default);
+        return nullptr;
+    };
     engine::TMediaTaskList* root = FTaskMgr->Tasks();
     const std::string fileName = WideExtractFileName(Path);
     std::string base;
     root->MakeUniqueName(nullptr, WideChangeFileExt(fileName, ""), base, "");
     const std::string upperExt = UpperCase(WideExtractFileExt(Path));
-    if (upperExt == ".BMP" || upperExt == ".JPG") return nullptr;
+    if (upperExt == ".BMP" || upperExt == ".JPG")
+        return refused("INF_NoPictureHere", "pictures cannot be added here");
     auto* source = new engine::TMediaTaskVideoSource(Path, 0);
     auto* task = new engine::TMediaBaseTask(root, source, fileName);
     root->Add(task);
@@ -479,8 +488,10 @@ TFSListItem* TToolsForm::AddMediaTask(const std::string& Path) {
         e->SetTextPosition({(source->VideoWidth() - 80) / 3, (source->VideoHeight() - 40) / 10 * 9});
     }
     if (!source->Loaded || (FMode == TToolsMode::BurnDVD && !source->HasVideo)) {
+        const bool loaded = source->Loaded;
         task->Delete();
-        return nullptr;
+        return loaded ? refused("INF_NoVideoForDVD", "it has no video for a DVD")
+                      : refused("INF_FileUnreadable", "it cannot be read as video or audio");
     }
     task->OutputName = base;
     TFSListItem* row = AppendRow(task);

@@ -82,8 +82,8 @@ public:
     // Clones of the tasks (and their children) with a row each.
     void LoadTasks(engine::TMediaTaskList* Tasks);
     void AddFiles(TStrings* Names);
-    // One media file as a task with its row; null when it cannot be added.
-    TFSListItem* AddMediaTask(const std::string& Path);
+    // One media file as a task with its row; null when it cannot be added, with the reason in Why.
+    TFSListItem* AddMediaTask(const std::string& Path, std::string* Why = nullptr);
     void RemoveSelectedRows();
     void MoveCurrentRow(int Step);
     void UpdateButtons();

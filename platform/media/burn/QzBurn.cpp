@@ -1,6 +1,7 @@
 // The burner library: drives and discs through libburn, images through genisoimage.
 #include "QzBurn.h"
 #include "ImageMaker.h"
+#include "rtl/DiskRoom.h"
 
 #include <libburn/libburn.h>
 
@@ -14,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #define QZB_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -112,6 +115,39 @@ bool Overwritable(burn_drive* d) {
     burn_disc_get_profile(d, &profile, name);
     return profile == 0x12 || profile == 0x13 || profile == 0x1a || profile == 0x43 || profile == 0xffff ||
            burn_drive_get_drive_role(d) == 2;
+}
+
+// Overwritable media read as blank whatever they hold: a file system at the start of the
+// medium (ISO 9660 or the UDF recognition sequence from sector 16 on) says they hold data.
+constexpr int VolumeSectors = 16;
+constexpr off_t VolumeStart = 16 * 2048;
+
+bool HoldsFileSystem(burn_drive* d) {
+    std::vector<char> buffer(VolumeSectors * 2048);
+    off_t got = 0;
+    // Quiet and without a retry: a short pseudo-disc simply holds nothing.
+    if (burn_read_data(d, VolumeStart, buffer.data(), off_t(buffer.size()), &got, 2 | 4) <= 0 && got < 2048)
+        return false;
+    for (off_t at = 0; at + 2048 <= got; at += 2048) {
+        const char* id = buffer.data() + at + 1;
+        for (const char* known : {"CD001", "BEA01", "NSR02", "NSR03"})
+            if (std::memcmp(id, known, 5) == 0) return true;
+    }
+    return false;
+}
+
+// Erasing an overwritable medium clears the area its file system is recognised by: the
+// first 64 KB (ISO 9660 descriptors, UDF recognition) and the UDF anchor at sector 256.
+bool ClearFileSystem(burn_drive* d) {
+    constexpr int Block = 32; // sectors, 64 KB: a multiple of the alignment DVD media ask
+    std::vector<char> zeros(Block * 2048);
+    int capacity = 0;
+    if (burn_get_read_capacity(d, &capacity, 0) <= 0) capacity = 0;
+    for (int at : {0, 256})
+        if (at == 0 || at + Block <= capacity)
+            if (burn_random_access_write(d, off_t(at) * 2048, zeros.data(), off_t(zeros.size()), 1) <= 0)
+                return false;
+    return true;
 }
 
 // Writes one data track from source; runs until libburn is done, reporting and polling.
@@ -316,6 +352,12 @@ QZB_EXPORT int32_t QzBurn_GetDiscInformation(const char* drive, TQzBurnDiscInfo*
     info->Blank = st == BURN_DISC_BLANK;
     info->HasData = st == BURN_DISC_APPENDABLE || st == BURN_DISC_FULL;
     info->Erasable = info->HasData && burn_disc_erasable(d.Get()) ? 1 : 0;
+    if (Overwritable(d.Get()) && (st == BURN_DISC_BLANK || st == BURN_DISC_FULL) &&
+        HoldsFileSystem(d.Get())) {
+        info->Blank = 0;
+        info->HasData = 1;
+        info->Erasable = 1;
+    }
     char name[80] = {};
     int profile = 0;
     burn_disc_get_profile(d.Get(), &profile, name);
@@ -347,6 +389,8 @@ QZB_EXPORT int32_t QzBurn_Erase(const char* drive) {
     TDrive d;
     if (!d.Grab(drive, TTray::Load)) return qbNoDrive;
     burn_disc_status st = d.Status();
+    if (Overwritable(d.Get()) && (st == BURN_DISC_BLANK || st == BURN_DISC_FULL) && HoldsFileSystem(d.Get()))
+        return ClearFileSystem(d.Get()) ? qbOK : qbWriteFailed;
     if ((st != BURN_DISC_FULL && st != BURN_DISC_APPENDABLE) || !burn_disc_erasable(d.Get())) return qbNoDisc;
     burn_disc_erase(d.Get(), 1);
     while (burn_drive_get_status(d.Get(), nullptr) == BURN_DRIVE_SPAWNING)
@@ -388,7 +432,9 @@ QZB_EXPORT int32_t QzBurn_FromTreeToImage(const char* folder, const char* image,
     }
     if (!ok || !PatchIsoVolumeIdInFile(part, IsoVolumeLabel(name)) || rename(part.c_str(), image) != 0) {
         unlink(part.c_str());
-        return qbImageFailed;
+        // genisoimage's own words do not say that the disk filled up; its folder tells.
+        const std::string folder = std::filesystem::path(image).parent_path().string();
+        return RoomFor(folder.empty() ? "." : folder, total) != 0 ? qbNoSpace : qbImageFailed;
     }
     sink.Progress(total, total);
     return qbOK;

@@ -2,6 +2,8 @@
 
 #include "ChildProcess.h"
 #include "MenuVideo.h"
+#include "rtl/DiskRoom.h"
+#include "rtl/OwnTempFile.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -107,12 +109,14 @@ private:
     void RunTool(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
                  const std::function<void(const std::string&)>& onLine);
     void Publish(const std::string& folder);
+    void ExplainFullDisk(const std::string& folder);
 
     const TProjectSettings& FSettings;
     std::vector<const TPageSpec*> FPages;
     const std::vector<std::string>& FTitles;
     const TBuildProgress& FProgress;
     std::string FStaging, FWork, FOut;
+    TOwnTempNote FStagingNote;            // a killed build's folder goes at the program's next start
     std::vector<std::string> FTitleFiles; // the titles' names in the work folder
     std::vector<std::string> FMenuFiles;  // likewise
     int64_t FInputMB = 1;
@@ -197,6 +201,7 @@ void TBuilder::MakeStaging(const std::string& folder) {
     if (!mkdtemp(buf.data()))
         Fail(DVDB_E_WRITE, "no work folder beside " + target.string() + ": " + std::strerror(errno));
     FStaging = buf.data();
+    FStagingNote = TOwnTempNote(FStaging, TOwnTempKind::Folder);
     FWork = FStaging + "/work";
     FOut = FStaging + "/out";
     fs::create_directory(FWork, ec);
@@ -453,6 +458,22 @@ void TBuilder::Author() {
     fs::create_directory(FOut + "/AUDIO_TS", ec);
 }
 
+// A tool that could not write says little ("Error 0 -- Success -- writing data"): when the
+// target's disk has no room for the DVD, that is the reason given.
+void TBuilder::ExplainFullDisk(const std::string& folder) {
+    if (FResult.Code >= 0 || FResult.Code == E_ABORT || FResult.Code == E_INVALIDARG || folder.empty())
+        return;
+    std::error_code ec;
+    fs::path parent = fs::absolute(folder, ec).lexically_normal();
+    if (parent.filename().empty()) parent = parent.parent_path();
+    parent = parent.parent_path();
+    const int64_t need = FInputMB << 20;
+    if (int error = RoomFor(parent.string(), need)) {
+        FResult.Error = NoRoomText(error, parent.string(), need);
+        FResult.Code = DVDB_E_WRITE;
+    }
+}
+
 void TBuilder::Publish(const std::string& folder) {
     fs::path target = fs::path(folder).lexically_normal();
     if (target.filename().empty()) target = target.parent_path();
@@ -485,7 +506,9 @@ TBuildResult TBuilder::Run(const std::string& folder) {
     if (!FStaging.empty()) {
         std::error_code ec;
         fs::remove_all(FStaging, ec); // our own folder; links in it are removed, not followed
+        FStagingNote.Drop();
     }
+    ExplainFullDisk(folder);
     return FResult;
 }
 

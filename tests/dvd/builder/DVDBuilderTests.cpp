@@ -1,6 +1,8 @@
 // The DVD builder driver and its library: page durations, the highlight palette, button
 // actions, refused settings, and builds that fail or are cancelled leaving nothing behind.
 #include "dvd/DVDBuilder.h"
+#include "rtl/DiskRoom.h"
+#include "rtl/OwnTempFile.h"
 #include "rtl/SysUtils.h"
 #include "tests/dvd/builder/BuilderTestUtil.h"
 
@@ -10,9 +12,13 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace dvd;
@@ -356,3 +362,83 @@ TEST_F(DVDBuilderTest, NoNameAUserGivesRunsAnythingAndTheTitlesPlay) {
 }
 
 } // namespace
+
+// A build killed while authoring leaves its hidden work folder beside the target; the next
+// start's clean-up takes it and nothing else of the folder.
+TEST_F(DVDBuilderTest, AKilledBuildsWorkFolderGoesAtTheNextStart) {
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    const std::string state = Dir + "/state";
+    setenv("XDG_STATE_HOME", state.c_str(), 1); // the library's register, in the child
+    pid_t child = fork();
+    if (child == 0) {
+        TDVDBuildInput in = SmallDisc({good});
+        TDVDBuilderMgr mgr(&in);
+        struct TKill : TObject {
+            void Progress(int32_t s, int32_t, int32_t, bool&) {
+                if (s == dvdbuild::bsAuthor) raise(SIGKILL);
+            }
+        } kill;
+        TComPtr<TDVDBuildEventSink> sink(new TDVDBuildEventSink);
+        sink->OnProgress = MakeEvent<&TKill::Progress>(&kill);
+        mgr.SetBuildEvent(sink.Get());
+        mgr.HasMenu = true;
+        mgr.Build(Dir + "/out/2026");
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    unsetenv("XDG_STATE_HOME");
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left = Entries(Dir + "/out");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".2026.build-", 0), 0u) << left[0];
+    std::ofstream(Dir + "/out/.2026.mine") << "the user's";
+    SetOwnTempRegister(state + "/videoconverter/temp-files");
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
+    SetOwnTempRegister("");
+    EXPECT_EQ(Entries(Dir + "/out"), std::vector<std::string>{".2026.mine"});
+}
+
+// A disk that cannot take the DVD: the reason names the folder and the space needed instead of
+// the tool's "Error 0 -- Success -- writing data". The child's file size limit stands in for
+// the full disk (a write past it fails as one past the last free block does).
+TEST_F(DVDBuilderTest, ADiskWithoutRoomIsTheReasonGiven) {
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {
+            200 * 1024, 200 * 1024
+        };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TDVDBuildInput in = SmallDisc({good});
+        TDVDBuilderMgr mgr(&in);
+        mgr.HasMenu = false;
+        HRESULT r = mgr.Build(Dir + "/out/2026");
+        const std::string said = std::to_string(r == dvdbuild::DVDB_E_WRITE) + DVDBuildLastError();
+        (void)!write(fds[1], said.data(), said.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string said;
+    char c;
+    while (read(fds[0], &c, 1) == 1)
+        said += c;
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(said, "1The disk holding " + Dir +
+                        "/out cannot take a file this large: about 1 MB are needed there.");
+    EXPECT_TRUE(Entries(Dir + "/out").empty());
+}
+
+// The words for a full disk name the folder, the space needed and the space free.
+TEST(DiskRoom, TheReasonNamesTheFolderAndTheSpace) {
+    EXPECT_EQ(RoomFor("/tmp", 1024), 0);
+    const std::string full = NoRoomText(ENOSPC, "/tmp", int64_t(3) << 20);
+    EXPECT_EQ(full.rfind("The disk holding /tmp is full: about 3 MB are needed there, ", 0), 0u) << full;
+    EXPECT_NE(full.find(" MB are free."), std::string::npos) << full;
+    EXPECT_EQ(NoRoomText(0, "/tmp", 1), "");
+}

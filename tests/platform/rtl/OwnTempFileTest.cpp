@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,4 +137,86 @@ TEST_F(OwnTempFileTest, ATemporaryNamedRelativelyIsFoundFromAnotherWorkingFolder
     EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
     std::filesystem::current_path(before);
     EXPECT_TRUE(Names(Dir / "work").empty());
+}
+
+namespace {
+// Runs Make in a child that is then killed, so what it noted belongs to a run that has ended.
+template <typename F> void InKilledChild(F Make) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        Make();
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+} // namespace
+
+// A kill after the temporary's path was noted but before its identity was: the empty file goes,
+// a user's file beside it stays, and a file that holds data is not judged from the path alone.
+TEST_F(OwnTempFileTest, AKillBetweenCreatingAndNotingATemporaryLeavesNothing) {
+    const std::string reg = Dir / "register";
+    std::filesystem::create_directories(reg);
+    std::string made, full;
+    InKilledChild([&] {
+        const std::string pid = std::to_string(getpid());
+        std::ofstream(reg + "/" + pid + "-pending-0") << Dir / ("out.bin." + pid + "-0.vcpart");
+        std::ofstream(Dir / ("out.bin." + pid + "-0.vcpart"));
+        std::ofstream(reg + "/" + pid + "-pending-1") << Dir / ("out.bin." + pid + "-1.vcpart");
+        std::ofstream(Dir / ("out.bin." + pid + "-1.vcpart")) << "data";
+    });
+    WriteWholeFile(Dir / ".out.bin.mine", "the user's");
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
+    std::vector<std::string> left = Names(Dir.Path());
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[0], ".out.bin.mine");
+    EXPECT_NE(left[1].find("-1.vcpart"), std::string::npos) << left[1];
+    EXPECT_EQ(left[2], "register");
+    EXPECT_TRUE(Names(reg).empty());
+}
+
+// Folders, files and folder contents noted by a killed run go at the next clean-up, each only
+// while it is still the one noted; a note of a place that is away now (a device not mounted)
+// waits until it is back.
+TEST_F(OwnTempFileTest, WhatAKilledRunNotedGoesAtTheNextCleanUp) {
+    namespace fs = std::filesystem;
+    const std::string out = Dir / "out", work = Dir / "work", dev = Dir / "device";
+    for (const std::string& d : {out, work, dev})
+        fs::create_directories(d);
+    InKilledChild([&] {
+        fs::create_directories(out + "/.2026.build-AbCdEf/work");
+        WriteWholeFile(out + "/.2026.build-AbCdEf/work/menu.mpg", "x");
+        new TOwnTempNote(out + "/.2026.build-AbCdEf", TOwnTempKind::Folder);
+        WriteWholeFile(work + "/Slide1.mpg", "title");
+        fs::create_directories(work + "/thumbs");
+        new TOwnTempNote(work, TOwnTempKind::Contents);
+        WriteWholeFile(dev + "/.clip.mp4.partQwErTy", "half");
+        new TOwnTempNote(dev + "/.clip.mp4.partQwErTy", TOwnTempKind::File);
+    });
+    WriteWholeFile(out + "/.hidden", "the user's");
+    WriteWholeFile(dev + "/.clip.mp4.mine", "the user's");
+    fs::rename(dev, Dir / "away");
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 3); // the folder and the work folder's two entries
+    EXPECT_EQ(Names(out), std::vector<std::string>{".hidden"});
+    EXPECT_TRUE(Names(work).empty());
+    EXPECT_TRUE(fs::exists(work));
+    fs::rename(Dir / "away", dev);
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
+    EXPECT_EQ(Names(dev), std::vector<std::string>{".clip.mp4.mine"});
+    EXPECT_TRUE(Names(Dir / "register").empty());
+}
+
+// A note dropped by its run leaves what it named; a replaced file is not the one noted.
+TEST_F(OwnTempFileTest, ANoteNamesOnlyTheVeryFileWhileItStands) {
+    const std::string file = Dir / ".kept.partXXXXXX";
+    WriteWholeFile(file, "x");
+    {
+        TOwnTempNote note(file, TOwnTempKind::File);
+        EXPECT_TRUE(note.Valid());
+    }
+    InKilledChild([&] { new TOwnTempNote(file, TOwnTempKind::File); });
+    WriteWholeFile(file + ".new", "another file of that name");
+    std::filesystem::rename(file + ".new", file);
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 0);
+    EXPECT_TRUE(std::filesystem::exists(file));
 }

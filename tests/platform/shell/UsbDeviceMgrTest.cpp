@@ -3,8 +3,11 @@
 // filling up in the middle, a stop.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "rtl/OwnTempFile.h"
 #include "shell/UsbDeviceMgr.h"
 
 namespace fs = std::filesystem;
@@ -277,4 +281,78 @@ TEST_F(UsbDeviceMgrTest, AnUnregisteredCallbackHearsNothingAndAMissingSourceIsAR
     Mgr->StopCopy();
     EXPECT_TRUE(Rec.Events.empty());
     EXPECT_EQ(Mgr->SetCopyJob(nullptr, 0, nullptr), E_INVALIDARG);
+}
+
+// A copy killed in the middle leaves its hidden half-written file; the next copy to that
+// device takes it away, and a user's own hidden file beside it stays.
+TEST_F(UsbDeviceMgrTest, TheNextCopyRemovesWhatAKilledCopyLeft) {
+    SetOwnTempRegister(Dir / "register");
+    const std::string big = Source("a/big.bin", 4 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
+    ::setenv(TestDeviceFoldersVariable, (Dir / "device|STICK|Test Disk").c_str(), 1);
+    pid_t child = fork();
+    if (child == 0) {
+        TRecorder rec;
+        rec.OnEvent = [](const TEvent& e) {
+            if (e.Code == ucProgress) raise(SIGKILL);
+        };
+        TComPtr<IUsbDeviceMgr> mgr = CreateUsbDeviceMgr(rec.Poster());
+        mgr->SetCopyCallback(&TRecorder::Callback, &rec);
+        const char* names[] = {big.c_str()};
+        mgr->SetCopyJob((Dir / "device").c_str(), 1, names);
+        mgr->StartCopy();
+        rec.WaitForEnd(1);
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> left = Names(Dir / "device");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".big.bin.part", 0), 0u) << left[0];
+    std::ofstream(Dir / "device/.big.bin.mine") << "the user's";
+    Job({small}, Dir / "device");
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    SetOwnTempRegister("");
+    EXPECT_EQ(Names(Dir / "device"), std::vector<std::string>({".big.bin.mine", "small.bin"}));
+}
+
+// What the desktop offers as removable: a disk it mounted under the user's media folder and a
+// disk on the USB bus, though neither has the removable flag; never the system's own disk, nor
+// an internal disk mounted elsewhere.
+TEST(UsbDevices, DesktopMountsAndUsbDisksAreOfferedButNeverTheSystemDisk) {
+    ::unsetenv(TestDeviceFoldersVariable);
+    TFakeSystem sys;
+    shell::TShellRoots roots = shell::GetShellRoots();
+    roots.Media = sys.Path("media");
+    roots.RunMedia = sys.Path("run/media");
+    shell::SetShellRoots(roots);
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string user = pw->pw_name;
+    sys.Disk("sda", false, 0, "sda1");
+    fs::create_directories(sys.Path("sys/block/sda/sda2"));
+    sys.Disk("sdc", false, 0, "sdc1");
+    sys.Disk("sde", false, 0, "sde1");
+    // A disk whose place in the device tree is behind a USB port.
+    const std::string usb = sys.Path("devices/pci0000:00/0000:00:14.0/usb2/2-1/block/sdd");
+    fs::create_directories(usb + "/sdd1");
+    fs::create_directories(usb + "/device");
+    WriteWholeFile(usb + "/removable", "0\n");
+    fs::create_symlink(usb, sys.Path("sys/block/sdd"));
+    const std::string media = roots.Media + "/" + user;
+    sys.MountTable("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                   "41 22 8:2 / " +
+                   media +
+                   "/Windows rw - ntfs /dev/sda2 rw\n"
+                   "42 22 8:33 / " +
+                   media +
+                   "/BIGDISK rw - exfat /dev/sdc1 rw\n"
+                   "43 22 8:49 / /mnt/backup rw - ext4 /dev/sdd1 rw\n"
+                   "44 22 8:65 / /mnt/data rw - ext4 /dev/sde1 rw\n");
+    std::vector<std::string> roots_;
+    for (const TUsbDevice& d : ListUsbDevices())
+        roots_.push_back(d.Root);
+    EXPECT_EQ(roots_, (std::vector<std::string>{media + "/BIGDISK", "/mnt/backup"}));
 }

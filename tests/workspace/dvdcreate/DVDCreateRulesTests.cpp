@@ -133,6 +133,21 @@ TEST(DVDCreateRules, BuildProgressOverItsSteps) {
     EXPECT_EQ(p.Report(1, 50, 100), 38) << "MulDiv(150, 100, 400) = 37.5 rounds up";
     EXPECT_EQ(p.Report(0, 3, 4), 75);
     EXPECT_EQ(p.Report(1, 100, 100), 100);
+    EXPECT_EQ(p.Report(0, 0, 0), 100) << "a poll without figures keeps the value";
+}
+
+// The library sends its stages 1 to 5 (menus and subpictures in turn, page by page) and polls
+// with stage 0 and no figures; the row only counts up.
+TEST(DVDCreateRules, BuildProgressOverTheLibrarysStages) {
+    TDVDBuildProgress p;
+    const struct {
+        int32_t Stage, Position, Total;
+        int Percent;
+    } steps[] = {{1, 0, 2, 0},      {1, 1, 2, 2},   {0, 0, 0, 2},      {2, 0, 200, 5},
+                 {2, 100, 200, 20}, {3, 0, 2, 20},  {2, 150, 200, 27}, {3, 1, 2, 27},
+                 {4, 0, 10, 35},    {4, 5, 10, 67}, {4, 10, 10, 100},  {5, 1, 1, 100}};
+    for (const auto& k : steps)
+        EXPECT_EQ(p.Report(k.Stage, k.Position, k.Total), k.Percent) << k.Stage << " " << k.Position;
 }
 
 TEST(DVDCreateRules, BurnEraseAndImageFigures) {

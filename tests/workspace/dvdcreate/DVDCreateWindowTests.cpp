@@ -21,9 +21,12 @@
 #include "engine/MediaTaskParams.h"
 #include "foundation/LangMgr.h"
 #include "rtl/MathUtils.h"
+#include "rtl/OwnTempFile.h"
 #include "tests/common/ToolRun.h"
 #include "tests/workspace/batch/BatchTestEnv.h"
 #include "tests/workspace/dvdcreate/DVDCreateTestEnv.h"
+#include "tests/workspace/dvdcreate/DVDDiscFacts.h"
+#include "workspace/dvdcreate/ConfirmErase.h"
 #include "workspace/options/OptionsForm.h"
 
 namespace fs = std::filesystem;
@@ -220,6 +223,51 @@ TEST_F(DVDCreateWindow, RunsToADVDFolder) {
               GetLangString("INF_CreateDVDFolder") + "|-|" + GetLangString("INF_TaskDoneConverter"));
 }
 
+// The build row counts up from 0 over a real build, never backwards, and ends done.
+TEST_F(DVDCreateWindow, TheBuildRowCountsUpOverARealBuild) {
+    AddTask(Mgr, Clip(2));
+    TDVDCreateForm* f = Make();
+    batchwin::TAnswerer answers;
+    StartTo(answers, f, otDVDFolder);
+    std::vector<std::string> seen;
+    const std::string building = GetLangString("INF_CreateDVDFolder") + "|-|";
+    // While it runs, the work folder's contents are noted for the next start's clean-up.
+    bool noted = false;
+    auto workNoted = [&] {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(OwnTempRegister(), ec))
+            if (e.path().extension() == ".contents" && ReadWholeFile(e.path().string()) == Work) return true;
+        return false;
+    };
+    answers.Then(
+        [&] {
+            noted = noted || workNoted();
+            const auto rows = Rows(f);
+            if (!rows.empty() && rows.back().rfind(building, 0) == 0) {
+                const std::string state = rows.back().substr(building.size());
+                if (seen.empty() || seen.back() != state) seen.push_back(state);
+            }
+            return false;
+        },
+        [] {});
+    EXPECT_EQ(ShowWith(f, answers), mrOk);
+    EXPECT_TRUE(noted);
+    Form.reset();
+    EXPECT_FALSE(workNoted()) << "the note goes with the window";
+    std::vector<int> percents;
+    for (const std::string& s : seen) {
+        int v = 0;
+        if (TryStrToInt(s, v)) percents.push_back(v);
+    }
+    ASSERT_GE(percents.size(), 2u) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(seen);
+    EXPECT_GE(percents.front(), 0);
+    EXPECT_LT(percents.front(), 35) << "seen before the authoring";
+    EXPECT_GE(percents.back(), 35) << "the authoring was reached";
+    EXPECT_LE(percents.back(), 100);
+    EXPECT_EQ(seen.back(), GetLangString("INF_TaskDoneConverter"));
+}
+
 TEST_F(DVDCreateWindow, RunsToAnImageAndToADiscOnThePseudoDrive) {
     AddTask(Mgr, Clip(2));
     const std::string disc = Config.Path() + "/disc.img";
@@ -238,6 +286,73 @@ TEST_F(DVDCreateWindow, RunsToAnImageAndToADiscOnThePseudoDrive) {
         EXPECT_FALSE(HoldsTitles(Work));
         Form.reset();
     }
+}
+
+// The pseudo-drive's file, like a DVD+RW, reads as blank to the burner whatever it holds: a
+// second DVD onto it asks before erasing the first, and Cancel leaves the first whole.
+TEST_F(DVDCreateWindow, ASecondDiscOnThePseudoDriveAsksBeforeErasingTheFirst) {
+    AddTask(Mgr, Clip(2));
+    const std::string disc = Config.Path() + "/disc.img";
+    SetDVDBurnerDrives({"stdio:" + disc});
+    {
+        TDVDCreateForm* f = Make();
+        batchwin::TAnswerer answers;
+        StartTo(answers, f, otDisc);
+        ASSERT_EQ(ShowWith(f, answers), mrOk);
+        Form.reset();
+    }
+    const auto before = fs::file_size(disc);
+    const auto stamp = fs::last_write_time(disc);
+    TDVDCreateForm* f = Make();
+    batchwin::TAnswerer answers;
+    StartTo(answers, f, otDisc);
+    bool asked = false;
+    answers.Then(
+        [&] {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* c = dynamic_cast<TConfirmEraseForm*>(Screen->Forms(i)); c && c->Visible())
+                    return true;
+            return false;
+        },
+        [&] {
+            asked = true;
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* c = dynamic_cast<TConfirmEraseForm*>(Screen->Forms(i))) c->SetModalResult(mrCancel);
+        });
+    answers.BoxAnswers = {mrCancel}; // no other disc
+    answers.Then([&] { return !answers.Boxes.empty() && !CurrentMsgBox(); },
+                 [&] { f->btnCancelClick(f->btnCancel); });
+    EXPECT_NE(ShowWith(f, answers), mrOk);
+    EXPECT_TRUE(asked) << "the erase question was not asked";
+    ASSERT_EQ(answers.Boxes.size(), 1u);
+    EXPECT_EQ(answers.Boxes[0], GetLangString("INF_InsertAnotherDisc"));
+    EXPECT_EQ(fs::file_size(disc), before);
+    EXPECT_EQ(fs::last_write_time(disc), stamp);
+    const dvddisc::TDiscFacts facts = dvddisc::ReadDisc(disc);
+    EXPECT_TRUE(facts.Opened);
+    EXPECT_EQ(facts.Titles, 1);
+    Form.reset();
+
+    // Confirmed, the old DVD is erased and the new one burned in its place.
+    TDVDCreateForm* g = Make();
+    batchwin::TAnswerer confirmed;
+    StartTo(confirmed, g, otDisc);
+    confirmed.Then(
+        [&] {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* c = dynamic_cast<TConfirmEraseForm*>(Screen->Forms(i)); c && c->Visible())
+                    return true;
+            return false;
+        },
+        [&] {
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* c = dynamic_cast<TConfirmEraseForm*>(Screen->Forms(i))) c->SetModalResult(mrOk);
+        });
+    EXPECT_EQ(ShowWith(g, confirmed), mrOk);
+    ASSERT_EQ(confirmed.Boxes.size(), 1u);
+    EXPECT_EQ(confirmed.Boxes[0], GetLangString("INF_BurnDVDSuccess"));
+    EXPECT_NE(fs::last_write_time(disc), stamp);
+    EXPECT_TRUE(dvddisc::ReadDisc(disc).Opened);
 }
 
 TEST_F(DVDCreateWindow, ATitleThatFailsStopsTheDVDWithItsReason) {

@@ -15,6 +15,11 @@
 
 namespace {
 
+std::string ChosenText(TFSComboBox* Box) {
+    const int i = Box->ItemIndex();
+    return i >= 0 && i < Box->Items()->Count() ? Box->Items()->Get(i) : std::string();
+}
+
 class OptionsWindow : public OptionsTestEnv {
 protected:
     std::unique_ptr<TOptionsForm> Make() {
@@ -47,9 +52,25 @@ TEST_F(OptionsWindow, OffersEveryCoreAndStoresTheChosenCount) {
     EXPECT_EQ(again->cboCPUCore->ItemIndex(), chosen - 1);
     again->btnOKClick(again.get());
     EXPECT_EQ(GetCPUCores(), chosen);
-    // A count the machine does not have shows as "1".
-    MainConfig.WriteInteger("System", "CPUCores", n + 5);
-    EXPECT_EQ(Make()->cboCPUCore->ItemIndex(), 0);
+}
+
+// The shipped 0 (every processor) shows as the processor count and a count above this
+// machine's as it stands; OK without touching the box keeps either.
+TEST_F(OptionsWindow, OKWithoutAChangeKeepsEveryProcessorAndALargerCount) {
+    const int n = GetProcessorCount();
+    for (int stored : {0, n + 5}) {
+        SCOPED_TRACE(stored);
+        MainConfig.WriteInteger("System", "CPUCores", stored);
+        auto f = Make();
+        EXPECT_EQ(ChosenText(f->cboCPUCore), std::to_string(stored ? stored : n));
+        f->btnOKClick(f.get());
+        EXPECT_EQ(MainConfig.ReadInteger("System", "CPUCores", -1), stored);
+    }
+    // Chosen in the box, a count is written as chosen.
+    auto f = Make();
+    f->cboCPUCore->SetItemIndex(0);
+    f->btnOKClick(f.get());
+    EXPECT_EQ(MainConfig.ReadInteger("System", "CPUCores", -1), 1);
 }
 
 TEST_F(OptionsWindow, TheUpdateEntryFollowsThePeriodAndOKStoresItsDays) {

@@ -138,12 +138,13 @@ TEST_F(OptionsScreen, EachPageOfTheUpdateWindow) {
     Pump(600);
     EXPECT_TRUE(Shot("UpdateForm_latest.png"));
 
-    // A check that fails stays on the first page with its text.
+    // A check that fails ends on the information page with its reason under its text.
     MainConfig.WriteString("Http", "UpdateUrl", server.Url("/missing-%s-%s%s.xml"));
     CheckForUpdate(Application, TUpdateCheckMode::OnRequest, "VC100", "1.0.0");
     ASSERT_TRUE(PumpWithWorkers([] { return UpdateMainForm && !UpdateMainForm->Marquee(); }));
     Pump(600);
     EXPECT_FALSE(UpdateMainForm->ProgressBar->Visible());
+    EXPECT_EQ(UpdateMainForm->Page(), 3);
     EXPECT_TRUE(Shot("UpdateForm_failed.png"));
 }
 

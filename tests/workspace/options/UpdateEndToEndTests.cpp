@@ -227,8 +227,9 @@ TEST_F(UpdateEndToEnd, TheOptionsWindowKeepsTwoCoresAcrossARestart) {
     ASSERT_NE(options, 0u) << "Tool, Option opens the window";
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Shot("Options_e2e.png");
-    // The cores' drop-down shows "1"; the next entry is "2".
-    ASSERT_NO_FATAL_FAILURE(Keys({"Down"}));
+    // The cores' drop-down shows what the shipped 0 means, every processor; its first entry is
+    // "1" and the next "2".
+    ASSERT_NO_FATAL_FAILURE(Keys({"Home", "Down"}));
     ASSERT_NO_FATAL_FAILURE(ClickOptionsOK(options));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Options") == 0; }, 10));
     ASSERT_TRUE(WaitFor([&] { return HasLine(ReadAll(Program / "videoconverter.ini"), "CPUCores=2"); }, 10))

@@ -10,6 +10,7 @@
 #include "controls/FSButton.h"
 #include "controls/FSPanel.h"
 #include "controls/FSProgressBar.h"
+#include "foundation/Log.h"
 #include "network/HttpThreadPool.h"
 #include "network/LiveUpdateMgr.h"
 #include "network/SSLClient.h"
@@ -40,7 +41,11 @@ protected:
         SetShellOpenProgram(Opener);
         MainConfig.WriteString("Http", "UpdateUrl", Server->Url("/check-%s-%s%s.xml"));
         MainConfig.WriteString("System", "FullName", "Video Converter");
+        // The log of the program folder, where refusals are written.
+        fs::create_symlink(std::string(VC_PROGRAM_DIR) + "/QZ_Log.so", Env.Program("QZ_Log.so"));
+        LogInit("update.txt", -1, 0, 0);
     }
+    std::string LogFile() const { return Env.Program("Log/update.txt"); }
     void TearDown() override {
         delete UpdateMainForm;
         FreeHttpThreadPool();
@@ -141,13 +146,76 @@ TEST_F(UpdateWindow, ATamperedInstallerIsRefusedAndLeavesNothing) {
     ASSERT_EQ(f->Page(), 2);
     f->btnSetupClick(f);
     ASSERT_TRUE(PumpUntil([&] { return !Boxes.empty(); }));
-    EXPECT_EQ(Boxes[0], "Information: download file failed.");
+    const std::string told = "download file failed.\nThe downloaded installer is not the one the update "
+                             "server announced (its SHA-256 differs); it was deleted.";
+    EXPECT_EQ(Boxes[0], "Information: " + told);
     EXPECT_EQ(UpdateMainForm, f) << "the window stays";
-    EXPECT_EQ(f->Page(), 1);
+    EXPECT_EQ(f->Page(), 3) << "the window says the download ended";
+    EXPECT_EQ(f->lblInformation->Caption(), told);
+    EXPECT_TRUE(f->btnClose->Visible());
     EXPECT_FALSE(f->Downloading());
     EXPECT_TRUE(DownloadFiles().empty()) << DownloadFiles()[0];
     EXPECT_EQ(OpenedText(0), "");
     EXPECT_FALSE(MainConfig.ValueExists("DownloadedUpdate", "SetupFile"));
+}
+
+// A failed check ends on the information page with the reason under the window's own text.
+TEST_F(UpdateWindow, AFailedCheckSaysWhy) {
+    Server->Serve("/check-VC100-1.0.0.xml", "this is no XML", "text/plain");
+    const struct {
+        std::string Address, CAFile, Reason;
+    } cases[] = {
+        {"https://update.invalid/check-%s-%s%s.xml", Server->CAFile(),
+         "The update server update.invalid cannot be found. Check the network connection."},
+        {Server->Url("/check-%s-%s%s.xml"), "",
+         "The update server's certificate cannot be trusted, so the connection was refused."},
+        {Server->Url("/check-%s-%s%s.xml"), Server->CAFile(),
+         "The update server's answer is not an update description."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Reason);
+        SetSSLExtraCAFile(k.CAFile);
+        MainConfig.WriteString("Http", "UpdateUrl", k.Address);
+        Check(TUpdateCheckMode::OnRequest);
+        ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
+        EXPECT_EQ(UpdateMainForm->Page(), 3);
+        EXPECT_EQ(UpdateMainForm->lblInformation->Caption(), "Fail to check update.\n" + k.Reason);
+        EXPECT_TRUE(UpdateMainForm->btnClose->Visible());
+        EXPECT_TRUE(UpdateMainForm->Visible());
+        EXPECT_NE(ReadText(LogFile()).find("Update: the check failed: " + k.Reason), std::string::npos);
+    }
+}
+
+// A scheduled check that fails shows nothing but leaves its reason in the log.
+TEST_F(UpdateWindow, AScheduledCheckThatFailsIsLogged) {
+    Server->Serve("/check-VC100-1.0.0.xml", "<html>not it", "text/html");
+    SetUpdatePeriod(1);
+    MainConfig.WriteDateTime("System", "LastUpdateTime", Date() - 2);
+    Check(TUpdateCheckMode::Scheduled);
+    ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
+    EXPECT_FALSE(UpdateMainForm->Visible());
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_NE(ReadText(LogFile()).find("Update: the check failed: "), std::string::npos);
+}
+
+// Only a version newer than the running one is offered, compared part by part as numbers.
+TEST_F(UpdateWindow, AnOlderOrEqualVersionIsNoOffer) {
+    for (const char* version : {"0.9", "1.0.0", "1.0", "0.10.5"}) {
+        SCOPED_TRACE(version);
+        Server->Serve("/setup.bin", Installer);
+        Server->Serve("/check-VC100-1.0.0.xml",
+                      "<?xml version=\"1.0\"?><Update ExeUrl=\"" + Server->Url("/setup.bin") +
+                          "\" ExeSha256=\"" + DigestOf(Installer) + "\"><WhatNews><V Version=\"" + version +
+                          "\" Text=\"x\"/></WhatNews></Update>",
+                      "text/xml");
+        Check(TUpdateCheckMode::OnRequest);
+        ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
+        EXPECT_EQ(UpdateMainForm->Page(), 3);
+        EXPECT_EQ(UpdateMainForm->lblInformation->Caption(), "Your current use is the latest version!");
+        EXPECT_FALSE(UpdateMainForm->btnSetup->Enabled());
+        EXPECT_TRUE(UpdateMainForm->UpdateMgr()->Response()->ExeUrl.empty()) << "nothing to download";
+    }
+    EXPECT_TRUE(DownloadFiles().empty());
 }
 
 TEST_F(UpdateWindow, AScheduledCheckThatFindsTheLatestVersionLeavesOnlyTheNewTime) {

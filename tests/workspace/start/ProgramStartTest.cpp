@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "controls/FSLabel.h"
+#include "controls/QZMsgBox.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "foundation/LangTranslate.h"
@@ -149,11 +150,57 @@ TEST_F(ProgramStartTest, StartsAndStopsInTheDocumentedOrder) {
     // No language file lies beside this program: the log says why its texts are the built-in ones.
     std::ifstream log(Env.Program("Log/Log.txt"));
     const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(logged.find("Languages: no language file in \"" + Env.Program("Languages") + "\""), std::string::npos)
+    EXPECT_NE(logged.find("Languages: no language file in \"" + Env.Program("Languages") + "\""),
+              std::string::npos)
         << logged;
     // The mutex is free again once the program has stopped.
     shell::TNamedMutex after{std::string(DefaultProductFullName)};
     EXPECT_FALSE(after.AlreadyExists());
+}
+
+// A damaged configuration is replaced at start; the user is told once, with the kept copy's name.
+TEST_F(ProgramStartTest, ADamagedConfigurationIsToldOnceNamingTheKeptCopy) {
+    // A box is answered as soon as the queue is idle under it; its text is kept.
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    struct TAnswer : TObject {
+        void Idle(TObject*, bool& Done) {
+            Done = true;
+            TMsgBoxForm* box = CurrentMsgBox();
+            if (!box || !box->Visible() || box->ModalResult() != mrNone) return;
+            boxes.push_back(box->lblInfo ? box->lblInfo->Caption() : "");
+            box->SetModalResult(mrOk);
+        }
+    };
+    static TAnswer answer;
+    const std::string ini = Env.Program("workspace_start_tests.ini");
+    std::ofstream(ini, std::ios::binary) << std::string("\0\x01\xff[Sys", 7);
+    std::filesystem::create_directories(Env.Program("Defaults"));
+    std::ofstream(Env.Program("Defaults/workspace_start_tests.ini"))
+        << "[System]\nFullName=Video Converter\n";
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::string> own;
+        TProgramParts parts = Parts(own);
+        parts.OpenDisplay = [] {
+            ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+            VclTestSetScreen();
+            Application->OnIdle = MakeEvent<&TAnswer::Idle>(&answer);
+        };
+        TStartSequence s;
+        AddProgramSteps(s, parts);
+        s.Run([&] { RunProgramBody(parts); });
+    }
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(Env.Program("")))
+        if (e.path().filename().string().rfind("workspace_start_tests.ini.damaged-", 0) == 0)
+            kept.push_back(e.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_EQ(boxes.size(), 1u) << "told once";
+    EXPECT_EQ(boxes[0],
+              "The settings file " + ini +
+                  " could not be read, so the program starts with its shipped settings. The damaged "
+                  "file is kept as " +
+                  kept[0] + ".");
 }
 
 TEST(StartSequence, AFailedStartStopsWhatStartedInReverseAndRunsNoBody) {

@@ -52,7 +52,8 @@ protected:
         InstallFormLoaders();
         Env.Language("<Strings><Info_Title>Info</Info_Title><INF_ErrorAdd>%d file(s) failed</INF_ErrorAdd>"
                      "<INF_ErrorAddFile>%d added, %d failed</INF_ErrorAddFile>"
-                     "<INF_DropFolderFile>Folders are not added</INF_DropFolderFile></Strings>");
+                     "<INF_DropFolderFile>Folders are not added</INF_DropFolderFile>"
+                     "<INF_Select_File>%d added, %d failed: %s</INF_Select_File></Strings>");
         InitLanguages(GetAppFileNameW("Languages/*.dat"));
         SetLanguage("ENU");
         Boxes.clear();

@@ -24,8 +24,11 @@ TEST_F(MainFormTasksTest, GoodFilesBecomeRowsAndTheBadOnesAreListedOnce) {
     EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 3);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0], "3 added, 5 failed");
+    const std::string unreadable = ": it cannot be read as video or audio";
     EXPECT_EQ(BoxFiles[0],
-              (std::vector<std::string>{"empty.avi", "notes.mp4", "gone.mp4", "movie.swf", "photo.JPG"}));
+              (std::vector<std::string>{"empty.avi" + unreadable, "notes.mp4" + unreadable,
+                                        "gone.mp4" + unreadable, "movie.swf: Flash files cannot be converted",
+                                        "photo.JPG: pictures cannot be converted here"}));
     // Rows: kind, task, check, icon and columns.
     TFSTreeListTaskItem* video = Row(0);
     ASSERT_NE(video, nullptr);
@@ -52,6 +55,28 @@ TEST_F(MainFormTasksTest, OnlyBadFilesLeaveTheListAsItWas) {
     EXPECT_TRUE(Form->FimgGettingStart->Visible());
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0], "2 file(s) failed");
+}
+
+// A DVD's menu file alone brings no title: it is named with its reason, alone in the DVD box or
+// beside a broken file in the list of refusals.
+TEST_F(MainFormTasksTest, ADVDMenuFileAloneIsNamedWithItsReason) {
+    const dvdtest::TDvdFixture& dvd = dvdtest::DvdFixture();
+    if (!dvd.Ok) GTEST_SKIP() << "no DVD fixture: " << dvd.Error;
+    const std::string menu =
+        "VIDEO_TS.IFO: the DVD's menu file holds no titles; add its VTS_..._0.IFO files or "
+        "the disc image";
+    Add({dvd.VideoTs + "/VIDEO_TS.IFO"});
+    EXPECT_TRUE(Captions().empty());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "0 added, 1 failed: " + menu + "\r\n");
+    Boxes.clear();
+    BoxFiles.clear();
+    Add({dvd.VideoTs + "/VIDEO_TS.IFO", Text("broken.mp4", "not a video")});
+    EXPECT_TRUE(Captions().empty());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "2 file(s) failed");
+    EXPECT_EQ(BoxFiles[0],
+              (std::vector<std::string>{"broken.mp4: it cannot be read as video or audio", menu}));
 }
 
 TEST_F(MainFormTasksTest, ASecondAddOfTheSameFileGetsANumberedOutputName) {

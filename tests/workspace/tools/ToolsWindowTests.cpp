@@ -48,7 +48,8 @@ TEST_F(ToolsWindowTest, ThreeFilesWithTwoRefusedAddOneRowAndNameTheOthers) {
               std::vector<std::string>(
                   {"1|clip.avi|00:00:02|" + TaskSizeText(f->TaskMgr()->Tasks()->GetItem(0)) + "|clip"}));
     EXPECT_EQ(answers.Boxes, std::vector<std::string>({"1 file(s) added, 2 file(s) could not be added:"}));
-    EXPECT_EQ(BoxFiles, std::vector<std::string>({"movie.swf", "notes"}));
+    EXPECT_EQ(BoxFiles, std::vector<std::string>(
+                            {"movie.swf: not a video or audio file", "notes: not a video or audio file"}));
     EXPECT_EQ(f->TaskMgr()->Tasks()->GetCount(), 1);
 }
 
@@ -57,7 +58,22 @@ TEST_F(ToolsWindowTest, AnIFOFileAloneAddsNothingAndSaysSo) {
     const std::string ifo = Put("DVD/VIDEO_TS/VIDEO_TS.IFO", "DVDVIDEO-VMG");
     auto f = Tools(TToolsMode::CopyToDevice, {ifo});
     EXPECT_TRUE(Rows(f.get()).empty());
-    EXPECT_EQ(answers.Boxes, std::vector<std::string>({"0 file(s) added, 0 file(s) failed:\r\n"}));
+    EXPECT_EQ(answers.Boxes,
+              std::vector<std::string>(
+                  {"0 file(s) added, 1 file(s) failed:\r\nVIDEO_TS.IFO: DVD files cannot be added here"}));
+}
+
+// Beside a broken file, the DVD file is named too, each with its reason, in one box.
+TEST_F(ToolsWindowTest, EveryRefusedFileIsNamedWithItsReason) {
+    TAnswerer answers;
+    RecordBoxFiles(answers);
+    const std::string ifo = Put("DVD/VIDEO_TS/VIDEO_TS.IFO", "DVDVIDEO-VMG");
+    const std::string broken = Put("in/broken.mp4", "no video in here");
+    auto f = Tools(TToolsMode::CopyToDevice, {ifo, broken});
+    EXPECT_TRUE(Rows(f.get()).empty());
+    EXPECT_EQ(answers.Boxes, std::vector<std::string>({"2 file(s) could not be added:"}));
+    EXPECT_EQ(BoxFiles, std::vector<std::string>({"VIDEO_TS.IFO: DVD files cannot be added here",
+                                                  "broken.mp4: it cannot be read as video or audio"}));
 }
 
 TEST_F(ToolsWindowTest, SameNamesFromTwoFoldersGetUniqueOutputNames) {
@@ -73,6 +89,7 @@ TEST_F(ToolsWindowTest, SameNamesFromTwoFoldersGetUniqueOutputNames) {
 
 TEST_F(ToolsWindowTest, BurnModeRefusesSoundOnlyAndMovesRowsKeepingTheIndexColumn) {
     TAnswerer answers;
+    RecordBoxFiles(answers);
     const std::string a = CopyOf(media::test::FixturePath(media::test::TFixture::Mp4), "a/first.mp4");
     const std::string b = CopyOf(media::test::FixturePath(media::test::TFixture::Avi), "b/second.avi");
     const std::string sound =
@@ -87,6 +104,7 @@ TEST_F(ToolsWindowTest, BurnModeRefusesSoundOnlyAndMovesRowsKeepingTheIndexColum
     more.Add(sound);
     f->AddFiles(&more);
     EXPECT_EQ(answers.Boxes, std::vector<std::string>({"1 file(s) added, 1 file(s) could not be added:"}));
+    EXPECT_EQ(BoxFiles, std::vector<std::string>({"sound.m4a: it has no video for a DVD"}));
     ASSERT_EQ(Rows(f.get()).size(), 2u);
     f->Show(); // rows are selected in the list's window
     SelectOnly(f.get(), 1);

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace dvdtest;
@@ -189,4 +193,55 @@ TEST_F(QzBurnTest, ImageToStdioDrive) {
     ASSERT_EQ(QzBurn_FromImageToDisc(image.c_str(), ("stdio:" + target).c_str(), &TRecorder::Callback, &rec),
               qbOK);
     EXPECT_EQ(TitleCountOf(target), static_cast<int>(DvdFixture().Titles.size()));
+}
+
+// Overwritable media read as blank to libburn: what they hold is told by the file system at
+// their start, and erasing clears it. Bytes that are no file system are no data.
+TEST_F(QzBurnTest, APseudoDiscWithAFileSystemHoldsDataUntilErased) {
+    const std::string& image = DvdFixtureImage();
+    ASSERT_FALSE(image.empty());
+    const std::string folder = NewTempFolder("rewrite");
+    const std::string target = folder + "/disc.img", drive = "stdio:" + target;
+    TRecorder rec;
+    ASSERT_EQ(QzBurn_FromImageToDisc(image.c_str(), drive.c_str(), &TRecorder::Callback, &rec), qbOK);
+
+    TQzBurnDiscInfo disc{};
+    ASSERT_EQ(QzBurn_GetDiscInformation(drive.c_str(), &disc), qbOK);
+    EXPECT_EQ(disc.HasData, 1);
+    EXPECT_EQ(disc.Erasable, 1);
+    EXPECT_EQ(disc.Blank, 0);
+
+    ASSERT_EQ(QzBurn_Erase(drive.c_str()), qbOK);
+    ASSERT_EQ(QzBurn_GetDiscInformation(drive.c_str(), &disc), qbOK);
+    EXPECT_EQ(disc.HasData, 0);
+    EXPECT_EQ(VolumeOf(target), "<none>");
+    ASSERT_EQ(QzBurn_FromImageToDisc(image.c_str(), drive.c_str(), &TRecorder::Callback, &rec), qbOK);
+    EXPECT_EQ(TitleCountOf(target), static_cast<int>(DvdFixture().Titles.size()));
+
+    const std::string noise = folder + "/noise.img";
+    std::ofstream(noise) << std::string(256 * 1024, 'x');
+    ASSERT_EQ(QzBurn_GetDiscInformation(("stdio:" + noise).c_str(), &disc), qbOK);
+    EXPECT_EQ(disc.HasData, 0);
+}
+
+// An image that does not fit the disk of its folder is told as such, and leaves nothing. The
+// child's file size limit stands in for the full disk.
+TEST_F(QzBurnTest, AnImageWithoutRoomSaysSo) {
+    const std::string folder = NewTempFolder("noroom");
+    pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {
+            64 * 1024, 64 * 1024
+        };
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TRecorder rec;
+        _exit(QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), (folder + "/x.iso").c_str(), "X",
+                                     &TRecorder::Callback, &rec));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), qbNoSpace);
+    EXPECT_TRUE(fs::is_empty(folder));
 }
