@@ -193,7 +193,7 @@ BOOL ShowWindow(HWND wnd, int cmd) {
         if (!(w->Style & WS_MINIMIZE)) {
             if (!(w->Style & WS_MAXIMIZE)) w->NormalRect = w->Rect;
             w->Style = (w->Style | WS_MINIMIZE) & ~WS_MAXIMIZE;
-            if (w->Native && Backend()) Backend()->ShowNative(*w, false);
+            if (w->Native && Backend()) Backend()->MinimizeNative(*w);
         }
         if (!wasVisible) SendMessage(wnd, WM_SHOWWINDOW, TRUE, 0);
         SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
