@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "win/Internal.h"
 
@@ -121,6 +122,21 @@ void ActivateWindow(HWND wnd, UINT how) {
     SendMessage(wnd, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
     SendMessage(wnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(wnd) ? 1 : 0), reinterpret_cast<LPARAM>(old));
     if (s.Active == wnd && s.Focus && TopLevelOf(s.Focus) != wnd) SetFocus(nullptr);
+    ReturnFocus(wnd);
+}
+
+// A window that comes back (its modal box closed, its owner enabled again) gives the keyboard
+// back to the control that had it, on the screen's side too.
+void ReturnFocus(HWND top) {
+    TState& s = State();
+    TWnd* t = Find(top);
+    if (!t || t->Parent || s.Active != top || !IsWindowEnabled(top) ||
+        (s.Focus && TopLevelOf(s.Focus) == top))
+        return;
+    HWND to = std::exchange(t->LastFocus, nullptr);
+    if (!to || !Find(to) || !IsChild(top, to) || !IsWindowVisible(to)) return;
+    SetFocus(to);
+    if ((t = Find(top)) && t->Native && Backend() && s.Focus == to) Backend()->RaiseNative(*t);
 }
 
 void InputWindowGone(HWND wnd) {
@@ -407,6 +423,8 @@ HWND SetFocus(HWND wnd) {
         if (old == wnd) return old;
     }
     s.Focus = wnd;
+    if (HWND top = old ? TopLevelOf(old) : nullptr; top && (!wnd || TopLevelOf(wnd) != top))
+        if (TWnd* t = Find(top)) t->LastFocus = old;
     if (old && Find(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
     if (wnd && s.Focus == wnd) SendMessage(wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;

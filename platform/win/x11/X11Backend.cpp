@@ -219,14 +219,16 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
         return;
     }
     if (n->Mapped == visible) return;
-    n->Mapped = visible;
-    n->StateAskedAt = NextRequest(Dpy);
     if (visible) {
-        // Mapping an icon gives it back (ICCCM); the kind of box is known by now.
-        n->Iconic = false;
+        // The kind of box is known by now; mapping an icon gives it back (ICCCM).
         PositionHints(*n, w);
         TypeHint(*n, w);
         NetStates(*n, w);
+        n->Iconic = false;
+    }
+    n->Mapped = visible;
+    n->StateAskedAt = NextRequest(Dpy);
+    if (visible) {
         XMapRaised(Dpy, n->Win);
         n->Place(NextRequest(Dpy), w.Rect);
         XMoveWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top);
