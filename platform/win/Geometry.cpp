@@ -191,6 +191,8 @@ BOOL ShowWindow(HWND wnd, int cmd) {
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE: {
         if (!(w->Style & WS_MINIMIZE)) {
+            PointerLeaves(wnd);
+            if (!(w = Find(wnd))) return FALSE;
             if (!(w->Style & WS_MAXIMIZE)) w->NormalRect = w->Rect;
             w->Style = (w->Style | WS_MINIMIZE) & ~WS_MAXIMIZE;
             if (w->Native && Backend()) Backend()->MinimizeNative(*w);

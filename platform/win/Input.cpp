@@ -125,6 +125,18 @@ void ActivateWindow(HWND wnd, UINT how) {
     ReturnFocus(wnd);
 }
 
+// A window going off the screen (minimised) has the pointer leave it first, while it still
+// draws: what shows the pointer over it is drawn without that when it comes back.
+void PointerLeaves(HWND top) {
+    TState& s = State();
+    for (auto [slot, msg] :
+         {std::pair{&s.TrackWnd, WM_MOUSELEAVE}, std::pair{&s.TrackNcWnd, WM_NCMOUSELEAVE}})
+        if (HWND h = *slot; h && (h == top || IsChild(top, h))) {
+            *slot = nullptr;
+            SendMessage(h, msg, 0, 0);
+        }
+}
+
 // A window that comes back (its modal box closed, its owner enabled again) gives the keyboard
 // back to the control that had it, on the screen's side too.
 void ReturnFocus(HWND top) {

@@ -175,7 +175,8 @@ void RemoveWindowMessages(TQueue* q, HWND wnd);
 void KillWindowTimers(HWND wnd);
 void InputWindowGone(HWND wnd);
 void ActivateWindow(HWND wnd, UINT how);
-void ReturnFocus(HWND top); // the active, enabled top without focus: back to the control that had it
+void PointerLeaves(HWND top); // tracked windows in top hear that the pointer left
+void ReturnFocus(HWND top);   // the active, enabled top without focus: back to the control that had it
 void KeepOwnedAbove(HWND owner);
 HWND EnabledPopupOf(HWND top); // a visible, enabled window owned by top, the highest first
 void PaintDefaultFrame(HWND wnd, HDC printDC);

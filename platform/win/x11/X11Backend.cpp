@@ -714,12 +714,6 @@ void TX11Backend::Handle(XEvent& e) {
         WinInjectMouseMove(e.xmotion.x_root, e.xmotion.y_root);
         break;
     }
-    case LeaveNotify:
-        // The pointer left for another program's window, or ours went from under it (unmapped,
-        // minimised): what tracked the pointer hears that it left.
-        if (e.xcrossing.detail != NotifyInferior && e.xcrossing.mode == NotifyNormal)
-            WinInjectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root);
-        break;
     case ButtonPress:
     case ButtonRelease: {
         LastInputTime = e.xbutton.time;

@@ -157,6 +157,12 @@ void TX11Backend::Restored(TNative& n) {
     n.Mapped = true;
     n.Iconic = false;
     const HWND h = n.Hwnd;
+    // The pointer moved on while the window was away, unseen: where it is now decides what is
+    // under it, not where it was when the window left.
+    Window root, child;
+    int x, y, wx, wy;
+    unsigned mask;
+    if (XQueryPointer(Dpy, Root, &root, &child, &x, &y, &wx, &wy, &mask)) WinInjectMouseMove(x, y);
     ShowWindow(h, SW_RESTORE);
     if (TWnd* w = Find(h); w && w->Surface) Present(*w, {0, 0, w->Surface->Width(), w->Surface->Height()});
 }
