@@ -112,6 +112,18 @@ void PointerAway() {
     RunTool({"xdotool", "mousemove", "2", "2"});
 }
 
+// Every window the manager lists names this program, its process and its machine.
+void ExpectNamed(pid_t Pid) {
+    const auto clients = RootWindows("_NET_CLIENT_LIST");
+    EXPECT_FALSE(clients.empty());
+    for (unsigned long id : clients) {
+        const std::string w = std::to_string(id);
+        EXPECT_NE(Prop(w, "WM_CLASS").find("\"videoconverter\", \"Videoconverter\""), std::string::npos) << w;
+        EXPECT_NE(Prop(w, "_NET_WM_PID").find("= " + std::to_string(Pid)), std::string::npos) << w;
+        EXPECT_NE(Prop(w, "WM_CLIENT_MACHINE").find("\""), std::string::npos) << w;
+    }
+}
+
 class DesktopWindows : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,6 +145,12 @@ protected:
         Pid = SpawnTool({(Dir / "videoconverter").string()});
         ASSERT_GT(Pid, 0);
     }
+    // The main window once the splash over it has gone.
+    std::string MainWindow() {
+        const std::string main = WaitForWindow("Video Converter");
+        EXPECT_TRUE(WaitUntil([] { return WindowNamed("SplashForm").empty(); })) << "the splash stays";
+        return main;
+    }
     // The places on the main window a user clicks, from its top-left corner.
     static TGeometry MinimizeButton(const TGeometry& G) { return {G.X + G.Width - 117, G.Y + 16, 0, 0}; }
     static TGeometry StartButton(const TGeometry& G) {
@@ -150,7 +168,7 @@ TEST_F(DesktopWindows, TheManagerKeepsAMinimisedWindowAndGivesItBackPainted) {
     TWindowManager wm;
     ASSERT_TRUE(wm.Ok()) << "openbox did not start";
     Start();
-    const std::string main = WaitForWindow("Video Converter");
+    const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
     PointerAway();
     const TGeometry g = GeometryOf(main);
@@ -185,7 +203,7 @@ TEST_F(DesktopWindows, WithoutAManagerAWindowMappedAgainIsPainted) {
     TPrivateDisplay display;
     ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
     Start();
-    const std::string main = WaitForWindow("Video Converter");
+    const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
     PointerAway();
     const TGeometry g = GeometryOf(main);
@@ -223,20 +241,14 @@ TEST_F(DesktopWindows, EveryWindowIsNamedAndTheStartBoxStaysAboveTheSplash) {
     char owner[32];
     std::snprintf(owner, sizeof owner, "0x%lx", std::stoul(splash));
     EXPECT_NE(Prop(box, "WM_TRANSIENT_FOR").find(owner), std::string::npos) << Prop(box, "WM_TRANSIENT_FOR");
+    ExpectNamed(Pid);
     Shot("desktop-start-box.png");
 
     // The box has the keyboard; the main window follows, and every window names its program.
     RunTool({"xdotool", "key", "Return"});
     const std::string main = WaitForWindow("Video Converter");
     ASSERT_FALSE(main.empty());
-    const auto clients = RootWindows("_NET_CLIENT_LIST");
-    EXPECT_FALSE(clients.empty());
-    for (unsigned long id : clients) {
-        const std::string w = std::to_string(id);
-        EXPECT_NE(Prop(w, "WM_CLASS").find("\"videoconverter\", \"Videoconverter\""), std::string::npos) << w;
-        EXPECT_NE(Prop(w, "_NET_WM_PID").find("= " + std::to_string(Pid)), std::string::npos) << w;
-        EXPECT_NE(Prop(w, "WM_CLIENT_MACHINE").find("\""), std::string::npos) << w;
-    }
+    ExpectNamed(Pid);
 }
 
 TEST_F(DesktopWindows, WithoutAManagerTheKeyboardReturnsToTheControlAfterABox) {
