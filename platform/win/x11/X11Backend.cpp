@@ -507,29 +507,27 @@ uintptr_t TX11Backend::NativeId(TWnd& w) {
     return n ? n->Win : 0;
 }
 
-void TX11Backend::SendClient(Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
+// A 32-bit client message about one of our windows.
+static XEvent ClientEvent(Display* dpy, Window about, Atom type, const std::array<long, 5>& data) {
     XEvent e{};
     e.xclient.type = ClientMessage;
-    e.xclient.display = Dpy;
-    e.xclient.window = to;
+    e.xclient.display = dpy;
+    e.xclient.window = about;
     e.xclient.message_type = type;
     e.xclient.format = 32;
-    e.xclient.data.l[0] = l0, e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2;
-    e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
+    std::copy(data.begin(), data.end(), e.xclient.data.l);
+    return e;
+}
+
+void TX11Backend::SendClient(Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
+    XEvent e = ClientEvent(Dpy, to, type, {l0, l1, l2, l3, l4});
     XSendEvent(Dpy, to, False, NoEventMask, &e);
     XFlush(Dpy);
 }
 
 // A request about one of our windows, to whichever manager listens on the root window.
 void TX11Backend::AskManager(Window about, Atom type, long l0, long l1, long l2, long l3, long l4) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.display = Dpy;
-    e.xclient.window = about;
-    e.xclient.message_type = type;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = l0, e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2;
-    e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
+    XEvent e = ClientEvent(Dpy, about, type, {l0, l1, l2, l3, l4});
     XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
