@@ -82,13 +82,18 @@ void TX11Backend::NetStates(TNative& n, const TWnd& w) {
     const bool skip = (w.ExStyle & WS_EX_TOOLWINDOW) || (w.Owner && !(w.ExStyle & WS_EX_APPWINDOW));
     const bool above = w.ExStyle & WS_EX_TOPMOST;
     const bool modal = ShownOwner(w) && !IsWindowEnabled(w.Owner) && !(w.ExStyle & WS_EX_TOOLWINDOW);
+    const unsigned bits = (skip ? 1u : 0u) | (above ? 2u : 0u) | (modal ? 4u : 0u);
+    // Titles change often (a progress in the caption): a window on screen hears only changes.
+    if (bits == n.States && (n.Mapped || n.Iconic)) return;
     if ((n.Mapped || n.Iconic) && HasManager() && !IsPopupLike(w)) {
         const std::pair<Atom, bool> states[] = {
             {A.NetWmStateSkipTaskbar, skip}, {A.NetWmStateAbove, above}, {A.NetWmStateModal, modal}};
         for (const auto& [state, on] : states)
             AskManager(n.Win, A.NetWmState, on ? 1 : 0, static_cast<long>(state), 0, 1, 0);
+        n.States = bits;
         return;
     }
+    n.States = bits;
     std::vector<Atom> states;
     if (skip) states.push_back(A.NetWmStateSkipTaskbar);
     if (above) states.push_back(A.NetWmStateAbove);
