@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -133,11 +134,15 @@ protected:
         fs::remove_all(Dir);
         MakeProgramFolder(Dir);
     }
+    // The program ends before its display and window manager do: a display gone under it is
+    // not what these tests look at.
     void TearDown() override {
         if (Pid > 0) {
             kill(Pid, SIGTERM);
             waitpid(Pid, nullptr, 0);
         }
+        Wm.reset();
+        Display.reset();
         std::error_code ec;
         fs::remove_all(Dir, ec);
     }
@@ -156,6 +161,15 @@ protected:
     static TGeometry StartButton(const TGeometry& G) {
         return {G.X + G.Width - 74, G.Y + G.Height - 38, 0, 0};
     }
+    void OnDisplay(bool WithManager) {
+        Display.emplace();
+        ASSERT_TRUE(Display->Ok()) << "a private Xvfb could not be started";
+        if (!WithManager) return;
+        Wm.emplace();
+        ASSERT_TRUE(Wm->Ok()) << "openbox did not start";
+    }
+    std::optional<TPrivateDisplay> Display;
+    std::optional<TWindowManager> Wm;
     fs::path Dir;
     pid_t Pid = -1;
 };
@@ -163,10 +177,7 @@ protected:
 } // namespace
 
 TEST_F(DesktopWindows, TheManagerKeepsAMinimisedWindowAndGivesItBackPainted) {
-    TPrivateDisplay display;
-    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
-    TWindowManager wm;
-    ASSERT_TRUE(wm.Ok()) << "openbox did not start";
+    ASSERT_NO_FATAL_FAILURE(OnDisplay(true));
     Start();
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
@@ -200,8 +211,7 @@ TEST_F(DesktopWindows, TheManagerKeepsAMinimisedWindowAndGivesItBackPainted) {
 }
 
 TEST_F(DesktopWindows, WithoutAManagerAWindowMappedAgainIsPainted) {
-    TPrivateDisplay display;
-    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
+    ASSERT_NO_FATAL_FAILURE(OnDisplay(false));
     Start();
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
@@ -217,10 +227,7 @@ TEST_F(DesktopWindows, WithoutAManagerAWindowMappedAgainIsPainted) {
 }
 
 TEST_F(DesktopWindows, EveryWindowIsNamedAndTheStartBoxStaysAboveTheSplash) {
-    TPrivateDisplay display;
-    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
-    TWindowManager wm;
-    ASSERT_TRUE(wm.Ok()) << "openbox did not start";
+    ASSERT_NO_FATAL_FAILURE(OnDisplay(true));
     // A damaged catalogue is reported in a box while the splash is up.
     std::ifstream in(Dir / "format.dat", std::ios::binary);
     std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -252,8 +259,7 @@ TEST_F(DesktopWindows, EveryWindowIsNamedAndTheStartBoxStaysAboveTheSplash) {
 }
 
 TEST_F(DesktopWindows, WithoutAManagerTheKeyboardReturnsToTheControlAfterABox) {
-    TPrivateDisplay display;
-    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
+    ASSERT_NO_FATAL_FAILURE(OnDisplay(false));
     Start();
     const std::string main = WaitForWindow("Video Converter");
     ASSERT_FALSE(main.empty());
