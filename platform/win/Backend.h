@@ -20,6 +20,8 @@ public:
     virtual void CreateNative(TWnd& w) = 0;
     virtual void DestroyNative(TWnd& w) = 0;
     virtual void ShowNative(TWnd& w, bool visible) = 0;
+    // w became minimised: the desktop keeps it as an icon it can give back.
+    virtual void MinimizeNative(TWnd& w) { ShowNative(w, false); }
     virtual void MoveNative(TWnd& w) = 0;  // w.Rect changed
     virtual void ShapeNative(TWnd& w) = 0; // w.Shape changed
     virtual void RaiseNative(TWnd& w) = 0;

@@ -191,9 +191,11 @@ BOOL ShowWindow(HWND wnd, int cmd) {
     case SW_SHOWMINIMIZED:
     case SW_SHOWMINNOACTIVE: {
         if (!(w->Style & WS_MINIMIZE)) {
+            PointerLeaves(wnd);
+            if (!(w = Find(wnd))) return FALSE;
             if (!(w->Style & WS_MAXIMIZE)) w->NormalRect = w->Rect;
             w->Style = (w->Style | WS_MINIMIZE) & ~WS_MAXIMIZE;
-            if (w->Native && Backend()) Backend()->ShowNative(*w, false);
+            if (w->Native && Backend()) Backend()->MinimizeNative(*w);
         }
         if (!wasVisible) SendMessage(wnd, WM_SHOWWINDOW, TRUE, 0);
         SetWindowPos(wnd, nullptr, 0, 0, 0, 0,

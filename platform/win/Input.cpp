@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "win/Internal.h"
 
@@ -121,6 +122,33 @@ void ActivateWindow(HWND wnd, UINT how) {
     SendMessage(wnd, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
     SendMessage(wnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(wnd) ? 1 : 0), reinterpret_cast<LPARAM>(old));
     if (s.Active == wnd && s.Focus && TopLevelOf(s.Focus) != wnd) SetFocus(nullptr);
+    ReturnFocus(wnd);
+}
+
+// A window going off the screen (minimised) has the pointer leave it first, while it still
+// draws: what shows the pointer over it is drawn without that when it comes back.
+void PointerLeaves(HWND top) {
+    TState& s = State();
+    for (auto [slot, msg] :
+         {std::pair{&s.TrackWnd, WM_MOUSELEAVE}, std::pair{&s.TrackNcWnd, WM_NCMOUSELEAVE}})
+        if (HWND h = *slot; h && (h == top || IsChild(top, h))) {
+            *slot = nullptr;
+            SendMessage(h, msg, 0, 0);
+        }
+}
+
+// A window that comes back (its modal box closed, its owner enabled again) gives the keyboard
+// back to the control that had it, on the screen's side too.
+void ReturnFocus(HWND top) {
+    TState& s = State();
+    TWnd* t = Find(top);
+    if (!t || t->Parent || s.Active != top || !IsWindowEnabled(top) ||
+        (s.Focus && TopLevelOf(s.Focus) == top))
+        return;
+    HWND to = std::exchange(t->LastFocus, nullptr);
+    if (!to || !Find(to) || !IsChild(top, to) || !IsWindowVisible(to)) return;
+    SetFocus(to);
+    if ((t = Find(top)) && t->Native && Backend() && s.Focus == to) Backend()->RaiseNative(*t);
 }
 
 void InputWindowGone(HWND wnd) {
@@ -407,6 +435,8 @@ HWND SetFocus(HWND wnd) {
         if (old == wnd) return old;
     }
     s.Focus = wnd;
+    if (HWND top = old ? TopLevelOf(old) : nullptr; top && (!wnd || TopLevelOf(wnd) != top))
+        if (TWnd* t = Find(top)) t->LastFocus = old;
     if (old && Find(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
     if (wnd && s.Focus == wnd) SendMessage(wnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;

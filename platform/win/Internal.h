@@ -40,6 +40,7 @@ struct TWnd {
     std::string Text;
     HWND Parent = nullptr; // nullptr for top-level and message windows
     HWND Owner = nullptr;
+    HWND LastFocus = nullptr; // a top-level window's control that had the focus when it went elsewhere
     bool MessageOnly = false;
     std::vector<HWND> Children;        // z-order, topmost first
     TRect Rect;                        // in the parent's client coordinates (screen for top-level)
@@ -136,7 +137,7 @@ struct TState {
     };
     std::deque<TKeyStep> KeySteps;
     std::array<Byte, 256> HandledKeys{};
-    bool HandlingKey = false; // HandledKeys holds while KeySteps waits
+    bool HandlingKey = false;  // HandledKeys holds while KeySteps waits
     HWND TrackWnd = nullptr;   // client mouse-leave tracking
     HWND TrackNcWnd = nullptr; // non-client mouse-leave tracking
     HWND LastClickWnd = nullptr;
@@ -174,6 +175,8 @@ void RemoveWindowMessages(TQueue* q, HWND wnd);
 void KillWindowTimers(HWND wnd);
 void InputWindowGone(HWND wnd);
 void ActivateWindow(HWND wnd, UINT how);
+void PointerLeaves(HWND top); // tracked windows in top hear that the pointer left
+void ReturnFocus(HWND top);   // the active, enabled top without focus: back to the control that had it
 void KeepOwnedAbove(HWND owner);
 HWND EnabledPopupOf(HWND top); // a visible, enabled window owned by top, the highest first
 void PaintDefaultFrame(HWND wnd, HDC printDC);

@@ -394,6 +394,7 @@ BOOL EnableWindow(HWND wnd, BOOL enable) {
     if (enable && wasDisabled) {
         w->Style &= ~WS_DISABLED;
         SendMessage(wnd, WM_ENABLE, TRUE, 0);
+        ReturnFocus(wnd);
     } else if (!enable && !wasDisabled) {
         SendMessage(wnd, WM_CANCELMODE, 0, 0);
         w = Find(wnd);

@@ -65,7 +65,13 @@ bool TX11Backend::Open() {
                            "text/uri-list",
                            "VC_DROP",
                            "WM_TAKE_FOCUS",
-                           "_NET_ACTIVE_WINDOW"};
+                           "_NET_ACTIVE_WINDOW",
+                           "WM_STATE",
+                           "_NET_WM_STATE_HIDDEN",
+                           "_NET_WM_STATE_MODAL",
+                           "_NET_WM_PID",
+                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "_NET_WM_WINDOW_TYPE_NORMAL"};
     static_assert(sizeof(TAtoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
     XInternAtoms(Dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False,
                  reinterpret_cast<Atom*>(&A));
@@ -117,12 +123,6 @@ HWND TX11Backend::HwndOf(Window x) const {
     return it == ByWindow.end() ? nullptr : it->second->Hwnd;
 }
 
-static bool IsPopupLike(const TWnd& w) {
-    // Menus, hints and drop-down lists: placed exactly, never decorated or managed.
-    return (w.Style & WS_POPUP) && (w.Style & WS_CAPTION) != WS_CAPTION &&
-           (w.Owner || (w.ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST)));
-}
-
 void TX11Backend::CreateNative(TWnd& w) {
     auto* n = new TNative;
     n->Hwnd = w.Handle;
@@ -130,7 +130,8 @@ void TX11Backend::CreateNative(TWnd& w) {
     a.override_redirect = IsPopupLike(w) ? True : False;
     a.background_pixmap = 0; // keep what is there until the buffer is shown
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                   KeyReleaseMask | StructureNotifyMask | FocusChangeMask | EnterWindowMask | LeaveWindowMask;
+                   KeyReleaseMask | StructureNotifyMask | FocusChangeMask | EnterWindowMask |
+                   LeaveWindowMask | PropertyChangeMask;
     n->Win = XCreateWindow(Dpy, Root, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()),
                            std::max(1, w.Rect.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
@@ -149,6 +150,7 @@ void TX11Backend::CreateNative(TWnd& w) {
     XChangeProperty(Dpy, n->Win, A.XdndAware, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&version), 1);
     PositionHints(*n, w);
+    Identify(*n);
     ByWindow[n->Win] = n;
     w.Native = n;
     TitleNative(w);
@@ -206,10 +208,27 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
     auto* n = static_cast<TNative*>(w.Native);
     // A window without area (the application's hidden window) is never put on screen.
     visible = visible && !w.Rect.IsEmpty();
-    if (!n || n->Mapped == visible) return;
-    n->Mapped = visible;
+    if (!n) return;
+    if (!visible && n->Iconic) {
+        // A minimised window stays an icon; one hidden leaves the manager's lists too.
+        if ((w.Style & WS_VISIBLE) && (w.Style & WS_MINIMIZE)) return;
+        n->Iconic = false;
+        n->StateAskedAt = NextRequest(Dpy);
+        XWithdrawWindow(Dpy, n->Win, Screen);
+        XFlush(Dpy);
+        return;
+    }
+    if (n->Mapped == visible) return;
     if (visible) {
+        // The kind of box is known by now; mapping an icon gives it back (ICCCM).
         PositionHints(*n, w);
+        TypeHint(*n, w);
+        NetStates(*n, w);
+        n->Iconic = false;
+    }
+    n->Mapped = visible;
+    n->StateAskedAt = NextRequest(Dpy);
+    if (visible) {
         XMapRaised(Dpy, n->Win);
         n->Place(NextRequest(Dpy), w.Rect);
         XMoveWindow(Dpy, n->Win, w.Rect.Left, w.Rect.Top);
@@ -290,15 +309,8 @@ void TX11Backend::TakeFocus(TNative& n, Time when) {
 // A window manager keeps the focus where it decides: the request to activate goes to it too,
 // stamped with the user's last input so that focus-stealing prevention lets it through.
 void TX11Backend::AskActive(TNative& n) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.display = Dpy;
-    e.xclient.window = n.Win;
-    e.xclient.message_type = A.NetActiveWindow;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 1; // from an application
-    e.xclient.data.l[1] = static_cast<long>(LastInputTime);
-    XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    AskManager(n.Win, A.NetActiveWindow, 1 /* from an application */, static_cast<long>(LastInputTime), 0, 0,
+               0);
 }
 
 void TX11Backend::TitleNative(TWnd& w) {
@@ -307,18 +319,8 @@ void TX11Backend::TitleNative(TWnd& w) {
     XStoreName(Dpy, n->Win, w.Text.c_str());
     XChangeProperty(Dpy, n->Win, A.NetWmName, A.Utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(w.Text.data()), static_cast<int>(w.Text.size()));
-    // Transient for a window on screen only: the application's hidden window never shows.
-    TWnd* owner = Find(w.Owner);
-    if (owner && owner->Native && !owner->Rect.IsEmpty())
-        XSetTransientForHint(Dpy, n->Win, static_cast<TNative*>(owner->Native)->Win);
-    else
-        XDeleteProperty(Dpy, n->Win, XA_WM_TRANSIENT_FOR);
-    std::vector<Atom> states;
-    bool skip = (w.ExStyle & WS_EX_TOOLWINDOW) || (w.Owner && !(w.ExStyle & WS_EX_APPWINDOW));
-    if (skip) states.push_back(A.NetWmStateSkipTaskbar);
-    if (w.ExStyle & WS_EX_TOPMOST) states.push_back(A.NetWmStateAbove);
-    XChangeProperty(Dpy, n->Win, A.NetWmState, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+    TypeHint(*n, w);
+    NetStates(*n, w);
     if ((w.ExStyle & WS_EX_LAYERED) && w.Alpha < 255) {
         unsigned long opacity = static_cast<unsigned long>(w.Alpha) * 0x01010101ul;
         XChangeProperty(Dpy, n->Win, A.NetWmWindowOpacity, XA_CARDINAL, 32, PropModeReplace,
@@ -326,9 +328,6 @@ void TX11Backend::TitleNative(TWnd& w) {
     } else {
         XDeleteProperty(Dpy, n->Win, A.NetWmWindowOpacity);
     }
-    if (w.ExStyle & WS_EX_TOOLWINDOW)
-        XChangeProperty(Dpy, n->Win, A.NetWmWindowType, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&A.NetWmWindowTypeUtility), 1);
     IconHint(w);
     XFlush(Dpy);
 }
@@ -508,17 +507,28 @@ uintptr_t TX11Backend::NativeId(TWnd& w) {
     return n ? n->Win : 0;
 }
 
-void TX11Backend::SendClient(Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
+// A 32-bit client message about one of our windows.
+static XEvent ClientEvent(Display* dpy, Window about, Atom type, const std::array<long, 5>& data) {
     XEvent e{};
     e.xclient.type = ClientMessage;
-    e.xclient.display = Dpy;
-    e.xclient.window = to;
+    e.xclient.display = dpy;
+    e.xclient.window = about;
     e.xclient.message_type = type;
     e.xclient.format = 32;
-    e.xclient.data.l[0] = l0, e.xclient.data.l[1] = l1, e.xclient.data.l[2] = l2;
-    e.xclient.data.l[3] = l3, e.xclient.data.l[4] = l4;
+    std::copy(data.begin(), data.end(), e.xclient.data.l);
+    return e;
+}
+
+void TX11Backend::SendClient(Window to, Atom type, long l0, long l1, long l2, long l3, long l4) {
+    XEvent e = ClientEvent(Dpy, to, type, {l0, l1, l2, l3, l4});
     XSendEvent(Dpy, to, False, NoEventMask, &e);
     XFlush(Dpy);
+}
+
+// A request about one of our windows, to whichever manager listens on the root window.
+void TX11Backend::AskManager(Window about, Atom type, long l0, long l1, long l2, long l3, long l4) {
+    XEvent e = ClientEvent(Dpy, about, type, {l0, l1, l2, l3, l4});
+    XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
 // Virtual keys from key symbols.
@@ -773,6 +783,10 @@ void TX11Backend::Handle(XEvent& e) {
         break;
     }
     case MapNotify: {
+        // Put back on screen by another's hand while the program has it minimised.
+        if (TNative* n = NativeOf(e.xmap.window);
+            n && !n->Mapped && static_cast<long>(e.xmap.serial - n->StateAskedAt) >= 0)
+            if (TWnd* w = Find(n->Hwnd); w && (w->Style & WS_MINIMIZE)) Restored(*n);
         // Activated before the window manager put it on screen: the focus follows now.
         HWND h = HwndOf(e.xmap.window);
         TWnd* w = h && h == State().Active ? Find(h) : nullptr;
@@ -800,6 +814,10 @@ void TX11Backend::Handle(XEvent& e) {
         } else {
             DndClientMessage(*this, e.xclient);
         }
+        break;
+    case PropertyNotify:
+        if (e.xproperty.atom == A.WmState || e.xproperty.atom == A.NetWmState)
+            if (TNative* n = NativeOf(e.xproperty.window)) FollowManager(*n, e.xproperty.serial);
         break;
     case SelectionRequest:
         AnswerSelection(e.xselectionrequest);

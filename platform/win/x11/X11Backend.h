@@ -23,6 +23,11 @@ struct TNative {
     XShmSegmentInfo Shm{};
     bool UsesShm = false;
     bool Mapped = false;
+    // Minimised through the window manager (or unmapped without one); the request number of our
+    // last minimise or map: the manager's reports older than it describe what it undid.
+    bool Iconic = false;
+    unsigned long StateAskedAt = 0;
+    unsigned States = ~0u; // the states last asked of the manager, one bit each; none asked yet
     // The request number of our last move or resize, and the places asked for before it: a
     // window manager's report sent before the server saw that request, or naming a place we
     // asked for earlier, describes where the window was, not where it is going.
@@ -39,7 +44,8 @@ struct TAtoms {
         NetWorkArea, NetWmName, NetWmIcon, NetWmWindowOpacity, NetWmWindowType, NetWmWindowTypeUtility,
         Utf8String, Clipboard, Targets, VcClip, XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave,
         XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, UriList, VcDrop, WmTakeFocus,
-        NetActiveWindow;
+        NetActiveWindow, WmState, NetWmStateHidden, NetWmStateModal, NetWmPid, NetWmWindowTypeDialog,
+        NetWmWindowTypeNormal;
 };
 
 // The drop being offered by another program (XDND, target side).
@@ -50,6 +56,9 @@ struct TDndState {
     bool Accepted = false;
     int X = 0, Y = 0; // root coordinates
 };
+
+bool IsPopupLike(const TWnd& w);
+TNative* ShownOwner(const TWnd& w);
 
 class TX11Backend;
 void DndClientMessage(TX11Backend& b, const XClientMessageEvent& e);
@@ -74,6 +83,7 @@ public:
     // (asking back made it offer the focus to our windows in turn, without end).
     bool WmGivesFocus = false;
     Atom CompositorSelection = 0; // "_NET_WM_CM_S<screen>", interned when first asked
+    Atom ManagerSelection = 0;    // "WM_S<screen>", held by a running window manager
 
     bool Open();
     ~TX11Backend() override;
@@ -82,11 +92,18 @@ public:
     void CreateNative(TWnd& w) override;
     void DestroyNative(TWnd& w) override;
     void ShowNative(TWnd& w, bool visible) override;
+    void MinimizeNative(TWnd& w) override;
     void MoveNative(TWnd& w) override;
     void ShapeNative(TWnd& w) override;
     void RaiseNative(TWnd& w) override;
     void TitleNative(TWnd& w) override;
     void IconHint(TWnd& w);
+    bool HasManager();
+    void Identify(TNative& n);
+    void TypeHint(TNative& n, const TWnd& w);
+    void NetStates(TNative& n, const TWnd& w);
+    void FollowManager(TNative& n, unsigned long serial);
+    void Restored(TNative& n);
     void Present(TWnd& w, const TRect& rect) override;
     void SetCursorShape(HCURSOR cursor) override;
     void CursorGone(HCURSOR cursor) override;
@@ -100,7 +117,9 @@ public:
     bool OpacityShown() override;
 
     HWND HwndOf(Window x) const;
+    TNative* NativeOf(Window x) const;
     void SendClient(Window to, Atom type, long l0, long l1, long l2, long l3, long l4);
+    void AskManager(Window about, Atom type, long l0, long l1, long l2, long l3, long l4);
 
 private:
     void Handle(XEvent& e);

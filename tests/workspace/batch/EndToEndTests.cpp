@@ -199,6 +199,50 @@ TEST_F(EndToEnd, ABoxShownAfterAddingTakesTheFocusUnderAWindowManager) {
     EXPECT_TRUE(Running());
 }
 
+// The batch window's minimise takes the main window, with the batch window it owns, to the
+// window manager's icons: both stay in its list, and a task bar's activation gives them back on
+// screen while the run goes on to its end.
+TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
+    TWindowManager wm;
+    if (!wm.Ok()) GTEST_SKIP() << "openbox is not installed";
+    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
+    ASSERT_FALSE(clip.empty());
+    std::vector<std::string> clips;
+    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+        clips.push_back(Sources / name);
+        fs::copy_file(clip, clips.back());
+    }
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
+    const unsigned long main = FindWindow("Video Converter");
+    ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
+    unsigned long batch = 0;
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 20))
+        << "the batch window opens";
+    const TGeometry g = Geometry(batch);
+    ASSERT_TRUE(Click(g.X + g.Width - 117, g.Y + 16)); // its caption's minimise button
+    const auto state = [](unsigned long w) {
+        return ToolOutput({"xprop", "-id", std::to_string(w), "WM_STATE"});
+    };
+    EXPECT_TRUE(WaitFor([&] { return state(main).find("Iconic") != std::string::npos; }, 20)) << state(main);
+    const std::string listed = ToolOutput({"xprop", "-root", "_NET_CLIENT_LIST"});
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", main);
+    EXPECT_NE(listed.find(id), std::string::npos) << "a task bar can give it back: " << listed;
+
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "2", "2"}));
+    ASSERT_TRUE(RunTool({"xdotool", "windowactivate", std::to_string(main)}));
+    EXPECT_TRUE(WaitFor([&] { return state(main).find("Normal") != std::string::npos; }, 20));
+    EXPECT_TRUE(WaitFor(
+        [&] { return FindWindow("Video Converter") == main && FindWindow("Converter") == batch; }, 20))
+        << "both windows are back on screen";
+    Shot("EndToEnd_batch_minimised_and_back.png");
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>({"one.mp4", "three.mp4", "two.mp4"}));
+}
+
 // The menu bar answers the keyboard: Alt with a menu's letter and F10 open a menu over the
 // window (what shows under the bar changes), and Escape closes it again.
 TEST_F(EndToEnd, AltWithAMenuLetterAndF10OpenTheMenus) {

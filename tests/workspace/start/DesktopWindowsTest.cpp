@@ -1,0 +1,282 @@
+// The real program's windows on a desktop, driven with real X input: minimised and given back
+// by a window manager or without one, named for task bars, stacked with their boxes above them,
+// and the keyboard where the user left it after a box.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/common/PrivateDisplay.h"
+#include "tests/common/ProgramFolder.h"
+#include "tests/common/ToolRun.h"
+#include "tests/common/WindowManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Polls a condition the program or the window manager brings about; the bound is only a net
+// against a hang.
+bool WaitUntil(const std::function<bool()>& Done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        if (Done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return Done();
+}
+
+std::string FirstLine(const std::string& Text) {
+    return Text.substr(0, Text.find('\n'));
+}
+
+std::string WindowNamed(const std::string& Title) {
+    return FirstLine(ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + Title + "$"}));
+}
+
+std::string WaitForWindow(const std::string& Title) {
+    std::string id;
+    WaitUntil([&] { return !(id = WindowNamed(Title)).empty(); });
+    return id;
+}
+
+std::string Prop(const std::string& Id, const std::string& Name) {
+    return ToolOutput({"xprop", "-id", Id, Name});
+}
+
+// The window ids of a root property holding a list of windows, in its order, as decimals.
+std::vector<unsigned long> RootWindows(const std::string& Name) {
+    std::string text = ToolOutput({"xprop", "-root", Name});
+    std::vector<unsigned long> ids;
+    for (size_t p = text.find("0x"); p != std::string::npos; p = text.find("0x", p + 2))
+        ids.push_back(std::stoul(text.substr(p), nullptr, 16));
+    return ids;
+}
+
+bool Contains(const std::vector<unsigned long>& Ids, const std::string& Id) {
+    return std::find(Ids.begin(), Ids.end(), std::stoul(Id)) != Ids.end();
+}
+
+struct TGeometry {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+TGeometry GeometryOf(const std::string& Id) {
+    TGeometry g;
+    std::istringstream in(ToolOutput({"xdotool", "getwindowgeometry", "--shell", Id}));
+    for (std::string line; std::getline(in, line);) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int v = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") g.X = v;
+        if (key == "Y") g.Y = v;
+        if (key == "WIDTH") g.Width = v;
+        if (key == "HEIGHT") g.Height = v;
+    }
+    return g;
+}
+
+std::string PixelsOf(const TGeometry& G) {
+    return ScreenPixels(G.X, G.Y, G.Width, G.Height, TSampleDepth::Eight);
+}
+
+// The window's pixels once its painting has settled (two looks agree).
+std::string SettledPixels(const TGeometry& G) {
+    std::string last = PixelsOf(G), now;
+    WaitUntil([&] {
+        now = PixelsOf(G);
+        const bool same = now == last && !now.empty();
+        last = now;
+        return same;
+    });
+    return now;
+}
+
+void Click(int X, int Y) {
+    RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), "click", "1"});
+}
+
+void PointerAway() {
+    RunTool({"xdotool", "mousemove", "2", "2"});
+}
+
+// Every window the manager lists names this program, its process and its machine.
+void ExpectNamed(pid_t Pid) {
+    const auto clients = RootWindows("_NET_CLIENT_LIST");
+    EXPECT_FALSE(clients.empty());
+    for (unsigned long id : clients) {
+        const std::string w = std::to_string(id);
+        EXPECT_NE(Prop(w, "WM_CLASS").find("\"videoconverter\", \"Videoconverter\""), std::string::npos) << w;
+        EXPECT_NE(Prop(w, "_NET_WM_PID").find("= " + std::to_string(Pid)), std::string::npos) << w;
+        EXPECT_NE(Prop(w, "WM_CLIENT_MACHINE").find("\""), std::string::npos) << w;
+    }
+}
+
+class DesktopWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Dir = fs::weakly_canonical(fs::path(VC_PROGRAM_DIR) / ".." / "test-programs") /
+              ("desktop-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(Dir);
+        MakeProgramFolder(Dir);
+    }
+    // The program ends before its display and window manager do: a display gone under it is
+    // not what these tests look at.
+    void TearDown() override {
+        if (Pid > 0) {
+            kill(Pid, SIGTERM);
+            waitpid(Pid, nullptr, 0);
+        }
+        Wm.reset();
+        Display.reset();
+        std::error_code ec;
+        fs::remove_all(Dir, ec);
+    }
+    void Start() {
+        Pid = SpawnTool({(Dir / "videoconverter").string()});
+        ASSERT_GT(Pid, 0);
+    }
+    // The main window once the splash over it has gone.
+    std::string MainWindow() {
+        const std::string main = WaitForWindow("Video Converter");
+        EXPECT_TRUE(WaitUntil([] { return WindowNamed("SplashForm").empty(); })) << "the splash stays";
+        return main;
+    }
+    // The places on the main window a user clicks, from its top-left corner.
+    static TGeometry MinimizeButton(const TGeometry& G) { return {G.X + G.Width - 117, G.Y + 16, 0, 0}; }
+    static TGeometry StartButton(const TGeometry& G) {
+        return {G.X + G.Width - 74, G.Y + G.Height - 38, 0, 0};
+    }
+    void OnDisplay(bool WithManager) {
+        Display.emplace();
+        ASSERT_TRUE(Display->Ok()) << "a private Xvfb could not be started";
+        if (!WithManager) return;
+        Wm.emplace();
+        ASSERT_TRUE(Wm->Ok()) << "openbox did not start";
+    }
+    std::optional<TPrivateDisplay> Display;
+    std::optional<TWindowManager> Wm;
+    fs::path Dir;
+    pid_t Pid = -1;
+};
+
+} // namespace
+
+TEST_F(DesktopWindows, TheManagerKeepsAMinimisedWindowAndGivesItBackPainted) {
+    ASSERT_NO_FATAL_FAILURE(OnDisplay(true));
+    Start();
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    PointerAway();
+    const TGeometry g = GeometryOf(main);
+    const std::string before = SettledPixels(g);
+    ASSERT_FALSE(before.empty());
+
+    // The caption's own button: the manager turns the window into an icon it still lists.
+    const TGeometry min = MinimizeButton(g);
+    Click(min.X, min.Y);
+    EXPECT_TRUE(WaitUntil([&] { return Prop(main, "WM_STATE").find("Iconic") != std::string::npos; }))
+        << Prop(main, "WM_STATE");
+    EXPECT_NE(Prop(main, "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN"), std::string::npos);
+    EXPECT_TRUE(Contains(RootWindows("_NET_CLIENT_LIST"), main)) << "a task bar can give it back";
+    PointerAway();
+
+    // A task bar asks the manager to activate it: every pixel is back, and it takes clicks.
+    RunTool({"xdotool", "windowactivate", main});
+    EXPECT_TRUE(WaitUntil([&] { return Prop(main, "WM_STATE").find("Normal") != std::string::npos; }));
+    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; })) << "the restored window differs";
+    Shot("desktop-restored-by-manager.png");
+
+    // The manager's own minimise (a key, a task bar) reaches the program too: it is minimised,
+    // so it comes back painted when the manager gives it back.
+    RunTool({"xdotool", "windowminimize", main});
+    EXPECT_TRUE(WaitUntil([&] { return Prop(main, "WM_STATE").find("Iconic") != std::string::npos; }));
+    RunTool({"xdotool", "windowactivate", main});
+    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; })) << "the restored window differs";
+    EXPECT_TRUE(Contains(RootWindows("_NET_CLIENT_LIST"), main));
+}
+
+TEST_F(DesktopWindows, WithoutAManagerAWindowMappedAgainIsPainted) {
+    ASSERT_NO_FATAL_FAILURE(OnDisplay(false));
+    Start();
+    const std::string main = MainWindow();
+    ASSERT_FALSE(main.empty());
+    PointerAway();
+    const TGeometry g = GeometryOf(main);
+    const std::string before = SettledPixels(g);
+    const TGeometry min = MinimizeButton(g);
+    Click(min.X, min.Y);
+    EXPECT_TRUE(WaitUntil([&] { return WindowNamed("Video Converter").empty(); })) << "not minimised";
+    PointerAway();
+    RunTool({"xdotool", "windowmap", main});
+    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; })) << "the mapped window differs";
+}
+
+TEST_F(DesktopWindows, EveryWindowIsNamedAndTheStartBoxStaysAboveTheSplash) {
+    ASSERT_NO_FATAL_FAILURE(OnDisplay(true));
+    // A damaged catalogue is reported in a box while the splash is up.
+    std::ifstream in(Dir / "format.dat", std::ios::binary);
+    std::string whole{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    fs::remove(Dir / "format.dat");
+    std::ofstream(Dir / "format.dat", std::ios::binary) << whole.substr(0, whole.size() / 3);
+    Start();
+    const std::string box = WaitForWindow("Information");
+    ASSERT_FALSE(box.empty()) << "no box";
+    const std::string splash = WaitForWindow("SplashForm");
+    ASSERT_FALSE(splash.empty());
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto stack = RootWindows("_NET_CLIENT_LIST_STACKING");
+        return !stack.empty() && stack.back() == std::stoul(box);
+    })) << "the box is not the top window";
+    const auto stack = RootWindows("_NET_CLIENT_LIST_STACKING");
+    EXPECT_TRUE(Contains(stack, splash)) << "the splash is managed, so its box can stay above it";
+    EXPECT_NE(Prop(box, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+    char owner[32];
+    std::snprintf(owner, sizeof owner, "0x%lx", std::stoul(splash));
+    EXPECT_NE(Prop(box, "WM_TRANSIENT_FOR").find(owner), std::string::npos) << Prop(box, "WM_TRANSIENT_FOR");
+    ExpectNamed(Pid);
+    Shot("desktop-start-box.png");
+
+    // The box has the keyboard; the main window follows, and every window names its program.
+    RunTool({"xdotool", "key", "Return"});
+    const std::string main = WaitForWindow("Video Converter");
+    ASSERT_FALSE(main.empty());
+    ExpectNamed(Pid);
+}
+
+TEST_F(DesktopWindows, WithoutAManagerTheKeyboardReturnsToTheControlAfterABox) {
+    ASSERT_NO_FATAL_FAILURE(OnDisplay(false));
+    Start();
+    const std::string main = WaitForWindow("Video Converter");
+    ASSERT_FALSE(main.empty());
+    // Start with nothing to convert says so in a box; the button keeps the focus.
+    const TGeometry start = StartButton(GeometryOf(main));
+    Click(start.X, start.Y);
+    std::string box = WaitForWindow("Information");
+    ASSERT_FALSE(box.empty()) << "no box";
+    RunTool({"xdotool", "key", "Return"});
+    EXPECT_TRUE(WaitUntil([&] { return WindowNamed("Information").empty(); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return FirstLine(ToolOutput({"xdotool", "getwindowfocus"})) == main;
+    })) << "the keyboard went to "
+        << ToolOutput({"xdotool", "getwindowfocus"});
+    // The button has the keyboard again: Space presses it.
+    RunTool({"xdotool", "key", "space"});
+    box = WaitForWindow("Information");
+    EXPECT_FALSE(box.empty()) << "the key reached no control";
+    if (!box.empty()) RunTool({"xdotool", "key", "Return"});
+}
