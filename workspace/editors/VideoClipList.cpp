@@ -59,7 +59,7 @@ void TVideoClipForm::SetUpClipList() {
     lvClipList->Columns()->Clear();
     for (const TClipColumnDef& c : ClipColumns) {
         TFSListColumn* col = lvClipList->Columns()->Add();
-        col->SetCaption(*c.Name ? GetLangStringDef(std::string("INF_Clip") + c.Name, c.Caption) : "");
+        col->SetCaption(c.Caption);
         col->SetWidth(c.Width);
     }
     lvClipList->SetViewStyle(vsReport);
