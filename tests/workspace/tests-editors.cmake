@@ -1,6 +1,7 @@
 # The video editor and the clip editor on the headless display, over generated clips.
 vc_add_test(workspace_editors_tests LABEL workspace
   SOURCES editors/VideoEditFormTest.cpp editors/VideoClipFormTest.cpp editors/VideoClipListTest.cpp
+    editors/VideoEditMarksTest.cpp
     editors/EditorFilesTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
