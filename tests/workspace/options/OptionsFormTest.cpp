@@ -52,6 +52,12 @@ TEST_F(OptionsWindow, OffersEveryCoreAndStoresTheChosenCount) {
     EXPECT_EQ(Make()->cboCPUCore->ItemIndex(), 0);
 }
 
+TEST_F(OptionsWindow, PaintsDoubleBufferedWithTheTemporaryFolderHidden) {
+    auto f = Make();
+    EXPECT_TRUE(f->DoubleBuffered);
+    EXPECT_FALSE(f->grpTempBurnFolder->Visible());
+}
+
 TEST_F(OptionsWindow, TheUpdateEntryFollowsThePeriodAndOKStoresItsDays) {
     const struct {
         int Stored, Index, Written;
