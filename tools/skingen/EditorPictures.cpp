@@ -162,12 +162,22 @@ void MoveArrow(cairo_t* cr, double cx, double cy, TSkinRGB c, bool Down) {
     cairo_fill(cr);
 }
 
+// A cross in a 16-pixel square: a row removed.
+void Cross(cairo_t* cr, double cx, double cy, TSkinRGB c) {
+    Pen(cr, c, 1.6);
+    cairo_move_to(cr, cx - 4, cy - 4);
+    cairo_line_to(cr, cx + 4, cy + 4);
+    cairo_move_to(cr, cx + 4, cy - 4);
+    cairo_line_to(cr, cx - 4, cy + 4);
+    cairo_stroke(cr);
+}
+
 const TSkinRGB Ink[4] = {Text, AccentHover, AccentPressed, TextDisabled};
 } // namespace
 
 // The browse glyphs' rows in EditorButtons.png.
 constexpr int BrowseGlyphTop = 168;
-// The clip list's tool rows in EditorButtons.png.
+// The clip list's tool rows in EditorButtons.png, then its rows' remove button.
 constexpr int ClipToolsTop = 196;
 
 void EditorButtons(TImage& im) {
@@ -207,6 +217,9 @@ void EditorButtons(TImage& im) {
             else
                 MoveArrow(cr, cx, cy, Ink[s], row == 2);
         }
+    // A clip row's remove button, 16 pixels a state.
+    for (int s = 0; s < 4; ++s)
+        Cross(cr, s * 16.0 + 8, ClipToolsTop + 3 * 28 + 8, Ink[s]);
     for (int s = 0; s < 4; ++s) {
         PictureGlyph(cr, s * 14.0, BrowseGlyphTop, Ink[s]);
         LetterGlyph(cr, s * 14.0, BrowseGlyphTop + 14, Ink[s]);
