@@ -1,6 +1,8 @@
 # The video editor and the clip editor on the headless display, over generated clips.
 vc_add_test(workspace_editors_tests LABEL workspace
-  SOURCES editors/VideoEditFormTest.cpp editors/VideoClipFormTest.cpp editors/EditorFilesTest.cpp
+  SOURCES editors/VideoEditFormTest.cpp editors/VideoClipFormTest.cpp editors/VideoClipListTest.cpp
+    editors/VideoEditMarksTest.cpp
+    editors/EditorFilesTest.cpp
     ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)
 target_include_directories(workspace_editors_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
@@ -11,3 +13,9 @@ vc_add_test(workspace_editors_e2e_tests LABEL workspace SCREEN
   LIBS rtl X11)
 target_include_directories(workspace_editors_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_editors_e2e_tests videoconverter vc_data vcscramble)
+# The clip editor's rows given room and shot on the display.
+vc_add_test(workspace_editors_screen_tests LABEL workspace SCREEN
+  SOURCES editors/ClipListScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  LIBS workspace)
+target_include_directories(workspace_editors_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_editors_screen_tests vc_data qz_player qz_decmgr qz_dataprocess)

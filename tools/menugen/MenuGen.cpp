@@ -317,6 +317,28 @@ std::vector<unsigned char> ProgramIcon() {
     return img.Png();
 }
 
+// The update window's icon: a white downward arrow on the accent colour.
+std::vector<unsigned char> LiveUpdateIcon() {
+    TImage img(16, 16);
+    cairo_t* cr = img.Cr;
+    RoundRect(cr, 0, 0, 16, 16, 3.5);
+    Source(cr, Hex(0x2F6FEB));
+    cairo_fill(cr);
+    cairo_move_to(cr, 8, 3.5);
+    cairo_line_to(cr, 8, 11);
+    cairo_move_to(cr, 4.5, 8);
+    cairo_line_to(cr, 8, 11.5);
+    cairo_line_to(cr, 11.5, 8);
+    cairo_move_to(cr, 4, 13);
+    cairo_line_to(cr, 12, 13);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 1.6);
+    Source(cr, Hex(0xFFFFFF));
+    cairo_stroke(cr);
+    return img.Png();
+}
+
 // An icon file holding one 16 x 16 PNG picture of 32 bits.
 bool WriteIconFile(const fs::path& Path, const std::vector<unsigned char>& Png) {
     return WritePngDirectory(Path, Png, 1, 16, 1, 32);
@@ -325,7 +347,8 @@ bool WriteIconFile(const fs::path& Path, const std::vector<unsigned char>& Png) 
 bool WriteCursors(const fs::path& Folder) {
     return WriteCursorFile(Folder / "Rotate.cur", Cursor(false)) &&
            WriteCursorFile(Folder / "Rotating.cur", Cursor(true)) && WriteListViewCursors(Folder) &&
-           WriteImageCursors(Folder) && WriteIconFile(Folder / "MAINICON.ico", ProgramIcon());
+           WriteImageCursors(Folder) && WriteIconFile(Folder / "MAINICON.ico", ProgramIcon()) &&
+           WriteIconFile(Folder / "QZLiveUpdate.ico", LiveUpdateIcon());
 }
 
 } // namespace

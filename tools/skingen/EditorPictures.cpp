@@ -137,11 +137,48 @@ void LetterGlyph(cairo_t* cr, double x, double y, TSkinRGB c) {
     cairo_stroke(cr);
 }
 
+// A plus: a new clip.
+void Plus(cairo_t* cr, double cx, double cy, TSkinRGB c) {
+    Pen(cr, c, 2);
+    cairo_move_to(cr, cx - 6, cy);
+    cairo_line_to(cr, cx + 6, cy);
+    cairo_move_to(cr, cx, cy - 6);
+    cairo_line_to(cr, cx, cy + 6);
+    cairo_stroke(cr);
+}
+
+// An arrow up or down over a bar: a row moved one place.
+void MoveArrow(cairo_t* cr, double cx, double cy, TSkinRGB c, bool Down) {
+    const double d = Down ? 1 : -1;
+    Pen(cr, c, 2);
+    cairo_move_to(cr, cx, cy - 5 * d);
+    cairo_line_to(cr, cx, cy + 4 * d);
+    cairo_stroke(cr);
+    Color(cr, c);
+    cairo_move_to(cr, cx - 5, cy + 1 * d);
+    cairo_line_to(cr, cx, cy + 7 * d);
+    cairo_line_to(cr, cx + 5, cy + 1 * d);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// A cross in a 16-pixel square: a row removed.
+void Cross(cairo_t* cr, double cx, double cy, TSkinRGB c) {
+    Pen(cr, c, 1.6);
+    cairo_move_to(cr, cx - 4, cy - 4);
+    cairo_line_to(cr, cx + 4, cy + 4);
+    cairo_move_to(cr, cx + 4, cy - 4);
+    cairo_line_to(cr, cx - 4, cy + 4);
+    cairo_stroke(cr);
+}
+
 const TSkinRGB Ink[4] = {Text, AccentHover, AccentPressed, TextDisabled};
 } // namespace
 
 // The browse glyphs' rows in EditorButtons.png.
 constexpr int BrowseGlyphTop = 168;
+// The clip list's tool rows in EditorButtons.png, then its rows' remove button.
+constexpr int ClipToolsTop = 196;
 
 void EditorButtons(TImage& im) {
     cairo_t* cr = im.Cr;
@@ -170,6 +207,19 @@ void EditorButtons(TImage& im) {
                 break;
             }
         }
+    // The clip list's tools, below the browse glyphs: new clip, move up, move down.
+    for (int row = 0; row < 3; ++row)
+        for (int s = 0; s < 4; ++s) {
+            const double x = s * 28.0, y = ClipToolsTop + row * 28.0, cx = x + 14, cy = y + 14;
+            Back(cr, x, y, s);
+            if (row == 0)
+                Plus(cr, cx, cy, Ink[s]);
+            else
+                MoveArrow(cr, cx, cy, Ink[s], row == 2);
+        }
+    // A clip row's remove button, 16 pixels a state.
+    for (int s = 0; s < 4; ++s)
+        Cross(cr, s * 16.0 + 8, ClipToolsTop + 3 * 28 + 8, Ink[s]);
     for (int s = 0; s < 4; ++s) {
         PictureGlyph(cr, s * 14.0, BrowseGlyphTop, Ink[s]);
         LetterGlyph(cr, s * 14.0, BrowseGlyphTop + 14, Ink[s]);

@@ -391,7 +391,7 @@ const TPicture Pictures[] = {
     {"ProfileButtons.png", 80, 80, ProfileButtons},
     {"TaskIcons.png", 160, 16, TaskIcons},
     {"ConvertIcons.png", 176, 16, ConvertIcons},
-    {"EditorButtons.png", 112, 196, EditorButtons},
+    {"EditorButtons.png", 112, 296, EditorButtons},
     {"BurnGlyphs.png", 64, 96, BurnFormGlyphs},
     {"DVDCreate.png", 80, 76, DVDCreatePictures},
 };

@@ -491,17 +491,20 @@ void TDVDCreateForm::cmbDVDBurnTypeSelect(TObject*) {
     UpdateStepButtons();
 }
 
-// A burner that holds the disc a title is read from cannot take the new disc.
+// A burner that holds the disc a title of the menu is read from cannot take the new disc.
 bool TDVDCreateForm::IsDriveFreeOfSources(const std::string& Root) const {
-    if (Root.empty()) return true;
-    for (int i = 0; i < FTitles.Count(); ++i) {
-        auto* title = static_cast<dvd::TDVDMenuTask*>(FTitles.Items(i));
-        engine::TMediaTaskMediaSource* src = title->Task ? title->Task->GetSource() : nullptr;
-        if (!src || src->FileName.empty()) continue;
-        const std::string drive = engine::MountRootOf(src->FileName);
-        if (drive.empty() || drive == "/") continue;
-        if (Root.find(drive) != std::string::npos) return false;
-    }
+    if (Root.empty() || !FPageMgr) return true;
+    for (dvd::TDVDMenuPage* page : FPageMgr->Pages())
+        for (dvd::TDVDMenuItem* item : page->Items) {
+            auto* frame = dynamic_cast<dvd::TDVDMenuFrame*>(item);
+            if (!frame || !frame->Visible() || !frame->Data) continue;
+            engine::TMediaTask* task = static_cast<dvd::TDVDMenuTask*>(frame->Data)->Task;
+            engine::TMediaTaskMediaSource* src = task ? task->GetSource() : nullptr;
+            if (!src || src->FileName.empty()) continue;
+            const std::string drive = engine::MountRootOf(src->FileName);
+            if (drive.empty() || drive == "/") continue;
+            if (Root.find(drive) != std::string::npos) return false;
+        }
     return true;
 }
 

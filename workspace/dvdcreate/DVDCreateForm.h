@@ -238,6 +238,8 @@ public:
 
     // State other windows and tests read.
     dvd::TDVDMenuPageMgr* PageMgr() const { return FPageMgr.get(); }
+    // Whether no title shown in the menu is read from the drive under Root.
+    bool IsDriveFreeOfSources(const std::string& Root) const;
     dvd::TDVDMenuResMgr* MenuResMgr() const { return FMenuResMgr.get(); }
     TFSObjectList* Titles() { return &FTitles; }
     engine::TMediaPlayer* Player() const { return FPlayer.get(); }
@@ -268,7 +270,6 @@ private:
     void LoadTargetPaths();
     void RefreshEstimate();
     void ShowSpaceTexts(TFSLabel* Need, TFSLabel* Available);
-    bool IsDriveFreeOfSources(const std::string& Root) const;
     bool SelectDVDFolder();
     bool SelectISOFile();
     void SetTaskOutputNames(engine::TMediaTask* Task, const TDVDEncodeRecord& Record, int& Counter);

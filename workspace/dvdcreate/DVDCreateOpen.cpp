@@ -11,5 +11,11 @@ int ShowDVDCreateWindow(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr, TSki
         form->SetLeft(ToolWindow->Left());
         form->SetTop(ToolWindow->Top());
     }
-    return form->ShowModal();
+    const int result = form->ShowModal();
+    // Done with Yes, the tool window comes back where this window was left.
+    if (result == mrYes && ToolWindow) {
+        ToolWindow->SetLeft(form->Left());
+        ToolWindow->SetTop(form->Top());
+    }
+    return result;
 }

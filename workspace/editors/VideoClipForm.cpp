@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "controls/FSButton.h"
+#include "controls/FSCheckBox.h"
+#include "controls/FSLabel.h"
 #include "controls/FSMaskEdit.h"
 #include "controls/FSSkinButton.h"
 #include "controls/QZMsgBox.h"
@@ -16,6 +18,7 @@
 #include "foundation/LangTranslate.h"
 #include "media/core/HandleRegistry.h"
 #include "rtl/MathUtils.h"
+#include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Application.h"
 #include "vcl/Label.h"
@@ -59,6 +62,14 @@ VC_PUBLISH(TVideoClipForm) {
     P.Field("btnResetClip", &T::btnResetClip);
     P.Field("btnOk", &T::btnOk);
     P.Field("btnCancel", &T::btnCancel);
+    P.Field("lvClipList", &T::lvClipList);
+    P.Field("meDisplayClipTime", &T::meDisplayClipTime);
+    P.Field("cbxMerger", &T::cbxMerger);
+    P.Field("btnNewClip", &T::btnNewClip);
+    P.Field("btnMoveUp", &T::btnMoveUp);
+    P.Field("btnMoveDown", &T::btnMoveDown);
+    P.Field("lblTotalSegment", &T::lblTotalSegment);
+    P.Field("lblTotalTimer", &T::lblTotalTimer);
     P.Method<&T::FormCreate>("FormCreate");
     P.Method<&T::FormShow>("FormShow");
     P.Method<&T::SkinFormCloseQuery>("SkinFormCloseQuery");
@@ -79,15 +90,41 @@ VC_PUBLISH(TVideoClipForm) {
     P.Method<&T::btnSetCutEndClick>("btnSetCutEndClick");
     P.Method<&T::btnResetClipClick>("btnResetClipClick");
     P.Method<&T::btnOkClick>("btnOkClick");
+    P.Method<&T::lvClipListClick>("lvClipListClick");
+    P.Method<&T::lvClipListDblClick>("lvClipListDblClick");
+    P.Method<&T::lvClipListDeletion>("lvClipListDeletion");
+    P.Method<&T::lvClipListEditing>("lvClipListEditing");
+    P.Method<&T::lvClipListGetEditControl>("lvClipListGetEditControl");
+    P.Method<&T::lvClipListMouseDown>("lvClipListMouseDown");
+    P.Method<&T::lvClipListSelectItem>("lvClipListSelectItem");
+    P.Method<&T::lvClipListListButtonClick>("lvClipListListButtonClick");
+    P.Method<&T::meDisplayClipTimeEnter>("meDisplayClipTimeEnter");
+    P.Method<&T::meDisplayClipTimeExit>("meDisplayClipTimeExit");
+    P.Method<&T::meDisplayClipTimeKeyDown>("meDisplayClipTimeKeyDown");
+    P.Method<&T::cbxMergerClick>("cbxMergerClick");
+    P.Method<&T::btnNewClipClick>("btnNewClipClick");
+    P.Method<&T::btnMoveUpClick>("btnMoveUpClick");
+    P.Method<&T::btnMoveDownClick>("btnMoveDownClick");
+    P.Method<&T::btnRemoveClipClick>("btnRemoveClipClick");
 }
 
-TVideoClipForm::TVideoClipForm(TComponent* AOwner, TMediaTask* Task, TMediaTask* Base)
-    : TSkinForm(AOwner), FTask(Task) {
+TVideoClipForm::TVideoClipForm(TComponent* AOwner, TClipMerge Merge, TStrings* ClipNames, TMediaTask* Task,
+                               TMediaTask* Base)
+    : TSkinForm(AOwner), FMerge(Merge == TClipMerge::Yes), FTask(Task), FClipNames(ClipNames) {
     if (Base) FWorking.reset(Base->Clone());
 }
 
 TVideoClipForm::~TVideoClipForm() {
     if (HandleAllocated()) KillTimer(Handle(), PlayerTimerId);
+    // The rows and the cell editor go after this body: their events must not reach it.
+    if (lvClipList) {
+        lvClipList->OnDeletion = {};
+        lvClipList->OnSelectItem = {};
+    }
+    if (meDisplayClipTime) {
+        meDisplayClipTime->OnExit = {};
+        meDisplayClipTime->OnEnter = {};
+    }
     FProcessor.Reset();
     if (playWindow) playWindow->SetPlayer(nullptr);
     FPlayer.reset();
@@ -102,6 +139,12 @@ double TVideoClipForm::SourceDuration() const {
 void TVideoClipForm::FormCreate(TObject*) {
     TranslateForm(this);
     InitRange();
+    SetUpClipList();
+    LoadClipList();
+    UpdateMoveButtons();
+    UpdateTotalTime();
+    // This window edits the one range handed over: the rows and their tools stay out of sight.
+    if (lvClipList) lvClipList->SetBounds(lvClipList->Left(), 0, lvClipList->Width(), 0);
     engine::TMediaTaskMediaSource* own = FTask ? FTask->GetSource() : nullptr;
     // The range edited is the one of the task handed over (a clip's own, or the task's).
     if (own && FDuration > 0) {
@@ -110,7 +153,14 @@ void TVideoClipForm::FormCreate(TObject*) {
         SetCutStart(own->StartTime);
         SetCutEnd(own->EndTime > 0 ? own->EndTime : FDuration);
     }
+    for (TControl* c : std::initializer_list<TControl*>{lblTotalSegment, lblTotalTimer, cbxMerger, btnNewClip,
+                                                        btnMoveDown, btnMoveUp})
+        if (c) c->SetVisible(false);
     UpdateTimes();
+    engine::TMediaTaskMediaSource* src = FWorking ? FWorking->GetSource() : nullptr;
+    if (lblCutLength && src)
+        lblCutLength->SetCaption(
+            SafeFormat(GetLangStringDef("INF_ClipLength", "Length: %s"), {TimeText(src->GetDuration())}));
     CloseButton.Hint = GetLangString("INF_CLOSE");
 }
 
@@ -133,6 +183,11 @@ void TVideoClipForm::InitRange() {
 }
 
 void TVideoClipForm::FormShow(TObject*) {
+    if (cbxMerger) cbxMerger->SetChecked(FMerge && lvClipList && lvClipList->Items()->Count() > 1);
+    if (TFSListItem* row = lvClipList ? lvClipList->Selected() : nullptr) {
+        EditStartCell(row);
+        LoadRangeFromRow(row);
+    }
     FModified = false;
     SetTimer(Handle(), PlayerTimerId, EditorPlayerTimerPeriod, nullptr);
 }
@@ -197,6 +252,7 @@ void TVideoClipForm::SetCutRange(TCutWhich Which, double End, double Start) {
     SetCutStart(Start);
     SetCutEnd(End);
     FModified = true;
+    if (lvClipList && lvClipList->Selected()) UpdateClipRow(FCutEnd, FCutStart);
     if (Which != cwNone && (IsPlaying(FPlayer.get()) || IsPaused(FPlayer.get())) && FRangeFromSlider) {
         const double at = Which == cwStart ? FCutStart : FCutEnd;
         FPlayer->Seek(at, -1);
@@ -211,6 +267,7 @@ void TVideoClipForm::UpdateTimes() {
     if (lblCutLength)
         lblCutLength->SetCaption(
             SafeFormat(GetLangStringDef("INF_ClipLength", "Length: %s"), {TimeText(FCutEnd - FCutStart)}));
+    UpdateClipCells();
 }
 
 void TVideoClipForm::SaveRange() {
@@ -220,9 +277,9 @@ void TVideoClipForm::SaveRange() {
     src->EndTime = FCutEnd;
 }
 
-void TVideoClipForm::Refuse(const char* Id, const char* Default) {
+void TVideoClipForm::Refuse(const char* Id, const char* Default, int Style) {
     FLastRefusal = GetLangStringDef(Id, Default);
-    if (!QuietRefusals) ShowMsgBox(GetLangString("Info_Title"), FLastRefusal, 0);
+    if (!QuietRefusals) ShowMsgBox(GetLangString("Info_Title"), FLastRefusal, Style);
 }
 
 // ---- setting the range -------------------------------------------------------------------------
@@ -233,12 +290,21 @@ void TVideoClipForm::btnClipStartClick(TObject*) {
     if (!FPlayer) return;
     FRangeFromSlider = false;
     SetCutRange(cwStart, FCutEnd, WholeSeconds(FPlayer->GetPlayedTime()));
+    // As if the marker had been moved there: the player goes to it.
+    if (lvClipList && lvClipList->Selected()) {
+        FModified = true;
+        vtbPlayerCutRangeChange(vtbPlayer, cpCutStart);
+    }
 }
 
 void TVideoClipForm::btnClipEndClick(TObject*) {
     if (!FPlayer) return;
     FRangeFromSlider = false;
     SetCutRange(cwEnd, WholeSeconds(FPlayer->GetPlayedTime()), FCutStart);
+    if (lvClipList && lvClipList->Selected()) {
+        FModified = true;
+        vtbPlayerCutRangeChange(vtbPlayer, cpCutEnd);
+    }
 }
 
 void TVideoClipForm::btnSetCutStartClick(TObject*) {
@@ -370,6 +436,8 @@ void TVideoClipForm::PlayerStateChange(TMediaPlayer*, int32_t State) {
     if (State != engine::psPlaying && State != engine::psPaused) FResume = false;
     if (State != engine::psOpened && State != engine::psPlaying && State != engine::psPaused && vtbPlayer)
         vtbPlayer->SetPosition(0);
+    if ((State < engine::psOpened || State > engine::psPaused) && playWindow && playWindow->IsCropVisible())
+        playWindow->SetCropVisible(false);
     if (btnplay) TranslateComponent(btnplay);
 }
 

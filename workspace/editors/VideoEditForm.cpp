@@ -120,6 +120,9 @@ VC_PUBLISH(TVideoEditForm) {
     P.Field("sedMarkImageHeight", &T::sedMarkImageHeight);
     P.Field("lblMarkImageSize", &T::lblMarkImageSize);
     P.Field("lblMarkX", &T::lblMarkX);
+    P.Field("lblSubTitleX", &T::lblSubTitleX);
+    P.Field("lblSubTitleY", &T::lblSubTitleY);
+    P.Field("lblSubTitleTrans", &T::lblSubTitleTrans);
     P.Field("btnResetWatermark", &T::btnResetWatermark);
     P.Field("chbSubTitle", &T::chbSubTitle);
     P.Field("chbSubTitleUserStyle", &T::chbSubTitleUserStyle);
@@ -164,6 +167,8 @@ VC_PUBLISH(TVideoEditForm) {
     P.Method<&T::OutputWindowCropAreaChange>("OutputWindowCropAreaChange");
     P.Method<&T::chbWatermarkClick>("chbWatermarkClick");
     P.Method<&T::rbImageWMClick>("rbImageWMClick");
+    P.Method<&T::sedMarkImageWidthKeyDown>("sedMarkImageWidthKeyDown");
+    P.Method<&T::sedMarkImageHeightKeyDown>("sedMarkImageHeightKeyDown");
     P.Method<&T::edtMarkImageButtonClick>("edtMarkImageButtonClick");
     P.Method<&T::edtMarkImageChange>("edtMarkImageChange");
     P.Method<&T::edtMarkImageExit>("edtMarkImageExit");
@@ -314,6 +319,12 @@ void TVideoEditForm::WndProc(TMessage& Message) {
         return;
     }
     if (TranslatePlayButton(Message, btnPlay, "btnPlay", FPlayer.get())) return;
+    // Enter in a size edit goes to the other size edit (its key handler), not to the default button.
+    if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_RETURN && ActiveControl() &&
+        (ActiveControl() == sedMarkImageWidth || ActiveControl() == sedMarkImageHeight)) {
+        Message.Result = 0;
+        return;
+    }
     if (Message.Msg == WM_DESTROY && HandleAllocated()) KillTimer(Handle(), PlayerTimerId);
     TSkinForm::WndProc(Message);
 }

@@ -77,6 +77,7 @@ public:
     TFSSpinEdit *sedMarkLeft = nullptr, *sedMarkTop = nullptr, *sedMarkTrans = nullptr,
                 *sedMarkImageWidth = nullptr, *sedMarkImageHeight = nullptr;
     TFSLabel *lblMarkImageSize = nullptr, *lblMarkX = nullptr;
+    TFSLabel *lblSubTitleX = nullptr, *lblSubTitleY = nullptr, *lblSubTitleTrans = nullptr;
     TFSButton* btnResetWatermark = nullptr;
     // The subtitle page.
     TFSCheckBox *chbSubTitle = nullptr, *chbSubTitleUserStyle = nullptr;
@@ -118,6 +119,8 @@ public:
     void OutputWindowCropAreaChange(TObject* Sender);
     void chbWatermarkClick(TObject* Sender);
     void rbImageWMClick(TObject* Sender);
+    void sedMarkImageWidthKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void sedMarkImageHeightKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void edtMarkImageButtonClick(TObject* Sender);
     void edtMarkImageChange(TObject* Sender);
     void edtMarkImageExit(TObject* Sender);

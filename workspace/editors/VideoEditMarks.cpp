@@ -55,6 +55,8 @@ TPoint TVideoEditForm::GetWatermarkPos() const {
 }
 
 TPoint TVideoEditForm::GetWatermarkSize() const {
+    // A text has no size until its picture is made.
+    if (WatermarkKind() == wkiText && !FSeenMarkImage) return {0, 0};
     return KindState(WatermarkKind()).Size;
 }
 
@@ -249,12 +251,31 @@ void TVideoEditForm::sedMarkImageWidthChange(TObject*) {
     UpdateWatermarkLimits();
 }
 
+void TVideoEditForm::sedMarkImageWidthKeyDown(TObject*, Word& Key, TShiftState) {
+    if (Key == VK_RETURN && sedMarkImageHeight && sedMarkImageHeight->CanFocus()) {
+        sedMarkImageHeight->SetFocus();
+        Key = 0; // not the default button's
+    }
+}
+
+void TVideoEditForm::sedMarkImageHeightKeyDown(TObject*, Word& Key, TShiftState) {
+    if (Key == VK_RETURN && sedMarkImageWidth && sedMarkImageWidth->CanFocus()) {
+        sedMarkImageWidth->SetFocus();
+        Key = 0;
+    }
+}
+
 void TVideoEditForm::rbImageWMClick(TObject*) {
-    const TWatermarkKindState s = KindState(WatermarkKind());
+    const TWatermarkKindState s{GetWatermarkPos(), GetWatermarkSize(), GetWatermarkTransparency()};
     FMarkBusy = true;
     SetWatermarkTransparency(s.Transparency);
     SetWatermarkPos(s.Pos);
     SetWatermarkSize(s.Size);
+    // The other kind's size may have held the position's range too narrow for this place: with
+    // this kind's range, the place is put again.
+    UpdateWatermarkLimits();
+    if ((tbMarkLeft && tbMarkLeft->Position() != s.Pos.X) || (tbMarkTop && tbMarkTop->Position() != s.Pos.Y))
+        SetWatermarkPos(s.Pos);
     FMarkBusy = false;
     RefreshWatermark(TReload::Yes);
     SetWatermarkKindControls(true);
@@ -451,9 +472,9 @@ void TVideoEditForm::EnableSubtitleControls() {
     const bool own = on && chbSubTitleUserStyle && chbSubTitleUserStyle->Checked();
     if (edtPicPath) edtPicPath->SetEnabled(on);
     if (chbSubTitleUserStyle) chbSubTitleUserStyle->SetEnabled(on);
-    for (TControl* c :
-         std::initializer_list<TControl*>{btnSubTitleReset, btnSubTitleFont, tbSubTitleX, tbSubTitleY,
-                                          tbSubTitleTrans, sedSubTitleX, sedSubTitleY, sedSubTitleTrans})
+    for (TControl* c : std::initializer_list<TControl*>{
+             btnSubTitleReset, btnSubTitleFont, lblSubTitleX, lblSubTitleY, lblSubTitleTrans, tbSubTitleX,
+             tbSubTitleY, tbSubTitleTrans, sedSubTitleX, sedSubTitleY, sedSubTitleTrans})
         if (c) c->SetEnabled(own);
 }
 

@@ -7,6 +7,7 @@ list(APPEND WORKSPACE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/VideoEditForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoEditMarks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoClipForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VideoClipList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainFormEditors.cpp
   ${EDITOR_FORMS})
 list(APPEND WORKSPACE_LIBS controls)

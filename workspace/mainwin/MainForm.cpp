@@ -275,6 +275,9 @@ VC_PUBLISH(TMainForm) {
     P.Method<&T::mniMoveUpClick>("mniMoveUpClick");
     P.Method<&T::mniOptionClick>("mniOptionClick");
     P.Method<&T::mniRemoveClick>("mniRemoveClick");
+    // Not bound by the built-in form; a form file beside the program may bind them.
+    P.Method<&T::mniEffectApplytoAllClick>("mniEffectApplytoAllClick");
+    P.Method<&T::mniWatermarkApplyToAllClick>("mniWatermarkApplyToAllClick");
     P.Method<&T::mniRenameClick>("mniRenameClick");
     P.Method<&T::mniShareClick>("mniShareClick");
     P.Method<&T::mniShowChaptersClick>("mniShowChaptersClick");
@@ -417,7 +420,7 @@ void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
         miExitFullScreenClick(this);
         break;
     case VK_DELETE:
-        if (lvFileList && lvFileList->Focused() && !lvFileList->IsEditing()) RemoveSelected();
+        if (lvFileList && lvFileList->Focused() && !lvFileList->IsEditing()) RemoveSelected(nullptr);
         break;
     default:
         break;

@@ -258,8 +258,8 @@ public:
     bool AddDVDSource(TFSTreeListItem* Parent, const std::string& Path, int Mode, int Decoder,
                       workspace::TProfileItem* Format, std::string* Problem = nullptr);
     TFSTreeListTaskItem* AddChapterTask(TFSTreeListItem* TitleRow, const std::string& Path,
-                                        const std::string& SetText, const std::string& SourceTitle, int Decoder,
-                                        workspace::TProfileItem* Format, int Title, int Chapter,
+                                        const std::string& SetText, const std::string& SourceTitle,
+                                        int Decoder, workspace::TProfileItem* Format, int Title, int Chapter,
                                         engine::TDVDIFOInfo* Info);
     void SetRowIcon(TFSTreeListTaskItem* Row);
     // The format new tasks take: the picker's current one (null before the picker has one).
@@ -284,7 +284,8 @@ public:
     void mniShowChaptersClick(TObject* Sender);
     void mniEffectApplytoAllClick(TObject* Sender);
     void mniWatermarkApplyToAllClick(TObject* Sender);
-    void RemoveSelected();
+    // Removes the selected rows; a row given is selected first (null: the selection as it is).
+    void RemoveSelected(TFSListItem* Row);
     void SyncCheckAllBox();
     void RetitleGroupRows();
     int PrepareRowRemoval(TFSTreeListTaskItem* Row);

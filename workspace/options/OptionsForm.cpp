@@ -66,6 +66,7 @@ void TOptionsForm::FormCreate(TObject*) {
 }
 
 void TOptionsForm::InitOptions() {
+    DoubleBuffered = true; // the language preview repaints every control at once
     TranslateForm(this);
     LoadOptions();
     if (GetUpdateFlag()) {

@@ -17,6 +17,7 @@
 #include "network/LiveUpdateMgr.h"
 #include "network/UpdateSchedule.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Resources.h"
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
 #include "skin/CommonFuncs.h"
@@ -94,6 +95,15 @@ TUpdateMainForm::~TUpdateMainForm() {
 
 void TUpdateMainForm::FormCreate(TObject*) {
     TranslateForm(this);
+    SetTaskIcon(true);
+    // The window's own icon, so that the task bar tells it from the main window.
+    if (FindResourceEntry("QZLiveUpdate")) {
+        try {
+            Icon()->LoadFromResourceName(nullptr, "QZLiveUpdate");
+        } catch (const Exception&) {
+            // A damaged icon leaves the program's.
+        }
+    }
     ProgressBar->SetVisible(true);
     FDownloading = false;
     FUpdateMgr = std::make_unique<TLiveUpdateMgr>();

@@ -18,14 +18,13 @@ using namespace engine;
 
 void TMainForm::btnRemoveClick(TObject*) {
     FDragAllowed = false;
-    RemoveSelected();
+    RemoveSelected(nullptr);
 }
 void TMainForm::mniRemoveClick(TObject*) {
-    RemoveSelected();
+    RemoveSelected(nullptr);
 }
 
-void TMainForm::RemoveSelected() {
-    TFSListItem* Row = nullptr;
+void TMainForm::RemoveSelected(TFSListItem* Row) {
     if (!lvFileList) return;
     if (Row && !Row->Selected()) Row->SetSelected(true);
     if (!Row) Row = lvFileList->Selected();

@@ -688,16 +688,13 @@ std::string TToolsForm::CurrentDeviceDrive() const {
 }
 
 std::string TToolsForm::EnsureDevicePath() {
-    const std::string drive = CurrentDeviceDrive();
     std::string path = MainConfig.ReadString("DeviceSetting", "DevicePath", "");
     std::replace(path.begin(), path.end(), '\\', '/');
-    // A folder kept from another device would send the files where the user did not choose.
-    const std::string root = WideIncludeTrailingBackslash(drive);
-    const bool onDevice = !path.empty() && (path == drive || path.rfind(root, 0) == 0);
-    if (!onDevice) {
+    // The folder the user chose in the device settings stands; without one, the device's own.
+    if (path.empty()) {
         std::string dir = MainConfig.ReadString("DeviceSetting", "Directory", "\\");
         std::replace(dir.begin(), dir.end(), '\\', '/');
-        path = drive + dir;
+        path = CurrentDeviceDrive() + dir;
         while (path.find("//") != std::string::npos)
             path.replace(path.find("//"), 2, "/");
     }

@@ -1,6 +1,8 @@
 // The DVD creation window on the headless display: its steps and lists, the titles it takes,
 // the estimate on the gauge, the names and rows of a start, and runs to a DVD folder, an
 // image and a disc on the burner's file pseudo-drive, a title that fails, and a cancel.
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "controls/FSPhotoView.h"
 #include "controls/FSRadioButton.h"
 #include "controls/FSTabControl.h"
+#include "dvd/DVDMenuDesign.h"
 #include "dvd/DVDMenuPageMgr.h"
 #include "dvd/DVDMenuRes.h"
 #include "engine/MediaParallelEncode.h"
@@ -126,6 +129,34 @@ TEST_F(DVDCreateWindow, MusicSetsTheMenuSecondsUpToAMinute) {
     EXPECT_NEAR(f->GetMenuSeconds(), DVDMenuSeconds(kinds, f->MenuDuration(), true), 1e-9);
     f->SetMusic("");
     EXPECT_EQ(f->MenuDuration(), 0);
+}
+
+// A burner is refused when a title shown in the menu is read from it; a title whose frame is
+// not shown does not count.
+TEST_F(DVDCreateWindow, TheBurnerMustNotHoldTheSourceOfAShownTitle) {
+    const std::string mount = "/dev/shm";
+    if (engine::MountRootOf(mount + "/x") != mount) GTEST_SKIP() << mount << " is no mount of its own";
+    const std::string on = mount + "/dvdcreate-drive-" + std::to_string(getpid()) + ".mp4";
+    ASSERT_TRUE(fs::copy_file(Clip(2), on, fs::copy_options::overwrite_existing));
+    struct TRemove {
+        std::string F;
+        ~TRemove() { fs::remove(F); }
+    } remove{on};
+    AddTask(Mgr, on);
+    TDVDCreateForm* f = Make();
+    ASSERT_NE(f->PageMgr(), nullptr);
+    std::vector<dvd::TDVDMenuFrame*> frames;
+    for (dvd::TDVDMenuPage* page : f->PageMgr()->Pages())
+        for (dvd::TDVDMenuItem* item : page->Items)
+            if (auto* frame = dynamic_cast<dvd::TDVDMenuFrame*>(item);
+                frame && frame->Visible() && frame->Data)
+                frames.push_back(frame);
+    ASSERT_FALSE(frames.empty()) << "the title has its frame";
+    EXPECT_FALSE(f->IsDriveFreeOfSources(mount + "/"));
+    EXPECT_TRUE(f->IsDriveFreeOfSources("/media/other/"));
+    for (dvd::TDVDMenuFrame* frame : frames)
+        frame->Hide();
+    EXPECT_TRUE(f->IsDriveFreeOfSources(mount + "/"));
 }
 
 TEST_F(DVDCreateWindow, NamesAndRowsFollowTheTaskTree) {

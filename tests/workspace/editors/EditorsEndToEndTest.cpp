@@ -176,14 +176,22 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
         << "the clip editor opens";
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     auto [cx, cy] = ClientOrigin(clipper, 600);
-    ASSERT_TRUE(Click(cx + 336 + 4, cy + 412 + 13)); // end first: the start must stay below it
+    // The window opens on the start of the task's range: keys typed at once set it, and the
+    // visible start shows it.
+    const std::string start = ScreenRgb(cx + 96, cy + 412, 90, 26);
+    ASSERT_TRUE(Keys({"Home"}));
+    ASSERT_TRUE(Type("000002"));
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(cx + 96, cy + 412, 90, 26) != start; }, 20))
+        << "the start shows the typed time";
+    ASSERT_TRUE(Click(cx + 336 + 4, cy + 412 + 13));
     ASSERT_TRUE(Keys({"Home"}));
     ASSERT_TRUE(Type("000005"));
     ASSERT_TRUE(Click(cx + 432 + 24, cy + 411 + 14));
-    ASSERT_TRUE(Click(cx + 96 + 4, cy + 412 + 13));
-    ASSERT_TRUE(Keys({"Home"}));
-    ASSERT_TRUE(Type("000002"));
-    ASSERT_TRUE(Click(cx + 192 + 24, cy + 411 + 14));
+    // The preview plays: its time caption moves on.
+    const std::string caption = ScreenRgb(cx + 448, cy + 372, 140, 28);
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(cx + 448, cy + 372, 140, 28) != caption; }, 30))
+        << "the clip editor's preview plays";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Shot("VideoClipForm.png");
     ASSERT_TRUE(Click(cx + 408 + 43, cy + 448 + 14)); // Ok

@@ -26,6 +26,7 @@
 #include "engine/MediaLibs.h"
 #include "engine/MediaTaskParams.h"
 #include "engine/MediaTaskPro.h"
+#include "foundation/BuiltInForms.h"
 #include "foundation/FSClasses.h"
 #include "foundation/LangTranslate.h"
 #include "foundation/WideFileUtils.h"
@@ -246,6 +247,18 @@ TEST_F(FormatWindowsTest, AnHDFormatOffersItsPresetRatesAndLocksTheBoxes) {
     EXPECT_FALSE(f->cbProfile->Enabled()) << "the format is the task's";
 }
 
+// Default puts back the format's own values over what was changed.
+TEST_F(FormatWindowsTest, DefaultPutsBackTheFormatsValues) {
+    TSettingsForm* f = Open(1); // MP4, H.264
+    const std::string reso = f->cboReso->GetText(), rate = Selected(f->cboVBRate);
+    f->cboReso->SetText("1000*700");
+    f->cboVBRate->SetItemIndex(0);
+    ASSERT_NE(Selected(f->cboVBRate), rate);
+    f->btnDefaultClick(f->btnDefault);
+    EXPECT_EQ(f->cboReso->GetText(), reso);
+    EXPECT_EQ(Selected(f->cboVBRate), rate);
+}
+
 TEST_F(FormatWindowsTest, TypedSizesAreRoundedAndKeepOriginalStoresZero) {
     struct Case {
         std::string Reso, Rate;
@@ -456,6 +469,24 @@ TEST_F(FormatWindowsTest, TheCloseBoxAsksAndAReadOnlyFolderKeepsTheFilesWhole) {
         EXPECT_EQ(close, answer == mrNo);
     }
     EXPECT_EQ(ReadWholeFile(Env.Program("format.dat")), before);
+    // Yes: saved, and the window closes with OK.
+    {
+        auto f = Custom(&inUse);
+        f->btnDisableAllClick(nullptr);
+        BoxAnswer = mrYes;
+        Boxes.clear();
+        f->SetModalResult(mrCancel);
+        bool close = false;
+        f->SkinFormCloseQuery(f.get(), close);
+        ASSERT_FALSE(Boxes.empty());
+        EXPECT_EQ(Boxes[0], "save?");
+        EXPECT_TRUE(close);
+        EXPECT_EQ(f->ModalResult(), mrOk);
+    }
+    EXPECT_NE(ReadWholeFile(Env.Program("format.dat")), before) << "the choice is saved";
+    EXPECT_TRUE(Skipped(Env.Program("format.dat"), "FormatInfo", "41"));
+    EXPECT_FALSE(Skipped(Env.Program("format.dat"), "FormatInfo", "1")) << "the used format stays on";
+    const std::string saved = ReadWholeFile(Env.Program("format.dat"));
     // A folder that cannot be written and a full disk: said, and both files stay whole.
     const std::vector<std::string> names = Names(Env.Program());
     for (const char* where : {"read-only folder", "full disk"}) {
@@ -475,9 +506,25 @@ TEST_F(FormatWindowsTest, TheCloseBoxAsksAndAReadOnlyFolderKeepsTheFilesWhole) {
         }
         ASSERT_EQ(Boxes.size(), 1u);
         EXPECT_EQ(Boxes[0].rfind("cannot save: ", 0), 0u) << Boxes[0];
-        EXPECT_EQ(ReadWholeFile(Env.Program("format.dat")), before) << "the old file is whole";
+        EXPECT_EQ(ReadWholeFile(Env.Program("format.dat")), saved) << "the old file is whole";
         EXPECT_EQ(Names(Env.Program()), names) << "nothing half-written is left";
     }
+}
+
+// The built-in form's own texts, which the language file replaces.
+TEST_F(FormatWindowsTest, TheCustomFormatsFormsBuiltInTexts) {
+    const TBuiltInForm* form = FindBuiltInForm("TCustomProfileForm");
+    ASSERT_NE(form, nullptr);
+    TCustomProfileForm f(nullptr, nullptr, nullptr);
+    TMemoryStream s;
+    s.WriteBuffer(form->Data, static_cast<int32_t>(form->Size));
+    s.SetPosition(0);
+    ReadFormStream(s, &f);
+    EXPECT_EQ(f.Caption(), "CustomProfile");
+    EXPECT_EQ(f.btnEnableAll->Caption(), "EnableAll");
+    EXPECT_EQ(f.btnDisableAll->Caption(), "DisableAll");
+    EXPECT_EQ(f.btnOk->Caption(), "Ok");
+    EXPECT_EQ(f.btnCancel->Caption(), "Cancel");
 }
 
 TEST_F(FormatWindowsTest, UserFormatsLiveWhereTheSettingsAre) {

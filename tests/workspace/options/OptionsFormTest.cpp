@@ -73,6 +73,12 @@ TEST_F(OptionsWindow, OKWithoutAChangeKeepsEveryProcessorAndALargerCount) {
     EXPECT_EQ(MainConfig.ReadInteger("System", "CPUCores", -1), 1);
 }
 
+TEST_F(OptionsWindow, PaintsDoubleBufferedWithTheTemporaryFolderHidden) {
+    auto f = Make();
+    EXPECT_TRUE(f->DoubleBuffered);
+    EXPECT_FALSE(f->grpTempBurnFolder->Visible());
+}
+
 TEST_F(OptionsWindow, TheUpdateEntryFollowsThePeriodAndOKStoresItsDays) {
     const struct {
         int Stored, Index, Written;

@@ -16,12 +16,15 @@
 #include "network/SSLClient.h"
 #include "network/UpdateSchedule.h"
 #include "rtl/DateUtils.h"
+#include "rtl/Resources.h"
 #include "tests/common/LocalHttpsServer.h"
 #include "tests/workspace/options/OptionsTestEnv.h"
 #include "workspace/options/HtmlView.h"
 #include "workspace/options/UpdateMainForm.h"
 
 namespace fs = std::filesystem;
+
+const TResourceEntry* VcResources_program(size_t& Count);
 
 namespace {
 
@@ -257,6 +260,21 @@ TEST_F(UpdateWindow, TheScheduleDecidesWhetherAScheduledCheckRuns) {
     delete UpdateMainForm;
     Check(TUpdateCheckMode::OnRequest);
     EXPECT_NE(UpdateMainForm, nullptr);
+}
+
+// Its own button on the task bar with its own icon, and the skin drawn over its whole frame.
+TEST_F(UpdateWindow, TheWindowHasItsTaskBarButtonIconAndFullSkin) {
+    RegisterResources(&VcResources_program); // as the program does: the window's icon among them
+    Server->Serve("/check-VC100-1.0.0.xml", "<?xml version=\"1.0\"?><Update><WhatNews/></Update>",
+                  "text/xml");
+    Check(TUpdateCheckMode::OnRequest);
+    ASSERT_NE(UpdateMainForm, nullptr);
+    EXPECT_TRUE(UpdateMainForm->TaskIcon());
+    EXPECT_TRUE(UpdateMainForm->FullSkin());
+    EXPECT_NE(UpdateMainForm->Icon()->Handle(), nullptr);
+    EXPECT_EQ(UpdateMainForm->Icon()->Width(), 16);
+    if (Application->Icon()->Handle())
+        EXPECT_NE(UpdateMainForm->FormIcon(), Application->Icon()->Handle()) << "not the program's icon";
 }
 
 TEST_F(UpdateWindow, ACheckReplacesTheWindowOfAnEarlierOne) {

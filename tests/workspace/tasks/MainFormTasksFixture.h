@@ -39,6 +39,8 @@ namespace tasktest {
 // Message boxes the window shows: their texts, each answered at once.
 inline std::vector<std::string> Boxes;
 inline std::vector<std::vector<std::string>> BoxFiles;
+// What the boxes answer.
+inline int BoxAnswer = mrOk;
 
 class MainFormTasksTest : public ::testing::Test {
 protected:
@@ -58,6 +60,7 @@ protected:
         SetLanguage("ENU");
         Boxes.clear();
         BoxFiles.clear();
+        BoxAnswer = mrOk;
         // Every box closes itself as soon as it runs, keeping what it said.
         SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR, DWORD) {
             if (TMsgBoxForm* box = CurrentMsgBox(); box && box->Visible() && box->Tag() == 0) {
@@ -68,7 +71,7 @@ protected:
                     for (int i = 0; i < box->lbFileList->Items()->Count(); ++i)
                         files.push_back(box->lbFileList->Items()->Get(i));
                 BoxFiles.push_back(files);
-                box->SetModalResult(mrOk);
+                box->SetModalResult(BoxAnswer);
             }
         });
         Form = CreateForm<TMainForm>(Application);

@@ -155,10 +155,15 @@ TEST_F(MainFormTasksTest, RemovingClearingMovingAndChecking) {
     list->ClearSelection();
     Row(1)->SetSelected(true);
     Row(2)->SetSelected(true);
-    Form->RemoveSelected();
+    Form->RemoveSelected(nullptr);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"a.mp4", "d.mp4"}));
     EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 2);
     EXPECT_EQ(list->ItemIndex(), 1);
+    // A row given goes with the selection.
+    list->ClearSelection();
+    Form->RemoveSelected(Row(0));
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"d.mp4"}));
+    Add({Copy(Clip, "e.mp4")});
     // Check boxes: unchecking one unchecks the check-all box; the box checks every row.
     Row(0)->SetChecked(false);
     Form->SyncCheckAllBox();
@@ -237,7 +242,7 @@ TEST_F(MainFormTasksTest, DVDFilesBecomeTitlesUnderOneGroupRow) {
     Form->lvFileList->ClearSelection();
     for (size_t i = 0; i < dvd.Titles.size(); ++i)
         Row(static_cast<int>(i) + 1)->SetSelected(true);
-    Form->RemoveSelected();
+    Form->RemoveSelected(nullptr);
     EXPECT_TRUE(Captions().empty());
     EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 0);
 }

@@ -17,8 +17,8 @@
 #include "tests/platform/rtl/TestFiles.h"
 #include "vcl/Application.h"
 #include "win/WinApi.h"
-#include "workspace/tasks/MediaInfoReader.h"
 #include "workspace/start/ProgramStart.h"
+#include "workspace/tasks/MediaInfoReader.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+#include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
+#include "rtl/TypInfo.h"
 
 using namespace engine;
 using namespace tasktest;
@@ -112,7 +114,7 @@ TEST_F(TaskGroupsTest, RemovingRowsOfAMergeNeverLosesOrConvertsTheWrongTask) {
         TFSTreeListTaskItem* merge = MergeThree();
         const std::string name = merge->Caption();
         Select({c.Removed(merge)});
-        Form->RemoveSelected();
+        Form->RemoveSelected(nullptr);
         std::vector<std::string> tops = c.Tops;
         if (tops.back() == "merge") tops.back() = name;
         EXPECT_EQ(TopCaptions(), tops);
@@ -128,7 +130,7 @@ TEST_F(TaskGroupsTest, RemovingRowsOfAMergeNeverLosesOrConvertsTheWrongTask) {
     Form->btnClearClick(nullptr);
     MergeThree();
     Select({Top(0), Top(1), Top(2)});
-    Form->RemoveSelected();
+    Form->RemoveSelected(nullptr);
     EXPECT_TRUE(TopCaptions().empty());
     EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 0);
     EXPECT_FALSE(Form->lvFileList->Visible());
@@ -160,7 +162,7 @@ TEST_F(TaskGroupsTest, TheFirstMultiProfileCommandMakesTwoRowsAndTheLastOneFolds
     avi->OutputName = "a(2).avi";
     Child(base, 1)->SetChecked(false);
     Select({Child(base, 0), Child(base, 2)});
-    Form->RemoveSelected();
+    Form->RemoveSelected(nullptr);
     EXPECT_EQ(base->Items()->ChildCount(), 0);
     EXPECT_EQ(base->Task->Children()->GetCount(), 0);
     EXPECT_TRUE(base->HasCheckBox());
@@ -188,7 +190,7 @@ TEST_F(TaskGroupsTest, AMergeGetsItsFormatsUnderAGroupRow) {
     EXPECT_EQ(MemberNames(merge->Task), (std::vector<std::string>{"A.mp4", "B.mp4", "C.mp4"}));
     // The group row goes: the merge converts again on its own.
     Select({group});
-    Form->RemoveSelected();
+    Form->RemoveSelected(nullptr);
     EXPECT_EQ(merge->Items()->ChildCount(), 3);
     EXPECT_TRUE(merge->HasCheckBox() && merge->Checked());
     EXPECT_EQ(merge->Task->Children()->GetCount(), 0);
@@ -196,7 +198,7 @@ TEST_F(TaskGroupsTest, AMergeGetsItsFormatsUnderAGroupRow) {
     Select({merge});
     Form->btnMultiProfileTaskClick(nullptr);
     Select({Top(3)});
-    Form->RemoveSelected();
+    Form->RemoveSelected(nullptr);
     EXPECT_EQ(TopCaptions(), (std::vector<std::string>{"A.mp4", "B.mp4", "C.mp4"}));
     EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 3);
 }
@@ -239,6 +241,38 @@ TEST_F(TaskGroupsTest, EffectsAndTheWatermarkReachEveryTask) {
     EXPECT_EQ(f->GetWatermarkPosition().Y, h / 4 * 2);
     EXPECT_EQ(f->GetWatermarkSize().X, w / 8 * 2);
     EXPECT_EQ(e->Brightness, 20) << "the source keeps its own";
+}
+
+// The two commands a form file may bind, found by name: each asks first and copies only on Yes.
+TEST_F(TaskGroupsTest, ApplyToAllCommandsAskFirst) {
+    Add({Copy(Clip, "a.mp4"), Copy(Clip, "b.mp4")});
+    TMediaTask* a = Top(0)->Task;
+    TMediaTask* b = Top(1)->Task;
+    Form->lvFileList->ClearSelection();
+    Top(0)->SetSelected(true);
+    a->GetEditParams()->Brightness = 30;
+    a->GetEditParams()->SetWatermarkEnabled(true);
+    a->GetEditParams()->WatermarkText = "mark";
+    struct TCase {
+        const char* Command;
+        const char* Question;
+    };
+    for (TCase c : {TCase{"mniEffectApplytoAllClick", "INF_ApplyToAllEffectHint"},
+                    TCase{"mniWatermarkApplyToAllClick", "INF_ApplyToAllWatermarkHint"}}) {
+        TNotifyEvent command(MethodByName(Form, c.Command));
+        ASSERT_TRUE(command) << c.Command << " is published";
+        for (int answer : {mrNo, mrYes}) {
+            Boxes.clear();
+            BoxAnswer = answer;
+            command(Form);
+            ASSERT_EQ(Boxes.size(), 1u) << c.Command;
+            EXPECT_EQ(Boxes[0], GetLangString(c.Question));
+            const bool copied = std::string(c.Command) == "mniEffectApplytoAllClick"
+                                    ? b->GetEditParams()->Brightness == 30
+                                    : b->GetEditParams()->WatermarkText == "mark";
+            EXPECT_EQ(copied, answer == mrYes) << c.Command << " answered " << answer;
+        }
+    }
 }
 
 } // namespace

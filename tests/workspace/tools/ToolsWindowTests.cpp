@@ -10,6 +10,7 @@
 #include "controls/FSProgressBar.h"
 #include "foundation/IniConfig.h"
 #include "rtl/StringList.h"
+#include "workspace/dvdcreate/DVDCreateForm.h"
 #include "workspace/tools/TransferForm.h"
 #include "workspace/tools/UsbSetForm.h"
 
@@ -120,6 +121,34 @@ TEST_F(ToolsWindowTest, BurnModeRefusesSoundOnlyAndMovesRowsKeepingTheIndexColum
     EXPECT_EQ(Mgr.Tasks()->GetCount(), 1);
 }
 
+// The DVD window opens where the tool window stood; after Yes the tool window comes back where
+// the DVD window was left.
+TEST_F(ToolsWindowTest, AfterYesTheToolWindowStandsWhereTheDVDWindowWas) {
+    TAnswerer answers;
+    AddClipTask(Mgr, CopyOf(media::test::FixturePath(media::test::TFixture::Mp4), "a/first.mp4"),
+                "first.mp4");
+    auto f = std::unique_ptr<TToolsForm>(
+        CreateToolsForm(Application, TToolsMode::BurnDVD, Mgr.Tasks(), nullptr, nullptr));
+    f->Show();
+    f->SetLeft(40);
+    f->SetTop(30);
+    TPoint opened{-1, -1};
+    answers.Then([] { return Screen && dynamic_cast<TDVDCreateForm*>(Screen->ActiveForm()); },
+                 [&] {
+                     TCustomForm* dvd = Screen->ActiveForm();
+                     opened = {dvd->Left(), dvd->Top()};
+                     dvd->SetLeft(210);
+                     dvd->SetTop(120);
+                     dvd->SetModalResult(mrYes);
+                 });
+    f->btnOkClick(f->btnOk);
+    EXPECT_EQ(opened.X, 40);
+    EXPECT_EQ(opened.Y, 30);
+    EXPECT_TRUE(f->Visible()) << "shown again";
+    EXPECT_EQ(f->Left(), 210);
+    EXPECT_EQ(f->Top(), 120);
+}
+
 TEST_F(ToolsWindowTest, TheSpaceChecksRefuseBeforeAnythingIsCopied) {
     TAnswerer answers;
     const std::string big = Put("in/big.bin.mp4", std::string(3 << 20, 'x'));
@@ -141,15 +170,24 @@ TEST_F(ToolsWindowTest, TheSpaceChecksRefuseBeforeAnythingIsCopied) {
     EXPECT_TRUE(devices->Calls.empty());
     // With no folder set the device's drive and "Directory" make the target, written back.
     EXPECT_EQ(MainConfig.ReadString("DeviceSetting", "DevicePath", ""), device + "/");
-    // A folder kept from another device is not used for this one.
-    MainConfig.WriteString("DeviceSetting", "DevicePath", "/elsewhere/Videos");
+    // A folder the user chose stands, whichever device it is on.
+    const std::string chosen = Out + "/elsewhere/Videos";
+    std::filesystem::create_directories(chosen);
+    MainConfig.WriteString("DeviceSetting", "DevicePath", chosen);
     MainConfig.WriteString("DeviceSetting", "Directory", "\\Movies\\");
     MainConfig.WriteString("DeviceSetting", "LimitSize", "0");
     answers.Then([] { return Screen && dynamic_cast<TTransferForm*>(Screen->ActiveForm()); },
                  [] { Screen->ActiveForm()->SetModalResult(mrOk); });
     f->StartCopyToDevice();
-    EXPECT_EQ(devices->JobTarget, device + "/Movies/");
+    EXPECT_EQ(devices->JobTarget, chosen);
     EXPECT_EQ(devices->JobFiles, std::vector<std::string>({mp4}));
+    EXPECT_EQ(MainConfig.ReadString("DeviceSetting", "DevicePath", ""), chosen);
+    // Emptied, the device's drive and "Directory" make it again.
+    MainConfig.WriteString("DeviceSetting", "DevicePath", "");
+    answers.Then([] { return Screen && dynamic_cast<TTransferForm*>(Screen->ActiveForm()); },
+                 [] { Screen->ActiveForm()->SetModalResult(mrOk); });
+    f->StartCopyToDevice();
+    EXPECT_EQ(devices->JobTarget, device + "/Movies/");
     EXPECT_EQ(MainConfig.ReadString("DeviceSetting", "DevicePath", ""), device + "/Movies/");
 }
 
