@@ -688,13 +688,16 @@ std::string TToolsForm::CurrentDeviceDrive() const {
 }
 
 std::string TToolsForm::EnsureDevicePath() {
+    const std::string drive = CurrentDeviceDrive();
     std::string path = MainConfig.ReadString("DeviceSetting", "DevicePath", "");
     std::replace(path.begin(), path.end(), '\\', '/');
-    // The folder the user chose in the device settings stands; without one, the device's own.
-    if (path.empty()) {
+    // A folder kept from another device would send the files where the user did not choose.
+    const std::string root = WideIncludeTrailingBackslash(drive);
+    const bool onDevice = !path.empty() && (path == drive || path.rfind(root, 0) == 0);
+    if (!onDevice) {
         std::string dir = MainConfig.ReadString("DeviceSetting", "Directory", "\\");
         std::replace(dir.begin(), dir.end(), '\\', '/');
-        path = CurrentDeviceDrive() + dir;
+        path = drive + dir;
         while (path.find("//") != std::string::npos)
             path.replace(path.find("//"), 2, "/");
     }

@@ -170,24 +170,16 @@ TEST_F(ToolsWindowTest, TheSpaceChecksRefuseBeforeAnythingIsCopied) {
     EXPECT_TRUE(devices->Calls.empty());
     // With no folder set the device's drive and "Directory" make the target, written back.
     EXPECT_EQ(MainConfig.ReadString("DeviceSetting", "DevicePath", ""), device + "/");
-    // A folder the user chose stands, whichever device it is on.
-    const std::string chosen = Out + "/elsewhere/Videos";
-    std::filesystem::create_directories(chosen);
-    MainConfig.WriteString("DeviceSetting", "DevicePath", chosen);
+    // A folder kept from another device is not used for this one: the files would go to a
+    // device the user did not choose.
+    MainConfig.WriteString("DeviceSetting", "DevicePath", "/elsewhere/Videos");
     MainConfig.WriteString("DeviceSetting", "Directory", "\\Movies\\");
     MainConfig.WriteString("DeviceSetting", "LimitSize", "0");
     answers.Then([] { return Screen && dynamic_cast<TTransferForm*>(Screen->ActiveForm()); },
                  [] { Screen->ActiveForm()->SetModalResult(mrOk); });
     f->StartCopyToDevice();
-    EXPECT_EQ(devices->JobTarget, chosen);
-    EXPECT_EQ(devices->JobFiles, std::vector<std::string>({mp4}));
-    EXPECT_EQ(MainConfig.ReadString("DeviceSetting", "DevicePath", ""), chosen);
-    // Emptied, the device's drive and "Directory" make it again.
-    MainConfig.WriteString("DeviceSetting", "DevicePath", "");
-    answers.Then([] { return Screen && dynamic_cast<TTransferForm*>(Screen->ActiveForm()); },
-                 [] { Screen->ActiveForm()->SetModalResult(mrOk); });
-    f->StartCopyToDevice();
     EXPECT_EQ(devices->JobTarget, device + "/Movies/");
+    EXPECT_EQ(devices->JobFiles, std::vector<std::string>({mp4}));
     EXPECT_EQ(MainConfig.ReadString("DeviceSetting", "DevicePath", ""), device + "/Movies/");
 }
 
