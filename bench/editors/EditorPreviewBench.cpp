@@ -3,7 +3,8 @@
 // once as the video editor shows it, a source view beside an output view at 1280x720 whose own
 // processor has every edit on (crop, brightness, contrast, saturation, grey, sharpen, mirror,
 // a quarter turn, deinterlacing, a picture watermark and a subtitle file). Pictures per second
-// shown by the measured view, and pictures dropped.
+// shown by the measured view (each new picture once), and pictures dropped; the editor's must
+// reach at least the source's own rate.
 #include "bench/player/PlayToTheEnd.h"
 #include "media/core/HandleRegistry.h"
 #include "tests/platform/media/common/MediaEntries.h"
@@ -125,7 +126,8 @@ void Play(benchmark::State& state, TLayout layout) {
     state.counters["shown"] = static_cast<double>(stats[3]);
     state.counters["dropped"] = static_cast<double>(stats[2]);
     state.counters["fps"] = static_cast<double>(stats[3]) * state.iterations() / seconds;
-    state.counters["goal_fps"] = Speed * Rate;
+    state.counters["clock_fps"] = Speed * Rate; // every picture at the clock's pace
+    state.counters["source_fps"] = Rate;        // the goal: at least the source's own rate
     state.counters["frames"] = Seconds * Rate;
     VPSetClockSource(nullptr, nullptr);
     WinShutdown();

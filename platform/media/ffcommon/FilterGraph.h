@@ -31,6 +31,11 @@ public:
     bool Add(const char* filter, std::initializer_list<std::pair<const char*, std::string>> options);
     bool Finish(bool video);
 
+    // Whether each picture out comes from its own picture in alone: no filter of the chain
+    // keeps pictures (deinterlacing, temporal denoising, rate changes), so two chains alike
+    // may share a stream out picture by picture.
+    bool FrameByFrame() const { return !FTemporal; }
+
     bool Push(AVFrame* frame); // null ends the input
     // 1 a frame, 0 none yet, -1 the end.
     int Pull(AVFrame* frame);
@@ -41,6 +46,7 @@ private:
     AVFilterContext* FLast = nullptr;
     AVFilterContext* FSink = nullptr;
     int FCount = 0;
+    bool FTemporal = false;
 };
 
 // The processors' loop: pulls one frame out of the chain, feeding it input frames (and the end
