@@ -47,7 +47,6 @@ constexpr TColumnDef TaskColumns[] = {{" Source", "INF_ColumnSource", 151},
                                       {"Distination File", "INF_ColumnOutput", 119},
                                       {"Profile", "INF_ColumnProfile", 60}};
 
-
 std::string LangText(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
 }
@@ -267,7 +266,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     auto showFile = [&](const std::string& Name) {
         if (!AddProgressForm) return;
         AddProgressForm->SetCurrentFile(WideExtractFileName(Name));
-        AddProgressForm->Update();
+        AddProgressForm->UpdatePaced();
     };
     auto fail = [&](const std::string& Text) {
         ++failed;
@@ -339,7 +338,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
         }
         if (AddProgressForm) {
             AddProgressForm->SetPosition(added + failed);
-            AddProgressForm->Update();
+            AddProgressForm->UpdatePaced();
         }
     });
 
