@@ -10,8 +10,8 @@ using namespace std::chrono_literals;
 
 TProcessAhead::TProcessAhead(size_t lanes, TProcess process, TClock clock, TSideBySide sideBySide)
     : FProcess(std::move(process)), FClock(std::move(clock)), FSideBySide(std::move(sideBySide)),
-      FBusy(std::max<size_t>(lanes, 1), AV_NOPTS_VALUE) {
-    for (size_t lane = 0; lane < FBusy.size(); ++lane)
+      FLanes(std::max<size_t>(lanes, 1)) {
+    for (size_t lane = 0; lane < FLanes; ++lane)
         FThreads.emplace_back([this, lane] { Loop(lane); });
 }
 
@@ -36,17 +36,11 @@ void TProcessAhead::Put(const AVFrame* picture) {
     FCond.notify_all();
 }
 
-bool TProcessAhead::InHand(int64_t pts) const {
-    return std::find(FBusy.begin(), FBusy.end(), pts) != FBusy.end();
-}
-
 bool TProcessAhead::Take(int64_t pts, ff::TFramePtr& out) {
     if (pts == AV_NOPTS_VALUE) return false;
-    std::unique_lock<std::mutex> l(FLock);
-    // The picture in hand is waited for (the bound only guards against a lane that hangs);
-    // one not started yet is not: the newest done before it shows meanwhile, so the
-    // presenting thread never waits for pictures the lanes have yet to begin.
-    FCond.wait_for(l, 500ms, [&] { return FQuit || !InHand(pts); });
+    // Never waits: when the lanes keep up the picture of this time is done already; when they
+    // do not, the newest done before it shows, and presenting goes on at the clock's pace.
+    std::lock_guard<std::mutex> g(FLock);
     while (!FIn.empty() && FIn.front().Pts < pts)
         FIn.pop_front(); // their turn has passed
     ff::TFramePtr best;
@@ -93,7 +87,6 @@ void TProcessAhead::Loop(size_t lane) {
         if (FIn.empty()) continue;
         TItem item = std::move(FIn.front());
         FIn.pop_front();
-        FBusy[lane] = item.Pts;
         const uint64_t generation = FGeneration;
         l.unlock();
         const double before = FClock ? FClock() : NAN;
@@ -103,7 +96,6 @@ void TProcessAhead::Loop(size_t lane) {
         l.lock();
         if (std::isfinite(before) && std::isfinite(after) && after >= before)
             FCost = FCost > 0 ? 0.8 * FCost + 0.2 * (after - before) : after - before;
-        FBusy[lane] = AV_NOPTS_VALUE;
         if (generation == FGeneration) {
             auto at =
                 std::find_if(FOut.begin(), FOut.end(), [&](const TItem& i) { return i.Pts > item.Pts; });

@@ -36,7 +36,7 @@ public:
     // they could not finish before their turn give way: a preview skips pictures rather than lag.
     void Put(const AVFrame* picture);
     // The newest processed picture up to this time stamp (the one of this time stamp when the
-    // lanes keep up); false when there is none newer than the last taken.
+    // lanes keep up), without waiting; false when there is none newer than the last taken.
     bool Take(int64_t pts, ff::TFramePtr& out);
     // Forgets every picture waiting or done (the view processes one out of turn).
     void Clear();
@@ -44,7 +44,6 @@ public:
 private:
     void Loop(size_t lane);
     void SkipLate(); // under FLock
-    bool InHand(int64_t pts) const;
 
     struct TItem {
         int64_t Pts;
@@ -58,8 +57,8 @@ private:
     std::mutex FLock;
     std::condition_variable FCond;
     std::deque<TItem> FIn, FOut; // FOut in time order
-    std::vector<int64_t> FBusy;  // per lane: the picture in hand, AV_NOPTS_VALUE when idle
-    double FCost = 0;            // play seconds one picture takes, smoothed
+    const size_t FLanes;
+    double FCost = 0; // play seconds one picture takes, smoothed
     uint64_t FGeneration = 0;
     bool FQuit = false;
     std::vector<ff::TPooledThread> FThreads; // last: start once the rest is ready
