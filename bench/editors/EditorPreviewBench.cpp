@@ -1,4 +1,5 @@
-// A 4-second 1080p clip played with the player's clock four times as fast as the real one, on
+// A 4-second 1080p clip played with the player's clock four times as fast as the real one (and
+// the editor's once at the real pace), on
 // the headless window layer: once into one plain 420x250 view (the main window's preview), and
 // once as the video editor shows it, a source view beside an output view at 1280x720 whose own
 // processor has every edit on (crop, brightness, contrast, saturation, grey, sharpen, mirror,
@@ -35,7 +36,7 @@ VC_MEDIA_ENTRY("QZPlayer.so", int32_t, VPGetStats, uint32_t, uint32_t, uint64_t*
 namespace {
 
 constexpr int Seconds = 4, Rate = 25;
-constexpr double Speed = 4.0;
+double Speed = 4.0; // of the clock the players read
 
 const std::string& Clip() {
     static const std::string path =
@@ -92,7 +93,8 @@ void AllEdits(uint32_t p, uint32_t nameBlock) {
 
 enum class TLayout { Plain, Editor };
 
-void Play(benchmark::State& state, TLayout layout) {
+void Play(benchmark::State& state, TLayout layout, double speed = 4.0) {
+    Speed = speed;
     if (Clip().empty()) return state.SkipWithError("no clip");
     WinStartup(TWinBackendKind::Headless);
     VPSetClockSource(&FastClock, nullptr);
@@ -141,6 +143,11 @@ void BM_EditorOutputPreview1080pEveryEditAt4x(benchmark::State& state) {
     Play(state, TLayout::Editor);
 }
 
+// At the source's own pace: every picture is due once, so fps is the rate a user sees.
+void BM_EditorOutputPreview1080pEveryEditAt1x(benchmark::State& state) {
+    Play(state, TLayout::Editor, 1.0);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainPreview1080pAt4x)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
@@ -148,4 +155,8 @@ BENCHMARK(BM_EditorOutputPreview1080pEveryEditAt4x)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+BENCHMARK(BM_EditorOutputPreview1080pEveryEditAt1x)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK_MAIN();
