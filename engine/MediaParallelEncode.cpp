@@ -1,4 +1,5 @@
 #include "engine/MediaParallelEncode.h"
+#include "engine/HeapTuning.h"
 
 #include "engine/MediaTables.h"
 #include "foundation/Log.h"
@@ -332,6 +333,7 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
         FRescan = true;
         return true;
     }
+    SetHeapUse(Limit > 1 ? THeapUse::TasksSideBySide : THeapUse::OneTaskAtATime);
     bool result = true;
     std::vector<TMediaParallelEncodeTask*> failed;
     FScanning = true;

@@ -3,10 +3,13 @@
 // through the engine's scheduler alone, each side a process of its own started from here, so
 // wall time, processor time and peak memory are measured alike. The window side also runs with
 // ten tasks, for its memory after a short run against a long one.
-//   bench_batch_window [--tasks N] [--rounds R]   (1,000 tasks and one round by default)
+//   bench_batch_window [--tasks N] [--rounds R] [--limit8-only]   (1,000 tasks, one round)
 // Prints window / engine ratios (goal: wall <= 1.03) and the peak memory after 10 and N tasks
 // (goal: within 10%). On a shared machine more rounds, sides alternating, give a median ratio
 // that the load of the moment moves less.
+// Then the engine at a parallel limit of 8 on one-second 640x360 clips (to MP4 at that size):
+// its peak memory after 8 tasks and after N (goal: within 15%: tasks side by side must not
+// leave the heap higher task after task).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,9 +51,21 @@ std::string Clip() {
                                        "yuv420p", "-c:a", "aac", "-shortest"});
 }
 
-// The same records on both sides: MP4 at 160x120.
-void AddTasks(TMediaTaskMgr& Mgr, const std::string& Clip, int Count) {
-    const batchtest::TEncodeSpec spec{"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2};
+// 640x360 at 25 frames a second with a tone, one second: the limit-8 memory row.
+std::string Clip360p() {
+    return media::test::GeneratedFile("bench-640x360-1s.mp4",
+                                      {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=1", "-f",
+                                       "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
+                                       "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                       "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+const batchtest::TEncodeSpec SmallSpec{"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2};
+const batchtest::TEncodeSpec Spec360p{"MMP4", "H264", "AAC ", 640, 360, 25, 1000000, 96000, 44100, 2};
+
+// The same records on both sides: MP4 at 160x120 (or the given size).
+void AddTasks(TMediaTaskMgr& Mgr, const std::string& Clip, int Count,
+              const batchtest::TEncodeSpec& spec = SmallSpec) {
     const engine::TBatchTaskItem item = batchtest::MakeItem("", "", spec);
     for (int i = 0; i < Count; ++i) {
         auto* t = new engine::TMediaBaseTask(Mgr.Tasks(), new engine::TMediaTaskVideoSource(Clip, 0), "clip");
@@ -109,8 +124,13 @@ int RunSide(const std::string& Side, int Count) {
     {
         TMediaTaskMgr mgr;
         mgr.OutputFolder = out;
-        AddTasks(mgr, Clip(), Count);
-        ok = Side == "window" ? RunWindow(mgr) : RunEngine(mgr);
+        if (Side == "engine8") {
+            AddTasks(mgr, Clip360p(), Count, Spec360p);
+            ok = batchtest::ConvertAll(mgr, 8);
+        } else {
+            AddTasks(mgr, Clip(), Count);
+            ok = Side == "window" ? RunWindow(mgr) : RunEngine(mgr);
+        }
         mgr.Tasks()->Clear();
     }
     media::test::RemoveFolder(out);
@@ -166,7 +186,21 @@ int main(int argc, char** argv) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;
     const std::string Self(self, static_cast<size_t>(n));
-    if (Clip().empty()) return 1; // generated before anything is timed
+    if (Clip().empty() || Clip360p().empty()) return 1; // generated before anything is timed
+    bool onlyLimit8 = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--limit8-only") == 0) onlyLimit8 = true;
+    // At a limit of 8: the peak after the first 8 tasks against the peak after N.
+    const TMeasure eight = Measure(Self, "engine8", 8), many = Measure(Self, "engine8", count);
+    auto limitRow = [](const std::string& Name, const TMeasure& M) {
+        std::printf("%-28s %s %9.2fs %9.2fs %9.1f MB\n", Name.c_str(), M.Ok ? "ok    " : "FAILED", M.Wall,
+                    M.Cpu, M.PeakMB);
+    };
+    limitRow("engine at limit 8, 8 tasks", eight);
+    limitRow("engine at limit 8, " + std::to_string(count) + " tasks", many);
+    std::printf("limit-8 peak memory after %d / after 8 tasks: %.3f (goal: <= 1.15)\n", count,
+                many.PeakMB / eight.PeakMB);
+    if (onlyLimit8) return eight.Ok && many.Ok ? 0 : 1;
 
     // Alternating sides, so both see the same machine.
     std::vector<TMeasure> engines, windows, windowShorts, engineShorts;

@@ -1,9 +1,11 @@
-// A 4-second 1080p clip played with the player's clock four times as fast as the real one, on
+// A 4-second 1080p clip played with the player's clock four times as fast as the real one (and
+// the editor's once at the real pace), on
 // the headless window layer: once into one plain 420x250 view (the main window's preview), and
 // once as the video editor shows it, a source view beside an output view at 1280x720 whose own
 // processor has every edit on (crop, brightness, contrast, saturation, grey, sharpen, mirror,
 // a quarter turn, deinterlacing, a picture watermark and a subtitle file). Pictures per second
-// shown by the measured view, and pictures dropped.
+// shown by the measured view (each new picture once), and pictures dropped; the editor's must
+// reach at least the source's own rate.
 #include "bench/player/PlayToTheEnd.h"
 #include "media/core/HandleRegistry.h"
 #include "tests/platform/media/common/MediaEntries.h"
@@ -34,7 +36,7 @@ VC_MEDIA_ENTRY("QZPlayer.so", int32_t, VPGetStats, uint32_t, uint32_t, uint64_t*
 namespace {
 
 constexpr int Seconds = 4, Rate = 25;
-constexpr double Speed = 4.0;
+double Speed = 4.0; // of the clock the players read
 
 const std::string& Clip() {
     static const std::string path =
@@ -91,7 +93,8 @@ void AllEdits(uint32_t p, uint32_t nameBlock) {
 
 enum class TLayout { Plain, Editor };
 
-void Play(benchmark::State& state, TLayout layout) {
+void Play(benchmark::State& state, TLayout layout, double speed = 4.0) {
+    Speed = speed;
     if (Clip().empty()) return state.SkipWithError("no clip");
     WinStartup(TWinBackendKind::Headless);
     VPSetClockSource(&FastClock, nullptr);
@@ -125,7 +128,8 @@ void Play(benchmark::State& state, TLayout layout) {
     state.counters["shown"] = static_cast<double>(stats[3]);
     state.counters["dropped"] = static_cast<double>(stats[2]);
     state.counters["fps"] = static_cast<double>(stats[3]) * state.iterations() / seconds;
-    state.counters["goal_fps"] = Speed * Rate;
+    state.counters["clock_fps"] = Speed * Rate; // every picture at the clock's pace
+    state.counters["source_fps"] = Rate;        // the goal: at least the source's own rate
     state.counters["frames"] = Seconds * Rate;
     VPSetClockSource(nullptr, nullptr);
     WinShutdown();
@@ -139,6 +143,11 @@ void BM_EditorOutputPreview1080pEveryEditAt4x(benchmark::State& state) {
     Play(state, TLayout::Editor);
 }
 
+// At the source's own pace: every picture is due once, so fps is the rate a user sees.
+void BM_EditorOutputPreview1080pEveryEditAt1x(benchmark::State& state) {
+    Play(state, TLayout::Editor, 1.0);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainPreview1080pAt4x)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
@@ -146,4 +155,8 @@ BENCHMARK(BM_EditorOutputPreview1080pEveryEditAt4x)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+BENCHMARK(BM_EditorOutputPreview1080pEveryEditAt1x)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK_MAIN();

@@ -1,16 +1,20 @@
 // Adding 1,000 generated files (copies of one short clip under 1,000 names) to the main window's
 // task list on the headless window layer. Reported: the wall time of the whole add, the number
 // of times a 20 ms timer of the interface thread ran meanwhile (the window keeps repainting while
-// the worker reads), and the longest gap between two of those runs.
+// the worker reads), and the longest gap between two of those runs, with a processor burner
+// (a spinning thread on every processor the program may use) running beside: the machine of a
+// user who converts while adding.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/FSTreeListView.h"
@@ -18,6 +22,7 @@
 #include "engine/MediaTaskPro.h"
 #include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
+#include "rtl/Processors.h"
 #include "skin/SkinEngine.h"
 #include "vcl/Application.h"
 #include "win/WinApi.h"
@@ -61,6 +66,28 @@ void CALLBACK_Tick(HWND, UINT, UINT_PTR, DWORD) {
     LastTick = now;
 }
 
+// Spins a thread on every usable processor while it lives.
+class TBurner {
+public:
+    TBurner() {
+        for (int i = 0; i < UsableProcessorCount(); ++i)
+            FThreads.emplace_back([this] {
+                volatile uint64_t n = 0;
+                while (!FStop.load(std::memory_order_relaxed))
+                    n = n + 1;
+            });
+    }
+    ~TBurner() {
+        FStop = true;
+        for (auto& t : FThreads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> FStop{false};
+    std::vector<std::thread> FThreads;
+};
+
 void BM_AddThousandFiles(benchmark::State& State) {
     AppStartup(TAppDisplay::Headless, false);
     engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
@@ -80,13 +107,17 @@ void BM_AddThousandFiles(benchmark::State& State) {
         LongestGapMs = 0;
         UINT_PTR timer = SetTimer(nullptr, 0, 20, &CALLBACK_Tick);
         auto start = Clock::now();
-        form->AddFileList(&names, 0, 0);
+        {
+            TBurner burner;
+            form->AddFileList(&names, 0, 0);
+        }
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         KillTimer(nullptr, timer);
         State.SetIterationTime(ms / 1000.0);
         State.counters["rows"] = form->lvFileList->Items()->GetTotalCount();
         State.counters["timer_runs"] = Ticks;
         State.counters["longest_gap_ms"] = LongestGapMs;
+        State.counters["goal_gap_ms"] = 50;
         delete form;
     }
     fs::remove_all(dir);

@@ -266,7 +266,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     auto showFile = [&](const std::string& Name) {
         if (!AddProgressForm) return;
         AddProgressForm->SetCurrentFile(WideExtractFileName(Name));
-        AddProgressForm->Update();
+        AddProgressForm->UpdatePaced();
     };
     auto fail = [&](const std::string& Text) {
         ++failed;
@@ -350,7 +350,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
         }
         if (AddProgressForm) {
             AddProgressForm->SetPosition(added + failed);
-            AddProgressForm->Update();
+            AddProgressForm->UpdatePaced();
         }
     });
 

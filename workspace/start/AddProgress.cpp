@@ -84,3 +84,10 @@ void TAddProgressForm::SetCaptionText(const std::string& Text) {
 void TAddProgressForm::CloseDelayed() {
     SetTimer(Handle(), AddProgressCloseTimer, 500, nullptr);
 }
+
+void TAddProgressForm::UpdatePaced() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastPaint < AddProgressPaintInterval) return;
+    FLastPaint = now;
+    Update();
+}

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "controls/QZMsgBox.h"
+#include "engine/HeapTuning.h"
 #include "foundation/BuiltInForms.h"
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
@@ -150,9 +151,9 @@ void NoteStartTime(const std::string& What) {
 void TuneAllocator() {
     if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
     // Fixed thresholds: glibc's sliding ones handed a varying part of every task's freed
-    // codec memory back, and the next task faulted it in again.
-    if (!std::getenv("MALLOC_MMAP_THRESHOLD_")) mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // codec memory back, and the next task faulted it in again. The large-block one follows
+    // the batch's limit from then on.
+    engine::TakeChargeOfHeap();
 }
 
 void TStartSequence::Add(const std::string& Name, TAction Start, TAction Stop) {

@@ -125,11 +125,17 @@ void TMediaInfoReader::Stop() {
 bool ReadWhilePumping(TMediaInfoReader& Reader, std::vector<std::string> Names, int Decoder,
                       TAddOrigin Origin, const std::function<void(TAddedFile&)>& Each) {
     Reader.Start(std::move(Names), Decoder, Origin);
+    auto pumped = std::chrono::steady_clock::now();
     for (;;) {
         // Finished is asked before the results are taken, so that the last ones are not missed.
         bool finished = Reader.Finished();
-        for (TAddedFile& f : Reader.TakeResults())
+        for (TAddedFile& f : Reader.TakeResults()) {
             Each(f);
+            if (std::chrono::steady_clock::now() - pumped >= ResultsPumpInterval) {
+                Application->ProcessMessages();
+                pumped = std::chrono::steady_clock::now();
+            }
+        }
         if (finished) return true;
         if (Application->Terminated()) {
             Reader.Stop();
@@ -138,5 +144,6 @@ bool ReadWhilePumping(TMediaInfoReader& Reader, std::vector<std::string> Names, 
         int fd = Reader.WakeHandle();
         MsgWaitForMultipleObjects(1, &fd, FALSE, 100, QS_ALLINPUT);
         Application->ProcessMessages();
+        pumped = std::chrono::steady_clock::now();
     }
 }

@@ -3,6 +3,7 @@
 // names, so that the window keeps repainting while a long list is added. The worker touches no
 // window object: each result carries the name's position and a loaded (or failed) source, and the
 // interface thread takes the results and makes the tasks and rows.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -79,7 +80,9 @@ private:
 };
 
 // Reads Names with Reader and hands each result to Each on this thread, in name order, while the
-// application's messages keep flowing (windows repaint, timers fire). Returns false when the
-// application was ended first; the names not delivered then are dropped.
+// application's messages keep flowing (windows repaint, timers fire): between results too, once
+// a results' pump interval has passed, so a long batch of results does not hold the loop up.
+// Returns false when the application was ended first; the names not delivered then are dropped.
+inline constexpr std::chrono::milliseconds ResultsPumpInterval{16};
 bool ReadWhilePumping(TMediaInfoReader& Reader, std::vector<std::string> Names, int Decoder,
                       TAddOrigin Origin, const std::function<void(TAddedFile&)>& Each);

@@ -10,7 +10,21 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <cstring>
+
 namespace media::ff {
+
+namespace {
+
+// Filters whose picture out depends on pictures before or after its own.
+bool KeepsPictures(const char* filter) {
+    for (const char* name : {"yadif", "bwdif", "w3fdif", "hqdn3d", "atadenoise", "fps", "framerate", "tmix",
+                             "minterpolate", "deflicker", "tblend"})
+        if (std::strcmp(filter, name) == 0) return true;
+    return false;
+}
+
+} // namespace
 
 TFilterChain::TFilterChain(TFilterThreads threads) : FGraph(avfilter_graph_alloc()) {
     if (FGraph) FGraph->nb_threads = threads == TFilterThreads::One ? 1 : CodecThreads();
@@ -79,6 +93,7 @@ bool TFilterChain::Add(const char* filter, const TOptions& options) {
         return false;
     }
     FLast = ctx;
+    if (KeepsPictures(filter)) FTemporal = true;
     return true;
 }
 

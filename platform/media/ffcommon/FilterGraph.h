@@ -34,6 +34,11 @@ public:
     bool Add(const char* filter, const TOptions& options);
     bool Finish(bool video);
 
+    // Whether each picture out comes from its own picture in alone: no filter of the chain
+    // keeps pictures (deinterlacing, temporal denoising, rate changes), so two chains alike
+    // may share a stream out picture by picture.
+    bool FrameByFrame() const { return !FTemporal; }
+
     bool Push(AVFrame* frame); // null ends the input
     // 1 a frame, 0 none yet, -1 the end.
     int Pull(AVFrame* frame);
@@ -46,6 +51,7 @@ private:
     int FCount = 0;
     int64_t FLastPts = AV_NOPTS_VALUE; // of the latest input frame, and the time it lasts
     int64_t FLastStep = 0;
+    bool FTemporal = false;
 };
 
 // The processors' loop: pulls one frame out of the chain, feeding it input frames (and the end

@@ -201,9 +201,11 @@ AVRational TVideoProcessor::SourceAspect() {
 bool TVideoProcessor::Rebuild(const AVFrame* like) {
     const TVideoSettings& s = FSettings;
     // Deinterlacing an HD picture is the chain's heaviest step: it shares the picture out
-    // among the run's threads as the ffmpeg program's does.
+    // among the run's threads as the ffmpeg program's does. A preview's chain (pictures for
+    // drawing) shares out every step, its scaling too: it must keep up with the clock.
     bool deinterlace = s.Deinterlace && !(FInput && FInput->MarkedProgressive());
-    auto chain = std::make_unique<TFilterChain>(deinterlace ? TFilterThreads::Share : TFilterThreads::One);
+    const bool share = deinterlace || FLayout == TPictureLayout::Bgra;
+    auto chain = std::make_unique<TFilterChain>(share ? TFilterThreads::Share : TFilterThreads::One);
     if (!chain->BeginVideo(like)) return false;
     AVRational sar =
         like->sample_aspect_ratio.num > 0 ? SaneAspect(like->sample_aspect_ratio) : SourceAspect();
@@ -297,6 +299,7 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
     const char* layout = bgra ? "bgra" : av_get_pix_fmt_name(static_cast<AVPixelFormat>(like->format));
     if (!layout || !chain->Add("format", {{"pix_fmts", layout}})) return false;
     if (!chain->Finish(true)) return false;
+    FFrameByFrame = chain->FrameByFrame();
     FChain = std::move(chain);
     FChainGeneration = FGeneration;
     FChainW = like->width;
@@ -388,6 +391,7 @@ void TVideoProcessor::SetWatermark(const void* bitmapInfo, const void* bits, int
     std::lock_guard<std::mutex> g(FLock);
     if (FWatermark.Bgra.empty() != w.Bgra.empty()) Changed(); // blending needs BGRA pictures
     FWatermark = std::move(w);
+    ++FWatermarkVersion;
     FMarkGeneration = 0; // rescale on next use
 }
 
@@ -569,6 +573,43 @@ void TVideoProcessor::SetShownFrame(const AVFrame* frame) {
     TFramePtr copy(frame ? av_frame_clone(frame) : nullptr);
     std::lock_guard<std::mutex> g(FLock);
     FShown = std::move(copy);
+}
+
+void TVideoProcessor::FollowSettings(TVideoProcessor& other) {
+    if (&other == this) return;
+    TVideoSettings settings;
+    TWatermark watermark;
+    std::vector<uint8_t> subPicture;
+    int32_t subPictureOpacity;
+    uint64_t generation, watermarkVersion;
+    {
+        std::lock_guard<std::mutex> g(other.FLock);
+        generation = other.FGeneration;
+        watermarkVersion = other.FWatermarkVersion;
+        {
+            std::lock_guard<std::mutex> m(FLock);
+            if (generation == FFollowedGeneration && watermarkVersion == FFollowedWatermark) return;
+        }
+        settings = other.FSettings;
+        if (watermarkVersion != FFollowedWatermark) watermark = other.FWatermark;
+        subPicture = other.FSubPicture;
+        subPictureOpacity = other.FSubPictureOpacity;
+    }
+    std::lock_guard<std::mutex> g(FLock);
+    FSettings = std::move(settings);
+    FSubPicture = std::move(subPicture);
+    FSubPictureOpacity = subPictureOpacity;
+    if (watermarkVersion != FFollowedWatermark) {
+        FWatermark = std::move(watermark);
+        FMarkGeneration = 0;
+    }
+    FFollowedGeneration = generation;
+    FFollowedWatermark = watermarkVersion;
+    Changed();
+}
+
+bool TVideoProcessor::FrameByFrame() {
+    return FFrameByFrame.load();
 }
 
 bool WritePicture(const AVFrame* frame, const std::string& fileName, int32_t format) {

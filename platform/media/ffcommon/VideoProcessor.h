@@ -6,6 +6,7 @@
 #include "Stages.h"
 #include "media/dataprocess/DataProcess.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,6 +104,11 @@ public:
     bool SaveSnapshot(const std::string& fileName, int32_t format);
     // A player shows its pictures some time after taking them: a snapshot takes the one on show.
     void SetShownFrame(const AVFrame* frame);
+    // Takes the other's edits (settings, watermark, text layer) when they changed since the
+    // last call: a twin that runs every other picture of a preview beside it.
+    void FollowSettings(TVideoProcessor& other);
+    // Whether the chain built last makes each picture from its own input picture alone.
+    bool FrameByFrame();
 
 private:
     void Changed() { ++FGeneration; }
@@ -119,6 +125,9 @@ private:
     std::vector<uint8_t> FSubPicture;
     int32_t FSubPictureOpacity = 100;
     uint64_t FGeneration = 1;
+    uint64_t FWatermarkVersion = 0;
+    uint64_t FFollowedGeneration = 0, FFollowedWatermark = 0; // of the processor followed
+    std::atomic<bool> FFrameByFrame{false};
 
     std::unique_ptr<TFilterChain> FChain;
     uint64_t FChainGeneration = 0;

@@ -238,6 +238,9 @@ void TPlayer::VideoLoop() {
         if (ApplyVideoSeek()) continue;
         TFramePtr f;
         bool ok = FVideo->NextFrame(f);
+        if (ok)
+            for (auto& v : Views())
+                v->Ahead(f.get());
         std::lock_guard<std::mutex> g(FLock);
         if (serial != FSerial) continue; // a seek or a stop came meanwhile
         double pts = ok ? FramePts(f.get(), FLastPts + 0.04) : 0;
@@ -505,6 +508,11 @@ void TPlayer::SetPlayTime(double start, double length) {
 double TPlayer::PlayedTime() {
     std::lock_guard<std::mutex> g(FLock);
     return std::max(0.0, NowLocked() - FStart);
+}
+
+double TPlayer::PlayPosition() {
+    std::lock_guard<std::mutex> g(FLock);
+    return FPlaying && !FHold ? NowLocked() : NAN;
 }
 
 double TPlayer::MovieLength() {

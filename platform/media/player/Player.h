@@ -67,6 +67,8 @@ public:
     void Seek(double seconds, TSeekMode mode);
     void SetPlayTime(double start, double length);
     double PlayedTime();
+    // Where the clock stands while playing (seconds of the source), NaN otherwise.
+    double PlayPosition();
     double MovieLength();
     void SetVolume(int32_t volume);
     void SetCallback(HWND wnd);

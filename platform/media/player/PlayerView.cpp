@@ -8,6 +8,7 @@ extern "C" {
 }
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -136,6 +137,15 @@ uint32_t TPlayerView::OwnProcessHandle(const std::shared_ptr<ff::TVideoStage>& s
     FOwnProcessor = std::make_shared<ff::TVideoProcessor>(FFeed, FCreatedW > 0 ? &size : nullptr, -1.0,
                                                           ff::TPictureLayout::Bgra);
     FOwnProcessHandle = RegisterHandle(FOwnProcessor);
+    {
+        std::lock_guard<std::mutex> t(FTwinLock);
+        FTwinFeed = std::make_shared<TFrameFeed>(source);
+        FTwin = std::make_shared<ff::TVideoProcessor>(FTwinFeed, FCreatedW > 0 ? &size : nullptr, -1.0,
+                                                      ff::TPictureLayout::Bgra);
+    }
+    FAhead = std::make_shared<TProcessAhead>(
+        2, [this](size_t lane, const AVFrame* f) { return ProcessOwn(lane, f); },
+        [this] { return PlayPosition(); }, [own = FOwnProcessor] { return own->FrameByFrame(); });
     return FOwnProcessHandle;
 }
 
@@ -145,6 +155,17 @@ bool TPlayerView::HasOwnProcessor() {
 }
 
 void TPlayerView::DropOwnProcessor() {
+    std::shared_ptr<TProcessAhead> ahead;
+    {
+        std::lock_guard<std::mutex> g(FProcessLock);
+        ahead = std::move(FAhead);
+    }
+    ahead.reset(); // its lanes take the locks below while they finish a picture
+    {
+        std::lock_guard<std::mutex> t(FTwinLock);
+        FTwin.reset();
+        FTwinFeed.reset();
+    }
     std::lock_guard<std::mutex> g(FProcessLock);
     if (FOwnProcessHandle) ReleaseHandle(FOwnProcessHandle);
     FOwnProcessHandle = 0;
@@ -152,21 +173,68 @@ void TPlayerView::DropOwnProcessor() {
     FFeed.reset();
 }
 
+void TPlayerView::Ahead(const AVFrame* f) {
+    std::shared_ptr<TProcessAhead> ahead;
+    {
+        std::lock_guard<std::mutex> g(FProcessLock);
+        ahead = FAhead;
+    }
+    if (ahead) ahead->Put(f);
+}
+
+ff::TFramePtr TPlayerView::ProcessOwn(size_t lane, const AVFrame* f) {
+    std::unique_lock<std::mutex> p(FProcessLock);
+    std::shared_ptr<ff::TVideoProcessor> processor = FOwnProcessor;
+    std::shared_ptr<TFrameFeed> feed = FFeed;
+    if (!processor) return nullptr;
+    std::unique_lock<std::mutex> t(FTwinLock, std::defer_lock);
+    if (lane > 0) {
+        p.unlock(); // the own processor's lane goes on beside this one
+        t.lock();
+        if (!FTwin) return nullptr;
+        FTwin->FollowSettings(*processor);
+        processor = FTwin;
+        feed = FTwinFeed;
+    }
+    feed->Put(f);
+    ff::TFramePtr out = ff::NewFrame();
+    if (!processor->NextFrame(out)) {
+        processor->Seek(0); // takes pictures again from the next one
+        return nullptr;
+    }
+    return out;
+}
+
+double TPlayerView::PlayPosition() {
+    std::lock_guard<std::mutex> g(FLock);
+    return FPlayer ? FPlayer->PlayPosition() : NAN;
+}
+
 void TPlayerView::Render(const AVFrame* f, TShow show) {
     if (!f) return;
-    std::unique_lock<std::mutex> p(FProcessLock);
-    if (!FOwnProcessor) {
-        p.unlock();
+    std::shared_ptr<TProcessAhead> ahead;
+    std::shared_ptr<ff::TVideoProcessor> own;
+    {
+        std::lock_guard<std::mutex> p(FProcessLock);
+        ahead = FAhead;
+        own = FOwnProcessor;
+    }
+    if (!own) {
         RenderScaled(f, show);
         return;
     }
-    FFeed->Put(f);
-    ff::TFramePtr out = ff::NewFrame();
-    if (!FOwnProcessor->NextFrame(out)) {
-        FOwnProcessor->Seek(0); // takes pictures again from the next one
-        return;
+    ff::TFramePtr out;
+    if (ahead && show == TShow::InTurn && f->pts != AV_NOPTS_VALUE) {
+        // Processed ahead; when none is newer, the picture before stays.
+        if (!ahead->Take(f->pts, out)) return;
+    } else {
+        // Out of turn (a seek, a step, a change of the edits while paused): processed now,
+        // with the edits as they stand.
+        if (ahead) ahead->Clear();
+        out = ProcessOwn(0, f);
+        if (!out) return;
     }
-    FOwnProcessor->SetShownFrame(out.get());
+    own->SetShownFrame(out.get());
     RenderScaled(out.get(), show);
 }
 
@@ -216,6 +284,7 @@ void TPlayerView::RenderScaled(const AVFrame* f, TShow show) {
     if (!ok) return;
     FDest = l.Dest;
     FHasPicture = true;
+    FFresh = true;
 }
 
 void TPlayerView::PostFrame() {
@@ -254,7 +323,8 @@ void TPlayerView::PaintNow() {
             std::fill(row + pictureRight, row + r.Right, Black);
         }
     }
-    if (FHasPicture) ++FShown;
+    if (FHasPicture && FFresh) ++FShown; // a picture painted again is not counted twice
+    FFresh = false;
     HWND top = GetAncestor(FWnd, GA_ROOT);
     if (top) WinSurfaceChanged(top, t.Clip.Bounds());
 }

@@ -2,6 +2,7 @@
 // A view window of the player inside a host window. The playing threads scale each picture into
 // the view's own buffer and post a message; the interface thread copies the buffer into the
 // window's pixels, with black around the picture.
+#include "ProcessAhead.h"
 #include "QZPlayer.h"
 #include "ViewLayout.h"
 #include "media/core/HandleRegistry.h"
@@ -62,6 +63,9 @@ public:
     // Any thread: scales a BGRA picture into the buffer. A picture in turn first waits a little
     // for the interface thread to show the one before (so none is skipped while it keeps up).
     void Render(const AVFrame* picture, TShow show = TShow::Now);
+    // Any thread: a picture just decoded, which the view's own processor (when it has one)
+    // starts on at once, ahead of its turn.
+    void Ahead(const AVFrame* picture);
     // Any thread: asks the interface thread to show the buffer (once while one is pending).
     void PostFrame();
     // Interface thread: copies the buffer into the window's pixels now.
@@ -81,13 +85,16 @@ public:
     uint32_t OwnProcessHandle(const std::shared_ptr<ff::TVideoStage>& source);
     bool HasOwnProcessor();
     void DropOwnProcessor();
-    // Frames shown into the window's pixels (for measures).
+    // Pictures shown into the window's pixels, each once (for measures).
     uint64_t FramesShown() const { return FShown.load(); }
 
 private:
     static LRESULT Proc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void Resized();
     void RenderScaled(const AVFrame* picture, TShow show);
+    // Runs a picture through the own processor (lane 0) or its twin (lane 1).
+    ff::TFramePtr ProcessOwn(size_t lane, const AVFrame* picture);
+    double PlayPosition(); // NaN when not playing
 
     std::mutex FLock; // buffer, layout, sizes, mode, crop
     TPlayer* FPlayer;
@@ -100,11 +107,16 @@ private:
     std::shared_ptr<TFrameFeed> FFeed;
     std::shared_ptr<ff::TVideoProcessor> FOwnProcessor;
     uint32_t FOwnProcessHandle = 0;
+    std::shared_ptr<TProcessAhead> FAhead; // runs the own processor on pictures played in turn
+    std::mutex FTwinLock;                  // the twin that takes every other picture beside it
+    std::shared_ptr<TFrameFeed> FTwinFeed;
+    std::shared_ptr<ff::TVideoProcessor> FTwin;
     TRect FCrop{};
     bool FCropSet = false;
     std::vector<uint32_t> FPicture; // Dest-sized
     TRect FDest{};
     bool FHasPicture = false;
+    bool FFresh = false;            // rendered since the last paint
     static constexpr int Bands = 4; // large pictures are scaled in bands side by side
     SwsContext* FSws[Bands] = {};
     std::atomic<bool> FPending{false};
