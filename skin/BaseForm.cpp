@@ -2,6 +2,8 @@
 // non-client mouse.
 #include "skin/BaseForm.h"
 
+#include "skin/FSHintWindow.h"
+
 #include <algorithm>
 
 #include "gdi/Gdi.h"
@@ -640,6 +642,7 @@ void TBaseForm::WndProc(TMessage& M) {
             M.Result = 1;
             return;
         }
+        info->HintWindowClass = &MakeHintWindow<TFSHintWindow>;
         for (TCaptionButton* b : {&CustomButton, &MinButton, &MaxButton, &RestoreButton, &CloseButton})
             if (b->GetHintInfo(*info)) {
                 M.Result = 0;

@@ -1,5 +1,7 @@
 #include "skin/SkinEngine.h"
 
+#include "skin/FSHintWindow.h"
+
 #include <filesystem>
 
 #include "foundation/LangMgr.h"
@@ -315,6 +317,7 @@ void InitSkinEngine() {
     if (SkinEngine) return;
     SkinEngine = new TFSSkinEngine(nullptr);
     SetLangIdChangedProc(&SkinLangIdChanged);
+    InstallFSHintWindow();
 }
 
 bool LoadStartSkin(const std::string& Folder) {
@@ -337,6 +340,7 @@ bool LoadStartSkin(const std::string& Folder) {
 void FinalizeSkinEngine() {
     ShutdownSkinAnimatorThread();
     SetLangIdChangedProc(nullptr);
+    RemoveFSHintWindow();
     delete SkinEngine;
     SkinEngine = nullptr;
 }

@@ -18,6 +18,7 @@ void AppStopSignalsDone();
 void SetHoverControl(TControl* Control);
 
 TApplication* Application = nullptr;
+THintWindowClass DefaultHintWindowClass = &MakeHintWindow<THintWindow>;
 
 namespace {
 constexpr UINT_PTR HintShowTimer = 1, HintHideTimer = 2;
@@ -203,6 +204,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
         bool handled = false;
         if (OnMessage) OnMessage(Msg, handled);
         if (handled) return true;
+        if (FHintActive && FHintWindow && FHintWindow->IsHintMsg(Msg)) CancelHint();
         if (Msg.message == WM_MOUSEMOVE || (Msg.message >= WM_LBUTTONDOWN && Msg.message <= WM_MOUSELAST))
             HintMouseMessage(FindDragTarget(Msg.pt, true), Msg.pt);
         else if (Msg.message == WM_KEYDOWN || Msg.message == WM_SYSKEYDOWN)
@@ -390,8 +392,15 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     bool canShow = c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
     if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
     if (!canShow || info.HintStr.empty()) return;
+    // A control may ask for a hint window class of its own; the window is made anew when it changes.
+    THintWindowClass cls = info.HintWindowClass ? info.HintWindowClass : HintWindowClass;
+    if (FHintWindow && FHintWindowClass != cls) {
+        delete FHintWindow;
+        FHintWindow = nullptr;
+    }
     if (!FHintWindow) {
-        FHintWindow = HintWindowClass(this);
+        FHintWindow = cls(this);
+        FHintWindowClass = cls;
         FHintWindow->FreeNotification(this);
     }
     if (info.HintColor != clDefault) FHintWindow->SetColor(info.HintColor);

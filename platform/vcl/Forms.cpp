@@ -697,6 +697,13 @@ void THintWindow::ActivateHint(const TRect& Rect, const std::string& AHint) {
     Invalidate();
 }
 
+bool THintWindow::IsHintMsg(const MSG& Msg) {
+    // Keys, clicks and commands end a hint; moving the mouse leaves it to the hint's rectangle.
+    UINT m = Msg.message;
+    return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || m == CM_ACTIVATE || m == CM_DEACTIVATE ||
+           m == WM_COMMAND || (m > WM_MOUSEMOVE && m <= WM_MOUSELAST);
+}
+
 void THintWindow::Paint() {
     TRect r = ClientRect();
     Canvas()->Font()->Assign(Font());
