@@ -719,16 +719,26 @@ void TBaseForm::CreateWnd() {
 }
 
 void TBaseForm::Loaded() {
+    if (!ComponentState().Contains(csDesigning) && BorderStyle() != bsNone) {
+        // A compositing desktop fades bordered windows itself.
+        bool composited = false;
+        CallDwmIsCompositionEnabled(composited);
+        if (composited) ShowAnimate = false;
+    }
     UpdateSystemMetrics();
     inherited::Loaded();
 }
 
 void TBaseForm::AfterConstruction() {
+    // A form made maximised gets its window again, now with the frame it is drawn with.
+    if (WindowState() == wsMaximized && HandleAllocated()) RecreateWnd();
     if (FSkinEnabled && !FSkinActive) LoadSkin();
     LayoutCaptionButtons();
     inherited::AfterConstruction();
 }
 
 void TBaseForm::LoadSkin() {
-    if (FSkinEnabled && FSkinActive) UpdateCaptionButtons();
+    if (!FSkinEnabled || !FSkinActive) return;
+    UpdateCaptionButtons();
+    CustomButton.RefreshSkin();
 }

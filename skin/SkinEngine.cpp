@@ -232,6 +232,18 @@ bool TFSSkinEngine::LoadSkinFile(const std::string& Name) {
     return true;
 }
 
+bool TFSSkinEngine::LoadSkinFileIfPresent(const std::string& Name) {
+    if (Name.empty() || FMissingFiles.count(Name)) return false;
+    if (auto* r = dynamic_cast<TFSFileSkinReader*>(FReader.get())) {
+        std::string path = r->ResolveInside(WideExtractFileExt(Name).empty() ? Name + "." + r->FExt : Name);
+        if (path.empty() || !WideFileExists(path)) {
+            FMissingFiles[Name] = true;
+            return false;
+        }
+    }
+    return LoadSkinFile(Name);
+}
+
 void TFSSkinEngine::LoadSkinFiles() {
     std::vector<std::string> names;
     for (int i = 0; i < FSkinFileNames.Count(); ++i)

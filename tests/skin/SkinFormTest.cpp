@@ -272,9 +272,8 @@ TEST_F(SkinFormTest, FormFilesAndTheBuiltInForm) {
     auto fromFile = read();
     EXPECT_EQ(fromFile->Caption(), "From file");
     EXPECT_EQ(fromFile->FormFileName(), file);
-    for (const std::string& broken :
-         {std::string("<xform><TFileForm"),
-          xfm(replaced("SkinForm\"/>", "SkinForm\"><TNoSuchClass Name=\"X\"/></TFileForm>"))}) {
+    for (const std::string& broken : {std::string("<xform><TFileForm"),
+                                      xfm(replaced("\"/>", "\"><TNoSuchClass Name=\"X\"/></TFileForm>"))}) {
         std::ofstream(file) << broken;
         auto f = read();
         EXPECT_EQ(f->Caption(), "Built in") << broken;
