@@ -849,6 +849,14 @@ void TFSCustomListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
 
 void TFSCustomListView::WndProc(TMessage& M) {
     if ((M.Msg == CN_NOTIFY || M.Msg == CN_DRAWITEM) && StyleNotify(M)) return;
+    if (M.Msg == WM_PAINT && FShowWorkAreas && FWorkAreas->Count() > 0) {
+        // The window paints its rows; the areas' own colours and names go over them.
+        inherited::WndProc(M);
+        HDC dc = GetDC(Handle());
+        PaintWorkAreas(dc);
+        ReleaseDC(Handle(), dc);
+        return;
+    }
     switch (M.Msg) {
     case CN_NOTIFY: {
         auto* nm = reinterpret_cast<NMHDR*>(M.LParam);
@@ -991,5 +999,4 @@ void TFSCustomListView::PaintWindow(HDC DC) {
     inherited::PaintWindow(DC);
     TCanvasOnDC on(FCanvas, DC);
     DrawColumnLines();
-    PaintWorkAreas(DC);
 }
