@@ -362,6 +362,20 @@ TFSTabSheet::~TFSTabSheet() {
     SetPageControl(nullptr);
 }
 
+void TFSTabSheet::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    Params.WindowClassStyle |= CS_PARENTDC;
+}
+
+bool TFSCustomTabControl::CanShowTab(int) const {
+    return true;
+}
+
+bool TFSPageControl::CanShowTab(int TabIndex) const {
+    TFSTabSheet* page = PageForTab(TabIndex);
+    return page && page->Enabled();
+}
+
 void TFSTabSheet::SetPageControl(TFSPageControl* Value) {
     if (Value == FPageControl) return;
     if (FPageControl) FPageControl->RemovePage(this);

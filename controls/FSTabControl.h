@@ -25,6 +25,8 @@ public:
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
     TSkinItem* SkinItem() const { return FSkinItem; }
+    // Whether the tab of that index may be shown as usable.
+    virtual bool CanShowTab(int TabIndex) const;
     bool TabsFirst() const { return FTabsFirst; }
     int HotTab() const { return FHotTab; }
     // The state a tab is drawn with: 2 selected, 1 under the mouse, else 0.
@@ -95,6 +97,8 @@ public:
 
 protected:
     void PaintWindow(HDC) override {}
+    // The sheet draws into its page control's context: a band of BorderWidth shows the parent.
+    void CreateParams(TCreateParams& Params) override;
 
 private:
     friend class TFSPageControl;
@@ -112,6 +116,8 @@ public:
 
     int PageCount() const { return static_cast<int>(FPages.size()); }
     TFSTabSheet* Pages(int Index) const { return FPages[static_cast<size_t>(Index)]; }
+    // A tab is usable while its page is enabled.
+    bool CanShowTab(int TabIndex) const override;
     TFSTabSheet* ActivePage() const { return FActivePage; }
     void SetActivePage(TFSTabSheet* Page);
     int ActivePageIndex() const;

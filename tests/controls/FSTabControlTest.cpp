@@ -62,6 +62,10 @@ TEST_F(SkinnedControlTest, PagesKeepTheirTabsInOrder) {
     EXPECT_EQ(c->Tabs()->Get(2), "Text");
     p.Sheets[2]->SetPageIndex(0);
     EXPECT_EQ(c->Tabs()->Get(0), "Text");
+    p.Sheets[1]->SetEnabled(false);
+    EXPECT_FALSE(c->CanShowTab(p.Sheets[1]->TabIndex())) << "a disabled page's tab";
+    EXPECT_TRUE(c->CanShowTab(p.Sheets[2]->TabIndex()));
+    p.Sheets[1]->SetEnabled(true);
     EXPECT_THROW(p.Sheets[2]->SetPageIndex(3), EListError);
     p.Sheets[2]->SetHighlighted(true);
     EXPECT_TRUE(p.Sheets[2]->Highlighted());
