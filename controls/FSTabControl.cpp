@@ -477,6 +477,7 @@ TFSPageControl::TFSPageControl(TComponent* AOwner) : TFSCustomTabControl(AOwner)
 }
 
 TFSPageControl::~TFSPageControl() {
+    ReleaseDocked();
     for (TFSTabSheet* p : FPages)
         p->FPageControl = nullptr;
 }
@@ -623,6 +624,7 @@ int TFSPageControl::GetImageIndex(int TabIndex) {
 }
 
 void TFSPageControl::WndProc(TMessage& M) {
+    if (DockMessage(M)) return;
     if (M.Msg == CM_DIALOGKEY && M.WParam == VK_TAB && GetShiftState().Contains(ssCtrl)) {
         TCustomForm* form = GetParentForm();
         TWinControl* active = form ? form->ActiveControl() : nullptr;

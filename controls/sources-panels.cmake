@@ -10,6 +10,7 @@ target_sources(controls PRIVATE
   QZMsgBox.cpp
   FileChooserForm.cpp
   FSTabControl.cpp
+  FSPageDocking.cpp
   SkinImageList.cpp
   FSImage.cpp)
 

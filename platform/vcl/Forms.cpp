@@ -221,6 +221,12 @@ void TCustomForm::CreateParams(TCreateParams& P) {
     else if (FPopupMode == pmAuto && Screen && Screen->ActiveForm() && Screen->ActiveForm() != this)
         P.WndParent = Screen->ActiveForm()->Handle();
     P.WinClassName = ClassName();
+    // A form placed inside a control (docked) is a child window without a frame of its own.
+    if (Parent()) {
+        P.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (Enabled() ? 0 : WS_DISABLED);
+        P.ExStyle = 0;
+        P.WndParent = Parent()->Handle();
+    }
 }
 
 void TCustomForm::CreateWnd() {
