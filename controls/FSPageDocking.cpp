@@ -170,7 +170,11 @@ bool TFSPageControl::DockMessage(TMessage& M) {
         }
         FDragTab = tab;
         FDragStart = TPoint(at.X, at.Y);
-        return false;
+        // The tab goes on selecting the page; the mouse stays with the page control so that a
+        // drag out of it is seen.
+        TFSCustomTabControl::WndProc(M);
+        SetCapture(Handle());
+        return true;
     }
     case WM_MOUSEMOVE: {
         if (FDragTab < 0 || !(M.WParam & MK_LBUTTON)) return false;
@@ -186,6 +190,7 @@ bool TFSPageControl::DockMessage(TMessage& M) {
         return true;
     }
     case WM_LBUTTONUP:
+        if (FDragTab >= 0 && GetCapture() == Handle()) ReleaseCapture();
         FDragTab = -1;
         return false;
     default:
