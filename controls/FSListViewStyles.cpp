@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/FSListView.h"
+#include "controls/SystemIcons.h"
 #include "gdi/Gdi.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/ImgList.h"
@@ -27,6 +28,39 @@ UINT DirectionKey(TSearchDirection D) {
     return keys[D];
 }
 } // namespace
+
+void TFSCustomListView::UpdateExStyles() {
+    if (!HandleAllocated()) return;
+    DWORD ex = 0;
+    if (FCheckboxes) ex |= LVS_EX_CHECKBOXES;
+    if (FRowSelect) ex |= LVS_EX_FULLROWSELECT;
+    ex |= LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP;
+    if (FGridLines) ex |= LVS_EX_GRIDLINES;
+    if (FHotTrack) ex |= LVS_EX_TRACKSELECT;
+    if (FFlatScrollBars) ex |= LVS_EX_FLATSB;
+    if (FFullDrag) ex |= LVS_EX_HEADERDRAGDROP;
+    if (FShowWorkAreas) ex |= LVS_EX_MULTIWORKAREAS;
+    if (FBorderSelect) ex |= LVS_EX_BORDERSELECT;
+    if (FHotTrackStyles.Contains(htHandPoint))
+        ex |= LVS_EX_ONECLICKACTIVATE;
+    else if (FHotTrackStyles.Contains(htUnderlineCold) || FHotTrackStyles.Contains(htUnderlineHot))
+        ex |= LVS_EX_TWOCLICKACTIVATE;
+    if (FHotTrackStyles.Contains(htUnderlineHot)) ex |= LVS_EX_UNDERLINEHOT;
+    if (FHotTrackStyles.Contains(htUnderlineCold)) ex |= LVS_EX_UNDERLINECOLD;
+    if (FSysDoubleBuffered) ex |= LVS_EX_DOUBLEBUFFER;
+    SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, ~0u, ex);
+}
+
+void TFSCustomListView::SendImageLists() {
+    if (!HandleAllocated()) return;
+    auto list = [](TCustomImageList* L) { return reinterpret_cast<LPARAM>(L); };
+    TCustomImageList* small = FSmallImages ? FSmallImages : FSystemIcons ? FSystemIcons->Small() : nullptr;
+    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, list(small));
+    TCustomImageList* large = FLargeImages ? FLargeImages : FSystemIcons ? FSystemIcons->Large() : nullptr;
+    if (large || FLargeImages == nullptr) SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, list(large));
+    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_STATE, list(FStateImages));
+    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_GROUPHEADER, list(FGroupHeaderImages));
+}
 
 void TFSCustomListView::SetRecreating(bool& Field, bool Value) {
     if (Field == Value) return;
