@@ -12,6 +12,13 @@
 VC_PUBLISH(TFSCustomComboBox) {}
 
 VC_PUBLISH(TFSComboBox) {
+    P.Prop("Font", &TControl::GetFont).Stored(&TControl::FontStored);
+    P.Prop("Color", &TControl::Color, &TControl::SetColor)
+        .Type(ColorTypeInfo())
+        .Stored(&TControl::ColorStored);
+    P.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
+    P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::ShowHintStored);
+    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
     P.Prop("SkinName", &TFSComboBox::SkinName, &TFSComboBox::SetSkinName)
         .Stored(&TFSComboBox::SkinNameStored);
     P.Prop("Transparent", &TFSComboBox::Transparent, &TFSComboBox::SetTransparent).Default(0);
@@ -20,6 +27,8 @@ VC_PUBLISH(TFSComboBox) {
     P.Prop("NoIntegralHeight", &TFSComboBox::NoIntegralHeight, &TFSComboBox::SetNoIntegralHeight).Default(1);
     P.Prop("AutoCloseUp", &TFSComboBox::AutoCloseUp, &TFSComboBox::AutoCloseUp).Default(0);
     P.Prop("ReadOnly", &TFSComboBox::ReadOnly, &TFSComboBox::SetReadOnly).Default(0);
+    P.Prop("Ctl3D", &TFSComboBox::Ctl3D, &TFSComboBox::SetCtl3D).Stored(&TFSComboBox::Ctl3DStored);
+    P.Prop("ParentCtl3D", &TFSComboBox::ParentCtl3D, &TFSComboBox::SetParentCtl3D).Default(1);
 }
 
 TFSCustomComboBox::TFSCustomComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {
@@ -93,6 +102,18 @@ void TFSCustomComboBox::ResolveSkin() {
     else
         ControlState.Exclude(csCustomPaint);
     Invalidate();
+}
+
+// The plain face is drawn flat either way; the window is made again as for a new frame style.
+void TFSCustomComboBox::SetCtl3D(bool Value) {
+    FParentCtl3D = false;
+    if (Value == FCtl3D) return;
+    FCtl3D = Value;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void TFSCustomComboBox::SetParentCtl3D(bool Value) {
+    FParentCtl3D = Value;
 }
 
 void TFSCustomComboBox::SetTransparent(bool Value) {

@@ -16,6 +16,11 @@ class TNCScrollBar;
 class TFSCustomComboBox : public TCustomComboBox {
     VC_CLASS(TFSCustomComboBox, TCustomComboBox)
 public:
+    bool Ctl3D() const { return FCtl3D; }
+    void SetCtl3D(bool Value);
+    bool ParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool Value);
+    bool Ctl3DStored() const { return !FParentCtl3D; }
     static constexpr const char* DefaultSkinItem = "ComboBox";
 
     explicit TFSCustomComboBox(TComponent* AOwner);
@@ -62,6 +67,7 @@ protected:
     void CreateWnd() override;
 
 private:
+    bool FCtl3D = true, FParentCtl3D = true;
     void ResolveSkin();
     void SetHot(bool Value);
     void PaintSkin();

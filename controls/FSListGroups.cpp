@@ -7,6 +7,8 @@
 #include "rtl/SysUtils.h"
 
 VC_DEFINE_ENUM(TIconArrangement, "iaTop", "iaLeft")
+VC_DEFINE_ENUM(TListGroupState, "lgsNormal", "lgsHidden", "lgsCollapsed", "lgsNoHeader", "lgsCollapsible",
+               "lgsFocused", "lgsSelected", "lgsSubseted", "lgsSubSetLinkFocused")
 
 // ---- Groups -------------------------------------------------------------------------------------
 
@@ -14,7 +16,16 @@ VC_PUBLISH(TFSListGroup) {
     P.Prop("Header", &TFSListGroup::Header, &TFSListGroup::SetHeader);
     P.Prop("Footer", &TFSListGroup::Footer, &TFSListGroup::SetFooter);
     P.Prop("GroupID", &TFSListGroup::GroupID, &TFSListGroup::SetGroupID);
+    P.Prop("State", &TFSListGroup::StoredState, &TFSListGroup::SetState);
+    P.Prop("HeaderAlign", &TFSListGroup::HeaderAlign, &TFSListGroup::SetHeaderAlign);
+    P.Prop("FooterAlign", &TFSListGroup::FooterAlign, &TFSListGroup::SetFooterAlign);
     P.Prop("Subtitle", &TFSListGroup::Subtitle, &TFSListGroup::SetSubtitle);
+    P.Prop("Task", &TFSListGroup::Task, &TFSListGroup::SetTask);
+    P.Prop("TopDescription", &TFSListGroup::TopDescription, &TFSListGroup::SetTopDescription);
+    P.Prop("BottomDescription", &TFSListGroup::BottomDescription, &TFSListGroup::SetBottomDescription);
+    P.Prop("TitleImage", &TFSListGroup::TitleImage, &TFSListGroup::SetTitleImage);
+    P.Prop("ExtendedImage", &TFSListGroup::ExtendedImage, &TFSListGroup::SetExtendedImage);
+    P.Prop("SubsetTitle", &TFSListGroup::SubsetTitle, &TFSListGroup::SetSubsetTitle);
 }
 
 TFSListGroup::TFSListGroup(TCollection* Collection) : TCollectionItem(Collection) {
@@ -43,6 +54,15 @@ TFSListGroup::~TFSListGroup() {
     if (v->HandleAllocated()) SendMessage(v->Handle(), LVM_REMOVEGROUP, FGroupID, 0);
     for (TFSListItem* it : *v->Items())
         if (it && it->GroupID() == FGroupID) it->SetGroupID(-1);
+    // Out of the collection first: the groups that remain go in again at their new places.
+    auto* groups = static_cast<TFSListGroups*>(Collection());
+    SetCollection(nullptr);
+    // A collection emptied or freed as a whole (inside its own update) has nothing to put back.
+    if (groups && groups->UpdateCount() == 0 && !v->ComponentState().Contains(csDestroying)) {
+        groups->BeginUpdate();
+        groups->InsertAll();
+        groups->EndUpdate();
+    }
 }
 
 TFSCustomListView* TFSListGroup::ListView() const {
@@ -66,6 +86,7 @@ void TFSListGroup::Assign(TPersistent* Source) {
     FHeaderAlign = g->FHeaderAlign;
     FFooterAlign = g->FFooterAlign;
     FSubtitle = g->FSubtitle;
+    FTask = g->FTask;
     Reinsert();
 }
 
@@ -124,9 +145,15 @@ void TFSListGroup::Insert() {
     if (!FHeader.empty()) g.mask |= LVGF_HEADER;
     if (!FFooter.empty()) g.mask |= LVGF_FOOTER;
     if (!FSubtitle.empty()) g.mask |= LVGF_SUBTITLE;
+    if (!FTopDescription.empty()) g.mask |= LVGF_DESCRIPTIONTOP;
+    if (!FBottomDescription.empty()) g.mask |= LVGF_DESCRIPTIONBOTTOM;
     g.pszHeader = FHeader.c_str();
     g.pszFooter = FFooter.c_str();
     g.pszSubtitle = FSubtitle.c_str();
+    g.pszDescriptionTop = FTopDescription.c_str();
+    g.pszDescriptionBottom = FBottomDescription.c_str();
+    g.iTitleImage = FTitleImage;
+    g.iExtendedImage = FExtendedImage;
     static constexpr std::pair<TListGroupState, UINT> bits[] = {
         {lgsHidden, LVGS_HIDDEN},           {lgsNoHeader, LVGS_NOHEADER},
         {lgsCollapsible, LVGS_COLLAPSIBLE}, {lgsCollapsed, LVGS_COLLAPSED},

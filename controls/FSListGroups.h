@@ -21,6 +21,7 @@ enum TListGroupState {
     lgsSubseted,
     lgsSubSetLinkFocused
 };
+VC_DECLARE_ENUM(TListGroupState)
 using TListGroupStateSet = TSet<TListGroupState>;
 enum TIconArrangement { iaTop, iaLeft };
 VC_DECLARE_ENUM(TIconArrangement)
@@ -44,8 +45,24 @@ public:
     // With a window the native state is folded back in.
     TListGroupStateSet State();
     void SetState(TListGroupStateSet Value);
+    TListGroupStateSet StoredState() const { return const_cast<TFSListGroup*>(this)->State(); }
     TAlignment HeaderAlign() const { return FHeaderAlign; }
     void SetHeaderAlign(TAlignment Value);
+    TAlignment FooterAlign() const { return FFooterAlign; }
+    void SetFooterAlign(TAlignment Value) { Change(FFooterAlign, Value); }
+    // The task link and the subset title are kept for the forms; the view shows neither.
+    const std::string& Task() const { return FTask; }
+    void SetTask(const std::string& Value) { Change(FTask, Value); }
+    const std::string& TopDescription() const { return FTopDescription; }
+    void SetTopDescription(const std::string& Value) { Change(FTopDescription, Value); }
+    const std::string& BottomDescription() const { return FBottomDescription; }
+    void SetBottomDescription(const std::string& Value) { Change(FBottomDescription, Value); }
+    int TitleImage() const { return FTitleImage; }
+    void SetTitleImage(int Value) { Change(FTitleImage, Value); }
+    int ExtendedImage() const { return FExtendedImage; }
+    void SetExtendedImage(int Value) { Change(FExtendedImage, Value); }
+    const std::string& SubsetTitle() const { return FSubsetTitle; }
+    void SetSubsetTitle(const std::string& Value) { Change(FSubsetTitle, Value); }
     // Puts the group into the native control again.
     void Insert();
 
@@ -57,8 +74,9 @@ private:
     }
     void Reinsert();
     TFSCustomListView* ListView() const;
-    std::string FHeader, FFooter, FSubtitle;
+    std::string FHeader, FFooter, FSubtitle, FTask, FTopDescription, FBottomDescription, FSubsetTitle;
     int FGroupID = 0;
+    int FTitleImage = -1, FExtendedImage = -1;
     TListGroupStateSet FState{lgsNormal};
     TAlignment FHeaderAlign = taLeftJustify, FFooterAlign = taLeftJustify;
 };

@@ -32,6 +32,13 @@ TItemChange ChangeKind(UINT Change, bool& Known) {
 } // namespace
 
 VC_PUBLISH(TFSCustomListView) {
+    P.Prop("Font", &TControl::GetFont).Stored(&TControl::FontStored);
+    P.Prop("Color", &TControl::Color, &TControl::SetColor)
+        .Type(ColorTypeInfo())
+        .Stored(&TControl::ColorStored);
+    P.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
+    P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::ShowHintStored);
+    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
     using T = TFSCustomListView;
     P.Prop("Checkboxes", &TFSCustomListView::Checkboxes, &TFSCustomListView::SetCheckboxes).Default(0);
     P.Prop("RowSelect", &TFSCustomListView::RowSelect, &TFSCustomListView::SetRowSelect).Default(0);
@@ -94,6 +101,28 @@ VC_PUBLISH(TFSCustomListView) {
     P.Prop("OnSelectItem", &T::OnSelectItem, &T::OnSelectItem);
     P.Prop("OnCheckItem", &T::OnCheckItem, &T::OnCheckItem);
     P.Prop("OnSortMarkChange", &T::OnSortMarkChange, &T::OnSortMarkChange);
+    P.Prop("AllocBy", &T::AllocBy, &T::SetAllocBy).Default(0);
+    P.Prop("ColumnClick", &T::ColumnClick, &T::SetColumnClick).Default(1);
+    P.Prop("FlatScrollBars", &T::FlatScrollBars, &T::SetFlatScrollBars).Default(0);
+    P.Prop("FullDrag", &T::FullDrag, &T::SetFullDrag).Default(0);
+    P.Prop("GridLines", &T::GridLines, &T::SetGridLines).Default(0);
+    P.Prop("GroupHeaderImages", &T::GroupHeaderImages, &T::SetGroupHeaderImages);
+    P.Prop("HotTrack", &T::HotTrack, &T::SetHotTrack).Default(0);
+    P.Prop("HotTrackStyles", &T::HotTrackStyles, &T::SetHotTrackStyles).Default(0);
+    P.Prop("HoverTime", &T::HoverTime, &T::SetHoverTime).Default(-1);
+    P.Prop("LargeImages", &T::LargeImages, &T::SetLargeImages);
+    P.Prop("OwnerDraw", &T::OwnerDraw, &T::SetOwnerDraw).Default(0);
+    P.Prop("ShowWorkAreas", &T::ShowWorkAreas, &T::SetShowWorkAreas).Default(0);
+    P.Prop("SysDoubleBuffered", &T::SysDoubleBuffered, &T::SetSysDoubleBuffered).Default(1);
+    P.Prop("NoScroll", &T::NoScroll, &T::SetNoScroll).Default(0);
+    P.Prop("Transparent", &T::Transparent, &T::SetTransparent).Default(0);
+    P.Prop("BorderSelect", &T::BorderSelect, &T::SetBorderSelect).Default(0);
+    P.Prop("OnColumnRightClick", &T::OnColumnRightClick, &T::OnColumnRightClick);
+    P.Prop("OnColumnDragged", &T::OnColumnDragged, &T::OnColumnDragged);
+    P.Prop("OnDataFind", &T::OnDataFind, &T::OnDataFind);
+    P.Prop("OnDataHint", &T::OnDataHint, &T::OnDataHint);
+    P.Prop("OnDataStateChange", &T::OnDataStateChange, &T::OnDataStateChange);
+    P.Prop("OnDrawItem", &T::OnDrawItem, &T::OnDrawItem);
 }
 VC_PUBLISH(TFSListView) {}
 
@@ -154,6 +183,9 @@ void TFSCustomListView::CreateParams(TCreateParams& Params) {
     if (!FReadOnly) Params.Style |= LVS_EDITLABELS;
     if (!FHideSelection) Params.Style |= LVS_SHOWSELALWAYS;
     if (!FShowColumnHeaders) Params.Style |= LVS_NOCOLUMNHEADER;
+    if (!FColumnClick) Params.Style |= LVS_NOSORTHEADER;
+    if (FOwnerDraw) Params.Style |= LVS_OWNERDRAWFIXED;
+    if (FNoScroll) Params.Style |= LVS_NOSCROLL;
     if (FBorderStyle == bsSingle) {
         if (FCtl3D)
             Params.ExStyle |= WS_EX_CLIENTEDGE;
@@ -166,14 +198,19 @@ void TFSCustomListView::CreateWnd() {
     inherited::CreateWnd();
     HWND h = Handle();
     SendMessage(h, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 0);
-    SendMessage(h, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
-    SendMessage(h, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+    COLORREF bk = FTransparent ? CLR_NONE : ColorToRGB(Color());
+    SendMessage(h, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(bk));
+    SendMessage(h, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(bk));
     SendMessage(h, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
+    if (FHoverTime != -1) SendMessage(h, LVM_SETHOVERTIME, 0, FHoverTime);
     UpdateExStyles();
     UpdateCols();
     SendImageLists();
     SendMessage(h, LVM_ENABLEGROUPVIEW, FGroupView, 0);
     FGroups->InsertAll();
+    // The work areas to the new window.
+    FWorkAreas->BeginUpdate();
+    FWorkAreas->EndUpdate();
     FItems->CountChanged();
     RestoreWindowState();
     FColumns->DistributeWidth(ClientWidth());
@@ -229,24 +266,6 @@ void TFSCustomListView::RestoreWindowState() {
         SendMessage(h, LVM_ENSUREVISIBLE, s->Selected.front(), FALSE);
 }
 
-void TFSCustomListView::UpdateExStyles() {
-    if (!HandleAllocated()) return;
-    DWORD ex = 0;
-    if (FCheckboxes) ex |= LVS_EX_CHECKBOXES;
-    if (FRowSelect) ex |= LVS_EX_FULLROWSELECT;
-    ex |= LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER;
-    SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, ~0u, ex);
-}
-
-void TFSCustomListView::SendImageLists() {
-    if (!HandleAllocated()) return;
-    auto list = [](TCustomImageList* L) { return reinterpret_cast<LPARAM>(L); };
-    TCustomImageList* small = FSmallImages ? FSmallImages : FSystemIcons ? FSystemIcons->Small() : nullptr;
-    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, list(small));
-    if (FSystemIcons) SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, list(FSystemIcons->Large()));
-    SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_STATE, list(FStateImages));
-}
-
 void TFSCustomListView::SetUseSystemImages(bool Value) {
     if (Value == FUseSystemImages) return;
     FUseSystemImages = Value;
@@ -274,6 +293,10 @@ void TFSCustomListView::SetViewStyle(TViewStyle Value) {
     SetWindowLongPtr(Handle(), GWL_STYLE, (style & ~LONG_PTR(LVS_TYPEMASK)) | views[Value]);
     UpdateColumns();
     HookHeader();
+    // The icons take their places in the new style.
+    if (Value == vsIcon || Value == vsSmallIcon)
+        SendMessage(Handle(), LVM_ARRANGE,
+                    FIconOptions->Arrangement() == iaLeft ? LVA_ALIGNLEFT : LVA_ALIGNTOP, 0);
 }
 
 void TFSCustomListView::SetCheckboxes(bool Value) {
@@ -354,6 +377,8 @@ void TFSCustomListView::Notification(TComponent* AComponent, TOperation Operatio
     if (Operation != opRemove) return;
     if (AComponent == FSmallImages) SetSmallImages(nullptr);
     if (AComponent == FStateImages) SetStateImages(nullptr);
+    if (AComponent == FLargeImages) SetLargeImages(nullptr);
+    if (AComponent == FGroupHeaderImages) SetGroupHeaderImages(nullptr);
 }
 
 void TFSCustomListView::Loaded() {
@@ -790,6 +815,15 @@ void TFSCustomListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
 // ---- Messages -----------------------------------------------------------------------------------
 
 void TFSCustomListView::WndProc(TMessage& M) {
+    if ((M.Msg == CN_NOTIFY || M.Msg == CN_DRAWITEM) && StyleNotify(M)) return;
+    if (M.Msg == WM_PAINT && FShowWorkAreas && FWorkAreas->Count() > 0) {
+        // The window paints its rows; the areas' own colours and names go over them.
+        inherited::WndProc(M);
+        HDC dc = GetDC(Handle());
+        PaintWorkAreas(dc);
+        ReleaseDC(Handle(), dc);
+        return;
+    }
     switch (M.Msg) {
     case CN_NOTIFY: {
         auto* nm = reinterpret_cast<NMHDR*>(M.LParam);

@@ -12,6 +12,7 @@
 #include "skin/ControlSkin.h"
 #include "vcl/Canvas.h"
 #include "vcl/CommCtrl.h"
+#include "vcl/DragImageList.h"
 #include "vcl/ListControls.h"
 #include "vcl/ListView.h"
 
@@ -26,6 +27,14 @@ class TSkinItemPart;
 enum TSortType { stNone, stData, stText, stBoth };
 VC_DECLARE_ENUM(TSortType)
 enum TCustomDrawTarget { dtControl, dtItem, dtSubItem };
+enum TListHotTrackStyle { htHandPoint, htUnderlineCold, htUnderlineHot };
+VC_DECLARE_ENUM(TListHotTrackStyle)
+using TListHotTrackStyles = TSet<TListHotTrackStyle>;
+enum TItemFind { ifData, ifPartialString, ifExactString, ifNearest };
+enum TSearchDirection { sdLeft, sdRight, sdAbove, sdBelow, sdAll };
+enum TFSItemState { isNone, isCut, isDropHilited, isFocused, isSelected, isActivating, isChecked };
+VC_DECLARE_ENUM(TFSItemState)
+using TFSItemStates = TSet<TFSItemState>;
 
 using TFSLVNotifyEvent = TEvent<void(TObject* Sender, TFSListItem* Item)>;
 using TFSLVChangeEvent = TEvent<void(TObject* Sender, TFSListItem* Item, TItemChange Change)>;
@@ -40,6 +49,15 @@ using TFSLVSubItemImageEvent = TEvent<void(TObject* Sender, TFSListItem* Item, i
 using TFSLVEditingEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool& AllowEdit)>;
 using TFSLVEditedEvent = TEvent<void(TObject* Sender, TFSListItem* Item, std::string& S)>;
 using TFSLVInfoTipEvent = TEvent<void(TObject* Sender, TFSListItem* Item, std::string& InfoTip)>;
+using TFSLVColumnRClickEvent = TEvent<void(TObject* Sender, TFSListColumn* Column, TPoint Point)>;
+using TFSLVOwnerDataFindEvent =
+    TEvent<void(TObject* Sender, TItemFind Find, const std::string& FindString, const TPoint& FindPosition,
+                void* FindData, int StartIndex, TSearchDirection Direction, bool Wrap, int& Index)>;
+using TFSLVOwnerDataHintEvent = TEvent<void(TObject* Sender, int StartIndex, int EndIndex)>;
+using TFSLVOwnerDataStateChangeEvent = TEvent<void(TObject* Sender, int StartIndex, int EndIndex,
+                                                   TFSItemStates OldState, TFSItemStates NewState)>;
+using TFSLVDrawItemEvent =
+    TEvent<void(TFSCustomListView* Sender, TFSListItem* Item, TRect Rect, TOwnerDrawState State)>;
 using TFSLVGetEditControlEvent = TEvent<HWND(TFSCustomListView* Sender)>;
 using TFSLVCustomDrawEvent = TEvent<void(TFSCustomListView* Sender, const TRect& ARect, bool& DefaultDraw)>;
 using TFSLVAdvancedCustomDrawEvent =
@@ -151,6 +169,49 @@ public:
 
     TNCScrollBar* ScrollBar() const { return FScrollBar.get(); }
 
+    // Styles of the native window (FSListViewStyles.cpp).
+    int AllocBy() const { return FAllocBy; }
+    void SetAllocBy(int Value);
+    bool ColumnClick() const { return FColumnClick; }
+    void SetColumnClick(bool Value) { SetRecreating(FColumnClick, Value); }
+    bool OwnerDraw() const { return FOwnerDraw; }
+    void SetOwnerDraw(bool Value) { SetRecreating(FOwnerDraw, Value); }
+    bool NoScroll() const { return FNoScroll; }
+    void SetNoScroll(bool Value);
+    bool FlatScrollBars() const { return FFlatScrollBars; }
+    void SetFlatScrollBars(bool Value) { SetExStyle(FFlatScrollBars, Value); }
+    bool FullDrag() const { return FFullDrag; }
+    void SetFullDrag(bool Value) { SetExStyle(FFullDrag, Value); }
+    bool GridLines() const { return FGridLines; }
+    void SetGridLines(bool Value) { SetExStyle(FGridLines, Value); }
+    bool HotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool Value) { SetExStyle(FHotTrack, Value); }
+    TListHotTrackStyles HotTrackStyles() const { return FHotTrackStyles; }
+    void SetHotTrackStyles(TListHotTrackStyles Value);
+    bool ShowWorkAreas() const { return FShowWorkAreas; }
+    void SetShowWorkAreas(bool Value) { SetExStyle(FShowWorkAreas, Value); }
+    bool BorderSelect() const { return FBorderSelect; }
+    void SetBorderSelect(bool Value) { SetExStyle(FBorderSelect, Value); }
+    bool SysDoubleBuffered() const { return FSysDoubleBuffered; }
+    void SetSysDoubleBuffered(bool Value) { SetExStyle(FSysDoubleBuffered, Value); }
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    // Kept while there is no window and applied when it is made.
+    int HoverTime() const;
+    void SetHoverTime(int Value);
+    TCustomImageList* LargeImages() const { return FLargeImages; }
+    void SetLargeImages(TCustomImageList* Value);
+    TCustomImageList* GroupHeaderImages() const { return FGroupHeaderImages; }
+    void SetGroupHeaderImages(TCustomImageList* Value);
+
+    // The next row from Start (nullptr: from the top) in a direction with the given states.
+    TFSListItem* GetNextItem(TFSListItem* Start, TSearchDirection Direction, TFSItemStates States);
+    TFSListItem* GetNearestItem(TPoint Point, TSearchDirection Direction);
+    // How many rows fit along a line of the icon styles (a page in the list and report styles).
+    int ItemsPerLine(bool Invert, int ExtraWidth, bool Partial, int ExtraHeight);
+    // The image list dragged rows show: one only while a single row is selected.
+    TDragImageList* GetDragImages();
+
     // The redraw flag mirrors WM_SETREDRAW.
     bool RedrawFlag() const { return FRedraw; }
     void SetRedrawFlag(bool Value);
@@ -233,6 +294,13 @@ public:
     virtual bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State,
                                    TCustomDrawStage Stage);
     virtual void SortMarkChanged(TFSListColumn* Column);
+    virtual void ColRightClick(TFSListColumn* Column, TPoint Point);
+    virtual void DrawItem(TFSListItem* Item, const TRect& Rect, TOwnerDrawState State);
+    virtual int OwnerDataFind(TItemFind Find, const std::string& FindString, const TPoint& FindPosition,
+                              void* FindData, int StartIndex, TSearchDirection Direction, bool Wrap);
+    virtual bool OwnerDataHint(int StartIndex, int EndIndex);
+    virtual bool OwnerDataStateChange(int StartIndex, int EndIndex, TFSItemStates OldState,
+                                      TFSItemStates NewState);
     // The tip of a row under the mouse: Text starts as its caption.
     virtual void DoInfoTip(TFSListItem* Item, std::string& Text);
     // Toggles a row's check from the mouse or keyboard and reports it.
@@ -251,6 +319,12 @@ public:
     TFSLVInfoTipEvent OnInfoTip;
     TFSLVSubItemImageEvent OnGetSubItemImage;
     TNotifyEvent OnSortMarkChange;
+    TFSLVColumnRClickEvent OnColumnRightClick;
+    TNotifyEvent OnColumnDragged;
+    TFSLVOwnerDataFindEvent OnDataFind;
+    TFSLVOwnerDataHintEvent OnDataHint;
+    TFSLVOwnerDataStateChangeEvent OnDataStateChange;
+    TFSLVDrawItemEvent OnDrawItem;
     TFSLVCustomDrawEvent OnCustomDraw;
     TFSLVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
     TFSLVCustomDrawItemEvent OnCustomDrawItem;
@@ -285,8 +359,23 @@ protected:
     void SendImageLists();
     // The window's extended styles from the properties.
     virtual void UpdateExStyles();
+    // The dotted frames and names of the work areas, over a painted icon view.
+    void PaintWorkAreas(HDC DC);
+    // Notifications the window layer gives for the styles of FSListViewStyles.cpp; true when used.
+    bool StyleNotify(TMessage& Message);
 
 private:
+    void SetRecreating(bool& Field, bool Value);
+    void SetExStyle(bool& Field, bool Value);
+    int FAllocBy = 0;
+    bool FColumnClick = true, FOwnerDraw = false, FNoScroll = false, FFlatScrollBars = false,
+         FFullDrag = false, FGridLines = false, FHotTrack = false, FShowWorkAreas = false,
+         FBorderSelect = false, FSysDoubleBuffered = true, FTransparent = false;
+    TListHotTrackStyles FHotTrackStyles;
+    int FHoverTime = -1;
+    TCustomImageList* FLargeImages = nullptr;
+    TCustomImageList* FGroupHeaderImages = nullptr;
+    std::unique_ptr<TDragImageList> FDragImages;
     friend class TFSListItem;
     friend class TFSListItems;
     friend class TFSListColumn;

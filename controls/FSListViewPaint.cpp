@@ -417,6 +417,20 @@ void TFSCustomListView::HeaderNotify(TMessage& M) {
     inherited::WndProc(M);
     TFSListColumn* col = FColumns->ByOrderTag(hn->iItem);
     switch (code) {
+    case NM_RCLICK: {
+        // The column under the mouse, at the point in the view's client coordinates.
+        POINT at;
+        GetCursorPos(&at);
+        POINT inHeader = at;
+        ::ScreenToClient(FHeader, &inHeader);
+        int pos = ColumnAtX(inHeader.X);
+        TPoint p = ScreenToClient(TPoint(at.X, at.Y));
+        if (pos >= 0) ColRightClick(FColumns->Items(pos), p);
+        break;
+    }
+    case HDN_ENDDRAG:
+        if (OnColumnDragged) OnColumnDragged(this);
+        break;
     case HDN_ITEMCLICK:
         if (col) {
             FColumns->ClearSortMarksExcept(col);

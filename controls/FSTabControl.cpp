@@ -15,6 +15,13 @@
 VC_PUBLISH(TFSCustomTabControl) {}
 
 VC_PUBLISH(TFSTabControl) {
+    P.Prop("Font", &TControl::GetFont).Stored(&TControl::FontStored);
+    P.Prop("Color", &TControl::Color, &TControl::SetColor)
+        .Type(ColorTypeInfo())
+        .Stored(&TControl::ColorStored);
+    P.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
+    P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::ShowHintStored);
+    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
     using T = TFSTabControl;
     P.Prop("SkinName", &T::SkinName, &T::SetSkinName).Stored(&T::SkinNameStored);
     P.Prop("Transparent", &T::Transparent, &T::SetTransparent).Default(0);
@@ -36,6 +43,13 @@ VC_PUBLISH(TFSTabSheet) {
 }
 
 VC_PUBLISH(TFSPageControl) {
+    P.Prop("Font", &TControl::GetFont).Stored(&TControl::FontStored);
+    P.Prop("Color", &TControl::Color, &TControl::SetColor)
+        .Type(ColorTypeInfo())
+        .Stored(&TControl::ColorStored);
+    P.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
+    P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::ShowHintStored);
+    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
     using T = TFSPageControl;
     P.Prop("SkinName", &T::SkinName, &T::SetSkinName).Stored(&T::SkinNameStored);
     P.Prop("Transparent", &T::Transparent, &T::SetTransparent).Default(0);
@@ -348,6 +362,20 @@ TFSTabSheet::~TFSTabSheet() {
     SetPageControl(nullptr);
 }
 
+void TFSTabSheet::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    Params.WindowClassStyle |= CS_PARENTDC;
+}
+
+bool TFSCustomTabControl::CanShowTab(int) const {
+    return true;
+}
+
+bool TFSPageControl::CanShowTab(int TabIndex) const {
+    TFSTabSheet* page = PageForTab(TabIndex);
+    return page && page->Enabled();
+}
+
 void TFSTabSheet::SetPageControl(TFSPageControl* Value) {
     if (Value == FPageControl) return;
     if (FPageControl) FPageControl->RemovePage(this);
@@ -449,6 +477,7 @@ TFSPageControl::TFSPageControl(TComponent* AOwner) : TFSCustomTabControl(AOwner)
 }
 
 TFSPageControl::~TFSPageControl() {
+    ReleaseDocked();
     for (TFSTabSheet* p : FPages)
         p->FPageControl = nullptr;
 }
@@ -595,6 +624,7 @@ int TFSPageControl::GetImageIndex(int TabIndex) {
 }
 
 void TFSPageControl::WndProc(TMessage& M) {
+    if (DockMessage(M)) return;
     if (M.Msg == CM_DIALOGKEY && M.WParam == VK_TAB && GetShiftState().Contains(ssCtrl)) {
         TCustomForm* form = GetParentForm();
         TWinControl* active = form ? form->ActiveControl() : nullptr;

@@ -3,6 +3,7 @@
 // control keeps layout, hit testing, keyboard selection and scrolling. Part 0 draws the tabs
 // (normal, hot, selected) and part 1 the page frame when part 0 has more than two states and
 // part 1 is named "Frame" or has fewer than three; otherwise the other way round.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
     TSkinItem* SkinItem() const { return FSkinItem; }
+    // Whether the tab of that index may be shown as usable.
+    virtual bool CanShowTab(int TabIndex) const;
     bool TabsFirst() const { return FTabsFirst; }
     int HotTab() const { return FHotTab; }
     // The state a tab is drawn with: 2 selected, 1 under the mouse, else 0.
@@ -95,6 +98,8 @@ public:
 
 protected:
     void PaintWindow(HDC) override {}
+    // The sheet draws into its page control's context: a band of BorderWidth shows the parent.
+    void CreateParams(TCreateParams& Params) override;
 
 private:
     friend class TFSPageControl;
@@ -112,6 +117,8 @@ public:
 
     int PageCount() const { return static_cast<int>(FPages.size()); }
     TFSTabSheet* Pages(int Index) const { return FPages[static_cast<size_t>(Index)]; }
+    // A tab is usable while its page is enabled.
+    bool CanShowTab(int TabIndex) const override;
     TFSTabSheet* ActivePage() const { return FActivePage; }
     void SetActivePage(TFSTabSheet* Page);
     int ActivePageIndex() const;
@@ -125,6 +132,16 @@ public:
     TFSTabSheet* FindNextPage(TFSTabSheet* Current, bool GoForward, bool CheckTabVisible) const;
     void SelectNextPage(bool GoForward);
     int GetImageIndex(int TabIndex) override;
+
+    // Docking: a docked control gets a sheet of its own, captioned by it (up to its first line
+    // break) and shown while the control is; the control follows the sheet in and out.
+    TFSTabSheet* DockControl(TControl* Control);
+    // Takes a docked page's control out into a window of its own (the control itself when it is
+    // a form) at a screen point; the sheet goes. A floating window dropped back on the page
+    // control docks again.
+    TCustomForm* FloatPage(TFSTabSheet* Page, TPoint ScreenPos);
+    TControl* DockedControl(TFSTabSheet* Page) const;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
     void Loaded() override;
     void WndProc(TMessage& Message) override;
@@ -148,4 +165,16 @@ private:
     std::vector<TFSTabSheet*> FPages; // not owned
     TFSTabSheet* FActivePage = nullptr;
     bool FChanging = false;
+    // A docked or floating control, with the window procedure it had before the page control
+    // listened to it.
+    struct TDockLink;
+    std::vector<std::shared_ptr<TDockLink>> FDocked; // shared: the type is the docking file's own
+    TDockLink* LinkOf(TControl* Control) const;
+    void LinkMessage(TDockLink& Link, TMessage& M);
+    // Gives the docked and floating controls their own window procedures back.
+    void ReleaseDocked();
+    // Tab presses, drags and the drop of a floating window; true when used.
+    bool DockMessage(TMessage& M);
+    int FDragTab = -1; // a press on a docked page's tab, -1 when none
+    TPoint FDragStart; // where that press was, on the screen
 };

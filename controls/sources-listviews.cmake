@@ -6,6 +6,7 @@ target_sources(controls PRIVATE
   FSListViewEdit.cpp
   FSListViewDrag.cpp
   FSListViewPaint.cpp
+  FSListViewStyles.cpp
   FSTreeListView.cpp
   FSPhotoView.cpp
   FSPhotoViewDrag.cpp

@@ -12,6 +12,7 @@ target_sources(controls PRIVATE
   FontChooserForm.cpp
   SkinnedDialog.cpp
   FSTabControl.cpp
+  FSPageDocking.cpp
   SkinImageList.cpp
   FSImage.cpp)
 

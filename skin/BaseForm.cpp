@@ -2,6 +2,8 @@
 // non-client mouse.
 #include "skin/BaseForm.h"
 
+#include "skin/FSHintWindow.h"
+
 #include <algorithm>
 
 #include "gdi/Gdi.h"
@@ -642,6 +644,7 @@ void TBaseForm::WndProc(TMessage& M) {
             M.Result = 1;
             return;
         }
+        info->HintWindowClass = &MakeHintWindow<TFSHintWindow>;
         for (TCaptionButton* b : {&CustomButton, &MinButton, &MaxButton, &RestoreButton, &CloseButton})
             if (b->GetHintInfo(*info)) {
                 M.Result = 0;
@@ -718,16 +721,26 @@ void TBaseForm::CreateWnd() {
 }
 
 void TBaseForm::Loaded() {
+    if (!ComponentState().Contains(csDesigning) && BorderStyle() != bsNone) {
+        // A compositing desktop fades bordered windows itself.
+        bool composited = false;
+        CallDwmIsCompositionEnabled(composited);
+        if (composited) ShowAnimate = false;
+    }
     UpdateSystemMetrics();
     inherited::Loaded();
 }
 
 void TBaseForm::AfterConstruction() {
+    // A form made maximised gets its window again, now with the frame it is drawn with.
+    if (WindowState() == wsMaximized && HandleAllocated()) RecreateWnd();
     if (FSkinEnabled && !FSkinActive) LoadSkin();
     LayoutCaptionButtons();
     inherited::AfterConstruction();
 }
 
 void TBaseForm::LoadSkin() {
-    if (FSkinEnabled && FSkinActive) UpdateCaptionButtons();
+    if (!FSkinEnabled || !FSkinActive) return;
+    UpdateCaptionButtons();
+    CustomButton.RefreshSkin();
 }

@@ -13,7 +13,9 @@ TCaptionButton::TCaptionButton(TBaseForm* Form) : Bounds(0, 0, 20, 20), FForm(Fo
     FSkin.Init(nullptr);
 }
 
-TCaptionButton::~TCaptionButton() = default;
+TCaptionButton::~TCaptionButton() {
+    if (FIcon) DestroyIcon(FIcon);
+}
 
 TPoint TCaptionButton::ToWindow(LPARAM ScreenPoint) const {
     TPoint p(GET_X_LPARAM(ScreenPoint), GET_Y_LPARAM(ScreenPoint));
@@ -60,13 +62,13 @@ bool TCaptionButton::MouseUp(TMessage& M) {
 }
 
 bool TCaptionButton::MouseMove(TMessage& M) {
-    bool inside = Contains(ToWindow(M.LParam)) && FEnabled;
-    if (inside) {
-        if (FPressed && GetKeyState(VK_LBUTTON) >= 0) SetPressed(false);
-        M.Result = 1;
-    }
-    SetHot(inside);
-    return inside;
+    bool inside = Contains(ToWindow(M.LParam));
+    // Any button under the mouse answers, a disabled one too: the form then tracks the leave.
+    if (inside) M.Result = 1;
+    bool hot = inside && FEnabled;
+    if (hot && FPressed && GetKeyState(VK_LBUTTON) >= 0) SetPressed(false);
+    SetHot(hot);
+    return hot;
 }
 
 void TCaptionButton::Click() {
@@ -169,9 +171,10 @@ void TCaptionButton::SetBoundsFromPart() {
 
 void TCaptionButton::Paint(HDC DC) {
     if (!FVisible || Bounds.IsEmpty()) return;
-    // The system-menu icon is never drawn hot or pressed.
+    // The system-menu icon is never drawn hot or pressed: its states are cleared.
     bool icon = IsSysMenuIcon(), enabled = icon || FEnabled;
-    bool hot = FHot && !icon, down = hot && FPressed;
+    if (icon) FHot = FPressed = false;
+    bool hot = FHot, down = hot && FPressed;
     TSkinItemState* state = FPart ? FPart->GetStateFor(enabled, hot, down) : nullptr;
     if (!FPart || FPart->GetStateCount() == 0) return DrawLook(DC, state);
     if (!FFade)
@@ -199,7 +202,11 @@ void TCaptionButton::DrawLook(HDC DC, TSkinItemState* State) {
     }
     if (FPart && FPart->GetStateCount() > 0) return;
     if (!IsSysMenuIcon()) return;
-    if (!FIcon) FIcon = FForm->FormIcon();
+    // A 16 by 16 copy of the form's icon, made once and freed with the button.
+    if (!FIcon)
+        if (HICON formIcon = FForm->FormIcon())
+            FIcon =
+                static_cast<HICON>(CopyImage(formIcon, IMAGE_ICON, 16, 16, LR_COPYFROMRESOURCE | LR_COLOR));
     if (FIcon) DrawIconEx(DC, Bounds.Left, Bounds.Top, FIcon, 16, 16, 0, nullptr, DI_NORMAL);
 }
 

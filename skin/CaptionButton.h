@@ -58,6 +58,7 @@ public:
     bool Hot() const { return FHot; }
     bool Pressed() const { return FPressed; }
     bool IsSysMenuIcon() const { return HitCode == HTSYSMENU; }
+    HICON IconCopy() const { return FIcon; }
     TSkinItemPart* Part() const { return FPart; }
     std::string Hint, DefaultHint;
     bool HintStored() const { return Hint != DefaultHint; }
@@ -76,6 +77,6 @@ private:
     TSkinItemPart* FPart = nullptr;        // the part in use
     TSkinItemPart* FDefaultPart = nullptr; // from the form's item
     bool FEnabled = true, FVisible = true, FHot = false, FPressed = false;
-    HICON FIcon = nullptr;
+    HICON FIcon = nullptr; // the form icon's 16 by 16 copy
     std::unique_ptr<TSkinFadeAnimator> FFade;
 };

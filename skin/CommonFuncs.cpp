@@ -391,8 +391,8 @@ std::string FormatByteSize(int Decimals, uint64_t Bytes) {
 }
 
 int32_t CallDwmIsCompositionEnabled(bool& Enabled) {
-    Enabled = false;
-    return E_NOTIMPL_RESULT;
+    Enabled = IsDesktopComposited() != FALSE;
+    return 0;
 }
 
 int32_t CallDwmSetWindowAttribute(HWND, DWORD, const void*, DWORD) {

@@ -1,5 +1,6 @@
 #include "skin/FSHintWindow.h"
 
+#include "vcl/Application.h"
 #include "vcl/ControlMessages.h"
 
 VC_PUBLISH(TFSHintWindow) {}
@@ -17,6 +18,8 @@ TRect TFSHintWindow::PlaceOnDesktop(TRect R, const TRect& Desktop) {
 void TFSHintWindow::ActivateHint(const TRect& Rect, const std::string& AHint) {
     FActivating = true;
     SetCaption(AHint);
+    // Owned by no form: the hint outlives the form that asked for it.
+    SetParentWindow(GetDesktopWindow());
     TRect r = PlaceOnDesktop(Rect, Screen ? Screen->DesktopRect() : Rect);
     SetBoundsRect(r);
     HWND h = Handle();
@@ -49,6 +52,19 @@ void TFSHintWindow::WndProc(TMessage& M) {
     }
 }
 
+bool TFSHintWindow::IsHintMsg(const MSG& Msg) {
+    if (THintWindow::IsHintMsg(Msg)) return true;
+    // WM_NCLBUTTONDOWN up to WM_NCXBUTTONDBLCLK; WM_NCMOUSEMOVE (0xA0) keeps the hint.
+    return Msg.message >= WM_NCLBUTTONDOWN && Msg.message <= 0xAC;
+}
+
 void InstallFSHintWindow() {
-    if (Application) Application->HintWindowClass = &MakeHintWindow<TFSHintWindow>;
+    DefaultHintWindowClass = &MakeHintWindow<TFSHintWindow>;
+    if (Application) Application->HintWindowClass = DefaultHintWindowClass;
+}
+
+void RemoveFSHintWindow() {
+    DefaultHintWindowClass = &MakeHintWindow<THintWindow>;
+    if (Application && Application->HintWindowClass == &MakeHintWindow<TFSHintWindow>)
+        Application->HintWindowClass = DefaultHintWindowClass;
 }

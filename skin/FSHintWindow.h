@@ -9,6 +9,8 @@ public:
     explicit TFSHintWindow(TComponent* AOwner) : THintWindow(AOwner) {}
     void ActivateHint(const TRect& Rect, const std::string& AHint) override;
     void WndProc(TMessage& M) override;
+    // Besides what ends any hint, a press or release on a frame button does.
+    bool IsHintMsg(const MSG& Msg) override;
     // The rectangle a hint takes on the desktop: 4 pixels taller, moved inside.
     static TRect PlaceOnDesktop(TRect Rect, const TRect& Desktop);
 
@@ -18,5 +20,7 @@ private:
     bool FEverActivated = false;
 };
 
-// Makes TFSHintWindow the application's hint window class.
+// Makes TFSHintWindow the hint window class of the application and of any made later; undone by
+// RemoveFSHintWindow.
 void InstallFSHintWindow();
+void RemoveFSHintWindow();

@@ -1,5 +1,7 @@
 #include "skin/SkinEngine.h"
 
+#include "skin/FSHintWindow.h"
+
 #include <filesystem>
 
 #include "foundation/LangMgr.h"
@@ -230,6 +232,18 @@ bool TFSSkinEngine::LoadSkinFile(const std::string& Name) {
     return true;
 }
 
+bool TFSSkinEngine::LoadSkinFileIfPresent(const std::string& Name) {
+    if (Name.empty() || FMissingFiles.count(Name)) return false;
+    if (auto* r = dynamic_cast<TFSFileSkinReader*>(FReader.get())) {
+        std::string path = r->ResolveInside(WideExtractFileExt(Name).empty() ? Name + "." + r->FExt : Name);
+        if (path.empty() || !WideFileExists(path)) {
+            FMissingFiles[Name] = true;
+            return false;
+        }
+    }
+    return LoadSkinFile(Name);
+}
+
 void TFSSkinEngine::LoadSkinFiles() {
     std::vector<std::string> names;
     for (int i = 0; i < FSkinFileNames.Count(); ++i)
@@ -315,6 +329,7 @@ void InitSkinEngine() {
     if (SkinEngine) return;
     SkinEngine = new TFSSkinEngine(nullptr);
     SetLangIdChangedProc(&SkinLangIdChanged);
+    InstallFSHintWindow();
 }
 
 bool LoadStartSkin(const std::string& Folder) {
@@ -337,6 +352,7 @@ bool LoadStartSkin(const std::string& Folder) {
 void FinalizeSkinEngine() {
     ShutdownSkinAnimatorThread();
     SetLangIdChangedProc(nullptr);
+    RemoveFSHintWindow();
     delete SkinEngine;
     SkinEngine = nullptr;
 }

@@ -85,6 +85,8 @@ public:
     ~TFSSkinEngine() override;
 
     bool LoadSkinFile(const std::string& Name);
+    // Reads the skin file of that name when the skin folder holds one; its absence is no fault.
+    bool LoadSkinFileIfPresent(const std::string& Name);
     void LoadSkinFiles();
     TSkinItem* ItemByName(const std::string& Name);
     TSkinItem* FindItem(const std::string& Name);

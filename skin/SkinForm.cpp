@@ -84,14 +84,19 @@ void TExtendFrame::Clear() {
 }
 
 VC_PUBLISH(TSkinForm) {
-    P.Prop("SkinName", &TSkinForm::SkinName, &TSkinForm::SetSkinName);
-    P.Prop("FullSkin", &TSkinForm::FullSkin, &TSkinForm::SetFullSkin).Default(0);
-    P.Prop("SkinEnabled", &TSkinForm::SkinEnabled, &TSkinForm::SetSkinEnabled).Default(1);
+    P.Prop("ClientHeight", &TSkinForm::ClientHeightProp, &TSkinForm::SetClientHeightProp)
+        .Stored(&TSkinForm::ClientSizeStored);
+    P.Prop("ClientWidth", &TSkinForm::ClientWidthProp, &TSkinForm::SetClientWidthProp)
+        .Stored(&TSkinForm::ClientSizeStored);
+    P.Prop("Width", &TSkinForm::Width, &TSkinForm::SetWidth).Stored(&TSkinForm::WindowSizeStored);
+    P.Prop("Height", &TSkinForm::Height, &TSkinForm::SetHeight).Stored(&TSkinForm::WindowSizeStored);
+    P.Prop("SkinName", &TSkinForm::SkinName, &TSkinForm::SetSkinName).Stored(&TSkinForm::SkinNameStored);
     P.Prop("FormShape", &TSkinForm::FormShape);
-    P.Prop("ExtendFrame", &TSkinForm::ExtendFrame);
-    P.Prop("NCMetrics", &TSkinForm::NCMetrics);
-    P.Prop("OnLoadSkin", &TSkinForm::OnLoadSkin, &TSkinForm::OnLoadSkin);
+    P.Prop("SkinEnabled", &TSkinForm::SkinEnabled, &TSkinForm::SetSkinEnabled).Default(1);
+    P.Prop("FullSkin", &TSkinForm::FullSkin, &TSkinForm::SetFullSkin).Default(0);
+    P.Prop("DoubleBuffered", &TSkinForm::DoubleBuffered, &TSkinForm::DoubleBuffered).Default(0);
     P.Prop("TaskIcon", &TSkinForm::TaskIcon, &TSkinForm::SetTaskIcon).Default(0);
+    P.Prop("Enabled", &TSkinForm::Enabled, &TSkinForm::SetEnabled).Default(1);
     P.Prop("ShowAnimate", &TSkinForm::ShowAnimate, &TSkinForm::ShowAnimate).Default(1);
     P.Prop("AnimateTime", &TSkinForm::AnimateTime, &TSkinForm::AnimateTime).Default(200);
     P.Prop("KeepingSize", &TSkinForm::KeepingSize, &TSkinForm::KeepingSize).Default(kstUndefine);
@@ -99,6 +104,7 @@ VC_PUBLISH(TSkinForm) {
     P.Prop("DockPos", &TSkinForm::DockPos, &TSkinForm::DockPos).Default(dpNone);
     P.Prop("OnBeforeDock", &TSkinForm::OnBeforeDock, &TSkinForm::OnBeforeDock);
     P.Prop("OnAfterDock", &TSkinForm::OnAfterDock, &TSkinForm::OnAfterDock);
+    P.Prop("OnLoadSkin", &TSkinForm::OnLoadSkin, &TSkinForm::OnLoadSkin);
     P.Prop("CloseButton", &TSkinForm::ButtonOf<&TBaseForm::CloseButton>)
         .Stored(&TSkinForm::ButtonStored<&TBaseForm::CloseButton>);
     P.Prop("RestoreButton", &TSkinForm::ButtonOf<&TBaseForm::RestoreButton>)
@@ -109,6 +115,8 @@ VC_PUBLISH(TSkinForm) {
         .Stored(&TSkinForm::ButtonStored<&TBaseForm::MinButton>);
     P.Prop("CustomButton", &TSkinForm::ButtonOf<&TBaseForm::CustomButton>);
     P.Prop("SysMenuIcon", &TSkinForm::ButtonOf<&TBaseForm::SysMenuIcon>);
+    P.Prop("NCMetrics", &TSkinForm::NCMetrics);
+    P.Prop("ExtendFrame", &TSkinForm::ExtendFrame);
 }
 
 TSkinForm::TSkinForm(TComponent* AOwner) : TBaseForm(AOwner) {
@@ -197,6 +205,35 @@ void TSkinForm::SetSkinName(const std::string& Name) {
         RecalcFrame(TFrameChange::Yes);
         RedrawForm();
     }
+}
+
+void TSkinForm::SetName(const std::string& NewName) {
+    TBaseForm::SetName(NewName);
+    if (ComponentState().Contains(csLoading) && !NewName.empty() && SkinEngine)
+        SkinEngine->LoadSkinFileIfPresent(NewName);
+}
+
+void TSkinForm::SetClientWidthProp(int Value) {
+    if (ComponentState().Contains(csReading))
+        FPendingClientWidth = Value;
+    else
+        SetClientWidth(Value);
+}
+
+void TSkinForm::SetClientHeightProp(int Value) {
+    if (ComponentState().Contains(csReading))
+        FPendingClientHeight = Value;
+    else
+        SetClientHeight(Value);
+}
+
+// The client size a form file gave holds whatever came after it (border style, frame metrics);
+// the framework's loading then scales it with the rest from the file's pixels per inch.
+void TSkinForm::Loaded() {
+    if (FPendingClientWidth > 0) SetClientWidth(FPendingClientWidth);
+    if (FPendingClientHeight > 0) SetClientHeight(FPendingClientHeight);
+    FPendingClientWidth = FPendingClientHeight = 0;
+    TBaseForm::Loaded();
 }
 
 void TSkinForm::LoadSkin() {
@@ -382,10 +419,39 @@ void TSkinForm::EraseSkinnedClient(HDC DC) {
     RestoreDC(DC, saved);
 }
 
+void TSkinForm::RedrawSkinnedClient() {
+    TSkinItemPart* frame = FItem ? FItem->FindPartById(0) : nullptr;
+    RECT cr;
+    GetClientRect(Handle(), &cr);
+    const TRect client(cr);
+    if (HasSkinnedClient() && frame && frame->GetStateCount() > 1) {
+        // The skin's active and inactive looks reach into the client: its band follows.
+        RedrawRegionExcept(Handle(), client, GetSkinClientRect(false),
+                           RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_NOFRAME);
+    } else {
+        // Where the system frame is wider than the skin's, the strip it would cover is the client's.
+        const TNCMetrics& sys = SystemMetrics();
+        const TNCMetrics& own = *NCMetrics();
+        TRect inner(client.Left + std::max(0, sys.Left() - own.Left()),
+                    client.Top +
+                        std::max(0, sys.Top() + sys.CaptionHeight() - own.Top() - own.CaptionHeight()),
+                    client.Right - std::max(0, sys.Right() - own.Right()),
+                    client.Bottom - std::max(0, sys.Bottom() - own.Bottom()));
+        if (inner == client) return;
+        RedrawRegionExcept(Handle(), client, inner, RDW_INVALIDATE | RDW_ERASE);
+    }
+    UpdateWindow(Handle());
+}
+
 void TSkinForm::WndProc(TMessage& M) {
     if (M.Msg == WM_ERASEBKGND && IsSelfDrawn() && HasSkinnedClient()) {
         EraseSkinnedClient(reinterpret_cast<HDC>(M.WParam));
         M.Result = 1;
+        return;
+    }
+    if (M.Msg == WM_NCACTIVATE) {
+        TBaseForm::WndProc(M);
+        if (IsSelfDrawn()) RedrawSkinnedClient();
         return;
     }
     if (M.Msg == CM_SKINCHANGED) {

@@ -85,8 +85,17 @@ public:
     void WndProc(TMessage& M) override;
     void LoadSkin() override;
     void RedrawFormPublic() { RedrawForm(); }
+    // While the form is read a name also reads the skin file of that name, before any item is
+    // looked up.
+    void SetName(const std::string& NewName) override;
+
+    // The client size setters of the published properties: while the form is read they only
+    // keep the value, applied once every other property is read.
+    void SetClientWidthProp(int Value);
+    void SetClientHeightProp(int Value);
 
 protected:
+    void Loaded() override;
     void PaintSkin(HDC DC) override;
     void UpdateCaptionButtons() override;
 
@@ -104,6 +113,11 @@ private:
     void SkinChanged(TObject* Sender, int Phase);
     TSkinItemState* FrameState();
     bool FrameFullSkinStored() const { return FFullSkin; }
+    bool SkinNameStored() const { return FSkinName != "SkinForm"; }
+    bool WindowSizeStored() const { return KeepingSize == kstWindow; }
+    bool ClientSizeStored() const { return !WindowSizeStored(); }
+    // The band of the client area the skin paints, after an activation change.
+    void RedrawSkinnedClient();
 
     std::string FSkinName = "SkinForm";
     TSkinItem* FItem = nullptr;
@@ -111,6 +125,7 @@ private:
     TSkinFormShape FFormShape{this};
     TExtendFrame FExtendFrame{this};
     std::string FFormFileName;
+    int FPendingClientWidth = 0, FPendingClientHeight = 0; // 0: none
 };
 
 // Reads the built-in form of a class (foundation/BuiltInForms.h) into Instance; false when

@@ -18,6 +18,7 @@ void AppStopSignalsDone();
 void SetHoverControl(TControl* Control);
 
 TApplication* Application = nullptr;
+THintWindowClass DefaultHintWindowClass = &MakeHintWindow<THintWindow>;
 
 namespace {
 constexpr UINT_PTR HintShowTimer = 1, HintHideTimer = 2;
@@ -217,6 +218,9 @@ bool TApplication::ProcessMessage(MSG& Msg) {
         bool handled = false;
         if (OnMessage) OnMessage(Msg, handled);
         if (handled) return true;
+        // A message the hint window takes as the user's own doing (a key, a click, a command,
+        // a press on a frame button) ends the hint.
+        if (FHintActive && FHintWindow && FHintWindow->IsHintMsg(Msg)) CancelHint();
         // A press ends the hint shown: what it says may change with the press (a play button
         // turning to pause). The release asks again, so a resting mouse sees the new hint.
         if (IsButtonPress(Msg.message))
@@ -409,8 +413,15 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     bool canShow = c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
     if (OnShowHint) OnShowHint(info.HintStr, canShow, info);
     if (!canShow || info.HintStr.empty()) return;
+    // A control may ask for a hint window class of its own; the window is made anew when it changes.
+    THintWindowClass cls = info.HintWindowClass ? info.HintWindowClass : HintWindowClass;
+    if (FHintWindow && FHintWindowClass != cls) {
+        delete FHintWindow;
+        FHintWindow = nullptr;
+    }
     if (!FHintWindow) {
-        FHintWindow = HintWindowClass(this);
+        FHintWindow = cls(this);
+        FHintWindowClass = cls;
         FHintWindow->FreeNotification(this);
     }
     if (info.HintColor != clDefault) FHintWindow->SetColor(info.HintColor);

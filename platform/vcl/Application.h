@@ -9,6 +9,10 @@ using TWindowHook = TEvent<bool(TMessage& Message)>;
 using TShowHintEvent = TEvent<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 using TIdleEvent = TEvent<void(TObject* Sender, bool& Done)>;
 
+// The hint window class an application starts with; a skin library sets its own before the
+// application is made.
+extern THintWindowClass DefaultHintWindowClass;
+
 class TApplication : public TComponent {
     VC_CLASS(TApplication, TComponent)
 public:
@@ -57,7 +61,7 @@ public:
     int HintShortPause = 50;
     int HintHidePause = 2500;
     TColor HintColor = clSystemColor | COLOR_INFOBK;
-    THintWindowClass HintWindowClass = &MakeHintWindow<THintWindow>;
+    THintWindowClass HintWindowClass = DefaultHintWindowClass;
     std::string Hint;
     void ActivateHint(const TPoint& CursorPos);
     // The mouse is over Control (nullptr: none) at a screen point: starts, keeps or ends a hint.
@@ -88,6 +92,7 @@ private:
     int FModalLevel = 0;
     std::vector<TWindowHook> FWindowHooks;
     THintWindow* FHintWindow = nullptr;
+    THintWindowClass FHintWindowClass = nullptr; // what made FHintWindow
     TControl* FHintControl = nullptr;
     TRect FHintCursorRect;
     bool FHintActive = false;

@@ -30,11 +30,12 @@ struct TComboState {
     HFONT Font = nullptr;
     int DroppedWidth = 0;
     int MinVisible = 8;
+    bool MinVisibleSet = false; // CB_SETMINVISIBLE given: the list shows at least that many rows
     bool ExtendedUI = false;
     bool Focused = false;
     bool ButtonDown = false;
     bool SettingEdit = false; // the combo itself writes the edit's text
-    int AskedHeight = 0;      // a window height asked beyond the field: the dropped list's room
+    int AskedRoom = 0;        // pixels a window height was asked beyond the field: the dropped list's
 };
 
 TComboState* StateOf(HWND w) {
@@ -131,9 +132,9 @@ void Drop(TComboState& S) {
     int count = static_cast<int>(ToList(S, LB_GETCOUNT, 0, 0));
     int ih = static_cast<int>(ToList(S, LB_GETITEMHEIGHT, 0, 0));
     // At least the visible minimum of rows, more when the window was given a taller height.
-    int field = FixedHeight(S);
-    int asked = S.AskedHeight > field ? (S.AskedHeight - field - 2) / std::max(1, ih) : 0;
-    int rows = std::clamp(std::max(asked, S.MinVisible), 1, std::max(1, count));
+    int asked = S.AskedRoom > 0 ? S.AskedRoom / std::max(1, ih) : 0;
+    int least = S.MinVisibleSet ? S.MinVisible : 1;
+    int rows = std::clamp(asked > 0 ? std::max(asked, least) : S.MinVisible, 1, std::max(1, count));
     int height = rows * std::max(1, ih) + 2;
     int width = std::max(static_cast<int>(wr.Right - wr.Left), S.DroppedWidth);
     RECT work{};
@@ -190,8 +191,10 @@ void Step(TComboState& S, WPARAM vk) {
 // Keys the combo takes before its edit; true when used.
 bool ComboKey(TComboState& S, WPARAM vk) {
     bool alt = GetKeyState(VK_MENU) < 0;
-    if (Kind(S.Wnd) != CBS_SIMPLE && (vk == VK_F1 + 3 || (alt && (vk == VK_DOWN || vk == VK_UP)) ||
-                                      (S.ExtendedUI && vk == VK_DOWN && !S.Dropped))) {
+    // The extended interface opens with Down instead of F4.
+    bool f4 = vk == VK_F1 + 3 && !S.ExtendedUI;
+    if (Kind(S.Wnd) != CBS_SIMPLE &&
+        (f4 || (alt && (vk == VK_DOWN || vk == VK_UP)) || (S.ExtendedUI && vk == VK_DOWN && !S.Dropped))) {
         if (S.Dropped)
             CloseUp(S, TCloseUp::Ok);
         else
@@ -373,7 +376,7 @@ void Create(TComboState& S) {
         // The height asked at creation sizes the dropped list; the window keeps the field's.
         RECT r{};
         GetWindowRect(w, &r);
-        S.AskedHeight = r.Bottom - r.Top;
+        S.AskedRoom = r.Bottom - r.Top - FixedHeight(S) - 2;
         SetWindowPos(w, nullptr, 0, 0, r.Right - r.Left, FixedHeight(S),
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -420,7 +423,12 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGING: {
         auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
         if (wp && Kind(w) != CBS_SIMPLE && !(wp->flags & SWP_NOSIZE) && S->FieldHeight > 0) {
-            if (wp->cy != FixedHeight(*S)) S->AskedHeight = wp->cy;
+            if (wp->cy != FixedHeight(*S)) {
+                // Beyond the window's height as it stands.
+                RECT r{};
+                GetWindowRect(w, &r);
+                S->AskedRoom = wp->cy - static_cast<int>(r.Bottom - r.Top) - 2;
+            }
             wp->cy = FixedHeight(*S);
         }
         return DefWindowProc(w, msg, wParam, lParam);
@@ -657,6 +665,7 @@ LRESULT ComboBoxWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_SETMINVISIBLE:
         if (static_cast<intptr_t>(wParam) <= 0 || wParam > 1000) return FALSE;
         S->MinVisible = static_cast<int>(wParam);
+        S->MinVisibleSet = true;
         return TRUE;
     case CB_GETMINVISIBLE:
         return S->MinVisible;

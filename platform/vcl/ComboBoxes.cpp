@@ -43,14 +43,18 @@ TCustomCombo::TCustomCombo(TComponent* AOwner) : TCustomListControl(AOwner) {
 }
 
 TCustomCombo::~TCustomCombo() {
-    if (FEditHandle && IsWindow(FEditHandle)) RemoveProp(FEditHandle, EditControlProp);
+    // The edit gets its own procedure back, so it still frees what it holds when the window goes.
+    if (FEditHandle && IsWindow(FEditHandle)) {
+        SetWindowLongPtr(FEditHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FEditOldProc));
+        RemoveProp(FEditHandle, EditControlProp);
+    }
 }
 
 void TCustomCombo::CreateWnd() {
     TCustomListControl::CreateWnd();
     SendMessage(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), 0);
     SendMessage(FHandle, CB_LIMITTEXT, static_cast<WPARAM>(FMaxLength), 0);
-    SendMessage(FHandle, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(1, FDropDownCount)), 0);
+    SendMessage(FHandle, CB_SETEXTENDEDUI, FExtendedUI ? TRUE : FALSE, 0);
     COMBOBOXINFO info{};
     SendMessage(FHandle, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
     FListHandle = info.hwndList;
@@ -98,7 +102,21 @@ void TCustomCombo::SetItemIndex(int Value) {
 }
 void TCustomCombo::SetDropDownCount(int Value) {
     FDropDownCount = Value;
-    if (HandleAllocated()) SendMessage(FHandle, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(1, Value)), 0);
+}
+void TCustomCombo::SetExtendedUI(bool Value) {
+    FExtendedUI = Value;
+    if (HandleAllocated()) SendMessage(FHandle, CB_SETEXTENDEDUI, Value ? TRUE : FALSE, 0);
+}
+void TCustomCombo::AdjustDropDown() {
+    if (!HandleAllocated()) return;
+    // The list's room is what the window is asked to be beyond the field.
+    int rows = std::max(std::min(FDropDownCount, FItems.Count()), 1);
+    int ih = static_cast<int>(SendMessage(FHandle, CB_GETITEMHEIGHT, 0, 0));
+    if (ih <= 0) ih = FItemHeight;
+    RECT wr{};
+    GetWindowRect(FHandle, &wr); // the field's height as the window has it
+    SetWindowPos(FHandle, nullptr, 0, 0, Width(), ih * rows + (wr.Bottom - wr.Top) + 2,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 void TCustomCombo::SetMaxLength(int Value) {
     FMaxLength = std::max(0, Value);
@@ -217,6 +235,7 @@ void TCustomCombo::WndProc(TMessage& M) {
             break;
         case CBN_DROPDOWN:
             DropDown();
+            AdjustDropDown();
             break;
         case CBN_CLOSEUP:
             CloseUp();

@@ -37,6 +37,9 @@ public:
     int SelLength();
     void SetSelLength(int Value);
     std::string GetText() const override;
+    // The extended keyboard interface: Down opens the list and F4 does not.
+    bool ExtendedUI() const { return FExtendedUI; }
+    void SetExtendedUI(bool Value);
     HWND EditHandle() const { return FEditHandle; }
     HWND ListHandle() const { return FListHandle; }
 
@@ -58,6 +61,8 @@ protected:
     virtual void Select();
     virtual void DropDown();
     virtual void CloseUp();
+    // Sizes the combo's window so the list that drops shows DropDownCount rows at most.
+    virtual void AdjustDropDown();
     // A message to the edit child; true when the control answered it (Result is the answer).
     virtual bool EditMessage(TMessage& Message);
     // The edit child's own handling, below the control's hook.
@@ -69,6 +74,7 @@ private:
     friend LRESULT ComboEditHook(HWND, UINT, WPARAM, LPARAM);
     int FDropDownCount = 8;
     int FMaxLength = 0;
+    bool FExtendedUI = false;
     int FItemIndex = -1; // kept while there is no window
     HWND FEditHandle = nullptr, FListHandle = nullptr;
     WNDPROC FEditOldProc = nullptr;

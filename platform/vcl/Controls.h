@@ -228,6 +228,10 @@ public:
     TColor Color() const { return FColor; }
     void SetColor(TColor v);
     bool ParentColor() const { return FParentColor; }
+    // What a form stores of a control that does not take its parent's colour or hint flag.
+    bool ColorStored() const { return !FParentColor; }
+    bool ShowHintStored() const { return !FParentShowHint; }
+    bool FontStored() const { return !FParentFont; }
     void SetParentColor(bool v);
     TFont* Font() { return &FFont; }
     TFont* GetFont() const { return const_cast<TFont*>(&FFont); }

@@ -672,10 +672,19 @@ int LineIndexArg(HWND w, const TEditState& S, WPARAM wParam) {
 }
 } // namespace
 
+namespace {
+int LiveEditStates = 0; // made on WM_NCCREATE, freed on WM_NCDESTROY
+} // namespace
+
+int LiveEditWindows() {
+    return LiveEditStates;
+}
+
 LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     TEditState* S = StateOf(w);
     if (msg == WM_NCCREATE) {
         auto* st = new TEditState;
+        ++LiveEditStates;
         st->Wnd = w;
         SetProp(w, EditStateProp, st);
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
@@ -688,6 +697,7 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCDESTROY: {
         std::unique_ptr<TEditState> gone(S);
+        --LiveEditStates;
         RemoveProp(w, EditStateProp);
         return DefWindowProc(w, msg, wParam, lParam);
     }

@@ -221,6 +221,12 @@ void TCustomForm::CreateParams(TCreateParams& P) {
     else if (FPopupMode == pmAuto && Screen && Screen->ActiveForm() && Screen->ActiveForm() != this)
         P.WndParent = Screen->ActiveForm()->Handle();
     P.WinClassName = ClassName();
+    // A form placed inside a control (docked) is a child window without a frame of its own.
+    if (Parent()) {
+        P.Style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (Enabled() ? 0 : WS_DISABLED);
+        P.ExStyle = 0;
+        P.WndParent = Parent()->Handle();
+    }
 }
 
 void TCustomForm::CreateWnd() {
@@ -695,6 +701,13 @@ void THintWindow::ActivateHint(const TRect& Rect, const std::string& AHint) {
     SetWindowPos(h, HWND_TOPMOST, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top,
                  SWP_SHOWWINDOW | SWP_NOACTIVATE);
     Invalidate();
+}
+
+bool THintWindow::IsHintMsg(const MSG& Msg) {
+    // Keys, clicks and commands end a hint; moving the mouse leaves it to the hint's rectangle.
+    UINT m = Msg.message;
+    return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || m == CM_ACTIVATE || m == CM_DEACTIVATE ||
+           m == WM_COMMAND || (m > WM_MOUSEMOVE && m <= WM_MOUSELAST);
 }
 
 void THintWindow::Paint() {

@@ -202,9 +202,14 @@ template <class T, class... TArgs> T* CreateForm(TComponent* Owner, TArgs&&... A
     return f;
 }
 
+class THintWindow;
+// Makes the hint window of an application (one function per hint window class).
+using THintWindowClass = THintWindow* (*)(TComponent* Owner);
+
 struct THintInfo {
     TControl* HintControl = nullptr;
-    int HintWindowClass = 0;
+    // The class the hint shows in; the application's own unless CM_HINTSHOW sets another.
+    THintWindowClass HintWindowClass = nullptr;
     TPoint HintPos; // screen
     int HintMaxWidth = 0;
     TColor HintColor = clDefault;
@@ -222,12 +227,13 @@ public:
     virtual void ActivateHint(const TRect& Rect, const std::string& AHint);
     virtual TRect CalcHintRect(int MaxWidth, const std::string& AHint);
     void ReleaseHandle() { DestroyHandle(); }
+    // Whether a message of the application's queue ends the hint showing.
+    virtual bool IsHintMsg(const MSG& Msg);
 
 protected:
     void CreateParams(TCreateParams& Params) override;
     void Paint() override;
 };
-using THintWindowClass = THintWindow* (*)(TComponent* Owner);
 template <class T> THintWindow* MakeHintWindow(TComponent* Owner) {
     return new T(Owner);
 }

@@ -27,6 +27,8 @@ std::u16string SanitizeControlText(std::u16string_view Text, TKeepLines Lines);
 LRESULT EditWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT ListBoxWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT ComboBoxWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+// The edit windows whose state is alive: each is freed by its window's WM_NCDESTROY.
+int LiveEditWindows();
 
 // WM_PAINT of a control window: into the context in WParam when one is given (the framework's
 // PaintWindow), else between BeginPaint and EndPaint. Paint gets a valid context.

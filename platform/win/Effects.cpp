@@ -123,6 +123,10 @@ BOOL GetLayeredWindowAttributes(HWND wnd, COLORREF* key, Byte* alpha, DWORD* fla
     return TRUE;
 }
 
+BOOL IsDesktopComposited() {
+    return Backend() && Backend()->OpacityShown() ? TRUE : FALSE;
+}
+
 BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags) {
     TWnd* w = Find(wnd);
     if (!w) return FALSE;

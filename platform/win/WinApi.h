@@ -164,8 +164,8 @@ BOOL EnableScrollBar(HWND wnd, UINT bar, UINT arrows);
 // Menus: handles with items, tracked in a pop-up window of the core. The system menu of a
 // window is its own copy, made on first request (revert: dropped, nullptr answered).
 constexpr UINT MF_STRING = 0x0, MF_ENABLED = 0x0, MF_BYCOMMAND = 0x0, MF_GRAYED = 0x1, MF_DISABLED = 0x2,
-               MF_CHECKED = 0x8, MF_POPUP = 0x10, MF_HILITE = 0x80, MF_BYPOSITION = 0x400, MF_SEPARATOR = 0x800,
-               MF_DEFAULT = 0x1000;
+               MF_CHECKED = 0x8, MF_POPUP = 0x10, MF_HILITE = 0x80, MF_BYPOSITION = 0x400,
+               MF_SEPARATOR = 0x800, MF_DEFAULT = 0x1000;
 constexpr UINT TPM_LEFTBUTTON = 0x0, TPM_RIGHTBUTTON = 0x2, TPM_LEFTALIGN = 0x0, TPM_CENTERALIGN = 0x4,
                TPM_RIGHTALIGN = 0x8, TPM_TOPALIGN = 0x0, TPM_VCENTERALIGN = 0x10, TPM_BOTTOMALIGN = 0x20,
                TPM_NONOTIFY = 0x80, TPM_RETURNCMD = 0x100;
@@ -198,6 +198,8 @@ BOOL EndMenu();
 // Showing and hiding with an effect: a slide or roll from a side or the centre, or a blend of a
 // top-level window, in at most a second; FALSE when the window already is as asked.
 BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags);
+// Whether a compositing manager blends the desktop's windows (windows then fade and shade).
+BOOL IsDesktopComposited();
 // Layered top-level windows: whole-window opacity, and a colour key whose pixels become holes
 // in the window's shape.
 BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF key, Byte alpha, DWORD flags);

@@ -133,3 +133,27 @@ TEST_F(ButtonsScreen, EachControlInEachLook) {
         form.Hide();
     }
 }
+
+// The dropped list of an edit combo in the extended interface, walked by real keys: Down opens
+// it, Down moves, Return picks.
+TEST_F(ButtonsScreen, ADroppedComboListFollowsDownAndReturn) {
+    TForm form(nullptr);
+    Stage(form, 100, 100, 300, 200);
+    auto* combo = Place<TFSComboBox>(form, 10, 10, 200, 26);
+    for (const char* s : {"MP4 video", "AVI video", "Audio only"})
+        combo->Items()->Add(s);
+    combo->SetExtendedUI(true);
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form.Handle()) != 0; }));
+    ASSERT_TRUE(ClickAt(combo, 20, 10));
+    ASSERT_TRUE(PumpUntil([&] { return combo->Focused() || GetFocus() == combo->EditHandle(); }));
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Down"}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->DroppedDown(); }));
+    ASSERT_TRUE(RunTool({"xdotool", "key", "--delay", "100", "Down", "Down"}));
+    ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 1; })) << combo->ItemIndex();
+    EXPECT_TRUE(combo->DroppedDown()) << "moving in the list keeps it open";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    EXPECT_TRUE(PumpUntil([&] { return !combo->DroppedDown(); }));
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->GetText(), "AVI video");
+}

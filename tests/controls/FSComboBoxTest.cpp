@@ -4,6 +4,7 @@
 #include "ControlsFixture.h"
 #include "skin/NCScrollBar.h"
 #include "skin/SkinItem.h"
+#include "vcl/StdWindows.h"
 
 namespace {
 struct TComboForm {
@@ -126,4 +127,61 @@ TEST_F(SkinnedControlTest, ComboListGetsSkinnedScrollBarsAndAGripWhenResizable) 
     EXPECT_EQ(f.Combo->ListScrollBar()->Handle(), f.Combo->ListHandle()) << "attached to the new list";
     EXPECT_EQ(f.Combo->Items()->Count(), 3) << "recreating keeps the items";
     EXPECT_EQ(f.Combo->ItemIndex(), 1);
+}
+
+TEST_F(SkinnedControlTest, ComboExtendedInterfaceOpensWithDownNotF4) {
+    TComboForm f(csDropDown);
+    EXPECT_EQ(SendMessage(f.Combo->Handle(), CB_GETEXTENDEDUI, 0, 0), FALSE);
+    f.Combo->SetExtendedUI(true);
+    EXPECT_EQ(SendMessage(f.Combo->Handle(), CB_GETEXTENDEDUI, 0, 0), TRUE);
+    Key(VK_F1 + 3);
+    EXPECT_FALSE(f.Combo->DroppedDown()) << "F4 does nothing in the extended interface";
+    Key(VK_DOWN);
+    EXPECT_TRUE(f.Combo->DroppedDown()) << "Down opens the list";
+    Key(VK_DOWN);
+    Key(VK_RETURN, U'\r');
+    EXPECT_FALSE(f.Combo->DroppedDown());
+    EXPECT_EQ(f.Combo->ItemIndex(), 0);
+    f.Combo->RecreateWnd();
+    f.Combo->HandleNeeded();
+    EXPECT_EQ(SendMessage(f.Combo->Handle(), CB_GETEXTENDEDUI, 0, 0), TRUE) << "kept by a new window";
+}
+
+TEST_F(SkinnedControlTest, ComboDropsDropDownCountRowsThroughItsWindowSize) {
+    TComboForm f(csDropDownList);
+    int ih = static_cast<int>(SendMessage(f.Combo->ListHandle(), LB_GETITEMHEIGHT, 0, 0));
+    const int field = f.Combo->Height();
+    struct TCase {
+        int Items, DropDownCount, Rows;
+    };
+    const TCase cases[] = {{3, 8, 3}, {12, 4, 4}, {0, 8, 1}, {20, 10, 10}};
+    for (const TCase& c : cases) {
+        f.Combo->Items()->Clear();
+        for (int i = 0; i < c.Items; ++i)
+            f.Combo->Items()->Add("Item " + std::to_string(i));
+        f.Combo->SetDropDownCount(c.DropDownCount);
+        f.Combo->SetDroppedDown(true);
+        Pump();
+        RECT r{};
+        GetWindowRect(f.Combo->ListHandle(), &r);
+        EXPECT_EQ(r.Bottom - r.Top, c.Rows * ih + 2) << c.Items << " items, " << c.DropDownCount;
+        EXPECT_LE(f.Combo->Height(), field + 1) << "the window keeps the field's height";
+        f.Combo->SetDroppedDown(false);
+        Pump();
+    }
+}
+
+TEST_F(SkinnedControlTest, AFreedComboFreesItsEditWindow) {
+    int before = LiveEditWindows();
+    {
+        TComboForm f(csDropDown);
+        EXPECT_EQ(LiveEditWindows(), before + 1);
+        delete f.Combo;
+        EXPECT_EQ(LiveEditWindows(), before) << "the edit's window got its destroy message";
+        auto* other = new TFSComboBox(&f.Form); // freed with the form
+        other->SetParent(&f.Form);
+        other->HandleNeeded();
+        EXPECT_EQ(LiveEditWindows(), before + 1);
+    }
+    EXPECT_EQ(LiveEditWindows(), before);
 }

@@ -824,3 +824,72 @@ TEST_F(ListViewFindTest, FindDataSearchesFromTheStartAndWrapsWhenAsked) {
     EXPECT_EQ(lv->ItemFocused(), lv->Items()->GetItem(2));
 }
 } // namespace
+
+namespace {
+// The native group insertions a view makes: (index, identifier).
+std::vector<std::pair<int, int>> GroupInserts;
+WNDPROC ListPrevProc = nullptr;
+LRESULT RecordGroups(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+    if (Msg == LVM_INSERTGROUP && LParam)
+        GroupInserts.emplace_back(static_cast<int>(WParam), reinterpret_cast<LVGROUP*>(LParam)->iGroupId);
+    return CallWindowProc(ListPrevProc, Wnd, Msg, WParam, LParam);
+}
+} // namespace
+
+TEST_F(ListViewTest, DeletingAGroupPutsTheRestBackAtTheirNewPlaces) {
+    TFSListView* lv = MakeView(3);
+    for (const char* h : {"Converting", "Finished", "Waiting"})
+        lv->Groups()->Add()->SetHeader(h);
+    lv->Groups()->Items(2)->SetTask("Show all");
+    TFSListGroup copy(nullptr);
+    copy.Assign(lv->Groups()->Items(2));
+    EXPECT_EQ(copy.Task(), "Show all");
+    lv->Items()->GetItem(2)->SetGroupID(2);
+    ListPrevProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(lv->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordGroups)));
+    GroupInserts.clear();
+    delete lv->Groups()->Items(1);
+    EXPECT_EQ(GroupInserts, (std::vector<std::pair<int, int>>{{0, 0}, {1, 2}}));
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETGROUPCOUNT, 0, 0), 2);
+    EXPECT_EQ(lv->Items()->GetItem(2)->GroupID(), 2) << "the rows keep their groups";
+    SetWindowLongPtr(lv->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListPrevProc));
+}
+
+TEST_F(ListViewTest, StylesReachTheWindowAndTheFindersAnswer) {
+    TFSListView* lv = MakeView(6);
+    struct TCase {
+        void (TFSCustomListView::*Set)(bool);
+        DWORD Bit;
+    };
+    const TCase cases[] = {{&TFSCustomListView::SetGridLines, LVS_EX_GRIDLINES},
+                           {&TFSCustomListView::SetHotTrack, LVS_EX_TRACKSELECT},
+                           {&TFSCustomListView::SetFlatScrollBars, LVS_EX_FLATSB},
+                           {&TFSCustomListView::SetFullDrag, LVS_EX_HEADERDRAGDROP},
+                           {&TFSCustomListView::SetShowWorkAreas, LVS_EX_MULTIWORKAREAS},
+                           {&TFSCustomListView::SetBorderSelect, LVS_EX_BORDERSELECT}};
+    for (const TCase& c : cases) {
+        (lv->*c.Set)(true);
+        EXPECT_TRUE(SendMessage(lv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & c.Bit) << c.Bit;
+    }
+    lv->SetHotTrackStyles(TListHotTrackStyles{htHandPoint});
+    EXPECT_TRUE(SendMessage(lv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_ONECLICKACTIVATE);
+    lv->SetColumnClick(false);
+    EXPECT_TRUE(GetWindowLong(lv->Handle(), GWL_STYLE) & LVS_NOSORTHEADER);
+    lv->SetHoverTime(700);
+    EXPECT_EQ(lv->HoverTime(), 700);
+    lv->Items()->GetItem(3)->SetSelected(true);
+    EXPECT_EQ(lv->GetNextItem(nullptr, sdAll, TFSItemStates{isSelected}), lv->Items()->GetItem(3));
+    EXPECT_EQ(lv->GetNextItem(lv->Items()->GetItem(1), sdBelow, TFSItemStates{}), lv->Items()->GetItem(2));
+    ASSERT_NE(lv->GetDragImages(), nullptr) << "one row selected";
+    EXPECT_EQ(lv->GetDragImages()->Width(), 32);
+    lv->Items()->GetItem(4)->SetSelected(true);
+    lv->SetMultiSelect(true);
+    lv->Items()->GetItem(3)->SetSelected(true);
+    lv->Items()->GetItem(4)->SetSelected(true);
+    EXPECT_EQ(lv->GetDragImages(), nullptr) << "two rows selected";
+    EXPECT_EQ(lv->ItemsPerLine(false, 0, false, 0), SendMessage(lv->Handle(), LVM_GETCOUNTPERPAGE, 0, 0));
+    lv->SetViewStyle(vsIcon);
+    EXPECT_GE(lv->ItemsPerLine(false, 0, false, 0), 1);
+    TRect r = lv->Items()->GetItem(0)->DisplayRect(LVIR_BOUNDS);
+    EXPECT_EQ(lv->GetNearestItem(TPoint(r.Left + 2, r.Top + 2), sdAll), lv->Items()->GetItem(0));
+}

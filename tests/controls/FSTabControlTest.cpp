@@ -62,6 +62,10 @@ TEST_F(SkinnedControlTest, PagesKeepTheirTabsInOrder) {
     EXPECT_EQ(c->Tabs()->Get(2), "Text");
     p.Sheets[2]->SetPageIndex(0);
     EXPECT_EQ(c->Tabs()->Get(0), "Text");
+    p.Sheets[1]->SetEnabled(false);
+    EXPECT_FALSE(c->CanShowTab(p.Sheets[1]->TabIndex())) << "a disabled page's tab";
+    EXPECT_TRUE(c->CanShowTab(p.Sheets[2]->TabIndex()));
+    p.Sheets[1]->SetEnabled(true);
     EXPECT_THROW(p.Sheets[2]->SetPageIndex(3), EListError);
     p.Sheets[2]->SetHighlighted(true);
     EXPECT_TRUE(p.Sheets[2]->Highlighted());
@@ -146,4 +150,49 @@ TEST_F(SkinnedControlTest, TabStripWithoutPagesFillsItsDisplayArea) {
     const uint32_t want = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
     EXPECT_NE(PixelAt(b, t->Width() - 20, t->Height() / 2 + 10), 0u) << "the display area is painted";
     EXPECT_EQ(PixelAt(b, t->Width() - 20, 4), want) << "the strip right of the tabs";
+}
+
+// A tool window docked as a page follows its caption and visibility, floats on a double click
+// on its tab and docks again when its window is dropped on the page control.
+TEST_F(SkinnedControlTest, ADockedPageFloatsAndDocksBack) {
+    TPages p = MakePages();
+    p.Form->Show();
+    auto* tool = new TForm(p.Form);
+    tool->SetCaption("Filters\nand more");
+    tool->SetVisible(true);
+    TFSPageControl* c = p.Control;
+    TFSTabSheet* sheet = c->DockControl(tool);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(c->PageCount(), 4);
+    EXPECT_EQ(sheet->Caption(), "Filters") << "up to the first line break";
+    EXPECT_EQ(c->ActivePage(), sheet);
+    EXPECT_EQ(tool->Parent(), sheet);
+    tool->SetCaption("Effects");
+    EXPECT_EQ(sheet->Caption(), "Effects");
+    tool->SetVisible(false);
+    EXPECT_FALSE(sheet->TabVisible());
+    tool->SetVisible(true);
+    EXPECT_TRUE(sheet->TabVisible());
+    Pump();
+    // A double click on its tab floats it.
+    TRect tab = c->TabRect(sheet->TabIndex());
+    TPoint at = c->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+    VclTestClick(at.X, at.Y);
+    Pump();
+    VclTestClick(at.X, at.Y);
+    Pump();
+    EXPECT_EQ(c->PageCount(), 3) << "the sheet goes";
+    EXPECT_EQ(tool->Parent(), nullptr) << "the form floats on its own";
+    EXPECT_TRUE(IsWindowVisible(tool->Handle()));
+    EXPECT_EQ(tool->Caption(), "Effects");
+    // Dropped on the page control, it docks again.
+    TPoint over = c->ClientToScreen(TPoint(100, 100));
+    VclTestMouseMove(over.X, over.Y);
+    SendMessage(tool->Handle(), WM_EXITSIZEMOVE, 0, 0);
+    Pump();
+    EXPECT_EQ(c->PageCount(), 4);
+    ASSERT_NE(tool->Parent(), nullptr);
+    EXPECT_EQ(c->DockedControl(static_cast<TFSTabSheet*>(tool->Parent())), tool);
+    EXPECT_EQ(c->ActivePage(), tool->Parent());
+    delete p.Form;
 }

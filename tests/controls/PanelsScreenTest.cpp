@@ -19,6 +19,7 @@
 #include "vcl/Forms.h"
 
 #include "ControlsScreenFixture.h"
+#include "tests/common/ToolRun.h"
 
 namespace {
 bool PumpUntil(const std::function<bool()>& Done) {
@@ -83,6 +84,53 @@ TEST_F(PanelsScreen, PageControlWithThreeSheets) {
     PumpFor(200);
     EXPECT_TRUE(Probe.SavePng(o.X, o.Y, 380, 260, ScreenFile("pagecontrol-three-sheets")));
     EXPECT_NE(Probe.Pixel(inTab.X, inTab.Y), 0xF5F6F8u) << "the selected tab is drawn from the skin";
+    form.Hide();
+}
+
+// A tool docked as a page, dragged out by its tab with the real mouse: it floats in a window
+// of its own; dropped back on the page control, it is a page again.
+TEST_F(PanelsScreen, ADockedSheetFloatsAndDocksBack) {
+    TForm form(nullptr);
+    Stage(form, 100, 100, 380, 260);
+    auto* pc = new TFSPageControl(&form);
+    pc->SetParent(&form);
+    pc->SetBounds(10, 10, 360, 240);
+    auto* video = new TFSTabSheet(&form);
+    video->SetCaption("Video");
+    video->SetPageControl(pc);
+    auto* tool = new TForm(&form);
+    tool->SetCaption("Filters");
+    tool->SetColor(0xF8F6F5);
+    auto* b = new TFSButton(tool);
+    b->SetCaption("Sharpen");
+    b->SetParent(tool);
+    b->SetBounds(20, 20, 100, 25);
+    tool->SetVisible(true);
+    TFSTabSheet* sheet = pc->DockControl(tool);
+    ASSERT_NE(sheet, nullptr);
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form.Handle()) != 0; }));
+    PumpFor(200);
+    TRect tab = pc->TabRect(sheet->TabIndex());
+    TPoint at = pc->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
+    ASSERT_TRUE(
+        RunTool({"xdotool", "mousemove", std::to_string(at.X), std::to_string(at.Y), "mousedown", "1"}));
+    PumpFor(150);
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(at.X + 200), std::to_string(at.Y + 120)}));
+    PumpFor(150);
+    ASSERT_TRUE(RunTool(
+        {"xdotool", "mousemove", std::to_string(at.X + 420), std::to_string(at.Y + 160), "mouseup", "1"}));
+    ASSERT_TRUE(PumpUntil([&] { return tool->Parent() == nullptr && IsWindowVisible(tool->Handle()); }));
+    EXPECT_EQ(pc->PageCount(), 1) << "the sheet went with it";
+    PumpFor(300);
+    EXPECT_TRUE(Probe.SavePng(100, 100, 900, 480, ScreenFile("pagecontrol-floating-sheet")));
+    // Dropped on the page control again: a page once more.
+    TPoint over = pc->ClientToScreen(TPoint(150, 120));
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(over.X), std::to_string(over.Y)}));
+    PumpFor(100);
+    SendMessage(tool->Handle(), WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return tool->Parent() != nullptr; }));
+    EXPECT_EQ(pc->PageCount(), 2);
     form.Hide();
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "controls/FSListGroups.h"
+#include "controls/FSListView.h"
 #include "controls/FSTreeListView.h"
 #include "skin/NCScrollBar.h"
 #include "skin/SkinEngine.h"
@@ -95,4 +96,39 @@ TEST_F(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
         EXPECT_EQ(hr.Bottom - hr.Top, 28) << "the header has the skin's height";
         form.Hide();
     }
+}
+
+// The icon view's work areas: dotted frames in their colours with their names under them.
+TEST_F(TreeListScreen, WorkAreasShowAsDottedFramesWithTheirNames) {
+    TForm form(nullptr);
+    Stage(form, 100, 100, 460, 260);
+    auto* lv = new TFSListView(&form);
+    lv->SetParent(&form);
+    lv->SetBounds(10, 10, 440, 240);
+    lv->SetViewStyle(vsIcon);
+    const std::pair<TRect, TColor> areas[] = {{TRect(8, 8, 200, 200), clRed},
+                                              {TRect(220, 8, 420, 200), clBlue}};
+    for (const auto& [rect, colour] : areas) {
+        TFSWorkArea* a = lv->WorkAreas()->Add();
+        a->Rect = rect;
+        a->Color = colour;
+        a->SetDisplayName(colour == clRed ? "Videos" : "Pictures");
+    }
+    for (int i = 0; i < 4; ++i)
+        lv->Items()->Add()->SetCaption("Clip " + std::to_string(i + 1));
+    lv->SetShowWorkAreas(true);
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form.Handle()) != 0; }));
+    TPoint o = lv->ClientToScreen(TPoint(0, 0));
+    // Along the top edge of the first frame every other pixel is red.
+    auto reds = [&] {
+        int n = 0;
+        for (int x = 20; x < 60; ++x)
+            n += Probe.Pixel(o.X + x, o.Y + 8) == 0xFF0000u;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return reds() >= 10; })) << reds();
+    Pump(200);
+    TPoint fo = form.ClientToScreen(TPoint(0, 0));
+    EXPECT_TRUE(Probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/workareas.png"));
 }

@@ -102,9 +102,10 @@ TEST(CommonFuncs, DpiCursorsAndCompositor) {
     EXPECT_EQ(Screen->Cursors(slot), mine);
     int next = FindFreeCursorSlot();
     EXPECT_LT(next, slot) << "a taken slot is never reused";
-    bool composition = true;
-    EXPECT_EQ(CallDwmIsCompositionEnabled(composition), E_NOTIMPL_RESULT);
-    EXPECT_FALSE(composition);
+    // The headless desktop composites, as one with a compositing manager does.
+    bool composition = false;
+    EXPECT_EQ(CallDwmIsCompositionEnabled(composition), 0);
+    EXPECT_TRUE(composition);
     EXPECT_EQ(CallDwmSetWindowAttribute(nullptr, 2, nullptr, 0), E_NOTIMPL_RESULT);
     AppShutdown();
 }

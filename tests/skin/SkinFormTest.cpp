@@ -272,9 +272,8 @@ TEST_F(SkinFormTest, FormFilesAndTheBuiltInForm) {
     auto fromFile = read();
     EXPECT_EQ(fromFile->Caption(), "From file");
     EXPECT_EQ(fromFile->FormFileName(), file);
-    for (const std::string& broken :
-         {std::string("<xform><TFileForm"),
-          xfm(replaced("SkinForm\"/>", "SkinForm\"><TNoSuchClass Name=\"X\"/></TFileForm>"))}) {
+    for (const std::string& broken : {std::string("<xform><TFileForm"),
+                                      xfm(replaced("\"/>", "\"><TNoSuchClass Name=\"X\"/></TFileForm>"))}) {
         std::ofstream(file) << broken;
         auto f = read();
         EXPECT_EQ(f->Caption(), "Built in") << broken;
@@ -389,12 +388,106 @@ TEST(FSHintWindow, HintsStayOnTheDesktopAndGrowByFour) {
 }
 
 TEST_F(SkinFormTest, TheHintWindowClassIsTheSkinnedOne) {
-    InstallFSHintWindow();
+    // The skin engine's start makes it the class of an application started afterwards.
+    FinalizeSkinEngine();
+    AppShutdown();
+    InitSkinEngine();
+    ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
+    VclTestSetScreen();
     std::unique_ptr<THintWindow> h(Application->HintWindowClass(nullptr));
     EXPECT_NE(dynamic_cast<TFSHintWindow*>(h.get()), nullptr);
     h->ActivateHint(TRect(1000, 10, 1100, 30), "Close");
     EXPECT_EQ(h->BoundsRect().Right, Screen->DesktopRect().Right);
     EXPECT_EQ(h->Height(), 24);
+    EXPECT_EQ(GetParent(h->Handle()), GetDesktopWindow());
+}
+
+TEST_F(SkinFormTest, AFormAsksForTheSkinnedHintWindow) {
+    TRecordingForm* f = Open();
+    Application->HintWindowClass = &MakeHintWindow<THintWindow>;
+    THintInfo info;
+    info.HintControl = f;
+    f->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.HintWindowClass, &MakeHintWindow<TFSHintWindow>);
+}
+
+TEST_F(SkinFormTest, APressOnAFrameButtonEndsTheHint) {
+    TRecordingForm* f = Open();
+    auto* tip = new TPanel(f);
+    tip->SetParent(f);
+    tip->SetBounds(20, 20, 80, 40);
+    tip->SetHint("Panel tip");
+    tip->SetShowHint(true);
+    Application->ProcessMessages();
+    TPoint in = tip->ClientToScreen(TPoint(10, 10));
+    VclTestMouseMove(in.X, in.Y);
+    Application->ProcessMessages();
+    VclTestAdvanceClock(static_cast<uint64_t>(Application->HintPause));
+    Application->ProcessMessages();
+    THintWindow* h = Application->HintWindow();
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(dynamic_cast<TFSHintWindow*>(h), nullptr);
+    ASSERT_TRUE(IsWindowVisible(h->Handle()));
+    // Moving over the frame keeps it; pressing the minimise button ends it.
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    const TRect& b = f->MinButton.Bounds;
+    int bx = wr.Left + (b.Left + b.Right) / 2, by = wr.Top + (b.Top + b.Bottom) / 2;
+    MSG move{f->Handle(), WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(bx, by)};
+    EXPECT_FALSE(h->IsHintMsg(move));
+    VclTestButton(true, bx, by);
+    Application->ProcessMessages();
+    EXPECT_FALSE(IsWindowVisible(h->Handle()));
+    VclTestButton(false, wr.Left + 150, wr.Top + 200); // released away: no minimise
+    Application->ProcessMessages();
+    EXPECT_TRUE(f->Commands.empty());
+}
+
+TEST_F(SkinFormTest, TheSystemMenuIconIsASmallCopyNeverHot) {
+    TRecordingForm* f = Open();
+    ICONINFO big{};
+    big.fIcon = TRUE;
+    big.hbmColor = CreateBitmap(32, 32, 1, 32, nullptr);
+    big.hbmMask = CreateBitmap(32, 32, 1, 1, nullptr);
+    f->Icon()->SetHandle(CreateIconIndirect(&big));
+    DeleteObject(big.hbmColor);
+    DeleteObject(big.hbmMask);
+    TCaptionButton& icon = f->SysMenuIcon;
+    icon.SetDefaultPart(nullptr, 2); // no part: the form's icon is drawn
+    icon.Bounds = TRect(12, 10, 28, 26);
+    icon.SetVisible(true);
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    TMessage m{WM_NCMOUSEMOVE, HTSYSMENU, MAKELPARAM(wr.Left + 20, wr.Top + 18), 0};
+    icon.MouseMove(m);
+    EXPECT_EQ(m.Result, 1);
+    HDC dc = GetWindowDC(f->Handle());
+    icon.Paint(dc);
+    ReleaseDC(f->Handle(), dc);
+    EXPECT_FALSE(icon.Hot());
+    ASSERT_NE(icon.IconCopy(), nullptr);
+    EXPECT_NE(icon.IconCopy(), f->FormIcon());
+    ICONINFO ii{};
+    ASSERT_TRUE(GetIconInfo(icon.IconCopy(), &ii));
+    BITMAP bm{};
+    GetObject(ii.hbmColor, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 16);
+    EXPECT_EQ(bm.bmHeight, 16);
+    DeleteObject(ii.hbmColor);
+    DeleteObject(ii.hbmMask);
+}
+
+TEST_F(SkinFormTest, ADisabledButtonUnderTheMouseAnswersTheMove) {
+    TRecordingForm* f = Open();
+    f->CloseButton.SetEnabled(false);
+    RECT wr;
+    GetWindowRect(f->Handle(), &wr);
+    const TRect& b = f->CloseButton.Bounds;
+    TMessage m{WM_NCMOUSEMOVE, HTOBJECT,
+               MAKELPARAM(wr.Left + (b.Left + b.Right) / 2, wr.Top + (b.Top + b.Bottom) / 2), 0};
+    EXPECT_FALSE(f->CloseButton.MouseMove(m));
+    EXPECT_EQ(m.Result, 1);
+    EXPECT_FALSE(f->CloseButton.Hot());
 }
 
 } // namespace

@@ -12,7 +12,8 @@ vc_add_test(skin_ncscroll_tests LABEL skin
 target_include_directories(skin_ncscroll_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_dependencies(skin_ncscroll_tests vc_data skingen)
 vc_add_test(skin_form_tests LABEL skin
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkinFormTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkinFormTest.cpp ${CMAKE_CURRENT_LIST_DIR}/SkinFormFileTest.cpp
+          ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp ${PROJECT_SOURCE_DIR}/tools/formc/FormText.cpp
   LIBS skin)
 target_include_directories(skin_form_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_dependencies(skin_form_tests vc_data skingen)
