@@ -94,7 +94,8 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     ASSERT_TRUE(Click(tools.X + 168 + 120, tools.Y + 38 + 13));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Shot("CopyToDevice_devices_open.png");
-    ASSERT_TRUE(Click(tools.X + 168 + 100, tools.Y + 85)); // its second row, below the box
+    // Its second row taken by the keyboard: a click there would hang on the rows' pixel heights.
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Down", "Return"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Shot("CopyToDevice_small_chosen.png");
     ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
