@@ -173,9 +173,12 @@ bool TApplication::IsDragMsg(MSG& Msg) {
     case WM_MOUSEMOVE:
         DragTo(Msg.pt);
         return true;
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
+        // A drag that never passed its threshold was a click: the control gets its release.
+        const bool started = DragStarted();
         DragDone(true);
-        return true;
+        return started;
+    }
     case WM_RBUTTONDOWN:
         DragDone(false);
         return true;

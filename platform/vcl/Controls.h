@@ -388,6 +388,8 @@ TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
 // The control being dragged, nullptr when no drag is in progress.
 TControl* DragControl();
+// Whether the mouse has moved past the drag's threshold: before that a release is a click.
+bool DragStarted();
 // Moves or ends the drag in progress (the application routes mouse and Escape here).
 void DragTo(const TPoint& Pos);
 void DragDone(bool Drop);

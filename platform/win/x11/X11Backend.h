@@ -98,6 +98,7 @@ public:
     void ClipboardOwned(const std::string& text) override;
     bool ClipboardText(std::string& text) override;
     bool OpacityShown() override;
+    TDoubleClick DoubleClick() override; // X11Settings.cpp
 
     HWND HwndOf(Window x) const;
     void SendClient(Window to, Atom type, long l0, long l1, long l2, long l3, long l4);

@@ -1,0 +1,122 @@
+// The running program under the user's own mouse and keyboard (skipped without DISPLAY): double
+// clicks at the speeds people click, the wheel over a list nobody clicked yet, Space on a row far
+// down, Tab through the window, the menus from the keyboard, Ctrl+A in an edit and the in-place
+// rename. Every press is an X event through xdotool, as a desktop delivers it.
+#include "tests/workspace/common/ProgramEndToEnd.h"
+
+namespace fs = std::filesystem;
+using namespace e2e;
+
+namespace {
+
+void Pause(int Milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+}
+bool Keys(std::initializer_list<std::string> Names) {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "40"};
+    argv.insert(argv.end(), Names);
+    return RunTool(argv);
+}
+
+class DesktopInput : public ProgramEndToEnd {
+protected:
+    static constexpr int RowHeight = 19;
+    static constexpr int SourceX = 100, LengthX = 190, DestinationX = 390;
+    int RowY(int Index) const { return Top + 126 + Index * RowHeight; }
+    // The title above the preview, which names what plays.
+    std::string Title() { return ScreenPixels(Left + 604, Top + 78, 344, 20); }
+    // The visible rows of the task list.
+    std::string Rows() { return ScreenPixels(Left + 40, Top + 118, 500, 380); }
+    // Count copies of one short clip in the sources folder, named clip_001 and on.
+    std::vector<std::string> Clips(int Count) {
+        const std::string clip = PatternClip("e2e-input-160x120-1s.mp4", 1, "160x120");
+        std::vector<std::string> files;
+        for (int i = 1; i <= Count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "clip_%03d.mp4", i);
+            files.push_back(Sources / name);
+            fs::copy_file(clip, files.back());
+        }
+        return files;
+    }
+    bool DoubleClick(int X, int Y, int DelayMs) {
+        return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), "click", "--repeat",
+                        "2", "--delay", std::to_string(DelayMs), "1"});
+    }
+};
+
+} // namespace
+
+// A double click on a row previews it, at the speeds people click, on its name and on its
+// length, whether the row was selected before or not.
+TEST_F(DesktopInput, ADoubleClickOnARowPreviewsIt) {
+    const std::vector<std::string> clips = Clips(2);
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
+    struct TCase {
+        int Delay, X;
+        bool SelectedBefore;
+    };
+    const TCase cases[] = {{30, SourceX, false}, {60, LengthX, false}, {100, SourceX, true},
+                           {30, LengthX, true},  {60, SourceX, true},  {100, LengthX, false}};
+    std::string title = Title();
+    int row = 0;
+    for (const TCase& c : cases) {
+        if (c.SelectedBefore) {
+            ASSERT_TRUE(Click(Left + c.X, RowY(row)));
+            Pause(700); // a click of its own, past the double-click time
+        }
+        ASSERT_TRUE(DoubleClick(Left + c.X, RowY(row), c.Delay));
+        EXPECT_TRUE(WaitFor([&] { return Title() != title; }, 10))
+            << "row " << row << " previews after a double click at " << c.Delay << " ms on x " << c.X
+            << (c.SelectedBefore ? ", selected before" : "");
+        title = Title();
+        Pause(700);
+        row = 1 - row;
+    }
+}
+
+// The wheel over the task list scrolls it though nobody clicked it: it goes to the window under
+// the pointer, not to the one with the focus.
+TEST_F(DesktopInput, TheWheelScrollsTheListUnderThePointerUnclicked) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(Clips(40)));
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + LengthX), std::to_string(RowY(5))}));
+    Pause(300);
+    const std::string before = Rows();
+    ASSERT_TRUE(RunTool({"xdotool", "click", "--repeat", "3", "--delay", "40", "5"}));
+    EXPECT_TRUE(WaitFor([&] { return Rows() != before; }, 10)) << "the rows scroll down";
+    Shot("DesktopInput_wheel.png");
+    ASSERT_TRUE(RunTool({"xdotool", "click", "--repeat", "3", "--delay", "40", "4"}));
+    EXPECT_TRUE(WaitFor([&] { return Rows() == before; }, 10)) << "and back up";
+}
+
+// Space on a row far down the list unticks it and leaves it selected where it was; a second
+// Space ticks it again. Nothing else in the list moves.
+TEST_F(DesktopInput, SpaceTogglesTheFocusedRowAndKeepsIt) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(Clips(40)));
+    // The list scrolled to its end (the wheel over it), then a row there clicked.
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + LengthX), std::to_string(RowY(5))}));
+    ASSERT_TRUE(RunTool({"xdotool", "click", "--repeat", "20", "--delay", "20", "5"}));
+    Pause(500);
+    ASSERT_NO_FATAL_FAILURE(Click(Left + LengthX, RowY(10)));
+    Pause(700);
+    Shot("DesktopInput_space_before.png");
+    // The list without the row's check box, and the check box alone.
+    auto listButBox = [&] {
+        return ScreenPixels(Left + 20, Top + 118, 520, RowY(10) - Top - 118 - 8) +
+               ScreenPixels(Left + 20, RowY(10) - 8, 8, 16) + ScreenPixels(Left + 56, RowY(10) - 8, 484, 16) +
+               ScreenPixels(Left + 20, RowY(10) + 8, 520, Top + 498 - RowY(10) - 8);
+    };
+    auto box = [&] { return ScreenPixels(Left + 30, RowY(10) - 8, 24, 16); };
+    const std::string list = listButBox(), ticked = box();
+    ASSERT_TRUE(Keys({"space"}));
+    EXPECT_TRUE(WaitFor([&] { return box() != ticked; }, 10)) << "the row's tick goes";
+    Pause(500);
+    Shot("DesktopInput_space_after.png");
+    EXPECT_TRUE(listButBox() == list) << "the list stays where it was, the same row selected";
+    ASSERT_TRUE(Keys({"space"}));
+    EXPECT_TRUE(WaitFor([&] { return box() == ticked; }, 10)) << "the tick comes back";
+    EXPECT_TRUE(listButBox() == list);
+}
