@@ -120,3 +120,57 @@ TEST_F(DesktopInput, SpaceTogglesTheFocusedRowAndKeepsIt) {
     EXPECT_TRUE(WaitFor([&] { return box() == ticked; }, 10)) << "the tick comes back";
     EXPECT_TRUE(listButBox() == list);
 }
+
+// The menus from the keyboard, as on a desktop: Alt+F opens File on its first item, the arrows
+// move in it and across the bar, Enter runs the item, Esc closes.
+TEST_F(DesktopInput, MenusWorkFromTheKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    auto runs = [&](std::initializer_list<std::string> Names, const std::string& Window) {
+        if (!Keys(Names)) return false;
+        if (!WaitFor([&] { return FindWindow(Window) != 0; }, 10)) return false;
+        Keys({"Escape"});
+        return WaitFor([&] { return FindWindow(Window) == 0; }, 10);
+    };
+    // File's first item is "Add Files...", its second "Add Video Folder...".
+    EXPECT_TRUE(runs({"alt+f", "Return"}, "Open")) << "Alt+F, Enter runs the first item";
+    EXPECT_TRUE(runs({"alt+f", "Down", "Up", "Return"}, "Open")) << "Alt+F, Down, Up, Enter: the first";
+    EXPECT_TRUE(runs({"alt+f", "Down", "Return"}, "Select the input folder"))
+        << "Alt+F, Down, Enter: the second";
+    // Right to Edit, Left back to File, which opens on its first item again.
+    EXPECT_TRUE(runs({"alt+f", "Right", "Left", "Return"}, "Open")) << "Left and Right cross the bar";
+    // Left from File wraps to Help; Right from there comes back to File.
+    EXPECT_TRUE(runs({"alt+f", "Left", "Right", "Return"}, "Open"));
+    // Esc closes the menu: the keys after it reach the window, not the menu.
+    ASSERT_TRUE(Keys({"alt+f", "Escape"}));
+    Pause(300);
+    ASSERT_TRUE(Keys({"Down", "Return"}));
+    Pause(1000);
+    EXPECT_EQ(FindWindow("Select the input folder"), 0u) << "the menu was closed";
+    Shot("DesktopInput_menus.png");
+}
+
+// Ctrl+A selects all of a spin edit's text: typing then replaces it. The crop width of the
+// editor, "160", becomes "80".
+TEST_F(DesktopInput, CtrlASelectsAllInASpinEdit) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(Clips(1)));
+    ASSERT_TRUE(Click(Left + 100, RowY(0)));
+    Pause(600);
+    ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16)); // Edit
+    unsigned long editor = 0;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20)) << "the editor opens";
+    Pause(1000);
+    const TGeometry g = Geometry(editor);
+    const int x = g.X + 150, y = g.Y + 507; // in the width's text, after its digits
+    auto width = [&] { return ScreenPixels(x - 24, y - 8, 60, 16); };
+    ASSERT_TRUE(Click(x, y));
+    Pause(300);
+    ASSERT_TRUE(Keys({"ctrl+a", "8", "0"}));
+    Pause(500);
+    Shot("DesktopInput_ctrl_a.png");
+    const std::string typed = width();
+    // The same text typed over a selection made without Ctrl+A looks the same (the caret blinks:
+    // the two meet when it is in the same phase).
+    ASSERT_TRUE(Keys({"End", "shift+Home", "8", "0"}));
+    EXPECT_TRUE(WaitFor([&] { return width() == typed; }, 5)) << "Ctrl+A then 80 gives 80";
+}
