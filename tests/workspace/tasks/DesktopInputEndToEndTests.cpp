@@ -174,3 +174,30 @@ TEST_F(DesktopInput, CtrlASelectsAllInASpinEdit) {
     ASSERT_TRUE(Keys({"End", "shift+Home", "8", "0"}));
     EXPECT_TRUE(WaitFor([&] { return width() == typed; }, 5)) << "Ctrl+A then 80 gives 80";
 }
+
+// Renaming in place: a click on a row's length, a click on its Destination a while later and
+// another soon after edit the output name, never the source's; Enter ends the edit and starts
+// nothing. The rows keep their look while the editor is open.
+TEST_F(DesktopInput, RenamingEditsTheDestinationAndStartsNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(Clips(3)));
+    auto cell = [&](int X, int Width) { return ScreenPixels(Left + X, RowY(1) - 8, Width, 16); };
+    auto otherRows = [&] { return ScreenPixels(Left + 20, RowY(2) - 8, 520, RowHeight); };
+    ASSERT_TRUE(Click(Left + LengthX, RowY(1)));
+    Pause(1200);
+    const std::string source = cell(60, 90), rows = otherRows();
+    const std::string destination = cell(DestinationX - 20, 60);
+    ASSERT_TRUE(Click(Left + DestinationX, RowY(1)));
+    Pause(300);
+    ASSERT_TRUE(Click(Left + DestinationX, RowY(1)));
+    Pause(1000);
+    Shot("DesktopInput_rename_open.png");
+    EXPECT_TRUE(otherRows() == rows) << "the other rows keep their look while the editor is open";
+    ASSERT_TRUE(Keys({"ctrl+a", "r", "e", "n", "a", "m", "e", "d", "Return"}));
+    Pause(1500);
+    Shot("DesktopInput_rename_done.png");
+    EXPECT_EQ(FindWindow("Converter"), 0u) << "Enter ended the edit and started no batch";
+    EXPECT_TRUE(cell(60, 90) == source) << "the source's caption stays";
+    EXPECT_FALSE(cell(DestinationX - 20, 60) == destination) << "the destination took the new name";
+    EXPECT_TRUE(otherRows() == rows);
+}
