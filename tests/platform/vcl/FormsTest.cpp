@@ -12,7 +12,6 @@
 #include "vcl/Panels.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/Themes.h"
-#include "win/WinSystem.h"
 
 namespace {
 // A focusable control that wants no special keys.
@@ -197,8 +196,8 @@ TEST_F(VclTest, PopupMenuChosenByKeys) {
         {{{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_ESCAPE}}, ""},
     };
     // Opened after a click, the menu starts with nothing highlighted.
-    WinInjectMouseButton(TWinMouseButton::Right, true, 1279, 1023);
-    WinInjectMouseButton(TWinMouseButton::Right, false, 1279, 1023);
+    VclTestButton(true, 1279, 1023);
+    VclTestButton(false, 1279, 1023);
     for (const TCase& c : cases) {
         sink.Chosen.clear();
         for (auto [msg, key] : c.Keys)
@@ -210,8 +209,7 @@ TEST_F(VclTest, PopupMenuChosenByKeys) {
         EXPECT_EQ(menu->LastChosen() ? menu->LastChosen()->Caption() : "", c.Chosen);
     }
     // Opened from the keyboard, it starts on its first item, as desktop menus do.
-    WinInjectKey(VK_APPS, true);
-    WinInjectKey(VK_APPS, false);
+    VclTestKey(VK_APPS);
     const TCase byKeys[] = {{{{WM_KEYDOWN, VK_RETURN}}, "&Open"},
                             {{{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_RETURN}}, "Fast"}};
     for (const TCase& c : byKeys) {
