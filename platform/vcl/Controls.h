@@ -291,6 +291,10 @@ public:
 
     virtual void Click();
     virtual void DblClick();
+    // A windowless control that Tab stops at (its form holds the keyboard for it), and whether
+    // it holds the keyboard now: it then draws its focus and Enter or Space click it.
+    virtual bool TakesTabFocus() const { return false; }
+    bool KeyboardFocused() const;
 
     TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
     TMouseEvent OnMouseDown, OnMouseUp;

@@ -201,3 +201,54 @@ TEST_F(DesktopInput, RenamingEditsTheDestinationAndStartsNothing) {
     EXPECT_FALSE(cell(DestinationX - 20, 60) == destination) << "the destination took the new name";
     EXPECT_TRUE(otherRows() == rows);
 }
+
+// Tab goes round the window as on a desktop: every stop shows where the keyboard is (no press
+// lands on something unseen), and the windowless Edit and Clip buttons are among the stops.
+TEST_F(DesktopInput, TabReachesEveryControlAndShowsWhere) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(Clips(1)));
+    ASSERT_TRUE(Click(Left + LengthX, RowY(0)));
+    Pause(700);
+    auto window = [&] {
+        return ScreenPixels(Left, Top, FormValue("ClientWidth"), FormValue("ClientHeight"));
+    };
+    struct TPlace {
+        const char* Name;
+        int X, Y, Width, Height;
+        std::string Idle;
+        bool Reached = false;
+    };
+    TPlace places[] = {{"Edit", 140, 36, 96, 32}, {"Clip", 244, 36, 96, 32}};
+    for (TPlace& p : places)
+        p.Idle = ScreenPixels(Left + p.X, Top + p.Y, p.Width, p.Height);
+    std::string before = window();
+    int unseen = 0;
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_TRUE(Keys({"Tab"}));
+        std::string now;
+        // The stop shows itself: the window changes (waited for, a paint may come late).
+        if (!WaitFor([&] { return (now = window()) != before; }, 2)) {
+            ++unseen;
+            Shot("DesktopInput_tab_unseen_" + std::to_string(i) + ".png");
+        }
+        before = now.empty() ? window() : now;
+        for (TPlace& p : places)
+            if (!p.Reached && ScreenPixels(Left + p.X, Top + p.Y, p.Width, p.Height) != p.Idle) {
+                p.Reached = true;
+                Shot(std::string("DesktopInput_tab_") + p.Name + ".png");
+            }
+    }
+    EXPECT_EQ(unseen, 0) << "Tab stopped on something that does not show";
+    for (const TPlace& p : places)
+        EXPECT_TRUE(p.Reached) << p.Name << " is reached by Tab";
+    // On Edit, Enter clicks it: the editor opens.
+    const TPlace& edit = places[0];
+    for (int i = 0; i < 24 && ScreenPixels(Left + edit.X, Top + edit.Y, edit.Width, edit.Height) == edit.Idle;
+         ++i) {
+        ASSERT_TRUE(Keys({"Tab"}));
+        Pause(200);
+    }
+    ASSERT_TRUE(Keys({"Return"}));
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Edit Video") != 0; }, 20))
+        << "Enter on Edit opens the editor";
+}
