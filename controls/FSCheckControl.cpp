@@ -257,5 +257,10 @@ void TFSCheckControl::Paint() {
     text = TRect(text.Left, text.Top + dy, text.Right, measured.Bottom + dy);
     FCaptionRect = text;
     DrawCaption(c, text, flags);
+    // Without a caption the focus goes round the box itself, so Tab never lands on nothing seen.
+    if (!FFocusHidden && Focused() && Caption().empty()) {
+        c->Brush()->SetColor(Color());
+        DrawFocusRectOn(c, client);
+    }
     FFadeAnimator->EndPaint(true);
 }

@@ -291,6 +291,9 @@ public:
     virtual bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage);
     virtual bool CustomDraw(const TRect& ARect, TCustomDrawStage Stage);
     virtual bool CustomDrawItem(TFSListItem* Item, TCustomDrawState State, TCustomDrawStage Stage);
+    // Whether the view draws the rows' captions itself: then an edit of another column leaves
+    // the caption to it rather than drawing it a second time.
+    virtual bool DrawsCaptions() const { return false; }
     virtual bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State,
                                    TCustomDrawStage Stage);
     virtual void SortMarkChanged(TFSListColumn* Column);

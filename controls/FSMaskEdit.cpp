@@ -228,8 +228,8 @@ void TFSCustomMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
 void TFSCustomMaskEdit::KeyPress(char& Key) {
     TFSCustomEdit::KeyPress(Key);
     if (!FMask.Masked() || Key == 0) return;
-    // Copy, paste and cut stay with the window.
-    if (Key == 3 || Key == 22 || Key == 24) return;
+    // Select all, copy, paste and cut stay with the window.
+    if (Key == 1 || Key == 3 || Key == 22 || Key == 24) return;
     char ch = Key;
     Key = 0;
     if (ch == 27) {

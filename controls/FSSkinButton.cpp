@@ -1,6 +1,7 @@
 #include "controls/FSSkinButton.h"
 
 #include "controls/SkinLookup.h"
+#include "skin/CommonFuncs.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinItem.h"
 #include "vcl/ActnList.h"
@@ -368,6 +369,10 @@ void TFSSkinButton::Paint() {
     c->Brush()->SetStyle(bsClear);
     TRect captionR(at.Caption.X, at.Caption.Y, at.Caption.X + text.cx, at.Caption.Y + text.cy);
     if (!caption.empty()) DrawText(c->GetHandle(), caption, &captionR, flags);
+    if (KeyboardFocused()) {
+        c->Brush()->SetColor(Color());
+        DrawFocusRectOn(c, TRect(client.Left + 1, client.Top + 1, client.Right - 1, client.Bottom - 1));
+    }
     FAnimator->EndPaint(true);
 }
 

@@ -64,6 +64,8 @@ public:
 
     void Loaded() override;
     void WndProc(TMessage& Message) override;
+    // A button that does something is reached by Tab, as a desktop's buttons are.
+    bool TakesTabFocus() const override { return static_cast<bool>(OnClick); }
 
 protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -134,7 +134,9 @@ void TFSCustomSpinEdit::RedrawArrows() {
 
 void TFSCustomSpinEdit::KeyPress(char& Key) {
     TFSCustomEdit::KeyPress(Key);
-    bool pass = Key == '\b' || (Key >= '0' && Key <= '9') || (Key == '-' && FMinValue < 0);
+    // Control characters are the edit's own commands (select all, copy, paste, undo).
+    bool pass =
+        static_cast<unsigned char>(Key) < 0x20 || (Key >= '0' && Key <= '9') || (Key == '-' && FMinValue < 0);
     if (!pass) Key = 0;
 }
 

@@ -103,6 +103,7 @@ public:
     TTreeCellLayout CellLayout(TFSTreeListItem* Row);
     bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage) override;
     bool CustomDrawItem(TFSListItem* Item, TCustomDrawState State, TCustomDrawStage Stage) override;
+    bool DrawsCaptions() const override { return true; }
     void GetDispInfo(TFSListItem* Item, LVITEM& It) override;
     // Collapsing or expanding a row changes the visible indexes: the selection and focus follow
     // their rows, and a hidden row's go to the row that hid it.

@@ -301,10 +301,10 @@ void TFileChooserForm::WndProc(TMessage& M) {
         CallDialogShownHook(this);
         return;
     }
-    // Tab in the path box completes before it moves the focus; only when nothing completes
-    // does it move on.
+    // Tab in the path box completes what was typed before it moves the focus; with nothing
+    // typed, or nothing to complete, it moves on.
     if (M.Msg == CM_CHILDKEY && M.WParam == VK_TAB && ActiveControl() == edPath &&
-        GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+        !edPath->GetText().empty() && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
         std::string done = CompleteChooserPath(edPath->GetText(), FFolder);
         if (done != edPath->GetText()) {
             edPath->SetText(done);

@@ -176,6 +176,12 @@ bool TApplication::IsKeyMsg(MSG& Msg) {
     HWND wnd = GetCapture();
     if (wnd && !FindControl(wnd)) return false;
     if (!wnd) wnd = Msg.hwnd;
+    // A window that is no control of ours (a list's in-place editor) and wants every key keeps
+    // Enter and Esc: they end its edit and never reach the form's default or cancel button.
+    const bool endsEdit = Msg.wParam == VK_RETURN || Msg.wParam == VK_ESCAPE;
+    if (endsEdit && wnd && !FindControl(wnd) &&
+        (SendMessage(wnd, WM_GETDLGCODE, Msg.wParam, 0) & DLGC_WANTALLKEYS))
+        return false;
     while (wnd && !FindControl(wnd))
         wnd = GetParent(wnd);
     if (!wnd) return false;
@@ -188,9 +194,12 @@ bool TApplication::IsDragMsg(MSG& Msg) {
     case WM_MOUSEMOVE:
         DragTo(Msg.pt);
         return true;
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
+        // A drag that never passed its threshold was a click: the control gets its release.
+        const bool started = DragStarted();
         DragDone(true);
-        return true;
+        return started;
+    }
     case WM_RBUTTONDOWN:
         DragDone(false);
         return true;

@@ -554,6 +554,11 @@ void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
     if (!CheckDefaults || Visible()) SetVisible(a->Visible());
     if (!CheckDefaults || !OnClick) OnClick = a->OnExecute();
 }
+bool TControl::KeyboardFocused() const {
+    TCustomForm* f = GetParentForm();
+    return f && f->FocusedGraphic() == this && f->HandleAllocated() && GetFocus() == f->Handle();
+}
+
 void TControl::DblClick() {
     if (OnDblClick) OnDblClick(this);
 }

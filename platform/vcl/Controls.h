@@ -295,6 +295,10 @@ public:
 
     virtual void Click();
     virtual void DblClick();
+    // A windowless control that Tab stops at (its form holds the keyboard for it), and whether
+    // it holds the keyboard now: it then draws its focus and Enter or Space click it.
+    virtual bool TakesTabFocus() const { return false; }
+    bool KeyboardFocused() const;
 
     TNotifyEvent OnClick, OnDblClick, OnResize, OnMouseEnter, OnMouseLeave;
     TMouseEvent OnMouseDown, OnMouseUp;
@@ -392,6 +396,8 @@ TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
 // The control being dragged, nullptr when no drag is in progress.
 TControl* DragControl();
+// Whether the mouse has moved past the drag's threshold: before that a release is a click.
+bool DragStarted();
 // Moves or ends the drag in progress (the application routes mouse and Escape here).
 void DragTo(const TPoint& Pos);
 void DragDone(bool Drop);

@@ -71,6 +71,10 @@ TControl* DragControl() {
     return GDrag.Control;
 }
 
+bool DragStarted() {
+    return GDrag.Control && GDrag.Active;
+}
+
 static bool SendDrag(TControl* Target, TDragMessage Kind, const TPoint& Pos, TControl* Source = nullptr) {
     TDragRec rec;
     rec.Pos = Pos;

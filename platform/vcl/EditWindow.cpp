@@ -997,7 +997,9 @@ LRESULT EditWindowProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_MOUSEWHEEL:
-        if (IsMulti(w)) ScrollLines(*S, S->TopLine - GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3);
+        // One line has nothing to scroll: the wheel goes on to the parent (a combo box's edit).
+        if (!IsMulti(w)) break;
+        ScrollLines(*S, S->TopLine - GET_WHEEL_DELTA_WPARAM(wParam) / 120 * 3);
         return 0;
     default:
         break;

@@ -6,6 +6,7 @@
 
 #include "rtl/Reader.h"
 #include "vcl/Menus.h"
+#include "vcl/TabStops.h"
 
 VC_DEFINE_ENUM(TBorderIcon, "biSystemMenu", "biMinimize", "biMaximize", "biHelp")
 VC_DEFINE_ENUM(TWindowState, "wsNormal", "wsMinimized", "wsMaximized")
@@ -338,6 +339,7 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
     if (AComponent == FMenu) FMenu = nullptr;
     if (AComponent == FActiveControl) FActiveControl = nullptr;
     if (AComponent == FFocusedControl) FFocusedControl = nullptr;
+    if (AComponent == FFocusedGraphic) FFocusedGraphic = nullptr;
 }
 
 void TCustomForm::Loaded() {
@@ -478,12 +480,25 @@ void TCustomForm::WndProc(TMessage& M) {
     case CM_FOCUSCHANGED:
         Broadcast(M);
         return;
+    case CN_KEYDOWN:
+        // Enter and Space click the windowless control that holds the keyboard.
+        if (FFocusedGraphic && FHandle && GetFocus() == FHandle &&
+            (M.WParam == VK_RETURN || M.WParam == VK_SPACE)) {
+            FFocusedGraphic->Click();
+            M.Result = 1;
+            return;
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (FFocusedGraphic) FFocusedGraphic->Invalidate();
+        break;
     case CM_DIALOGKEY:
         if (GetKeyState(VK_MENU) >= 0) {
             switch (M.WParam) {
             case VK_TAB:
                 if (GetKeyState(VK_CONTROL) >= 0) {
-                    SelectNext(FActiveControl, GetKeyState(VK_SHIFT) < 0 ? sdBackward : sdForward, true);
+                    SelectNextTabStop(GetKeyState(VK_SHIFT) < 0 ? sdBackward : sdForward);
                     M.Result = 1;
                     return;
                 }
@@ -532,6 +547,7 @@ void TCustomForm::FocusControl(TWinControl* Control) {
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    if (Control != this && FFocusedGraphic) SetFocusedGraphic(nullptr);
     if (FFocusedControl == Control && Control != this) return true;
     TWinControl* old = FFocusedControl;
     FFocusedControl = Control;
@@ -549,6 +565,33 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
         (*it)->Perform(CM_ENTER);
     Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
     return true;
+}
+
+void TCustomForm::SetFocusedGraphic(TControl* Control) {
+    if (FFocusedGraphic == Control) return;
+    TControl* old = FFocusedGraphic;
+    FFocusedGraphic = Control;
+    if (Control) {
+        Control->FreeNotification(this);
+        if (FHandle && GetFocus() != FHandle) ::SetFocus(FHandle);
+        Control->Invalidate();
+    }
+    if (old) old->Invalidate();
+}
+
+void TCustomForm::SelectNextTabStop(TSelectDirection Direction) {
+    std::vector<TControl*> stops = TabStops(this);
+    if (stops.empty()) return;
+    TControl* current =
+        FFocusedGraphic && FHandle && GetFocus() == FHandle ? FFocusedGraphic : FActiveControl;
+    const int n = static_cast<int>(stops.size());
+    auto at = std::find(stops.begin(), stops.end(), current);
+    int i = at == stops.end() ? (Direction == sdForward ? -1 : n) : static_cast<int>(at - stops.begin());
+    i = (i + (Direction == sdForward ? 1 : -1) + n) % n;
+    if (auto* w = dynamic_cast<TWinControl*>(stops[static_cast<size_t>(i)]))
+        w->SetFocus();
+    else
+        SetFocusedGraphic(stops[static_cast<size_t>(i)]);
 }
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {

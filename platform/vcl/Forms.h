@@ -94,6 +94,11 @@ public:
     // Records the focused control; sends exit and enter along the chain. False when refused.
     virtual bool SetFocusedControl(TWinControl* Control);
     void DefocusControl(TWinControl* Control, bool Removing);
+    // The windowless control that holds the keyboard (the form's window has the focus for it).
+    TControl* FocusedGraphic() const { return FFocusedGraphic; }
+    void SetFocusedGraphic(TControl* Control);
+    // Tab and Shift+Tab: the next stop of the form, window or windowless.
+    void SelectNextTabStop(TSelectDirection Direction);
     bool Active() const { return FActive; }
     bool KeyPreview = false;
     // The menu whose shortcuts the form's keys run (the skinned menu bar shows it).
@@ -162,6 +167,7 @@ private:
 
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
+    TControl* FFocusedGraphic = nullptr;
     TMainMenu* FMenu = nullptr;
     TModalResult FModalResult = mrNone;
     TIcon FIcon;

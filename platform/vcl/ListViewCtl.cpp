@@ -140,7 +140,8 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         KeyDown(static_cast<UINT>(WParam));
         return 0;
     case WM_CHAR:
-        if (WParam >= 0x20 && WParam != 0x7F) {
+        // Space selects or ticks (its key-down did that); it finds nothing.
+        if (WParam > 0x20 && WParam != 0x7F) {
             // Typing finds the next row whose text starts with the letter.
             char s[2] = {static_cast<char>(WParam), 0};
             LVFINDINFO f;

@@ -365,7 +365,10 @@ void ListViewEditTimer(TListViewCtl& Lv) {
     KillTimer(Lv.Wnd, EditTimer);
     int item = Lv.PendingEdit;
     Lv.PendingEdit = -1;
-    if (Lv.Valid(item) && GetCapture() != Lv.Wnd) Lv.BeginEdit(item);
+    // As the system list does: the delayed edit starts only while the list keeps the focus and
+    // the row its selection (an editor of the owner's own may have opened meanwhile).
+    if (Lv.Valid(item) && GetCapture() != Lv.Wnd && GetFocus() == Lv.Wnd && Lv.State(item, LVIS_SELECTED))
+        Lv.BeginEdit(item);
 }
 
 } // namespace comctl

@@ -8,6 +8,7 @@
 #include "vcl/ActnList.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
+#include "win/WinSystem.h"
 
 // ---- Items ----------------------------------------------------------------------------------
 
@@ -470,6 +471,8 @@ struct TMenuLoop {
     std::vector<std::unique_ptr<TMenuWindow>> Levels;
     TMenuItem* Chosen = nullptr;
     bool Done = false;
+    TMenuPlace Place = TMenuPlace::Popup;
+    int MoveBy = 0; // a menu bar's menu left for its neighbour
 
     void Open(TMenuItem* Items, int X, int Y) {
         auto w = std::make_unique<TMenuWindow>(Items);
@@ -505,10 +508,16 @@ struct TMenuLoop {
             w->Step(1);
             break;
         case VK_RIGHT:
-            if (w->FSelected >= 0 && w->FItems->Items(w->FSelected)->Count() > 0) Enter(w);
+            if (w->FSelected >= 0 && w->FItems->Items(w->FSelected)->Count() > 0)
+                Enter(w);
+            else
+                LeaveForNeighbour(1);
             break;
         case VK_LEFT:
-            if (Levels.size() > 1) CloseTop();
+            if (Levels.size() > 1)
+                CloseTop();
+            else
+                LeaveForNeighbour(-1);
             break;
         case VK_ESCAPE:
             CloseTop();
@@ -520,6 +529,11 @@ struct TMenuLoop {
         default:
             break;
         }
+    }
+    void LeaveForNeighbour(int Dir) {
+        if (Place != TMenuPlace::MenuBar) return;
+        MoveBy = Dir;
+        Done = true;
     }
     void Char(char C) {
         TMenuWindow* w = Levels.back().get();
@@ -564,15 +578,21 @@ void TPopupMenu::Popup(int X, int Y) {
     FLastChosen = nullptr;
     if (OnPopup) OnPopup(this);
     if (Items()->Count() == 0) return;
-    FLastChosen = TrackMenuItems(Items(), X, Y);
+    FLastChosen = TrackMenuItems(Items(), X, Y, InputOpenedBy()).Chosen;
     if (OnClose) OnClose(this);
     if (FLastChosen) FLastChosen->Click();
 }
 
-TMenuItem* TrackMenuItems(TMenuItem* Parent, int X, int Y) {
-    if (!Parent || Parent->Count() == 0) return nullptr;
+TMenuOpenedBy InputOpenedBy() {
+    return WinLastInputWasKey() ? TMenuOpenedBy::Keyboard : TMenuOpenedBy::Mouse;
+}
+
+TMenuTrackResult TrackMenuItems(TMenuItem* Parent, int X, int Y, TMenuOpenedBy OpenedBy, TMenuPlace Place) {
+    if (!Parent || Parent->Count() == 0) return {};
     TMenuLoop loop;
+    loop.Place = Place;
     loop.Open(Parent, X, Y);
+    if (OpenedBy == TMenuOpenedBy::Keyboard) loop.Levels.front()->Step(1);
     HWND capture = loop.Levels.front()->Handle();
     SetCapture(capture);
     bool quit = false;
@@ -627,5 +647,5 @@ TMenuItem* TrackMenuItems(TMenuItem* Parent, int X, int Y) {
     if (GetCapture() == capture) ReleaseCapture();
     loop.Levels.clear();
     if (quit) PostQuitMessage(quitCode);
-    return loop.Chosen;
+    return {loop.Chosen, loop.MoveBy};
 }

@@ -128,9 +128,23 @@ private:
     TMenuItem* FLastChosen = nullptr;
 };
 
+// How a menu was opened and where it sits: a menu opened from the keyboard starts on its first
+// item, as desktop menus do; one of a menu bar hands Left and Right on to its neighbours.
+enum class TMenuOpenedBy { Mouse, Keyboard };
+enum class TMenuPlace { Popup, MenuBar };
+// Which way the user left a menu bar's menu with the arrows: 0 for not, -1 left, 1 right.
+struct TMenuTrackResult {
+    TMenuItem* Chosen = nullptr;
+    int MoveBy = 0;
+};
+
 // Shows Parent's items as a popup menu at a screen point until one is chosen (returned, not
 // clicked) or the menu is cancelled (nullptr). The tool bar's menu buttons open menus this way.
-TMenuItem* TrackMenuItems(TMenuItem* Parent, int X, int Y);
+TMenuTrackResult TrackMenuItems(TMenuItem* Parent, int X, int Y, TMenuOpenedBy OpenedBy,
+                                TMenuPlace Place = TMenuPlace::Popup);
+// Whether the input being handled came from the keyboard (a key pressed after the last mouse
+// button): a menu it opens starts on its first item.
+TMenuOpenedBy InputOpenedBy();
 
 // Builds a shortcut from a key and shift state, and its text ("Ctrl+S").
 TShortCut ShortCut(Word Key, TShiftState Shift);

@@ -300,24 +300,48 @@ void TToolBar::Notification(TComponent* AComponent, TOperation Operation) {
     if (AComponent == FMenu) SetMenu(nullptr);
 }
 
+// The next menu of the bar from Button in direction Dir (wrapping), nullptr when none.
+TToolButton* TToolBar::NeighbourMenu(TToolButton* Button, int Dir) const {
+    auto at = std::find(FMenuButtons.begin(), FMenuButtons.end(), Button);
+    if (at == FMenuButtons.end()) return nullptr;
+    const int n = static_cast<int>(FMenuButtons.size());
+    int i = static_cast<int>(at - FMenuButtons.begin());
+    for (int k = 1; k < n; ++k) {
+        TToolButton* b = FMenuButtons[static_cast<size_t>(((i + Dir * k) % n + n) % n)];
+        if (b->FEnabled && b->FVisible && b->FMenuItem && b->FMenuItem->Count() > 0) return b;
+    }
+    return nullptr;
+}
+
 bool TToolBar::TrackMenu(TToolButton* Button) {
     if (!Button || !HandleAllocated()) return false;
+    if (Button->FMenuItem && Button->FMenuItem->Count() > 0) {
+        TMenuOpenedBy by = InputOpenedBy();
+        // Left and Right go across the bar, as they do on a desktop's menu bar.
+        for (TToolButton* b = Button; b && HandleAllocated();) {
+            TRect r = b->BoundsRect();
+            POINT p{r.Left, r.Bottom};
+            ::ClientToScreen(FHandle, &p);
+            // As the system's menu bar does, the item hears of its submenu opening first, so that
+            // its owner can set the items' states.
+            if (b->FMenuItem->Enabled() && b->FMenuItem->OnClick) b->FMenuItem->OnClick(b->FMenuItem);
+            if (!HandleAllocated() || !b->FMenuItem) return false;
+            SendMessage(FHandle, TB_PRESSBUTTON, static_cast<WPARAM>(b->FCommand), TRUE);
+            TMenuTrackResult result = TrackMenuItems(b->FMenuItem, p.X, p.Y, by, TMenuPlace::MenuBar);
+            if (HandleAllocated())
+                SendMessage(FHandle, TB_PRESSBUTTON, static_cast<WPARAM>(b->FCommand), FALSE);
+            if (result.Chosen) {
+                result.Chosen->Click();
+                break;
+            }
+            b = result.MoveBy ? NeighbourMenu(b, result.MoveBy) : nullptr;
+            by = TMenuOpenedBy::Keyboard;
+        }
+        return true;
+    }
     TRect r = Button->BoundsRect();
     POINT p{r.Left, r.Bottom};
     ::ClientToScreen(FHandle, &p);
-    if (Button->FMenuItem && Button->FMenuItem->Count() > 0) {
-        // As the system's menu bar does, the item hears of its submenu opening first, so that its
-        // owner can set the items' states.
-        if (Button->FMenuItem->Enabled() && Button->FMenuItem->OnClick)
-            Button->FMenuItem->OnClick(Button->FMenuItem);
-        if (!HandleAllocated() || !Button->FMenuItem) return false;
-        SendMessage(FHandle, TB_PRESSBUTTON, static_cast<WPARAM>(Button->FCommand), TRUE);
-        TMenuItem* chosen = TrackMenuItems(Button->FMenuItem, p.X, p.Y);
-        if (HandleAllocated())
-            SendMessage(FHandle, TB_PRESSBUTTON, static_cast<WPARAM>(Button->FCommand), FALSE);
-        if (chosen) chosen->Click();
-        return true;
-    }
     if (Button->FDropdownMenu) {
         Button->FDropdownMenu->PopupComponent = Button;
         Button->FDropdownMenu->Popup(p.X, p.Y);

@@ -105,6 +105,7 @@ private:
     void RemoveButton(TToolButton* Button);
     void RebuildButtons();
     TToolButton* ButtonOfCommand(int Command) const;
+    TToolButton* NeighbourMenu(TToolButton* Button, int Dir) const;
     std::vector<TToolButton*> FButtons;
     std::vector<TToolButton*> FMenuButtons; // made for the menu, owned
     int FButtonWidth = 23, FButtonHeight = 22;

@@ -40,6 +40,13 @@ public:
     virtual bool ClipboardText(std::string& text) = 0;
     // Whether a window's opacity shows on the screen; a fade that cannot be seen is skipped.
     virtual bool OpacityShown() { return true; }
+    // How close in time (ms) and place (pixels each way) two presses make a double click: the
+    // desktop's setting, or the toolkits' own where the desktop sets none.
+    struct TDoubleClick {
+        unsigned TimeMs = 400;
+        int Distance = 5;
+    };
+    virtual TDoubleClick DoubleClick() { return {}; }
 };
 
 std::unique_ptr<IWinBackend> MakeHeadlessBackend();

@@ -222,6 +222,7 @@ static void RouteMouse(TMouseKind kind, TWinMouseButton button, TPoint screen,
     if (kind == TMouseKind::Down) s.Keys[vk] = static_cast<Byte>((s.Keys[vk] ^ 1) | 0x80);
     if (kind == TMouseKind::Up) s.Keys[vk] &= 0x7F;
     if (kind == TMouseKind::Up && button == TWinMouseButton::Left) s.LeftUpPos = screen;
+    if (kind != TMouseKind::Move) s.LastInputWasKey = false;
     int hit;
     HWND under = HitWindow(screen, hit);
     s.MouseWnd = under;
@@ -315,10 +316,19 @@ void WinInjectMouseButtonAt(TWinMouseButton button, bool down, int x, int y, uin
     RouteMouse(down ? TMouseKind::Down : TMouseKind::Up, button, {x, y}, stampMs);
 }
 
+bool WinLastInputWasKey() {
+    return State().LastInputWasKey;
+}
+
 void WinInjectMouseWheel(int delta, int x, int y) {
     TState& s = State();
     s.Cursor = {x, y};
-    HWND target = s.Focus ? s.Focus : s.Active;
+    // As desktops do: the wheel goes to the window under the pointer (the one holding the mouse
+    // while it does), which hands it to its parent when it has nothing to scroll.
+    int hit = HTNOWHERE;
+    HWND target = s.Capture ? s.Capture : HitWindow({x, y}, hit);
+    if (!target) target = s.Focus ? s.Focus : s.Active;
+    if (target && !s.Capture && RefusedByDisabledTop(target)) return;
     if (target)
         PostMessage(target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeys()), delta),
                     MAKELPARAM(x, y));
@@ -335,6 +345,7 @@ void WinInjectKey(UINT vk, bool down, char32_t ch) {
             s.Keys[k] &= 0x7F;
     };
     set(vk);
+    if (down) s.LastInputWasKey = true;
     if (vk == VK_LSHIFT || vk == VK_RSHIFT) set(VK_SHIFT);
     if (vk == VK_LCONTROL || vk == VK_RCONTROL) set(VK_CONTROL);
     if (vk == VK_LMENU || vk == VK_RMENU) set(VK_MENU);
@@ -545,7 +556,8 @@ int ShowCursor(BOOL show) {
 }
 
 UINT GetDoubleClickTime() {
-    return 500;
+    IWinBackend* b = Backend();
+    return b ? b->DoubleClick().TimeMs : IWinBackend::TDoubleClick{}.TimeMs;
 }
 BOOL MessageBeep(UINT) {
     return TRUE;

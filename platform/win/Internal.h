@@ -144,8 +144,9 @@ struct TState {
     UINT LastClickMsg = 0;
     uint64_t LastClickTime = 0;
     POINT LastClickPt;
-    POINT LeftUpPos;         // where the left button was last released
-    HWND MouseWnd = nullptr; // window under the cursor at the last move
+    POINT LeftUpPos;              // where the left button was last released
+    bool LastInputWasKey = false; // a key went down after the last mouse button
+    HWND MouseWnd = nullptr;      // window under the cursor at the last move
     int MouseHit = 0;
     TRect Screen{0, 0, 1280, 1024};
     TRect WorkArea{0, 0, 1280, 1024};

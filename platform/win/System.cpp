@@ -57,7 +57,11 @@ static int FixedMetric(int index) {
     case SM_CYFRAME:
         return 4;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
+    case SM_CYDOUBLECLK: {
+        // The rectangle around the first press that the second must fall in.
+        IWinBackend* b = Backend();
+        return 2 * (b ? b->DoubleClick().Distance : IWinBackend::TDoubleClick{}.Distance);
+    }
     case SM_CXDRAG:
     case SM_CYDRAG:
         return 4;

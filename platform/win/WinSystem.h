@@ -85,6 +85,9 @@ void WinInjectMouseButtonAt(TWinMouseButton button, bool down, int screenX, int 
 void WinInjectMouseWheel(int delta, int screenX, int screenY);
 // A key by virtual-key code; ch is the character it types (0 for none), given by the backend.
 void WinInjectKey(UINT vk, bool down, char32_t ch = 0);
+// Whether a key was pressed after the last mouse button: what the user is working with now
+// (a menu opened from the keyboard starts on its first item).
+bool WinLastInputWasKey();
 // Files dropped at a screen point on the window that accepts them there.
 void WinInjectDrop(int screenX, int screenY, const std::vector<std::string>& files);
 // Headless screen size and work area (the X11 backend reads them from the display).

@@ -237,3 +237,28 @@ TEST_F(FileChooserScreenTest, HeaderClicksSortAndCtrlClicksSelect) {
     EXPECT_EQ(a.Paths, (std::vector<std::string>{(Root / "names" / Names[0]).string(),
                                                  (Root / "names" / Names[2]).string()}));
 }
+
+// Tab goes round the dialog: out of an empty path box at once, and through the places list.
+TEST_F(FileChooserScreenTest, TabLeavesAnEmptyPathBoxAndReachesThePlaces) {
+    TFileChooserRequest q;
+    q.Title = "Add files";
+    q.Filters = ParseFileFilter("Videos|*.mp4");
+    q.Folder = Root.string(); // one folder in it: an empty box has nothing to complete all the same
+    std::vector<std::string> visited;
+    Run(q, [&](TForm* F) {
+        Pump(200);
+        Chord("ctrl", "l");
+        Keys({"BackSpace"});
+        Pump(100);
+        const TWinControl* path = F->ActiveControl();
+        for (int i = 0; i < 12; ++i) {
+            Keys({"Tab"});
+            Pump(100);
+            visited.push_back(F->ActiveControl() ? F->ActiveControl()->Name() : "");
+            if (i == 0) EXPECT_NE(F->ActiveControl(), path) << "Tab in an empty path box moves on";
+        }
+        Keys({"Escape"});
+    });
+    EXPECT_NE(std::find(visited.begin(), visited.end(), "lbPlaces"), visited.end())
+        << "the places list is reached";
+}

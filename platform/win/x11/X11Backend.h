@@ -115,6 +115,7 @@ public:
     void ClipboardOwned(const std::string& text) override;
     bool ClipboardText(std::string& text) override;
     bool OpacityShown() override;
+    TDoubleClick DoubleClick() override; // X11Settings.cpp
 
     HWND HwndOf(Window x) const;
     TNative* NativeOf(Window x) const;

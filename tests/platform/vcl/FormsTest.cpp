@@ -195,6 +195,9 @@ TEST_F(VclTest, PopupMenuChosenByKeys) {
         {{{WM_CHAR, 'm'}, {WM_CHAR, 'f'}}, "&First"},
         {{{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_ESCAPE}}, ""},
     };
+    // Opened after a click, the menu starts with nothing highlighted.
+    VclTestButton(true, 1279, 1023);
+    VclTestButton(false, 1279, 1023);
     for (const TCase& c : cases) {
         sink.Chosen.clear();
         for (auto [msg, key] : c.Keys)
@@ -205,7 +208,17 @@ TEST_F(VclTest, PopupMenuChosenByKeys) {
             << c.Chosen;
         EXPECT_EQ(menu->LastChosen() ? menu->LastChosen()->Caption() : "", c.Chosen);
     }
-    EXPECT_EQ(sink.Popups, 5);
+    // Opened from the keyboard, it starts on its first item, as desktop menus do.
+    VclTestKey(VK_APPS);
+    const TCase byKeys[] = {{{{WM_KEYDOWN, VK_RETURN}}, "&Open"},
+                            {{{WM_KEYDOWN, VK_DOWN}, {WM_KEYDOWN, VK_RETURN}}, "Fast"}};
+    for (const TCase& c : byKeys) {
+        for (auto [msg, key] : c.Keys)
+            PostMessage(any, msg, key, 0);
+        menu->Popup(200, 200);
+        EXPECT_EQ(menu->LastChosen() ? menu->LastChosen()->Caption() : "", c.Chosen) << "by keys";
+    }
+    EXPECT_EQ(sink.Popups, 7);
     EXPECT_TRUE(fast->Checked()) << "auto-check radio item";
     EXPECT_EQ(ShortCutToText(ShortCut('S', {ssCtrl})), "Ctrl+S");
 }

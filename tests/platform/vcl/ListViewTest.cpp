@@ -259,6 +259,25 @@ TEST_F(ListViewTest, LabelEditBeginsAndEndsWithTheParentsVerdict) {
     EXPECT_EQ(SendMessage(lv, LVM_GETEDITCONTROL, 0, 0), 0);
 }
 
+// A second click on a selected row's label edits it once the double-click time has passed,
+// unless the focus went elsewhere meanwhile (an editor of the parent's own opened).
+TEST_F(ListViewTest, TheDelayedLabelEditWaitsForTheFocusToStay) {
+    HWND lv = MakeList(LVS_REPORT | LVS_EDITLABELS, 3);
+    HWND other = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 310, 100, 20, Parent, nullptr,
+                                nullptr, nullptr);
+    for (bool focusLeaves : {false, true}) {
+        ClickRow(lv, 1);
+        ClickRow(lv, 1);
+        if (focusLeaves) SetFocus(other);
+        VclTestAdvanceClock(GetDoubleClickTime() + 10);
+        Application->ProcessMessages();
+        HWND edit = reinterpret_cast<HWND>(SendMessage(lv, LVM_GETEDITCONTROL, 0, 0));
+        EXPECT_EQ(edit != nullptr, !focusLeaves) << (focusLeaves ? "the focus left" : "the focus stayed");
+        if (edit) SendMessage(lv, LVM_CANCELEDITLABEL, 0, 0);
+        if (edit) Application->ProcessMessages();
+    }
+}
+
 TEST_F(ListViewTest, CustomDrawRunsItsStagesAsAsked) {
     HWND lv = MakeList(LVS_REPORT, 2);
     Log.LogCustomDraw = true;

@@ -219,10 +219,11 @@ TEST_F(WinTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
     EXPECT_EQ(codes.back().first, static_cast<WPARAM>(SB_ENDSCROLL));
 }
 
-TEST_F(WinTest, WheelGoesToTheFocusAndUpToItsParent) {
+TEST_F(WinTest, WheelGoesToTheWindowUnderThePointerAndUpToItsParent) {
     HWND top = MakeTop(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
     HWND child = MakeChild(top, 0, 0, 50, 50);
-    SetFocus(child);
+    HWND focused = MakeChild(top, 50, 50, 50, 50);
+    SetFocus(focused);
     WinInjectMouseWheel(-WHEEL_DELTA, 10, 10);
     Pump();
     const TLogEntry* e = nullptr;
@@ -231,6 +232,7 @@ TEST_F(WinTest, WheelGoesToTheFocusAndUpToItsParent) {
     ASSERT_TRUE(e);
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(e->WParam), -WHEEL_DELTA);
     EXPECT_EQ(Rec.Count(child, WM_MOUSEWHEEL), 1u);
+    EXPECT_EQ(Rec.Count(focused, WM_MOUSEWHEEL), 0u) << "the focus elsewhere takes none";
 }
 
 TEST_F(WinTest, StyleChangesAreAnnouncedAndMayBeAltered) {

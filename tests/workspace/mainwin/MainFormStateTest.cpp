@@ -306,6 +306,8 @@ TEST_F(MainFormState, TabGoesRoundTheWindowInReadingOrder) {
     F->lvFileList->SetFocus();
     Application->ProcessMessages();
     auto focused = [&] {
+        // A windowless button holds the keyboard through its form.
+        if (TControl* g = F->FocusedGraphic(); g && GetFocus() == F->Handle()) return g->Name();
         TWinControl* c = F->ActiveControl();
         return c ? c->Name() : std::string("(none)");
     };
@@ -319,11 +321,12 @@ TEST_F(MainFormState, TabGoesRoundTheWindowInReadingOrder) {
     std::vector<std::string> forward{focused()};
     for (int i = 0; i < 40 && (forward.size() < 2 || forward.back() != forward.front()); ++i)
         forward.push_back(press(false));
+    // The windowless Edit, Clip and Play buttons stand where they read.
     const std::vector<std::string> expected{
-        "lvFileList",  "btnShareNow", "btnShare",           "btnAddVideo", "btnCopyDevice",
-        "btnDVDBurn",  "btnVolume",   "cbProfile",          "btnSettings", "cbFormatApplyToAll",
-        "cbMergerAll", "btnStart",    "cbOutputDir",        "btnBrowse",   "btnFindTarget",
-        "lvFileList"};
+        "lvFileList",  "btnShareNow",   "btnShare",           "btnAddVideo", "btnEditTask",
+        "btnClipTask", "btnCopyDevice", "btnDVDBurn",         "btnPlay",     "btnVolume",
+        "cbProfile",   "btnSettings",   "cbFormatApplyToAll", "cbMergerAll", "btnStart",
+        "cbOutputDir", "btnBrowse",     "btnFindTarget",      "lvFileList"};
     EXPECT_EQ(forward, expected);
     std::vector<std::string> back{focused()};
     for (size_t i = 1; i < expected.size(); ++i)
