@@ -22,16 +22,16 @@ struct TSrcBuf {
 class TSrcLease {
 public:
     TSrcLease() {
-        auto& pool = Pool();
-        if (pool.empty()) {
+        if (PoolGone() || Pool().empty()) {
             FBuf = std::make_unique<TSrcBuf>();
         } else {
-            FBuf = std::move(pool.back());
-            pool.pop_back();
+            FBuf = std::move(Pool().back());
+            Pool().pop_back();
         }
     }
     ~TSrcLease() {
         constexpr size_t KeepPixels = size_t(4) << 20;
+        if (PoolGone()) return;
         if (FBuf->Px.capacity() <= KeepPixels && Pool().size() < 4) Pool().push_back(std::move(FBuf));
     }
     TSrcLease(const TSrcLease&) = delete;
@@ -39,9 +39,19 @@ public:
     TSrcBuf& operator*() { return *FBuf; }
 
 private:
+    // Windows still paint while the thread ends (its queue destroys them after this pool may
+    // be gone); such blits get a buffer of their own.
+    struct TPool {
+        std::vector<std::unique_ptr<TSrcBuf>> Bufs;
+        ~TPool() { PoolGone() = true; }
+    };
+    static bool& PoolGone() {
+        thread_local bool gone = false;
+        return gone;
+    }
     static std::vector<std::unique_ptr<TSrcBuf>>& Pool() {
-        thread_local std::vector<std::unique_ptr<TSrcBuf>> pool;
-        return pool;
+        thread_local TPool pool;
+        return pool.Bufs;
     }
     std::unique_ptr<TSrcBuf> FBuf;
 };

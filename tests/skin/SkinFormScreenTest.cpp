@@ -18,7 +18,9 @@
 #include "skin/NCScrollBar.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
+#include "tests/common/PrivateDisplay.h"
 #include "tests/common/ScreenTestUtil.h"
+#include "tests/common/WindowManager.h"
 #include "vcl/Application.h"
 #include "vcl/ListView.h"
 
@@ -226,22 +228,21 @@ void ShapedFormScene(const std::string& Suffix) {
     AppShutdown();
 }
 
+// The scenes run on displays of their own: the pointer and windows of tests running beside
+// them, and a window manager of theirs managing those tests' windows, would get in the way.
 TEST(SkinFormScreen, FormFromItsFileShapedSkinnedAndDraggedByTheCaption) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    TPrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
     ShapedFormScene("");
 }
 
-// The same with a small window manager running, when one is installed.
+// The same with a small window manager running.
 TEST(SkinFormScreen, TheSameUnderAWindowManager) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
-    pid_t wm = SpawnTool({"openbox"});
-    if (wm <= 0) GTEST_SKIP() << "openbox is not installed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    int status = 0;
-    if (waitpid(wm, &status, WNOHANG) == wm) GTEST_SKIP() << "openbox did not start (another manager runs?)";
+    TPrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
+    TWindowManager wm;
+    ASSERT_TRUE(wm.Ok()) << "openbox did not start";
     ShapedFormScene("-openbox");
-    kill(wm, SIGTERM);
-    waitpid(wm, &status, 0);
 }
 
 namespace {

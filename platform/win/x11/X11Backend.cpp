@@ -24,11 +24,25 @@ static int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 } // a window gone meanwhile is no fault
 
+static int SayDisplayLost(Display* dpy) {
+    std::fprintf(stderr, "videoconverter: the connection to display %s was lost\n", DisplayString(dpy));
+    return 0;
+}
+
+// Xlib would end the process from inside whatever call met the broken connection, and the
+// clean-up would then run under windows still in use. The message loop ends instead, and the
+// program closes as it does when the user quits.
+static void DisplayLost(Display*, void* backend) {
+    static_cast<TX11Backend*>(backend)->Lost = true;
+}
+
 bool TX11Backend::Open() {
     XInitThreads();
     Dpy = XOpenDisplay(nullptr);
     if (!Dpy) return false;
     XSetErrorHandler(IgnoreErrors);
+    XSetIOErrorHandler(SayDisplayLost);
+    XSetIOErrorExitHandler(Dpy, DisplayLost, this);
     Screen = DefaultScreen(Dpy);
     Root = RootWindow(Dpy, Screen);
     int major, minor;
@@ -499,7 +513,7 @@ void TX11Backend::WarpPointer(int x, int y) {
 }
 
 int TX11Backend::EventFd() {
-    return ConnectionNumber(Dpy);
+    return Lost ? -1 : ConnectionNumber(Dpy);
 }
 
 uintptr_t TX11Backend::NativeId(TWnd& w) {
@@ -834,10 +848,14 @@ void TX11Backend::Handle(XEvent& e) {
 }
 
 void TX11Backend::PumpEvents() {
-    while (XPending(Dpy)) {
+    while (!Lost && XPending(Dpy)) {
         XEvent e;
         XNextEvent(Dpy, &e);
         Handle(e);
+    }
+    if (Lost && !QuitPosted) {
+        QuitPosted = true;
+        PostQuitMessage(1);
     }
 }
 
@@ -858,7 +876,7 @@ bool TX11Backend::ClipboardText(std::string& text) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     XEvent e;
     while (!XCheckTypedWindowEvent(Dpy, Helper, SelectionNotify, &e)) {
-        if (std::chrono::steady_clock::now() > until) return false;
+        if (Lost || std::chrono::steady_clock::now() > until) return false;
         pollfd p{ConnectionNumber(Dpy), POLLIN, 0};
         poll(&p, 1, 20);
     }

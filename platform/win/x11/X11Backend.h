@@ -72,6 +72,8 @@ public:
     Window Root = 0;
     Window Helper = 0; // hidden window owning selections
     bool HasShm = false, HasShape = false;
+    bool Lost = false; // the connection to the display broke: nothing more is read or drawn
+    bool QuitPosted = false;
     TAtoms A{};
     TDndState Dnd;
     std::map<Window, TNative*> ByWindow;

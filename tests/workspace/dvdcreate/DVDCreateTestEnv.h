@@ -3,6 +3,7 @@
 // real one, with a private configuration, work folder and output folder.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ protected:
     void StartEnv(const TMainWindowEnvOptions& Options) {
         ASSERT_NO_FATAL_FAILURE(Env.Start(Options, Config.Path()));
         if (!Env.Running()) return;
+        // The window clears the menu thumbnail folder of the temporary folder when it opens:
+        // windows of tests running beside this one must not clear this one's.
+        ::setenv("TMPDIR", Config.Path().c_str(), 1);
         Work = Config.Path() + "/work";
         Output = Config.Path() + "/out";
         MainConfig.WriteString("System", "TempFolder", Work);
@@ -65,6 +69,7 @@ protected:
         Form.reset();
         Mgr.Tasks()->Clear();
         SetDVDBurnerDrives({});
+        ::unsetenv("TMPDIR");
         if (Env.Running()) Env.Stop();
     }
     TDVDCreateForm* Make() {

@@ -280,3 +280,16 @@ TEST_F(DesktopWindows, WithoutAManagerTheKeyboardReturnsToTheControlAfterABox) {
     EXPECT_FALSE(box.empty()) << "the key reached no control";
     if (!box.empty()) RunTool({"xdotool", "key", "Return"});
 }
+
+TEST_F(DesktopWindows, TheProgramEndsCleanlyWhenItsDisplayGoes) {
+    ASSERT_NO_FATAL_FAILURE(OnDisplay(false));
+    Start();
+    ASSERT_FALSE(MainWindow().empty());
+    Display.reset();
+    int status = 0;
+    ASSERT_EQ(waitpid(Pid, &status, 0), Pid);
+    Pid = -1;
+    // A fault in the clean-up (painting into freed memory) ends it by a signal under the
+    // sanitizers instead.
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
