@@ -133,6 +133,9 @@ void TFSPageControl::Notification(TComponent* AComponent, TOperation Operation) 
         std::find_if(FDocked.begin(), FDocked.end(), [&](const auto& l) { return l->Control == AComponent; });
     if (gone == FDocked.end()) return;
     (*gone)->StopFloating();
+    // The control is still being taken apart (its own children go after this): it must no longer
+    // reach the link that goes now.
+    (*gone)->Control->WindowProc = (*gone)->ControlProc;
     // The sheet of a control freed while docked stays, without its tab.
     if (TFSTabSheet* sheet = (*gone)->Sheet; sheet && !ComponentState().Contains(csDestroying))
         sheet->SetTabVisible(false);
