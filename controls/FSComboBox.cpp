@@ -12,13 +12,7 @@
 VC_PUBLISH(TFSCustomComboBox) {}
 
 VC_PUBLISH(TFSComboBox) {
-    P.Prop("Font", &TControl::GetFont).Stored(&TControl::FontStored);
-    P.Prop("Color", &TControl::Color, &TControl::SetColor)
-        .Type(ColorTypeInfo())
-        .Stored(&TControl::ColorStored);
-    P.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
-    P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::ShowHintStored);
-    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+    PublishWindowedLook(P);
     P.Prop("SkinName", &TFSComboBox::SkinName, &TFSComboBox::SetSkinName)
         .Stored(&TFSComboBox::SkinNameStored);
     P.Prop("Transparent", &TFSComboBox::Transparent, &TFSComboBox::SetTransparent).Default(0);

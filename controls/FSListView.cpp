@@ -32,13 +32,7 @@ TItemChange ChangeKind(UINT Change, bool& Known) {
 } // namespace
 
 VC_PUBLISH(TFSCustomListView) {
-    P.Prop("Font", &TControl::GetFont).Stored(&TControl::FontStored);
-    P.Prop("Color", &TControl::Color, &TControl::SetColor)
-        .Type(ColorTypeInfo())
-        .Stored(&TControl::ColorStored);
-    P.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
-    P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::ShowHintStored);
-    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+    PublishWindowedLook(P);
     using T = TFSCustomListView;
     P.Prop("Checkboxes", &TFSCustomListView::Checkboxes, &TFSCustomListView::SetCheckboxes).Default(0);
     P.Prop("RowSelect", &TFSCustomListView::RowSelect, &TFSCustomListView::SetRowSelect).Default(0);

@@ -15,13 +15,7 @@
 VC_PUBLISH(TFSCustomTabControl) {}
 
 VC_PUBLISH(TFSTabControl) {
-    P.Prop("Font", &TControl::GetFont).Stored(&TControl::FontStored);
-    P.Prop("Color", &TControl::Color, &TControl::SetColor)
-        .Type(ColorTypeInfo())
-        .Stored(&TControl::ColorStored);
-    P.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
-    P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::ShowHintStored);
-    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+    PublishWindowedLook(P);
     using T = TFSTabControl;
     P.Prop("SkinName", &T::SkinName, &T::SetSkinName).Stored(&T::SkinNameStored);
     P.Prop("Transparent", &T::Transparent, &T::SetTransparent).Default(0);
@@ -43,13 +37,7 @@ VC_PUBLISH(TFSTabSheet) {
 }
 
 VC_PUBLISH(TFSPageControl) {
-    P.Prop("Font", &TControl::GetFont).Stored(&TControl::FontStored);
-    P.Prop("Color", &TControl::Color, &TControl::SetColor)
-        .Type(ColorTypeInfo())
-        .Stored(&TControl::ColorStored);
-    P.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
-    P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::ShowHintStored);
-    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+    PublishWindowedLook(P);
     using T = TFSPageControl;
     P.Prop("SkinName", &T::SkinName, &T::SetSkinName).Stored(&T::SkinNameStored);
     P.Prop("Transparent", &T::Transparent, &T::SetTransparent).Default(0);

@@ -164,5 +164,17 @@ private:
     friend LRESULT ControlWindowProc(HWND, UINT, WPARAM, LPARAM);
 };
 
+// The font, colour, hint and Tab stop as a windowed control publishes them where it keeps them
+// apart from its parent's: each is stored only once it is its own.
+template <class C> void PublishWindowedLook(TPublisher<C>& P) {
+    P.Prop("Font", &TControl::GetFont).Stored(&TControl::FontStored);
+    P.Prop("Color", &TControl::Color, &TControl::SetColor)
+        .Type(ColorTypeInfo())
+        .Stored(&TControl::ColorStored);
+    P.Prop("ParentColor", &TControl::ParentColor, &TControl::SetParentColor).Default(0);
+    P.Prop("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Stored(&TControl::ShowHintStored);
+    P.Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(1);
+}
+
 // Kept with the windowed base so that including any one of the control headers brings them all.
 #include "vcl/CustomControl.h"
