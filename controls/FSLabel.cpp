@@ -235,4 +235,8 @@ void TFSLabel::Paint() {
         r = TRect(r.Left, top, r.Right, top + h);
     }
     DoDrawText(r, flags);
+    if (KeyboardFocused()) {
+        c->Brush()->SetColor(Color());
+        DrawFocusRectOn(c, ClientRect());
+    }
 }

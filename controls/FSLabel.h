@@ -38,6 +38,8 @@ public:
 
     void Click() override;
     void WndProc(TMessage& Message) override;
+    // A link is a stop of Tab: Enter or Space opens it as a click does.
+    bool TakesTabFocus() const override { return FIsHyperLink && Enabled(); }
 
 protected:
     void Paint() override;

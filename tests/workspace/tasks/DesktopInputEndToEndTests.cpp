@@ -203,7 +203,8 @@ TEST_F(DesktopInput, RenamingEditsTheDestinationAndStartsNothing) {
 }
 
 // Tab goes round the window as on a desktop: every stop shows where the keyboard is (no press
-// lands on something unseen), and the windowless Edit and Clip buttons are among the stops.
+// lands on something unseen), and the windowless Edit and Clip buttons and the Compare link are
+// among the stops.
 TEST_F(DesktopInput, TabReachesEveryControlAndShowsWhere) {
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(Clips(1)));
@@ -218,7 +219,7 @@ TEST_F(DesktopInput, TabReachesEveryControlAndShowsWhere) {
         std::string Idle;
         bool Reached = false;
     };
-    TPlace places[] = {{"Edit", 140, 36, 96, 32}, {"Clip", 244, 36, 96, 32}};
+    TPlace places[] = {{"Edit", 140, 36, 96, 32}, {"Clip", 244, 36, 96, 32}, {"Compare", 700, 6, 80, 16}};
     for (TPlace& p : places)
         p.Idle = ScreenPixels(Left + p.X, Top + p.Y, p.Width, p.Height);
     std::string before = window();
