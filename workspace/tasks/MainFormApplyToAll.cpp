@@ -4,7 +4,6 @@
 #include "controls/QZMsgBox.h"
 #include "engine/MediaTaskPro.h"
 #include "foundation/LangMgr.h"
-#include "rtl/MathUtils.h"
 #include "workspace/mainwin/MainForm.h"
 
 using namespace engine;
@@ -34,10 +33,10 @@ void CopyEffects(const TMediaTaskEditParams* From, TMediaTaskEditParams* To) {
     To->Deinterlace = From->Deinterlace;
 }
 
-// The watermark keeps its place and size on a target of another output size: each coordinate is
-// scaled by the ratio of the two sizes.
-void CopyWatermark(TMediaTask* Source, TMediaTaskEditParams* From, TMediaTask* Target,
-                   TMediaTaskEditParams* To) {
+// The place and size are fractions of the output and go across as they are, with the shape they
+// were set on: a target shown in another shape draws the box as wide as it was seen (a round
+// logo stays round) instead of stretching pixels scaled by the two sizes.
+void CopyWatermark(TMediaTask* Source, TMediaTaskEditParams* From, TMediaTaskEditParams* To) {
     To->SetWatermarkEnabled(From->WatermarkEnabled());
     To->WatermarkKind = From->WatermarkKind;
     To->WatermarkText = From->WatermarkText;
@@ -45,17 +44,11 @@ void CopyWatermark(TMediaTask* Source, TMediaTaskEditParams* From, TMediaTask* T
     To->SetWatermarkFont(From->WatermarkFont());
     To->WatermarkTransparency = From->WatermarkTransparency;
     To->SetWatermarkImage(From->GetWatermarkImage());
-    int32_t sw = 0, sh = 0, tw = 0, th = 0;
-    Source->GetOutputSize(sw, sh);
-    Target->GetOutputSize(tw, th);
-    if (sw <= 0 || sh <= 0) {
-        To->WatermarkPos = From->WatermarkPos;
-        To->WatermarkSize = From->WatermarkSize;
-        return;
-    }
-    const TPoint pos = From->GetWatermarkPosition(), size = From->GetWatermarkSize();
-    To->SetWatermarkPosition({MulDiv(pos.X, tw, sw), MulDiv(pos.Y, th, sh)});
-    To->SetWatermarkSize({MulDiv(size.X, tw, sw), MulDiv(size.Y, th, sh)});
+    To->WatermarkPos = From->WatermarkPos;
+    To->WatermarkSize = From->WatermarkSize;
+    // A place set before shapes were remembered was seen on the source as it is now.
+    To->WatermarkShape = From->WatermarkShape > 0 ? From->WatermarkShape
+                                                  : static_cast<float>(Source->GetOutputDisplayAspect());
 }
 
 bool AskApplyToAll(const char* Id) {
@@ -83,7 +76,6 @@ void TMainForm::ApplyEffectsToAll(TMediaTask* Source) {
 void TMainForm::ApplyWatermarkToAll(TMediaTask* Source) {
     TMediaTaskEditParams* from = Source ? Source->GetEditParams() : nullptr;
     if (!from || !FTaskMgr) return;
-    ForEachEditTarget(FTaskMgr->Tasks(), Source, [&](TMediaTask* Target, TMediaTaskEditParams* To) {
-        CopyWatermark(Source, from, Target, To);
-    });
+    ForEachEditTarget(FTaskMgr->Tasks(), Source,
+                      [&](TMediaTask*, TMediaTaskEditParams* To) { CopyWatermark(Source, from, To); });
 }

@@ -243,6 +243,35 @@ TEST_F(TaskGroupsTest, EffectsAndTheWatermarkReachEveryTask) {
     EXPECT_EQ(e->Brightness, 20) << "the source keeps its own";
 }
 
+// A target shown in another shape gets the box as it was seen on the source: a square logo on an
+// output twice as wide keeps its pixel width and height instead of stretching to twice the width.
+TEST_F(TaskGroupsTest, TheWatermarkKeepsItsShapeOnAWiderTask) {
+    Add({Copy(Clip, "a.mp4"), Copy(Clip, "c.mp4")});
+    TMediaTask* a = Top(0)->Task;
+    TMediaTask* c = Top(1)->Task;
+    int32_t w = 0, h = 0;
+    a->GetOutputSize(w, h);
+    ASSERT_GT(w, 0);
+    c->EncodeParams()->GetParams()[ewWidth] = static_cast<uint32_t>(w * 2);
+    c->EncodeParams()->GetParams()[ewHeight] = static_cast<uint32_t>(h);
+    ASSERT_NEAR(c->GetOutputDisplayAspect(), 2 * a->GetOutputDisplayAspect(), 0.01);
+    TMediaTaskEditParams* e = a->GetEditParams();
+    e->SetWatermarkEnabled(true);
+    e->WatermarkKind = wkText;
+    e->WatermarkText = "logo";
+    e->SetWatermarkPosition({0, 0});
+    e->SetWatermarkSize({w / 8, h / 8});
+    Select({Top(0)});
+    BoxAnswer = mrYes;
+    Form->mniWatermarkApplyToAllClick(nullptr);
+    TMediaTaskEditParams* f = c->GetEditParams();
+    EXPECT_EQ(f->WatermarkText, "logo");
+    EXPECT_FLOAT_EQ(f->WatermarkShape, e->WatermarkShape);
+    EXPECT_NEAR(f->GetWatermarkSize().X, w / 8, 1);
+    EXPECT_NEAR(f->GetWatermarkSize().Y, h / 8, 1);
+    EXPECT_EQ(f->GetWatermarkPosition().X, 0) << "an edge stays at its edge";
+}
+
 // The two commands a form file may bind, found by name: each asks first and copies only on Yes.
 TEST_F(TaskGroupsTest, ApplyToAllCommandsAskFirst) {
     Add({Copy(Clip, "a.mp4"), Copy(Clip, "b.mp4")});
