@@ -178,6 +178,10 @@ int TFSVideoTrackBar::MarkerValueAt(const TSkinItemPart* Part, int X) const {
 }
 
 void TFSVideoTrackBar::WndProc(TMessage& Message) {
+    if (Message.Msg == CN_KEYDOWN) {
+        Message.Result = KeyStep(Message.WParam) ? 1 : 0;
+        return;
+    }
     TGraphicControl::WndProc(Message);
     if (Message.Msg == CM_MOUSELEAVE) {
         SetFlag(FSliderHot, false);
@@ -187,6 +191,45 @@ void TFSVideoTrackBar::WndProc(TMessage& Message) {
         FSkinItem = nullptr;
         ResolveSkin();
     }
+}
+
+// A line is a fiftieth of the range and a page a tenth, at least one each: the bars' ranges are
+// pixels or percents, where a single unit would hardly show.
+bool TFSVideoTrackBar::KeyStep(WPARAM Key) {
+    if (!FSlideVisible || !Enabled()) return false;
+    const int range = FMax - FMin;
+    const int line = std::max(1, range / 50);
+    const int page = std::max(1, range / 10);
+    int to = FPosition;
+    switch (Key) {
+    case VK_LEFT:
+    case VK_DOWN:
+        to -= line;
+        break;
+    case VK_RIGHT:
+    case VK_UP:
+        to += line;
+        break;
+    case VK_PRIOR:
+        to += page;
+        break;
+    case VK_NEXT:
+        to -= page;
+        break;
+    case VK_HOME:
+        to = FMin;
+        break;
+    case VK_END:
+        to = FMax;
+        break;
+    default:
+        return false;
+    }
+    if (OnTrackButtonDown) OnTrackButtonDown(this);
+    SetPosition(to);
+    if (OnTrackButtonUp) OnTrackButtonUp(this);
+    if (OnChange) OnChange(this);
+    return true;
 }
 
 void TFSVideoTrackBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -252,6 +295,10 @@ void TFSVideoTrackBar::Paint() {
             s->Draw(Canvas(), SliderRect());
     }
     if (FShowCuts && FCutStartPart && FCutEndPart) PaintCuts();
+    if (KeyboardFocused()) {
+        Canvas()->Brush()->SetColor(Color());
+        DrawFocusRectOn(Canvas(), ClientRect());
+    }
 }
 
 void TFSVideoTrackBar::PaintTrack() {

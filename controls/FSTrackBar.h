@@ -78,6 +78,8 @@ public:
     int SliderValueAt(int X) const;
     int MarkerValueAt(const TSkinItemPart* Part, int X) const;
     void WndProc(TMessage& Message) override;
+    // A Tab stop while its slider shows; when focused the arrow, page, Home and End keys move it.
+    bool TakesTabFocus() const override { return FSlideVisible && Enabled(); }
 
 protected:
     void Paint() override;
@@ -94,6 +96,8 @@ private:
     void PaintTrack();
     void PaintTicks();
     void PaintCuts();
+    // Moves the slider for a key as a short drag does; false for a key it does not take.
+    bool KeyStep(WPARAM Key);
     bool SkinNameStored() const { return FSkinItemName != DefaultSkinItem; }
 
     TSkinItem* FSkinItem = nullptr; // the engine's

@@ -481,12 +481,18 @@ void TCustomForm::WndProc(TMessage& M) {
         Broadcast(M);
         return;
     case CN_KEYDOWN:
-        // Enter and Space click the windowless control that holds the keyboard.
-        if (FFocusedGraphic && FHandle && GetFocus() == FHandle &&
-            (M.WParam == VK_RETURN || M.WParam == VK_SPACE)) {
-            FFocusedGraphic->Click();
-            M.Result = 1;
-            return;
+        // The windowless control that holds the keyboard sees its keys first (a slider takes the
+        // arrows); Enter and Space click it.
+        if (FFocusedGraphic && FHandle && GetFocus() == FHandle) {
+            if (FFocusedGraphic->Perform(CN_KEYDOWN, M.WParam, M.LParam) != 0) {
+                M.Result = 1;
+                return;
+            }
+            if (M.WParam == VK_RETURN || M.WParam == VK_SPACE) {
+                FFocusedGraphic->Click();
+                M.Result = 1;
+                return;
+            }
         }
         break;
     case WM_SETFOCUS:

@@ -123,6 +123,35 @@ TEST_F(TrackBarTest, SliderDragFollowsTheMouseAndReportsItsEnd) {
     EXPECT_EQ(r.Log, (Log{"TrackDown", "TrackUp", "Change"})) << "a release in place still ends the drag";
 }
 
+// The keys a focused bar takes, each a short drag: a line is a fiftieth of the range, a page a
+// tenth; other keys are left to the form.
+TEST_F(TrackBarTest, KeysMoveTheSliderAsAShortDragDoes) {
+    TFSVideoTrackBar bar(nullptr);
+    bar.SetMax(200);
+    TRecorder r;
+    r.Attach(bar);
+    struct TCase {
+        WPARAM Key;
+        int To;
+    };
+    for (TCase c : {TCase{VK_RIGHT, 104}, TCase{VK_UP, 104}, TCase{VK_LEFT, 96}, TCase{VK_DOWN, 96},
+                    TCase{VK_PRIOR, 120}, TCase{VK_NEXT, 80}, TCase{VK_HOME, 0}, TCase{VK_END, 200}}) {
+        bar.SetPosition(100);
+        r.Log.clear();
+        EXPECT_EQ(bar.Perform(CN_KEYDOWN, c.Key), 1) << c.Key;
+        EXPECT_EQ(bar.Position(), c.To) << c.Key;
+        EXPECT_EQ(r.Log, (Log{"TrackDown", "Changing", "TrackUp", "Change"})) << c.Key;
+    }
+    EXPECT_EQ(bar.Perform(CN_KEYDOWN, VK_RETURN), 0);
+    bar.SetMax(3);
+    bar.SetPosition(1);
+    bar.Perform(CN_KEYDOWN, VK_RIGHT);
+    EXPECT_EQ(bar.Position(), 2) << "a short range still moves by one";
+    bar.SetSlideVisible(false);
+    EXPECT_FALSE(bar.TakesTabFocus()) << "no stop without a slider to show";
+    EXPECT_EQ(bar.Perform(CN_KEYDOWN, VK_RIGHT), 0);
+}
+
 TEST_F(TrackBarTest, MarkerDragsMoveTheCutRange) {
     TFSVideoTrackBar bar(nullptr); // markers are 8 wide: the left edge follows over 352 pixels
     bar.SetMax(352);

@@ -219,7 +219,10 @@ TEST_F(DesktopInput, TabReachesEveryControlAndShowsWhere) {
         std::string Idle;
         bool Reached = false;
     };
-    TPlace places[] = {{"Edit", 140, 36, 96, 32}, {"Clip", 244, 36, 96, 32}, {"Compare", 700, 6, 80, 16}};
+    TPlace places[] = {{"Edit", 140, 36, 96, 32},
+                       {"Clip", 244, 36, 96, 32},
+                       {"Compare", 700, 6, 80, 16},
+                       {"Volume", 876, 460, 72, 20}};
     for (TPlace& p : places)
         p.Idle = ScreenPixels(Left + p.X, Top + p.Y, p.Width, p.Height);
     std::string before = window();
@@ -242,6 +245,20 @@ TEST_F(DesktopInput, TabReachesEveryControlAndShowsWhere) {
     EXPECT_EQ(unseen, 0) << "Tab stopped on something that does not show";
     for (const TPlace& p : places)
         EXPECT_TRUE(p.Reached) << p.Name << " is reached by Tab";
+    // On the volume bar, Home moves its slider from the middle to the start.
+    const TPlace& volume = places[3];
+    auto volumeNow = [&] {
+        return ScreenPixels(Left + volume.X, Top + volume.Y, volume.Width, volume.Height);
+    };
+    for (int i = 0; i < 24 && volumeNow() == volume.Idle; ++i) {
+        ASSERT_TRUE(Keys({"Tab"}));
+        WaitFor([&] { return volumeNow() != volume.Idle; }, 1);
+    }
+    const std::string focused = volumeNow();
+    ASSERT_NE(focused, volume.Idle);
+    ASSERT_TRUE(Keys({"Home"}));
+    EXPECT_TRUE(WaitFor([&] { return volumeNow() != focused; }, 5)) << "Home moves the focused volume bar";
+    Shot("DesktopInput_volume_home.png");
     // On Edit, Enter clicks it: the editor opens.
     const TPlace& edit = places[0];
     for (int i = 0; i < 24 && ScreenPixels(Left + edit.X, Top + edit.Y, edit.Width, edit.Height) == edit.Idle;
