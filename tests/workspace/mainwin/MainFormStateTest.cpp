@@ -321,12 +321,13 @@ TEST_F(MainFormState, TabGoesRoundTheWindowInReadingOrder) {
     std::vector<std::string> forward{focused()};
     for (int i = 0; i < 40 && (forward.size() < 2 || forward.back() != forward.front()); ++i)
         forward.push_back(press(false));
-    // The windowless Edit, Clip and Play buttons stand where they read.
+    // The windowless Compare link, Edit, Clip and Play buttons and the volume bar stand where they
+    // read.
     const std::vector<std::string> expected{
-        "lvFileList",  "btnShareNow",   "btnShare",           "btnAddVideo", "btnEditTask",
-        "btnClipTask", "btnCopyDevice", "btnDVDBurn",         "btnPlay",     "btnVolume",
-        "cbProfile",   "btnSettings",   "cbFormatApplyToAll", "cbMergerAll", "btnStart",
-        "cbOutputDir", "btnBrowse",     "btnFindTarget",      "lvFileList"};
+        "lvFileList",  "lblChart",      "btnShareNow",        "btnShare",    "btnAddVideo", "btnEditTask",
+        "btnClipTask", "btnCopyDevice", "btnDVDBurn",         "btnPlay",     "btnVolume",   "tbVolume",
+        "cbProfile",   "btnSettings",   "cbFormatApplyToAll", "cbMergerAll", "btnStart",    "cbOutputDir",
+        "btnBrowse",   "btnFindTarget", "lvFileList"};
     EXPECT_EQ(forward, expected);
     std::vector<std::string> back{focused()};
     for (size_t i = 1; i < expected.size(); ++i)
