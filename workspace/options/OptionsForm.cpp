@@ -105,6 +105,8 @@ void TOptionsForm::LoadOptions() {
     else
         FShownCores = FStoredCores >= 1 ? FStoredCores - 1 : 0;
     cboCPUCore->SetItemIndex(FShownCores);
+    FCoresChosen = false;
+    cboCPUCore->OnChange = MakeEvent<&TOptionsForm::CoresChosen>(this);
     FillUpdateItems(nullptr);
 }
 
@@ -171,6 +173,7 @@ void TOptionsForm::cboLanguageChange(TObject*) {
 void TOptionsForm::btnDefaultClick(TObject*) {
     SelectLanguageById("ENU");
     cboCPUCore->SetItemIndex(0);
+    FCoresChosen = true;
     SelectSkin("Default");
     if (GetUpdateFlag()) cbbUpdateitem->SetItemIndex(UpdateEveryWeek);
 }
@@ -185,7 +188,9 @@ void TOptionsForm::SaveOptions() {
     MainConfig.WriteString("System", "DefLanguage", GetSelectedLanguageId());
     MainConfig.WriteString("System", "DefSkin", ChosenText(cboSkin));
     int32_t cores = 1;
-    if (cboCPUCore->ItemIndex() == FShownCores && FStoredCores >= 0)
+    // On a machine with as many processors as the user picks, the entry that showed 0 is the one
+    // chosen: what the user chose is kept as chosen.
+    if (!FCoresChosen && cboCPUCore->ItemIndex() == FShownCores && FStoredCores >= 0)
         cores = FStoredCores;
     else if (!TryStrToInt(ChosenText(cboCPUCore), cores) || cores < 1)
         cores = 1;

@@ -60,6 +60,8 @@ private:
     void SelectSkin(const std::string& Name);
     void SelectLanguageById(const std::string& Id);
 
-    int32_t FStoredCores = 1; // "System" "CPUCores" as read
-    int FShownCores = 0;      // the core box's entry that shows it
+    int32_t FStoredCores = 1;  // "System" "CPUCores" as read
+    int FShownCores = 0;       // the core box's entry that shows it
+    bool FCoresChosen = false; // the user chose in the core box (even the entry it showed)
+    void CoresChosen(TObject*) { FCoresChosen = true; }
 };

@@ -71,6 +71,14 @@ TEST_F(OptionsWindow, OKWithoutAChangeKeepsEveryProcessorAndALargerCount) {
     f->cboCPUCore->SetItemIndex(0);
     f->btnOKClick(f.get());
     EXPECT_EQ(MainConfig.ReadInteger("System", "CPUCores", -1), 1);
+    // The entry that showed every processor, chosen by the user, is written as the count it says.
+    MainConfig.WriteInteger("System", "CPUCores", 0);
+    f = Make();
+    f->cboCPUCore->SetItemIndex(n - 1);
+    ASSERT_TRUE(f->cboCPUCore->OnChange);
+    f->cboCPUCore->OnChange(f->cboCPUCore);
+    f->btnOKClick(f.get());
+    EXPECT_EQ(MainConfig.ReadInteger("System", "CPUCores", -1), n);
 }
 
 TEST_F(OptionsWindow, PaintsDoubleBufferedWithTheTemporaryFolderHidden) {
