@@ -109,7 +109,7 @@ private:
     void RunTool(const std::vector<std::string>& argv, const std::string& in, const std::string& out,
                  const std::function<void(const std::string&)>& onLine);
     void Publish(const std::string& folder);
-    void ExplainFullDisk(const std::string& folder);
+    void ExplainFullDisk(const std::string& folder, bool before);
 
     const TProjectSettings& FSettings;
     std::vector<const TPageSpec*> FPages;
@@ -120,6 +120,8 @@ private:
     std::vector<std::string> FTitleFiles; // the titles' names in the work folder
     std::vector<std::string> FMenuFiles;  // likewise
     int64_t FInputMB = 1;
+    int64_t FInputBytes = 0, FMenuBytes = 0;
+    int FNoRoom = 0; // the disk's answer while the half-built DVD was still there
     TBuildResult FResult;
 };
 
@@ -184,6 +186,7 @@ void TBuilder::CheckTitles() {
         std::error_code ec;
         bytes += static_cast<int64_t>(fs::file_size(staged, ec));
     }
+    FInputBytes = bytes;
     FInputMB = std::max<int64_t>(1, bytes >> 20);
 }
 
@@ -440,8 +443,12 @@ void TBuilder::Author() {
     }
     int64_t menuMB = 0;
     std::error_code ec;
-    for (const auto& m : FMenuFiles)
-        menuMB += static_cast<int64_t>(fs::file_size(FWork + "/" + m, ec) >> 20);
+    for (const auto& m : FMenuFiles) {
+        const auto bytes = static_cast<int64_t>(fs::file_size(FWork + "/" + m, ec));
+        if (ec) continue;
+        FMenuBytes += bytes;
+        menuMB += bytes >> 20;
+    }
     const int64_t total = FInputMB + menuMB;
     int64_t doneBefore = 0, lastAt = 0;
     Report(bsAuthor, 0, total);
@@ -459,16 +466,24 @@ void TBuilder::Author() {
 }
 
 // A tool that could not write says little ("Error 0 -- Success -- writing data"): when the
-// target's disk has no room for the DVD, that is the reason given.
-void TBuilder::ExplainFullDisk(const std::string& folder) {
+// target's disk has no room for the DVD, that is the reason given. Asked while the half-built
+// DVD still holds its space (a disk that filled up has not a block left, however the DVD's size
+// was guessed) and again once it is gone (a DVD larger than the whole disk). Before is true for
+// the first question; the answer is kept for the second.
+void TBuilder::ExplainFullDisk(const std::string& folder, bool before) {
     if (FResult.Code >= 0 || FResult.Code == E_ABORT || FResult.Code == E_INVALIDARG || folder.empty())
         return;
     std::error_code ec;
     fs::path parent = fs::absolute(folder, ec).lexically_normal();
     if (parent.filename().empty()) parent = parent.parent_path();
     parent = parent.parent_path();
-    const int64_t need = FInputMB << 20;
-    if (int error = RoomFor(parent.string(), need)) {
+    const int64_t need = std::max<int64_t>(1, FInputBytes + FMenuBytes);
+    if (before) {
+        constexpr int64_t Slack = 64 * 1024;
+        FNoRoom = RoomFor(parent.string(), Slack);
+        return;
+    }
+    if (int error = FNoRoom ? FNoRoom : RoomFor(parent.string(), need)) {
         FResult.Error = NoRoomText(error, parent.string(), need);
         FResult.Code = DVDB_E_WRITE;
     }
@@ -503,12 +518,13 @@ TBuildResult TBuilder::Run(const std::string& folder) {
     } catch (const std::exception& e) {
         FResult = {E_FAIL, e.what()};
     }
+    ExplainFullDisk(folder, true);
     if (!FStaging.empty()) {
         std::error_code ec;
         fs::remove_all(FStaging, ec); // our own folder; links in it are removed, not followed
         FStagingNote.Drop();
     }
-    ExplainFullDisk(folder);
+    ExplainFullDisk(folder, false);
     return FResult;
 }
 

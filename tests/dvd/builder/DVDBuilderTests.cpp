@@ -1,6 +1,8 @@
 // The DVD builder driver and its library: page durations, the highlight palette, button
 // actions, refused settings, and builds that fail or are cancelled leaving nothing behind.
 #include "dvd/DVDBuilder.h"
+#include "dvd/ThreadedBurn.h"
+#include "media/burn/QzBurn.h"
 #include "rtl/DiskRoom.h"
 #include "rtl/OwnTempFile.h"
 #include "rtl/SysUtils.h"
@@ -16,6 +18,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -432,6 +435,47 @@ TEST_F(DVDBuilderTest, ADiskWithoutRoomIsTheReasonGiven) {
     EXPECT_EQ(said, "1The disk holding " + Dir +
                         "/out cannot take a file this large: about 1 MB are needed there.");
     EXPECT_TRUE(Entries(Dir + "/out").empty());
+}
+
+// A real disk that fills up: the DVD folder and then the ISO image of a good one, each built
+// onto a small file system. The reason given is the full disk, with its folder and the space
+// needed, and nothing half written is left there.
+TEST_F(DVDBuilderTest, AFullDiskIsTheReasonForTheFolderAndTheImage) {
+    const std::string small = Dir + "/small";
+    ASSERT_EQ(mkdir(small.c_str(), 0755), 0);
+    const bool mounted = ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m") == 0;
+    struct TUnmount {
+        std::string Path;
+        bool Mounted;
+        ~TUnmount() {
+            if (Mounted) ::umount2(Path.c_str(), MNT_DETACH);
+        }
+    } unmount{small, mounted};
+    if (!mounted) GTEST_SKIP() << "no small file system could be mounted here";
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    TDVDBuildInput in = SmallDisc({good, good, good});
+    {
+        TDVDBuilderMgr mgr(&in);
+        mgr.HasMenu = true;
+        EXPECT_EQ(mgr.Build(small + "/2026"), dvdbuild::DVDB_E_WRITE);
+        const std::string said = DVDBuildLastError();
+        EXPECT_EQ(said.rfind("The disk holding " + small + " is full: about 2 MB are needed there, ", 0), 0u)
+            << said;
+        EXPECT_TRUE(Entries(small).empty());
+    }
+    TDVDBuilderMgr mgr(&in);
+    mgr.HasMenu = true;
+    ASSERT_EQ(mgr.Build(Dir + "/out/2026"), S_OK) << DVDBuildLastError();
+    TBurnDirToImage task(Dir + "/out/2026", small + "/2026.iso", "HOLIDAY");
+    struct TDone : TObject {
+        int32_t Code = -1;
+        void Done(TBurnTask*, int32_t c) { Code = c; }
+    } done;
+    task.OnDone = MakeEvent<&TDone::Done>(&done);
+    QueueBurnTask(&task);
+    ASSERT_TRUE(PumpUntil([&] { return done.Code >= 0; }));
+    EXPECT_EQ(done.Code, qbNoSpace);
+    EXPECT_TRUE(Entries(small).empty());
 }
 
 // The words for a full disk name the folder, the space needed and the space free.
