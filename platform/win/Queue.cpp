@@ -155,9 +155,11 @@ static bool NextTimerDue(TQueue& q, uint64_t& due) {
 
 // The run-time library's synchronize queue runs here, on the interface thread, each time
 // WakeMainThread fired. A queued call that raises leaves the rest queued: look again next time.
+// Calls that ran here may have ended a modal loop (a result set from another thread) while the
+// peek that ran them finds no message: the next wait returns at once, so the loop looks again.
 static void ServiceSynchronize() {
     try {
-        CheckSynchronize(0);
+        if (CheckSynchronize(0)) State().SyncPending = true;
     } catch (...) {
         State().SyncPending = true;
         throw;
