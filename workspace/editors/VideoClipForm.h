@@ -138,6 +138,8 @@ protected:
     void WndProc(TMessage& Message) override;
 
 private:
+    enum class TEditStart { No, Yes };
+    void AfterRowRemoved(int Index, TEditStart EditStart);
     void PlayerStateChange(engine::TMediaPlayer* Sender, int32_t State);
     void PlayerProgress(engine::TMediaPlayer* Sender, double Played, double Length);
     void UpdateTimeCaption(double Seconds);

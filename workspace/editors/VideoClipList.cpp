@@ -324,18 +324,7 @@ void TVideoClipForm::lvClipListListButtonClick(TFSRadioListView*, TFSRadioListIt
         HideClipEditor();
         Item->Delete();
     }
-    TFSRadioListItems* rows = lvClipList->Items();
-    if (rows->Count() > 0) {
-        TFSListItem* row = rows->Items(std::min(index, rows->Count() - 1));
-        SelectOnly(row);
-        EditStartCell(row);
-        LoadRangeFromRow(row);
-    } else {
-        FEditedRow = -1;
-    }
-    UpdateSegmentCount();
-    UpdateTotalTime();
-    UpdateMoveButtons();
+    AfterRowRemoved(index, TEditStart::Yes);
 }
 
 void TVideoClipForm::btnRemoveClipClick(TObject*) {
@@ -347,10 +336,16 @@ void TVideoClipForm::btnRemoveClipClick(TObject*) {
         HideClipEditor();
         lvClipList->DeleteSelected();
     }
+    AfterRowRemoved(index, TEditStart::No);
+}
+
+// The row now at the removed one's place (or the last) becomes the clip shown; the totals follow.
+void TVideoClipForm::AfterRowRemoved(int Index, TEditStart EditStart) {
     TFSRadioListItems* rows = lvClipList->Items();
     if (rows->Count() > 0) {
-        TFSListItem* row = rows->Items(std::clamp(index, 0, rows->Count() - 1));
+        TFSListItem* row = rows->Items(std::clamp(Index, 0, rows->Count() - 1));
         SelectOnly(row);
+        if (EditStart == TEditStart::Yes) EditStartCell(row);
         LoadRangeFromRow(row);
     } else {
         FEditedRow = -1;

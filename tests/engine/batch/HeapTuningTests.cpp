@@ -4,35 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdlib>
-#include <cstring>
-#include <thread>
-#include <vector>
 
-namespace {
+#include "tests/common/HeapProbe.h"
 
-long MinorFaults() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_minflt;
-}
-
-// A task's codec thread: takes its picture buffers, writes them, frees them.
-void RunTask(std::size_t Blocks, std::size_t Size) {
-    std::thread([=] {
-        std::vector<char*> held;
-        for (std::size_t i = 0; i < Blocks; ++i) {
-            held.push_back(static_cast<char*>(std::malloc(Size)));
-            std::memset(held.back(), static_cast<int>(i + 1), Size);
-        }
-        for (char* b : held)
-            std::free(b);
-    }).join();
-}
-
-} // namespace
+using heapprobe::MinorFaults;
+using heapprobe::RunTask;
 
 TEST(HeapTuning, TasksSideBySideGiveTheirPicturesBackAndOneAtATimeKeepsThem) {
 #if defined(__SANITIZE_ADDRESS__)

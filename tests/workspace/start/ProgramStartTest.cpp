@@ -25,6 +25,7 @@
 #include "foundation/LangTranslate.h"
 #include "shell/NamedMutex.h"
 #include "skin/SkinEngine.h"
+#include "tests/common/HeapProbe.h"
 #include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
@@ -322,26 +323,8 @@ TEST(ProgramStart, ThreadsShareAtMostTwoAllocatorArenas) {
     EXPECT_LE(during, std::max(before, 2)) << "arenas before: " << before;
 }
 
-namespace {
-long MinorFaults() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_minflt;
-}
-
-// What a task's codec thread does with its picture buffers: takes them, writes them, frees them.
-void RunTask(std::size_t Blocks, std::size_t Size) {
-    std::thread([=] {
-        std::vector<char*> held;
-        for (std::size_t i = 0; i < Blocks; ++i) {
-            held.push_back(static_cast<char*>(std::malloc(Size)));
-            std::memset(held.back(), static_cast<int>(i), Size);
-        }
-        for (char* b : held)
-            std::free(b);
-    }).join();
-}
-} // namespace
+using heapprobe::MinorFaults;
+using heapprobe::RunTask;
 
 // Tasks one after another on fresh threads, as a batch runs them: the second task finds the
 // memory the first freed still in place and does not fault it in again.

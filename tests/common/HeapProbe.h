@@ -1,0 +1,31 @@
+#pragma once
+// What the allocator tests measure: the page faults of this process, and a task's codec thread
+// that takes its picture buffers, writes them and frees them.
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace heapprobe {
+
+inline long MinorFaults() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_minflt;
+}
+
+inline void RunTask(std::size_t Blocks, std::size_t Size) {
+    std::thread([=] {
+        std::vector<char*> held;
+        for (std::size_t i = 0; i < Blocks; ++i) {
+            held.push_back(static_cast<char*>(std::malloc(Size)));
+            std::memset(held.back(), static_cast<int>(i + 1), Size);
+        }
+        for (char* b : held)
+            std::free(b);
+    }).join();
+}
+
+} // namespace heapprobe
