@@ -144,22 +144,46 @@ void TBaseForm::SetSkinEnabled(bool Value) {
 
 void TBaseForm::SetSkinActive(bool Value) {
     if (FSkinActive == Value) return;
+    const bool apply = FSkinEnabled && !ComponentState().Contains(csLoading);
+    if (apply && !HandleAllocated()) {
+        // Without a window, a client size the form was given holds across the change of frame;
+        // a window size given last stays the window's.
+        if (!FClientSizeGiven) {
+            FSkinActive = Value;
+            return;
+        }
+        SaveFormSize();
+        FSkinActive = Value;
+        RestoreFormSize(Value ? 0 : 2);
+        FClientSizeGiven = true;
+        return;
+    }
     FSkinActive = Value;
-    if (!HandleAllocated() || !FSkinEnabled || ComponentState().Contains(csLoading)) return;
+    if (!apply) return;
     if (Value) SaveFormSize();
     RecalcFrame(TFrameChange::Yes);
     RestoreFormSize(Value ? 0 : 2);
 }
 
+// A form without its window yet has the client its frame will leave: the skin's frame when
+// the skin is in force, as WM_NCCALCSIZE will give it.
+TRect TBaseForm::ClientRect() {
+    TRect r = inherited::ClientRect();
+    if (HandleAllocated() || !FSkinEnabled || !FSkinActive || BorderStyle() == bsNone) return r;
+    r.Right += FSysMetrics.Left() + FSysMetrics.Right() - FNCMetrics.Left() - FNCMetrics.Right();
+    r.Bottom += FSysMetrics.Top() + FSysMetrics.CaptionHeight() + FSysMetrics.Bottom() - FNCMetrics.Top() -
+                FNCMetrics.CaptionHeight() - FNCMetrics.Bottom();
+    r.Right = std::max(0, r.Right);
+    r.Bottom = std::max(0, r.Bottom);
+    return r;
+}
+
 void TBaseForm::SaveFormSize() {
     if (ComponentState().Contains(csLoading)) return;
-    if (HandleAllocated()) {
-        RECT cr;
-        GetClientRect(Handle(), &cr);
-        FSavedClientWidth = cr.Right - cr.Left;
-        FSavedClientHeight = cr.Bottom - cr.Top;
-        FSavedClientValid = true;
-    }
+    TRect cr = ClientRect();
+    FSavedClientWidth = cr.Width();
+    FSavedClientHeight = cr.Height();
+    FSavedClientValid = true;
     FSavedWidth = Width();
     FSavedHeight = Height();
 }
@@ -168,10 +192,9 @@ void TBaseForm::RestoreFormSize(int Reason) {
     if (Reason > 3 || WindowState() == wsMaximized) return;
     if (KeepingSize == kstWindow) {
         SetBounds(Left(), Top(), FSavedWidth, FSavedHeight);
-    } else if (FSavedClientValid && HandleAllocated()) {
-        RECT cr;
-        GetClientRect(Handle(), &cr);
-        int dw = FSavedClientWidth - (cr.Right - cr.Left), dh = FSavedClientHeight - (cr.Bottom - cr.Top);
+    } else if (FSavedClientValid) {
+        TRect cr = ClientRect();
+        int dw = FSavedClientWidth - cr.Width(), dh = FSavedClientHeight - cr.Height();
         if (dw || dh) SetBounds(Left(), Top(), Width() + dw, Height() + dh);
     }
     SaveFormSize();
@@ -558,6 +581,9 @@ void TBaseForm::WndProc(TMessage& M) {
     case WM_NCMOUSEMOVE:
         inherited::WndProc(M);
         if (self) {
+            // The frame's buttons have hints of their own: the form answers for them.
+            if (Application)
+                Application->HintMouseMessage(this, TPoint(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)), true);
             bool any = false;
             for (int i = 0; i < 6; ++i)
                 any = Buttons(i)->MouseMove(M) || any;
@@ -680,7 +706,13 @@ void TBaseForm::WndProc(TMessage& M) {
     inherited::WndProc(M);
 }
 
+void TBaseForm::SetClientSize(int W, int H) {
+    inherited::SetClientSize(W, H);
+    if (!HandleAllocated()) FClientSizeGiven = true;
+}
+
 void TBaseForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    if (!HandleAllocated() && (AWidth != Width() || AHeight != Height())) FClientSizeGiven = false;
     if (FormState.Contains(fsModal) && !Parent()) KeepInWorkArea(ALeft, ATop, AWidth, AHeight);
     bool sized = AWidth != Width() || AHeight != Height();
     if (sized && IsSelfDrawn()) SaveFormSize();

@@ -55,6 +55,7 @@ public:
     ~TBaseForm() override;
 
     bool IsSelfDrawn();
+    TRect ClientRect() override;
     void RecalcFrame(TFrameChange Changed);
     void RedrawForm();
     void SaveFormSize();
@@ -107,6 +108,7 @@ public:
 
     void WndProc(TMessage& M) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void SetClientSize(int W, int H) override;
     void AfterConstruction() override;
     void Loaded() override;
 
@@ -149,6 +151,8 @@ private:
     bool FSkinEnabled = true, FSkinActive = false, FNCActive = false, FRedrawLocked = false;
     int FSavedClientWidth = 0, FSavedClientHeight = 0, FSavedWidth = 0, FSavedHeight = 0;
     bool FSavedClientValid = false;
+    // The size last given before the window exists was the client's, which the skin's frame keeps.
+    bool FClientSizeGiven = false;
     bool FAutoDock = false, FTaskIcon = false, FDockedHidden = false, FMouseInside = false, FBusy = false;
     bool FSizingOrMoving = false, FWasActive = false;
     HWND FLastCentred = nullptr;

@@ -384,7 +384,7 @@ void TApplication::ModalFinished() {
 
 // ---- Hints ----------------------------------------------------------------------------------
 
-void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos) {
+void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos, bool FromControl) {
     if (FHintActive && Control == FHintControl && ScreenPos.X >= FHintCursorRect.Left &&
         ScreenPos.Y >= FHintCursorRect.Top && ScreenPos.X < FHintCursorRect.Right &&
         ScreenPos.Y < FHintCursorRect.Bottom)
@@ -394,7 +394,8 @@ void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos) 
     bool wasActive = FHintActive;
     CancelHint();
     FHintControl = Control;
-    if (!Control || !ShowHint || !Control->ShowHint() || GetShortHint(Control->Hint()).empty()) {
+    if (!Control || !ShowHint || !Control->ShowHint() ||
+        (!FromControl && GetShortHint(Control->Hint()).empty())) {
         if (Hint != (Control ? Control->Hint() : std::string())) {
             Hint = Control ? Control->Hint() : std::string();
             if (OnHint) OnHint(this);

@@ -65,7 +65,9 @@ public:
     std::string Hint;
     void ActivateHint(const TPoint& CursorPos);
     // The mouse is over Control (nullptr: none) at a screen point: starts, keeps or ends a hint.
-    void HintMouseMessage(TControl* Control, const TPoint& ScreenPos);
+    // FromControl: the control gives its hint when asked (CM_HINTSHOW), whatever its Hint says,
+    // as a form does for the buttons of its frame.
+    void HintMouseMessage(TControl* Control, const TPoint& ScreenPos, bool FromControl = false);
     void CancelHint();
     void HideHint();
     THintWindow* HintWindow() const { return FHintWindow; }

@@ -199,7 +199,7 @@ public:
     virtual TRect ClientRect();
     int ClientWidth() { return ClientRect().Right; }
     int ClientHeight() { return ClientRect().Bottom; }
-    void SetClientSize(int W, int H);
+    virtual void SetClientSize(int W, int H);
     void SetClientWidth(int v) { SetClientSize(v, ClientHeight()); }
     void SetClientHeight(int v) { SetClientSize(ClientWidth(), v); }
     virtual TPoint ClientOrigin();

@@ -2,6 +2,7 @@
 // key and click, layout from "Config.xml", the one-box rule.
 #include "controls/QZMsgBox.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -99,7 +100,10 @@ TEST_F(MsgBoxTest, EachStyleShowsItsButtonsAndIcon) {
 TEST_F(MsgBoxTest, BuiltInLayoutCentresTheButtonRow) {
     std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("", "Text", 2));
     EXPECT_EQ(b->Width(), 364);
-    EXPECT_EQ(b->Height(), 146);
+    // The rows are laid out for a 146-pixel box; the skin's frame is taller than the 33 pixels
+    // that counts on, so the box grows until its buttons show whole.
+    EXPECT_EQ(b->ClientHeight(), 146 - 30 + 4);
+    EXPECT_GT(b->Height(), 146);
     EXPECT_EQ(b->Caption(), "Information") << "no language: the built-in caption stays";
     int w = b->ClientWidth();
     int left = static_cast<int>(std::nearbyint(w / 2.0 - (3 * 80 + 2 * 4) / 2.0));
@@ -155,7 +159,7 @@ TEST_F(MsgBoxTest, ConfigFileChangesTheLayoutAndABrokenOneIsIgnored) {
     {
         std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("", "Text", 1));
         EXPECT_EQ(b->Width(), 420);
-        EXPECT_EQ(b->Height(), 146) << "0 keeps the default";
+        EXPECT_EQ(b->btnOk->Top(), 146 - 30 - 25) << "0 keeps the default";
         EXPECT_EQ(b->btnOk->Width(), 90);
         EXPECT_EQ(b->btnOk->Height(), 25) << "below 0 keeps the default";
         EXPECT_EQ(b->btnCancel->Left() - b->btnOk->Left(), 100) << "BtnSpace 10";
@@ -176,7 +180,7 @@ TEST_F(MsgBoxTest, LongTextsWidenAndHeightenTheBox) {
     EXPECT_EQ(b->imgbase->Top(), 32);
     std::unique_ptr<TMsgBoxForm> many(CreateMsgBox("", "a\nb\nc\nd\ne\nf", 0));
     EXPECT_GT(many->lblInfo->Height(), 76) << "six lines are not cut to two";
-    EXPECT_EQ(many->btnOk->Top(), many->Height() - 30 - 25);
+    EXPECT_LE(many->btnOk->Top() + many->btnOk->Height(), many->ClientHeight()) << "the button shows whole";
 }
 
 TEST_F(MsgBoxTest, FileListStyleShowsListTextAndOkEvenWhenEmpty) {
@@ -185,10 +189,13 @@ TEST_F(MsgBoxTest, FileListStyleShowsListTextAndOkEvenWhenEmpty) {
     EXPECT_EQ(b->lbFileList->BoundsRect().Top, 50);
     EXPECT_EQ(b->lbFileList->Height(), 270);
     EXPECT_EQ(b->lbFileList->Width(), 330);
-    EXPECT_EQ(b->ClientHeight(), 50 + 270 + 52);
+    // The client ends 52 pixels below the list, and OK sits 30 pixels above the box's bottom
+    // edge at that size; the box grows when that cuts the button under the skin's frame.
+    const int frame = b->Height() - b->ClientHeight();
+    EXPECT_EQ(b->btnOk->Top(), 50 + 270 + 52 + frame - 30 - 25);
+    EXPECT_EQ(b->ClientHeight(), std::max(50 + 270 + 52, b->btnOk->Top() + 25 + 4));
     EXPECT_EQ(b->lblInfo->Left(), 18);
     EXPECT_TRUE(b->btnOk->Visible());
-    EXPECT_EQ(b->btnOk->Top(), b->Height() - 30 - 25);
 }
 
 TEST_F(MsgBoxTest, TextsComeFromTheLanguage) {

@@ -90,6 +90,13 @@ TEST_F(SkinFormFileTest, TheClientSizeHoldsWhateverTheFileListsAfterIt) {
         EXPECT_EQ(first->ClientWidth(), last->ClientWidth()) << c.Rest;
         EXPECT_EQ(first->ClientHeight(), last->ClientHeight()) << c.Rest;
     }
+    // The skin's frame takes the place of the system's and the client keeps the file's size.
+    for (const char* bs : {"bsSingle", "bsSizeable", "bsDialog"}) {
+        auto framed = Read(size + "  BorderStyle = " + bs + "\n");
+        ASSERT_TRUE(framed->SkinActive()) << bs;
+        EXPECT_EQ(framed->ClientWidth(), 320) << bs;
+        EXPECT_EQ(framed->ClientHeight(), 180) << bs;
+    }
     // Without a frame the client is the window.
     auto none = Read(size + "  BorderStyle = bsNone\n");
     EXPECT_EQ(none->ClientWidth(), 320);

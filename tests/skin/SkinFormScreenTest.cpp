@@ -17,6 +17,7 @@
 #include "foundation/WideFileUtils.h"
 #include "skin/NCScrollBar.h"
 #include "skin/SkinEngine.h"
+#include "skin/FSHintWindow.h"
 #include "skin/SkinForm.h"
 #include "tests/common/PrivateDisplay.h"
 #include "tests/common/ScreenTestUtil.h"
@@ -282,6 +283,8 @@ TEST(SkinFormScreen, ACustomCaptionButtonShowsLightsAndClicks) {
     TClickCount count;
     form->CustomButton.SetSkinName("CustomCaption(0)");
     form->CustomButton.OnClick = MakeEvent<&TClickCount::Click>(&count);
+    form->CustomButton.Hint = "Customise";
+    form->SetShowHint(true);
     form->Show();
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()) != 0; }));
     Pump(300);
@@ -296,6 +299,12 @@ TEST(SkinFormScreen, ACustomCaptionButtonShowsLightsAndClicks) {
     EXPECT_TRUE(PumpUntil([&] { return form->CustomButton.Hot(); })) << "the mouse lights it";
     Pump(300);
     EXPECT_NE(ScreenPixel(x, y), idle) << "drawn in its hot state";
+    // The mouse resting on it in the frame shows its hint, in the skinned hint window.
+    ASSERT_TRUE(PumpUntil([&] {
+        THintWindow* h = Application->HintWindow();
+        return h && h->HandleAllocated() && IsWindowVisible(h->Handle()) && h->Caption() == "Customise";
+    })) << "the frame button's hint shows";
+    EXPECT_NE(dynamic_cast<TFSHintWindow*>(Application->HintWindow()), nullptr);
     EXPECT_TRUE(Shot("skinform-custom-button.png"));
     ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
     EXPECT_TRUE(PumpUntil([&] { return count.Clicks == 1; })) << "a click reaches its handler";

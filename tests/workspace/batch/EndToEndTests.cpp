@@ -154,14 +154,14 @@ TEST_F(EndToEnd, ARealDoubleClickOnARowPlaysIt) {
         SCOPED_TRACE(delay);
         ASSERT_NO_FATAL_FAILURE(StartMain());
         ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
-        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 126),
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 115),
                              "click", "--repeat", "2", "--delay", delay, "1"}));
         // Playing, the clip's frame counter changes what the preview shows, again and again (a
         // still frame shown once would change it only once).
         for (int change = 0; change < 3; ++change) {
-            std::string before = ScreenPixels(Left + 614, Top + 110, 320, 240);
+            std::string before = ScreenPixels(Left + 614, Top + 99, 320, 240);
             ASSERT_FALSE(before.empty());
-            ASSERT_TRUE(WaitFor([&] { return ScreenPixels(Left + 614, Top + 110, 320, 240) != before; }, 10))
+            ASSERT_TRUE(WaitFor([&] { return ScreenPixels(Left + 614, Top + 99, 320, 240) != before; }, 10))
                 << "the double click plays the row";
         }
         Shot(std::string("EndToEnd_row_double_click_") + delay + ".png");
@@ -248,7 +248,7 @@ TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
 TEST_F(EndToEnd, AltWithAMenuLetterAndF10OpenTheMenus) {
     ASSERT_NO_FATAL_FAILURE(StartMain());
     // Under the File and Edit menus, inside the empty list.
-    auto underMenus = [&] { return ScreenPixels(Left + 90, Top + 90, 120, 100); };
+    auto underMenus = [&] { return ScreenPixels(Left + 90, Top + 79, 120, 100); };
     std::string closed;
     ASSERT_TRUE(WaitFor([&] { return !(closed = underMenus()).empty(); }, 5));
     for (const char* key : {"alt+f", "F10", "alt+e"}) {
@@ -276,7 +276,7 @@ TEST_F(EndToEnd, AddPickPreviewConvertAndCloseLeaveNoSanitizerReport) {
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
     // A double click on the row's name plays it in the preview; it plays a while, sound and all.
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 120), std::to_string(Top + 76 + 45),
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 120), std::to_string(Top + 76 + 34),
                          "click", "--repeat", "2", "--delay", "60", "1"}));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     Shot("EndToEnd_sanitized_preview.png");

@@ -120,7 +120,7 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     std::ofstream(Sources / "moving.srt") << "1\n00:00:01,000 --> 00:00:04,000\nSUBTITLE LINE\n";
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
-    ASSERT_TRUE(Click(Left + 300, Top + 120)); // the row
+    ASSERT_TRUE(Click(Left + 300, Top + 109)); // the row
 
     ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16)); // Effect
     unsigned long editor = 0;

@@ -86,7 +86,7 @@ TEST_F(FormatsEndToEnd, SizeAndBitRateChosenInTheSettingsWindowReachTheOutput) {
     fs::copy_file(clip, source);
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
-    ASSERT_TRUE(Click(Left + 120, Top + 76 + 45)); // the row
+    ASSERT_TRUE(Click(Left + 120, Top + 76 + 34)); // the row
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(Click(Left + 504 + 42, Top + 519 + 14)); // Settings
     int x = 0, y = 0;

@@ -70,6 +70,19 @@ TEST_F(MainFormStructure, FeaturesTheWindowOffers) {
     EXPECT_EQ(f->miUpdate->Visible(), GetUpdateFlag());
 }
 
+// The skin's frame takes the place of the system's and the client keeps its form file's size,
+// so what the file lays out at the bottom and the right edge stays inside.
+TEST_F(MainFormStructure, TheClientKeepsTheSizeOfItsFormFile) {
+    TMainForm* f = Create();
+    f->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(f->SkinActive());
+    RECT cr;
+    GetClientRect(f->Handle(), &cr);
+    EXPECT_EQ(cr.Right - cr.Left, 960);
+    EXPECT_EQ(cr.Bottom - cr.Top, 596);
+}
+
 TEST_F(MainFormStructure, SnapshotFormatItemFollowsTheConfiguration) {
     for (const char* format : {"bmp", "BMP", "jpg", "png"}) {
         SCOPED_TRACE(format);

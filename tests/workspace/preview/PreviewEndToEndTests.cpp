@@ -9,8 +9,8 @@ namespace {
 class PreviewEndToEnd : public ProgramEndToEnd {
 protected:
     // The title above the view and the view itself, in client points of the main window's form.
-    std::string Title() { return ScreenPixels(Left + 604, Top + 78, 344, 20); }
-    std::string View() { return ScreenPixels(Left + 604, Top + 100, 344, 324); }
+    std::string Title() { return ScreenPixels(Left + 604, Top + 67, 344, 20); }
+    std::string View() { return ScreenPixels(Left + 604, Top + 89, 344, 324); }
 };
 
 // The share of pixels no brighter than a dark grey.
@@ -35,7 +35,7 @@ TEST_F(PreviewEndToEnd, AfterABatchTheDarkViewStaysAndNamesNothing) {
 
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
     EXPECT_EQ(Title(), idleTitle) << "an added row that does not play is not named";
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 126),
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 115),
                          "click", "--repeat", "2", "--delay", "30", "1"}));
     ASSERT_TRUE(WaitFor([&] { return Title() != idleTitle; }, 20)) << "what plays is named";
     const std::string playing = View();

@@ -22,11 +22,11 @@ class DesktopInput : public ProgramEndToEnd {
 protected:
     static constexpr int RowHeight = 19;
     static constexpr int SourceX = 100, LengthX = 190, DestinationX = 390;
-    int RowY(int Index) const { return Top + 126 + Index * RowHeight; }
+    int RowY(int Index) const { return Top + 115 + Index * RowHeight; }
     // The title above the preview, which names what plays.
-    std::string Title() { return ScreenPixels(Left + 604, Top + 78, 344, 20); }
+    std::string Title() { return ScreenPixels(Left + 604, Top + 67, 344, 20); }
     // The visible rows of the task list.
-    std::string Rows() { return ScreenPixels(Left + 40, Top + 118, 500, 380); }
+    std::string Rows() { return ScreenPixels(Left + 40, Top + 107, 500, 380); }
     // Count copies of one short clip in the sources folder, named clip_001 and on.
     std::vector<std::string> Clips(int Count) {
         const std::string clip = PatternClip("e2e-input-160x120-1s.mp4", 1, "160x120");
@@ -105,9 +105,9 @@ TEST_F(DesktopInput, SpaceTogglesTheFocusedRowAndKeepsIt) {
     Shot("DesktopInput_space_before.png");
     // The list without the row's check box, and the check box alone.
     auto listButBox = [&] {
-        return ScreenPixels(Left + 20, Top + 118, 520, RowY(10) - Top - 118 - 8) +
+        return ScreenPixels(Left + 20, Top + 107, 520, RowY(10) - Top - 107 - 8) +
                ScreenPixels(Left + 20, RowY(10) - 8, 8, 16) + ScreenPixels(Left + 56, RowY(10) - 8, 484, 16) +
-               ScreenPixels(Left + 20, RowY(10) + 8, 520, Top + 498 - RowY(10) - 8);
+               ScreenPixels(Left + 20, RowY(10) + 8, 520, Top + 487 - RowY(10) - 8);
     };
     auto box = [&] { return ScreenPixels(Left + 30, RowY(10) - 8, 24, 16); };
     const std::string list = listButBox(), ticked = box();

@@ -54,7 +54,7 @@ protected:
     static constexpr int RowHeight = 19;
     // The middle of visible row Index of the task list, on the screen.
     int RowX() const { return Left + 100; }
-    int RowY(int Index) const { return Top + 126 + Index * RowHeight; }
+    int RowY(int Index) const { return Top + 115 + Index * RowHeight; }
     void ClickRow(int Index) {
         ASSERT_TRUE(Click(RowX(), RowY(Index)));
         Pause(600); // past the double-click time, so the next press is a press of its own
@@ -169,7 +169,7 @@ TEST_F(TaskCommands, AClipGivenASecondFormatGivesTwoOutputs) {
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
     // The chosen format goes to the selected row alone.
-    ASSERT_TRUE(Click(Left + 607, Top + 543)); // Apply to all, as the window lays it out
+    ASSERT_TRUE(Click(Left + 607, Top + 533)); // Apply to all, as the window lays it out
     ASSERT_NO_FATAL_FAILURE(ClickRow(0));
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
     // The second format row is the selected one: AVI, the third format of "General Video".
@@ -216,7 +216,7 @@ TEST_F(TaskCommands, OneChapterOfADvdConvertedAlone) {
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
     Pause(600);
     // Only the second chapter of the first title converts.
-    ASSERT_TRUE(Click(Left + 25, Top + 101)); // the check-all box: every row unchecked
+    ASSERT_TRUE(Click(Left + 25, Top + 90)); // the check-all box: every row unchecked
     Pause(300);
     ASSERT_TRUE(Click(Left + 80, RowY(3))); // the check box of Chapter_010102, two levels in
     Pause(600);
