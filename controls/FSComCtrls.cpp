@@ -297,6 +297,7 @@ int TFSListItems::IndexOf(const TFSListItem* Item) const {
 }
 
 void TFSListItems::CountChanged() {
+    if (FView) FView->EmptyStateChanged();
     if (FUpdateCount > 0 || !FOwnList || !FView || !FView->HandleAllocated()) return;
     HWND h = FView->Handle();
     int count = GetCount();

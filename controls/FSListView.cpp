@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "controls/FSFindAnimation.h"
 #include "controls/FSListGroups.h"
 #include "controls/SystemIcons.h"
 
@@ -18,6 +19,7 @@
 #include "vcl/ComCtlImpl.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
+#include "vcl/Label.h"
 
 VC_DEFINE_ENUM(TSortType, "stNone", "stData", "stText", "stBoth")
 
@@ -140,6 +142,8 @@ TFSCustomListView::TFSCustomListView(TComponent* AOwner) : TCustomMultiSelectLis
 
 TFSCustomListView::~TFSCustomListView() {
     FFreeing = true;
+    FAnimation.reset();
+    FEmptyLabel.reset();
     DropCellFont();
     FScrollBar.reset();
     DestroyHandle();
@@ -809,6 +813,7 @@ void TFSCustomListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
 // ---- Messages -----------------------------------------------------------------------------------
 
 void TFSCustomListView::WndProc(TMessage& M) {
+    if (M.Msg >= WM_MOUSEFIRST && M.Msg <= WM_MBUTTONDBLCLK && EmptyLabelMouse(M)) return;
     if ((M.Msg == CN_NOTIFY || M.Msg == CN_DRAWITEM) && StyleNotify(M)) return;
     if (M.Msg == WM_PAINT && FShowWorkAreas && FWorkAreas->Count() > 0) {
         // The window paints its rows; the areas' own colours and names go over them.
@@ -910,6 +915,7 @@ void TFSCustomListView::WndProc(TMessage& M) {
     case WM_SIZE:
         inherited::WndProc(M);
         if (!ComponentState().Contains(csLoading)) FColumns->DistributeWidth(ClientWidth());
+        PlaceEmptyPieces();
         return;
     case CM_DRAG:
         DragMessage(M);

@@ -17,6 +17,8 @@
 #include "vcl/ListView.h"
 
 class TCustomImageList;
+class TFSFindAnimation;
+class TLabel;
 class TSystemIcons;
 struct THintInfo;
 class TFSCustomListView;
@@ -168,6 +170,17 @@ public:
     int PressedColumn() const { return FPressedColumn; }
 
     TNCScrollBar* ScrollBar() const { return FScrollBar.get(); }
+
+    // The searching animation and the empty-list label a thumbnail view publishes
+    // (FSListViewEmpty.cpp). The label shows its caption while the view has no rows.
+    bool ShowAnimate() const { return FShowAnimate; }
+    void SetShowAnimate(bool Value);
+    TFSFindAnimation* Animation() const { return FAnimation.get(); }
+    TLabel* EmptyLabel();
+    TNotifyEvent OnEmptyLabelClick() const { return FOnEmptyLabelClick; }
+    void SetOnEmptyLabelClick(TNotifyEvent Value);
+    // The rows came or went: the empty-list label follows.
+    void EmptyStateChanged();
 
     // Styles of the native window (FSListViewStyles.cpp).
     int AllocBy() const { return FAllocBy; }
@@ -371,6 +384,12 @@ private:
     void SetRecreating(bool& Field, bool Value);
     void SetExStyle(bool& Field, bool Value);
     int FAllocBy = 0;
+    bool FShowAnimate = false;
+    std::unique_ptr<TFSFindAnimation> FAnimation;
+    std::unique_ptr<TLabel> FEmptyLabel;
+    TNotifyEvent FOnEmptyLabelClick;
+    void PlaceEmptyPieces();
+    bool EmptyLabelMouse(TMessage& M);
     bool FColumnClick = true, FOwnerDraw = false, FNoScroll = false, FFlatScrollBars = false,
          FFullDrag = false, FGridLines = false, FHotTrack = false, FShowWorkAreas = false,
          FBorderSelect = false, FSysDoubleBuffered = true, FTransparent = false;

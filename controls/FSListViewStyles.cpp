@@ -88,10 +88,12 @@ void TFSCustomListView::SetHotTrackStyles(TListHotTrackStyles Value) {
     Invalidate();
 }
 
-// The rows are the view's own and the window only counts them, so the count the window keeps
-// room for is a hint the view does not pass on.
+// The rows are the view's own and the window only counts them (an owner-data window would take
+// the hint as its row count), so the room is kept in the view's own list.
 void TFSCustomListView::SetAllocBy(int Value) {
     FAllocBy = Value;
+    if (Value > 0 && FItems && !OwnerData())
+        FItems->FList.reserve(static_cast<size_t>(std::min(Value, TFSListItems::MaxStreamRows)));
 }
 
 int TFSCustomListView::HoverTime() const {

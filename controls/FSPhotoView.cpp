@@ -91,6 +91,8 @@ VC_PUBLISH(TFSPhotoView) {
     P.Prop("OnAfterBuildThumb", &TFSPhotoView::OnAfterBuildThumb, &TFSPhotoView::OnAfterBuildThumb);
     P.Prop("OnThumbSizeChange", &TFSPhotoView::OnThumbSizeChange, &TFSPhotoView::OnThumbSizeChange);
     P.Prop("OnShowHide", &TFSPhotoView::OnShowHide, &TFSPhotoView::OnShowHide);
+    P.Prop("ShowAnimate", &TFSPhotoView::ShowAnimate, &TFSPhotoView::SetShowAnimate).Default(0);
+    P.Prop("OnEmptyLabelClick", &TFSPhotoView::OnEmptyLabelClick, &TFSPhotoView::SetOnEmptyLabelClick);
 }
 
 TFSCustomPhotoView::TFSCustomPhotoView(TComponent* AOwner)

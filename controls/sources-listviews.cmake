@@ -7,6 +7,8 @@ target_sources(controls PRIVATE
   FSListViewDrag.cpp
   FSListViewPaint.cpp
   FSListViewStyles.cpp
+  FSListViewEmpty.cpp
+  FSFindAnimation.cpp
   FSTreeListView.cpp
   FSPhotoView.cpp
   FSPhotoViewDrag.cpp

@@ -499,3 +499,22 @@ TEST_F(PhotoViewTest, AskingAgainBeforeTheResultIsTakenBuildsNothing) {
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(worker.TakeResults().size(), 1u);
 }
+
+// The room a view is told to keep goes to its own list of rows; an owner-data view, which only
+// counts its rows, keeps the count it has.
+TEST_F(PhotoViewTest, AllocByKeepsRoomInTheViewsOwnList) {
+    TFSPhotoView* pv = MakeView();
+    pv->SetAllocBy(500);
+    EXPECT_EQ(pv->AllocBy(), 500);
+    pv->HandleNeeded();
+    for (int i = 0; i < 3; ++i)
+        pv->Items()->AddFile((Dir / ("pic" + std::to_string(i) + ".bmp")).string());
+    EXPECT_EQ(pv->Items()->Count(), 3);
+    EXPECT_EQ(SendMessage(pv->Handle(), LVM_GETITEMCOUNT, 0, 0), 3);
+    auto* lv = new TFSListView(Form);
+    lv->SetParent(Form);
+    lv->SetOwnerData(true);
+    SendMessage(lv->Handle(), LVM_SETITEMCOUNT, 4, 0);
+    lv->SetAllocBy(50);
+    EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 4);
+}

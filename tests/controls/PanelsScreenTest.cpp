@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
 
 #include "controls/FSButton.h"
 #include "controls/FSLabel.h"
@@ -124,12 +128,24 @@ TEST_F(PanelsScreen, ADockedSheetFloatsAndDocksBack) {
     EXPECT_EQ(pc->PageCount(), 1) << "the sheet went with it";
     PumpFor(300);
     EXPECT_TRUE(Probe.SavePng(100, 100, 900, 480, ScreenFile("pagecontrol-floating-sheet")));
-    // Dropped on the page control again: a page once more.
-    TPoint over = pc->ClientToScreen(TPoint(150, 120));
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(over.X), std::to_string(over.Y)}));
-    PumpFor(100);
-    SendMessage(tool->Handle(), WM_EXITSIZEMOVE, 0, 0);
+    // Dragged by its caption, slowly, over the page control and let go there: a page once more.
+    RECT wr;
+    GetWindowRect(tool->Handle(), &wr);
+    const TPoint grip(wr.Left + 40, wr.Top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2);
+    const TPoint over = pc->ClientToScreen(TPoint(150, 120));
+    // The press starts the window's move loop, so the whole gesture runs as one background tool.
+    std::vector<std::string> gesture = {"xdotool", "mousemove", std::to_string(grip.X), std::to_string(grip.Y),
+                                        "mousedown", "1"};
+    for (int step = 1; step <= 4; ++step)
+        gesture.insert(gesture.end(), {"sleep", "0.15", "mousemove",
+                                       std::to_string(grip.X + (over.X - grip.X) * step / 4),
+                                       std::to_string(grip.Y + (over.Y - grip.Y) * step / 4)});
+    gesture.insert(gesture.end(), {"sleep", "0.15", "mouseup", "1"});
+    pid_t drag = SpawnTool(gesture);
+    ASSERT_GT(drag, 0);
     EXPECT_TRUE(PumpUntil([&] { return tool->Parent() != nullptr; }));
+    int status = 0;
+    waitpid(drag, &status, 0);
     EXPECT_EQ(pc->PageCount(), 2);
     form.Hide();
 }

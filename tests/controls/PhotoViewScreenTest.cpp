@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "controls/FSFindAnimation.h"
 #include "controls/FSPhotoView.h"
 #include "skin/SkinEngine.h"
 #include "vcl/Bitmap.h"
 #include "vcl/Forms.h"
+#include "vcl/Label.h"
 
 #include "ControlsScreenFixture.h"
 #include "tests/common/ScreenTestUtil.h"
@@ -65,4 +67,51 @@ TEST_F(PhotoViewScreen, ThumbnailsWithCaptions) {
         form.Hide();
     }
     fs::remove_all(dir);
+}
+
+// An empty view looking for its pictures: the searching animation moves in the middle, and the
+// empty-list label, made a link, answers a real click; the label goes once a row comes.
+TEST_F(PhotoViewScreen, SearchingAnimationAndTheEmptyListLink) {
+    TForm form(nullptr);
+    Stage(form, 100, 100, 460, 260);
+    auto* pv = new TFSPhotoView(&form);
+    pv->SetParent(&form);
+    pv->SetBounds(10, 10, 440, 240);
+    struct TLinkClicks {
+        int Count = 0;
+        void Click(TObject*) { ++Count; }
+    } clicks;
+    pv->SetOnEmptyLabelClick(MakeEvent<&TLinkClicks::Click>(&clicks));
+    pv->EmptyLabel()->SetCaption("Add pictures");
+    pv->SetShowAnimate(true);
+    form.Show();
+    Pump(200);
+    TFSFindAnimation* a = pv->Animation();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Left(), (pv->ClientWidth() - a->Width()) / 2);
+    EXPECT_EQ(a->Top(), (pv->ClientHeight() - a->Height()) / 2);
+    TLabel* l = pv->EmptyLabel();
+    ASSERT_TRUE(l->Visible());
+    EXPECT_EQ(l->Left(), (pv->ClientWidth() - l->Width()) / 2);
+    EXPECT_EQ(l->Top(), pv->ClientHeight() / 4);
+    EXPECT_EQ(l->Cursor(), crHandPoint);
+    // The animation moves on the screen: its pixels change as the timer steps it.
+    const TPoint ao = a->ClientToScreen(TPoint{0, 0});
+    const std::string first = ScreenPixels(ao.X, ao.Y, a->Width(), a->Height());
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixels(ao.X, ao.Y, a->Width(), a->Height()) != first; }))
+        << "the animation moves";
+    std::filesystem::create_directories(VC_SCREENS_DIR);
+    TPoint fo = form.ClientOrigin();
+    EXPECT_TRUE(Probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/photoview-empty.png"));
+    ASSERT_TRUE(ClickAt(l, l->Width() / 2, l->Height() / 2));
+    EXPECT_TRUE(PumpUntil([&] { return clicks.Count == 1; })) << "a click on the label reaches its handler";
+    // Stopped, the animation hides; a row hides the label, and it comes back with none.
+    pv->SetShowAnimate(false);
+    EXPECT_FALSE(a->Visible());
+    EXPECT_FALSE(a->Active());
+    pv->Items()->AddFile("/nowhere/picture.bmp");
+    EXPECT_FALSE(l->Visible());
+    pv->Items()->Clear();
+    EXPECT_TRUE(l->Visible());
+    form.Hide();
 }

@@ -12,6 +12,7 @@
 #include "ControlsFixture.h"
 #include "controls/FSComboBox.h"
 #include "controls/FSListView.h"
+#include "controls/FSPhotoView.h"
 #include "controls/FSTabControl.h"
 #include "foundation/FormXML.h"
 #include "foundation/XFormReader.h"
@@ -149,6 +150,10 @@ const TProbeSet ProbeSets[] = {
      "OnColumnClick OnColumnRightClick OnColumnDragged OnCompare OnData OnDataFind OnDataHint "
      "OnDataStateChange OnDeletion OnInsert OnDrawItem OnEdited OnEditing OnGetImageIndex OnGetSubItemImage "
      "OnGetEditControl OnInfoTip OnSelectItem OnCheckItem OnSortMarkChange " WIN_EVENTS},
+    {"PhotoView", &Place<TFSPhotoView>, [](TProbeForm& F) -> TPersistent* { return Named(F); },
+     "AcceptDropFiles HideLabels ShowAnimate ThumbQuality ThumbBorderColor ViewStyle OnOrderChange "
+     "OnSortFinished OnCheckAddFile OnBeforeBuildThumb OnAfterBuildThumb OnThumbSizeChange OnShowHide "
+     "OnEmptyLabelClick"},
     {"ListGroup",
      [](TProbeForm& F) -> TPersistent* {
          return static_cast<TFSListView*>(Place<TFSListView>(F))->Groups()->Add();
@@ -186,7 +191,7 @@ protected:
     void SetUp() override {
         SkinnedControlTest::SetUp();
         for (const TClassInfo* c : {TFSComboBox::StaticClassInfo(), TFSListView::StaticClassInfo(),
-                                    TFSTabControl::StaticClassInfo(), TFSPageControl::StaticClassInfo(),
+                                    TFSPhotoView::StaticClassInfo(), TFSTabControl::StaticClassInfo(), TFSPageControl::StaticClassInfo(),
                                     TFSTabSheet::StaticClassInfo()})
             RegisterClass(c);
     }
