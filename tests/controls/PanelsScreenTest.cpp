@@ -23,7 +23,9 @@
 #include "vcl/Forms.h"
 
 #include "ControlsScreenFixture.h"
+#include "tests/common/PrivateDisplay.h"
 #include "tests/common/ToolRun.h"
+#include "tests/common/WindowManager.h"
 
 namespace {
 bool PumpUntil(const std::function<bool()>& Done) {
@@ -42,7 +44,26 @@ void PumpFor(int Ms) {
 }
 } // namespace
 
-class PanelsScreen : public ControlsScreenTest {};
+class PanelsScreen : public ControlsScreenTest {
+protected:
+    void DockedSheetScene(const std::string& Suffix);
+};
+
+// A display of the test's own with openbox on it, made before the fixture and gone after it,
+// so the fixture's connections end first.
+struct TManagedDisplay {
+    TPrivateDisplay Display;
+    TWindowManager Manager;
+};
+
+class PanelsScreenUnderWM : private TManagedDisplay, public PanelsScreen {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Display.Ok()) << "a private Xvfb could not be started";
+        ASSERT_TRUE(Manager.Ok()) << "openbox did not start";
+        PanelsScreen::SetUp();
+    }
+};
 
 TEST_F(PanelsScreen, VideoTrackBarWithACutRange) {
     TForm form(nullptr);
@@ -92,8 +113,8 @@ TEST_F(PanelsScreen, PageControlWithThreeSheets) {
 }
 
 // A tool docked as a page, dragged out by its tab with the real mouse: it floats in a window
-// of its own; dropped back on the page control, it is a page again.
-TEST_F(PanelsScreen, ADockedSheetFloatsAndDocksBack) {
+// of its own; its caption dragged back over the page control, it is a page again.
+void PanelsScreen::DockedSheetScene(const std::string& Suffix) {
     TForm form(nullptr);
     Stage(form, 100, 100, 380, 260);
     auto* pc = new TFSPageControl(&form);
@@ -127,7 +148,7 @@ TEST_F(PanelsScreen, ADockedSheetFloatsAndDocksBack) {
     ASSERT_TRUE(PumpUntil([&] { return tool->Parent() == nullptr && IsWindowVisible(tool->Handle()); }));
     EXPECT_EQ(pc->PageCount(), 1) << "the sheet went with it";
     PumpFor(300);
-    EXPECT_TRUE(Probe.SavePng(100, 100, 900, 480, ScreenFile("pagecontrol-floating-sheet")));
+    EXPECT_TRUE(Probe.SavePng(100, 100, 900, 480, ScreenFile("pagecontrol-floating-sheet" + Suffix)));
     // Dragged by its caption, slowly, over the page control and let go there: a page once more.
     RECT wr;
     GetWindowRect(tool->Handle(), &wr);
@@ -148,6 +169,15 @@ TEST_F(PanelsScreen, ADockedSheetFloatsAndDocksBack) {
     waitpid(drag, &status, 0);
     EXPECT_EQ(pc->PageCount(), 2);
     form.Hide();
+}
+
+TEST_F(PanelsScreen, ADockedSheetFloatsAndDocksBack) {
+    DockedSheetScene("");
+}
+
+// The same with a window manager on a display of the test's own: the frames are still ours.
+TEST_F(PanelsScreenUnderWM, ADockedSheetFloatsAndDocksBack) {
+    DockedSheetScene("-openbox");
 }
 
 TEST_F(PanelsScreen, MessageBoxOfEachStyle) {
