@@ -148,14 +148,13 @@ void TBaseForm::SetSkinActive(bool Value) {
     if (apply && !HandleAllocated()) {
         // Without a window, a client size the form was given holds across the change of frame;
         // a window size given last stays the window's.
-        if (!FClientSizeGiven) {
-            FSkinActive = Value;
-            return;
-        }
-        SaveFormSize();
+        const bool keepClient = FClientSizeGiven;
+        if (keepClient) SaveFormSize();
         FSkinActive = Value;
-        RestoreFormSize(Value ? 0 : 2);
-        FClientSizeGiven = true;
+        if (keepClient) {
+            RestoreFormSize(Value ? 0 : 2);
+            FClientSizeGiven = true; // the restore's own resize is no window size given
+        }
         return;
     }
     FSkinActive = Value;

@@ -10,7 +10,7 @@
 #include "rtl/Writer.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
-#include "tests/platform/vcl/VclTestInput.h"
+#include "tests/skin/HeadlessSkinFixture.h"
 #include "tools/formc/FormText.h"
 #include "vcl/Application.h"
 #include "vcl/Screen.h"
@@ -34,23 +34,8 @@ VC_PUBLISH(TFileReadForm) {}
 
 namespace {
 
-const std::string DefaultSkin = std::string(VC_PROGRAM_DIR) + "/Skin/Default";
-
-class SkinFormFileTest : public ::testing::Test {
+class SkinFormFileTest : public HeadlessSkinTest {
 protected:
-    void SetUp() override {
-        VclTestInstallClock();
-        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
-        VclTestSetScreen();
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(DefaultSkin);
-        ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
-    }
-    void TearDown() override {
-        FinalizeSkinEngine();
-        AppShutdown();
-        VclTestRemoveClock();
-    }
     // A form read from the text of a form file, constructed and shown as the program does.
     static std::unique_ptr<TFileReadForm> Read(const std::string& Body,
                                                const std::string& Name = "FileForm") {

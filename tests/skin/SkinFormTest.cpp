@@ -17,14 +17,13 @@
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
 #include "tests/common/ScreenTestUtil.h"
+#include "tests/skin/HeadlessSkinFixture.h"
 #include "tests/platform/vcl/VclTestInput.h"
 #include "vcl/Application.h"
 #include "vcl/Panels.h"
 #include "win/WinSystem.h"
 
 namespace {
-
-const std::string DefaultSkin = std::string(VC_PROGRAM_DIR) + "/Skin/Default";
 
 // Records the system commands the form gets.
 class TRecordingForm : public TSkinForm {
@@ -53,21 +52,11 @@ VC_PUBLISH(TFileForm) {}
 
 namespace {
 
-class SkinFormTest : public ::testing::Test {
+class SkinFormTest : public HeadlessSkinTest {
 protected:
-    void SetUp() override {
-        VclTestInstallClock();
-        ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
-        VclTestSetScreen();
-        InitSkinEngine();
-        SkinEngine->SetSkinFolder(DefaultSkin);
-        ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
-    }
     void TearDown() override {
         Form.reset();
-        FinalizeSkinEngine();
-        AppShutdown();
-        VclTestRemoveClock();
+        HeadlessSkinTest::TearDown();
     }
     TRecordingForm* Open() {
         Form = std::make_unique<TRecordingForm>(nullptr);

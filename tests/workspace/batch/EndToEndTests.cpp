@@ -10,7 +10,20 @@ namespace fs = std::filesystem;
 using namespace e2e;
 
 namespace {
-class EndToEnd : public ProgramEndToEnd {};
+class EndToEnd : public ProgramEndToEnd {
+protected:
+    // Three twelve-second 640x360 clips in the sources folder: a run long enough to act during.
+    std::vector<std::string> ThreeLongClips() {
+        const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
+        std::vector<std::string> clips;
+        if (clip.empty()) return clips;
+        for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
+            clips.push_back(Sources / name);
+            fs::copy_file(clip, clips.back());
+        }
+        return clips;
+    }
+};
 } // namespace
 
 TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
@@ -113,13 +126,8 @@ TEST_F(EndToEnd, TheMouseRestingOnAFailedRowShowsItsWholeReason) {
 // open (Clear All cannot pull the tasks from under the run), its Add Video opens nothing. The run
 // ends with every output whole and no partial file, and the program is still there.
 TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
-    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
-    ASSERT_FALSE(clip.empty());
-    std::vector<std::string> clips;
-    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
-        clips.push_back(Sources / name);
-        fs::copy_file(clip, clips.back());
-    }
+    const std::vector<std::string> clips = ThreeLongClips();
+    ASSERT_EQ(clips.size(), 3u);
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
 
@@ -205,13 +213,8 @@ TEST_F(EndToEnd, ABoxShownAfterAddingTakesTheFocusUnderAWindowManager) {
 TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
     TWindowManager wm;
     if (!wm.Ok()) GTEST_SKIP() << "openbox is not installed";
-    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
-    ASSERT_FALSE(clip.empty());
-    std::vector<std::string> clips;
-    for (const char* name : {"one.mp4", "two.mp4", "three.mp4"}) {
-        clips.push_back(Sources / name);
-        fs::copy_file(clip, clips.back());
-    }
+    const std::vector<std::string> clips = ThreeLongClips();
+    ASSERT_EQ(clips.size(), 3u);
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
     const unsigned long main = FindWindow("Video Converter");
