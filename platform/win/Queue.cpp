@@ -218,6 +218,9 @@ bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
             return true;
         }
     }
+    // Every paint is done: what it drew reaches the screen now, not only when the loop next
+    // waits; a loop kept busy by due timers (a slow machine, a long handler) would never wait.
+    if (WinIsMainThread() && !gPumping) FlushSurfaces();
     if (Matches(WM_TIMER, fmin, fmax)) {
         uint64_t now = WinNowMsInternal();
         for (TTimer& t : q.Timers) {

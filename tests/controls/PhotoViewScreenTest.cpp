@@ -97,8 +97,9 @@ TEST_F(PhotoViewScreen, SearchingAnimationAndTheEmptyListLink) {
     EXPECT_EQ(l->Cursor(), crHandPoint);
     // The animation moves on the screen: its pixels change as the timer steps it.
     const TPoint ao = a->ClientToScreen(TPoint{0, 0});
-    const std::string first = ScreenPixels(ao.X, ao.Y, a->Width(), a->Height());
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixels(ao.X, ao.Y, a->Width(), a->Height()) != first; }))
+    const std::string first = Probe.Pixels(ao.X, ao.Y, a->Width(), a->Height());
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(PumpUntil([&] { return Probe.Pixels(ao.X, ao.Y, a->Width(), a->Height()) != first; }))
         << "the animation moves";
     std::filesystem::create_directories(VC_SCREENS_DIR);
     TPoint fo = form.ClientOrigin();

@@ -27,6 +27,21 @@ uint32_t TScreenProbe::Pixel(int X, int Y) {
     return p;
 }
 
+std::string TScreenProbe::Pixels(int X, int Y, int W, int H) {
+    auto* D = static_cast<Display*>(FDisplay);
+    XImage* img = XGetImage(D, DefaultRootWindow(D), X, Y, W, H, AllPlanes, ZPixmap);
+    if (!img) return {};
+    std::string out;
+    out.reserve(static_cast<size_t>(W) * H * 4);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            uint32_t p = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
+            out.append(reinterpret_cast<const char*>(&p), 4);
+        }
+    XDestroyImage(img);
+    return out;
+}
+
 bool TScreenProbe::SavePng(int X, int Y, int W, int H, const std::string& Path) {
     auto* D = static_cast<Display*>(FDisplay);
     XImage* img = XGetImage(D, DefaultRootWindow(D), X, Y, W, H, AllPlanes, ZPixmap);
