@@ -12,6 +12,21 @@ function(vc_use_test_dirs target)
   target_link_libraries(${target} PRIVATE vc_test_dirs)
 endfunction()
 
+# vc_add_test_helper(<target> <source> [LIBS <targets...>])
+# A source file that many test programs list: compiled once, as the tests compile theirs, into an
+# object library that vc_add_test links in wherever a program lists the file (every object is
+# kept, as when it was compiled in). Built only for the programs that use it.
+function(vc_add_test_helper target source)
+  cmake_parse_arguments(H "" "" "LIBS" ${ARGN})
+  get_filename_component(_abs ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(${target} OBJECT EXCLUDE_FROM_ALL ${_abs})
+  target_compile_options(${target} PRIVATE -Og -g1)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${H_LIBS} GTest::gtest Threads::Threads)
+  vc_use_test_dirs(${target})
+  set_property(GLOBAL PROPERTY "VC_TEST_HELPER:${_abs}" ${target})
+endfunction()
+
 # vc_add_test(<name> LABEL <label> [SCREEN] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program whose cases are registered with ctest under the folder's label.
 # SCREEN: its cases map windows on the shared display and read the screen back, so they
@@ -22,10 +37,23 @@ function(vc_add_test name)
   if(T_SCREEN)
     set(_lock RESOURCE_LOCK screen)
   endif()
+  # A helper that many programs share is compiled once (vc_add_test_helper) and linked in.
+  set(_sources)
+  set(_helpers)
   if(T_SCREEN)
-    list(APPEND T_SOURCES ${PROJECT_SOURCE_DIR}/tests/common/HangReport.cpp)
+    list(APPEND _helpers vc_test_hang_report)
   endif()
-  add_executable(${name} ${T_SOURCES})
+  foreach(_src IN LISTS T_SOURCES)
+    get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_property(_helper GLOBAL PROPERTY "VC_TEST_HELPER:${_abs}")
+    if(_helper)
+      list(APPEND _helpers ${_helper})
+    else()
+      list(APPEND _sources ${_src})
+    endif()
+  endforeach()
+  add_executable(${name} ${_sources})
+  target_link_libraries(${name} PRIVATE ${_helpers})
   # Test code is thin glue over the libraries, which keep the tree's optimisation; optimising it
   # fully tripled its compile time (gtest's macros make large functions) for nothing at run time.
   target_compile_options(${name} PRIVATE -Og -g1)

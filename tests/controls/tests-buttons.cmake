@@ -3,7 +3,7 @@ vc_add_test(controls_button_tests LABEL controls
   SOURCES FSButtonTest.cpp EditMaskTest.cpp FSEditTest.cpp FSMaskEditTest.cpp FSCheckBoxTest.cpp FSComboBoxTest.cpp FSSkinButtonTest.cpp FSButtonEditTest.cpp
   LIBS controls)
 add_dependencies(controls_button_tests vc_data)
-target_sources(controls_button_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp)
+target_link_libraries(controls_button_tests PRIVATE vc_test_vcl_input)
 target_include_directories(controls_button_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl)
 if(CONTROLSTEST_X11_FOUND)
   vc_add_test(controls_buttons_screen_tests LABEL controls SCREEN

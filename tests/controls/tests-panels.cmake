@@ -3,7 +3,7 @@ vc_add_test(controls_panels_tests LABEL controls
   SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp FSLabelTest.cpp QZMsgBoxTest.cpp FSTabControlTest.cpp SkinImageListTest.cpp FSImageTest.cpp FSListBoxTest.cpp
   LIBS controls controls_test_resources)
 add_dependencies(controls_panels_tests vc_data qz_log)
-target_sources(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp)
+target_link_libraries(controls_panels_tests PRIVATE vc_test_vcl_input)
 target_include_directories(controls_panels_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/vcl
   ${PROJECT_SOURCE_DIR}/tests/platform/rtl)
 
