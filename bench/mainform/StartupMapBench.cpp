@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,25 @@ std::string NameOf(Display* D, Window W) {
     return s;
 }
 
-// Starts the command and waits for a top-level window of that title to map; seconds, or -1.
+// Why a start gave no window: the program ended first, the wait ran out, or no display.
+std::string GFailure;
+
+std::string HowEnded(int Wait) {
+    if (WIFEXITED(Wait)) return "the process exited with " + std::to_string(WEXITSTATUS(Wait));
+    if (WIFSIGNALED(Wait)) return "the process was ended by signal " + std::to_string(WTERMSIG(Wait));
+    return "the process ended";
+}
+
+// Starts the command and waits for a top-level window of that title to map; seconds, or -1 (and
+// GFailure says why). A process that ends before its window maps is reaped here: Pid is -1 then.
 double TimeToMap(const std::vector<std::string>& Argv, const std::vector<std::string>& Env, const char* Title,
                  pid_t& Pid) {
+    GFailure.clear();
     Display* d = XOpenDisplay(nullptr);
-    if (!d) return -1;
+    if (!d) {
+        GFailure = "the display could not be opened";
+        return -1;
+    }
     const Window root = DefaultRootWindow(d);
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
@@ -74,6 +89,12 @@ double TimeToMap(const std::vector<std::string>& Argv, const std::vector<std::st
     const auto until = t0 + std::chrono::seconds(60);
     while (seconds < 0 && TClock::now() < until) {
         if (!XPending(d)) {
+            int status = 0;
+            if (Pid > 0 && waitpid(Pid, &status, WNOHANG) == Pid) {
+                GFailure = HowEnded(status) + " before its window mapped";
+                Pid = -1;
+                break;
+            }
             usleep(1000);
             continue;
         }
@@ -90,17 +111,21 @@ double TimeToMap(const std::vector<std::string>& Argv, const std::vector<std::st
         }
         if (w && NameOf(d, w) == Title) seconds = std::chrono::duration<double>(TClock::now() - t0).count();
     }
+    if (seconds < 0 && GFailure.empty()) GFailure = "no window titled \"" + std::string(Title) + "\" mapped in 60 s";
     XCloseDisplay(d);
     return seconds;
 }
 
-void Stop(pid_t Pid) {
+// Asks the process to end and waits for it; one that has not ended in 60 s is killed, and said so
+// (its next start then follows a process that did not end cleanly).
+void Stop(pid_t Pid, const char* What) {
     if (Pid <= 0) return;
     kill(Pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         if (waitpid(Pid, nullptr, WNOHANG) == Pid) return;
         usleep(50000);
     }
+    std::fprintf(stderr, "%s did not end within 60 s of SIGTERM: killed\n", What);
     kill(Pid, SIGKILL);
     waitpid(Pid, nullptr, 0);
 }
@@ -133,6 +158,27 @@ struct TProgramFolder {
         fs::remove_all(Dir, ec);
     }
     std::string Program() const { return (Dir / "program/videoconverter").string(); }
+    // The end of the program's newest log, to show beside a failed start.
+    void PrintLogTail() const {
+        std::error_code ec;
+        fs::path newest;
+        fs::file_time_type newestTime{};
+        for (const auto& e : fs::recursive_directory_iterator(Dir / "program/Log", ec)) {
+            const auto t = e.last_write_time(ec);
+            if (!ec && e.is_regular_file(ec) && (newest.empty() || t > newestTime)) {
+                newest = e.path();
+                newestTime = t;
+            }
+        }
+        if (newest.empty()) return;
+        std::ifstream in(newest);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        std::fprintf(stderr, "the end of %s:\n", newest.filename().string().c_str());
+        for (size_t i = lines.size() > 20 ? lines.size() - 20 : 0; i < lines.size(); ++i)
+            std::fprintf(stderr, "  %s\n", lines[i].c_str());
+    }
 };
 
 double Median(std::vector<double> V) {
@@ -163,11 +209,16 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
         pid_t pid = -1;
         const double p = TimeToMap({folder.Program()}, folder.Env, MainTitle, pid);
-        Stop(pid);
+        const std::string programFailure = GFailure;
+        Stop(pid, "the program");
         const double b = TimeToMap({Self, "--bare"}, env, BareTitle, pid);
-        Stop(pid);
+        const std::string bareFailure = GFailure;
+        Stop(pid, "the bare window");
         if (p < 0 || b < 0) {
-            std::fprintf(stderr, "round %d: a window did not map (program %.3f, bare %.3f)\n", r, p, b);
+            std::fprintf(stderr, "round %d: a window did not map (program %.3f, bare %.3f)\n", r + 1, p, b);
+            if (p < 0) std::fprintf(stderr, "program: %s\n", programFailure.c_str());
+            if (b < 0) std::fprintf(stderr, "bare window: %s\n", bareFailure.c_str());
+            if (p < 0) folder.PrintLogTail();
             return 1;
         }
         program.push_back(p);
