@@ -94,12 +94,16 @@ protected:
     TComPtr<IUsbDeviceMgr> Mgr = CreateUsbDeviceMgr(Rec.Poster());
 
     void SetUp() override {
+        SetOwnTempRegister(Dir / "register"); // the copies' notes stay in the test's folder
         fs::create_directories(Dir / "device");
         fs::create_directories(Dir / "a");
         fs::create_directories(Dir / "b");
         ASSERT_EQ(Mgr->SetCopyCallback(&TRecorder::Callback, &Rec), S_OK);
     }
-    void TearDown() override { ::unsetenv(TestDeviceFoldersVariable); }
+    void TearDown() override {
+        ::unsetenv(TestDeviceFoldersVariable);
+        SetOwnTempRegister("");
+    }
 
     std::string Source(const std::string& Rel, size_t Size, char Seed) {
         const std::string p = Dir / Rel;
@@ -286,7 +290,6 @@ TEST_F(UsbDeviceMgrTest, AnUnregisteredCallbackHearsNothingAndAMissingSourceIsAR
 // A copy killed in the middle leaves its hidden half-written file; the next copy to that
 // device takes it away, and a user's own hidden file beside it stays.
 TEST_F(UsbDeviceMgrTest, TheNextCopyRemovesWhatAKilledCopyLeft) {
-    SetOwnTempRegister(Dir / "register");
     const std::string big = Source("a/big.bin", 4 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
     ::setenv(TestDeviceFoldersVariable, (Dir / "device|STICK|Test Disk").c_str(), 1);
     pid_t child = fork();
@@ -314,8 +317,39 @@ TEST_F(UsbDeviceMgrTest, TheNextCopyRemovesWhatAKilledCopyLeft) {
     ASSERT_EQ(Mgr->StartCopy(), S_OK);
     ASSERT_TRUE(Rec.WaitForEnd(1));
     Mgr->StopCopy();
-    SetOwnTempRegister("");
     EXPECT_EQ(Names(Dir / "device"), std::vector<std::string>({".big.bin.mine", "small.bin"}));
+}
+
+// The disk goes away in the middle of a copy (its folder moves, as a mount point is left bare
+// by an unmount): the half-written file cannot be removed then, and its note waits. Once the disk
+// is back, the next copy to it takes the file away.
+TEST_F(UsbDeviceMgrTest, APartFileLeftOnADiskThatWentAwayGoesWithTheNextCopy) {
+    const std::string big = Source("a/big.bin", 4 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
+    ::setenv(TestDeviceFoldersVariable, (Dir / "device|STICK|Test Disk").c_str(), 1);
+    Rec.OnEvent = [this](const TEvent& e) {
+        if (e.Code == ucProgress && !fs::exists(Dir / "away")) fs::rename(Dir / "device", Dir / "away");
+    };
+    Job({big}, Dir / "device");
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    Rec.OnEvent = nullptr;
+    ASSERT_FALSE(Rec.Events.empty());
+    EXPECT_EQ(Rec.Events.back().Code, ucDeviceRemoved);
+    std::vector<std::string> left = Names(Dir / "away");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".big.bin.part", 0), 0u) << left[0];
+    EXPECT_EQ(fs::file_size(Dir / ("away/" + left[0])), 4u << 20);
+    // Not back yet: a clean-up keeps the note.
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 0);
+    EXPECT_EQ(Names(Dir / "away").size(), 1u);
+    fs::rename(Dir / "away", Dir / "device");
+    Rec.Events.clear();
+    Job({small}, Dir / "device");
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    EXPECT_EQ(Names(Dir / "device"), std::vector<std::string>({"small.bin"}));
 }
 
 // What the desktop offers as removable: a disk it mounted under the user's media folder and a
