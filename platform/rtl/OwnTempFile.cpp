@@ -244,8 +244,13 @@ enum class TFound {
     Refused  // the place is reached through a link, or is no place of ours
 };
 
-// Removes the thing at Path if it is still the very one noted (Dev, Ino) and of our Shape.
-TFound RemoveAt(const std::string& Path, TShape Shape, unsigned long long Dev, unsigned long long Ino) {
+// Removes the thing at Path if it is still the very one noted (Dev, Ino) and of our Shape. A disk
+// plugged in again may have another device number: with TDevice::Any the inode, the whole place
+// inside the disk and the random name tell it (the place there is not known to be that disk's).
+enum class TDevice { Same, Any };
+
+TFound RemoveAt(const std::string& Path, TShape Shape, unsigned long long Dev, unsigned long long Ino,
+                TDevice Device = TDevice::Same) {
     std::string folder, name;
     if (!SplitPlain(Path, folder, name)) return TFound::Refused;
     char resolved[PATH_MAX];
@@ -257,8 +262,10 @@ TFound RemoveAt(const std::string& Path, TShape Shape, unsigned long long Dev, u
     fstat(dfd, &pst);
     TFound found = TFound::Gone;
     if (fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (static_cast<unsigned long long>(pst.st_dev) != Dev) found = TFound::Away;
-    } else if (static_cast<unsigned long long>(st.st_dev) != Dev) {
+        if (static_cast<unsigned long long>(pst.st_dev) != Dev || Device == TDevice::Any) found = TFound::Away;
+    } else if (static_cast<unsigned long long>(st.st_dev) != Dev && Device == TDevice::Same) {
+        found = TFound::Away;
+    } else if (Device == TDevice::Any && static_cast<unsigned long long>(st.st_ino) != Ino) {
         found = TFound::Away;
     } else if (static_cast<unsigned long long>(st.st_ino) != Ino || st.st_uid != getuid()) {
         found = TFound::Gone; // the name is another file's now
@@ -270,12 +277,13 @@ TFound RemoveAt(const std::string& Path, TShape Shape, unsigned long long Dev, u
         found = TFound::Removed;
     }
     close(dfd);
-    return found;
+    // On another device nothing says that a missing or other file was the one noted.
+    return Device == TDevice::Any && found == TFound::Gone ? TFound::Away : found;
 }
 
-// The mount points of device Dev that show its whole file system.
-std::vector<std::string> MountPointsOf(unsigned long long Dev) {
-    std::vector<std::string> points;
+// The mount points that show a whole file system, with its device.
+std::vector<std::pair<std::string, unsigned long long>> MountPoints() {
+    std::vector<std::pair<std::string, unsigned long long>> points;
     std::ifstream in("/proc/self/mountinfo");
     std::string line;
     while (std::getline(in, line)) {
@@ -283,7 +291,7 @@ std::vector<std::string> MountPointsOf(unsigned long long Dev) {
         std::string id, parent, majmin, root, point;
         if (!(fields >> id >> parent >> majmin >> root >> point) || root != "/") continue;
         unsigned major = 0, minor = 0;
-        if (std::sscanf(majmin.c_str(), "%u:%u", &major, &minor) != 2 || makedev(major, minor) != Dev) continue;
+        if (std::sscanf(majmin.c_str(), "%u:%u", &major, &minor) != 2) continue;
         std::string plain; // "\040" and the like stand for the bytes the table cannot hold
         for (size_t i = 0; i < point.size(); ++i) {
             if (point[i] == '\\' && i + 3 < point.size() && std::isdigit(static_cast<unsigned char>(point[i + 1]))) {
@@ -293,7 +301,7 @@ std::vector<std::string> MountPointsOf(unsigned long long Dev) {
                 plain += point[i];
             }
         }
-        points.push_back(plain);
+        points.emplace_back(plain, makedev(major, minor));
     }
     return points;
 }
@@ -324,15 +332,16 @@ bool RemoveNoted(const std::string& Entry, const std::string& Text, TOwnTempKind
         return true;
     }
     TFound found = RemoveAt(path, shape, Dev, Ino);
-    // A disk mounted somewhere else since: the same place inside it.
+    // A disk mounted somewhere else since: the same place inside it, first where its device is
+    // mounted, then (plugged in again under another number) on any disk.
     if (found == TFound::Away && !inDisk.empty() && inDisk.substr(inDisk.rfind('/') + 1) == name) {
-        for (const std::string& point : MountPointsOf(Dev)) {
-            const TFound there = RemoveAt((point == "/" ? "" : point) + "/" + inDisk, shape, Dev, Ino);
-            if (there == TFound::Removed || there == TFound::Gone) {
-                found = there;
-                break;
+        const auto points = MountPoints();
+        for (TDevice device : {TDevice::Same, TDevice::Any})
+            for (const auto& [point, dev] : points) {
+                if ((dev == Dev) != (device == TDevice::Same) || found != TFound::Away) continue;
+                const TFound there = RemoveAt((point == "/" ? "" : point) + "/" + inDisk, shape, Dev, Ino, device);
+                if (there == TFound::Removed || there == TFound::Gone) found = there;
             }
-        }
     }
     if (found == TFound::Refused) LogDropped(Entry, path, "reached through a link, or not in a private folder of ours");
     if (found == TFound::Removed) ++Removed;

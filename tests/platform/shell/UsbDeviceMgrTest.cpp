@@ -352,6 +352,79 @@ TEST_F(UsbDeviceMgrTest, APartFileLeftOnADiskThatWentAwayGoesWithTheNextCopy) {
     EXPECT_EQ(Names(Dir / "device"), std::vector<std::string>({"small.bin"}));
 }
 
+namespace {
+// Runs a program by argument vector with its output dropped; true when it exits with 0.
+bool RunTool(std::vector<std::string> Args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (std::string& a : Args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+// The same on a real disk (a loop-mounted ext4, which needs root): unmounted lazily in the middle
+// of a copy, mounted again at another place (and maybe under another device number), the next
+// copy to it takes the part file away.
+TEST_F(UsbDeviceMgrTest, APartFileOnARealDiskUnmountedMidCopyGoesWithTheNextCopyAfterRemount) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a disk image needs root";
+    const std::string image = Dir / "stick.img", first = Dir / "media/STICK", second = Dir / "media/STICK1";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    {
+        std::ofstream(image, std::ios::binary);
+    }
+    fs::resize_file(image, 64u << 20);
+    if (!RunTool({"mkfs.ext4", "-q", "-F", image}) || !RunTool({"mount", "-o", "loop", image, first}))
+        GTEST_SKIP() << "no loop device or no mkfs.ext4 here";
+    struct TUnmount {
+        std::string Point;
+        ~TUnmount() { RunTool({"umount", "-l", Point}); }
+    } firstMount{first}, secondMount{second};
+    const std::string big = Source("a/big.bin", 8 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
+    ::setenv(TestDeviceFoldersVariable, (first + "|STICK|Test Disk").c_str(), 1);
+    std::vector<const char*> names{big.c_str()};
+    bool unmounted = false;
+    Rec.OnEvent = [&](const TEvent& e) {
+        if (e.Code == ucProgress && !unmounted) unmounted = RunTool({"umount", "-l", first});
+    };
+    ASSERT_EQ(Mgr->SetCopyJob(first.c_str(), 1, names.data()), S_OK);
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    Rec.OnEvent = nullptr;
+    ASSERT_TRUE(unmounted);
+    EXPECT_NE(Rec.Events.back().Code, ucFileDone);
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 0) << "the disk is away: its note waits";
+    // The old mount goes once the copy let go of it; the bound is the failure only.
+    bool mounted = false;
+    for (int i = 0; i < 600 && !(mounted = RunTool({"mount", "-o", "loop", image, second})); ++i)
+        usleep(50000);
+    ASSERT_TRUE(mounted);
+    std::vector<std::string> left;
+    for (const std::string& n : Names(second))
+        if (n != "lost+found") left.push_back(n);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".big.bin.part", 0), 0u) << left[0];
+    EXPECT_EQ(fs::file_size(second + "/" + left[0]), 8u << 20);
+    Rec.Events.clear();
+    ::setenv(TestDeviceFoldersVariable, (second + "|STICK|Test Disk").c_str(), 1);
+    std::vector<const char*> next{small.c_str()};
+    ASSERT_EQ(Mgr->SetCopyJob(second.c_str(), 1, next.data()), S_OK);
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    EXPECT_EQ(Names(second), std::vector<std::string>({"lost+found", "small.bin"}));
+}
+
 // What the desktop offers as removable: a disk it mounted under the user's media folder and a
 // disk on the USB bus, though neither has the removable flag; never the system's own disk, nor
 // an internal disk mounted elsewhere.
