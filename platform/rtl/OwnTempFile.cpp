@@ -4,16 +4,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fstream>
+#include <sstream>
 #include <fcntl.h>
-#include <filesystem>
 #include <mutex>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -116,51 +121,231 @@ std::string ReadEntry(const std::string& Entry) {
 }
 
 const char* KindName(TOwnTempKind Kind) {
-    switch (Kind) {
-    case TOwnTempKind::File:
-        return "file";
-    case TOwnTempKind::Folder:
-        return "folder";
-    case TOwnTempKind::Contents:
-        return "contents";
-    }
-    return "";
+    return Kind == TOwnTempKind::Folder ? "folder" : "file";
 }
 
 bool EndsWith(const std::string& Text, const std::string& Tail) {
     return Text.size() > Tail.size() && Text.compare(Text.size() - Tail.size(), Tail.size(), Tail) == 0;
 }
 
-// Removes a file or a whole folder without following links (a link is removed, not its target).
-bool RemoveTree(const std::string& Path) {
-    std::error_code ec;
-    return std::filesystem::remove_all(Path, ec) != static_cast<std::uintmax_t>(-1) && !ec;
+// "XXXXXX" as mkstemp and mkdtemp fill it.
+bool RandomTail(const std::string& Text, size_t From) {
+    if (Text.size() != From + 6) return false;
+    for (size_t i = From; i < Text.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(Text[i]))) return false;
+    return true;
 }
 
-// What a note of a dead run names, removed if it is still that one. False keeps the note for a
-// later clean-up: the place is not there now.
-bool RemoveNoted(const std::string& Path, const std::string& Kind, unsigned long long Dev,
-                 unsigned long long Ino, int& Removed) {
-    struct stat st {};
-    if (Path.empty() || Path[0] != '/') return true;
-    if (lstat(Path.c_str(), &st) != 0) {
-        std::string parent = Path.substr(0, Path.find_last_of('/'));
-        struct stat pst {};
-        return !(errno == ENOENT && !parent.empty() && lstat(parent.c_str(), &pst) != 0);
+bool EndsWithRandom(const std::string& Name, const std::string& Marker) {
+    return Name.size() > Marker.size() + 6 && Name.compare(Name.size() - 6 - Marker.size(), Marker.size(), Marker) == 0 &&
+           RandomTail(Name, Name.size() - 6);
+}
+
+constexpr const char* WorkPrefix = "vc-work-";
+constexpr const char* LeftMark = "left-"; // a note its run gave up: no owner to wait for
+constexpr const char* ThumbFolderName = "DVDMenuThumbImage";
+
+// What a note may name; the list is in the header.
+enum class TShape { None, VcPart, PartFile, BuildFolder, WorkFolder, ThumbFolder };
+
+TShape ShapeOf(const std::string& Name, TOwnTempKind Kind) {
+    if (Kind == TOwnTempKind::File) return EndsWithRandom(Name, ".part") ? TShape::PartFile : TShape::None;
+    if (Name[0] == '.' && EndsWithRandom(Name, ".build-")) return TShape::BuildFolder;
+    if (Name.rfind(WorkPrefix, 0) == 0 && RandomTail(Name, std::char_traits<char>::length(WorkPrefix)))
+        return TShape::WorkFolder;
+    return Name == ThumbFolderName ? TShape::ThumbFolder : TShape::None;
+}
+
+// "<target>.<pid>-<n>.vcpart" of process Pid.
+bool IsVcPart(const std::string& Path, long Pid) {
+    if (!EndsWith(Path, ".vcpart")) return false;
+    const std::string stem = Path.substr(0, Path.size() - 7);
+    const size_t dash = stem.rfind('-');
+    const std::string mark = "." + std::to_string(Pid) + "-";
+    if (dash == std::string::npos || dash + 1 == stem.size() || dash + 1 < mark.size() ||
+        stem.compare(dash + 1 - mark.size(), mark.size(), mark) != 0)
+        return false;
+    for (size_t i = dash + 1; i < stem.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return false;
+    return Path.rfind('/') < dash + 1 - mark.size();
+}
+
+// Path as "<folder>/<name>", whole and in its plain form (no ".", "..", empty parts or end slash).
+bool SplitPlain(const std::string& Path, std::string& Folder, std::string& Name) {
+    if (Path.size() < 2 || Path[0] != '/' || Path.back() == '/') return false;
+    for (size_t at = 0; at < Path.size();) {
+        size_t next = Path.find('/', at + 1);
+        if (next == std::string::npos) next = Path.size();
+        const std::string part = Path.substr(at + 1, next - at - 1);
+        if (part.empty() || part == "." || part == "..") return false;
+        at = next;
     }
-    if (st.st_uid != getuid() || static_cast<unsigned long long>(st.st_dev) != Dev ||
-        static_cast<unsigned long long>(st.st_ino) != Ino)
-        return true;
-    if (Kind == "file" && S_ISREG(st.st_mode)) {
-        if (unlink(Path.c_str()) == 0) ++Removed;
-    } else if (Kind == "folder" && S_ISDIR(st.st_mode)) {
-        if (RemoveTree(Path)) ++Removed;
-    } else if (Kind == "contents" && S_ISDIR(st.st_mode)) {
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(Path, ec))
-            if (RemoveTree(e.path().string())) ++Removed;
-    }
+    const size_t slash = Path.rfind('/');
+    Folder = slash == 0 ? "/" : Path.substr(0, slash);
+    Name = Path.substr(slash + 1);
     return true;
+}
+
+// Path's folder is already in its resolved form: no link and no ".." on the way.
+bool Resolved(const std::string& Path) {
+    std::string folder, name;
+    char resolved[PATH_MAX];
+    return SplitPlain(Path, folder, name) && realpath(folder.c_str(), resolved) && folder == resolved;
+}
+
+// Path with its folder resolved (links and ".." taken out); "" when the folder is not there.
+std::string ResolvedForm(const std::string& Path) {
+    const size_t slash = Path.rfind('/');
+    if (Path.empty() || Path[0] != '/' || slash + 1 == Path.size()) return {};
+    const std::string name = Path.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (name == "." || name == ".." || !realpath(slash == 0 ? "/" : Path.substr(0, slash).c_str(), resolved))
+        return {};
+    return std::string(std::strcmp(resolved, "/") == 0 ? "" : resolved) + "/" + name;
+}
+
+void LogDropped(const std::string& Entry, const std::string& Path, const char* Why) {
+    std::fprintf(stderr, "temporary-file register: note %s dropped (%s): %s\n", Entry.c_str(), Why, Path.c_str());
+}
+
+// Removes a folder and all it holds without following links or entering another file system.
+bool RemoveTreeAt(int Parent, const char* Name) {
+    int fd = openat(Parent, Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat top {};
+    fstat(fd, &top);
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode))
+            ok = st.st_dev == top.st_dev && RemoveTreeAt(dirfd(dir), e->d_name) && ok;
+        else
+            ok = unlinkat(dirfd(dir), e->d_name, 0) == 0 && ok;
+    }
+    closedir(dir);
+    return unlinkat(Parent, Name, AT_REMOVEDIR) == 0 && ok;
+}
+
+// What became of a noted thing at one place.
+enum class TFound {
+    Removed, // it was there and is gone now
+    Gone,    // its disk is at that place and the thing is not: nothing to wait for
+    Away,    // the place is not there, or another disk is: a later clean-up may find it
+    Refused  // the place is reached through a link, or is no place of ours
+};
+
+// Removes the thing at Path if it is still the very one noted (Dev, Ino) and of our Shape. A disk
+// plugged in again may have another device number: with TDevice::Any the inode, the whole place
+// inside the disk and the random name tell it (the place there is not known to be that disk's).
+enum class TDevice { Same, Any };
+
+TFound RemoveAt(const std::string& Path, TShape Shape, unsigned long long Dev, unsigned long long Ino,
+                TDevice Device = TDevice::Same) {
+    std::string folder, name;
+    if (!SplitPlain(Path, folder, name)) return TFound::Refused;
+    char resolved[PATH_MAX];
+    if (!realpath(folder.c_str(), resolved)) return errno == EACCES ? TFound::Refused : TFound::Away;
+    if (folder != resolved) return TFound::Refused; // a link on the way
+    int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dfd < 0) return TFound::Away;
+    struct stat pst {}, st {};
+    fstat(dfd, &pst);
+    TFound found = TFound::Gone;
+    if (fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (static_cast<unsigned long long>(pst.st_dev) != Dev || Device == TDevice::Any) found = TFound::Away;
+    } else if (static_cast<unsigned long long>(st.st_dev) != Dev && Device == TDevice::Same) {
+        found = TFound::Away;
+    } else if (Device == TDevice::Any && static_cast<unsigned long long>(st.st_ino) != Ino) {
+        found = TFound::Away;
+    } else if (static_cast<unsigned long long>(st.st_ino) != Ino || st.st_uid != getuid()) {
+        found = TFound::Gone; // the name is another file's now
+    } else if (Shape == TShape::ThumbFolder && (pst.st_uid != getuid() || (pst.st_mode & 077) != 0)) {
+        found = TFound::Refused; // a fixed name is ours only inside a private folder of ours
+    } else if (Shape == TShape::VcPart || Shape == TShape::PartFile) {
+        if (S_ISREG(st.st_mode) && unlinkat(dfd, name.c_str(), 0) == 0) found = TFound::Removed;
+    } else if (S_ISDIR(st.st_mode) && RemoveTreeAt(dfd, name.c_str())) {
+        found = TFound::Removed;
+    }
+    close(dfd);
+    // On another device nothing says that a missing or other file was the one noted.
+    return Device == TDevice::Any && found == TFound::Gone ? TFound::Away : found;
+}
+
+// The mount points that show a whole file system, with its device.
+std::vector<std::pair<std::string, unsigned long long>> MountPoints() {
+    std::vector<std::pair<std::string, unsigned long long>> points;
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, majmin, root, point;
+        if (!(fields >> id >> parent >> majmin >> root >> point) || root != "/") continue;
+        unsigned major = 0, minor = 0;
+        if (std::sscanf(majmin.c_str(), "%u:%u", &major, &minor) != 2) continue;
+        std::string plain; // "\040" and the like stand for the bytes the table cannot hold
+        for (size_t i = 0; i < point.size(); ++i) {
+            if (point[i] == '\\' && i + 3 < point.size() && std::isdigit(static_cast<unsigned char>(point[i + 1]))) {
+                plain += static_cast<char>(std::stoi(point.substr(i + 1, 3), nullptr, 8));
+                i += 3;
+            } else {
+                plain += point[i];
+            }
+        }
+        points.emplace_back(plain, makedev(major, minor));
+    }
+    return points;
+}
+
+// Path inside the file system that holds it, from that file system's top ("" when unknown).
+std::string PathInItsDisk(const std::string& Path, dev_t Dev) {
+    std::string top = Path.substr(0, Path.rfind('/'));
+    while (!top.empty()) {
+        const std::string up = top.substr(0, top.rfind('/'));
+        struct stat st {};
+        if (stat(up.empty() ? "/" : up.c_str(), &st) != 0) return {};
+        if (st.st_dev != Dev) break;
+        top = up;
+    }
+    return Path.substr(top.size() + 1);
+}
+
+// What a note of a dead run names, removed if it is still that one; the note stays (false) while
+// the disk that held it is not where it was and is not found mounted elsewhere either.
+bool RemoveNoted(const std::string& Entry, const std::string& Text, TOwnTempKind Kind, unsigned long long Dev,
+                 unsigned long long Ino, int& Removed) {
+    const std::string path = Text.substr(0, Text.find('\n'));
+    const std::string inDisk = Text.find('\n') == std::string::npos ? std::string() : Text.substr(Text.find('\n') + 1);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const TShape shape = name.empty() ? TShape::None : ShapeOf(name, Kind);
+    if (shape == TShape::None || path[0] != '/') {
+        LogDropped(Entry, path, "not a file or folder of ours");
+        return true;
+    }
+    TFound found = RemoveAt(path, shape, Dev, Ino);
+    // A disk mounted somewhere else since: the same place inside it, first where its device is
+    // mounted, then (plugged in again under another number) on any disk.
+    if (found == TFound::Away && !inDisk.empty() && inDisk.substr(inDisk.rfind('/') + 1) == name) {
+        const auto points = MountPoints();
+        for (TDevice device : {TDevice::Same, TDevice::Any})
+            for (const auto& [point, dev] : points) {
+                if ((dev == Dev) != (device == TDevice::Same) || found != TFound::Away) continue;
+                const TFound there = RemoveAt((point == "/" ? "" : point) + "/" + inDisk, shape, Dev, Ino, device);
+                if (there == TFound::Removed || there == TFound::Gone) found = there;
+            }
+    }
+    if (found == TFound::Refused) LogDropped(Entry, path, "reached through a link, or not in a private folder of ours");
+    if (found == TFound::Removed) ++Removed;
+    return found != TFound::Away;
 }
 
 // Whether the process that made the entries of Pid may still use them: it holds its lock file,
@@ -202,6 +387,8 @@ TOwnTempFile::TOwnTempFile(std::string Target, mode_t Mode) : FTarget(std::move(
         if (!getcwd(cwd, sizeof cwd)) return;
         FTarget = std::string(cwd) + "/" + FTarget;
     }
+    // The register notes the resolved form, the only one its clean-up accepts.
+    FTarget = ResolvedForm(FTarget);
     std::string folder = RegisterFolder();
     if (FTarget.empty() || !ReadyRegister(folder)) return;
     ScopeGuard release([this] {
@@ -314,34 +501,39 @@ int RemoveOwnTempLeftovers() {
             std::string entry = folder + "/" + e->d_name;
             std::string path = ReadEntry(entry);
             struct stat st {};
-            if (EndsWith(path, ".vcpart") &&
-                path.find("." + std::to_string(pid) + "-") != std::string::npos &&
-                lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
-                st.st_size == 0 && unlink(path.c_str()) == 0)
+            if (IsVcPart(path, pid) && Resolved(path) && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == getuid() && st.st_size == 0 && unlink(path.c_str()) == 0)
                 ++removed;
+            else if (!IsVcPart(path, pid))
+                LogDropped(entry, path, "not a file of ours");
             unlink(entry.c_str());
             deadOwners.push_back(pid);
             continue;
         }
-        if (std::sscanf(e->d_name, "%ld-%llu-%llu%n", &pid, &dev, &ino, &used) != 3) continue;
-        const std::string kind = e->d_name[used] == '.' ? std::string(e->d_name + used + 1) : std::string();
-        if (e->d_name[used] != '\0' && kind != "file" && kind != "folder" && kind != "contents") continue;
-        if (OwnerRuns(folder, pid)) continue;
+        const bool left = std::strncmp(e->d_name, LeftMark, std::strlen(LeftMark)) == 0;
+        const char* name = e->d_name + (left ? std::strlen(LeftMark) : 0);
+        if (std::sscanf(name, "%ld-%llu-%llu%n", &pid, &dev, &ino, &used) != 3) continue;
+        const std::string kind = name[used] == '.' ? std::string(name + used + 1) : std::string();
+        if ((name[used] != '\0' && name[used] != '.') || (left && kind != "file" && kind != "folder")) continue;
+        if (!left && OwnerRuns(folder, pid)) continue;
         std::string entry = folder + "/" + e->d_name;
-        std::string path = ReadEntry(entry);
+        std::string text = ReadEntry(entry);
         if (!kind.empty()) {
-            if (RemoveNoted(path, kind, dev, ino, removed))
+            const bool known = kind == "file" || kind == "folder";
+            if (!known) LogDropped(entry, text, "a kind of note not made here");
+            if (!known ||
+                RemoveNoted(entry, text, kind == "folder" ? TOwnTempKind::Folder : TOwnTempKind::File, dev, ino,
+                            removed))
                 unlink(entry.c_str());
             else
                 keptOwners.push_back(pid);
             deadOwners.push_back(pid);
             continue;
         }
-        struct stat st {};
         // Only the file we made: a regular file of ours, the same one, with our kind of name.
-        if (EndsWith(path, ".vcpart") && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == getuid() && static_cast<unsigned long long>(st.st_dev) == dev &&
-            static_cast<unsigned long long>(st.st_ino) == ino && unlink(path.c_str()) == 0)
+        if (!IsVcPart(text, pid))
+            LogDropped(entry, text, "not a file of ours");
+        else if (RemoveAt(text, TShape::VcPart, dev, ino) == TFound::Removed)
             ++removed;
         unlink(entry.c_str());
         deadOwners.push_back(pid);
@@ -354,13 +546,17 @@ int RemoveOwnTempLeftovers() {
 }
 
 TOwnTempNote::TOwnTempNote(const std::string& Path, TOwnTempKind Kind) {
+    const std::string path = ResolvedForm(Path);
     struct stat st {};
-    if (Path.empty() || Path[0] != '/' || lstat(Path.c_str(), &st) != 0) return;
+    if (path.empty() || ShapeOf(path.substr(path.rfind('/') + 1), Kind) == TShape::None ||
+        lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode) != (Kind == TOwnTempKind::Folder))
+        return;
     std::string folder = RegisterFolder();
     if (!ReadyRegister(folder)) return;
     std::string entry = folder + "/" + std::to_string(getpid()) + "-" + std::to_string(st.st_dev) + "-" +
                         std::to_string(st.st_ino) + "." + KindName(Kind);
-    if (!WriteEntry(entry, Path)) {
+    // The place inside its disk too: a disk mounted elsewhere by the next clean-up is still found.
+    if (!WriteEntry(entry, path + "\n" + PathInItsDisk(path, st.st_dev))) {
         ReleaseRegister();
         return;
     }
@@ -381,9 +577,62 @@ TOwnTempNote& TOwnTempNote::operator=(TOwnTempNote&& Other) noexcept {
     return *this;
 }
 
+void TOwnTempNote::Leave() {
+    if (FEntry.empty()) return;
+    const size_t slash = FEntry.rfind('/');
+    const std::string left = FEntry.substr(0, slash + 1) + LeftMark + FEntry.substr(slash + 1);
+    if (rename(FEntry.c_str(), left.c_str()) != 0) unlink(FEntry.c_str());
+    FEntry.clear();
+    ReleaseRegister();
+}
+
 void TOwnTempNote::Drop() {
     if (FEntry.empty()) return;
     unlink(FEntry.c_str());
     FEntry.clear();
     ReleaseRegister();
+}
+
+TOwnWorkFolder::TOwnWorkFolder(const std::string& Parent) {
+    std::string parent = Parent;
+    while (parent.size() > 1 && parent.back() == '/')
+        parent.pop_back();
+    if (parent.empty()) return;
+    std::string pattern = ResolvedForm(parent + "/" + WorkPrefix + "XXXXXX");
+    if (pattern.empty() || !mkdtemp(pattern.data())) return; // mkdtemp makes it 0700
+    struct stat st {};
+    TOwnTempNote note(pattern, TOwnTempKind::Folder);
+    if (!note.Valid() || lstat(pattern.c_str(), &st) != 0) {
+        rmdir(pattern.c_str());
+        return;
+    }
+    FPath = std::move(pattern);
+    FDev = st.st_dev;
+    FIno = st.st_ino;
+    FNote = std::move(note);
+}
+
+TOwnWorkFolder::~TOwnWorkFolder() {
+    Remove();
+}
+
+TOwnWorkFolder::TOwnWorkFolder(TOwnWorkFolder&& Other) noexcept
+    : FPath(std::exchange(Other.FPath, {})), FDev(Other.FDev), FIno(Other.FIno), FNote(std::move(Other.FNote)) {}
+
+TOwnWorkFolder& TOwnWorkFolder::operator=(TOwnWorkFolder&& Other) noexcept {
+    if (this != &Other) {
+        Remove();
+        FPath = std::exchange(Other.FPath, {});
+        FDev = Other.FDev;
+        FIno = Other.FIno;
+        FNote = std::move(Other.FNote);
+    }
+    return *this;
+}
+
+void TOwnWorkFolder::Remove() {
+    if (FPath.empty()) return;
+    RemoveAt(FPath, TShape::WorkFolder, FDev, FIno);
+    FNote.Drop();
+    FPath.clear();
 }

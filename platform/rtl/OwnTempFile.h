@@ -44,16 +44,25 @@ private:
     bool FCloseFailed = false;
 };
 
-// A note in the same register of something made by other means: a file or a folder of ours,
-// or a folder whose contents are all ours while the note stands. A killed run leaves the note,
-// and the next clean-up removes what it names if that is still the very file or folder. A
-// note of a place that is not there now (a device that is not mounted) waits for a later one.
-enum class TOwnTempKind { File, Folder, Contents };
+// A note in the same register of something made by other means: a part file or a folder of
+// ours. A killed run leaves the note, and the next clean-up removes what it names if that is still
+// the very file or folder. A note of a place that is not there now (a device not mounted, or
+// mounted elsewhere) waits for a later one.
+//
+// The register deletes nothing but these shapes, each a regular file or folder of this user,
+// the one noted (device and inode), reached from its resolved folder without following links:
+//   - "<target>.<pid>-<n>.vcpart": a file of TOwnTempFile, beside its target;
+//   - "<name>.partXXXXXX": a part file (a device copy's), beside its target;
+//   - ".<name>.build-XXXXXX": a folder a DVD build stages in, beside its output;
+//   - "vc-work-XXXXXX": a run's own work folder (TOwnWorkFolder), inside the folder chosen;
+//   - "DVDMenuThumbImage": the menu thumbnails, only inside a private folder of this user.
+// Anything else a note names is dropped and logged, never removed.
+enum class TOwnTempKind { File, Folder };
 
 class TOwnTempNote {
 public:
     TOwnTempNote() = default;
-    // Notes Path, which must exist; Valid() tells whether it was noted.
+    // Notes Path, which must exist and be one of the shapes above; Valid() tells whether it was.
     TOwnTempNote(const std::string& Path, TOwnTempKind Kind);
     // Drops the note (what it names stays).
     ~TOwnTempNote();
@@ -64,16 +73,43 @@ public:
 
     bool Valid() const { return !FEntry.empty(); }
     void Drop();
+    // What the note names could not be removed now (its disk went away): the note is left to
+    // the next clean-up, of this run or a later one, as if its run had ended.
+    void Leave();
 
 private:
     std::string FEntry;
 };
 
+// A folder of the run's own inside a folder the user chose: "<Parent>/vc-work-XXXXXX", made fresh
+// with mode 0700 and noted. It goes whole when this object goes (or at the next start after a
+// kill); the chosen folder and whatever else it holds are never touched.
+class TOwnWorkFolder {
+public:
+    TOwnWorkFolder() = default;
+    // Makes the folder (Parent must exist); Valid() tells whether it was made.
+    explicit TOwnWorkFolder(const std::string& Parent);
+    ~TOwnWorkFolder();
+    TOwnWorkFolder(const TOwnWorkFolder&) = delete;
+    TOwnWorkFolder& operator=(const TOwnWorkFolder&) = delete;
+    TOwnWorkFolder(TOwnWorkFolder&& Other) noexcept;
+    TOwnWorkFolder& operator=(TOwnWorkFolder&& Other) noexcept;
+
+    bool Valid() const { return !FPath.empty(); }
+    const std::string& Path() const { return FPath; }
+    // Removes the folder with what was written into it, if it is still the one made.
+    void Remove();
+
+private:
+    std::string FPath;
+    unsigned long long FDev = 0, FIno = 0;
+    TOwnTempNote FNote;
+};
+
 // The register's folder; by default "<state home>/videoconverter/temp-files".
 void SetOwnTempRegister(const std::string& Folder);
 std::string OwnTempRegister();
-// Removes what earlier runs left: files, folders and folder contents noted by processes that no
-// longer run, each still the very one noted (ours, same device and inode). A temporary whose
-// process was killed before it noted the file's identity is removed while it is still empty.
-// Returns how many were removed.
+// Removes what earlier runs left: the shapes above noted by processes that no longer run, each
+// still the very one noted. A temporary whose process was killed before it noted the file's
+// identity is removed while it is still empty. Returns how many were removed.
 int RemoveOwnTempLeftovers();

@@ -341,15 +341,25 @@ private:
         if (out.Get() < 0) return TCopyResult::WriteFailed;
         // Noted, so that a killed copy's half-written file goes at the next start or copy.
         TOwnTempNote note(temp, TOwnTempKind::File);
-        // Whatever ends the copy early takes the half-written file away.
+        // Whatever ends the copy early takes the half-written file away. A disk that went away
+        // keeps it: the note then stays for a clean-up that finds the disk again.
+        struct stat made {};
+        ::fstat(out.Get(), &made);
         bool keep = false;
         struct TRemove {
             const std::string& Path;
+            const struct stat& Made;
+            TOwnTempNote& Note;
             bool& Keep;
             ~TRemove() {
-                if (!Keep) ::unlink(Path.c_str());
+                if (Keep || ::unlink(Path.c_str()) == 0) return;
+                struct stat st {}, folder {};
+                const std::string parent = fs::path(Path).parent_path().string();
+                const bool gone = ::lstat(Path.c_str(), &st) != 0 && errno == ENOENT &&
+                                  ::stat(parent.c_str(), &folder) == 0 && folder.st_dev == Made.st_dev;
+                if (!gone) Note.Leave();
             }
-        } remove{temp, keep};
+        } remove{temp, made, note, keep};
         ::fchmod(out.Get(), 0644);
         const uint64_t size = static_cast<uint64_t>(st.st_size);
         uint64_t done = 0;

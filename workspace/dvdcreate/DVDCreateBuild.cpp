@@ -59,20 +59,32 @@ void TDVDCreateForm::StartOutput() {
     const std::string output = target == otISOImage    ? FISOFilePath
                                : target == otDVDFolder ? FDVDFolderPath
                                                        : std::string();
-    if (!WideDirectoryExists(FWorkFolder) && !WideForceDirectories(FWorkFolder)) {
+    if (!WideDirectoryExists(FTempFolder) && !WideForceDirectories(FTempFolder)) {
         ShowMsgBox(Lang("Info_Title"), Lang("INF_CreateFolder_Error"), 7);
         ShowReducedOptions();
         return;
     }
-    // The titles and images of this run are cleared when the window goes; if the program is
-    // killed first, its next start clears them.
-    std::string work = FWorkFolder;
-    while (work.size() > 1 && work.back() == '/')
-        work.pop_back();
-    FWorkNote = TOwnTempNote(work, TOwnTempKind::Contents);
     if (!output.empty() && WideIncludeTrailingBackslash(output).find(
-                               WideIncludeTrailingBackslash(FWorkFolder)) != std::string::npos) {
+                               WideIncludeTrailingBackslash(FTempFolder)) != std::string::npos) {
         ShowMsgBox(Lang("Info_Title"), Lang("INF_SameDir"), 7);
+        return;
+    }
+    // The room is known before anything is made: a refused start leaves no folder behind.
+    const double need = EstimateSizeMB();
+    const int space =
+        DVDCheckSpace(target, need, GetDiskFreeMB(FTempFolder), output.empty() ? -1 : GetDiskFreeMB(output),
+                      SameDrive(FTempFolder, output));
+    if (space == 1) {
+        ShowMsgBox(Lang("Info_Title"), Lang("INF_TempDirInsufficientSpace"), 64);
+        ShowReducedOptions();
+        return;
+    }
+    if (space == 2) {
+        ShowMsgBox(Lang("Info_Title"), Lang("INF_OutputDirInsufficientSpace"), 64);
+        if (target == otISOImage)
+            beISOFilePath->SetFocus();
+        else
+            beDVDFolderPath->SetFocus();
         return;
     }
     if (target == otISOImage && WideFileExists(FISOFilePath)) {
@@ -106,21 +118,12 @@ void TDVDCreateForm::StartOutput() {
             return;
         }
     }
-    const double need = EstimateSizeMB();
-    const int space =
-        DVDCheckSpace(target, need, GetDiskFreeMB(FWorkFolder), output.empty() ? -1 : GetDiskFreeMB(output),
-                      SameDrive(FWorkFolder, output));
-    if (space == 1) {
-        ShowMsgBox(Lang("Info_Title"), Lang("INF_TempDirInsufficientSpace"), 64);
+    // The titles and images of this run go into a folder of its own inside the chosen one; it
+    // goes whole with the window, or at the next start if the program is killed first.
+    FRun = TOwnWorkFolder(FTempFolder);
+    if (!FRun.Valid()) {
+        ShowMsgBox(Lang("Info_Title"), Lang("INF_CreateFolder_Error"), 7);
         ShowReducedOptions();
-        return;
-    }
-    if (space == 2) {
-        ShowMsgBox(Lang("Info_Title"), Lang("INF_OutputDirInsufficientSpace"), 64);
-        if (target == otISOImage)
-            beISOFilePath->SetFocus();
-        else
-            beDVDFolderPath->SetFocus();
         return;
     }
     FDoneCount = 0;
@@ -165,7 +168,7 @@ bool TDVDCreateForm::ShowReducedOptions() {
     TTempFolderChoice choice{options.get()};
     options->beTempFolder->OnButtonClick = MakeEvent<&TTempFolderChoice::Click>(&choice);
     if (options->ShowModal() != mrOk) return false;
-    FWorkFolder = GetTempFolder();
+    FTempFolder = GetTempFolder();
     return true;
 }
 
@@ -176,7 +179,7 @@ void TDVDCreateForm::SetDVDEncodeParams() {
         rdbTVNTSC->Checked() ? TTVSystem::NTSC : TTVSystem::PAL,
         rdbratio43->Checked() ? TDVDAspect::Aspect4x3 : TDVDAspect::Aspect16x9, GetQuality());
     if (!FTaskMgr) return;
-    FTaskMgr->OutputFolder = FWorkFolder;
+    FTaskMgr->OutputFolder = FRun.Path();
     int counter = 0;
     for (TMediaTask* t : *FTaskMgr->Tasks())
         SetTaskOutputNames(t, record, counter);
@@ -332,10 +335,9 @@ void TDVDCreateForm::FailTitle(TMediaTask* Task, const std::string& Reason) {
 }
 
 void TDVDCreateForm::RemovePartialOutput() {
-    if (!FWorkFolder.empty() && WideDirectoryExists(FWorkFolder)) WideClearDirectory(FWorkFolder, true);
-    // A DVD folder of this run that did not become whole goes too.
-    if (!FBuildFolder.empty() && FBuildFolder != FWorkFolder && WideDirectoryExists(FBuildFolder) &&
-        GetOutputTarget() == otDVDFolder && !FBuildDone)
+    FRun.Remove();
+    // A DVD folder this run made that did not become whole goes too; one that was there is not ours.
+    if (FBuildFolderMade && WideDirectoryExists(FBuildFolder) && GetOutputTarget() == otDVDFolder && !FBuildDone)
         WideDeleteDirectory(FBuildFolder, 0, true);
 }
 
@@ -346,8 +348,9 @@ void TDVDCreateForm::BuildDVD() {
     const int target = GetOutputTarget();
     FBuildFolder = target == otDVDFolder ? WideIncludeTrailingBackslash(FDVDFolderPath) +
                                                FormatDateTime("yyyymmddhhnnss", Now())
-                                         : FWorkFolder;
+                                         : FRun.Path();
     FBuildDone = false;
+    FBuildFolderMade = target == otDVDFolder && !WideDirectoryExists(FBuildFolder);
     FBuildProgress = {};
     HRESULT result = -1;
     TComPtr<dvd::TDVDBuildEventSink> sink(new dvd::TDVDBuildEventSink);
@@ -378,7 +381,7 @@ void TDVDCreateForm::BuildDVD() {
         FBuildDone = true;
         SetStageState(TDVDStageRow::Build, Lang("INF_TaskDoneConverter"));
         if (target == otDVDFolder) {
-            WideClearDirectory(FWorkFolder, true);
+            FRun.Remove();
             ShowOutputSuccess();
         } else {
             StartBurnOutput();

@@ -180,7 +180,7 @@ VC_PUBLISH(TDVDCreateForm) {
 
 TDVDCreateForm::TDVDCreateForm(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr, TSkinForm* ToolWindow)
     : TSkinForm(AOwner), FTitles(TObjectList::OwnsItems), FTaskMgr(TaskMgr), FToolWindow(ToolWindow) {
-    FWorkFolder = GetTempFolder();
+    FTempFolder = GetTempFolder();
     FMenuResMgr = std::make_unique<dvd::TDVDMenuResMgr>();
     if (FTaskMgr) {
         for (TMediaTask* t : *FTaskMgr->Tasks())
@@ -222,7 +222,10 @@ TDVDCreateForm::~TDVDCreateForm() {
     FPlayer.reset();
     FMenuResMgr.reset();
     FTitles.Clear();
-    if (!FWorkFolder.empty() && WideDirectoryExists(FWorkFolder)) WideClearDirectory(FWorkFolder, true);
+    FRun.Remove();
+    // The thumbnails are of this window only (the folder is ours, inside our private temporary one).
+    if (!FThumbFolder.empty()) WideDeleteDirectory(FThumbFolder, 0, true);
+    FThumbNote.Drop();
 }
 
 TDVDCreateForm* CreateDVDCreateForm(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr,
@@ -249,9 +252,10 @@ void TDVDCreateForm::SkinFormCreate(TObject*) {
     FPageMgr->OnItemClick = MakeEvent<&TDVDCreateForm::DoMenuItemClick>(this);
     FPageMgr->OnGetThumbnail = MakeEvent<&TDVDCreateForm::DoGetTitleThumbnail>(this);
     FPageMgr->OnPlayMusic = MakeEvent<&TDVDCreateForm::DoMusicChanged>(this);
-    if (!FPageMgr->ThumbFolder().empty() && WideDirectoryExists(FPageMgr->ThumbFolder()))
-        WideDeleteDirectory(FPageMgr->ThumbFolder(), 0, true);
-    WideForceDirectories(FPageMgr->ThumbFolder());
+    FThumbFolder = FPageMgr->ThumbFolder();
+    if (!FThumbFolder.empty() && WideDirectoryExists(FThumbFolder)) WideDeleteDirectory(FThumbFolder, 0, true);
+    if (!FThumbFolder.empty() && WideForceDirectories(FThumbFolder))
+        FThumbNote = TOwnTempNote(WideExcludeTrailingBackslash(FThumbFolder), TOwnTempKind::Folder);
     try {
         FPlayer.reset(engine::TMediaPlayer::CreateDefault());
     } catch (const Exception&) {

@@ -175,8 +175,10 @@ public:
     void ShowTargetGroup(int Kind);
     void SetActivePage(int Index);
     int ActiveStep() const;
-    void SetWorkFolder(const std::string& Folder) { FWorkFolder = Folder; }
-    const std::string& WorkFolder() const { return FWorkFolder; }
+    // The folder the user chose for temporary files, and this run's own folder inside it (empty
+    // until the run starts); only the latter is ever written into or removed.
+    const std::string& TempFolder() const { return FTempFolder; }
+    const std::string& WorkFolder() const { return FRun.Path(); }
     // Whether the item of the target list for the target kind exists; selects it.
     bool SelectTargetByKind(int Kind);
 
@@ -300,7 +302,7 @@ private:
     std::unique_ptr<engine::TMediaPlayer> FPlayer;
     bool FMusicMode = false;
     engine::TVideoMediaProcessor* FVideoProcessor = nullptr; // owned
-    std::string FWorkFolder;
+    std::string FTempFolder;
     std::unique_ptr<engine::TMediaParallelEncodeTaskList> FEncodeList;
     std::string FDrive;
     int FISORow = -1, FBurnRow = -1, FBuildRow = -1;
@@ -316,7 +318,10 @@ private:
     bool FCloseAllowed = true;
     bool FEncodeIdle = true;
     std::string FBuildFolder;
-    TOwnTempNote FWorkNote; // dropped once the destructor has cleared the work folder
+    bool FBuildFolderMade = false; // the DVD folder did not exist before this build
+    TOwnWorkFolder FRun;      // the titles and the built DVD of this run
+    std::string FThumbFolder;
+    TOwnTempNote FThumbNote;  // the menu thumbnails, for a killed run's next start
     bool FDiscErased = false;
     int FPlayTitleCount = 0;
     bool FPlayAll = false;

@@ -41,7 +41,7 @@ void TDVDCreateForm::StartBurnOutput() {
     switch (GetOutputTarget()) {
     case otISOImage: {
         auto task =
-            std::make_unique<dvd::TBurnDirToImage>(FWorkFolder, FISOFilePath, VolumeLabel(edtDVDLabel));
+            std::make_unique<dvd::TBurnDirToImage>(FRun.Path(), FISOFilePath, VolumeLabel(edtDVDLabel));
         task->OnProgress = MakeEvent<&TDVDCreateForm::DoBurnImageProgress>(this);
         task->OnDone = MakeEvent<&TDVDCreateForm::DoBurnImageDone>(this);
         FBurnTask = std::move(task);
@@ -55,7 +55,7 @@ void TDVDCreateForm::StartBurnOutput() {
         if (!CheckDiscSpace()) return;
         FProgressAfterErase = FDiscErased;
         FWaitingForDisc = false;
-        auto task = std::make_unique<dvd::TBurnDirToDisk>(FWorkFolder, FDrive, VolumeLabel(edtDVDLabel));
+        auto task = std::make_unique<dvd::TBurnDirToDisk>(FRun.Path(), FDrive, VolumeLabel(edtDVDLabel));
         task->OnProgress = MakeEvent<&TDVDCreateForm::DoBurnDiscProgress>(this);
         task->OnDone = MakeEvent<&TDVDCreateForm::DoBurnDiscDone>(this);
         FBurnTask = std::move(task);
@@ -211,7 +211,7 @@ void TDVDCreateForm::DoBurnDiscDone(dvd::TBurnTask*, int32_t ResultCode) {
     FCloseAllowed = true;
     ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_BurnDVDfaild"), 64);
     // The built DVD stays in the work folder for another use.
-    ShellOpen(FWorkFolder);
+    ShellOpen(FRun.Path());
 }
 
 void TDVDCreateForm::DoBurnImageProgress(dvd::TBurnTask*, int32_t Position, int32_t Max) {
@@ -242,7 +242,7 @@ bool TDVDCreateForm::DeliveryDone(TDVDStageRow Row, int32_t ResultCode) {
         return false;
     }
     SetRowState(row, GetLangString("INF_TaskDoneConverter"));
-    WideClearDirectory(FWorkFolder, true);
+    FRun.Remove();
     ShowOutputSuccess();
     return true;
 }

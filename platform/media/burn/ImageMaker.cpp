@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +14,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-
-extern char** environ;
 
 namespace media::burner {
 
@@ -105,29 +103,27 @@ std::vector<std::string> ImageArgs(const std::string& folder, const std::string&
     return a;
 }
 
-// Spawns args with stdout and stderr to the given descriptors (-1: /dev/null).
+// Starts args with stdout and stderr to the given descriptors (-1: /dev/null). The child is
+// killed when the thread that started it ends, so a killed program leaves no image tool writing on.
 pid_t Spawn(const std::vector<std::string>& args, int outFd, int errFd, const std::vector<int>& closeFds) {
     std::vector<char*> argv;
     for (const auto& s : args)
         argv.push_back(const_cast<char*>(s.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, outFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (errFd >= 0)
-        posix_spawn_file_actions_adddup2(&fa, errFd, 2);
-    else
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // Only calls that are safe after fork in a threaded process, until exec.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     for (int fd : closeFds)
-        posix_spawn_file_actions_addclose(&fa, fd);
-    pid_t pid = -1;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : -1;
+        close(fd);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(outFd >= 0 ? outFd : null, 1);
+    dup2(errFd >= 0 ? errFd : null, 2);
+    execvp(argv[0], argv.data());
+    _exit(127);
 }
 
 bool WaitChild(pid_t pid) {

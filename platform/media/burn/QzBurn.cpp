@@ -2,6 +2,7 @@
 #include "QzBurn.h"
 #include "ImageMaker.h"
 #include "rtl/DiskRoom.h"
+#include "rtl/OwnTempFile.h"
 
 #include <libburn/libburn.h>
 
@@ -408,19 +409,18 @@ QZB_EXPORT int32_t QzBurn_FromTreeToImage(const char* folder, const char* image,
     TJobSink sink(cb, user);
     int64_t total = ImageSize(dir, name);
     if (total <= 0) return qbImageFailed;
-    // Written beside the target and renamed when whole, so a failure leaves no image behind.
-    std::string part = std::string(image) + ".part";
+    // Written beside the target and renamed when whole, so a failure leaves no image behind. The
+    // part file is made and noted before the image tool writes into it: a killed run's goes at
+    // the next start, and the tool ends with the run that started it.
+    TOwnTempFile part(image);
+    if (!part.Valid() || !part.Close()) return qbImageFailed;
     TImageProcess maker;
-    if (!maker.Start(dir, name, part)) {
-        unlink(part.c_str());
-        return qbImageFailed;
-    }
+    if (!maker.Start(dir, name, part.Path())) return qbImageFailed;
     sink.Progress(total, 0);
     bool ok = false;
     for (;;) {
         if (sink.Cancelled()) {
             maker.Kill();
-            unlink(part.c_str());
             return qbCancelled;
         }
         double pct = maker.ReadProgress(PollMs);
@@ -430,8 +430,8 @@ QZB_EXPORT int32_t QzBurn_FromTreeToImage(const char* folder, const char* image,
             break;
         }
     }
-    if (!ok || !PatchIsoVolumeIdInFile(part, IsoVolumeLabel(name)) || rename(part.c_str(), image) != 0) {
-        unlink(part.c_str());
+    if (!ok || !PatchIsoVolumeIdInFile(part.Path(), IsoVolumeLabel(name)) || !part.Commit()) {
+        part.Discard();
         // genisoimage's own words do not say that the disk filled up; its folder tells.
         const std::string folder = std::filesystem::path(image).parent_path().string();
         return RoomFor(folder.empty() ? "." : folder, total) != 0 ? qbNoSpace : qbImageFailed;

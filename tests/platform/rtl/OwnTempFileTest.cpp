@@ -141,7 +141,7 @@ TEST_F(OwnTempFileTest, ATemporaryNamedRelativelyIsFoundFromAnotherWorkingFolder
 
 namespace {
 // Runs Make in a child that is then killed, so what it noted belongs to a run that has ended.
-template <typename F> void InKilledChild(F Make) {
+template <typename F> pid_t InKilledChild(F Make) {
     pid_t pid = fork();
     if (pid == 0) {
         Make();
@@ -149,6 +149,34 @@ template <typename F> void InKilledChild(F Make) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    return pid;
+}
+
+// Runs Body as a user who is not root: as it is, or under root in a child that became nobody
+// (65534) and owns Folder. Ownership is part of what the register checks.
+template <typename F> void AsOrdinaryUser(const std::string& Folder, F Body) {
+    if (geteuid() != 0) return Body();
+    std::error_code ec;
+    if (chown(Folder.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give the test folder to nobody";
+    for (auto& e : std::filesystem::recursive_directory_iterator(Folder, ec))
+        (void)!lchown(e.path().c_str(), 65534, 65534);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(77);
+        Body();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become nobody";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the checks as nobody failed (above)";
+}
+
+std::string Entry(const std::string& Register, pid_t Pid, const std::string& Path, const std::string& Kind) {
+    struct stat st {};
+    lstat(Path.c_str(), &st);
+    return Register + "/" + std::to_string(Pid) + "-" + std::to_string(st.st_dev) + "-" +
+           std::to_string(st.st_ino) + Kind;
 }
 } // namespace
 
@@ -175,35 +203,168 @@ TEST_F(OwnTempFileTest, AKillBetweenCreatingAndNotingATemporaryLeavesNothing) {
     EXPECT_TRUE(Names(reg).empty());
 }
 
-// Folders, files and folder contents noted by a killed run go at the next clean-up, each only
-// while it is still the one noted; a note of a place that is away now (a device not mounted)
-// waits until it is back.
+// Folders and part files noted by a killed run go at the next clean-up, each only while it is
+// still the one noted; a note of a place that is away now (a device not mounted) waits until it
+// is back. The chosen work folder keeps everything but the run's own folder in it.
 TEST_F(OwnTempFileTest, WhatAKilledRunNotedGoesAtTheNextCleanUp) {
     namespace fs = std::filesystem;
     const std::string out = Dir / "out", work = Dir / "work", dev = Dir / "device";
     for (const std::string& d : {out, work, dev})
         fs::create_directories(d);
+    std::string runFolder;
+    WriteWholeFile(work + "/holiday.mp4", "the user's");
     InKilledChild([&] {
         fs::create_directories(out + "/.2026.build-AbCdEf/work");
         WriteWholeFile(out + "/.2026.build-AbCdEf/work/menu.mpg", "x");
         new TOwnTempNote(out + "/.2026.build-AbCdEf", TOwnTempKind::Folder);
-        WriteWholeFile(work + "/Slide1.mpg", "title");
-        fs::create_directories(work + "/thumbs");
-        new TOwnTempNote(work, TOwnTempKind::Contents);
+        auto* run = new TOwnWorkFolder(work);
+        WriteWholeFile(run->Path() + "/Slide1.mpg", "title");
+        fs::create_directories(run->Path() + "/thumbs");
         WriteWholeFile(dev + "/.clip.mp4.partQwErTy", "half");
         new TOwnTempNote(dev + "/.clip.mp4.partQwErTy", TOwnTempKind::File);
     });
     WriteWholeFile(out + "/.hidden", "the user's");
     WriteWholeFile(dev + "/.clip.mp4.mine", "the user's");
     fs::rename(dev, Dir / "away");
-    EXPECT_EQ(RemoveOwnTempLeftovers(), 3); // the folder and the work folder's two entries
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 2); // the build folder and the run's work folder
     EXPECT_EQ(Names(out), std::vector<std::string>{".hidden"});
-    EXPECT_TRUE(Names(work).empty());
-    EXPECT_TRUE(fs::exists(work));
+    EXPECT_EQ(Names(work), std::vector<std::string>{"holiday.mp4"});
+    EXPECT_EQ(ReadWholeFile(work + "/holiday.mp4"), "the user's");
     fs::rename(Dir / "away", dev);
     EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
     EXPECT_EQ(Names(dev), std::vector<std::string>{".clip.mp4.mine"});
     EXPECT_TRUE(Names(Dir / "register").empty());
+}
+
+// A run's work folder is its own: fresh, private, and all that goes when the run ends.
+TEST_F(OwnTempFileTest, AWorkFolderIsTheRunsOwnAndGoesAlone) {
+    AsOrdinaryUser(Dir.Path(), [&] {
+        const std::string chosen = Dir / "Videos";
+        std::filesystem::create_directories(chosen + "/2025");
+        WriteWholeFile(chosen + "/holiday.mp4", "film");
+        WriteWholeFile(chosen + "/2025/notes.txt", "notes");
+        std::string made;
+        {
+            TOwnWorkFolder a(chosen + "/"), b(chosen);
+            ASSERT_TRUE(a.Valid() && b.Valid());
+            EXPECT_NE(a.Path(), b.Path());
+            made = a.Path();
+            struct stat st {};
+            ASSERT_EQ(lstat(made.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u);
+            EXPECT_EQ(st.st_uid, getuid());
+            EXPECT_EQ(made.rfind(chosen + "/vc-work-", 0), 0u) << made;
+            std::filesystem::create_directories(made + "/VIDEO_TS");
+            WriteWholeFile(made + "/VIDEO_TS/VTS_01_1.VOB", "x");
+            symlink((chosen + "/2025").c_str(), (made + "/link").c_str());
+        }
+        EXPECT_FALSE(std::filesystem::exists(made));
+        EXPECT_EQ(Names(chosen), (std::vector<std::string>{"2025", "holiday.mp4"}));
+        EXPECT_EQ(ReadWholeFile(chosen + "/holiday.mp4"), "film");
+        EXPECT_EQ(ReadWholeFile(chosen + "/2025/notes.txt"), "notes");
+        EXPECT_TRUE(Names(Dir / "register").empty());
+    });
+}
+
+// Notes that name what the register never makes, or reach it through a link, delete nothing:
+// each is dropped (and logged), and the user's files are whole.
+TEST_F(OwnTempFileTest, HostileNotesDeleteNothing) {
+    AsOrdinaryUser(Dir.Path(), [&] {
+        namespace fs = std::filesystem;
+        const std::string reg = Dir / "register", victim = Dir / "victim", state = Dir / "state";
+        fs::create_directories(reg);
+        fs::create_directories(victim + "/sub");
+        fs::create_directories(state);
+        WriteWholeFile(victim + "/a.txt", "a");
+        WriteWholeFile(victim + "/sub/b.txt", "b");
+        // Our shapes, but reached through a link, or a fixed name in a folder that is not private.
+        fs::create_directories(Dir / "real/.x.build-AbCdEf");
+        WriteWholeFile(Dir / "real/.x.build-AbCdEf/keep", "k");
+        fs::create_directory_symlink(Dir / "real", Dir / "link");
+        fs::create_directories(Dir / "shared/DVDMenuThumbImage");
+        WriteWholeFile(Dir / "shared/DVDMenuThumbImage/t.jpg", "t");
+        chmod((Dir / "shared").c_str(), 0755);
+        WriteWholeFile(Dir / "real/.y.partAbCdEf", "p");
+        symlink((Dir / "real/.y.partAbCdEf").c_str(), (Dir / ".z.partAbCdEf").c_str());
+        const pid_t dead = InKilledChild([] {});
+        struct TNote {
+            std::string Entry, Text;
+        };
+        const std::vector<TNote> notes{
+            {Entry(reg, dead, victim, ".contents"), state + "/../victim"},
+            {Entry(reg, dead, victim, ".folder"), victim},
+            {Entry(reg, dead, victim + "/a.txt", ".file"), victim + "/a.txt"},
+            {Entry(reg, dead, victim + "/a.txt", ""), victim + "/a.txt"},
+            {Entry(reg, dead, Dir / "real/.x.build-AbCdEf", ".folder"), Dir / "link/.x.build-AbCdEf"},
+            {Entry(reg, dead, Dir / "real/.x.build-AbCdEf", ".folder"), Dir / "real/../real/.x.build-AbCdEf"},
+            {Entry(reg, dead, Dir / "shared/DVDMenuThumbImage", ".folder"), Dir / "shared/DVDMenuThumbImage"},
+            {Entry(reg, dead, Dir / ".z.partAbCdEf", ".file"), Dir / ".z.partAbCdEf"},
+            {Entry(reg, dead, victim, ".trash"), victim},
+        };
+        for (size_t i = 0; i < notes.size(); ++i) {
+            WriteWholeFile(notes[i].Entry, notes[i].Text);
+            EXPECT_EQ(RemoveOwnTempLeftovers(), 0) << notes[i].Text;
+            EXPECT_TRUE(Names(reg).empty()) << "the note is dropped: " << notes[i].Entry;
+        }
+        EXPECT_EQ(ReadWholeFile(victim + "/a.txt"), "a");
+        EXPECT_EQ(ReadWholeFile(victim + "/sub/b.txt"), "b");
+        EXPECT_EQ(ReadWholeFile(Dir / "real/.x.build-AbCdEf/keep"), "k");
+        EXPECT_EQ(ReadWholeFile(Dir / "shared/DVDMenuThumbImage/t.jpg"), "t");
+        EXPECT_EQ(ReadWholeFile(Dir / "real/.y.partAbCdEf"), "p");
+        EXPECT_TRUE(fs::is_symlink(Dir / ".z.partAbCdEf"));
+        // The register itself refuses to note them.
+        EXPECT_FALSE(TOwnTempNote(victim, TOwnTempKind::Folder).Valid());
+        EXPECT_FALSE(TOwnTempNote(victim + "/a.txt", TOwnTempKind::File).Valid());
+        EXPECT_FALSE(TOwnTempNote(Dir / "real/.y.partAbCdEf", TOwnTempKind::Folder).Valid());
+    });
+}
+
+// A device copy's part file whose disk was unmounted and mounted again: at a place that is
+// there but another disk's (the bare mount point), or not there at all, the note waits; the
+// same file, found by device and inode where its disk is mounted now, goes with the note. Only
+// once the disk is back without the file is the note dropped.
+TEST_F(OwnTempFileTest, APartFileOfADiskMountedElsewhereIsFoundThere) {
+    namespace fs = std::filesystem;
+    const std::string reg = Dir / "register", disk = Dir / "disk";
+    fs::create_directories(disk);
+    struct stat procSt {}, diskSt {};
+    stat("/proc", &procSt);
+    stat(disk.c_str(), &diskSt);
+    ASSERT_NE(procSt.st_dev, diskSt.st_dev);
+    // The notes' paths as they were under the old mount point: one whose folder is gone, one
+    // whose folder is there but on another file system.
+    for (const std::string& oldMount : {std::string("/vanished-mount-point"), std::string("/proc")}) {
+        SCOPED_TRACE(oldMount);
+        const std::string part = disk + "/.big.bin.partAbCdEf";
+        WriteWholeFile(part, std::string(1000, 'x'));
+        InKilledChild([&] { new TOwnTempNote(part, TOwnTempKind::File); });
+        std::string entry;
+        for (const std::string& name : Names(reg))
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".file") == 0) entry = reg + "/" + name;
+        ASSERT_FALSE(entry.empty());
+        const std::string text = ReadWholeFile(entry);
+        const std::string inDisk = text.substr(text.find('\n') + 1);
+        ASSERT_EQ(part.substr(part.size() - inDisk.size()), inDisk);
+        const std::string moved = oldMount + "/.big.bin.partAbCdEf";
+        // The disk is away: its file (moved aside) is nowhere the note leads.
+        fs::rename(disk, Dir / "aside");
+        WriteWholeFile(entry, moved + "\n" + inDisk);
+        EXPECT_EQ(RemoveOwnTempLeftovers(), 0);
+        EXPECT_TRUE(std::filesystem::exists(entry)) << "the note waits for the disk";
+        // The disk is back, mounted elsewhere.
+        fs::rename(Dir / "aside", disk);
+        EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
+        EXPECT_FALSE(fs::exists(part));
+        EXPECT_TRUE(Names(reg).empty());
+    }
+    // Back without the file (removed by hand): the note goes, nothing else does.
+    WriteWholeFile(disk + "/.other.bin.partAbCdEf", "x");
+    InKilledChild([&] { new TOwnTempNote(disk + "/.other.bin.partAbCdEf", TOwnTempKind::File); });
+    fs::remove(disk + "/.other.bin.partAbCdEf");
+    WriteWholeFile(disk + "/keep.bin", "the user's");
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 0);
+    EXPECT_TRUE(Names(reg).empty());
+    EXPECT_EQ(Names(disk), std::vector<std::string>{"keep.bin"});
 }
 
 // A note dropped by its run leaves what it named; a replaced file is not the one noted.

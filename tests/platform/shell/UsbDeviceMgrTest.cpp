@@ -94,12 +94,16 @@ protected:
     TComPtr<IUsbDeviceMgr> Mgr = CreateUsbDeviceMgr(Rec.Poster());
 
     void SetUp() override {
+        SetOwnTempRegister(Dir / "register"); // the copies' notes stay in the test's folder
         fs::create_directories(Dir / "device");
         fs::create_directories(Dir / "a");
         fs::create_directories(Dir / "b");
         ASSERT_EQ(Mgr->SetCopyCallback(&TRecorder::Callback, &Rec), S_OK);
     }
-    void TearDown() override { ::unsetenv(TestDeviceFoldersVariable); }
+    void TearDown() override {
+        ::unsetenv(TestDeviceFoldersVariable);
+        SetOwnTempRegister("");
+    }
 
     std::string Source(const std::string& Rel, size_t Size, char Seed) {
         const std::string p = Dir / Rel;
@@ -286,7 +290,6 @@ TEST_F(UsbDeviceMgrTest, AnUnregisteredCallbackHearsNothingAndAMissingSourceIsAR
 // A copy killed in the middle leaves its hidden half-written file; the next copy to that
 // device takes it away, and a user's own hidden file beside it stays.
 TEST_F(UsbDeviceMgrTest, TheNextCopyRemovesWhatAKilledCopyLeft) {
-    SetOwnTempRegister(Dir / "register");
     const std::string big = Source("a/big.bin", 4 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
     ::setenv(TestDeviceFoldersVariable, (Dir / "device|STICK|Test Disk").c_str(), 1);
     pid_t child = fork();
@@ -314,8 +317,112 @@ TEST_F(UsbDeviceMgrTest, TheNextCopyRemovesWhatAKilledCopyLeft) {
     ASSERT_EQ(Mgr->StartCopy(), S_OK);
     ASSERT_TRUE(Rec.WaitForEnd(1));
     Mgr->StopCopy();
-    SetOwnTempRegister("");
     EXPECT_EQ(Names(Dir / "device"), std::vector<std::string>({".big.bin.mine", "small.bin"}));
+}
+
+// The disk goes away in the middle of a copy (its folder moves, as a mount point is left bare
+// by an unmount): the half-written file cannot be removed then, and its note waits. Once the disk
+// is back, the next copy to it takes the file away.
+TEST_F(UsbDeviceMgrTest, APartFileLeftOnADiskThatWentAwayGoesWithTheNextCopy) {
+    const std::string big = Source("a/big.bin", 4 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
+    ::setenv(TestDeviceFoldersVariable, (Dir / "device|STICK|Test Disk").c_str(), 1);
+    Rec.OnEvent = [this](const TEvent& e) {
+        if (e.Code == ucProgress && !fs::exists(Dir / "away")) fs::rename(Dir / "device", Dir / "away");
+    };
+    Job({big}, Dir / "device");
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    Rec.OnEvent = nullptr;
+    ASSERT_FALSE(Rec.Events.empty());
+    EXPECT_EQ(Rec.Events.back().Code, ucDeviceRemoved);
+    std::vector<std::string> left = Names(Dir / "away");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".big.bin.part", 0), 0u) << left[0];
+    EXPECT_EQ(fs::file_size(Dir / ("away/" + left[0])), 4u << 20);
+    // Not back yet: a clean-up keeps the note.
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 0);
+    EXPECT_EQ(Names(Dir / "away").size(), 1u);
+    fs::rename(Dir / "away", Dir / "device");
+    Rec.Events.clear();
+    Job({small}, Dir / "device");
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    EXPECT_EQ(Names(Dir / "device"), std::vector<std::string>({"small.bin"}));
+}
+
+namespace {
+// Runs a program by argument vector with its output dropped; true when it exits with 0.
+bool RunTool(std::vector<std::string> Args) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (std::string& a : Args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+} // namespace
+
+// The same on a real disk (a loop-mounted ext4, which needs root): unmounted lazily in the middle
+// of a copy, mounted again at another place (and maybe under another device number), the next
+// copy to it takes the part file away.
+TEST_F(UsbDeviceMgrTest, APartFileOnARealDiskUnmountedMidCopyGoesWithTheNextCopyAfterRemount) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a disk image needs root";
+    const std::string image = Dir / "stick.img", first = Dir / "media/STICK", second = Dir / "media/STICK1";
+    fs::create_directories(first);
+    fs::create_directories(second);
+    {
+        std::ofstream(image, std::ios::binary);
+    }
+    fs::resize_file(image, 64u << 20);
+    if (!RunTool({"mkfs.ext4", "-q", "-F", image}) || !RunTool({"mount", "-o", "loop", image, first}))
+        GTEST_SKIP() << "no loop device or no mkfs.ext4 here";
+    struct TUnmount {
+        std::string Point;
+        ~TUnmount() { RunTool({"umount", "-l", Point}); }
+    } firstMount{first}, secondMount{second};
+    const std::string big = Source("a/big.bin", 8 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
+    ::setenv(TestDeviceFoldersVariable, (first + "|STICK|Test Disk").c_str(), 1);
+    std::vector<const char*> names{big.c_str()};
+    bool unmounted = false;
+    Rec.OnEvent = [&](const TEvent& e) {
+        if (e.Code == ucProgress && !unmounted) unmounted = RunTool({"umount", "-l", first});
+    };
+    ASSERT_EQ(Mgr->SetCopyJob(first.c_str(), 1, names.data()), S_OK);
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    Rec.OnEvent = nullptr;
+    ASSERT_TRUE(unmounted);
+    EXPECT_NE(Rec.Events.back().Code, ucFileDone);
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 0) << "the disk is away: its note waits";
+    // The old mount goes once the copy let go of it; the bound is the failure only.
+    bool mounted = false;
+    for (int i = 0; i < 600 && !(mounted = RunTool({"mount", "-o", "loop", image, second})); ++i)
+        usleep(50000);
+    ASSERT_TRUE(mounted);
+    std::vector<std::string> left;
+    for (const std::string& n : Names(second))
+        if (n != "lost+found") left.push_back(n);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".big.bin.part", 0), 0u) << left[0];
+    EXPECT_EQ(fs::file_size(second + "/" + left[0]), 8u << 20);
+    Rec.Events.clear();
+    ::setenv(TestDeviceFoldersVariable, (second + "|STICK|Test Disk").c_str(), 1);
+    std::vector<const char*> next{small.c_str()};
+    ASSERT_EQ(Mgr->SetCopyJob(second.c_str(), 1, next.data()), S_OK);
+    ASSERT_EQ(Mgr->StartCopy(), S_OK);
+    ASSERT_TRUE(Rec.WaitForEnd(1));
+    Mgr->StopCopy();
+    EXPECT_EQ(Names(second), std::vector<std::string>({"lost+found", "small.bin"}));
 }
 
 // What the desktop offers as removable: a disk it mounted under the user's media folder and a

@@ -4,6 +4,8 @@
 // synthetic input. The folder made is read back with libdvdread.
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <unistd.h>
 
 #include "tests/workspace/common/ProgramEndToEnd.h"
 #include "tests/workspace/dvdcreate/DVDDiscFacts.h"
@@ -145,7 +147,70 @@ private:
     std::string LastPage;
 };
 
-class BurnRoad : public ProgramEndToEnd {};
+// A folder of the user's own, chosen as the temporary folder: every file and folder in it with
+// what it holds, to be found byte for byte the same whatever the DVD window did.
+class BurnRoad : public ProgramEndToEnd {
+protected:
+    using TSnapshot = std::map<std::string, std::string>;
+    TSnapshot Snapshot() const {
+        TSnapshot files;
+        for (const auto& e : fs::recursive_directory_iterator(Chosen)) {
+            const std::string rel = fs::relative(e.path(), Chosen).string();
+            files[rel] = e.is_directory() ? std::string("<folder>") : ReadAll(e.path().string());
+        }
+        return files;
+    }
+    // The chosen folder holds a film and a folder of notes, and becomes the temporary folder.
+    void ChooseUserFolderAsTemporary() {
+        fs::create_directories(Chosen + "/2025");
+        std::ofstream(Chosen + "/holiday.mp4", std::ios::binary) << std::string(100000, 'h');
+        std::ofstream(Chosen + "/2025/notes.txt") << "the user's notes\n";
+        const std::string ini = Program / "videoconverter.ini";
+        std::string text = ReadAll(ini);
+        const size_t at = text.find("[System]");
+        ASSERT_NE(at, std::string::npos);
+        const size_t eol = text.find('\n', at);
+        text.insert(eol + 1, "TempFolder=" + Chosen + (text[eol - 1] == '\r' ? "\r\n" : "\n"));
+        std::ofstream(ini, std::ios::binary) << text;
+        Before = Snapshot();
+    }
+    // A clip added, the user's folder chosen: the DVD window opened on it shows its menu step.
+    void OpenTheDVDWindowOnAClip(TProgramDriver& Driver) {
+        const std::string clip = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
+        ASSERT_FALSE(clip.empty());
+        ASSERT_NO_FATAL_FAILURE(ChooseUserFolderAsTemporary());
+        StartMain();
+        ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+        ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
+        ASSERT_TRUE(Driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
+    }
+    // The burn button, then the tool window's Next: the DVD window opens.
+    void OpenTheDVDWindow() {
+        ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
+        unsigned long tools = 0;
+        ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const TGeometry t = Client(tools, 576, 448);
+        ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
+    }
+    // The run's own folder inside the chosen one, once it holds a converted title.
+    std::string RunFolderWithATitle() const {
+        for (const auto& e : fs::directory_iterator(Chosen))
+            if (e.path().filename().string().rfind("vc-work-", 0) == 0)
+                for (const auto& f : fs::recursive_directory_iterator(e.path()))
+                    if (f.path().extension() == ".mpg" && f.file_size() > 0) return e.path().string();
+        return {};
+    }
+    std::string ThumbFolder() const {
+        return Home / ("tmp/vc-" + std::to_string(getuid()) + "/DVDMenuThumbImage");
+    }
+    bool HoldsFiles(const std::string& Folder) const {
+        std::error_code ec;
+        return fs::exists(Folder, ec) && !fs::is_empty(Folder, ec);
+    }
+    const std::string Chosen = Home / "Videos";
+    TSnapshot Before;
+};
 
 } // namespace
 
@@ -157,6 +222,7 @@ TEST_F(BurnRoad, TwoClipsFromTheMainWindowToAHolidayDVDFolder) {
         clips.push_back(Sources / name);
         fs::copy_file(clip, clips.back());
     }
+    ASSERT_NO_FATAL_FAILURE(ChooseUserFolderAsTemporary());
     StartMain();
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
 
@@ -194,6 +260,44 @@ TEST_F(BurnRoad, TwoClipsFromTheMainWindowToAHolidayDVDFolder) {
     EXPECT_EQ(facts.Aspect, 3) << "16:9";
     EXPECT_EQ(facts.AudioFormat, 0) << "AC-3";
     EXPECT_TRUE(Running());
+    // The titles were converted in a folder of the run's own inside the chosen temporary folder,
+    // which is as the user left it.
+    EXPECT_TRUE(WaitFor([&] { return Snapshot() == Before; }, 20)) << "the chosen folder changed";
+}
+
+// The chosen temporary folder is a folder of the user's: Cancel on the DVD window's first step
+// leaves every file in it as it was.
+TEST_F(BurnRoad, CancelLeavesTheChosenTemporaryFolderAsItWas) {
+    TProgramDriver driver;
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindowOnAClip(driver));
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnCancel"));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Burn to DVD") == 0; }, 30)) << "Cancel closes the window";
+    EXPECT_EQ(Snapshot(), Before);
+    EXPECT_TRUE(Running());
+}
+
+// The program killed while it converts the titles: the next start removes the run's own folder
+// and the menu thumbnails, and nothing else of the chosen folder.
+TEST_F(BurnRoad, AKilledRunLeavesTheChosenFolderAsItWasAfterTheNextStart) {
+    TProgramDriver driver;
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindowOnAClip(driver));
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnStart"));
+    ASSERT_TRUE(driver.WaitFor("tstDVDBurn", 30)) << "Next did not show the output step";
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType") && driver.WaitFor("cmbDVDBurnType#0", 10));
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType#0")); // the DVD folder
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnStart"));
+    std::string run;
+    ASSERT_TRUE(WaitFor([&] { return !(run = RunFolderWithATitle()).empty(); }, 120))
+        << "no title is converted in a folder of the run's own";
+    EXPECT_TRUE(HoldsFiles(ThumbFolder())) << "the menu's thumbnails are made";
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
+    Pid = -1;
+    ASSERT_TRUE(fs::exists(run));
+    StartMain();
+    EXPECT_FALSE(fs::exists(run));
+    EXPECT_EQ(Snapshot(), Before);
+    EXPECT_FALSE(HoldsFiles(ThumbFolder())) << "the thumbnails of the killed run are left";
 }
 
 // The menu label's Font button opens the program's own skinned font window; the keys find a

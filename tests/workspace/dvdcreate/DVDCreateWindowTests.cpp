@@ -262,16 +262,23 @@ TEST_F(DVDCreateWindow, TheBuildRowCountsUpOverARealBuild) {
     StartTo(answers, f, otDVDFolder);
     std::vector<std::string> seen;
     const std::string building = GetLangString("INF_CreateDVDFolder") + "|-|";
-    // While it runs, the work folder's contents are noted for the next start's clean-up.
+    // While it runs, its own folder inside the chosen one is noted for the next start's clean-up.
     bool noted = false;
+    std::string run;
     auto workNoted = [&] {
         std::error_code ec;
-        for (const auto& e : fs::directory_iterator(OwnTempRegister(), ec))
-            if (e.path().extension() == ".contents" && ReadWholeFile(e.path().string()) == Work) return true;
+        for (const auto& e : fs::directory_iterator(OwnTempRegister(), ec)) {
+            const std::string text = ReadWholeFile(e.path().string());
+            const std::string path = text.substr(0, text.find('\n'));
+            if (e.path().extension() == ".folder" && path.rfind(Work + "/vc-work-", 0) == 0 &&
+                (run.empty() || path == run))
+                return true;
+        }
         return false;
     };
     answers.Then(
         [&] {
+            if (run.empty()) run = f->WorkFolder();
             noted = noted || workNoted();
             const auto rows = Rows(f);
             if (!rows.empty() && rows.back().rfind(building, 0) == 0) {
@@ -285,6 +292,7 @@ TEST_F(DVDCreateWindow, TheBuildRowCountsUpOverARealBuild) {
     EXPECT_TRUE(noted);
     Form.reset();
     EXPECT_FALSE(workNoted()) << "the note goes with the window";
+    EXPECT_FALSE(fs::exists(run)) << "and so does the folder";
     std::vector<int> percents;
     for (const std::string& s : seen) {
         int v = 0;
@@ -457,3 +465,48 @@ TEST_F(DVDCreateWindow, TitleThumbnailsShowTheFirstPictureWithTheTasksEdits) {
 }
 
 } // namespace
+
+// A start refused for want of room makes nothing: not the DVD folder asked for, not a folder of
+// its own in the chosen temporary folder, which keeps the user's files as they were.
+TEST_F(DVDCreateWindow, AStartRefusedForWantOfRoomMakesNoFolder) {
+    engine::TMediaBaseTask* task = AddTask(Mgr, Clip(2));
+    task->GetSource()->EndTime = 1e9; // a DVD no disk holds
+    fs::create_directories(Work);
+    WriteWholeFile(Work + "/holiday.mp4", "the user's film");
+    const std::string dvdFolder = Output + "/Summer/DVD";
+    MainConfig.WriteString("Output", "DVDToDVDFolderPath", dvdFolder);
+    TDVDCreateForm* f = Make();
+    batchwin::TAnswerer answers;
+    // Start from the message loop, not from inside the answerer: the refusal's box and the
+    // options window it opens are modal, and the answerer answers them.
+    static TDVDCreateForm* starting = nullptr;
+    starting = f;
+    answers.Then([f] { return f->Visible() && f->ActiveStep() == 0; }, [f] { f->btnStartClick(f->btnStart); });
+    answers.Then([f] { return f->ActiveStep() == 1; },
+                 [f] {
+                     f->SelectTargetByKind(otDVDFolder);
+                     f->cmbDVDBurnTypeSelect(f->cmbDVDBurnType);
+                     SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR Id, DWORD) {
+                         KillTimer(nullptr, Id);
+                         starting->btnStartClick(starting->btnStart);
+                     });
+                 });
+    // The temporary folder is asked for anew in the reduced options window: it is cancelled.
+    auto options = [] {
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            if (auto* o = dynamic_cast<TOptionsForm*>(Screen->Forms(i)); o && o->Visible()) return o;
+        return static_cast<TOptionsForm*>(nullptr);
+    };
+    answers.Then([&] { return options() != nullptr; }, [&] { options()->SetModalResult(mrCancel); });
+    answers.Then([&] { return !answers.Boxes.empty() && !options() && !CurrentMsgBox(); },
+                 [&] { f->btnCancelClick(f->btnCancel); });
+    EXPECT_NE(ShowWith(f, answers), mrOk);
+    ASSERT_EQ(answers.Boxes.size(), 1u);
+    EXPECT_EQ(answers.Boxes[0], GetLangString("INF_TempDirInsufficientSpace"));
+    EXPECT_FALSE(fs::exists(Output + "/Summer")) << "the DVD folder was made before the room was known";
+    std::vector<std::string> work;
+    for (const auto& e : fs::directory_iterator(Work))
+        work.push_back(e.path().filename().string());
+    EXPECT_EQ(work, std::vector<std::string>{"holiday.mp4"});
+    EXPECT_EQ(ReadWholeFile(Work + "/holiday.mp4"), "the user's film");
+}

@@ -1,14 +1,20 @@
 #include "QzBurn.h"
 #include "DVDReader.h"
 #include "DvdFixture.h"
+#include "rtl/OwnTempFile.h"
 #include "rtl/SysUtils.h"
+#include "tests/platform/rtl/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +61,9 @@ std::string VolumeOf(const std::string& image) {
 class QzBurnTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The part files' register, the library's and this program's, in a folder of the test's.
+        static const std::string state = NewTempFolder("state");
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
         if (!DvdFixture().Ok) GTEST_FAIL() << DvdFixture().Error;
     }
 };
@@ -73,7 +82,7 @@ TEST_F(QzBurnTest, TreeToImageGivesAnImageTheReaderOpens) {
     EXPECT_TRUE(rec.Monotonic);
     EXPECT_EQ(rec.LastDone, rec.LastTotal);
     EXPECT_EQ(static_cast<int64_t>(fs::file_size(image)), rec.LastTotal);
-    EXPECT_FALSE(fs::exists(image + ".part"));
+    EXPECT_EQ(FolderNames(fs::path(image).parent_path()), std::vector<std::string>{"out.iso"});
 }
 
 TEST_F(QzBurnTest, VolumeLabelsAreMadeValidForIso9660) {
@@ -121,8 +130,7 @@ TEST_F(QzBurnTest, CancelledImageLeavesNothingBehind) {
     EXPECT_EQ(
         QzBurn_FromTreeToImage(DvdFixture().Root.c_str(), image.c_str(), "X", &TRecorder::Callback, &rec),
         qbCancelled);
-    EXPECT_FALSE(fs::exists(image));
-    EXPECT_FALSE(fs::exists(image + ".part"));
+    EXPECT_TRUE(fs::is_empty(fs::path(image).parent_path()));
 }
 
 TEST_F(QzBurnTest, BadArgumentsFailWithoutOutput) {
@@ -243,5 +251,82 @@ TEST_F(QzBurnTest, AnImageWithoutRoomSaysSo) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), qbNoSpace);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+namespace {
+// The children of Parent that run Program, from the process table.
+std::vector<pid_t> ChildrenRunning(pid_t Parent, const std::string& Program) {
+    std::vector<pid_t> found;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(e.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        const std::string comm = stat.substr(stat.find('(') + 1, close - stat.find('(') - 1);
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == Parent &&
+            comm == Program)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+} // namespace
+
+// The program killed while the image tool writes: the tool ends with it instead of writing the
+// whole image, and the part file it leaves goes at the next start.
+TEST_F(QzBurnTest, AKilledImageRunLeavesNoToolAndItsPartGoesAtTheNextStart) {
+    const std::string tree = NewTempFolder("bigtree"), folder = NewTempFolder("killed");
+    const int64_t big = int64_t(2) << 30; // sparse: costs the source disk nothing
+    {
+        std::ofstream(tree + "/big.bin");
+    }
+    fs::resize_file(tree + "/big.bin", static_cast<uintmax_t>(big));
+    // The tool, orphaned by the kill, becomes this process's child: how it ended can be seen.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t run = fork();
+    if (run == 0) {
+        close(ready[0]);
+        struct TSay {
+            int Fd;
+            static int32_t Callback(int32_t msg, void* user, void*, void*) {
+                // The tool runs once the first progress is told.
+                if (msg == qmProgress) (void)!write(static_cast<TSay*>(user)->Fd, "x", 1);
+                return 0;
+            }
+        } say{ready[1]};
+        QzBurn_FromTreeToImage(tree.c_str(), (folder + "/a.iso").c_str(), "X", &TSay::Callback, &say);
+        _exit(0);
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1) << "the image run did not start";
+    close(ready[0]);
+    const std::vector<pid_t> tools = ChildrenRunning(run, "genisoimage");
+    ASSERT_EQ(tools.size(), 1u);
+    kill(run, SIGKILL);
+    waitpid(run, nullptr, 0);
+    // The bound is the failure only: the tool ends at once with its parent.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(tools[0], &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        usleep(20000);
+    if (ended == 0) kill(tools[0], SIGKILL);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    ASSERT_EQ(ended, tools[0]) << "the image tool writes on after its program was killed";
+    // Killed with its program, not ended later by a broken pipe or a finished image.
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const std::vector<std::string> left = FolderNames(folder);
+    ASSERT_EQ(left.size(), 1u) << "the part file is there until the next start";
+    EXPECT_LT(static_cast<int64_t>(fs::file_size(folder + "/" + left[0])), big) << "the tool stopped";
+    EXPECT_EQ(left[0].rfind("a.iso.", 0), 0u) << left[0];
+    EXPECT_GE(RemoveOwnTempLeftovers(), 1);
     EXPECT_TRUE(fs::is_empty(folder));
 }
