@@ -206,6 +206,7 @@ public:
     void btnMenuLabelFontClick(TObject* Sender);
     void LoadMenuTemplates();
     void UpdateMenuPageTabs();
+    void FitMenuPreview();
     bool TemplateHasMenu() const;
     void MakeTitleThumbnail(engine::TMediaTask* Task, std::string& FileName);
     void InitPreviewPlayer();
@@ -296,6 +297,7 @@ private:
     engine::TMediaTask* FPreviewTask = nullptr;
     dvd::TDVDMenuTask* FPreviewTitle = nullptr;
     std::unique_ptr<dvd::TDVDMenuPageMgr> FPageMgr;
+    TRect FPreviewArea; // the preview's place in the form, which a narrower menu page is centred in
     bool FPlayerEventsOn = true;
     std::unique_ptr<engine::TMediaPlayer> FPlayer;
     bool FMusicMode = false;
