@@ -107,6 +107,18 @@ template <class T> void SetAndInvalidate(TControl* C, T& Field, T Value) {
     Field = Value;
     C->Invalidate();
 }
+
+// A dotted line is lost on a coloured face: the focus is a solid ring, white inside a dark
+// line, which one of the two shows against any face.
+void DrawFocusRing(TCanvas* C, int Width, int Height) {
+    C->Brush()->SetStyle(bsClear);
+    C->Pen()->SetStyle(psSolid);
+    C->Pen()->SetWidth(1);
+    C->Pen()->SetColor(static_cast<TColor>(0x202020));
+    C->Rectangle(3, 3, Width - 3, Height - 3);
+    C->Pen()->SetColor(clWhite);
+    C->Rectangle(4, 4, Width - 4, Height - 4);
+}
 } // namespace
 
 void TFSCustomButton::SetAlignment(TAlignment Value) {
@@ -394,7 +406,6 @@ void TFSCustomButton::Paint() {
     c->Brush()->SetStyle(bsClear);
     TRect caption(at.Caption.X, at.Caption.Y, at.Caption.X + text.Width(), at.Caption.Y + text.Height());
     if (!Caption().empty()) DrawText(c->GetHandle(), Caption(), &caption, flags);
-    if (Focused() && HandleAllocated() && IsFocusVisible(Handle()))
-        DrawFocusRectOn(c, TRect(3, 3, Width() - 3, Height() - 3));
+    if (Focused() && HandleAllocated() && IsFocusVisible(Handle())) DrawFocusRing(c, Width(), Height());
     FAnimator->EndPaint(true);
 }

@@ -162,6 +162,11 @@ TFileChooserForm::TFileChooserForm(const TFileChooserRequest& Request)
     OnShow = MakeEvent<&TFileChooserForm::Shown>(this);
 }
 
+// The list outlives this part of the form while the form is torn down: its own handler again.
+TFileChooserForm::~TFileChooserForm() {
+    if (lvFiles && FFilesProc) lvFiles->WindowProc = FFilesProc;
+}
+
 void TFileChooserForm::Build() {
     const bool folder = FRequest.Kind == TFileDialogKind::Folder;
     SetUpSkinnedDialog(this, "FileChooserForm", FRequest.Title, 660, 430);
@@ -221,6 +226,8 @@ void TFileChooserForm::Build() {
     lvFiles->OnDblClick = MakeEvent<&TFileChooserForm::FilesDblClick>(this);
     lvFiles->OnKeyPress = MakeEvent<&TFileChooserForm::FilesKeyPress>(this);
     lvFiles->SetTabOrder(2);
+    FFilesProc = lvFiles->WindowProc;
+    lvFiles->WindowProc = MakeEvent<&TFileChooserForm::FilesWindowProc>(this);
 
     edName = new TFSEdit(this);
     edName->SetName("edName");
@@ -345,7 +352,32 @@ void TFileChooserForm::Refill(const std::string& Focus) {
     // that only opened selects nothing.
     const bool select = named || FRequest.Kind != TFileDialogKind::Folder;
     FocusRow(FEntries.empty() ? -1 : row, select);
+    FAutoSelected = select && !FEntries.empty();
     lvFiles->Invalidate();
+}
+
+// The row a folder opens on is only where the list starts: a Ctrl+click there picks the
+// clicked row alone, not it as well.
+void TFileChooserForm::FilesWindowProc(TMessage& M) {
+    switch (M.Msg) {
+    case WM_KEYDOWN:
+        // Holding Ctrl or Shift before a click is no touch of its own.
+        if (M.WParam == VK_CONTROL || M.WParam == VK_SHIFT || M.WParam == VK_MENU ||
+            (M.WParam >= VK_LSHIFT && M.WParam <= VK_RMENU))
+            break;
+        [[fallthrough]];
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        if (FAutoSelected && M.Msg == WM_LBUTTONDOWN && (M.WParam & MK_CONTROL) && !(M.WParam & MK_SHIFT)) {
+            LVITEM it{};
+            it.stateMask = LVIS_SELECTED;
+            SendMessage(lvFiles->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                        reinterpret_cast<LPARAM>(&it));
+        }
+        FAutoSelected = false;
+        break;
+    }
+    FFilesProc(M);
 }
 
 void TFileChooserForm::FilesData(TObject*, TFSListItem* Item) {

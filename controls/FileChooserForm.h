@@ -43,6 +43,7 @@ class TFileChooserForm : public TSkinForm {
     VC_CLASS(TFileChooserForm, TSkinForm)
 public:
     explicit TFileChooserForm(const TFileChooserRequest& Request);
+    ~TFileChooserForm() override;
 
     void Open(const std::string& Folder);
     const std::string& Folder() const { return FFolder; }
@@ -75,6 +76,7 @@ private:
     void OpenOrChoose();
     void AcceptName();
     void TypeAhead(char32_t Ch);
+    void FilesWindowProc(TMessage& M);
 
     void PlacesDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
     void FilesData(TObject* Sender, TFSListItem* Item);
@@ -98,6 +100,9 @@ private:
     std::string FTyped; // type-ahead so far
     DWORD FTypedAt = 0;
     std::vector<std::string> FChosen;
+    TWndMethod FFilesProc;
+    // The row selected because the folder just opened, until the user touches the list.
+    bool FAutoSelected = false;
 };
 
 // Runs the skinned dialog; the framework's plain one when no skin is loaded.

@@ -16,6 +16,7 @@
 #include "foundation/WideFileUtils.h"
 #include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
+#include "win/UserControls.h"
 
 VC_PUBLISH(TMsgBoxForm) {
     P.Field("lblInfo", &TMsgBoxForm::lblInfo);
@@ -330,6 +331,49 @@ void TMsgBoxForm::LayoutFileList(int BottomOffset) {
     lbFileList->SetLeft(RowLeft(ClientWidth(), lbFileList->Width(), 1, 0));
     btnOk->SetTop(Height() - (FLayout.BtnBottomOffset > 0 ? FLayout.BtnBottomOffset : DefaultBottomOffset) -
                   btnOk->Height());
+    lbFileList->SetStyle(lbOwnerDrawVariable);
+    lbFileList->OnDrawItem = MakeEvent<&TMsgBoxForm::FileListDrawItem>(this);
+}
+
+constexpr int FileLinePad = 3;
+
+// The text of line Index as drawn inside Within (its width, any height): the rectangle it takes.
+TRect TMsgBoxForm::FileLineRect(int Index, TRect Within) {
+    TRect r(Within.Left + 6, Within.Top + FileLinePad, Within.Right - 4, Within.Top + FileLinePad);
+    if (Index < 0 || Index >= lbFileList->Items()->Count()) return r;
+    // Measured in the list's font on a context of our own: rows are measured outside painting.
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc) return r;
+    HGDIOBJ old = SelectObject(dc, lbFileList->Font()->GetHandle());
+    RECT calc = r;
+    DrawText(dc, lbFileList->Items()->Get(Index), &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    r.Bottom = calc.Bottom;
+    return r;
+}
+
+void TMsgBoxForm::FileListMeasureItem(TWinControl*, int Index, int& Height) {
+    // The width left beside the vertical scroll bar that a long list shows.
+    const int width = lbFileList->ClientWidth() - GetSystemMetrics(SM_CXVSCROLL);
+    const TRect r = FileLineRect(Index, TRect(0, 0, std::max(width, 40), 0));
+    Height = std::clamp(static_cast<int>(r.Height()) + 2 * FileLinePad, 18, 255);
+}
+
+void TMsgBoxForm::FileListDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
+    TCanvas* c = lbFileList->Canvas();
+    const bool selected = State.Contains(odSelected);
+    c->Brush()->SetColor(selected ? clHighlight : lbFileList->Color());
+    c->FillRect(Rect);
+    if (Index < 0 || Index >= lbFileList->Items()->Count()) return;
+    TRect r = FileLineRect(Index, Rect);
+    r.Bottom = Rect.Bottom;
+    c->Font()->Assign(lbFileList->Font());
+    c->Font()->SetColor(selected ? clHighlightText : clWindowText);
+    c->Brush()->SetStyle(bsClear);
+    RECT draw = r;
+    DrawText(c->GetHandle(), lbFileList->Items()->Get(Index), &draw, DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+    if (State.Contains(odFocused)) DrawFocusRect(c->GetHandle(), &Rect);
 }
 
 void TMsgBoxForm::SkinFormShow(TObject*) {
@@ -337,6 +381,13 @@ void TMsgBoxForm::SkinFormShow(TObject*) {
     if (!FFiles) return;
     for (int i = 0; i < FFiles->Count(); ++i)
         lbFileList->Items()->Add(FFiles->Get(i));
+    // Each row as tall as its wrapped line, set once the list has its width.
+    if (lbFileList->Style() == lbOwnerDrawVariable)
+        for (int i = 0; i < lbFileList->Items()->Count(); ++i) {
+            int height = 0;
+            FileListMeasureItem(lbFileList, i, height);
+            SendMessage(lbFileList->Handle(), LB_SETITEMHEIGHT, i, MAKELPARAM(height, 0));
+        }
 }
 
 void TMsgBoxForm::SkinFormCloseQuery(TObject*, bool& CanClose) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "skin/SkinForm.h"
+#include "vcl/ListControls.h"
 
 class TFSLabel;
 class TFSSkinImage;
@@ -66,6 +67,10 @@ private:
     void ApplyLayout();
     void PlaceButtons();
     void LayoutFileList(int BottomOffset);
+    // Each file's line wraps at the list's width instead of being cut.
+    void FileListMeasureItem(TWinControl* Control, int Index, int& Height);
+    void FileListDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
+    TRect FileLineRect(int Index, TRect Within);
     void KeepButtonsInside();
     void FitTextAboveButtons();
 

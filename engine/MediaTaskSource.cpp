@@ -1,5 +1,8 @@
 #include "engine/MediaTaskSource.h"
 
+#include <fstream>
+#include <string_view>
+
 #include "engine/DVDIFOInfo.h"
 #include "engine/MediaPlayer.h"
 #include "engine/MediaTaskPro.h"
@@ -231,6 +234,19 @@ bool TMediaTaskVideoSource::Load() {
     ReadProgram(info, 0);
     DMFreeMediaInfo(lib, info);
     return Loaded;
+}
+
+bool TMediaTaskVideoSource::IsStillPicture() const {
+    if (!Loaded || !HasVideo || HasAudio || TotalTime > 0) return false;
+    std::ifstream in(FileName, std::ios::binary);
+    char head[12] = {};
+    in.read(head, sizeof head);
+    const std::string h(head, static_cast<size_t>(in.gcount()));
+    auto starts = [&](std::string_view Sig, size_t At = 0) { return h.size() >= At + Sig.size() && h.compare(At, Sig.size(), Sig) == 0; };
+    using namespace std::string_view_literals;
+    return starts("\x89PNG\r\n\x1a\n"sv) || starts("\xff\xd8\xff"sv) || starts("BM"sv) || starts("II*\0"sv) ||
+           starts("MM\0*"sv) || starts("GIF8"sv) || (starts("RIFF"sv) && starts("WEBP"sv, 8)) ||
+           starts("P6"sv) || starts("P5"sv) || starts("qoif"sv);
 }
 
 // ---- TMediaTaskDVDSource -------------------------------------------------------------------------

@@ -91,6 +91,9 @@ public:
     TMediaTaskVideoSource(const std::string& fileName, int32_t streamIndex);
     TMediaTaskMediaSource* NewInstance() const override { return new TMediaTaskVideoSource(); }
     bool Load();
+    // One picture and no sound: a file of a still-picture format that read as a video without
+    // length. It has nothing to play for any time, so it is not taken as a task.
+    bool IsStillPicture() const;
 
 private:
     TMediaTaskVideoSource() = default;

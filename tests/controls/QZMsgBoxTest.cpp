@@ -19,6 +19,7 @@
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/StringList.h"
+#include "win/UserControls.h"
 
 namespace fs = std::filesystem;
 
@@ -196,6 +197,24 @@ TEST_F(MsgBoxTest, FileListStyleShowsListTextAndOkEvenWhenEmpty) {
     EXPECT_EQ(b->ClientHeight(), std::max(50 + 270 + 52, b->btnOk->Top() + 25 + 4));
     EXPECT_EQ(b->lblInfo->Left(), 18);
     EXPECT_TRUE(b->btnOk->Visible());
+}
+
+// A line longer than the list is wide wraps in a taller row instead of being cut.
+TEST_F(MsgBoxTest, FileListRowsWrapLongLines) {
+    TStringList files;
+    files.Add("short.mp4: it cannot be read as video or audio");
+    files.Add("a holiday film whose name runs on and on and on past the box.mp4: it cannot be read as video "
+              "or audio");
+    std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("Failed", "2 file(s) could not be added:", 8, &files));
+    b->Show();
+    Pump();
+    HWND list = b->lbFileList->Handle();
+    ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 2);
+    const LRESULT shortRow = SendMessage(list, LB_GETITEMHEIGHT, 0, 0);
+    const LRESULT longRow = SendMessage(list, LB_GETITEMHEIGHT, 1, 0);
+    EXPECT_GE(shortRow, 16);
+    EXPECT_GE(longRow, 2 * shortRow - 8) << "the long line takes two lines or more";
+    b->Hide();
 }
 
 TEST_F(MsgBoxTest, TextsComeFromTheLanguage) {

@@ -19,3 +19,9 @@ vc_add_test(workspace_editors_screen_tests LABEL workspace SCREEN
   LIBS workspace)
 target_include_directories(workspace_editors_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_editors_screen_tests vc_data qz_player qz_decmgr qz_dataprocess)
+# The clip editor's range taken from its player, in the real program on the display.
+vc_add_test(workspace_cliprange_e2e_tests LABEL workspace SCREEN
+  SOURCES editors/ClipRangeEndToEndTest.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11)
+target_include_directories(workspace_cliprange_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_cliprange_e2e_tests videoconverter vc_data vcscramble)

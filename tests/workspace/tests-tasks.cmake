@@ -32,3 +32,9 @@ vc_add_test(workspace_input_e2e_tests LABEL workspace SCREEN
   LIBS rtl X11 dvdfixture)
 target_include_directories(workspace_input_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_input_e2e_tests videoconverter vc_data vcscramble)
+# Files added through the program's own file dialog, in the running program on the display.
+vc_add_test(workspace_adddialog_e2e_tests LABEL workspace SCREEN
+  SOURCES tasks/AddDialogEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11 dvdfixture)
+target_include_directories(workspace_adddialog_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_adddialog_e2e_tests videoconverter vc_data vcscramble)

@@ -208,6 +208,7 @@ public:
     void btnMenuLabelFontClick(TObject* Sender);
     void LoadMenuTemplates();
     void UpdateMenuPageTabs();
+    void FitMenuPreview();
     bool TemplateHasMenu() const;
     void MakeTitleThumbnail(engine::TMediaTask* Task, std::string& FileName);
     void InitPreviewPlayer();
@@ -298,6 +299,7 @@ private:
     engine::TMediaTask* FPreviewTask = nullptr;
     dvd::TDVDMenuTask* FPreviewTitle = nullptr;
     std::unique_ptr<dvd::TDVDMenuPageMgr> FPageMgr;
+    TRect FPreviewArea; // the preview's place in the form, which a narrower menu page is centred in
     bool FPlayerEventsOn = true;
     std::unique_ptr<engine::TMediaPlayer> FPlayer;
     bool FMusicMode = false;

@@ -27,6 +27,9 @@
 #include "vcl/Dialogs.h"
 #include "workspace/preview/MediaPlayView.h"
 
+#include <algorithm>
+#include <cmath>
+
 using engine::TMediaTask;
 
 namespace {
@@ -130,6 +133,29 @@ void TDVDCreateForm::UpdateMenuPageTabs() {
     } else if (FPageMgr && FPageMgr->CurrentPage()) {
         FPageMgr->CurrentPage()->Hide();
     }
+    FitMenuPreview();
+}
+
+// The preview takes the shape of the menu page (4:3 is narrower than the preview's place): the
+// page fills it, centred, instead of leaving a dark strip at its side.
+void TDVDCreateForm::FitMenuPreview() {
+    if (!PlayPanel) return;
+    if (FPreviewArea.IsEmpty()) FPreviewArea = PlayPanel->BoundsRect();
+    TRect shown = FPreviewArea;
+    dvd::TDVDMenuPage* page = FPageMgr && TemplateHasMenu() && FPageMgr->Pages().Count() > 0
+                                  ? FPageMgr->Pages().Items(0)
+                                  : nullptr;
+    if (page && page->PageWidth() > 0 && page->PageHeight() > 0) {
+        const int width = std::min<int>(
+            FPreviewArea.Width(), static_cast<int>(std::lround(double(FPreviewArea.Height()) * page->PageWidth() / page->PageHeight())));
+        shown.Left = FPreviewArea.Left + (FPreviewArea.Width() - width) / 2;
+        shown.Right = shown.Left + width;
+    }
+    if (shown == PlayPanel->BoundsRect()) return;
+    PlayPanel->SetBoundsRect(shown);
+    if (FPageMgr)
+        for (int i = 0; i < FPageMgr->Pages().Count(); ++i)
+            FPageMgr->Pages().Items(i)->SetBoundsRect(PlayPanel->ClientRect());
 }
 
 void TDVDCreateForm::tclDVDMenuControlChange(TObject*) {

@@ -284,27 +284,19 @@ void TVideoClipForm::Refuse(const char* Id, const char* Default, int Style) {
 
 // ---- setting the range -------------------------------------------------------------------------
 
-// The times the buttons take from the player are the ones the editor shows (whole seconds), so
-// the clip lasts what its length says.
+// The times the buttons take from the player are the ones its caption shows (whole seconds),
+// kept as they are: the slider's markers only follow them, so the other end of the range and
+// the player's position stay where they were.
 void TVideoClipForm::btnClipStartClick(TObject*) {
     if (!FPlayer) return;
     FRangeFromSlider = false;
     SetCutRange(cwStart, FCutEnd, WholeSeconds(FPlayer->GetPlayedTime()));
-    // As if the marker had been moved there: the player goes to it.
-    if (lvClipList && lvClipList->Selected()) {
-        FModified = true;
-        vtbPlayerCutRangeChange(vtbPlayer, cpCutStart);
-    }
 }
 
 void TVideoClipForm::btnClipEndClick(TObject*) {
     if (!FPlayer) return;
     FRangeFromSlider = false;
     SetCutRange(cwEnd, WholeSeconds(FPlayer->GetPlayedTime()), FCutStart);
-    if (lvClipList && lvClipList->Selected()) {
-        FModified = true;
-        vtbPlayerCutRangeChange(vtbPlayer, cpCutEnd);
-    }
 }
 
 void TVideoClipForm::btnSetCutStartClick(TObject*) {

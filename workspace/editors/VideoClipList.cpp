@@ -301,7 +301,7 @@ HWND TVideoClipForm::lvClipListGetEditControl(TFSCustomListView*) {
 void TVideoClipForm::lvClipListMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != mbLeft || !lvClipList) return;
     TFSListItem* row = lvClipList->GetItemAt(X, Y);
-    if (!row || !row->Selected()) return;
+    if (!row || !row->Checked()) return;
     FEditedRow = row->GetIndex();
     const TRect end = lvClipList->SubItemRect(FEditedRow, ccEnd, LVIR_BOUNDS);
     FEditColumn = X >= end.Left && X < end.Right ? ccEnd : ccStart;

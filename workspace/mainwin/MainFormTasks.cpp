@@ -176,6 +176,23 @@ void TMainForm::OpenMediaFileDialog(int Decoder) {
     AddFileList(dialog.Files(), Decoder, 0);
 }
 
+// Why a folder gave nothing to add: only the files directly in it are taken, and a DVD in it
+// comes in another way.
+static std::string VideoFolderRefusal(const std::string& Folder) {
+    const std::string dir = WideIncludeTrailingBackslash(WideNormalizePath(Folder));
+    if (WideDirectoryExists(dir + "VIDEO_TS") || WideDirectoryExists(dir + "video_ts"))
+        return SafeFormat(LangText("INF_VideoFolderHoldsDVD",
+                                   "\"%s\" holds a DVD (its VIDEO_TS folder) and no video or audio files of its "
+                                   "own. A folder brings in only the files directly in it; bring the DVD in by "
+                                   "dropping its VTS_01_0.IFO (and further title sets') files or its disc image "
+                                   "on the window."),
+                          {Folder});
+    return SafeFormat(LangText("INF_VideoFolderEmpty",
+                               "\"%s\" holds no video or audio files. A folder brings in only the files "
+                               "directly in it, not those of its subfolders."),
+                      {Folder});
+}
+
 void TMainForm::AddVideoFolder(int Decoder) {
     std::string folder = MainConfig.ReadString("Output", "RecentVideoFolder", "");
     if (!SelectDirectory(GetLangString("INF_SelectIn_Folder"), "", folder, 0, this)) return;
@@ -183,7 +200,7 @@ void TMainForm::AddVideoFolder(int Decoder) {
     TStringList names;
     ListMediaFiles(folder, &names);
     if (names.Count() == 0) {
-        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_VideoFolderInvalid"), 0);
+        ShowMsgBox(GetLangString("Info_Title"), VideoFolderRefusal(folder), 0);
         return;
     }
     AddFiles(nullptr, &names, 0, Decoder);
@@ -343,7 +360,7 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
                              std::move(f.Source)))
                 ++added;
             else if (f.Kind == TAddedKind::Picture)
-                refuse(name, "INF_PictureNotAdded", "pictures cannot be converted here");
+                refuse(name, "INF_PictureNotAdded", "it is a still picture, with no length to convert");
             else
                 refuse(name, "INF_FileUnreadable", "it cannot be read as video or audio");
             break;
@@ -429,6 +446,10 @@ TFSTreeListTaskItem* TMainForm::AddMediaTask(TFSTreeListItem* Parent, int Source
             if (upper == ".BMP" || upper == ".JPG") return nullptr;
             TMediaTaskVideoSource* source =
                 Loaded ? Loaded.release() : new TMediaTaskVideoSource(Path, Decoder);
+            if (source->IsStillPicture()) {
+                delete source;
+                return nullptr;
+            }
             task = new TMediaBaseTask(root, source, Caption);
             root->Add(task);
             if (source->Loaded && source->HasSubtitles) {

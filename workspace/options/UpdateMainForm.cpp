@@ -236,7 +236,7 @@ void TUpdateMainForm::ShowCheckResult(TUpdateResponse* Response) {
         return;
     }
     lblInformation->SetCaption(
-        GetLangStringDef("INF_UpdateLastVersion", "Your current use is the latest version!"));
+        GetLangStringDef("INF_UpdateLastVersion", "You have the latest version."));
     SetPage(3);
     if (!Visible()) Close();
 }

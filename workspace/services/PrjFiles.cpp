@@ -114,12 +114,15 @@ std::string FindMatchingFile(const std::string& Folder, const std::string& Refer
     return found;
 }
 
+// Only a file named after the video belongs to it: another file's subtitles in the same folder
+// never come with it.
 std::string FindSubtitleFile(const std::string& VideoFileName) {
     static const char* const Exts[] = {".srt", ".ass", ".ssa"};
     const std::string folder = WideExtractFilePath(WideNormalizePath(VideoFileName));
-    for (const std::string& reference : {WideExtractFileName(VideoFileName), std::string()})
-        for (const char* ext : Exts)
-            if (std::string f = FindMatchingFile(folder, reference, ext); !f.empty()) return f;
+    const std::string reference = WideExtractFileName(VideoFileName);
+    if (reference.empty()) return {};
+    for (const char* ext : Exts)
+        if (std::string f = FindMatchingFile(folder, reference, ext); !f.empty()) return f;
     return {};
 }
 

@@ -72,6 +72,11 @@ void TMediaInfoReader::Execute(std::vector<std::string> Names, int Decoder, TAdd
             } catch (const std::exception&) {
                 f.Source.reset();
             }
+            // A still picture read as a video without length is refused as a picture is.
+            if (f.Source && f.Source->IsStillPicture()) {
+                f.Kind = TAddedKind::Picture;
+                f.Source.reset();
+            }
         }
         {
             std::lock_guard g(FLock);

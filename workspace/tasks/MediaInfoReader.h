@@ -22,7 +22,7 @@ enum class TAddedKind {
     Media,     // a media file; Source is set (Loaded tells whether it could be read)
     Folder,    // a dropped folder
     Flash,     // a ".swf" file, never added
-    Picture,   // a ".bmp" or ".jpg" file, never added
+    Picture,   // a ".bmp" or ".jpg" file, or a still picture read as a video; never added
     DVDFile,   // an IFO file, read on the interface thread
     DiscImage, // a disc image, read on the interface thread
 };

@@ -477,8 +477,12 @@ TFSListItem* TToolsForm::AddMediaTask(const std::string& Path, std::string* Why)
     root->MakeUniqueName(nullptr, WideChangeFileExt(fileName, ""), base, "");
     const std::string upperExt = UpperCase(WideExtractFileExt(Path));
     if (upperExt == ".BMP" || upperExt == ".JPG")
-        return refused("INF_NoPictureHere", "pictures cannot be added here");
+        return refused("INF_PictureNotAdded", "it is a still picture, with no length to convert");
     auto* source = new engine::TMediaTaskVideoSource(Path, 0);
+    if (source->IsStillPicture()) {
+        delete source;
+        return refused("INF_PictureNotAdded", "it is a still picture, with no length to convert");
+    }
     auto* task = new engine::TMediaBaseTask(root, source, fileName);
     root->Add(task);
     if (source->Loaded && source->HasSubtitles) {

@@ -429,11 +429,12 @@ std::string SubPictureStyle(const uint8_t* record, int32_t opacity) {
 
 std::string TextPlacementStyle(int32_t x, int32_t y, int width, int height) {
     // The script's own resolution becomes the picture's, so margins and sizes count in
-    // output pixels; alignment 7 anchors the text's top-left corner.
+    // output pixels. A forced style reads the alignment in the older numbering, whatever the
+    // script's type: there 5 is top-left (7, top-left in the newer one, is top-right).
     x = std::clamp(x, 0, std::max(width - 1, 0));
     y = std::clamp(y, 0, std::max(height - 1, 0));
     char buf[128];
-    std::snprintf(buf, sizeof buf, "PlayResX=%d,PlayResY=%d,Alignment=7,MarginL=%d,MarginR=0,MarginV=%d",
+    std::snprintf(buf, sizeof buf, "PlayResX=%d,PlayResY=%d,Alignment=5,MarginL=%d,MarginR=0,MarginV=%d",
                   width, height, x, y);
     return buf;
 }

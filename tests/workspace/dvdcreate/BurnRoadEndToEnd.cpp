@@ -214,6 +214,50 @@ protected:
 
 } // namespace
 
+// With 4:3 chosen (as the window starts), the menu preview is the page's shape and the template
+// fills it: no strip of the preview's dark ground is left beside the page.
+TEST_F(BurnRoad, TheFourByThreeMenuPreviewIsFilledByTheTemplate) {
+    const std::string clip = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
+    ASSERT_FALSE(clip.empty());
+    StartMain();
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
+    unsigned long tools = 0;
+    ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const TGeometry t = Client(tools, 576, 448);
+    ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
+    TProgramDriver driver;
+    ASSERT_TRUE(driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
+    // The template's page is drawn once its pictures are read: the preview settles.
+    const TRect area = driver.Locate("PlayPanel");
+    ASSERT_GT(area.Right, area.Left);
+    const int w = area.Right - area.Left, h = area.Bottom - area.Top;
+    std::string last, now;
+    WaitFor(
+        [&] {
+            now = ScreenPixels(area.Left, area.Top, w, h, TSampleDepth::Eight);
+            const bool same = !now.empty() && now == last;
+            last = now;
+            return same;
+        },
+        30);
+    EXPECT_TRUE(Shot("DVDCreate_menu_preview_4x3.png"));
+    ASSERT_EQ(now.size(), static_cast<size_t>(w) * h * 3);
+    // The preview's ground ($00302820: red 0x20, green 0x28, blue 0x30) in whole columns.
+    int groundColumns = 0;
+    for (int x = 0; x < w; ++x) {
+        int ground = 0;
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(now.data()) + (y * w + x) * 3;
+            ground += std::abs(p[0] - 0x20) + std::abs(p[1] - 0x28) + std::abs(p[2] - 0x30) < 24;
+        }
+        groundColumns += ground > h * 9 / 10;
+    }
+    EXPECT_LT(groundColumns, w / 50) << "columns of the preview left to its dark ground";
+    EXPECT_TRUE(Running());
+}
+
 TEST_F(BurnRoad, TwoClipsFromTheMainWindowToAHolidayDVDFolder) {
     std::vector<std::string> clips;
     for (const char* name : {"first.mp4", "second.mp4"}) {

@@ -126,8 +126,11 @@ TEST_F(VideoClipListTest, TypedCellsChangeTheRowAndSelectingARowLoadsItsRange) {
     EXPECT_EQ(SpacesToZeros(editor->meCutStart->Text()), "00:00:02");
     EXPECT_EQ(editor->lblTotalTimer->Caption(), "Total time: 00:00:04");
 
-    // A press on the end cell of the selected row opens that one.
+    // A press on the end cell opens it on the checked row only.
     const TRect end = editor->lvClipList->SubItemRect(0, 2, LVIR_BOUNDS);
+    editor->lvClipListMouseDown(nullptr, mbLeft, {}, end.Left + 4, (end.Top + end.Bottom) / 2);
+    EXPECT_NE(editor->EditColumn(), 2) << "a selected row that is not checked opens nothing";
+    editor->lvClipList->Items()->Items(0)->SetChecked(true);
     editor->lvClipListMouseDown(nullptr, mbLeft, {}, end.Left + 4, (end.Top + end.Bottom) / 2);
     EXPECT_EQ(editor->EditColumn(), 2);
     ASSERT_NO_FATAL_FAILURE(TypeCell(editor.get(), "00:00:05"));
@@ -185,24 +188,33 @@ TEST_F(VideoClipListTest, RowsFollowTheMainListsOrderAndAClipOpensOnItsOwnRow) {
     EXPECT_DOUBLE_EQ(editor->CutEnd(), 3);
 }
 
-TEST_F(VideoClipListTest, SetStartHereMovesThePlayerToTheMarkerAndOtherStatesHideTheFrame) {
+// Set start here takes the time the player shows and leaves the rest alone: a typed end stays
+// as typed and the player stays where it is, however coarse the slider's steps (a long source
+// has seconds between two of its pixels).
+TEST_F(VideoClipListTest, SetStartHereKeepsTheShownTimeTheTypedEndAndThePlayer) {
     auto editor = Make<TVideoClipForm>(Task, Task);
     editor->Show();
     ASSERT_TRUE(
         PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
     ASSERT_TRUE(WaitForPlayStart(editor->Player()));
-    AdvancePlayer(2.5);
+    AdvancePlayer(1.3);
     editor->btnplayClick(nullptr);
     ASSERT_TRUE(PumpUntil([&] { return editor->Player()->State() == engine::psPaused; }));
-    // One slider step a second: the marker puts the start on a whole second.
-    editor->vtbPlayer->SetMax(6);
+    // A step of 1.5 s: neither 1 s nor 5 s sits on a marker position.
+    editor->vtbPlayer->SetMax(4);
+    editor->meCutEnd->SetEditText("00:00:05");
+    editor->btnSetCutEndClick(nullptr);
+    ASSERT_DOUBLE_EQ(editor->CutEnd(), 5);
     const double at = editor->Player()->GetPlayedTime();
     ASSERT_GT(at - std::floor(at), 0.1) << at;
     editor->btnClipStartClick(nullptr);
-    EXPECT_DOUBLE_EQ(editor->CutStart(), Round(at)) << "the range comes from the marker";
-    EXPECT_EQ(editor->vtbPlayer->Position(), editor->vtbPlayer->CutStartPos()) << "the slider goes to it";
-    EXPECT_TRUE(PumpUntil([&] { return std::abs(editor->Player()->GetPlayedTime() - Round(at)) < 0.05; }))
-        << "the player seeks to it: " << editor->Player()->GetPlayedTime();
+    EXPECT_DOUBLE_EQ(editor->CutStart(), Round(at)) << "the start is the time shown";
+    EXPECT_DOUBLE_EQ(editor->CutEnd(), 5) << "the typed end stays";
+    EXPECT_EQ(editor->meCutStart->GetText(), SecondsToTimeStr(static_cast<uint32_t>(Round(at))));
+    EXPECT_EQ(editor->meCutEnd->GetText(), "00:00:05");
+    for (int i = 0; i < 10; ++i)
+        Pump();
+    EXPECT_NEAR(editor->Player()->GetPlayedTime(), at, 0.05) << "the player stays where it was";
 
     editor->playWindow->SetCropVisible(true);
     editor->Player()->OnStateChange(editor->Player(), engine::psPaused);

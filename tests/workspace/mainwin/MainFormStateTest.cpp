@@ -295,8 +295,8 @@ TEST_F(MainFormState, MoveItemsFollowTheRowsPlace) {
     EXPECT_FALSE(F->mniMoveDown->Enabled());
 }
 
-// Tab and Shift+Tab, pressed as keys, go round the window as the form orders it: the task list
-// first (the form says so), then line by line from the top, each line from left to right.
+// Tab and Shift+Tab, pressed as keys, go round the window line by line from the top, each line
+// from left to right: the task list after the Add Video row.
 TEST_F(MainFormState, TabGoesRoundTheWindowInReadingOrder) {
     Row(FileTask("a.mp4"));
     Row(FileTask("b.mp4"));
@@ -323,11 +323,12 @@ TEST_F(MainFormState, TabGoesRoundTheWindowInReadingOrder) {
         forward.push_back(press(false));
     // The windowless Compare link, Edit, Clip and Play buttons and the volume bar stand where they
     // read.
+    // The task list follows the Add Video row, as it reads.
     const std::vector<std::string> expected{
-        "lvFileList",  "lblChart",      "btnShareNow",        "btnShare",    "btnAddVideo", "btnEditTask",
-        "btnClipTask", "btnCopyDevice", "btnDVDBurn",         "btnPlay",     "btnVolume",   "tbVolume",
-        "cbProfile",   "btnSettings",   "cbFormatApplyToAll", "cbMergerAll", "btnStart",    "cbOutputDir",
-        "btnBrowse",   "btnFindTarget", "lvFileList"};
+        "lvFileList",    "btnPlay",     "btnVolume",   "tbVolume",    "cbProfile",   "btnSettings",
+        "cbFormatApplyToAll", "cbMergerAll", "btnStart", "cbOutputDir", "btnBrowse", "btnFindTarget",
+        "lblChart",      "btnShareNow", "btnShare",    "btnAddVideo", "btnEditTask", "btnClipTask",
+        "btnCopyDevice", "btnDVDBurn",  "lvFileList"};
     EXPECT_EQ(forward, expected);
     std::vector<std::string> back{focused()};
     for (size_t i = 1; i < expected.size(); ++i)

@@ -214,7 +214,7 @@ TEST_F(UpdateWindow, AnOlderOrEqualVersionIsNoOffer) {
         Check(TUpdateCheckMode::OnRequest);
         ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
         EXPECT_EQ(UpdateMainForm->Page(), 3);
-        EXPECT_EQ(UpdateMainForm->lblInformation->Caption(), "Your current use is the latest version!");
+        EXPECT_EQ(UpdateMainForm->lblInformation->Caption(), "You have the latest version.");
         EXPECT_FALSE(UpdateMainForm->btnSetup->Enabled());
         EXPECT_TRUE(UpdateMainForm->UpdateMgr()->Response()->ExeUrl.empty()) << "nothing to download";
     }
@@ -301,7 +301,7 @@ TEST_F(UpdateWindow, ACheckReplacesTheWindowOfAnEarlierOne) {
     (void)first;
     ASSERT_TRUE(PumpUntil([&] { return CheckFinished(); }));
     EXPECT_EQ(UpdateMainForm->Page(), 3);
-    EXPECT_EQ(UpdateMainForm->lblInformation->Caption(), "Your current use is the latest version!");
+    EXPECT_EQ(UpdateMainForm->lblInformation->Caption(), "You have the latest version.");
     EXPECT_TRUE(UpdateMainForm->Visible()) << "a check on request shows its answer";
 }
 

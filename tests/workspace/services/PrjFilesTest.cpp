@@ -41,8 +41,9 @@ TEST(PrjFiles, SubtitleSearch) {
     Touch(e / "x.ass");
     Touch(e / "y.ssa");
     std::filesystem::create_directories(e / "dir.srt"); // a folder never counts
-    EXPECT_EQ(FindSubtitleFile(e / "Film.avi"), e / "x.ass");
+    EXPECT_EQ(FindSubtitleFile(e / "Film.avi"), "") << "another file's subtitles are not the film's";
     EXPECT_EQ(FindSubtitleFile(e / "missing/Film.avi"), "");
+    EXPECT_EQ(FindSubtitleFile(""), "");
 }
 
 TEST(PrjFiles, DVDFolders) {

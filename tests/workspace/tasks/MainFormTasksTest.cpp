@@ -28,7 +28,7 @@ TEST_F(MainFormTasksTest, GoodFilesBecomeRowsAndTheBadOnesAreListedOnce) {
     EXPECT_EQ(BoxFiles[0],
               (std::vector<std::string>{"empty.avi" + unreadable, "notes.mp4" + unreadable,
                                         "gone.mp4" + unreadable, "movie.swf: Flash files cannot be converted",
-                                        "photo.JPG: pictures cannot be converted here"}));
+                                        "photo.JPG: it is a still picture, with no length to convert"}));
     // Rows: kind, task, check, icon and columns.
     TFSTreeListTaskItem* video = Row(0);
     ASSERT_NE(video, nullptr);
@@ -46,6 +46,27 @@ TEST_F(MainFormTasksTest, GoodFilesBecomeRowsAndTheBadOnesAreListedOnce) {
     EXPECT_TRUE(video->Selected());
     EXPECT_EQ(AddProgressForm, nullptr) << "the progress window is gone";
     EXPECT_TRUE(IsWindowEnabled(Form->Handle()));
+}
+
+// A still picture of any format, read as a video without length, is refused with its reason; a
+// video stream with no known length is not a picture and is added.
+TEST_F(MainFormTasksTest, StillPicturesAreRefusedWithTheirReason) {
+    auto still = [](const std::string& Name, const std::string& Filter) {
+        return media::test::GeneratedFile(Name, {"-f", "lavfi", "-i", Filter, "-frames:v", "1"});
+    };
+    const std::string png = still("still-transparent.png", "color=c=red@0.0:size=64x48,format=rgba");
+    const std::string jpeg = still("still.jpeg", "color=c=blue:size=64x48");
+    const std::string tiff = still("still.tif", "color=c=green:size=64x48");
+    const std::string raw = media::test::FixturePath(media::test::TFixture::RawH264);
+    ASSERT_FALSE(png.empty() || jpeg.empty() || tiff.empty() || raw.empty());
+    // A picture under a video's name is a picture all the same.
+    Add({Copy(png, "logo.png"), Copy(jpeg, "shot.jpeg"), Copy(tiff, "scan.tif"), Copy(png, "renamed.avi"),
+         Copy(raw, "bare.h264")});
+    EXPECT_EQ(Captions(), std::vector<std::string>{"bare.h264"});
+    ASSERT_EQ(BoxFiles.size(), 1u);
+    const std::string still_ = ": it is a still picture, with no length to convert";
+    EXPECT_EQ(BoxFiles[0], (std::vector<std::string>{"logo.png" + still_, "shot.jpeg" + still_,
+                                                     "scan.tif" + still_, "renamed.avi" + still_}));
 }
 
 TEST_F(MainFormTasksTest, OnlyBadFilesLeaveTheListAsItWas) {

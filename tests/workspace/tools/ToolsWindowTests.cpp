@@ -3,6 +3,8 @@
 // window's events and its stop, and the space limit rows.
 #include "ToolsTestEnv.h"
 
+#include "common/MediaFixtures.h"
+
 #include "controls/FSCheckBox.h"
 #include "controls/FSComboBox.h"
 #include "controls/FSEdit.h"
@@ -75,6 +77,21 @@ TEST_F(ToolsWindowTest, EveryRefusedFileIsNamedWithItsReason) {
     EXPECT_EQ(answers.Boxes, std::vector<std::string>({"2 file(s) could not be added:"}));
     EXPECT_EQ(BoxFiles, std::vector<std::string>({"VIDEO_TS.IFO: DVD files cannot be added here",
                                                   "broken.mp4: it cannot be read as video or audio"}));
+}
+
+// A still picture is refused in the tool window as it is in the main window, with its reason.
+TEST_F(ToolsWindowTest, AStillPictureIsRefusedWithItsReason) {
+    const std::string png = media::test::GeneratedFile(
+        "tools-still.png", {"-f", "lavfi", "-i", "color=c=red@0.0:size=64x48,format=rgba", "-frames:v", "1"});
+    ASSERT_FALSE(png.empty());
+    const std::string still = Put("in/logo.png", "");
+    std::filesystem::copy_file(png, still, std::filesystem::copy_options::overwrite_existing);
+    TAnswerer answers;
+    RecordBoxFiles(answers);
+    auto f = Tools(TToolsMode::CopyToDevice, {still});
+    EXPECT_TRUE(Rows(f.get()).empty());
+    EXPECT_EQ(BoxFiles, std::vector<std::string>({"logo.png: it is a still picture, with no length to convert"}))
+        << ::testing::PrintToString(answers.Boxes);
 }
 
 TEST_F(ToolsWindowTest, SameNamesFromTwoFoldersGetUniqueOutputNames) {

@@ -490,7 +490,7 @@ TEST_F(Converter, TextLayerPlacesItsTextAndKeepsTheSubtitlesStyleOnRequest) {
         std::vector<uint8_t> plain = processed(nullptr, c.Size, pw, ph);
         ASSERT_EQ(w, pw);
         ASSERT_EQ(h, ph);
-        int inside = 0, outside = 0, inColour = 0, white = 0;
+        int inside = 0, outside = 0, inColour = 0, white = 0, leftmost = w;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const uint8_t* a = &text[(static_cast<size_t>(y) * w + x) * 4];
@@ -498,10 +498,13 @@ TEST_F(Converter, TextLayerPlacesItsTextAndKeepsTheSubtitlesStyleOnRequest) {
                 if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) <= 90) continue;
                 bool in = x >= c.Left && x < c.Right && y >= c.Top && y < c.Bottom;
                 (in ? inside : outside)++;
+                leftmost = std::min(leftmost, x);
                 if (a[2] > 200 && a[1] > 200) ++(a[0] < 80 ? inColour : white);
             }
         EXPECT_GT(inside, 150);
         EXPECT_EQ(outside, 0);
+        // The place is the text's left edge, not somewhere it may reach to the right of.
+        if (c.Yellow) EXPECT_LT(leftmost, c.X + 12);
         if (c.Yellow) {
             EXPECT_GT(inColour, 50);
             EXPECT_GT(inColour, white / 4);
