@@ -42,6 +42,7 @@ TMediaLibraryTable PlayerTable(PlayerFileName, {"VPCreate",
                                                 "VPSendCommand",
                                                 "VPGetVideoDataProcessHandle",
                                                 "VPSetResizeParam",
+                                                "VPUpdateSoon",
                                                 "EVCreate",
                                                 "EVDestroy",
                                                 "EVShowDib",
@@ -221,6 +222,10 @@ void TMediaPlayer::StepForward() {
 
 void TMediaPlayer::Update() {
     if (auto f = Entry<decltype(&media::player::VPUpdate)>(vpUpdate)) f(FHandle);
+}
+
+void TMediaPlayer::UpdateSoon() {
+    if (auto f = Entry<decltype(&media::player::VPUpdateSoon)>(vpUpdateSoon)) f(FHandle);
 }
 
 void TMediaPlayer::SetVolume(int32_t volume) {

@@ -48,6 +48,7 @@ enum TPlayerEntry : size_t {
     vpSendCommand,
     vpGetVideoDataProcessHandle,
     vpSetResizeParam,
+    vpUpdateSoon,
     evCreate,
     evDestroy,
     evShowDib,
@@ -96,6 +97,9 @@ public:
     void SyncSeek(double seconds, int32_t flags);
     void StepForward();
     void Update();
+    // Draws the picture on show again on the player's own thread, requests that come faster
+    // than its pictures merged; the caller does not wait.
+    void UpdateSoon();
     void SetVolume(int32_t volume);
     void SetPlayRange(double start, double length);
     double GetPlayedTime();

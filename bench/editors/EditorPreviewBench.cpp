@@ -5,7 +5,10 @@
 // processor has every edit on (crop, brightness, contrast, saturation, grey, sharpen, mirror,
 // a quarter turn, deinterlacing, a picture watermark and a subtitle file). Pictures per second
 // shown by the measured view (each new picture once), and pictures dropped; the editor's must
-// reach at least the source's own rate.
+// reach at least the source's own rate. Then a real-looking 1080p30 source of 301 pictures (moving
+// detail under film grain, as a camera gives) at its own pace, quiet and beside two processor
+// burners: shown and dropped pictures of the output preview with every edit on (the goal: 95%
+// shown beside the burners; run the program pinned to four processors, e.g. taskset -c 0-3).
 #include "bench/player/PlayToTheEnd.h"
 #include "media/core/HandleRegistry.h"
 #include "tests/platform/media/common/MediaEntries.h"
@@ -15,10 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace media::test;
@@ -32,6 +37,7 @@ VC_MEDIA_ENTRY("QZPlayer.so", uint32_t, VPCreateViewEx, uint32_t, HWND, const RE
 VC_MEDIA_ENTRY("QZPlayer.so", uint32_t, VPGetVideoDataProcessHandle, uint32_t, uint32_t)
 VC_MEDIA_ENTRY("QZPlayer.so", void, VPSetClockSource, double (*)(void*), void*)
 VC_MEDIA_ENTRY("QZPlayer.so", int32_t, VPGetStats, uint32_t, uint32_t, uint64_t*)
+VC_MEDIA_ENTRY("QZPlayer.so", uint64_t, VPGetChainBuilds)
 
 namespace {
 
@@ -44,6 +50,38 @@ const std::string& Clip() {
                                            "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
     return path;
 }
+
+// Moving detail with grain on every picture: the decoder works as on a camera's clip.
+const std::string& RealClip() {
+    static const std::string path = GeneratedFile(
+        "editor-1080p30-grain.mp4",
+        {"-f", "lavfi", "-i", "mandelbrot=size=1920x1080:rate=30", "-vf",
+         "noise=alls=18:allf=t,eq=saturation=0.8", "-frames:v", "301", "-c:v", "libx264", "-preset", "veryfast",
+         "-crf", "20", "-pix_fmt", "yuv420p"});
+    return path;
+}
+
+// Threads that spin while it lives: other work on the same processors.
+class TBurners {
+public:
+    explicit TBurners(int Count) {
+        for (int i = 0; i < Count; ++i)
+            FThreads.emplace_back([this] {
+                volatile uint64_t n = 0;
+                while (!FStop.load(std::memory_order_relaxed))
+                    n = n + 1;
+            });
+    }
+    ~TBurners() {
+        FStop = true;
+        for (auto& t : FThreads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> FStop{false};
+    std::vector<std::thread> FThreads;
+};
 
 const std::string& Subtitle() {
     static const std::string path = [] {
@@ -93,9 +131,18 @@ void AllEdits(uint32_t p, uint32_t nameBlock) {
 
 enum class TLayout { Plain, Editor };
 
-void Play(benchmark::State& state, TLayout layout, double speed = 4.0) {
+struct TSource {
+    const std::string& (*File)();
+    int Seconds, Rate, Frames;
+};
+const TSource TestPattern{&Clip, Seconds, Rate, Seconds * Rate};
+const TSource RealLooking{&RealClip, 10, 30, 301};
+
+void Play(benchmark::State& state, TLayout layout, double speed = 4.0, const TSource& src = TestPattern,
+          int burners = 0) {
     Speed = speed;
-    if (Clip().empty()) return state.SkipWithError("no clip");
+    const std::string& file = src.File();
+    if (file.empty()) return state.SkipWithError("no clip");
     WinStartup(TWinBackendKind::Headless);
     VPSetClockSource(&FastClock, nullptr);
     playbench::RegisterHostClass();
@@ -107,7 +154,7 @@ void Play(benchmark::State& state, TLayout layout, double speed = 4.0) {
     for (auto _ : state) {
         HWND host = CreateWindowEx(0, "BenchHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 880, 260, nullptr,
                                    nullptr, nullptr, nullptr);
-        uint32_t video = QVDCreate(Clip().c_str(), 0, nullptr, nullptr);
+        uint32_t video = QVDCreate(file.c_str(), 0, nullptr, nullptr);
         uint32_t player = VPCreate();
         VPOpen(player, video, 0u);
         RECT source{0, 0, 420, 250}, output{440, 0, 860, 250};
@@ -118,7 +165,12 @@ void Play(benchmark::State& state, TLayout layout, double speed = 4.0) {
             AllEdits(VPGetVideoDataProcessHandle(player, view), nameBlock);
         }
         VPSetCallBack(player, host);
-        seconds += playbench::PlayToTheEnd([&] { VPPlay(player); });
+        const uint64_t builds = VPGetChainBuilds();
+        {
+            TBurners burn(burners);
+            seconds += playbench::PlayToTheEnd([&] { VPPlay(player); });
+        }
+        state.counters["chain_builds"] = static_cast<double>(VPGetChainBuilds() - builds);
         VPGetStats(player, view, stats);
         VPDestroy(player);
         QVDDestroy(video);
@@ -127,10 +179,13 @@ void Play(benchmark::State& state, TLayout layout, double speed = 4.0) {
     media::ReleaseHandle(nameBlock);
     state.counters["shown"] = static_cast<double>(stats[3]);
     state.counters["dropped"] = static_cast<double>(stats[2]);
+    // Pictures of the source the measured view never showed (processed too late, or skipped).
+    state.counters["not_shown"] = static_cast<double>(src.Frames) - static_cast<double>(stats[3]);
     state.counters["fps"] = static_cast<double>(stats[3]) * state.iterations() / seconds;
-    state.counters["clock_fps"] = Speed * Rate; // every picture at the clock's pace
-    state.counters["source_fps"] = Rate;        // the goal: at least the source's own rate
-    state.counters["frames"] = Seconds * Rate;
+    state.counters["clock_fps"] = Speed * src.Rate; // every picture at the clock's pace
+    state.counters["source_fps"] = src.Rate;        // the goal: at least the source's own rate
+    state.counters["frames"] = src.Frames;
+    state.counters["burners"] = burners;
     VPSetClockSource(nullptr, nullptr);
     WinShutdown();
 }
@@ -148,6 +203,19 @@ void BM_EditorOutputPreview1080pEveryEditAt1x(benchmark::State& state) {
     Play(state, TLayout::Editor, 1.0);
 }
 
+// A real-looking 1080p30 source at its own pace, quiet and beside two burners.
+void BM_EditorOutputPreview1080p30RealLookingQuiet(benchmark::State& state) {
+    Play(state, TLayout::Editor, 1.0, RealLooking, 0);
+}
+
+void BM_EditorOutputPreview1080p30RealLookingTwoBurners(benchmark::State& state) {
+    Play(state, TLayout::Editor, 1.0, RealLooking, 2);
+}
+
+void BM_PlainPreview1080p30RealLookingTwoBurners(benchmark::State& state) {
+    Play(state, TLayout::Plain, 1.0, RealLooking, 2);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainPreview1080pAt4x)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
@@ -156,6 +224,18 @@ BENCHMARK(BM_EditorOutputPreview1080pEveryEditAt4x)
     ->UseRealTime()
     ->Iterations(2);
 BENCHMARK(BM_EditorOutputPreview1080pEveryEditAt1x)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_EditorOutputPreview1080p30RealLookingQuiet)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_EditorOutputPreview1080p30RealLookingTwoBurners)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_PlainPreview1080p30RealLookingTwoBurners)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

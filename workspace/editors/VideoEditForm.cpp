@@ -398,8 +398,9 @@ void TVideoEditForm::ApplyPreviewSettings() {
     UpdateWatermarkPreview();
 }
 
+// The player draws on its own thread, merging requests that come faster than its pictures.
 void TVideoEditForm::RepaintWhenIdle() {
-    if (FPlayer && (FPlayer->State() == engine::psStopped || IsPaused(FPlayer.get()))) FPlayer->Update();
+    if (FPlayer && (FPlayer->State() == engine::psStopped || IsPaused(FPlayer.get()))) FPlayer->UpdateSoon();
 }
 
 void TVideoEditForm::btnPlayClick(TObject*) {
@@ -584,6 +585,8 @@ void TVideoEditForm::seCropAreaChange(TObject*) {
     if (R.Width() < 2 || R.Height() < 2) return;
     try {
         PlayWindow->SetCropRect(R);
+        // The frame on the source writes the edits it moved: the output has that crop already.
+        if (R == FWork->CropRect && FProcessor) return;
         FWork->CropRect = R;
         if (FProcessor)
             FProcessor->SetCrop({R.Left, R.Top, R.Right, R.Bottom}, ListValue(cbZoom, ZoomToMode, 6));
@@ -596,9 +599,11 @@ void TVideoEditForm::seCropAreaChange(TObject*) {
 void TVideoEditForm::PlayWindowCropAreaChange(TObject*) {
     if (!FPlayer || !FProcessor) return;
     const TRect P = PlayWindow->GetCropRect();
-    FWork->CropRect = P;
-    FProcessor->SetCrop({P.Left, P.Top, P.Right, P.Bottom}, ListValue(cbZoom, ZoomToMode, 6));
-    RepaintWhenIdle();
+    if (P != FWork->CropRect) {
+        FWork->CropRect = P;
+        FProcessor->SetCrop({P.Left, P.Top, P.Right, P.Bottom}, ListValue(cbZoom, ZoomToMode, 6));
+        RepaintWhenIdle();
+    }
     FCropFollowing = true;
     SetCropEdits(P);
     FCropFollowing = false;
@@ -708,13 +713,13 @@ void TVideoEditForm::btnResetEffectClick(TObject*) {
 void TVideoEditForm::btnHorzFlipClick(TObject*) {
     FHorzFlip = !FHorzFlip;
     if (FProcessor) FProcessor->SetFlipFlag(FlipFlags());
-    if (FPlayer) FPlayer->Update();
+    if (FPlayer) FPlayer->UpdateSoon();
 }
 
 void TVideoEditForm::btnVertFlipClick(TObject*) {
     FVertFlip = !FVertFlip;
     if (FProcessor) FProcessor->SetFlipFlag(FlipFlags());
-    if (FPlayer) FPlayer->Update();
+    if (FPlayer) FPlayer->UpdateSoon();
 }
 
 // ---- rotation and sound ------------------------------------------------------------------------
@@ -731,7 +736,7 @@ void TVideoEditForm::btnRotateClick(TObject*) {
         return;
     SetRotateHint();
     if (FProcessor) FProcessor->SetRotation(static_cast<int32_t>(Round(FRotation)), 0);
-    if (FPlayer) FPlayer->Update();
+    if (FPlayer) FPlayer->UpdateSoon();
 }
 
 void TVideoEditForm::SetRotateHint() {

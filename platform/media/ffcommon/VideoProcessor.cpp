@@ -19,6 +19,8 @@ namespace media::ff {
 
 namespace {
 
+std::atomic<uint64_t> ChainBuilds{0};
+
 std::string Num(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6f", v);
@@ -198,8 +200,8 @@ AVRational TVideoProcessor::SourceAspect() {
     return SaneAspect({static_cast<int>(i[viAspectNum]), static_cast<int>(i[viAspectDen])});
 }
 
-bool TVideoProcessor::Rebuild(const AVFrame* like) {
-    const TVideoSettings& s = FSettings;
+bool TVideoProcessor::Rebuild(const AVFrame* like, const TVideoSettings& s, bool mark) {
+    ChainBuilds.fetch_add(1, std::memory_order_relaxed);
     // Deinterlacing an HD picture is the chain's heaviest step: it shares the picture out
     // among the run's threads as the ffmpeg program's does. A preview's chain (pictures for
     // drawing) shares out every step, its scaling too: it must keep up with the clock.
@@ -295,13 +297,12 @@ bool TVideoProcessor::Rebuild(const AVFrame* like) {
         if (!styled || !chain->Add("subtitles", withStyle)) chain->Add("subtitles", text);
     }
     if (s.FrameRate > 0) chain->Add("fps", {{"fps", Num(s.FrameRate)}});
-    bool bgra = FLayout == TPictureLayout::Bgra || !FWatermark.Bgra.empty();
+    bool bgra = FLayout == TPictureLayout::Bgra || mark;
     const char* layout = bgra ? "bgra" : av_get_pix_fmt_name(static_cast<AVPixelFormat>(like->format));
     if (!layout || !chain->Add("format", {{"pix_fmts", layout}})) return false;
     if (!chain->Finish(true)) return false;
     FFrameByFrame = chain->FrameByFrame();
     FChain = std::move(chain);
-    FChainGeneration = FGeneration;
     FChainW = like->width;
     FChainH = like->height;
     FChainFormat = like->format;
@@ -314,12 +315,23 @@ bool TVideoProcessor::NextFrame(TFramePtr& frame) {
     bool got = PullThroughChain(
         FChain, FInputDone, frame.get(), [&](TFramePtr& in) { return FInput->NextFrame(in); },
         [&](const AVFrame* in) {
-            std::lock_guard<std::mutex> g(FLock);
-            if (FChain && FChainGeneration == FGeneration && FChainW == in->width && FChainH == in->height &&
-                FChainFormat == in->format)
-                return true;
+            TVideoSettings settings;
+            bool mark;
+            uint64_t generation;
+            {
+                std::lock_guard<std::mutex> g(FLock);
+                if (FChain && FChainGeneration == FGeneration && FChainW == in->width &&
+                    FChainH == in->height && FChainFormat == in->format)
+                    return true;
+                settings = FSettings;
+                mark = !FWatermark.Bgra.empty();
+                generation = FGeneration;
+            }
+            // Built outside the lock: the setters (the interface thread) never wait for a chain.
             FChain.reset();
-            return Rebuild(in);
+            if (!Rebuild(in, settings, mark)) return false;
+            FChainGeneration = generation;
+            return true;
         });
     if (!got) return false;
     BlendWatermark(frame.get());
@@ -336,11 +348,14 @@ bool TVideoProcessor::Seek(double seconds) {
 }
 
 void TVideoProcessor::PutCrop(const int32_t* rect, const int32_t* mode) {
+    int32_t crop[4] = {0, 0, 0, 0};
+    if (rect) std::memcpy(crop, rect, sizeof crop);
     std::lock_guard<std::mutex> g(FLock);
-    if (rect)
-        std::memcpy(FSettings.Crop, rect, sizeof FSettings.Crop);
-    else
-        std::memset(FSettings.Crop, 0, sizeof FSettings.Crop);
+    // The same crop again keeps the chain: a frame dragged in place asks many times.
+    const bool same = std::memcmp(FSettings.Crop, crop, sizeof crop) == 0 &&
+                      (!mode || FSettings.Size.CropMode == *mode);
+    if (same) return;
+    std::memcpy(FSettings.Crop, crop, sizeof crop);
     if (mode) FSettings.Size.CropMode = *mode;
     Changed();
 }
@@ -607,6 +622,10 @@ void TVideoProcessor::FollowSettings(TVideoProcessor& other) {
     FFollowedGeneration = generation;
     FFollowedWatermark = watermarkVersion;
     Changed();
+}
+
+uint64_t VideoChainBuilds() {
+    return ChainBuilds.load(std::memory_order_relaxed);
 }
 
 bool TVideoProcessor::FrameByFrame() {

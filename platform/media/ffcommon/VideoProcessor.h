@@ -113,7 +113,7 @@ public:
 private:
     void Changed() { ++FGeneration; }
     void PutCrop(const int32_t* rect, const int32_t* mode);
-    bool Rebuild(const AVFrame* like);
+    bool Rebuild(const AVFrame* like, const TVideoSettings& s, bool mark);
     AVRational SourceAspect();
     void BlendWatermark(AVFrame* frame);
 
@@ -142,6 +142,9 @@ private:
     uint64_t FMarkGeneration = 0;
     int FMarkOutW = 0, FMarkOutH = 0;
 };
+
+// Picture chains this library's processors have built since it was loaded (for measures).
+uint64_t VideoChainBuilds();
 
 // "CP1252" for a text file that is neither UTF-8 nor UTF-16 with a byte-order mark, else empty.
 std::string SubtitleFileCharset(const std::string& fileName);

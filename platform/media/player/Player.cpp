@@ -128,10 +128,16 @@ bool TPlayer::Open(uint32_t videoHandle, uint32_t audioHandle) {
     FAudioIn = audio;
     int w = 0, h = 0;
     if (video) {
-        FVideo = std::make_shared<TVideoProcessor>(video, nullptr, -1.0, TPictureLayout::Bgra);
+        // The decoder's own layout: each view converts while it scales down, and a view's own
+        // processor starts from the pictures a conversion starts from.
+        FVideo = std::make_shared<TVideoProcessor>(video, nullptr, -1.0, TPictureLayout::Source);
         FProcessHandle = RegisterHandle(FVideo);
         w = static_cast<int>(video->Info()[viWidth]);
         h = static_cast<int>(video->Info()[viHeight]);
+        TVideoInfo info{};
+        std::copy_n(video->Info(), info.size(), info.begin());
+        const double rate = InfoFrameRate(info);
+        FPictureTime = rate > 0 ? std::clamp(1.0 / rate, 1.0 / 60, 0.1) : 0.04;
     }
     if (audio) {
         const uint32_t* info = audio->Info();
@@ -297,9 +303,13 @@ void TPlayer::PresentLoop() {
     std::unique_lock<std::mutex> l(FLock);
     while (!FQuit) {
         if (!FPlaying) {
-            FCond.wait(l);
+            if (FRedraw)
+                RedrawLocked(l);
+            else
+                FCond.wait(l);
             continue;
         }
+        FRedraw = false; // the next picture shows the edits
         if (FHold) { // after a start or a seek the clock waits for the queue to fill
             if (FQueue.size() >= QueueSize || (FVideoEnded && !FQueue.empty())) {
                 FClock.Set(FQueue.front().Pts);
@@ -362,6 +372,25 @@ void TPlayer::PresentLoop() {
         wait = std::max(wait, 0.0005);
         FCond.wait_for(l, std::chrono::duration<double>(wait));
     }
+}
+
+void TPlayer::RedrawLocked(std::unique_lock<std::mutex>& l) {
+    // At most one drawing per picture time: what comes meanwhile is drawn together after it.
+    const auto due = FLastRedraw + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(FPictureTime));
+    if (std::chrono::steady_clock::now() < due) {
+        FCond.wait_until(l, due);
+        return;
+    }
+    FRedraw = false;
+    FLastRedraw = std::chrono::steady_clock::now();
+    l.unlock();
+    auto views = Views();
+    for (auto& v : views)
+        RenderCurrent(v.get());
+    for (auto& v : views)
+        v->PostFrame();
+    l.lock();
 }
 
 void TPlayer::Present(TFramePtr frame, TShow show) {
@@ -492,6 +521,13 @@ void TPlayer::Update() {
         RenderCurrent(v.get());
         v->PaintNow();
     }
+}
+
+void TPlayer::UpdateSoon() {
+    if (!FPresentThread.joinable()) return Update(); // nothing opened: the views' black
+    std::lock_guard<std::mutex> g(FLock);
+    FRedraw = true;
+    FCond.notify_all();
 }
 
 void TPlayer::SetPlayTime(double start, double length) {

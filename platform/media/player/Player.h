@@ -14,6 +14,7 @@
 #include "win/WinApi.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -61,7 +62,12 @@ public:
     void Pause();
     void Resume();
     void Forward();
+    // Draws the picture on show again with the edits as they stand, before returning.
     void Update();
+    // The same on the presenting thread: the caller never waits for it, requests that come
+    // faster than one picture's time are merged, and a playing player leaves it to its next
+    // picture.
+    void UpdateSoon();
     // A synchronous seek shows the picture at the time before it returns.
     enum class TSeekMode : uint8_t { Async, Sync };
     void Seek(double seconds, TSeekMode mode);
@@ -94,6 +100,8 @@ private:
     void VideoLoop();
     void AudioLoop();
     void PresentLoop();
+    // The picture on show drawn again into every view (the lock is let go meanwhile).
+    void RedrawLocked(std::unique_lock<std::mutex>& l);
     double EndTime() const; // absolute, 0 when unknown
     double NowLocked();
     void ResetLocked(double position);
@@ -115,6 +123,9 @@ private:
 
     TPlayClock FClock;
     bool FPlaying = false, FEnded = false, FQuit = false, FHold = false;
+    bool FRedraw = false; // an update asked for and not drawn yet
+    std::chrono::steady_clock::time_point FLastRedraw{};
+    double FPictureTime = 0.04; // seconds one source picture lasts
     uint64_t FSerial = 1;
     double FVideoSeek = -1; // pending seek of the video thread (absolute), -1 none
     double FAudioSeek = -1;

@@ -4,6 +4,7 @@
 #include "win/WinSystem.h"
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 #include <algorithm>
@@ -238,9 +239,59 @@ void TPlayerView::Render(const AVFrame* f, TShow show) {
     RenderScaled(out.get(), show);
 }
 
+namespace {
+
+// Whether the view scales a picture of this layout itself: BGRA, or planes of 8 bits a sample
+// whose parts can be cut at any row and column (the decoder's own, converted while scaled).
+bool ScalesDirectly(int format) {
+    if (format == AV_PIX_FMT_BGRA) return true;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    if (!d || !(d->flags & AV_PIX_FMT_FLAG_PLANAR) || (d->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
+        return false;
+    for (int c = 0; c < d->nb_components; ++c)
+        if (d->comp[c].depth != 8 || d->comp[c].shift != 0) return false;
+    return true;
+}
+
+// The planes of a picture from column x and row y on (y a multiple of the chroma rows).
+void PlanesAt(const AVFrame* f, int x, int y, const uint8_t* planes[4]) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(f->format));
+    for (int p = 0; p < 4; ++p)
+        planes[p] = nullptr;
+    for (int c = 0; c < d->nb_components; ++c) {
+        const AVComponentDescriptor& k = d->comp[c];
+        const bool chroma = (c == 1 || c == 2) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
+        const int px = chroma ? x >> d->log2_chroma_w : x, py = chroma ? y >> d->log2_chroma_h : y;
+        planes[k.plane] = f->data[k.plane] + static_cast<ptrdiff_t>(py) * f->linesize[k.plane] +
+                          static_cast<ptrdiff_t>(px) * k.step;
+    }
+}
+
+} // namespace
+
 void TPlayerView::RenderScaled(const AVFrame* f, TShow show) {
     const bool now = show == TShow::Now;
-    if (!f || f->format != AV_PIX_FMT_BGRA || f->width <= 0 || f->height <= 0) return;
+    if (!f || f->width <= 0 || f->height <= 0) return;
+    // A layout the view cannot cut is made BGRA first (whole); the decoder's usual ones are
+    // converted while they are scaled down, which reads the large picture once.
+    ff::TFramePtr converted;
+    if (!ScalesDirectly(f->format)) {
+        converted = ff::NewFrame();
+        converted->format = AV_PIX_FMT_BGRA;
+        converted->width = f->width;
+        converted->height = f->height;
+        converted->sample_aspect_ratio = f->sample_aspect_ratio;
+        SwsContext* c = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                       f->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+        const bool ok = c && av_frame_get_buffer(converted.get(), 0) >= 0 &&
+                        sws_scale(c, f->data, f->linesize, 0, f->height, converted->data, converted->linesize) > 0;
+        sws_freeContext(c);
+        if (!ok) return;
+        f = converted.get();
+    }
+    const auto format = static_cast<AVPixelFormat>(f->format);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const int rowStep = format == AV_PIX_FMT_BGRA ? 1 : 1 << desc->log2_chroma_h;
     std::unique_lock<std::mutex> g(FLock);
     if (!now)
         FShownCond.wait_for(g, std::chrono::milliseconds(15), [&] { return !FPending.load() || !FWnd; });
@@ -259,17 +310,19 @@ void TPlayerView::RenderScaled(const AVFrame* f, TShow show) {
         int d0 = dh * b / bands, d1 = dh * (b + 1) / bands;
         int s0 = static_cast<int>(static_cast<int64_t>(sh) * d0 / dh);
         int s1 = static_cast<int>(static_cast<int64_t>(sh) * d1 / dh);
-        if (s1 <= s0) s1 = std::min(sh, s0 + 1);
-        FSws[b] = sws_getCachedContext(FSws[b], sw, s1 - s0, AV_PIX_FMT_BGRA, dw, d1 - d0, AV_PIX_FMT_BGRA,
+        // Chroma rows are shared by row pairs: a band starts on one's first row.
+        if (b > 0) s0 -= (l.Source.Top + s0) % rowStep;
+        if (b + 1 < bands) s1 -= (l.Source.Top + s1) % rowStep;
+        if (s1 <= s0) s1 = std::min(sh, s0 + rowStep);
+        FSws[b] = sws_getCachedContext(FSws[b], sw, s1 - s0, format, dw, d1 - d0, AV_PIX_FMT_BGRA,
                                        SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!FSws[b]) {
             ok = false;
             return;
         }
-        const uint8_t* src[4] = {f->data[0] + static_cast<size_t>(l.Source.Top + s0) * f->linesize[0] +
-                                     l.Source.Left * 4,
-                                 nullptr, nullptr, nullptr};
-        int srcStride[4] = {f->linesize[0], 0, 0, 0};
+        const uint8_t* src[4];
+        PlanesAt(f, l.Source.Left, l.Source.Top + s0, src);
+        int srcStride[4] = {f->linesize[0], f->linesize[1], f->linesize[2], f->linesize[3]};
         uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(FPicture.data() + static_cast<size_t>(d0) * dw),
                            nullptr, nullptr, nullptr};
         int dstStride[4] = {dw * 4, 0, 0, 0};

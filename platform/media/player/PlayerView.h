@@ -60,7 +60,7 @@ public:
     ~TPlayerView() override;
 
     HWND Wnd() const { return FWnd; }
-    // Any thread: scales a BGRA picture into the buffer. A picture in turn first waits a little
+    // Any thread: scales a picture (BGRA or the decoder's planes) into the buffer as BGRA. A picture in turn first waits a little
     // for the interface thread to show the one before (so none is skipped while it keeps up).
     void Render(const AVFrame* picture, TShow show = TShow::Now);
     // Any thread: a picture just decoded, which the view's own processor (when it has one)

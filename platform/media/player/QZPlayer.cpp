@@ -59,6 +59,7 @@ VC_VP_CALL(VPResume, Resume)
 VC_VP_CALL(VPForward, Forward)
 VC_VP_CALL(VPSyncForward, Forward)
 VC_VP_CALL(VPUpdate, Update)
+VC_VP_CALL(VPUpdateSoon, UpdateSoon)
 #undef VC_VP_CALL
 
 // seconds from the start of the play range; both are accurate to the picture, the synchronous
@@ -189,6 +190,11 @@ int32_t VPGetStats(uint32_t h, uint32_t view, uint64_t* out4) {
     auto v = p->View(view);
     out4[3] = v ? v->FramesShown() : 0;
     return 1;
+}
+
+// Ours, for tests and measures: picture chains built by this library's processors so far.
+uint64_t VPGetChainBuilds() {
+    return ff::VideoChainBuilds();
 }
 
 } // extern "C"

@@ -43,6 +43,8 @@ int32_t VPResume(uint32_t h);
 int32_t VPForward(uint32_t h);
 int32_t VPSyncForward(uint32_t h);
 int32_t VPUpdate(uint32_t h);
+// Ours: the update drawn on the player's thread, merged with others that come before it is.
+int32_t VPUpdateSoon(uint32_t h);
 int32_t VPSeek(uint32_t h, double seconds, int32_t flags);
 // Shows the picture at the time before it returns.
 int32_t VPSyncSeek(uint32_t h, double seconds, int32_t flags);
@@ -68,6 +70,8 @@ void VPSetClockSource(TClockSource source, void* user);
 void VPSetSoundSink(TSoundSink sink, void* user, int32_t rate, int32_t channels);
 // Ours, for measures: pictures decoded, presented, dropped, and shown by the view.
 int32_t VPGetStats(uint32_t h, uint32_t view, uint64_t* out4);
+// Ours, for tests and measures: picture chains built by the library's processors so far.
+uint64_t VPGetChainBuilds();
 }
 
 } // namespace media::player

@@ -118,13 +118,12 @@ TEST_F(VideoEditFormTest, AStoppedEditorShowsEachChangeAtOnce) {
 
     const std::vector<uint32_t> before = ViewPixels(editor->OutputWindow);
     ASSERT_FALSE(before.empty());
+    // The player draws on its own thread: each change shows without another picture played.
     editor->btnHorzFlipClick(nullptr);
-    Pump();
+    EXPECT_TRUE(PumpUntil([&] { return ViewPixels(editor->OutputWindow) != before; })) << "the flip is drawn";
     const std::vector<uint32_t> flipped = ViewPixels(editor->OutputWindow);
-    EXPECT_NE(flipped, before) << "the flip is drawn";
     editor->seCropWidth->SetValue(160);
-    Pump();
-    EXPECT_NE(ViewPixels(editor->OutputWindow), flipped) << "the crop is drawn";
+    EXPECT_TRUE(PumpUntil([&] { return ViewPixels(editor->OutputWindow) != flipped; })) << "the crop is drawn";
     EXPECT_TRUE(editor->PlayWindow->IsCropVisible());
     EXPECT_EQ(editor->PlayWindow->GetCropRect().Width(), 160);
     editor->btnPlayClick(nullptr);
