@@ -158,7 +158,7 @@ std::unique_ptr<TFSListItems> TFSCustomPhotoView::CreateListItems() {
 }
 
 TFSListItem* TFSCustomPhotoView::CreateListItem() {
-    return new TFSPhotoItem(TFSCustomListView::Items());
+    return NewRowOf([](TFSListItems* Owner) -> TFSListItem* { return new TFSPhotoItem(Owner); });
 }
 
 TSize TFSCustomPhotoView::CellSize() const {
