@@ -16,7 +16,7 @@ endfunction()
 # vc_program_resources(<out-var>)
 # The program's own pictures and cursors (the diagram's "Rotate" and "Rotating", the list views'
 # drag cursors, the picture view's hands "ImageHandleUp" and "ImageHandleDown" and the program's
-# icon "MAINICON" and the update window's "QZLiveUpdate", drawn by menugen) as the resource table `VcResources_program`; <out-var>
+# icon "MAINICON", the update window's "QZLiveUpdate" and the thumbnail view's "PhotoError", drawn by menugen) as the resource table `VcResources_program`; <out-var>
 # receives the source.
 function(vc_program_resources out_var)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/program_resources)
@@ -24,7 +24,7 @@ function(vc_program_resources out_var)
     ImageHandleUp ImageHandleDown)
   list(TRANSFORM cursors PREPEND ${dir}/)
   list(TRANSFORM cursors APPEND .cur)
-  list(APPEND cursors ${dir}/MAINICON.ico ${dir}/QZLiveUpdate.ico)
+  list(APPEND cursors ${dir}/MAINICON.ico ${dir}/QZLiveUpdate.ico ${dir}/PhotoError.png)
   add_custom_command(OUTPUT ${cursors}
     COMMAND ${VC_TOOL_ENV} $<TARGET_FILE:menugen> --cursors ${dir}
     DEPENDS menugen

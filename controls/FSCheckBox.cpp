@@ -16,7 +16,7 @@ VC_PUBLISH(TFSCheckBox) {
     P.Prop("WordWrap", &TFSCheckBox::WordWrap, &TFSCheckBox::SetWordWrap).Default(0);
 }
 
-TFSCheckBox::TFSCheckBox(TComponent* AOwner) : TFSCheckControl(AOwner, DefaultSkinItem, TFocusSpan::Client) {
+TFSCheckBox::TFSCheckBox(TComponent* AOwner) : TFSCheckControl(AOwner, DefaultSkinItem) {
     FWidth = 121;
     FHeight = 17;
     ResolveSkin();

@@ -11,8 +11,8 @@ namespace {
 constexpr int PlainGlyph = 13;
 } // namespace
 
-TFSCheckControl::TFSCheckControl(TComponent* AOwner, const char* DefaultItem, TFocusSpan Focus)
-    : TCustomControl(AOwner), FItemName(DefaultItem), FFocusSpan(Focus) {
+TFSCheckControl::TFSCheckControl(TComponent* AOwner, const char* DefaultItem)
+    : TCustomControl(AOwner), FItemName(DefaultItem) {
     ControlStyle.Exclude(csClickEvents);
     SetTabStop(true);
     FFocusHidden = !GetKeyboardCues();
@@ -209,9 +209,8 @@ void TFSCheckControl::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
     }
     if (!FFocusHidden && Focused() && !Caption().empty()) {
         C->Brush()->SetColor(Color());
-        bool whole = FFocusSpan == TFocusSpan::Client;
-        DrawFocusRectOn(C, TRect(R.Left - 1, whole ? 0 : R.Top, R.Left + C->TextWidth(Caption()) + 1,
-                                 whole ? ClientHeight() : R.Bottom));
+        // As tall as the control, whatever the caption's lines.
+        DrawFocusRectOn(C, TRect(R.Left - 1, 0, R.Left + C->TextWidth(Caption()) + 1, ClientHeight()));
     }
 }
 

@@ -46,9 +46,7 @@ public:
     void WndProc(TMessage& Message) override;
 
 protected:
-    // How far the focus rectangle reaches up and down: the whole control or the caption's lines.
-    enum class TFocusSpan { Client, Caption };
-    TFSCheckControl(TComponent* AOwner, const char* DefaultItem, TFocusSpan Focus);
+    TFSCheckControl(TComponent* AOwner, const char* DefaultItem);
 
     virtual void ResolveSkin() = 0;
     // The glyph without a skin item: the system's own.
@@ -78,7 +76,6 @@ protected:
 private:
     void DrawCaption(TCanvas* Canvas, TRect& R, UINT Flags);
 
-    TFocusSpan FFocusSpan;
     TRect FCaptionRect;
     std::unique_ptr<TControlSkinFrameAnimator> FFrameAnimator;
     std::unique_ptr<TSkinFadeAnimator> FFadeAnimator;

@@ -5,6 +5,7 @@
 #include "skin/SkinEngine.h"
 
 VC_PUBLISH(TFSListBox) {
+    P.Prop("ScrollBar", &TFSListBox::ScrollBar, &TFSListBox::SetScrollBar);
     P.Prop("BorderColor", &TFSListBox::BorderColor, &TFSListBox::SetBorderColor)
         .Type(ColorTypeInfo())
         .Default(clWindowFrame);
@@ -21,6 +22,10 @@ TFSListBox::~TFSListBox() {
 void TFSListBox::CreateWnd() {
     TListBox::CreateWnd();
     FScrollBar->Attach(this, TTrackThumb::Yes);
+}
+
+void TFSListBox::SetScrollBar(TNCScrollBar* Value) {
+    if (Value) FScrollBar->Assign(Value);
 }
 
 void TFSListBox::SetBorderColor(TColor Value) {

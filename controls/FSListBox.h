@@ -15,6 +15,8 @@ public:
     ~TFSListBox() override;
 
     TNCScrollBar* ScrollBar() const { return FScrollBar.get(); }
+    // Takes the given bar's settings; the list box keeps its own bar.
+    void SetScrollBar(TNCScrollBar* Value);
     TColor BorderColor() const { return FBorderColor; }
     void SetBorderColor(TColor Value);
     void WndProc(TMessage& Message) override;

@@ -158,8 +158,21 @@ void TFSCustomListView::ReplaceItems(std::unique_ptr<TFSListItems> Items) {
     FItems = std::move(Items);
 }
 
+TFSListItem* TFSCustomListView::NewRowOf(TFSListItemClass Default) {
+    TFSListItemClass make = Default;
+    if (OnCreateItemClass) OnCreateItemClass(this, make);
+    return (make ? make : Default)(FItems.get());
+}
+
 TFSListItem* TFSCustomListView::CreateListItem() {
-    return new TFSListItem(FItems.get());
+    return NewRowOf([](TFSListItems* Owner) { return new TFSListItem(Owner); });
+}
+
+void TFSCustomListView::ChangeScale(int M, int D) {
+    if (M != D)
+        for (int i = 0; i < FColumns->Count(); ++i)
+            FColumns->Items(i)->SetWidth(MulDiv(FColumns->Items(i)->Width(), M, D));
+    inherited::ChangeScale(M, D);
 }
 
 std::unique_ptr<TFSListItems> TFSCustomListView::CreateListItems() {
@@ -212,12 +225,22 @@ void TFSCustomListView::CreateWnd() {
     FItems->CountChanged();
     RestoreWindowState();
     FColumns->DistributeWidth(ClientWidth());
-    if (FScrollBar) {
-        FScrollBar->Attach(this, TTrackThumb::Yes);
-        FScrollBar->SetVertLineStep(1);
-        FScrollBar->SetHorzLineStep(1);
-    }
+    if (FScrollBar) FScrollBar->Attach(this, TTrackThumb::Yes);
+    ApplyLineSteps();
     HookHeader();
+}
+
+void TFSCustomListView::ApplyLineSteps() {
+    if (!FScrollBar || !HandleAllocated()) return;
+    int h = 1, v = 1;
+    if (FViewStyle == vsIcon || FViewStyle == vsSmallIcon) {
+        DWORD spacing = static_cast<DWORD>(
+            SendMessage(Handle(), LVM_GETITEMSPACING, FViewStyle == vsSmallIcon ? TRUE : FALSE, 0));
+        h = std::max(1, static_cast<int>(LOWORD(spacing)));
+        v = std::max(1, static_cast<int>(HIWORD(spacing)));
+    }
+    FScrollBar->SetHorzLineStep(h);
+    FScrollBar->SetVertLineStep(v);
 }
 
 void TFSCustomListView::DestroyWnd() {
@@ -363,6 +386,7 @@ void TFSCustomListView::SetSmallImages(TCustomImageList* Value) {
 
 void TFSCustomListView::SetStateImages(TCustomImageList* Value) {
     if (Value == FStateImages) return;
+    // The rows hold their own checks, so a new state list loses none of them.
     if (FStateImages) FStateImages->RemoveFreeNotification(this);
     FStateImages = Value;
     if (Value) Value->FreeNotification(this);
@@ -937,7 +961,34 @@ void TFSCustomListView::WndProc(TMessage& M) {
         }
         break;
     case WM_ERASEBKGND:
+        if (FTransparent) {
+            // The parent's picture under the rows; a double-buffered paint draws it itself.
+            if (!(DoubleBuffered && M.WParam != static_cast<WPARAM>(M.LParam)))
+                PaintParentBackground(this, reinterpret_cast<HDC>(M.WParam));
+            M.Result = 1;
+            return;
+        }
         break;
+    case CM_COLORCHANGED:
+        inherited::WndProc(M);
+        if (HandleAllocated()) {
+            COLORREF bk = FTransparent ? CLR_NONE : ColorToRGB(Color());
+            SendMessage(Handle(), LVM_SETBKCOLOR, 0, static_cast<LPARAM>(bk));
+            SendMessage(Handle(), LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(bk));
+        }
+        return;
+    case CM_FONTCHANGED:
+        inherited::WndProc(M);
+        if (HandleAllocated()) {
+            SendMessage(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()->GetHandle()), TRUE);
+            SendMessage(Handle(), LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Font()->Color())));
+            if (FHeader) InvalidateRect(FHeader, nullptr, TRUE);
+        }
+        return;
+    case WM_STYLECHANGED:
+        inherited::WndProc(M);
+        ApplyLineSteps();
+        return;
     case CM_SKINCHANGED:
         inherited::WndProc(M);
         ResolveHeadSkin();

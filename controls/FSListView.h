@@ -43,6 +43,9 @@ using TFSLVChangeEvent = TEvent<void(TObject* Sender, TFSListItem* Item, TItemCh
 using TFSLVChangingEvent =
     TEvent<void(TObject* Sender, TFSListItem* Item, TItemChange Change, bool& AllowChange)>;
 using TFSLVColumnClickEvent = TEvent<void(TObject* Sender, TFSListColumn* Column)>;
+// Makes a row of the class the owner chooses.
+using TFSListItemClass = TFSListItem* (*)(TFSListItems* Owner);
+using TFSLVCreateItemClassEvent = TEvent<void(TObject* Sender, TFSListItemClass& ItemClass)>;
 using TFSLVCompareEvent =
     TEvent<void(TObject* Sender, TFSListItem* Item1, TFSListItem* Item2, int Data, int& Compare)>;
 using TFSLVSelectItemEvent = TEvent<void(TObject* Sender, TFSListItem* Item, bool Selected)>;
@@ -99,6 +102,8 @@ public:
     void SetGroupView(bool Value);
 
     virtual TFSListItem* CreateListItem();
+    // Column widths scale with the control.
+    void ChangeScale(int M, int D) override;
     virtual std::unique_ptr<TFSListItems> CreateListItems();
 
     TViewStyle ViewStyle() const { return FViewStyle; }
@@ -337,6 +342,8 @@ public:
     TNotifyEvent OnSortMarkChange;
     TFSLVColumnRClickEvent OnColumnRightClick;
     TNotifyEvent OnColumnDragged;
+    // Chooses the class of the rows made from now on (not published).
+    TFSLVCreateItemClassEvent OnCreateItemClass;
     TFSLVOwnerDataFindEvent OnDataFind;
     TFSLVOwnerDataHintEvent OnDataHint;
     TFSLVOwnerDataStateChangeEvent OnDataStateChange;
@@ -355,6 +362,8 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
+    // A row of the class the owner's OnCreateItemClass chooses, else of Default.
+    TFSListItem* NewRowOf(TFSListItemClass Default);
     void PaintWindow(HDC DC) override;
     // Swaps in the row collection of a derived view (from its constructor).
     void ReplaceItems(std::unique_ptr<TFSListItems> Items);
@@ -382,6 +391,11 @@ protected:
 
 private:
     void SetRecreating(bool& Field, bool Value);
+    // The native item spacing as the skinned scroll bar's line steps (1 and 1 outside icons).
+    void ApplyLineSteps();
+    // The columns take the order the header was dragged into.
+    void ColumnsDragged();
+    bool FColumnDragged = false;
     void SetExStyle(bool& Field, bool Value);
     int FAllocBy = 0;
     bool FShowAnimate = false;

@@ -362,6 +362,9 @@ LRESULT TFSCustomListView::HeaderMessage(UINT Msg, WPARAM WParam, LPARAM LParam)
         InvalidateHeader();
         return r;
     }
+    case WM_CAPTURECHANGED:
+        if (FColumnDragged) ColumnsDragged();
+        return previous();
     case WM_SETCURSOR: {
         if (!FAllowColumnResize) {
             HDHITTESTINFO hi;
@@ -400,6 +403,21 @@ LRESULT TFSCustomListView::HeaderMessage(UINT Msg, WPARAM WParam, LPARAM LParam)
     }
 }
 
+void TFSCustomListView::ColumnsDragged() {
+    FColumnDragged = false;
+    int count = FColumns->Count();
+    std::vector<int> order(static_cast<size_t>(count));
+    if (count == 0 ||
+        !SendMessage(Handle(), LVM_GETCOLUMNORDERARRAY, count, reinterpret_cast<LPARAM>(order.data())))
+        return;
+    std::vector<TFSListColumn*> byPlace;
+    for (int native : order)
+        if (TFSListColumn* c = FColumns->ByOrderTag(native)) byPlace.push_back(c);
+    for (size_t i = 0; i < byPlace.size(); ++i)
+        byPlace[i]->SetIndex(static_cast<int>(i));
+    if (OnColumnDragged) OnColumnDragged(this);
+}
+
 void TFSCustomListView::HeaderNotify(TMessage& M) {
     auto* hn = reinterpret_cast<NMHEADER*>(M.LParam);
     UINT code = hn->hdr.code;
@@ -429,7 +447,8 @@ void TFSCustomListView::HeaderNotify(TMessage& M) {
         break;
     }
     case HDN_ENDDRAG:
-        if (OnColumnDragged) OnColumnDragged(this);
+        // The header moves the column after this notice: the order is read once it lets go.
+        FColumnDragged = true;
         break;
     case HDN_ITEMCLICK:
         if (col) {

@@ -31,10 +31,10 @@ UINT DirectionKey(TSearchDirection D) {
 
 void TFSCustomListView::UpdateExStyles() {
     if (!HandleAllocated()) return;
-    DWORD ex = 0;
-    if (FCheckboxes) ex |= LVS_EX_CHECKBOXES;
+    // Check boxes stand alone: no sub-item images or info tips beside them, and none under
+    // owner data, where the rows have no state of their own to hold the checks.
+    DWORD ex = FCheckboxes && !FOwnerData ? LVS_EX_CHECKBOXES : LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP;
     if (FRowSelect) ex |= LVS_EX_FULLROWSELECT;
-    ex |= LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP;
     if (FGridLines) ex |= LVS_EX_GRIDLINES;
     if (FHotTrack) ex |= LVS_EX_TRACKSELECT;
     if (FFlatScrollBars) ex |= LVS_EX_FLATSB;
@@ -48,7 +48,10 @@ void TFSCustomListView::UpdateExStyles() {
     if (FHotTrackStyles.Contains(htUnderlineHot)) ex |= LVS_EX_UNDERLINEHOT;
     if (FHotTrackStyles.Contains(htUnderlineCold)) ex |= LVS_EX_UNDERLINECOLD;
     if (FSysDoubleBuffered) ex |= LVS_EX_DOUBLEBUFFER;
+    // The window would put its own check marks in place of the owner's state pictures.
+    if (FStateImages) SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_STATE, 0);
     SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, ~0u, ex);
+    if (FStateImages) SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(FStateImages));
 }
 
 void TFSCustomListView::SendImageLists() {

@@ -1,10 +1,15 @@
 #include "controls/FSPhotoView.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
+#include "controls/FSListGroups.h"
 #include "controls/SystemIcons.h"
+#include "foundation/WideFileUtils.h"
 #include "gdi/Gdi.h"
+#include "gdiplus/GdiPlus.h"
+#include "rtl/Resources.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/ImgList.h"
@@ -22,6 +27,22 @@ uint64_t NextSerial() {
     static std::atomic<uint64_t> serial{0};
     return ++serial;
 }
+
+// The program's "PhotoError" picture fitted into the area, never enlarged; nothing when it is
+// not there.
+TThumbResult ErrorPicture(int Width, int Height) {
+    TThumbResult r;
+    r.Failed = true;
+    const TResourceEntry* e = FindResourceEntry("PhotoError");
+    GpImage* raw = nullptr;
+    if (!e || GdipLoadImageFromStream(e->Data, e->Size, &raw) != Ok || !raw) return r;
+    std::unique_ptr<GpImage, GpStatus (*)(GpImage*)> image(raw, &GdipDisposeImage);
+    uint32_t w = 0, h = 0;
+    GdipGetImageWidth(image.get(), &w);
+    GdipGetImageHeight(image.get(), &h);
+    TThumbThread::FitImage(image.get(), std::min<int>(Width, w), std::min<int>(Height, h), 7, r);
+    return r;
+}
 } // namespace
 
 // ---- Rows ---------------------------------------------------------------------------------------
@@ -35,16 +56,31 @@ TFSPhotoItem::~TFSPhotoItem() {
 }
 
 void TFSPhotoItem::SetFileName(const std::string& Value) {
-    if (Value == FFileName) return;
+    if (WideSameText(Value, FFileName)) return;
     FFileName = Value;
     std::string ext = std::filesystem::path(Value).extension().string();
     FExtension = ext.empty() ? ext : ext.substr(1);
 }
 
+void TFSPhotoItem::SetPicture(TGraphic* Value) {
+    FPicture.reset();
+    if (!Value || Value->Empty() || !Value->ClassInfo()->Create) return;
+    std::unique_ptr<TGraphic> copy(static_cast<TGraphic*>(Value->ClassInfo()->Create(nullptr)));
+    copy->Assign(Value);
+    FPicture = std::move(copy);
+}
+
 void TFSPhotoItem::Assign(TPersistent* Source) {
     TFSListItem::Assign(Source);
     if (auto* p = dynamic_cast<TFSPhotoItem*>(Source)) {
+        std::copy(std::begin(p->FOwnerValues), std::end(p->FOwnerValues), FOwnerValues);
+        FOwnerPointer = p->FOwnerPointer;
         SetFileName(p->FFileName);
+        SetPicture(p->FPicture.get());
+        FFileSize = p->FFileSize;
+        FAttributes = p->FAttributes;
+        FFileTime = p->FFileTime;
+        FExtension = p->FExtension;
         FDirty = p->FDirty;
         FDrawn = p->FDrawn;
     }
@@ -56,6 +92,13 @@ TFSPhotoItem* TFSPhotoList::AddPhoto(const std::string& Caption, const std::stri
     auto* it = static_cast<TFSPhotoItem*>(Add());
     it->SetCaption(Caption);
     it->SetFileName(FileName);
+    TSearchRecW found;
+    if (WideFindFirst(FileName, faAnyFile, found) == 0) {
+        it->SetFileSize(static_cast<int32_t>(found.Size));
+        it->SetAttributes(static_cast<uint16_t>(found.Attr));
+        it->SetFileTime(FileTimeToLocalDateTime(found.FindData.ftLastWriteTime));
+    }
+    WideFindClose(found);
     return it;
 }
 
@@ -101,6 +144,7 @@ TFSCustomPhotoView::TFSCustomPhotoView(TComponent* AOwner)
     ReplaceItems(CreateListItems());
     SetHideSelection(false);
     TFSCustomListView::SetViewStyle(vsIcon);
+    IconOptions()->SetAutoArrange(true);
     SetUseSystemImages(true);
     MakeImageList();
 }
@@ -114,7 +158,7 @@ std::unique_ptr<TFSListItems> TFSCustomPhotoView::CreateListItems() {
 }
 
 TFSListItem* TFSCustomPhotoView::CreateListItem() {
-    return new TFSPhotoItem(TFSCustomListView::Items());
+    return NewRowOf([](TFSListItems* Owner) -> TFSListItem* { return new TFSPhotoItem(Owner); });
 }
 
 TSize TFSCustomPhotoView::CellSize() const {
@@ -207,22 +251,27 @@ void TFSCustomPhotoView::DrawCellFace(TBitmap& Cell, const TThumbResult* Picture
         }
     }
     r = InsideMargins(r);
-    if (defaultDraw) DrawPicture(Cell, r, Picture, Error);
+    if (defaultDraw && Item && Item->Picture())
+        DrawGraphic(c, r, Item->Picture());
+    else if (defaultDraw)
+        DrawPicture(Cell, r, Picture, Error);
     if (Item && OnAfterBuildThumb) OnAfterBuildThumb(Item, c, r);
 }
 
+void TFSCustomPhotoView::DrawGraphic(TCanvas* Canvas, const TRect& r, TGraphic* Picture) {
+    int w = Picture->Width(), h = Picture->Height();
+    if (w <= 0 || h <= 0 || r.Width() <= 0 || r.Height() <= 0) return;
+    // Fitted with its shape kept, larger or smaller, in the middle of the area.
+    double scale = std::min(double(r.Width()) / w, double(r.Height()) / h);
+    int tw = std::max(1, static_cast<int>(w * scale)), th = std::max(1, static_cast<int>(h * scale));
+    int x = r.Left + (r.Width() - tw) / 2, y = r.Top + (r.Height() - th) / 2;
+    Canvas->StretchDraw(TRect(x, y, x + tw, y + th), Picture);
+}
+
 void TFSCustomPhotoView::DrawPicture(TBitmap& Cell, const TRect& r, const TThumbResult* Picture, bool Error) {
-    TCanvas* c = Cell.Canvas();
     if (Error) {
-        // A red cross on the white cell.
-        c->Pen()->SetColor(static_cast<TColor>(0x0000C0));
-        c->Pen()->SetWidth(2);
-        int m = r.Width() / 4;
-        c->MoveTo(r.Left + m, r.Top + m);
-        c->LineTo(r.Right - m, r.Bottom - m);
-        c->MoveTo(r.Right - m, r.Top + m);
-        c->LineTo(r.Left + m, r.Bottom - m);
-        c->Pen()->SetWidth(1);
+        TThumbResult error = ErrorPicture(r.Width(), r.Height());
+        DrawPicture(Cell, r, &error, false);
         return;
     }
     if (!Picture || Picture->Pixels.empty() || r.Width() <= 0 || r.Height() <= 0) return;
@@ -249,6 +298,7 @@ void TFSCustomPhotoView::CreateWnd() {
     if (FPhotoStyle == fvsThumbnail && FThumbs)
         SendMessage(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(FThumbs.get()));
     SendMessage(Handle(), LVM_SETINSERTMARKCOLOR, 0, static_cast<LPARAM>(0x0000FF));
+    SendMessage(Handle(), LVM_SETOUTLINECOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
     ApplyExStylesAndSpacing();
     if (FAcceptDropFiles) DragAcceptFiles(Handle(), TRUE);
 }
@@ -261,6 +311,7 @@ void TFSCustomPhotoView::UpdateExStyles() {
     if (FPhotoStyle == fvsReport) ex |= LVS_EX_LABELTIP;
     if (FPhotoStyle == fvsThumbnail) ex |= LVS_EX_BORDERSELECT;
     if (FHideLabels) ex |= LVS_EX_HIDELABELS;
+    SendMessage(Handle(), LVM_SETOUTLINECOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
     SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(ex));
 }
 
@@ -346,10 +397,17 @@ void TFSCustomPhotoView::SetThumbBorderColor(TColor Value) {
 
 void TFSCustomPhotoView::SetPhotoViewStyle(TFSViewStyle Value) {
     if (Value == FPhotoStyle) return;
+    const bool fromThumbsToIcons = FPhotoStyle == fvsThumbnail && Value == fvsIcon;
     FPhotoStyle = Value;
     TFSCustomListView::SetViewStyle(Value == fvsThumbnail ? vsIcon : static_cast<TViewStyle>(Value));
     RebuildThumbnails();
     ApplyExStylesAndSpacing();
+    if (fromThumbsToIcons) {
+        // The native style stays the same: a round through small icons lays the rows out anew
+        // at the new spacing.
+        TFSCustomListView::SetViewStyle(vsSmallIcon);
+        TFSCustomListView::SetViewStyle(vsIcon);
+    }
 }
 
 void TFSCustomPhotoView::RebuildThumbnails() {
@@ -381,7 +439,11 @@ bool TFSCustomPhotoView::NeedsBuild(TFSPhotoItem* Item) const {
     if (FPhotoStyle != fvsThumbnail)
         return SystemIcons() && Item->ListImageIndex() == -1 && !Item->FileName().empty();
     if (!FThumbs) return false;
-    return Item->ImageIndex() == -1 && (OnBeforeBuildThumb || !Item->FileName().empty());
+    if (Item->ImageIndex() == -1) return OnBeforeBuildThumb || !Item->FileName().empty() || Item->Picture();
+    // Built without a picture (the file was still being written): again once it can be read.
+    if (!Item->FFailed && !Item->FDrawn)
+        return Item->Picture() || (!Item->FileName().empty() && WideFileExists(Item->FileName()));
+    return false;
 }
 
 void TFSCustomPhotoView::GetImageIndex(TFSListItem* Item) {
@@ -398,15 +460,16 @@ void TFSCustomPhotoView::GetImageIndex(TFSListItem* Item) {
         return;
     }
     if (p && HandleAllocated() && NeedsBuild(p)) {
-        if (p->FileName().empty()) {
-            BuildOwnerDrawn(p);
+        if (p->FileName().empty() || p->Picture()) {
+            BuildInPlace(p);
         } else {
             if (!FWorker)
                 FWorker = std::make_unique<TThumbThread>(Handle(), WM_THUMBSREADY, FBuilder, FIdleTimeout);
             TRect area = PictureRect();
-            // The row asked for last is built first: it is the one on the screen now.
+            // The row the window asked for last is built first: it is the one on the screen now.
+            // Owner data asks row by row for what it shows: built in the order asked.
             FWorker->Request({p->Serial(), p->FileName(), area.Width(), area.Height(), FThumbQuality},
-                             TThumbOrder::Next);
+                             OwnerData() ? TThumbOrder::Last : TThumbOrder::Next);
         }
     }
     TFSCustomListView::GetImageIndex(Item);
@@ -420,7 +483,13 @@ void TFSCustomPhotoView::ApplyThumbnails() {
         TFSPhotoItem* row = found->second;
         row->FDirty = false;
         row->FFailed = r.Failed;
-        row->FDrawn = !r.Failed;
+        row->FDrawn = !r.Failed && !r.InUse;
+        if (r.InUse) {
+            // The empty frame until the file can be read; the next paint of the row asks again.
+            if (row->ImageIndex() == -1) row->SetImageIndexAtomic(BlankImage);
+            row->Update();
+            continue;
+        }
         if (r.Failed) {
             row->SetImageIndexAtomic(ErrorImage);
             row->Update();
@@ -433,10 +502,10 @@ void TFSCustomPhotoView::ApplyThumbnails() {
     }
 }
 
-void TFSCustomPhotoView::BuildOwnerDrawn(TFSPhotoItem* Item) {
+void TFSCustomPhotoView::BuildInPlace(TFSPhotoItem* Item) {
     Item->FDirty = false;
     Item->FFailed = false;
-    Item->FDrawn = false;
+    Item->FDrawn = Item->Picture() != nullptr;
     TBitmap b;
     b.SetPixelFormat(pf32bit);
     DrawCell(b, nullptr, false, Item);
@@ -475,5 +544,9 @@ void TFSCustomPhotoView::WndProc(TMessage& Message) {
     if (Message.Msg == WM_DESTROY) StopWorker();
     TFSCustomListView::WndProc(Message);
     if (Message.Msg == CM_VISIBLECHANGED && OnShowHide) OnShowHide(this);
+    if (Message.Msg == CM_COLORCHANGED && HandleAllocated())
+        SendMessage(Handle(), LVM_SETOUTLINECOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
+    // The rows re-arrange on a new width: the whole view is painted again.
+    if (Message.Msg == WM_SIZE && IconOptions()->AutoArrange()) Invalidate();
     if (Message.Msg == WM_DROPFILES) DropFiles(reinterpret_cast<HDROP>(Message.WParam));
 }

@@ -9,6 +9,7 @@
 #include "controls/FSListView.h"
 #include "controls/ThumbThread.h"
 
+class TGraphic;
 class TImageList;
 
 enum TThumbnailSize { ts40x30, ts80x60, ts120x90, ts160x120, ts320x240, tsCustom };
@@ -25,6 +26,22 @@ public:
     const std::string& FileName() const { return FFileName; }
     void SetFileName(const std::string& Value);
     const std::string& Extension() const { return FExtension; }
+    // A picture the owner gives instead of a file: the row keeps a copy of it (nullptr, or an
+    // empty picture, leaves the row without one).
+    TGraphic* Picture() const { return FPicture.get(); }
+    void SetPicture(TGraphic* Value);
+    // From the file's directory entry when the row was added.
+    int32_t FileSize() const { return FFileSize; }
+    void SetFileSize(int32_t Value) { FFileSize = Value; }
+    uint16_t Attributes() const { return FAttributes; }
+    void SetAttributes(uint16_t Value) { FAttributes = Value; }
+    TDateTime FileTime() const { return FFileTime; }
+    void SetFileTime(TDateTime Value) { FFileTime = Value; }
+    // The owner's own values (0 to 2, and one pointer-sized); the view never reads them.
+    int OwnerValue(int Index) const { return FOwnerValues[Index]; }
+    void SetOwnerValue(int Index, int Value) { FOwnerValues[Index] = Value; }
+    intptr_t OwnerPointer() const { return FOwnerPointer; }
+    void SetOwnerPointer(intptr_t Value) { FOwnerPointer = Value; }
     bool Failed() const { return FFailed; }
     bool Drawn() const { return FDrawn; }
     bool Dirty() const { return FDirty; }
@@ -33,7 +50,13 @@ public:
 
 private:
     friend class TFSCustomPhotoView;
+    int FOwnerValues[3] = {0, 0, 0};
+    std::unique_ptr<TGraphic> FPicture;
+    int32_t FFileSize = 0;
     std::string FFileName, FExtension;
+    TDateTime FFileTime = 0;
+    uint16_t FAttributes = 0;
+    intptr_t FOwnerPointer = 0;
     uint64_t FSerial;
     bool FDirty = false, FDrawn = false, FFailed = false;
 };
@@ -138,8 +161,10 @@ private:
     // The picture's area: the cell less its border and the icon margins.
     TRect PictureRect() const;
     TRect InsideMargins(const TRect& R) const;
-    // Builds a row without a file on this thread: only the owner draws into it.
-    void BuildOwnerDrawn(TFSPhotoItem* Item);
+    // Builds a row with the owner's picture, or with neither picture nor file (only the owner
+    // draws into it), on this thread.
+    void BuildInPlace(TFSPhotoItem* Item);
+    static void DrawGraphic(TCanvas* Canvas, const TRect& Area, TGraphic* Picture);
     void StoreThumbnail(TFSPhotoItem* Item, TBitmap& Cell);
     void MouseMessage(TMessage& Message);
     void ReorderDragOver(int X, int Y, bool& Accept);

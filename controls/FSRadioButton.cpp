@@ -17,7 +17,7 @@ VC_PUBLISH(TFSRadioButton) {
 }
 
 TFSRadioButton::TFSRadioButton(TComponent* AOwner)
-    : TFSCheckControl(AOwner, DefaultSkinItem, TFocusSpan::Caption) {
+    : TFSCheckControl(AOwner, DefaultSkinItem) {
     SetParentColor(true);
     SetParentFont(true);
     SetBounds(0, 0, 121, 17);

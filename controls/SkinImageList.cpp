@@ -7,7 +7,16 @@
 
 // The images always come from the skin: a form file carries only the name.
 VC_PUBLISH(TSkinImageList) {
-    P.Prop("SkinName", &TSkinImageList::SkinName, &TSkinImageList::SetSkinName);
+    using T = TSkinImageList;
+    P.Prop("SkinName", &T::SkinName, &T::SetSkinName);
+    // The size is the skin's: read only.
+    P.Prop("Width", &T::Width);
+    P.Prop("Height", &T::Height);
+    P.Prop("BlendColor", &T::BlendColor, &T::BlendColor).Type(ColorTypeInfo()).Default(clNone);
+    P.Prop("AllocBy", &T::AllocBy, &T::AllocBy).Default(4);
+    P.Prop("DrawingStyle", &T::DrawingStyle, &T::DrawingStyle).Default(dsNormal);
+    P.Prop("ImageType", &T::ImageType, &T::ImageType).Default(itImage);
+    P.Prop("ShareImages", &T::ShareImages, &T::ShareImages).Default(0);
 }
 
 TSkinImageList::TSkinImageList(TComponent* AOwner) : TDragImageList(AOwner) {}
@@ -45,7 +54,11 @@ void TSkinImageList::Rebuild() {
     for (int i = 0; TSkinItemSlice* slice = FSkinItem->GetSlice(i); ++i) {
         TBitmap b;
         b.Assign(slice);
-        Add(&b, nullptr);
+        // A slice with a transparent colour leaves that colour out.
+        if (b.TransparentMode == tmFixed)
+            AddMasked(&b, b.TransparentColor());
+        else
+            Add(&b, nullptr);
     }
     Change();
 }

@@ -11,7 +11,7 @@ constexpr int SmallSize = 16, LargeSize = 32;
 // The picture fitted into a transparent square of that size; false when it cannot be read.
 bool LoadIcon(const std::string& File, int Size, TBitmap& Out) {
     TThumbResult r;
-    TThumbThread::BuildPicture({0, File, Size, Size}, r);
+    TThumbThread::DecodePicture({0, File, Size, Size}, r);
     if (r.Failed) return false;
     Out.SetPixelFormat(pf32bit);
     Out.SetSize(Size, Size);

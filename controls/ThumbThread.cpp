@@ -5,10 +5,31 @@
 #include <memory>
 
 #include "controls/VideoThumb.h"
+#include "foundation/WideFileUtils.h"
 #include "gdiplus/GdiPlus.h"
+#include "shell/FileIcons.h"
 #include "win/WinApi.h"
 
 void TThumbThread::BuildPicture(const TThumbJob& Job, TThumbResult& Result) {
+    Result.Failed = true;
+    if (!WideFileExists(Job.FileName)) return;
+    if (WideFileInUse(Job.FileName)) {
+        Result.Failed = false;
+        Result.InUse = true;
+        return;
+    }
+    DecodePicture(Job, Result);
+    if (!Result.Failed) return;
+    // Unreadable: the desktop's icon of the file's kind, at the area's larger side.
+    std::string icon = shell::FileIconPath(Job.FileName, std::max(Job.Width, Job.Height));
+    if (icon.empty()) return;
+    TThumbResult drawn;
+    drawn.Serial = Result.Serial;
+    DecodePicture({Job.Serial, icon, Job.Width, Job.Height, Job.Quality}, drawn);
+    if (!drawn.Failed) Result = std::move(drawn);
+}
+
+void TThumbThread::DecodePicture(const TThumbJob& Job, TThumbResult& Result) {
     Result.Failed = true;
     if (Job.Width <= 0 || Job.Height <= 0) return;
     // The decoders refuse broken files and headers that promise more pixels than they may hold.
@@ -19,12 +40,17 @@ void TThumbThread::BuildPicture(const TThumbJob& Job, TThumbResult& Result) {
         return;
     }
     std::unique_ptr<GpImage, GpStatus (*)(GpImage*)> image(raw, &GdipDisposeImage);
+    FitImage(image.get(), Job.Width, Job.Height, Job.Quality, Result);
+}
+
+void TThumbThread::FitImage(GpImage* Image, int Width, int Height, int Quality, TThumbResult& Result) {
+    Result.Failed = true;
     uint32_t w = 0, h = 0;
-    GdipGetImageWidth(image.get(), &w);
-    GdipGetImageHeight(image.get(), &h);
-    if (w == 0 || h == 0) return;
+    GdipGetImageWidth(Image, &w);
+    GdipGetImageHeight(Image, &h);
+    if (w == 0 || h == 0 || Width <= 0 || Height <= 0) return;
     // Fitted into the area, aspect kept.
-    double scale = std::min(double(Job.Width) / w, double(Job.Height) / h);
+    double scale = std::min(double(Width) / w, double(Height) / h);
     int tw = std::max(1, static_cast<int>(w * scale)), th = std::max(1, static_cast<int>(h * scale));
     // Reduced with the interpolation asked for.
     GpBitmap* thumbRaw = nullptr;
@@ -33,8 +59,8 @@ void TThumbThread::BuildPicture(const TThumbJob& Job, TThumbResult& Result) {
     std::unique_ptr<GpImage, GpStatus (*)(GpImage*)> thumb(thumbRaw, &GdipDisposeImage);
     GpGraphics* g = nullptr;
     if (GdipGetImageGraphicsContext(thumb.get(), &g) != Ok || !g) return;
-    GdipSetInterpolationMode(g, static_cast<InterpolationMode>(std::clamp(Job.Quality, 0, 7)));
-    GpStatus drawn = GdipDrawImageRectI(g, image.get(), 0, 0, tw, th);
+    GdipSetInterpolationMode(g, static_cast<InterpolationMode>(std::clamp(Quality, 0, 7)));
+    GpStatus drawn = GdipDrawImageRectI(g, Image, 0, 0, tw, th);
     GdipDeleteGraphics(g);
     if (drawn != Ok) return;
     GpRect all{0, 0, tw, th};
@@ -69,10 +95,13 @@ void TThumbThread::Request(TThumbJob Job, TThumbOrder Order) {
         // A paint between the build and its notice asks again: the waiting result answers it.
         for (const TThumbResult& r : FResults)
             if (r.Serial == Job.Serial) return;
-        if (Order == TThumbOrder::Next)
+        if (Order == TThumbOrder::Next) {
             FQueue.push_front(std::move(Job));
-        else
+            FWakeDelay = std::chrono::milliseconds(5);
+        } else {
             FQueue.push_back(std::move(Job));
+            FWakeDelay = std::chrono::milliseconds(0);
+        }
         if (FRunning) {
             FWake.notify_one();
             return;
@@ -120,6 +149,11 @@ std::vector<TThumbResult> TThumbThread::TakeResults() {
     return std::exchange(FResults, {});
 }
 
+std::chrono::milliseconds TThumbThread::WakeDelay() {
+    std::lock_guard lock(FLock);
+    return FWakeDelay;
+}
+
 bool TThumbThread::Running() {
     std::lock_guard lock(FLock);
     return FRunning;
@@ -127,6 +161,13 @@ bool TThumbThread::Running() {
 
 void TThumbThread::Execute() {
     std::unique_lock lock(FLock);
+    // Paused after each wake-up: the rows a paint asks for one after another queue up first.
+    auto pause = [&] {
+        auto delay = FWakeDelay;
+        if (delay.count() <= 0) return;
+        FWake.wait_for(lock, delay, [&] { return FTerminate; });
+    };
+    pause();
     for (;;) {
         while (!FTerminate && !FQueue.empty()) {
             // The front is the job asked for most recently with TThumbOrder::Next.
@@ -147,6 +188,7 @@ void TThumbThread::Execute() {
         }
         if (FTerminate) break;
         if (!FWake.wait_for(lock, FIdleTimeout, [&] { return FTerminate || !FQueue.empty(); })) break;
+        pause();
     }
     FRunning = false;
 }

@@ -176,6 +176,26 @@ void TNCScrollBar::SetEnabled(bool Value) {
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+VC_PUBLISH(TNCScrollBar) {
+    using T = TNCScrollBar;
+    P.Prop("Enabled", &T::Enabled, &T::SetEnabled).Default(1);
+    P.Prop("AddSizeGrid", &T::AddSizeGrid, &T::SetAddSizeGrid).Default(0);
+    P.Prop("SkinName", &T::SkinName, &T::SetSkinName).Stored(&T::SkinNameStored);
+    P.Prop("SizeGridSkinName", &T::SizeGridSkinName, &T::SetSizeGridSkinName).Stored(&T::SizeGridSkinNameStored);
+}
+
+void TNCScrollBar::Assign(TPersistent* Source) {
+    auto* s = dynamic_cast<TNCScrollBar*>(Source);
+    if (!s) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    SetAddSizeGrid(s->AddSizeGrid());
+    SetSkinName(s->SkinName());
+    SetSizeGridSkinName(s->SizeGridSkinName());
+    SetEnabled(s->Enabled());
+}
+
 void TNCScrollBar::SetSkinName(const std::string& Name) {
     if (Name == FSkinName) return;
     FSkinName = Name;

@@ -27,14 +27,19 @@ enum class TTrackThumb { No, Yes };
 constexpr UINT_PTR ScrollRepeatTimer = 65535;
 
 class TNCScrollBar : public TSkinControl {
+    VC_CLASS(TNCScrollBar, TPersistent)
 public:
     TNCScrollBar(TWinControl* Owner, TFSSkinEngine* Engine);
+    // Takes the settings of another bar (enabled, size grip, skin names).
+    void Assign(TPersistent* Source) override;
     ~TNCScrollBar() override;
 
     void Attach(TWinControl* Control, TTrackThumb TrackThumb);
     void AttachWindow(HWND Wnd, TTrackThumb TrackThumb);
     void SetVertLineStep(int Step) { FLineStep[1] = Step; }
     void SetHorzLineStep(int Step) { FLineStep[0] = Step; }
+    int VertLineStep() const { return FLineStep[1]; }
+    int HorzLineStep() const { return FLineStep[0]; }
     void SetClipOnTimer(bool Clip) { FRecord.ClipOnTimer = Clip; }
 
     bool BeforeMessage(TMessage& M) override;
@@ -51,6 +56,8 @@ public:
     void SetSkinName(const std::string& Name);
     const std::string& SizeGridSkinName() const { return FSizeGridSkinName; }
     void SetSizeGridSkinName(const std::string& Name);
+    bool SkinNameStored() const { return FSkinName != "ScrollBar"; }
+    bool SizeGridSkinNameStored() const { return FSizeGridSkinName != "SizeGrid"; }
 
     bool Active() const { return FRecord.Active; }
     bool Tracking() const { return FTracking; }

@@ -314,8 +314,9 @@ struct THeader {
             h.iOrder = pos;
             int item = Item;
             Mode = TMode::None;
-            ReleaseCapture();
+            // As the system's header: the column moves before the mouse is let go.
             if (NotifyItem(HDN_ENDDRAG, item, &h) == 0 && pos != from) SetItem(item, h);
+            ReleaseCapture();
             InvalidateRect(Wnd, nullptr, TRUE);
             return;
         }

@@ -46,6 +46,9 @@ private:
     int FIndex;
 };
 
+VC_DEFINE_ENUM(TDrawingStyle, "dsFocus", "dsSelected", "dsNormal", "dsTransparent")
+VC_DEFINE_ENUM(TImageType, "itImage", "itMask")
+
 VC_PUBLISH(TCustomImageList) {
     P.Prop("Width", &TCustomImageList::Width, &TCustomImageList::SetWidth).Default(16);
     P.Prop("Height", &TCustomImageList::Height, &TCustomImageList::SetHeight).Default(16);

@@ -22,6 +22,12 @@ public:
 
 class TDragImageWindow;
 
+// How a list's images are drawn by default, and which of image and mask.
+enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
+VC_DECLARE_ENUM(TDrawingStyle)
+enum TImageType { itImage, itMask };
+VC_DECLARE_ENUM(TImageType)
+
 class TCustomImageList : public TComponent {
     VC_CLASS(TCustomImageList, TComponent)
 public:
@@ -35,6 +41,12 @@ public:
     int Count() const { return static_cast<int>(FImages.size()); }
     bool Masked = true;
     TColor BkColor = clNone;
+    // Kept for form files; drawing here always uses the images' own alpha.
+    TColor BlendColor = clNone;
+    int AllocBy = 4;
+    TDrawingStyle DrawingStyle = dsNormal;
+    TImageType ImageType = itImage;
+    bool ShareImages = false;
 
     // Adds an image (cut into several when Image is wider); Mask's white pixels are transparent.
     // Returns the index of the first image added.

@@ -652,6 +652,10 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     }
     case LVM_GETINSERTMARKCOLOR:
         return InsertMarkColor;
+    case LVM_SETOUTLINECOLOR:
+        return static_cast<LRESULT>(std::exchange(OutlineColor, static_cast<COLORREF>(LParam)));
+    case LVM_GETOUTLINECOLOR:
+        return OutlineColor;
     default:
         break;
     }

@@ -59,6 +59,7 @@ public:
     DWORD ExStyle = 0;
     COLORREF Bk = GetSysColor(COLOR_WINDOW), TextColor = GetSysColor(COLOR_WINDOWTEXT), TextBk = CLR_DEFAULT;
     COLORREF InsertMarkColor = GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF OutlineColor = GetSysColor(COLOR_WINDOW); // kept for the owner's border select
     TCustomImageList* Large = nullptr;
     TCustomImageList* Small = nullptr;
     TCustomImageList* StateImages = nullptr;

@@ -31,3 +31,22 @@ TEST_F(SkinnedControlTest, ListBoxBorderColourIsStoredAndPrinted) {
     list->Perform(WM_PRINT, reinterpret_cast<WPARAM>(b.Canvas()->GetHandle()), PRF_CLIENT);
     EXPECT_NE(PixelAt(b, 60, 0), 0x0000FFu) << "without PRF_NONCLIENT no border is drawn";
 }
+
+// The skinned bars are published: a form file reaches their settings, and assigning another
+// bar copies its settings into the list box's own.
+TEST_F(SkinnedControlTest, ListBoxPublishesItsScrollBar) {
+    TFSListBox box(nullptr);
+    const TPropInfo* prop = GetPropInfo(box.ClassInfo(), "ScrollBar");
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(GetObjectProp(&box, prop), box.ScrollBar());
+    SetOrdProp(&box, "ScrollBar.AddSizeGrid", 1);
+    EXPECT_TRUE(box.ScrollBar()->AddSizeGrid());
+    TFSListBox other(nullptr);
+    other.ScrollBar()->SetSkinName("OtherBar");
+    other.ScrollBar()->SetEnabled(false);
+    SetObjectProp(&box, prop, other.ScrollBar());
+    EXPECT_EQ(box.ScrollBar()->SkinName(), "OtherBar");
+    EXPECT_FALSE(box.ScrollBar()->Enabled());
+    EXPECT_FALSE(box.ScrollBar()->AddSizeGrid()) << "every setting of the other bar";
+    EXPECT_NE(box.ScrollBar(), other.ScrollBar()) << "the box keeps its own bar";
+}

@@ -8,19 +8,61 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "../platform/media/common/MediaFixtures.h"
 #include "ListViewFixture.h"
 #include "controls/FSPhotoView.h"
 #include "controls/SystemIcons.h"
+#include "foundation/WideFileUtils.h"
+#include "gdiplus/GdiPlus.h"
+#include "rtl/DateUtils.h"
+#include "rtl/Resources.h"
 #include "shell/FileIcons.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ImgList.h"
 #include "win/WinSystem.h"
 
+const TResourceEntry* VcResources_program(size_t& Count);
+
 namespace {
 namespace fs = std::filesystem;
+
+// The desktop's icons for the test alone: a data folder whose theme knows only PNG files (a
+// green picture), or nothing at all; restored when it goes.
+class TTestIcons {
+public:
+    enum class TKinds { PngOnly, None };
+    TTestIcons(const fs::path& Root, TKinds Kinds) {
+        for (const char* n : {"XDG_DATA_HOME", "XDG_DATA_DIRS"})
+            if (const char* v = std::getenv(n)) FSaved.emplace_back(n, v);
+        fs::create_directories(Root / "mime");
+        if (Kinds == TKinds::PngOnly) {
+            std::ofstream(Root / "mime" / "globs2") << "50:image/png:*.png\n";
+            fs::path icons = Root / "icons" / "hicolor" / "48x48" / "mimetypes";
+            fs::create_directories(icons);
+            GpBitmap* b = nullptr;
+            GdipCreateBitmapFromScan0(48, 48, 0, PixelFormat32bppARGB, nullptr, &b);
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x)
+                    GdipBitmapSetPixel(b, x, y, 0xFF00C000);
+            GdipSaveImageToFile(b, (icons / "image-png.png").c_str(), &EncoderClsidPNG, nullptr);
+            GdipDisposeImage(b);
+        }
+        setenv("XDG_DATA_HOME", Root.c_str(), 1);
+        setenv("XDG_DATA_DIRS", (Root / "none").c_str(), 1);
+    }
+    ~TTestIcons() {
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_DATA_DIRS");
+        for (auto& [n, v] : FSaved)
+            setenv(n.c_str(), v.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> FSaved;
+};
 
 std::atomic<bool> GBuildStarted{false}, GBuildRelease{false};
 
@@ -36,6 +78,7 @@ class PhotoViewTest : public SkinnedFormTest {
 protected:
     void SetUp() override {
         SkinnedFormTest::SetUp();
+        RegisterResources(&VcResources_program);
         Dir = fs::temp_directory_path() / ("fsphoto-" + std::to_string(::getpid()));
         fs::create_directories(Dir);
         for (int i = 0; i < 3; ++i) {
@@ -82,6 +125,7 @@ protected:
 } // namespace
 
 TEST_F(PhotoViewTest, ThumbnailsForGoodBrokenAndMissingFiles) {
+    TTestIcons icons(Dir / "share", TTestIcons::TKinds::None);
     TFSPhotoView* pv = MakeView();
     EXPECT_EQ(pv->CellSize().cx, 42) << "40 and the border";
     EXPECT_EQ(pv->Thumbnails()->Count(), 2) << "the error and the empty frame";
@@ -517,4 +561,184 @@ TEST_F(PhotoViewTest, AllocByKeepsRoomInTheViewsOwnList) {
     SendMessage(lv->Handle(), LVM_SETITEMCOUNT, 4, 0);
     lv->SetAllocBy(50);
     EXPECT_EQ(SendMessage(lv->Handle(), LVM_GETITEMCOUNT, 0, 0), 4);
+}
+
+namespace {
+// Builds as usual, noting the files in the order built; the first build waits for the test.
+std::mutex GOrderLock;
+std::vector<std::string> GBuilt;
+void NotingBuilder(const TThumbJob& Job, TThumbResult& Result) {
+    {
+        std::lock_guard lock(GOrderLock);
+        GBuilt.push_back(fs::path(Job.FileName).filename().string());
+    }
+    HeldBuilder(Job, Result);
+}
+std::vector<std::string> Built() {
+    std::lock_guard lock(GOrderLock);
+    return GBuilt;
+}
+} // namespace
+
+// The rows a paint asks for while the worker is busy: the view's own rows are built last asked
+// first, after a short pause on waking; an owner-data view's in the order asked, at once.
+TEST_F(PhotoViewTest, OwnerDataRowsAreBuiltInTheOrderAsked) {
+    struct TCase {
+        bool OwnerData;
+        std::vector<std::string> Order;
+        int WakeMs;
+    };
+    for (const TCase& c : {TCase{false, {"pic0.bmp", "pic3.bmp", "pic2.bmp", "pic1.bmp"}, 5},
+                           TCase{true, {"pic0.bmp", "pic1.bmp", "pic2.bmp", "pic3.bmp"}, 0}}) {
+        SCOPED_TRACE(c.OwnerData ? "owner data" : "own rows");
+        fs::copy_file(Dir / "pic0.bmp", Dir / "pic3.bmp", fs::copy_options::overwrite_existing);
+        GBuilt.clear();
+        GBuildStarted = false;
+        GBuildRelease = false;
+        TFSPhotoView* pv = MakeView();
+        pv->SetThumbBuilder(&NotingBuilder);
+        pv->SetOwnerData(c.OwnerData);
+        pv->Items()->AddFile((Dir / "pic0.bmp").string());
+        Paint(pv);
+        ASSERT_TRUE(PumpUntil([] { return GBuildStarted.load(); }));
+        // The worker holds the first row while the others are painted.
+        for (int i = 1; i < 4; ++i)
+            pv->Items()->AddFile((Dir / ("pic" + std::to_string(i) + ".bmp")).string());
+        Paint(pv);
+        EXPECT_EQ(pv->Worker()->WakeDelay().count(), c.WakeMs);
+        GBuildRelease = true;
+        ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(3)->ImageIndex() >= 2 && Built().size() == 4; }));
+        EXPECT_EQ(Built(), c.Order);
+        delete pv;
+    }
+}
+
+// A row from the owner: the file's entry is read when the row is added, the owner's picture
+// is shown in the cell, and a copy of the row carries all of it.
+TEST_F(PhotoViewTest, OwnersPictureAndTheFilesEntry) {
+    TFSPhotoView* pv = MakeView();
+    pv->SetThumbnailSize(ts80x60);
+    TFSPhotoItem* file = pv->Items()->AddFile((Dir / "pic1.bmp").string());
+    EXPECT_EQ(file->FileSize(), static_cast<int32_t>(fs::file_size(Dir / "pic1.bmp")));
+    EXPECT_NE(file->Attributes() & faArchive, 0);
+    EXPECT_NEAR(file->FileTime(), Now(), 1.0 / 24) << "written just now";
+    TFSPhotoItem* missing = pv->Items()->AddFile((Dir / "missing.jpg").string());
+    EXPECT_EQ(missing->FileSize(), 0) << "left as it was";
+    TBitmap red;
+    red.SetPixelFormat(pf32bit);
+    red.SetSize(40, 20);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect(0, 0, 40, 20));
+    TFSPhotoItem* owned = pv->Items()->AddPhoto("the owner's", "");
+    owned->SetPicture(&red);
+    owned->SetOwnerValue(2, 42);
+    red.Canvas()->Brush()->SetColor(clBlue);
+    red.Canvas()->FillRect(TRect(0, 0, 40, 20));
+    ASSERT_NE(owned->Picture(), nullptr);
+    EXPECT_NE(owned->Picture(), &red) << "a copy is kept";
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return owned->ImageIndex() >= 2 && file->ImageIndex() >= 2; }));
+    EXPECT_TRUE(owned->Drawn());
+    TBitmap b;
+    ThumbOf(pv, owned->ImageIndex(), b);
+    EXPECT_EQ(PixelAt(b, 41, 41), 0xFF0000u) << "the picture as it was given, fitted into the cell: "
+                                              << std::hex << PixelAt(b, 41, 41);
+    EXPECT_EQ(PixelAt(b, 41, 15), 0xFFFFFFu) << "its shape kept";
+    TFSPhotoItem copy(nullptr);
+    copy.Assign(file);
+    EXPECT_EQ(copy.FileSize(), file->FileSize());
+    EXPECT_EQ(copy.FileTime(), file->FileTime());
+    EXPECT_EQ(copy.Attributes(), file->Attributes());
+    EXPECT_EQ(copy.Extension(), "bmp");
+    copy.Assign(owned);
+    ASSERT_NE(copy.Picture(), nullptr);
+    EXPECT_NE(copy.Picture(), owned->Picture());
+    EXPECT_EQ(copy.OwnerValue(2), 42);
+    TBitmap empty;
+    copy.SetPicture(&empty);
+    EXPECT_EQ(copy.Picture(), nullptr) << "an empty picture leaves the row without one";
+}
+
+// A file another program is still writing is left alone; once it is closed, the next paint of
+// its row builds its thumbnail.
+TEST_F(PhotoViewTest, FileBeingWrittenIsDrawnOnceClosed) {
+    TFSPhotoView* pv = MakeView();
+    std::string name = (Dir / "pic2.bmp").string();
+    int writer = WideFileOpen(name, fmOpenWrite | fmShareDenyWrite);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(WideFileInUse(name));
+    TFSPhotoItem* row = pv->Items()->AddFile(name);
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return row->ImageIndex() != -1; }));
+    EXPECT_EQ(row->ImageIndex(), 1) << "the empty frame meanwhile";
+    EXPECT_FALSE(row->Failed());
+    EXPECT_FALSE(row->Drawn());
+    EXPECT_TRUE(pv->NeedsBuild(row)) << "asked for again";
+    WideFileClose(writer);
+    // The row is painted again by itself: nothing but the message loop runs here.
+    ASSERT_TRUE(PumpUntil([&] { return row->Drawn(); }));
+    EXPECT_GE(row->ImageIndex(), 2);
+    EXPECT_FALSE(row->Failed());
+}
+
+// A file that no decoder reads shows the desktop's icon of its kind; without one, the error
+// picture.
+TEST_F(PhotoViewTest, UnreadableFileShowsItsIconElseTheErrorPicture) {
+    TTestIcons icons(Dir / "share", TTestIcons::TKinds::PngOnly);
+    std::ofstream(Dir / "broken.xyz") << "nothing anyone reads";
+    TFSPhotoView* pv = MakeView();
+    pv->SetThumbnailSize(ts80x60);
+    TFSPhotoItem* png = pv->Items()->AddFile((Dir / "broken.png").string());
+    TFSPhotoItem* other = pv->Items()->AddFile((Dir / "broken.xyz").string());
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return png->ImageIndex() != -1 && other->ImageIndex() != -1; }));
+    EXPECT_GE(png->ImageIndex(), 2);
+    EXPECT_FALSE(png->Failed());
+    TBitmap b;
+    ThumbOf(pv, png->ImageIndex(), b);
+    EXPECT_EQ(PixelAt(b, 41, 41), 0x00C000u) << "the icon of PNG files: " << std::hex << PixelAt(b, 41, 41);
+    EXPECT_EQ(other->ImageIndex(), 0);
+    EXPECT_TRUE(other->Failed());
+    // The error thumbnail is the program's picture: a red badge on a grey picture.
+    ThumbOf(pv, 0, b);
+    int red = 0, grey = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            uint32_t p = PixelAt(b, x, y);
+            int r = p >> 16, g = (p >> 8) & 0xFF, bl = p & 0xFF;
+            red += r > 180 && g < 90 && bl < 90;
+            grey += std::abs(r - g) < 16 && std::abs(g - bl) < 16 && r > 120 && r < 200;
+        }
+    EXPECT_GT(red, 60);
+    EXPECT_GT(grey, 60);
+}
+
+// Leaving thumbnails for icons lays the rows out anew through small icons; the outline follows
+// the view's colour; a resize repaints the whole view.
+TEST_F(PhotoViewTest, StyleColourAndSizeReachTheWindow) {
+    TFSPhotoView* pv = MakeView();
+    pv->HandleNeeded();
+    EXPECT_EQ(SendMessage(pv->Handle(), LVM_GETOUTLINECOLOR, 0, 0), static_cast<LRESULT>(ColorToRGB(pv->Color())));
+    pv->SetColor(static_cast<TColor>(0x0000FF));
+    EXPECT_EQ(SendMessage(pv->Handle(), LVM_GETOUTLINECOLOR, 0, 0), 0x0000FF);
+    struct TStyles {
+        TWndMethod Old;
+        std::vector<DWORD> Views;
+        void Proc(TMessage& M) {
+            if (M.Msg == WM_STYLECHANGED && M.WParam == static_cast<WPARAM>(GWL_STYLE))
+                Views.push_back(reinterpret_cast<STYLESTRUCT*>(M.LParam)->styleNew & LVS_TYPEMASK);
+            Old(M);
+        }
+    } styles{pv->WindowProc, {}};
+    pv->WindowProc = MakeEvent<&TStyles::Proc>(&styles);
+    pv->SetPhotoViewStyle(fvsIcon);
+    pv->WindowProc = styles.Old;
+    EXPECT_EQ(styles.Views, (std::vector<DWORD>{LVS_SMALLICON, LVS_ICON}));
+    pv->SetPhotoViewStyle(fvsThumbnail);
+    Application->ProcessMessages();
+    ValidateRect(pv->Handle(), nullptr);
+    pv->SetBounds(0, 0, 380, 280);
+    RECT dirty{};
+    GetUpdateRect(pv->Handle(), &dirty, FALSE);
+    EXPECT_EQ(dirty, pv->ClientRect());
 }

@@ -133,3 +133,27 @@ TEST_F(RadioButtonTest, BottomLayoutPutsTheCaptionOnTheBottomEdge) {
         }
     }
 }
+
+// The focus rectangle runs from the top of the control to its bottom, whatever the caption's
+// height: on a 40 pixel button its dots lie on the first and the last row.
+TEST_F(RadioButtonTest, FocusFrameSpansTheWholeHeight) {
+    TForm form(nullptr);
+    form.SetBounds(50, 50, 300, 200);
+    TFSRadioButton* a = Make(&form, 0, "Option");
+    a->SetAutoSize(false);
+    a->SetBounds(10, 10, 150, 40);
+    form.Show();
+    a->SetFocus();
+    ASSERT_TRUE(a->Focused());
+    a->Perform(WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    TBitmap b;
+    PaintInto(*a, b);
+    auto inkOnRow = [&](int Y) {
+        int ink = 0;
+        for (int x = a->GlyphSize().cx; x < b.Width(); ++x)
+            ink += PixelAt(b, x, Y) != 0xFFFFFFu && PixelAt(b, x, Y) != (ColorToRGB(a->Color()) & 0xFFFFFF);
+        return ink;
+    };
+    EXPECT_GT(inkOnRow(0), 5) << "the frame's top edge";
+    EXPECT_GT(inkOnRow(39), 5) << "the frame's bottom edge";
+}

@@ -52,3 +52,44 @@ TEST_F(SkinnedControlTest, SkinImageListFollowsTheItemsSlices) {
     }
     fs::remove_all(dir);
 }
+
+// A slice with a transparent colour leaves that colour out of its image; the size comes from
+// the skin alone, and the list's other settings are published for form files.
+TEST_F(SkinnedControlTest, SkinImageListLeavesTheTransparentColourOut) {
+    fs::path dir = fs::temp_directory_path() / ("skinkeyed-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        TBitmap b;
+        b.SetPixelFormat(pf24bit);
+        b.SetSize(20, 20);
+        b.Canvas()->Brush()->SetColor(clFuchsia);
+        b.Canvas()->FillRect(TRect(0, 0, 20, 20));
+        b.Canvas()->Brush()->SetColor(clBlue);
+        b.Canvas()->FillRect(TRect(5, 5, 15, 15));
+        b.SaveToFile((dir / "Keyed.bmp").string());
+    }
+    std::ofstream(dir / "Keyed.xml") << "<?xml version=\"1.0\"?><Skin><Item name=\"Keyed\"><Graphic Name=\"Keyed.bmp\"/>"
+                                        "<Slice Id=\"k\" Left=\"0\" Top=\"0\" Width=\"20\" Height=\"20\" "
+                                        "TransparentColor=\"clFuchsia\"/></Item></Skin>";
+    SkinEngine->SetSkinFolder(dir.string());
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("Keyed"));
+    {
+        TSkinImageList list(nullptr);
+        list.SetSkinName("Keyed");
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.Pixel(0, 1, 1) >> 24, 0u) << "the key colour is transparent";
+        EXPECT_EQ(list.Pixel(0, 10, 10), 0xFF0000FFu) << std::hex << list.Pixel(0, 10, 10);
+        const TClassInfo* info = list.ClassInfo();
+        for (const char* name : {"Width", "Height"}) {
+            ASSERT_NE(GetPropInfo(info, name), nullptr);
+            EXPECT_FALSE(GetPropInfo(info, name)->IsWritable()) << name;
+        }
+        for (const char* name : {"BlendColor", "AllocBy", "DrawingStyle", "ImageType", "ShareImages", "Masked", "BkColor"}) {
+            ASSERT_NE(GetPropInfo(info, name), nullptr) << name;
+            EXPECT_TRUE(GetPropInfo(info, name)->IsWritable()) << name;
+        }
+        EXPECT_EQ(GetOrdProp(&list, "AllocBy"), 4);
+        EXPECT_EQ(GetOrdProp(&list, "DrawingStyle"), dsNormal);
+    }
+    fs::remove_all(dir);
+}

@@ -1,6 +1,7 @@
 // Draws the DVD menu pictures beside the template files: backgrounds for 4:3 and 16:9, thumbnail
 // frames with a transparent window, navigation and menu buttons, template previews, and the
-// diagram's "Rotate" and "Rotating" cursors as cursor files to embed, with the program's icon.
+// diagram's "Rotate" and "Rotating" cursors as cursor files to embed, with the program's icon and
+// the thumbnail view's error picture.
 // Deterministic: the same source gives the same files.
 // Usage: menugen --pictures <MenuRes folder> | --cursors <folder>
 #include <cairo.h>
@@ -15,6 +16,7 @@
 #include "../CairoImage.h"
 #include "DragCursors.h"
 #include "HandCursors.h"
+#include "PhotoError.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -348,7 +350,8 @@ bool WriteCursors(const fs::path& Folder) {
     return WriteCursorFile(Folder / "Rotate.cur", Cursor(false)) &&
            WriteCursorFile(Folder / "Rotating.cur", Cursor(true)) && WriteListViewCursors(Folder) &&
            WriteImageCursors(Folder) && WriteIconFile(Folder / "MAINICON.ico", ProgramIcon()) &&
-           WriteIconFile(Folder / "QZLiveUpdate.ico", LiveUpdateIcon());
+           WriteIconFile(Folder / "QZLiveUpdate.ico", LiveUpdateIcon()) &&
+           WritePhotoError(Folder / "PhotoError.png");
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+// The skinned list view's window after it exists: colours and font set late, the parent seen
+// through a transparent view, columns dragged in the header, state pictures over check boxes,
+// the extended styles check boxes allow, scaling, the owner's row class and the scroll steps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ListViewFixture.h"
+#include "controls/FSListView.h"
+#include "skin/NCScrollBar.h"
+#include "vcl/Bitmap.h"
+#include "vcl/ImgList.h"
+
+namespace {
+
+class ListViewWindowTest : public SkinnedFormTest {
+protected:
+    TFSListView* MakeView(int Rows) {
+        auto* lv = new TFSListView(Form);
+        lv->SetParent(Form);
+        lv->SetBounds(10, 10, 400, 300);
+        lv->SetViewStyle(vsReport);
+        for (const char* c : {"Name", "Size", "Progress"}) {
+            TFSListColumn* col = lv->Columns()->Add();
+            col->SetCaption(c);
+            col->SetWidth(120);
+        }
+        for (int i = 0; i < Rows; ++i)
+            lv->Items()->Add()->SetCaption("Row " + std::to_string(i));
+        lv->HandleNeeded();
+        return lv;
+    }
+    static LRESULT Ask(TFSListView* Lv, UINT Msg) { return SendMessage(Lv->Handle(), Msg, 0, 0); }
+};
+
+struct TColumnLog {
+    TFSListView* View = nullptr;
+    std::vector<std::string> Seen;
+    int Count = 0;
+    void Dragged(TObject*) {
+        ++Count;
+        Seen.clear();
+        for (int i = 0; i < View->Columns()->Count(); ++i)
+            Seen.push_back(View->Columns()->Items(i)->Caption());
+    }
+};
+
+class TTaggedItem : public TFSListItem {
+public:
+    using TFSListItem::TFSListItem;
+};
+
+struct TChooser {
+    void Choose(TObject*, TFSListItemClass& Class) {
+        Class = [](TFSListItems* Owner) -> TFSListItem* { return new TTaggedItem(Owner); };
+    }
+};
+
+} // namespace
+
+TEST_F(ListViewWindowTest, ColourAndFontSetLateReachTheWindow) {
+    TFSListView* lv = MakeView(2);
+    lv->SetColor(static_cast<TColor>(0x0000FF));
+    EXPECT_EQ(Ask(lv, LVM_GETBKCOLOR), 0x0000FF);
+    EXPECT_EQ(Ask(lv, LVM_GETTEXTBKCOLOR), 0x0000FF);
+    lv->Font()->SetColor(static_cast<TColor>(0x00A000));
+    EXPECT_EQ(Ask(lv, LVM_GETTEXTCOLOR), 0x00A000);
+    lv->Font()->SetSize(lv->Font()->Size() + 6);
+    EXPECT_EQ(reinterpret_cast<HFONT>(Ask(lv, WM_GETFONT)), lv->Font()->GetHandle()) << "the larger font";
+    // Transparent, the view keeps no colour of its own.
+    lv->SetTransparent(true);
+    lv->SetColor(static_cast<TColor>(0x00FF00));
+    EXPECT_EQ(static_cast<COLORREF>(Ask(lv, LVM_GETBKCOLOR)), CLR_NONE);
+}
+
+TEST_F(ListViewWindowTest, TransparentViewShowsItsParent) {
+    Form->SetColor(static_cast<TColor>(0x30A0F0));
+    TFSListView* lv = MakeView(0);
+    lv->SetTransparent(true);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(lv->Width(), lv->Height());
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(TRect(0, 0, b.Width(), b.Height()));
+    HDC dc = b.Canvas()->GetHandle();
+    EXPECT_EQ(lv->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(dc)), 1);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(b.ScanLine(150))[200] & 0xFFFFFF, 0xF0A030u)
+        << std::hex << (reinterpret_cast<uint32_t*>(b.ScanLine(150))[200] & 0xFFFFFF);
+}
+
+TEST_F(ListViewWindowTest, DraggedColumnTakesItsNewPlaceBeforeTheOwnerHears) {
+    TFSListView* lv = MakeView(2);
+    lv->SetFullDrag(true);
+    TColumnLog log{lv};
+    lv->OnColumnDragged = MakeEvent<&TColumnLog::Dragged>(&log);
+    HWND header = lv->HeaderHandle();
+    ASSERT_NE(header, nullptr);
+    // "Name" picked up and let go beyond the last column.
+    SendMessage(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 8));
+    for (int x = 40; x <= 380; x += 20)
+        SendMessage(header, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 8));
+    SendMessage(header, WM_LBUTTONUP, 0, MAKELPARAM(380, 8));
+    EXPECT_EQ(log.Count, 1);
+    EXPECT_EQ(log.Seen, (std::vector<std::string>{"Size", "Progress", "Name"}));
+    std::vector<int> order(3);
+    SendMessage(lv->Handle(), LVM_GETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order.data()));
+    EXPECT_EQ(lv->Columns()->ByOrderTag(order[2])->Caption(), "Name") << "header and columns agree";
+}
+
+TEST_F(ListViewWindowTest, StatePicturesKeepTheChecks) {
+    TFSListView* lv = MakeView(3);
+    lv->SetCheckboxes(true);
+    lv->Items()->GetItem(1)->SetChecked(true);
+    TImageList states(nullptr);
+    states.SetWidth(16);
+    states.SetHeight(16);
+    for (TCustomImageList* list : {static_cast<TCustomImageList*>(&states), static_cast<TCustomImageList*>(nullptr)}) {
+        lv->SetStateImages(list);
+        EXPECT_FALSE(lv->Items()->GetItem(0)->Checked());
+        EXPECT_TRUE(lv->Items()->GetItem(1)->Checked()) << (list ? "with the owner's pictures" : "without");
+    }
+}
+
+TEST_F(ListViewWindowTest, CheckBoxesStandAloneAndNeedTheirOwnRows) {
+    struct TCase {
+        bool Checkboxes, OwnerData;
+        DWORD On, Off;
+    };
+    for (TCase c : {TCase{true, false, LVS_EX_CHECKBOXES, LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP},
+                    TCase{true, true, LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP, LVS_EX_CHECKBOXES},
+                    TCase{false, false, LVS_EX_SUBITEMIMAGES | LVS_EX_INFOTIP, LVS_EX_CHECKBOXES}}) {
+        auto* lv = new TFSListView(Form);
+        lv->SetParent(Form);
+        lv->SetOwnerData(c.OwnerData);
+        lv->SetCheckboxes(c.Checkboxes);
+        lv->HandleNeeded();
+        DWORD ex = static_cast<DWORD>(Ask(lv, LVM_GETEXTENDEDLISTVIEWSTYLE));
+        EXPECT_EQ(ex & c.On, c.On) << c.Checkboxes << c.OwnerData;
+        EXPECT_EQ(ex & c.Off, 0u) << c.Checkboxes << c.OwnerData;
+        delete lv;
+    }
+}
+
+TEST_F(ListViewWindowTest, ScalingOwnersRowClassAndScrollSteps) {
+    TFSListView* lv = MakeView(0);
+    lv->ChangeScale(3, 2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(lv->Columns()->Items(i)->Width(), 180);
+    TChooser chooser;
+    lv->OnCreateItemClass = MakeEvent<&TChooser::Choose>(&chooser);
+    EXPECT_NE(dynamic_cast<TTaggedItem*>(lv->Items()->Add()), nullptr);
+    ASSERT_NE(lv->ScrollBar(), nullptr);
+    EXPECT_EQ(lv->ScrollBar()->VertLineStep(), 1) << "rows in the report style";
+    lv->SetViewStyle(vsIcon);
+    DWORD spacing = static_cast<DWORD>(SendMessage(lv->Handle(), LVM_GETITEMSPACING, FALSE, 0));
+    EXPECT_EQ(lv->ScrollBar()->VertLineStep(), HIWORD(spacing));
+    EXPECT_EQ(lv->ScrollBar()->HorzLineStep(), LOWORD(spacing));
+}
