@@ -39,17 +39,20 @@ VC_PUBLISH(TFSImage) {
     P.Prop("Rotation", &TFSImage::Rotation, &TFSImage::SetRotation);
     P.Prop("OnScroll", &TFSImage::OnScroll, &TFSImage::OnScroll);
     P.Prop("OnZoomChange", &TFSImage::OnZoomChange, &TFSImage::OnZoomChange);
+    P.Prop("OnProgress", &TFSImage::OnProgress, &TFSImage::OnProgress);
 }
 
 TFSImage::TFSImage(TComponent* AOwner) : TCustomControl(AOwner), FPicture(std::make_unique<TPicture>()) {
     ControlStyle.Include(csReplicatable);
     FPicture->OnChange = MakeEvent<&TFSImage::PictureChanged>(this);
+    FPicture->OnProgress = MakeEvent<&TFSImage::Progress>(this);
     SetColor(clWindow);
     SetBounds(Left(), Top(), 105, 105);
 }
 
 TFSImage::~TFSImage() {
     FPicture->OnChange = nullptr;
+    FPicture->OnProgress = nullptr;
 }
 
 void TFSImage::SetCenter(bool Value) {
@@ -106,8 +109,40 @@ void TFSImage::PictureChanged(TObject* Sender) {
     if (AutoSize() && FPicture->Width() > 0 && FPicture->Height() > 0)
         SetBounds(Left(), Top(), FPicture->Width(), FPicture->Height());
     if (TGraphic* g = FPicture->Graphic(); g && !dynamic_cast<TIcon*>(g)) g->SetTransparent(FTransparent);
+    if (PaletteChanged() && FPainting) Update();
     RefreshCursor();
     if (!FPainting) Invalidate();
+}
+
+HPALETTE TFSImage::GetPalette() {
+    TGraphic* g = FPicture->Graphic();
+    return g ? g->GetPalette() : nullptr;
+}
+
+bool TFSImage::PaletteChanged() {
+    HPALETTE now = GetPalette();
+    if (now == FPalette) return false;
+    FPalette = now;
+    return true;
+}
+
+void TFSImage::Progress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                        const TRect& R, const std::string& Msg) {
+    if (IncrementalDisplay && RedrawNow) {
+        if (PaletteChanged()) {
+            // The form realises the new palette before the part loaded so far is shown.
+            if (TCustomForm* form = GetParentForm(); form && form->HandleAllocated()) {
+                if (FPainting)
+                    SendMessage(form->Handle(), WM_QUERYNEWPALETTE, 0, 0);
+                else
+                    PostMessage(form->Handle(), WM_QUERYNEWPALETTE, 0, 0);
+            }
+            Update();
+        } else {
+            Repaint();
+        }
+    }
+    if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
 }
 
 void TFSImage::SetZoom(double Z) {

@@ -49,6 +49,10 @@ public:
 
     TNotifyEvent OnScroll;
     TNotifyEvent OnZoomChange;
+    // The picture's progress while it loads; with IncrementalDisplay the view redraws first.
+    TProgressEvent OnProgress;
+    // The picture's palette, or none.
+    HPALETTE GetPalette();
 
     void WndProc(TMessage& Message) override;
 
@@ -61,12 +65,16 @@ protected:
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;
     virtual void DoScroll();
     virtual void DoZoomChange();
+    virtual void Progress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                          const TRect& R, const std::string& Msg);
 
 private:
     void PictureChanged(TObject* Sender);
     void UpdateZoomedSize();
     void UpdateTransform();
     void RefreshCursor();
+    // True when the picture's palette is not the one last seen; the new one is noted.
+    bool PaletteChanged();
 
     std::unique_ptr<TPicture> FPicture;
     bool FCenter = false, FStretch = false, FProportional = false, FTransparent = false;
@@ -79,4 +87,5 @@ private:
     TPoint FScroll, FMaxScroll;
     TSize FZoomed;
     bool FPainting = false;
+    HPALETTE FPalette = nullptr;
 };

@@ -81,14 +81,15 @@ void TFSLabel::SetInactiveFontColor(TColor Value) {
 void TFSLabel::SetTrailLabel(const std::string& Value) {
     if (Value == FTrailLabel) return;
     FTrailLabel = Value;
-    AdjustSize();
+    MeasureTrail();
+    AdjustBounds();
     Invalidate();
 }
 
 void TFSLabel::SetTrailSpacing(int Value) {
     if (Value == FTrailSpacing) return;
     FTrailSpacing = Value;
-    AdjustSize();
+    AdjustBounds();
     Invalidate();
 }
 
@@ -141,23 +142,14 @@ void TFSLabel::WndProc(TMessage& M) {
     default:
         break;
     }
+    if (M.Msg == CM_FONTCHANGED) MeasureTrail();
     TCustomLabel::WndProc(M);
-    if (M.Msg == CM_FONTCHANGED || M.Msg == CM_TEXTCHANGED) AdjustSize();
 }
 
 void TFSLabel::MeasureTrail() {
     FTrailSize = FTrailLabel.empty()
                      ? TSize(0, 0)
                      : WithMeasuringCanvas(Font(), [&](TCanvas& C) { return C.TextExtent(FTrailLabel); });
-}
-
-// The framework's sizing knows the caption only; an auto-sized label also makes room for the
-// trailing text.
-void TFSLabel::AdjustSize() {
-    MeasureTrail();
-    if (!AutoSize() || FTrailLabel.empty() || ComponentState().Contains(csLoading)) return;
-    SetBounds(Left(), Top(), Width() + FTrailSpacing + FTrailSize.cx,
-              std::max(Height(), static_cast<int>(FTrailSize.cy)));
 }
 
 void TFSLabel::StyleFont(TCanvas* C, bool Hot) {
@@ -192,27 +184,29 @@ void TFSLabel::DrawOne(TCanvas* C, const std::string& Text, TRect& R, UINT Flags
     }
 }
 
-void TFSLabel::DoDrawText(TRect& R, UINT Flags) {
-    TCanvas* c = Canvas();
+void TFSLabel::DoDrawText(TCanvas* C, TRect& R, uint32_t Flags) {
     const bool measuring = Flags & DT_CALCRECT;
     std::string text = Caption();
     if (measuring && (text.empty() || (ShowAccelChar() && text == "&"))) text += ' ';
     if (!ShowAccelChar()) Flags |= DT_NOPREFIX;
     if (BiDiMode != bdLeftToRight) Flags |= DT_RTLREADING;
-    StyleFont(c, FMouseIn && !FOverTrail);
+    StyleFont(C, FMouseIn && !FOverTrail);
+    text = EllipsisText(C, text, R, Flags);
     if (!FTrailLabel.empty()) {
         MeasureTrail();
         if (!measuring) {
             R.Right -= FTrailSize.cx + FTrailSpacing;
-            if (c->TextWidth(text) > R.Width()) Flags |= DT_END_ELLIPSIS;
+            if (EllipsisPosition() == epNone && C->TextWidth(text) > R.Width()) Flags |= DT_END_ELLIPSIS;
         }
     }
-    DrawOne(c, text, R, Flags);
+    DrawOne(C, text, R, Flags);
     if (FTrailLabel.empty()) return;
-    StyleFont(c, FOverTrail);
+    StyleFont(C, FOverTrail);
     if (!measuring) {
         TRect t(R.Right + FTrailSpacing, R.Top, R.Right + FTrailSpacing + FTrailSize.cx, R.Bottom);
-        DrawOne(c, FTrailLabel, t, Flags & ~DT_END_ELLIPSIS);
+        DrawOne(C, FTrailLabel, t, Flags & ~DT_END_ELLIPSIS);
+    } else {
+        R.Bottom = std::max(R.Bottom, R.Top + static_cast<int>(FTrailSize.cy));
     }
     R.Right += FTrailSize.cx + FTrailSpacing;
 }
@@ -229,12 +223,12 @@ void TFSLabel::Paint() {
     UINT flags = TextFlags();
     if (Layout() != tlTop) {
         TRect calc = r;
-        DoDrawText(calc, flags | DT_CALCRECT);
+        DoDrawText(c, calc, flags | DT_CALCRECT);
         int h = calc.Height();
         int top = Layout() == tlCenter ? (r.Bottom - h) / 2 : r.Bottom - h;
         r = TRect(r.Left, top, r.Right, top + h);
     }
-    DoDrawText(r, flags);
+    DoDrawText(c, r, flags);
     if (KeyboardFocused()) {
         c->Brush()->SetColor(Color());
         DrawFocusRectOn(c, ClientRect());

@@ -31,8 +31,6 @@ public:
 
     bool MouseInControl() const { return FMouseIn; }
     bool MouseOverTrail() const { return FOverTrail; }
-    // Draws (or with DT_CALCRECT measures) caption and trailing text in R.
-    void DoDrawText(TRect& R, UINT Flags);
     // Only web and mail addresses are opened; true when the opener started.
     static bool OpenAddress(const std::string& Address);
 
@@ -43,13 +41,14 @@ public:
 
 protected:
     void Paint() override;
+    // Draws (or with DT_CALCRECT measures) caption and trailing text in R.
+    void DoDrawText(TCanvas* C, TRect& R, uint32_t Flags) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
 
 private:
     void StyleFont(TCanvas* Canvas, bool Hot);
     void DrawOne(TCanvas* Canvas, const std::string& Text, TRect& R, UINT Flags);
     void MeasureTrail();
-    void AdjustSize();
     bool HyperLinkStored() const { return FHyperLink != Caption(); }
 
     std::string FHyperLink;

@@ -5,6 +5,7 @@
 #include "skin/FSHintWindow.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "gdi/Gdi.h"
 #include "skin/CommonFuncs.h"
@@ -95,10 +96,39 @@ void TBaseForm::RedrawForm() {
     if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, 0x885);
 }
 
+namespace {
+// The icon of a window whose form and program have none, as the desktop's generic program
+// icon: a small window with its title bar. Made once, kept for the process.
+HICON GenericProgramIcon() {
+    static HICON icon = [] {
+        constexpr int S = 32;
+        std::vector<uint32_t> color(S * S, 0);
+        std::vector<uint8_t> mask(S * S / 8, 0xFF); // set bits leave the screen as it is
+        for (int y = 3; y <= 28; ++y)
+            for (int x = 2; x <= 29; ++x) {
+                const bool edge = x == 2 || x == 29 || y == 3 || y == 28;
+                color[y * S + x] = edge ? 0xFF1F3F7Fu : y <= 9 ? 0xFF2F6FEBu : 0xFFFFFFFFu;
+                mask[(y * S + x) / 8] &= static_cast<uint8_t>(~(0x80 >> (x % 8)));
+            }
+        HBITMAP colorBits = CreateBitmap(S, S, 1, 32, color.data());
+        HBITMAP maskBits = CreateBitmap(S, S, 1, 1, mask.data());
+        ICONINFO info;
+        info.hbmColor = colorBits;
+        info.hbmMask = maskBits;
+        HICON made = CreateIconIndirect(&info);
+        DeleteObject(colorBits);
+        DeleteObject(maskBits);
+        return made;
+    }();
+    return icon;
+}
+} // namespace
+
 HICON TBaseForm::FormIcon() {
+    if (ComponentState().Contains(csDesigning)) return nullptr;
     if (HICON h = Icon()->Handle()) return h;
     if (Application && Application->Icon()->Handle()) return Application->Icon()->Handle();
-    return nullptr;
+    return GenericProgramIcon();
 }
 
 TFormBorderStyle TBaseForm::EffectiveBorderStyle() {
@@ -542,6 +572,12 @@ void TBaseForm::WndProc(TMessage& M) {
         if (self) {
             for (TCaptionButton* b : {&CloseButton, &MinButton, &MaxButton, &RestoreButton, &CustomButton})
                 b->StopFade();
+            if (FInShowingChanged) {
+                // Being shown: the frame is painted with the window; the region is set now.
+                inherited::WndProc(M);
+                if (!ShowAnimate) UpdateFormRegion(TRepaint::No);
+                return;
+            }
             PaintNonClient(nullptr, true, true);
             M.Result = 1;
             return;
@@ -695,10 +731,16 @@ void TBaseForm::WndProc(TMessage& M) {
         if (!ComponentState().Contains(csDesigning) && Enabled() != (M.WParam != 0))
             SetEnabled(M.WParam != 0);
         return;
-    case CM_SHOWINGCHANGED:
+    case CM_SHOWINGCHANGED: {
+        FInShowingChanged = true;
+        struct TClear {
+            bool& Flag;
+            ~TClear() { Flag = false; }
+        } clear{FInShowingChanged};
         inherited::WndProc(M);
         if (Showing()) LayoutCaptionButtons();
         return;
+    }
     default:
         break;
     }

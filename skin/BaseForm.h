@@ -155,6 +155,7 @@ private:
     bool FClientSizeGiven = false;
     bool FAutoDock = false, FTaskIcon = false, FDockedHidden = false, FMouseInside = false, FBusy = false;
     bool FSizingOrMoving = false, FWasActive = false;
+    bool FInShowingChanged = false;
     HWND FLastCentred = nullptr;
     HMENU FSysMenu = nullptr;
     bool FSysMenuClickPending = false;

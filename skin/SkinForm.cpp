@@ -398,25 +398,41 @@ void TSkinForm::UpdateFormRegion(TRepaint Repaint) {
     FUpdatingRegion = false;
 }
 
-void TSkinForm::EraseSkinnedClient(HDC DC) {
+void TSkinForm::PaintSkinnedClient(HDC DC) {
     // The frame image is laid over the whole window; the client shows it in the band outside
-    // the skin client rectangle, which is erased as usual.
+    // the skin client rectangle.
     RECT cr;
     GetClientRect(Handle(), &cr);
     TRect inWindow(cr);
     GetClientRectInWindow(Handle(), inWindow);
-    TRect plain = GetSkinClientRect(false);
-    int saved = SaveDC(DC);
+    const TRect plain = GetSkinClientRect(false);
+    const int saved = SaveDC(DC);
     if (!plain.IsEmpty()) ExcludeClipRect(DC, plain.Left, plain.Top, plain.Right, plain.Bottom);
-    SetWindowOrgEx(DC, inWindow.Left, inWindow.Top, nullptr);
+    POINT origin;
+    GetWindowOrgEx(DC, &origin);
+    SetWindowOrgEx(DC, origin.X + inWindow.Left, origin.Y + inWindow.Top, nullptr);
     PaintFrame(DC, inWindow, false, false);
     RestoreDC(DC, saved);
+}
+
+void TSkinForm::PaintWindow(HDC DC) {
+    if (IsSelfDrawn() && HasSkinnedClient()) PaintSkinnedClient(DC);
+    TBaseForm::PaintWindow(DC);
+}
+
+void TSkinForm::EraseSkinnedClient(TMessage& M) {
+    M.Result = 1;
+    // Buffered: the window's own erase is left out, the buffer's is done.
+    if (DoubleBuffered && static_cast<LPARAM>(M.WParam) != M.LParam) return;
+    const TRect plain = GetSkinClientRect(false);
     if (FullSkin() || plain.IsEmpty()) return;
-    saved = SaveDC(DC);
-    IntersectClipRect(DC, plain.Left, plain.Top, plain.Right, plain.Bottom);
-    TMessage erase{WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0, 0};
-    TBaseForm::WndProc(erase);
-    RestoreDC(DC, saved);
+    // Only the part the skin leaves is erased as usual: the band is the paint's.
+    HDC dc = reinterpret_cast<HDC>(M.WParam);
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, plain.Left, plain.Top, plain.Right, plain.Bottom);
+    TBaseForm::WndProc(M);
+    RestoreDC(dc, saved);
+    M.Result = 1;
 }
 
 void TSkinForm::RedrawSkinnedClient() {
@@ -445,8 +461,7 @@ void TSkinForm::RedrawSkinnedClient() {
 
 void TSkinForm::WndProc(TMessage& M) {
     if (M.Msg == WM_ERASEBKGND && IsSelfDrawn() && HasSkinnedClient()) {
-        EraseSkinnedClient(reinterpret_cast<HDC>(M.WParam));
-        M.Result = 1;
+        EraseSkinnedClient(M);
         return;
     }
     if (M.Msg == WM_NCACTIVATE) {

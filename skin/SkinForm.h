@@ -98,6 +98,8 @@ protected:
     void Loaded() override;
     void PaintSkin(HDC DC) override;
     void UpdateCaptionButtons() override;
+    // The skinned band of the client area, then the form's own painting.
+    void PaintWindow(HDC DC) override;
 
 private:
     // The caption buttons as published objects, stored as their table says.
@@ -109,7 +111,8 @@ private:
         return b.HintStored() || !b.SkinName().empty();
     }
     void ApplySkinItem(TSkinItem* Item);
-    void EraseSkinnedClient(HDC DC);
+    void PaintSkinnedClient(HDC DC);
+    void EraseSkinnedClient(TMessage& M);
     void SkinChanged(TObject* Sender, int Phase);
     TSkinItemState* FrameState();
     bool FrameFullSkinStored() const { return FFullSkin; }

@@ -31,6 +31,7 @@
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 #include "workspace/mainwin/MainForm.h"
+#include "workspace/services/PrjUtils.h"
 #include "workspace/services/DeviceChange.h"
 #include "workspace/start/ProgramStart.h"
 #include "workspace/start/Splash.h"
@@ -51,12 +52,14 @@ void WriteDialogFolder(const std::string& Key, const std::string& Folder) {
 }
 
 // The export switches end the program with a notice: an information box when a display opens
-// (it comes before the program's own start), else the standard output.
+// (it comes before the program's own start), else the standard output. The box comes before
+// the skin step: it loads the skin for its frame and its icon.
 void ShowInformationBox(const std::string& Caption, const std::string& Text) {
     if (!AppStartup(TAppDisplay::Auto, true)) {
         std::fputs((Text + "\n").c_str(), stdout);
         return;
     }
+    LoadConfigSkin();
     ShowMsgBox(Caption, Text, 0);
     AppShutdown();
 }

@@ -440,7 +440,8 @@ int DrawText(HDC dc, const char* text, int len, RECT* rect, uint32_t fmt) {
     if ((fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && !(fmt & DT_CALCRECT) && rw > 0) {
         pango_layout_set_width(lay.L, rw * PANGO_SCALE);
         pango_layout_set_ellipsize(lay.L, PANGO_ELLIPSIZE_END);
-        if (!(fmt & DT_WORDBREAK)) pango_layout_set_height(lay.L, -1);
+        // A wrapped text keeps the lines that fit the rectangle; the last one shows the ellipsis.
+        pango_layout_set_height(lay.L, (fmt & DT_WORDBREAK) && rh > 0 ? rh * PANGO_SCALE : -1);
     }
     PangoAlignment al = (fmt & DT_CENTER)  ? PANGO_ALIGN_CENTER
                         : (fmt & DT_RIGHT) ? PANGO_ALIGN_RIGHT

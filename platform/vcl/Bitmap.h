@@ -49,6 +49,7 @@ public:
     // A monochrome mask: 1 where the pixel has the transparent colour. Owned by the bitmap.
     HBITMAP MaskHandle();
     HPALETTE Palette() const { return nullptr; }
+    HPALETTE GetPalette() override { return Palette(); }
 
 private:
     void Rebuild(int w, int h, TPixelFormat f, bool keep);

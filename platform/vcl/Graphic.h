@@ -3,6 +3,11 @@
 
 class TCanvas;
 
+// How far a picture is in a long operation (loading, decoding), reported through OnProgress.
+enum TProgressStage { psStarting, psRunning, psEnding };
+using TProgressEvent = TEvent<void(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                                   const TRect& R, const std::string& Msg)>;
+
 // A picture of any kind.
 class TGraphic : public TPersistent {
     VC_CLASS(TGraphic, TPersistent)
@@ -36,6 +41,13 @@ public:
     int Height() { return GetHeight(); }
     bool Modified = false;
     TNotifyEvent OnChange;
+    TProgressEvent OnProgress;
+    // The picture's palette; none for the true-colour pictures of this platform.
+    virtual HPALETTE GetPalette() { return nullptr; }
+    virtual void Progress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow,
+                          const TRect& R, const std::string& Msg) {
+        if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+    }
 
     // Draws the picture into the rectangle of the canvas (TCanvas::StretchDraw calls it).
     virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;

@@ -1,6 +1,7 @@
 // The label.
 #include "vcl/Label.h"
 
+
 #include "gdi/Gdi.h"
 #include "vcl/WinControl.h"
 
@@ -74,25 +75,67 @@ void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
 uint32_t TCustomLabel::TextFlags() const {
     uint32_t f = FWordWrap ? DT_WORDBREAK : DT_SINGLELINE;
     if (!FShowAccelChar) f |= DT_NOPREFIX;
-    constexpr uint32_t ellipsis[] = {0, DT_PATH_ELLIPSIS, DT_END_ELLIPSIS, DT_WORD_ELLIPSIS};
-    f |= ellipsis[FEllipsisPosition];
     f |= FAlignment == taCenter ? DT_CENTER : FAlignment == taRightJustify ? DT_RIGHT : DT_LEFT;
     return f;
+}
+
+std::string TCustomLabel::EllipsisText(TCanvas* C, const std::string& Text, const TRect& R, uint32_t& Flags) {
+    if (FEllipsisPosition == epNone || AutoSize()) return Text;
+    constexpr uint32_t ellipsis[] = {0, DT_PATH_ELLIPSIS, DT_END_ELLIPSIS, DT_WORD_ELLIPSIS};
+    Flags = (Flags & ~DT_SINGLELINE) | ellipsis[FEllipsisPosition];
+    if (!FWordWrap || FEllipsisPosition == epPathEllipsis || (Flags & DT_CALCRECT)) return Text;
+    // A wrapped text loses a word at a time until its lines fit the label's height.
+    static const std::string dots = "...";
+    const int dotsWidth = C->TextWidth(dots);
+    const int lineHeight = C->TextHeight("Wg");
+    std::string words = Text, text = Text;
+    while (!text.empty()) {
+        TRect tried = R;
+        tried.Right -= dotsWidth;
+        DrawText(C->GetHandle(), text, &tried, (Flags | DT_CALCRECT) & ~ellipsis[FEllipsisPosition]);
+        const int height = tried.Bottom - tried.Top;
+        if (height <= ClientHeight() || height <= lineHeight) break;
+        // Blanks are single bytes: a cut there never splits a character.
+        const size_t cut = words.find_last_of(" \t");
+        if (cut == std::string::npos || cut == 0) return {};
+        words.resize(cut);
+        text = words + dots;
+    }
+    return text;
+}
+
+void TCustomLabel::DoDrawText(TCanvas* C, TRect& R, uint32_t Flags) {
+    std::string text = Caption();
+    if ((Flags & DT_CALCRECT) && (text.empty() || (FShowAccelChar && text == "&"))) text += ' ';
+    text = EllipsisText(C, text, R, Flags);
+    if (!Enabled()) {
+        TRect shadow(R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1);
+        const TColor own = C->Font()->Color();
+        C->Font()->SetColor(clBtnHighlight);
+        DrawText(C->GetHandle(), text, &shadow, Flags);
+        C->Font()->SetColor(clBtnShadow);
+        DrawText(C->GetHandle(), text, &R, Flags);
+        C->Font()->SetColor(own);
+        if (Flags & DT_CALCRECT) {
+            R.Right += 1;
+            R.Bottom += 1;
+        }
+        return;
+    }
+    DrawText(C->GetHandle(), text, &R, Flags);
 }
 
 // With AutoSize the label takes its text's size (wrapped labels keep their width).
 void TCustomLabel::AdjustBounds() {
     if (!AutoSize() || ComponentState().Contains(csLoading)) return;
-    HDC dc = GetDC(nullptr);
-    HFONT font = static_cast<HFONT>(Font()->GetHandle());
-    HDC mem = CreateCompatibleDC(dc);
-    if (dc) ReleaseDC(nullptr, dc);
+    HDC mem = CreateCompatibleDC(nullptr);
     if (!mem) return;
-    HGDIOBJ old = SelectObject(mem, font);
-    std::string text = Caption().empty() ? std::string(" ") : Caption();
+    TCanvas c;
+    c.SetHandle(mem);
+    c.Font()->Assign(Font());
     TRect r(0, 0, FWordWrap ? FWidth : 0, 0);
-    DrawText(mem, text, &r, TextFlags() | DT_CALCRECT);
-    SelectObject(mem, old);
+    DoDrawText(&c, r, TextFlags() | DT_CALCRECT);
+    c.SetHandle(nullptr);
     DeleteDC(mem);
     int left = FLeft;
     if (!FWordWrap && FAlignment == taRightJustify) left += FWidth - r.Right;
@@ -133,16 +176,10 @@ void TCustomLabel::Paint() {
     uint32_t flags = TextFlags();
     if (FLayout != tlTop) {
         TRect calc = r;
-        DrawText(c->GetHandle(), Caption(), &calc, flags | DT_CALCRECT);
+        DoDrawText(c, calc, flags | DT_CALCRECT);
         int h = calc.Bottom - calc.Top;
         int top = FLayout == tlCenter ? (r.Bottom - h) / 2 : r.Bottom - h;
         r = TRect(r.Left, top, r.Right, top + h);
     }
-    if (!Enabled()) {
-        TRect shadow(r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1);
-        c->Font()->SetColor(clBtnHighlight);
-        DrawText(c->GetHandle(), Caption(), &shadow, flags);
-        c->Font()->SetColor(clBtnShadow);
-    }
-    DrawText(c->GetHandle(), Caption(), &r, flags);
+    DoDrawText(c, r, flags);
 }

@@ -31,9 +31,15 @@ public:
 
 protected:
     void Paint() override;
-    // The flags of DrawText for the label's look.
+    // The flags of DrawText for the label's look (the ellipsis is added while drawing).
     virtual uint32_t TextFlags() const;
-    void AdjustBounds();
+    // With AutoSize the label takes the size that DoDrawText measures.
+    virtual void AdjustBounds();
+    // Draws the caption in R on C, or with DT_CALCRECT measures it into R.
+    virtual void DoDrawText(TCanvas* C, TRect& R, uint32_t Flags);
+    // The ellipsis of a fixed-size label: the text as drawn in R, with Flags taking the flag of
+    // the ellipsis position in place of the single-line flag.
+    std::string EllipsisText(TCanvas* C, const std::string& Text, const TRect& R, uint32_t& Flags);
 
 private:
     TAlignment FAlignment = taLeftJustify;

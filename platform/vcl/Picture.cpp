@@ -48,11 +48,19 @@ TPicture::~TPicture() {
 void TPicture::NewGraphic(TGraphic* g) {
     delete FGraphic;
     FGraphic = g;
-    if (g) g->OnChange = MakeEvent<&TPicture::Changed>(this);
+    if (g) {
+        g->OnChange = MakeEvent<&TPicture::Changed>(this);
+        g->OnProgress = MakeEvent<&TPicture::Progress>(this);
+    }
 }
 
 void TPicture::Changed(TObject*) {
     if (OnChange) OnChange(this);
+}
+
+void TPicture::Progress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow, const TRect& R,
+                        const std::string& Msg) {
+    if (OnProgress) OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
 }
 
 void TPicture::SetGraphic(TGraphic* g) {
@@ -92,6 +100,7 @@ void TPicture::LoadFromFile(const std::string& fileName) {
     TGraphic* g = c();
     try {
         g->OnChange = MakeEvent<&TPicture::Changed>(this);
+        g->OnProgress = MakeEvent<&TPicture::Progress>(this);
         g->LoadFromFile(fileName);
     } catch (...) {
         delete g;

@@ -20,6 +20,10 @@ public:
     int Height() { return FGraphic ? FGraphic->Height() : 0; }
     void Changed(TObject* sender);
     TNotifyEvent OnChange;
+    // The graphic's progress, passed on.
+    TProgressEvent OnProgress;
+    void Progress(TObject* Sender, TProgressStage Stage, uint8_t PercentDone, bool RedrawNow, const TRect& R,
+                  const std::string& Msg);
 
     static void RegisterFileFormat(const std::string& ext, const std::string& description,
                                    TGraphicCreator creator);

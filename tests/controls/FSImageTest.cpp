@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "ControlsFixture.h"
 #include "rtl/Resources.h"
@@ -110,4 +112,55 @@ TEST_F(SkinnedControlTest, ImageShowsItsHandsUnderThePointer) {
     }
     DoneImageCursors();
     EXPECT_EQ(ImageHandCursor(TImageHand::Open), nullptr);
+}
+
+namespace {
+class TCountingImage : public TFSImage {
+public:
+    using TFSImage::TFSImage;
+    int Paints = 0;
+
+protected:
+    void Paint() override {
+        ++Paints;
+        TFSImage::Paint();
+    }
+};
+struct TProgressLog {
+    std::vector<std::string> Calls;
+    void On(TObject*, TProgressStage Stage, uint8_t Percent, bool Redraw, const TRect& R, const std::string& Msg) {
+        Calls.push_back(std::to_string(Stage) + " " + std::to_string(Percent) + (Redraw ? " redraw " : " ") +
+                        std::to_string(R.Bottom) + " " + Msg);
+    }
+};
+} // namespace
+
+// The picture's progress reaches the view's OnProgress; with IncrementalDisplay a progress that
+// asks for a redraw paints the view before the event, without it the view waits.
+TEST_F(SkinnedControlTest, ImagePassesOnItsPictureProgressAndRedrawsIncrementally) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 200);
+    auto* img = new TCountingImage(&form);
+    img->SetParent(&form);
+    img->SetBounds(0, 0, 100, 100);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(100, 100);
+    img->Picture()->SetGraphic(&b);
+    form.Show();
+    Pump();
+    TProgressLog log;
+    img->OnProgress = MakeEvent<&TProgressLog::On>(&log);
+    EXPECT_EQ(img->GetPalette(), nullptr) << "true-colour pictures have no palette";
+    for (bool incremental : {false, true}) {
+        SCOPED_TRACE(incremental);
+        img->IncrementalDisplay = incremental;
+        Pump();
+        const int before = img->Paints;
+        TGraphic* g = img->Picture()->Graphic();
+        g->Progress(g, psRunning, 50, true, Rect(0, 0, 100, 50), "rows");
+        EXPECT_EQ(img->Paints - before, incremental ? 1 : 0);
+    }
+    EXPECT_EQ(log.Calls, (std::vector<std::string>{"1 50 redraw 50 rows", "1 50 redraw 50 rows"}));
+    form.Hide();
 }

@@ -147,3 +147,98 @@ TEST_F(LabelTest, SkinImageFollowsItsPart) {
     EXPECT_EQ(img.SkinPart(), nullptr);
     PaintInto(img, b);
 }
+
+namespace {
+// The label's drawing steps, opened to the test.
+class TOpenLabel : public TFSLabel {
+public:
+    using TFSLabel::TFSLabel;
+    using TCustomLabel::EllipsisText;
+    using TCustomLabel::TextFlags;
+};
+} // namespace
+
+// An auto-sized label makes room for its trailing text from its caption's own width, so a
+// trailing text changed back and forth leaves it as wide as before.
+TEST_F(LabelTest, AutoSizedLabelKeepsItsWidthAcrossTrailingTextChanges) {
+    TFSLabel l(nullptr);
+    l.SetCaption("Open");
+    const int plain = l.Width();
+    l.SetTrailLabel("more");
+    const int withTrail = l.Width();
+    EXPECT_GT(withTrail, plain + l.TrailSpacing());
+    for (int round = 0; round < 2; ++round) {
+        l.SetTrailLabel("a much longer trailing text");
+        EXPECT_GT(l.Width(), withTrail);
+        l.SetTrailLabel("more");
+        EXPECT_EQ(l.Width(), withTrail) << "round " << round;
+    }
+    l.SetCaption("Opened");
+    l.SetCaption("Open");
+    EXPECT_EQ(l.Width(), withTrail) << "a caption change measures both texts";
+    l.SetTrailSpacing(20);
+    EXPECT_EQ(l.Width(), withTrail + 10);
+    l.SetTrailLabel("");
+    EXPECT_EQ(l.Width(), plain);
+}
+
+// A wrapped label of fixed size with an end ellipsis loses whole words until its lines fit its
+// height, and shows them all; a single-line label takes the ellipsis flag in place of the
+// single-line flag; an auto-sized label takes no ellipsis.
+TEST_F(LabelTest, EllipsisShortensAWrappedCaptionWordByWord) {
+    const std::string caption = "one two three four five six seven eight nine ten eleven twelve thirteen";
+    TOpenLabel l(nullptr);
+    l.SetAutoSize(false);
+    l.SetWordWrap(true);
+    l.SetEllipsisPosition(epEndEllipsis);
+    l.SetTransparent(false);
+    l.SetColor(clWhite);
+    l.SetCaption(caption);
+    TBitmap m;
+    m.SetPixelFormat(pf32bit);
+    m.SetSize(8, 8);
+    m.Canvas()->Font()->Assign(l.Font());
+    const int line = m.Canvas()->TextHeight("Wg");
+    l.SetBounds(0, 0, 90, line * 2);
+    auto height = [&](const std::string& Text) {
+        TRect r(0, 0, 90 - m.Canvas()->TextWidth("..."), 0);
+        DrawText(m.Canvas()->GetHandle(), Text, &r, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+        return r.Height();
+    };
+    ASSERT_GT(height(caption), line * 2) << "the caption needs more than two lines";
+
+    uint32_t flags = l.TextFlags();
+    const std::string shown = l.EllipsisText(m.Canvas(), caption, l.ClientRect(), flags);
+    EXPECT_TRUE(flags & DT_END_ELLIPSIS);
+    ASSERT_GT(shown.size(), 3u);
+    ASSERT_EQ(shown.substr(shown.size() - 3), "...");
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    ASSERT_EQ(caption.compare(0, kept.size() + 1, kept + " "), 0) << "whole words: " << shown;
+    EXPECT_LE(height(shown), line * 2);
+    const size_t next = caption.find(' ', kept.size() + 1);
+    EXPECT_GT(height(caption.substr(0, next) + "..."), line * 2) << "one more word would not fit";
+
+    // Both lines are drawn.
+    TBitmap b;
+    PaintInto(l, b);
+    auto inked = [&](int Top, int Bottom) {
+        for (int y = Top; y < Bottom; ++y)
+            for (int x = 0; x < 90; ++x)
+                if (PixelAt(b, x, y) != 0xFFFFFF) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked(0, line));
+    EXPECT_TRUE(inked(line, line * 2)) << "the second line";
+
+    l.SetWordWrap(false);
+    flags = l.TextFlags();
+    ASSERT_TRUE(flags & DT_SINGLELINE);
+    EXPECT_EQ(l.EllipsisText(m.Canvas(), caption, l.ClientRect(), flags), caption);
+    EXPECT_EQ(flags & (DT_SINGLELINE | DT_END_ELLIPSIS), static_cast<uint32_t>(DT_END_ELLIPSIS));
+
+    l.SetAutoSize(true);
+    flags = l.TextFlags();
+    const uint32_t before = flags;
+    l.EllipsisText(m.Canvas(), caption, l.ClientRect(), flags);
+    EXPECT_EQ(flags, before) << "an auto-sized label takes no ellipsis";
+}

@@ -39,6 +39,22 @@ public:
     }
 };
 
+// Counts the region updates that ask for no repaint, and the activations that bring them.
+class TRegionForm : public TSkinForm {
+    VC_CLASS(TRegionForm, TSkinForm)
+public:
+    explicit TRegionForm(TComponent* Owner) : TSkinForm(Owner) {}
+    int QuietRegions = 0, Activations = 0;
+    void UpdateFormRegion(TRepaint Repaint) override {
+        if (Repaint == TRepaint::No) ++QuietRegions;
+        TSkinForm::UpdateFormRegion(Repaint);
+    }
+    void WndProc(TMessage& M) override {
+        if (M.Msg == WM_NCACTIVATE) ++Activations;
+        TSkinForm::WndProc(M);
+    }
+};
+
 class TFileForm : public TSkinForm {
     VC_CLASS(TFileForm, TSkinForm)
 public:
@@ -49,6 +65,7 @@ public:
 
 VC_PUBLISH(TRecordingForm) {}
 VC_PUBLISH(TFileForm) {}
+VC_PUBLISH(TRegionForm) {}
 
 namespace {
 
@@ -466,6 +483,47 @@ TEST_F(SkinFormTest, TheSystemMenuIconIsASmallCopyNeverHot) {
     DeleteObject(ii.hbmMask);
 }
 
+// Without an icon of its own or of the program, the system menu shows the generic program icon.
+TEST_F(SkinFormTest, TheSystemMenuIconFallsBackToTheGenericProgramIcon) {
+    TRecordingForm* f = Open();
+    ASSERT_EQ(f->Icon()->Handle(), nullptr);
+    ASSERT_TRUE(!Application->Icon()->Handle());
+    ASSERT_NE(f->FormIcon(), nullptr);
+    TCaptionButton& icon = f->SysMenuIcon;
+    icon.SetDefaultPart(nullptr, 2);
+    icon.Bounds = TRect(0, 0, 16, 16);
+    icon.SetVisible(true);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(16, 16);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    icon.Paint(b.Canvas()->GetHandle());
+    int drawn = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            drawn += (reinterpret_cast<uint32_t*>(b.ScanLine(y))[x] & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(drawn, 16) << "the icon is drawn";
+}
+
+// The activation that comes while the window is being shown leaves the frame to the window's
+// own painting; without the show animation the window's shape is set then, quietly.
+TEST_F(SkinFormTest, AnActivationWhileShowingSetsTheShapeQuietlyWithoutTheAnimation) {
+    int quiet[2] = {0, 0};
+    for (bool animate : {true, false}) {
+        TRegionForm f(nullptr);
+        f.SetBounds(100, 80, 400, 300);
+        f.AfterConstruction();
+        f.ShowAnimate = animate;
+        f.Show();
+        Application->ProcessMessages();
+        ASSERT_GT(f.Activations, 0) << "the window was activated as it was shown";
+        quiet[animate] = f.QuietRegions;
+        f.Hide();
+    }
+    EXPECT_GT(quiet[false], quiet[true]);
+}
+
 TEST_F(SkinFormTest, ADisabledButtonUnderTheMouseAnswersTheMove) {
     TRecordingForm* f = Open();
     f->CloseButton.SetEnabled(false);
@@ -588,6 +646,43 @@ TEST_F(SkinFormTest, AnExtendedFrameSkinsTheClientBand) {
 } // namespace
 
 namespace {
+
+// The band under the frame image comes with the paint and the rest with the erase; a buffered
+// form leaves the window's own erase out and shows the same.
+TEST_F(SkinFormTest, TheClientBandIsPaintedAndABufferedFormSkipsTheWindowsErase) {
+    TRecordingForm* f = Open();
+    f->SetColor(static_cast<TColor>(0x0000FF));
+    f->ExtendFrame()->SetTop(20);
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(f->ClientWidth(), f->ClientHeight());
+    HDC dc = b.Canvas()->GetHandle();
+    auto fresh = [&] {
+        b.Canvas()->Brush()->SetColor(clWhite);
+        b.Canvas()->FillRect(Rect(0, 0, b.Width(), b.Height()));
+    };
+    auto at = [&](int X, int Y) { return reinterpret_cast<uint32_t*>(b.ScanLine(Y))[X] & 0xFFFFFF; };
+    const auto wp = reinterpret_cast<WPARAM>(dc);
+    fresh();
+    f->Perform(WM_ERASEBKGND, wp, 0);
+    EXPECT_EQ(at(100, 5), 0xFFFFFFu) << "the erase leaves the band";
+    EXPECT_EQ(at(100, 60), 0xFF0000u) << "the erase clears the rest";
+    fresh();
+    f->Perform(WM_PAINT, wp, 0);
+    EXPECT_NE(at(100, 5), 0xFFFFFFu) << "the paint draws the band";
+    EXPECT_EQ(at(100, 60), 0xFFFFFFu) << "the paint leaves the rest";
+
+    f->DoubleBuffered = true;
+    fresh();
+    f->Perform(WM_ERASEBKGND, wp, 0);
+    EXPECT_EQ(at(100, 5), 0xFFFFFFu);
+    EXPECT_EQ(at(100, 60), 0xFFFFFFu) << "the window's own erase is left out";
+    f->Perform(WM_ERASEBKGND, wp, static_cast<LPARAM>(wp));
+    EXPECT_EQ(at(100, 60), 0xFF0000u) << "the buffer's erase is done";
+    RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_NE(VclTestPixel(f->Handle(), 100, 5), 0xFF0000u);
+    EXPECT_EQ(VclTestPixel(f->Handle(), 100, 60), 0xFF0000u);
+}
 
 TEST_F(SkinFormTest, TheSystemMenuFollowsTheWindowState) {
     TRecordingForm* f = Open();

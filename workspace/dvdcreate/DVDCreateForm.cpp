@@ -19,6 +19,7 @@
 #include "controls/FSPhotoView.h"
 #include "controls/FSRadioButton.h"
 #include "controls/FSTabControl.h"
+#include "controls/FSTrackBar.h"
 #include "controls/QZMsgBox.h"
 #include "controls/SkinImageList.h"
 #include "dvd/DVDBuilder.h"
@@ -154,6 +155,7 @@ VC_PUBLISH(TDVDCreateForm) {
     P.Method<&T::SkinFormCloseQuery>("SkinFormCloseQuery");
     P.Method<&T::btnNextClick>("btnNextClick");
     P.Method<&T::btnStartClick>("btnStartClick");
+    P.Method<&T::pbTargetSizeDrawTick>("pbTargetSizeDrawTick");
     P.Method<&T::btnCancelClick>("btnCancelClick");
     P.Method<&T::cmbDVDBurnTypeSelect>("cmbDVDBurnTypeSelect");
     P.Method<&T::cmbDVDTypeChange>("cmbDVDTypeChange");
@@ -653,6 +655,28 @@ int64_t TDVDCreateForm::GetAvailableSpaceMB() {
     default:
         return 0;
     }
+}
+
+int64_t TDVDCreateForm::GetCapacityBytes() const {
+    return DVDCapacityBytes(cmbDVDType ? cmbDVDType->ItemIndex() : -1);
+}
+
+bool TDVDCreateForm::pbTargetSizeDrawTick(TFSVideoTrackBar* Sender, const TPoint& Location, int, int Index) {
+    if (!Sender) return true;
+    TCanvas* canvas = Sender->Canvas();
+    canvas->Pen()->SetColor(Sender->TickColor());
+    canvas->MoveTo(Location.X, Location.Y);
+    canvas->LineTo(Location.X, Location.Y + 5);
+    const int64_t capacity = GetCapacityBytes();
+    const int range = Sender->Max() - Sender->Min();
+    if (capacity >= 0 && range > 0) {
+        const auto bytes = static_cast<uint64_t>(static_cast<double>(capacity) * (Index - Sender->Min()) / range);
+        const std::string text = FormatByteSize1(bytes);
+        canvas->Font()->Assign(Sender->Font());
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->TextOut(Location.X - canvas->TextWidth(text) / 2, Location.Y + 6, text);
+    }
+    return false; // drawn here: no standard line
 }
 
 bool TDVDCreateForm::IsOverCapacity() const {

@@ -54,6 +54,7 @@ class TFSRadioButton;
 class TFSGroupBox;
 class TFSLabel;
 class TFSGaugeBar;
+class TFSVideoTrackBar;
 class TFSListView;
 class TFSCustomListView;
 class TFSListItem;
@@ -168,6 +169,11 @@ public:
     double EstimateSizeMB();
     int64_t GetAvailableSpaceMB();
     bool IsOverCapacity() const;
+    // Bytes of the disc chosen in the type list (-1 for none), the scale of the capacity ticks.
+    int64_t GetCapacityBytes() const;
+    // One tick of a capacity gauge: a 5-pixel mark and, under it, the bytes its value stands for
+    // on the chosen disc (the gauge's range spans the disc). Bound by a form file that wants it.
+    bool pbTargetSizeDrawTick(TFSVideoTrackBar* Sender, const TPoint& Location, int MaxTickHeight, int Index);
     double GetTitleSeconds() const;
     double GetMenuSeconds() const;
     void GotoStep(bool Forward);

@@ -456,6 +456,7 @@ void TVideoEditForm::PlayerStateChange(TMediaPlayer*, int32_t State) {
         SetPlaySkin(false);
         if (btnPlay) btnPlay->Repaint();
         SetSourceFrameVisible(HasVideo());
+        SetOutputFrameVisible(false); // the mark is dragged on a playing or paused picture
         break;
     case engine::psPaused:
         SetPlaySkin(false);
@@ -465,6 +466,7 @@ void TVideoEditForm::PlayerStateChange(TMediaPlayer*, int32_t State) {
         FResume = false;
         if (vtbPlayer) vtbPlayer->SetPosition(0);
         SetSourceFrameVisible(false);
+        SetOutputFrameVisible(false);
         break;
     }
     if (btnPlay) TranslateComponent(btnPlay);

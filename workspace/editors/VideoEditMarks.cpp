@@ -14,7 +14,6 @@
 #include "engine/MediaTaskSource.h"
 #include "foundation/LangMgr.h"
 #include "foundation/WideFileUtils.h"
-#include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
 #include "skin/CommonFuncs.h"
 #include "vcl/Dialogs.h"
@@ -129,12 +128,10 @@ engine::TDibImage* TVideoEditForm::GetWatermarkImage() {
         if (sedMarkImageWidth) sedMarkImageWidth->SetValue(stored.X);
         if (sedMarkImageHeight) sedMarkImageHeight->SetValue(stored.Y);
     } else {
-        // A new picture or text comes at its own size as shown (on an output of wide or narrow
-        // pixels it takes fewer or more of them across); a new picture at the top-left corner.
+        // A new picture or text comes at its own pixel size, whatever the output's shape; a new
+        // picture at the top-left corner.
         const TSize out = OutputSize();
-        const double shown = FTask->GetOutputDisplayAspect();
-        const double across = shown > 0 && out.cy > 0 ? out.cx / (out.cy * shown) : 1.0;
-        TPoint own{std::clamp(static_cast<int>(Round(image->GetWidth() * across)), 1, std::max(1, out.cx)),
+        TPoint own{std::min(image->GetWidth(), std::max(1, out.cx)),
                    std::min(image->GetHeight(), std::max(1, out.cy))};
         FMarkState[WatermarkKind()].Size = own;
         if (sedMarkImageWidth) sedMarkImageWidth->SetValue(own.X);
@@ -162,7 +159,7 @@ void TVideoEditForm::UpdateWatermarkPreview() {
         }
         const TPoint p = GetWatermarkPos();
         if (OutputWindow) {
-            OutputWindow->SetCropVisible(FPlayer != nullptr); // a stopped preview shows it too
+            OutputWindow->SetCropVisible(IsPlaying(FPlayer.get()) || IsPaused(FPlayer.get()));
             OutputWindow->SetCropRect({p.X, p.Y, p.X + s.X, p.Y + s.Y});
             OutputWindow->GetCropControl()->SetHandlesVisible(true);
         }

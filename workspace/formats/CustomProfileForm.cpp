@@ -235,7 +235,8 @@ void TCustomProfileForm::SkinFormCloseQuery(TObject*, bool& CanClose) {
     bool any = false;
     for (int i = 0; i < rows->GetTotalCount() && !any; ++i)
         any = rows->GetTotalItem(i)->Checked();
-    if (!any && rows->GetTotalCount() > 1) {
+    // Only a format in use is kept on over the user's choice.
+    if (!any && rows->GetTotalCount() > 1 && FInUse && FInUse->Count() > 0) {
         // The picker would offer nothing: the first format of the first category stays on.
         ShowMsgBoxText(GetLangString("INF_ExistFormatUnCheckTips"), 0);
         rows->GetTotalItem(1)->SetChecked(true);

@@ -288,7 +288,9 @@ void TToolsForm::FormShow(TObject*) {
         SetSkinName("BurnForm");
         show({btnRemove, btnMoveUp, btnMoveDown}, true);
         show({btnAddFolder, btnClear, btnUsbRemove}, false);
-        if (lblHeaderInfo) lblHeaderInfo->SetTop(lblHeaderInfo->Top() + 12);
+        // Shown again after the DVD window, the header is already in place.
+        if (lblHeaderInfo && !FHeaderMoved) lblHeaderInfo->SetTop(lblHeaderInfo->Top() + 12);
+        FHeaderMoved = true;
     } else {
         show({btnAddFolder, btnClear, btnUsbRemove}, true);
         show({btnRemove, btnMoveUp, btnMoveDown}, false);

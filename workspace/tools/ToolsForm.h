@@ -115,6 +115,7 @@ private:
     TComPtr<shell::IUsbDeviceMgr> FDeviceMgr;
     TToolsMode FMode;
     bool FActivated = false;
+    bool FHeaderMoved = false;
     bool FClosing = false; // rows go with the window: their tasks go with the task manager
 };
 

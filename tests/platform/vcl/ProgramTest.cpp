@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -303,6 +304,72 @@ TEST(VclProgram, StartWritesConfigurationLogAndLanguageFile) {
         if (lines.find("==Video Converter(Version: ") != std::string::npos) logged = true;
     }
     EXPECT_TRUE(logged);
+    std::remove(out.c_str());
+}
+
+// The forms-file switch on a display ends in the information box, drawn in the program's skin
+// with its information icon (the blue disc of the Default skin) before any skin step has run;
+// Enter closes it and the program ends with the file written.
+TEST(VclProgram, TheFormsFileSwitchAnswersInAnInformationBoxWithItsIcon) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    TPrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
+    const std::string out = ::testing::TempDir() + "/vc_forms-" + std::to_string(getpid()) + ".xml";
+    std::remove(out.c_str());
+    TChild c = Spawn({Program, "/MakeFormRes:" + out}, CurrentEnv(true));
+    ASSERT_GT(c.Pid, 0);
+    std::string id;
+    int x = 0, y = 0, w = 0, h = 0;
+    Eventually([&] {
+        std::istringstream ids(ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^Information$"}));
+        if (!(ids >> id)) return false;
+        const std::string info = ToolOutput({"xwininfo", "-id", id});
+        auto field = [&](const char* Name) {
+            size_t p = info.find(Name);
+            return p == std::string::npos ? -1 : std::atoi(info.c_str() + p + std::strlen(Name));
+        };
+        x = field("Absolute upper-left X:");
+        y = field("Absolute upper-left Y:");
+        w = field("Width:");
+        h = field("Height:");
+        return info.find("IsViewable") != std::string::npos && w > 60 && h > 60;
+    });
+    ASSERT_FALSE(id.empty()) << "the information box did not appear";
+    // Pixels of the icon's blue in the left part of the box, where the icon stands.
+    int blue = 0;
+    const int sw = 1280;
+    Eventually([&] {
+        const std::string px =
+            ToolOutput({"import", "-window", "root", "-depth", "8", "-crop",
+                        std::to_string(sw) + "x" + std::to_string(y + h) + "+0+0", "rgb:-"});
+        if (px.size() < static_cast<size_t>(sw) * 3 * static_cast<size_t>(y + h)) return false;
+        blue = 0;
+        for (int yy = y; yy < y + h; ++yy)
+            for (int xx = x; xx < x + std::min(w, 100); ++xx) {
+                const size_t o = (static_cast<size_t>(yy) * sw + static_cast<size_t>(xx)) * 3;
+                const int r = static_cast<uint8_t>(px[o]), g = static_cast<uint8_t>(px[o + 1]),
+                          b = static_cast<uint8_t>(px[o + 2]);
+                blue += b > 0xC0 && r < 0x70 && g > 0x50 && g < 0x90;
+            }
+        return blue > 300;
+    });
+    const std::string screens = std::string(VC_PROGRAM_DIR) + "/../screens";
+    std::filesystem::create_directories(screens);
+    ToolOutput({"import", "-window", "root", screens + "/FormsFileInformationBox.png"});
+    EXPECT_GT(blue, 300) << "the information icon is drawn";
+    ToolOutput({"xdotool", "windowfocus", "--sync", id, "key", "Return"});
+    int status = 0;
+    const bool ended = WaitExit(c.Pid, 60, status);
+    if (!ended) {
+        kill(c.Pid, SIGKILL);
+        waitpid(c.Pid, &status, 0);
+    }
+    const std::string said = ReadAll(c.Out);
+    ASSERT_TRUE(ended) << "Enter closes the box and the program ends";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+    std::ifstream forms(out);
+    std::string text((std::istreambuf_iterator<char>(forms)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<LanguageResource"), std::string::npos);
     std::remove(out.c_str());
 }
 

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "controls/FSButton.h"
 #include "controls/FSComCtrls.h"
@@ -31,6 +33,7 @@
 #include "win/WinApi.h"
 #include "workspace/dvdcreate/DVDCreateOpen.h"
 #include "workspace/preview/MediaPlayView.h"
+#include "workspace/tools/ToolsForm.h"
 
 namespace fs = std::filesystem;
 using namespace dvdcreatetest;
@@ -150,7 +153,7 @@ class DVDCreateEndToEnd : public DVDCreateTest {
 protected:
     void SetUp() override {
         StartEnv(TMainWindowEnvOptions::OnScreen(
-            {"Controls", "SkinForm", "Pictures", "ConvertIconList", "TaskListView"}));
+            {"Controls", "SkinForm", "Pictures", "ConvertIconList", "TaskListView", "BurnForm"}));
     }
 
     // A title frame of the title page clicked, so that the preview plays its title; shot.
@@ -375,6 +378,76 @@ TEST_F(DVDCreateEndToEnd, TheMenuPreviewTakesTheShapeOfTheDisc) {
     EXPECT_EQ(failure, "");
     EXPECT_EQ(pageWidth, 1010);
     EXPECT_GE(shownWidth, panelWidth - 4) << "the page fills the preview's width";
+}
+
+// The tool window's Next opens the DVD window, whose Back (on the menu step) brings the tool
+// window back; three times over, the tool window comes back as it first showed: its header
+// stays where it was put. Shot after the third return.
+TEST_F(DVDCreateEndToEnd, TheToolWindowComesBackAsItWasFromTheDVDWindow) {
+    if (!Env.Running()) GTEST_SKIP() << "no display";
+    engine::TMediaTaskMgr main;
+    AddTask(main, Clip(20));
+    std::unique_ptr<TToolsForm> tools(
+        CreateToolsForm(Application, TToolsMode::BurnDVD, main.Tasks(), nullptr, nullptr));
+    tools->SetPosition(poScreenCenter);
+    const int designed = tools->lblHeaderInfo->Top();
+    TWindowDriver driver;
+    auto toolsRect = [&](bool Next) {
+        TRect r;
+        TWindowDriver::OnInterface([&] {
+            if (tools->Visible() && !ShownDVDWindow()) r = ScreenRect(Next ? static_cast<TControl*>(tools->btnOk) : static_cast<TControl*>(tools.get()));
+        });
+        return r;
+    };
+    auto waitTools = [&] {
+        for (int i = 0; i < 1200; ++i) {
+            const TRect r = toolsRect(true);
+            if (r.Right > r.Left) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // polling the screen, as a user looks
+        }
+        return false;
+    };
+    std::vector<int> tops;
+    std::string failure;
+    bool shot = false;
+    std::atomic<bool> finished{false};
+    std::thread user([&] {
+        auto run = [&]() -> std::string {
+            if (!waitTools()) return "the tool window is not shown";
+            for (int round = 0; round < 3; ++round) {
+                const TRect next = toolsRect(true);
+                RunTool({"xdotool", "mousemove", std::to_string((next.Left + next.Right) / 2),
+                         std::to_string((next.Top + next.Bottom) / 2), "click", "1"});
+                if (!driver.WaitFor("tstMenuEdit", 60)) return "Next did not open the DVD window";
+                if (!dvdscenario::ClickCentre(driver, "btnNext")) return "no Back button";
+                if (!waitTools()) return "Back did not bring the tool window back";
+                TWindowDriver::OnInterface([&] { tops.push_back(tools->lblHeaderInfo->Top()); });
+            }
+            driver.Settle();
+            shot = Shot("ToolsWindow-after-three-returns.png");
+            // Cancel closes the tool window, as the user closes it.
+            TRect cancel;
+            TWindowDriver::OnInterface([&] { cancel = ScreenRect(tools->btnCancel); });
+            RunTool({"xdotool", "mousemove", std::to_string((cancel.Left + cancel.Right) / 2),
+                     std::to_string((cancel.Top + cancel.Bottom) / 2), "click", "1"});
+            return {};
+        };
+        failure = run();
+        if (!failure.empty())
+            TWindowDriver::OnInterface([&] { // a failed run leaves nothing open
+                if (TDVDCreateForm* f = ShownDVDWindow()) f->SetModalResult(mrCancel);
+                tools->SetModalResult(mrCancel);
+            });
+        finished = true;
+    });
+    tools->ShowModal();
+    PumpUntil([&] { return finished.load(); }, 60);
+    user.join();
+    tools.reset();
+    main.Tasks()->Clear();
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(tops, (std::vector<int>{designed + 12, designed + 12, designed + 12}));
 }
 
 } // namespace

@@ -117,6 +117,21 @@ TEST_F(DVDCreateWindow, StepsListsTitlesAndTheEstimate) {
     EXPECT_EQ(f->ModalResult(), DVDCreateBackResult);
 }
 
+// The capacity of the chosen disc in bytes, and the tick handler published for form files.
+TEST_F(DVDCreateWindow, CapacityTicksShowTheBytesOfTheChosenDisc) {
+    AddTask(Mgr, Clip(2));
+    TDVDCreateForm* f = Make();
+    const struct {
+        int Type;
+        int64_t Bytes;
+    } cases[] = {{0, 4700000000LL}, {1, 8400000000LL}, {-1, -1}};
+    for (const auto& c : cases) {
+        f->cmbDVDType->SetItemIndex(c.Type);
+        EXPECT_EQ(f->GetCapacityBytes(), c.Bytes) << c.Type;
+    }
+    ASSERT_NE(f->MethodAddress("pbTargetSizeDrawTick"), nullptr) << "published for form files";
+}
+
 TEST_F(DVDCreateWindow, MusicSetsTheMenuSecondsUpToAMinute) {
     AddTask(Mgr, Clip(2));
     TDVDCreateForm* f = Make();

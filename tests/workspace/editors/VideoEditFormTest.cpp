@@ -132,6 +132,66 @@ TEST_F(VideoEditFormTest, AStoppedEditorShowsEachChangeAtOnce) {
     Pump();
 }
 
+// On an output whose pixels are not square (16:9 shown from 4:3 frames) a new picture and a new
+// text still come at their own size in pixels.
+TEST_F(VideoEditFormTest, ANewMarkComesAtItsOwnPixelSizeOnAnyOutputShape) {
+    const std::string picture = media::test::GeneratedFile(
+        "mark-40x20.png", {"-f", "lavfi", "-i", "color=c=red:size=40x20", "-frames:v", "1"});
+    ASSERT_FALSE(picture.empty());
+    Task->GetEncodeParams()->GetParams()[media::ewAspect] = 3;
+    int w = 0, h = 0;
+    Task->GetOutputSize(w, h);
+    ASSERT_GT(h, 0);
+    ASSERT_GT(std::abs(Task->GetOutputDisplayAspect() - static_cast<double>(w) / h), 0.1)
+        << "the output's pixels are not square";
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->chbWatermark->SetChecked(true);
+    editor->chbWatermarkClick(nullptr);
+    editor->edtMarkImage->SetText(picture);
+    ASSERT_NE(editor->GetWatermarkImage(), nullptr);
+    EXPECT_EQ(editor->GetWatermarkSize(), (TPoint{40, 20})) << "the picture";
+    EXPECT_EQ(editor->sedMarkImageWidth->Value(), 40);
+
+    editor->rbTextWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbTextWM);
+    editor->edtMarkText->SetText("Mark");
+    engine::TDibImage* text = editor->GetWatermarkImage();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(editor->GetWatermarkSize(), (TPoint{text->GetWidth(), text->GetHeight()})) << "the text";
+}
+
+// The mark's frame stands on the output preview while it plays or is paused, and goes when the
+// preview stops: a change made then does not bring it back.
+TEST_F(VideoEditFormTest, TheMarkFrameShowsOnlyWhilePlayingOrPaused) {
+    auto editor = Make<TVideoEditForm>(Task);
+    editor->chbWatermark->SetChecked(true);
+    editor->chbWatermarkClick(nullptr);
+    editor->rbTextWM->SetChecked(true);
+    editor->rbImageWMClick(editor->rbTextWM);
+    editor->edtMarkText->SetText("Mark");
+    editor->Show();
+    ASSERT_TRUE(
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+    ASSERT_TRUE(WaitForPlayStart(editor->Player()));
+    Pump();
+    EXPECT_TRUE(editor->OutputWindow->IsCropVisible()) << "playing";
+    editor->btnPlayClick(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return editor->Player()->State() == engine::psPaused; }));
+    editor->SetWatermarkPos({10, 10});
+    Pump();
+    EXPECT_TRUE(editor->OutputWindow->IsCropVisible()) << "paused";
+    editor->btnPlayClick(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return editor->Player()->State() == engine::psPlaying; }));
+    ASSERT_TRUE(PlayToTheEnd(editor.get()));
+    Pump();
+    EXPECT_FALSE(editor->OutputWindow->IsCropVisible()) << "stopped";
+    editor->SetWatermarkPos({20, 20});
+    Pump();
+    EXPECT_FALSE(editor->OutputWindow->IsCropVisible()) << "a change made while stopped";
+    editor->Close();
+    Pump();
+}
+
 // The original preview shows a 4:3 source 4:3, fitted into its wider box with bars beside it.
 TEST_F(VideoEditFormTest, OriginalPreviewShowsTheSourceInItsDisplayShape) {
     auto editor = Make<TVideoEditForm>(Task); // 320 x 240

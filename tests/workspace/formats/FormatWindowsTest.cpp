@@ -453,6 +453,22 @@ TEST_F(FormatWindowsTest, NothingCheckedKeepsTheFirstFormatOn) {
     EXPECT_TRUE(Skipped(Env.Program("profile.dat"), "category", "3"));
 }
 
+// Without a format in use nothing is kept on over the user's choice: no tip, every format off.
+TEST_F(FormatWindowsTest, NothingCheckedAndNothingInUseSavesEveryFormatOff) {
+    TIdentList inUse;
+    auto f = Custom(&inUse);
+    f->btnDisableAllClick(nullptr);
+    f->btnOkClick(nullptr);
+    f->SetModalResult(mrOk);
+    bool close = true;
+    f->SkinFormCloseQuery(f.get(), close);
+    EXPECT_TRUE(close);
+    EXPECT_EQ(Boxes, std::vector<std::string>{});
+    for (const char* id : {"1", "2", "40"})
+        EXPECT_TRUE(Skipped(Env.Program("format.dat"), "FormatInfo", id)) << id;
+    EXPECT_TRUE(Skipped(Env.Program("profile.dat"), "category", "2"));
+}
+
 TEST_F(FormatWindowsTest, TheCloseBoxAsksAndAReadOnlyFolderKeepsTheFilesWhole) {
     TIdentList inUse;
     inUse.Add(1, 0);
