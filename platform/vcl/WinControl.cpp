@@ -289,9 +289,9 @@ void TWinControl::WndProc(TMessage& M) {
         break;
     }
     case WM_CHAR: {
-        char ch = static_cast<char>(M.WParam);
+        auto ch = static_cast<char32_t>(M.WParam);
         if (DoKeyPress(ch)) return;
-        M.WParam = static_cast<unsigned char>(ch);
+        M.WParam = ch;
         break;
     }
     case CN_KEYDOWN:
@@ -571,7 +571,7 @@ bool TWinControl::DoKeyUp(Word& Key, LPARAM KeyData) {
     return Key == 0;
 }
 
-bool TWinControl::DoKeyPress(char& Key) {
+bool TWinControl::DoKeyPress(char32_t& Key) {
     TCustomForm* f = GetParentForm();
     if (f && f != this && f->KeyPreview && f->DoKeyPress(Key)) return true;
     if (ControlStyle.Contains(csNoStdEvents)) return false;
@@ -585,8 +585,11 @@ void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
 void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
     if (OnKeyUp) OnKeyUp(this, Key, Shift);
 }
-void TWinControl::KeyPress(char& Key) {
-    if (OnKeyPress) OnKeyPress(this, Key);
+void TWinControl::KeyPress(char32_t& Key) {
+    if (!OnKeyPress || Key >= 0x80) return;
+    char k = static_cast<char>(Key);
+    OnKeyPress(this, k);
+    Key = static_cast<unsigned char>(k);
 }
 void TWinControl::DoEnter() {
     if (OnEnter) OnEnter(this);
