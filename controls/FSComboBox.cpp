@@ -350,8 +350,10 @@ void TFSCustomComboBox::WndProc(TMessage& M) {
     case WM_NCMOUSEMOVE: {
         TCustomComboBox::WndProc(M);
         const TRect b = ButtonRect();
-        const TPoint tl = ClientToScreen(TPoint(b.Left, b.Top)), br = ClientToScreen(TPoint(b.Right, b.Bottom));
-        SetHot(TRect(tl.X, tl.Y, br.X, br.Y).Contains(TPoint(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam))));
+        const TPoint tl = ClientToScreen(TPoint(b.Left, b.Top)),
+                     br = ClientToScreen(TPoint(b.Right, b.Bottom));
+        SetHot(
+            TRect(tl.X, tl.Y, br.X, br.Y).Contains(TPoint(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam))));
         if (FHot && HandleAllocated()) {
             // The frame is left without a client move: only this tells the button to cool.
             TRACKMOUSEEVENT t{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_NONCLIENT, Handle(), 0};

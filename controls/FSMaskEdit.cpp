@@ -243,8 +243,8 @@ void TFSCustomMaskEdit::KeyPress(char32_t& Key) {
     }
     int s = 0, e = 0;
     GetSel(s, e);
-    TMaskEditResult r = ch < 0x10000 ? FMask.Type(EditText16(), {s, e}, static_cast<char16_t>(ch))
-                                     : TMaskEditResult{};
+    TMaskEditResult r =
+        ch < 0x10000 ? FMask.Type(EditText16(), {s, e}, static_cast<char16_t>(ch)) : TMaskEditResult{};
     if (ch >= 0x10000 || r.Typed == TMaskTyped::Refused) {
         MessageBeep(0);
         return;

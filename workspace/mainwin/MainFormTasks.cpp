@@ -549,7 +549,8 @@ void TMainForm::lvFileListMouseDown(TObject*, TMouseButton Button, TShiftState, 
     const bool onName = row && X >= cell.Left && X < cell.Right;
     // A second click renames only on the name: one elsewhere on the row (to tick it with Space
     // or remove it with Delete next) opens no editor a moment later.
-    if (!onName && lvFileList->HandleAllocated()) SendMessage(lvFileList->Handle(), LVM_CANCELEDITLABEL, 0, 0);
+    if (!onName && lvFileList->HandleAllocated())
+        SendMessage(lvFileList->Handle(), LVM_CANCELEDITLABEL, 0, 0);
     if (!row || !row->Checked() || !row->HasCheckBox()) return;
     if (onName) lvFileList->EditSubItem(row, tcOutput, row->SubItems()->Get(tcOutput - 1));
 }
@@ -574,7 +575,8 @@ void TMainForm::lvFileListKeyPress(TObject*, char& Key) {
     const unsigned char c = static_cast<unsigned char>(Key);
     if (c == VK_RETURN) return;
     const bool allowedControl = c == VK_BACK || c == 3 || c == 22 || c == 24 || c == 26;
-    if ((c < 32 && !allowedControl) || c == 0x7F || std::string_view("\"*/:<>?\\|").find(Key) != std::string_view::npos)
+    if ((c < 32 && !allowedControl) || c == 0x7F ||
+        std::string_view("\"*/:<>?\\|").find(Key) != std::string_view::npos)
         Key = 0;
 }
 

@@ -222,7 +222,6 @@ void TX11Backend::DestroyNative(TWnd& w) {
     XFlush(Dpy);
 }
 
-
 void TX11Backend::ShowNative(TWnd& w, bool visible) {
     auto* n = static_cast<TNative*>(w.Native);
     // A window without area (the application's hidden window) is never put on screen.

@@ -140,7 +140,6 @@ static UINT VirtualKey(KeySym k) {
     }
 }
 
-
 // What a key may type: never a control character but those the edits take as commands (Ctrl+A
 // and the like, Backspace, Tab, Enter, Esc); Delete and the C1 range type nothing.
 static bool Typable(char32_t c) {
