@@ -8,6 +8,7 @@
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
+#include "vcl/StdWindows.h"
 
 VC_PUBLISH(TFSCustomComboBox) {}
 
@@ -198,7 +199,7 @@ bool TFSCustomComboBox::SelectItemByText(const std::string& Text) {
     return true;
 }
 
-void TFSCustomComboBox::KeyPress(char& Key) {
+void TFSCustomComboBox::KeyPress(char32_t& Key) {
     // The type-ahead below replaces the framework's own.
     TCustomCombo::KeyPress(Key);
     if (!AutoComplete || Key == 0 || !HandleAllocated()) return;
@@ -244,7 +245,7 @@ void TFSCustomComboBox::KeyPress(char& Key) {
     }
     if (AutoDropDown && !DroppedDown()) SetDroppedDown(true);
     std::string candidate =
-        editSelection ? Utf16ToUtf8(Utf8ToUtf16(FFilter).substr(0, selStart)) + Key : FFilter + Key;
+        (editSelection ? Utf16ToUtf8(Utf8ToUtf16(FFilter).substr(0, selStart)) : FFilter) + CharText(Key);
     if (SelectItemByText(candidate)) Key = 0;
 }
 
@@ -345,6 +346,26 @@ void TFSCustomComboBox::WndProc(TMessage& M) {
     case CM_MOUSELEAVE:
         TCustomComboBox::WndProc(M);
         SetHot(false);
+        return;
+    case WM_NCMOUSEMOVE: {
+        TCustomComboBox::WndProc(M);
+        const TRect b = ButtonRect();
+        const TPoint tl = ClientToScreen(TPoint(b.Left, b.Top)),
+                     br = ClientToScreen(TPoint(b.Right, b.Bottom));
+        SetHot(
+            TRect(tl.X, tl.Y, br.X, br.Y).Contains(TPoint(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam))));
+        if (FHot && HandleAllocated()) {
+            // The frame is left without a client move: only this tells the button to cool.
+            TRACKMOUSEEVENT t{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_NONCLIENT, Handle(), 0};
+            TrackMouseEvent(&t);
+        }
+        return;
+    }
+    case CB_SETCURSEL:
+        TCustomComboBox::WndProc(M);
+        // A list style shows the choice in the face: it is drawn now, not at the next paint.
+        if (FItem && ListStyle() && HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
         return;
     case WM_SETFOCUS:
         TCustomComboBox::WndProc(M);

@@ -60,7 +60,7 @@ public:
 
 protected:
     bool SkinNameStored() const { return FItemName != DefaultSkinItem; }
-    void KeyPress(char& Key) override;
+    void KeyPress(char32_t& Key) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void PaintWindow(HDC DC) override;
     void CreateParams(TCreateParams& Params) override;

@@ -225,12 +225,12 @@ void TFSCustomMaskEdit::KeyUp(Word& Key, TShiftState Shift) {
     if (FMask.Masked() && (Key == VK_LEFT || Key == VK_RIGHT) && Shift.Contains(ssCtrl)) CheckCursor();
 }
 
-void TFSCustomMaskEdit::KeyPress(char& Key) {
+void TFSCustomMaskEdit::KeyPress(char32_t& Key) {
     TFSCustomEdit::KeyPress(Key);
     if (!FMask.Masked() || Key == 0) return;
     // Select all, copy, paste and cut stay with the window.
     if (Key == 1 || Key == 3 || Key == 22 || Key == 24) return;
-    char ch = Key;
+    const char32_t ch = Key;
     Key = 0;
     if (ch == 27) {
         Reset();
@@ -244,8 +244,8 @@ void TFSCustomMaskEdit::KeyPress(char& Key) {
     int s = 0, e = 0;
     GetSel(s, e);
     TMaskEditResult r =
-        FMask.Type(EditText16(), {s, e}, static_cast<char16_t>(static_cast<unsigned char>(ch)));
-    if (r.Typed == TMaskTyped::Refused) {
+        ch < 0x10000 ? FMask.Type(EditText16(), {s, e}, static_cast<char16_t>(ch)) : TMaskEditResult{};
+    if (ch >= 0x10000 || r.Typed == TMaskTyped::Refused) {
         MessageBeep(0);
         return;
     }

@@ -50,7 +50,7 @@ public:
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
-    void KeyPress(char& Key) override;
+    void KeyPress(char32_t& Key) override;
 
 private:
     std::u16string EditText16() const;

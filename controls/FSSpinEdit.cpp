@@ -132,11 +132,10 @@ void TFSCustomSpinEdit::RedrawArrows() {
     RedrawFrame();
 }
 
-void TFSCustomSpinEdit::KeyPress(char& Key) {
+void TFSCustomSpinEdit::KeyPress(char32_t& Key) {
     TFSCustomEdit::KeyPress(Key);
     // Control characters are the edit's own commands (select all, copy, paste, undo).
-    bool pass =
-        static_cast<unsigned char>(Key) < 0x20 || (Key >= '0' && Key <= '9') || (Key == '-' && FMinValue < 0);
+    bool pass = Key < 0x20 || (Key >= U'0' && Key <= U'9') || (Key == U'-' && FMinValue < 0);
     if (!pass) Key = 0;
 }
 

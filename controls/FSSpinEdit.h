@@ -52,7 +52,7 @@ public:
 
 protected:
     bool SkinNameStored() const { return SkinNameStoredAgainst(DefaultSkinItem); }
-    void KeyPress(char& Key) override;
+    void KeyPress(char32_t& Key) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyUp(Word& Key, TShiftState Shift) override;
     void PaintButton(TCanvas* Canvas, const TRect& WindowRect) override;

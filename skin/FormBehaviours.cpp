@@ -214,7 +214,11 @@ TModalResult TBaseForm::ShowModal() {
     struct TEnableAgain {
         HWND W;
         ~TEnableAgain() {
-            if (W && IsWindow(W)) EnableWindow(W, TRUE);
+            if (!W || !IsWindow(W)) return;
+            EnableWindow(W, TRUE);
+            // The box is gone and nothing took its place (the window active before it went
+            // meanwhile): the owner gets the keyboard back, as no window manager may give it.
+            if (!GetActiveWindow() && IsWindowVisible(W)) SetActiveWindow(W);
         }
     } again{disableOwner ? owner : nullptr};
     return inherited::ShowModal();

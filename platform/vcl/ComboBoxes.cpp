@@ -202,10 +202,9 @@ bool TCustomCombo::EditMessage(TMessage& M) {
         return false;
     }
     case WM_CHAR: {
-        if (M.WParam > 0x7F) return false;
-        char key = static_cast<char>(M.WParam);
+        auto key = static_cast<char32_t>(M.WParam);
         if (DoKeyPress(key)) return true;
-        M.WParam = static_cast<unsigned char>(key);
+        M.WParam = key;
         return false;
     }
     default:
@@ -215,6 +214,10 @@ bool TCustomCombo::EditMessage(TMessage& M) {
 
 void TCustomCombo::WndProc(TMessage& M) {
     switch (M.Msg) {
+    case CM_CANCELMODE:
+        if (reinterpret_cast<TControl*>(M.LParam) != this && FHandle && DroppedDown())
+            SendMessage(FHandle, CB_SHOWDROPDOWN, FALSE, 0);
+        return;
     case CN_COMMAND:
         switch (HIWORD(M.WParam)) {
         case CBN_SELCHANGE:
@@ -226,6 +229,7 @@ void TCustomCombo::WndProc(TMessage& M) {
             DblClick();
             break;
         case CBN_SETFOCUS:
+            FIsFocused = FFocusChanged = true;
             // The edit child has the focus: for the form the combo is the focused control.
             if (TCustomForm* f = GetParentForm(); f && GetFocus() != FHandle) f->SetFocusedControl(this);
             break;
@@ -233,9 +237,19 @@ void TCustomCombo::WndProc(TMessage& M) {
             FText = GetText();
             Change();
             break;
+        case CBN_KILLFOCUS:
+            FIsFocused = false;
+            FFocusChanged = true;
+            break;
         case CBN_DROPDOWN:
+            FFocusChanged = false;
             DropDown();
             AdjustDropDown();
+            // The drop-down handler moved the focus: the list is not left open behind it.
+            if (FFocusChanged && FHandle) {
+                PostMessage(FHandle, WM_CANCELMODE, 0, 0);
+                if (!FIsFocused) PostMessage(FHandle, CB_SHOWDROPDOWN, FALSE, 0);
+            }
             break;
         case CBN_CLOSEUP:
             CloseUp();
@@ -349,7 +363,7 @@ void TCustomComboBox::SetCharCase(TEditCharCase Value) {
 // Type-ahead: in the list styles typed characters within the delay build a prefix that picks
 // the first matching item; in the edit styles the text is completed from the first item that
 // starts with it, the added part selected.
-void TCustomComboBox::KeyPress(char& Key) {
+void TCustomComboBox::KeyPress(char32_t& Key) {
     TCustomCombo::KeyPress(Key);
     if (!AutoComplete || Key == 0 || !HandleAllocated()) return;
     if (Key == 27 || Key == '\t' || Key == '\r') return;
@@ -359,9 +373,12 @@ void TCustomComboBox::KeyPress(char& Key) {
         if (now - FLastKeyTime >= AutoCompleteDelay) FFilter.clear();
         FLastKeyTime = now;
         if (Key == 8) {
-            if (!FFilter.empty()) FFilter.pop_back();
+            std::u16string f = Utf8ToUtf16(FFilter);
+            if (!f.empty()) f.pop_back();
+            if (!f.empty() && f.back() >= 0xD800 && f.back() < 0xDC00) f.pop_back();
+            FFilter = Utf16ToUtf8(f);
         } else {
-            FFilter += Key;
+            FFilter += CharText(Key);
         }
         LRESULT i = SendMessage(FHandle, CB_FINDSTRING, static_cast<WPARAM>(-1),
                                 reinterpret_cast<LPARAM>(FFilter.c_str()));
@@ -374,9 +391,9 @@ void TCustomComboBox::KeyPress(char& Key) {
         Key = 0;
         return;
     }
-    if (Key == 8 || static_cast<unsigned char>(Key) < 0x20 || !EditHandle()) return;
+    if (Key < 0x20 || !EditHandle()) return;
     // Let the edit take the character, then complete what it holds.
-    CallEditDefault(WM_CHAR, static_cast<unsigned char>(Key), 0);
+    CallEditDefault(WM_CHAR, Key, 0);
     Key = 0;
     std::string typed = GetText();
     DWORD s = 0, e = 0;

@@ -75,6 +75,7 @@ private:
     int FDropDownCount = 8;
     int FMaxLength = 0;
     bool FExtendedUI = false;
+    bool FFocusChanged = false, FIsFocused = false; // between a drop-down and its handler
     int FItemIndex = -1; // kept while there is no window
     HWND FEditHandle = nullptr, FListHandle = nullptr;
     WNDPROC FEditOldProc = nullptr;
@@ -102,7 +103,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
-    void KeyPress(char& Key) override;
+    void KeyPress(char32_t& Key) override;
     virtual void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
     virtual void MeasureItem(int Index, int& Height);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gdi/Gdi.h"
+#include "rtl/SysUtils.h"
 #include "vcl/StdWindows.h"
 #include "vcl/StdWindowsInternal.h"
 
@@ -43,6 +44,19 @@ std::u16string ClipboardText(HWND Owner) {
     }
     CloseClipboard();
     return out;
+}
+
+std::string CharText(char32_t Ch) {
+    std::u16string u;
+    if (Ch > 0x10FFFF || (Ch >= 0xD800 && Ch <= 0xDFFF)) {
+        u = u"\xFFFD";
+    } else if (Ch >= 0x10000) {
+        u += static_cast<char16_t>(0xD800 + ((Ch - 0x10000) >> 10));
+        u += static_cast<char16_t>(0xDC00 + ((Ch - 0x10000) & 0x3FF));
+    } else {
+        u += static_cast<char16_t>(Ch);
+    }
+    return Utf16ToUtf8(u);
 }
 
 std::u16string SanitizeControlText(std::u16string_view Text, TKeepLines Keep) {

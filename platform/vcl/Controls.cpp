@@ -462,6 +462,8 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::HandleMouseDown(TMessage& M, TMouseButton Button, TShiftState Extra) {
+    // What another control keeps open (a combo's list) closes at a press here.
+    if (Button == mbLeft) SendCancelMode(this);
     if (ControlStyle.Contains(csCaptureMouse) && Button == mbLeft) SetMouseCapture(true);
     // The second press of a double click is no click: its release must not click again.
     if (Button == mbLeft && ControlStyle.Contains(csClickEvents) && !Extra.Contains(ssDouble))

@@ -536,7 +536,7 @@ void Char(TEditState& S, char32_t ch) {
         if (IsMulti(w)) ReplaceSelection(S, u"\r\n", TUndoable::Yes);
         return;
     }
-    if (ch < 0x20 && ch != U'\t') return;
+    if ((ch < 0x20 && ch != U'\t') || ch == 0x7F || (ch >= 0x80 && ch < 0xA0)) return; // keys, not text
     if (ch == U'\t' && !IsMulti(w)) return;
     if ((StyleOf(w) & ES_NUMBER) && (ch < U'0' || ch > U'9')) {
         MessageBeep(0);

@@ -421,6 +421,11 @@ void TCustomForm::SetWindowFocus() {
 
 void TCustomForm::WndProc(TMessage& M) {
     switch (M.Msg) {
+    case CM_CANCELMODE:
+        // A press elsewhere ends what the focused control has open (a combo's list).
+        if (FActiveControl && reinterpret_cast<TControl*>(M.LParam) != FActiveControl)
+            FActiveControl->Perform(CM_CANCELMODE, 0, M.LParam);
+        return;
     case CM_VISIBLECHANGED:
         Perform(CM_SHOWINGCHANGED);
         return;
@@ -684,7 +689,19 @@ TModalResult TCustomForm::ShowModal() {
         if (FHandle) SetVisible(false);
         if (Screen) Screen->SetCursor(savedCursor);
         EnableTaskWindows(disabled);
-        if (previous && IsWindow(previous)) SetActiveWindow(previous);
+        HWND back = previous && IsWindow(previous) ? previous : nullptr;
+        // The window active before went meanwhile (a progress window closed under the box): the
+        // keyboard goes back to the window below all the same, as no window manager may.
+        if (!back && !GetActiveWindow()) {
+            auto usable = [](HWND h) { return h && IsWindowVisible(h) && IsWindowEnabled(h); };
+            HWND owner = FHandle ? GetWindow(FHandle, GW_OWNER) : nullptr;
+            TCustomForm* main = Application ? Application->MainForm() : nullptr;
+            if (usable(owner))
+                back = owner;
+            else if (main && main != this && main->HandleAllocated() && usable(main->Handle()))
+                back = main->Handle();
+        }
+        if (back) SetActiveWindow(back);
         FormState.Exclude(fsModal);
         if (Application) Application->ModalFinished();
     };

@@ -11,6 +11,7 @@ namespace comctl {
 
 void ListViewButtonUp(TListViewCtl& Lv, POINT P, WPARAM Keys, bool Right);
 void ListViewEditTimer(TListViewCtl& Lv);
+void ListViewDropPendingEdit(TListViewCtl& Lv);
 void ListViewTipTimer(TListViewCtl& Lv);
 bool GPressOwnerIs(HWND Wnd);
 void ClearPress();
@@ -534,6 +535,7 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
     case LVM_GETEDITCONTROL:
         return reinterpret_cast<LRESULT>(EditItem >= 0 ? Edit : nullptr);
     case LVM_CANCELEDITLABEL:
+        ListViewDropPendingEdit(*this); // the edit a second click has armed goes too
         EndEdit(false);
         return 0;
 

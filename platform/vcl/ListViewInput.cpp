@@ -7,6 +7,9 @@
 #include "vcl/StdWindows.h"
 
 namespace comctl {
+
+void ListViewDropPendingEdit(TListViewCtl& Lv);
+
 namespace {
 
 const char* const EditOwnerProp = "ListViewOfEditor";
@@ -32,10 +35,7 @@ void TListViewCtl::ToggleCheck(int I) {
 
 void TListViewCtl::ButtonDown(POINT P, WPARAM Keys, bool Double, bool Right) {
     if (GetFocus() != Wnd) SetFocus(Wnd);
-    if (PendingEdit >= 0) {
-        KillTimer(Wnd, EditTimer);
-        PendingEdit = -1;
-    }
+    ListViewDropPendingEdit(*this);
     LVHITTESTINFO h;
     h.pt = P;
     int hit = HitTest(h);
@@ -95,10 +95,7 @@ void TListViewCtl::MouseMove(POINT P) {
             bool right = GPress.Right;
             GPress = TPress{};
             ReleaseCapture();
-            if (PendingEdit >= 0) {
-                KillTimer(Wnd, EditTimer);
-                PendingEdit = -1;
-            }
+            ListViewDropPendingEdit(*this);
             NotifyItem(right ? LVN_BEGINRDRAG : LVN_BEGINDRAG, item, 0, 0, 0, 0, P);
         }
         return;
@@ -221,10 +218,7 @@ void TListViewCtl::KeyDown(UINT Vk) {
 HWND TListViewCtl::BeginEdit(int I) {
     EndEdit(false);
     if (!Valid(I)) return nullptr;
-    if (PendingEdit >= 0) {
-        KillTimer(Wnd, EditTimer);
-        PendingEdit = -1;
-    }
+    ListViewDropPendingEdit(*this);
     EnsureVisible(I, false);
     std::string text = ItemText(I, 0);
     RECT r = ItemRect(I, LVIR_LABEL);
@@ -359,6 +353,12 @@ void ListViewTipTimer(TListViewCtl& Lv) {
     tip.iSubItem = Lv.TipSub;
     tip.lParam = Lv.OwnerData() ? 0 : Lv.Items[static_cast<size_t>(Lv.TipItem)].Param;
     Notify(Lv.Wnd, LVN_GETINFOTIP, &tip.hdr);
+}
+
+void ListViewDropPendingEdit(TListViewCtl& Lv) {
+    if (Lv.PendingEdit < 0) return;
+    KillTimer(Lv.Wnd, EditTimer);
+    Lv.PendingEdit = -1;
 }
 
 void ListViewEditTimer(TListViewCtl& Lv) {

@@ -22,6 +22,8 @@ inline constexpr const char* ComboListClassName = "ComboLBox";
 // when Lines is set, else the text ends at the first line break).
 enum class TKeepLines { No, Yes };
 std::u16string SanitizeControlText(std::u16string_view Text, TKeepLines Lines);
+// A typed character as UTF-8 (type-ahead matches texts, not bytes).
+std::string CharText(char32_t Ch);
 
 // The window procedures, for windows that host the controls as their own parts.
 LRESULT EditWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);

@@ -100,7 +100,7 @@ public:
     // Key handling as the application routes it; true when handled.
     bool DoKeyDown(Word& Key, LPARAM KeyData);
     bool DoKeyUp(Word& Key, LPARAM KeyData);
-    bool DoKeyPress(char& Key);
+    bool DoKeyPress(char32_t& Key);
     // Keyboard cues: UISF_HIDEFOCUS and UISF_HIDEACCEL while the keyboard has not been used.
     DWORD UIState() const { return FUIState; }
 
@@ -122,7 +122,9 @@ protected:
     void PrintHandler(TMessage& Message);
     virtual void KeyDown(Word& Key, TShiftState Shift);
     virtual void KeyUp(Word& Key, TShiftState Shift);
-    virtual void KeyPress(char& Key);
+    // Key is a character, not a byte; the OnKeyPress event sees the ASCII ones (the marks and
+    // control characters its handlers refuse), the others pass it by.
+    virtual void KeyPress(char32_t& Key);
     virtual void DoEnter();
     virtual void DoExit();
     void ShowControl(TControl* AControl);

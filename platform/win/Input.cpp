@@ -369,6 +369,15 @@ void WinInjectKey(UINT vk, bool down, char32_t ch) {
     PostMessage(target, m, vk, step.Flags);
 }
 
+void WinInjectText(const std::u32string& text) {
+    TState& s = State();
+    HWND target = s.Focus ? s.Focus : s.Active;
+    if (!target || RefusedByDisabledTop(target)) return;
+    s.LastInputWasKey = true;
+    for (char32_t c : text)
+        PostMessage(target, s.Focus ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(c), 1);
+}
+
 void win::KeyMessageTaken(const MSG& m) {
     TState& s = State();
     auto it = std::find_if(s.KeySteps.begin(), s.KeySteps.end(), [&](const TState::TKeyStep& k) {

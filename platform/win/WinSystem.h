@@ -85,6 +85,8 @@ void WinInjectMouseButtonAt(TWinMouseButton button, bool down, int screenX, int 
 void WinInjectMouseWheel(int delta, int screenX, int screenY);
 // A key by virtual-key code; ch is the character it types (0 for none), given by the backend.
 void WinInjectKey(UINT vk, bool down, char32_t ch = 0);
+// Text an input method composed: characters for the focused window, with no key of their own.
+void WinInjectText(const std::u32string& text);
 // Whether a key was pressed after the last mouse button: what the user is working with now
 // (a menu opened from the keyboard starts on its first item).
 bool WinLastInputWasKey();

@@ -185,3 +185,26 @@ TEST_F(SkinnedControlTest, AFreedComboFreesItsEditWindow) {
     }
     EXPECT_EQ(LiveEditWindows(), before);
 }
+
+// Type-ahead works on characters, not bytes: a Cyrillic letter picks the item it begins, in the
+// list and the edit styles.
+TEST_F(SkinnedControlTest, ComboTypesAheadOnCharactersOfAnyScript) {
+    for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
+        TComboForm f(style);
+        f.Combo->Items()->Add("\xD0\xB6uk"); // "жuk"
+        Key(0xE7, U'\x436');
+        EXPECT_EQ(f.Combo->ItemIndex(), 3) << "style " << static_cast<int>(style);
+        EXPECT_EQ(f.Combo->GetText(), "\xD0\xB6uk");
+    }
+}
+
+// A cancel-mode from the form (a press elsewhere) closes the open list.
+TEST_F(SkinnedControlTest, ComboListClosesOnCancelMode) {
+    TComboForm f(csDropDownList);
+    f.Combo->SetDroppedDown(true);
+    Pump();
+    ASSERT_TRUE(f.Combo->DroppedDown());
+    f.Form.Perform(CM_CANCELMODE, 0, 0);
+    Pump();
+    EXPECT_FALSE(f.Combo->DroppedDown());
+}

@@ -28,7 +28,8 @@ add_dependencies(workspace_tasks_e2e_tests videoconverter vc_data vcscramble)
 # The user's own mouse and keyboard on the running program: double clicks, the wheel, Space,
 # Tab, menus, Ctrl+A and the in-place rename.
 vc_add_test(workspace_input_e2e_tests LABEL workspace SCREEN
-  SOURCES tasks/DesktopInputEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  SOURCES tasks/DesktopInputEndToEndTests.cpp tasks/TypingEndToEndTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
   LIBS rtl X11 dvdfixture)
 target_include_directories(workspace_input_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_input_e2e_tests videoconverter vc_data vcscramble)

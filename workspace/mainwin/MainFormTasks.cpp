@@ -278,7 +278,11 @@ void TMainForm::RunAdd(TPendingAdd& Add) {
     const bool wasEnabled = HandleAllocated() && IsWindowEnabled(Handle());
     if (wasEnabled) EnableWindow(Handle(), FALSE);
     ScopeGuard enable([&] {
-        if (wasEnabled && HandleAllocated()) EnableWindow(Handle(), TRUE);
+        if (!wasEnabled || !HandleAllocated()) return;
+        EnableWindow(Handle(), TRUE);
+        // A box about refused files closed while the window took no input: nothing was left
+        // to take the keyboard back but this window (no window manager hands it on).
+        if (!GetActiveWindow() && IsWindowVisible(Handle())) SetActiveWindow(Handle());
     });
     auto showFile = [&](const std::string& Name) {
         if (!AddProgressForm) return;
@@ -562,10 +566,14 @@ void TMainForm::lvFileListMouseDown(TObject*, TMouseButton Button, TShiftState, 
     if (Button != mbLeft || lvFileList->Items()->Count() == 0) return;
     if (FDragAllowed) lvFileList->BeginDrag(false, 5);
     TFSListItem* row = lvFileList->GetItemAt(X, Y);
+    TRect cell = row ? lvFileList->SubItemRect(row->GetIndex(), tcOutput, LVIR_BOUNDS) : TRect();
+    const bool onName = row && X >= cell.Left && X < cell.Right;
+    // A second click renames only on the name: one elsewhere on the row (to tick it with Space
+    // or remove it with Delete next) opens no editor a moment later.
+    if (!onName && lvFileList->HandleAllocated())
+        SendMessage(lvFileList->Handle(), LVM_CANCELEDITLABEL, 0, 0);
     if (!row || !row->Checked() || !row->HasCheckBox()) return;
-    TRect cell = lvFileList->SubItemRect(row->GetIndex(), tcOutput, LVIR_BOUNDS);
-    if (X >= cell.Left && X < cell.Right)
-        lvFileList->EditSubItem(row, tcOutput, row->SubItems()->Get(tcOutput - 1));
+    if (onName) lvFileList->EditSubItem(row, tcOutput, row->SubItems()->Get(tcOutput - 1));
 }
 
 void TMainForm::lvFileListKeyDown(TObject*, Word& Key, TShiftState Shift) {
@@ -588,7 +596,8 @@ void TMainForm::lvFileListKeyPress(TObject*, char& Key) {
     const unsigned char c = static_cast<unsigned char>(Key);
     if (c == VK_RETURN) return;
     const bool allowedControl = c == VK_BACK || c == 3 || c == 22 || c == 24 || c == 26;
-    if ((c < 32 && !allowedControl) || std::string_view("\"*/:<>?\\|").find(Key) != std::string_view::npos)
+    if ((c < 32 && !allowedControl) || c == 0x7F ||
+        std::string_view("\"*/:<>?\\|").find(Key) != std::string_view::npos)
         Key = 0;
 }
 

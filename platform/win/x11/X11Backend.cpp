@@ -91,12 +91,14 @@ bool TX11Backend::Open() {
                  reinterpret_cast<Atom*>(&A));
     Helper = XCreateSimpleWindow(Dpy, Root, -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(Dpy, Helper, PropertyChangeMask);
+    OpenInputMethod();
     XFlush(Dpy);
     return true;
 }
 
 TX11Backend::~TX11Backend() {
     if (!Dpy) return;
+    CloseInputMethod();
     for (auto& [x, n] : ByWindow) {
         FreeImage(*n);
         XDestroyWindow(Dpy, n->Win);
@@ -167,6 +169,7 @@ void TX11Backend::CreateNative(TWnd& w) {
     Identify(*n);
     ByWindow[n->Win] = n;
     w.Native = n;
+    MakeInputContext(*n, a.event_mask);
     TitleNative(w);
     if (w.Shape) ShapeNative(w);
 }
@@ -211,6 +214,7 @@ void TX11Backend::DestroyNative(TWnd& w) {
     auto* n = static_cast<TNative*>(w.Native);
     if (!n) return;
     FreeImage(*n);
+    DropInputContext(*n);
     XDestroyWindow(Dpy, n->Win);
     ByWindow.erase(n->Win);
     delete n;
@@ -545,133 +549,6 @@ void TX11Backend::AskManager(Window about, Atom type, long l0, long l1, long l2,
     XSendEvent(Dpy, Root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
 }
 
-// Virtual keys from key symbols.
-static UINT VirtualKey(KeySym k) {
-    if (k >= XK_a && k <= XK_z) return static_cast<UINT>('A' + (k - XK_a));
-    if (k >= XK_A && k <= XK_Z) return static_cast<UINT>('A' + (k - XK_A));
-    if (k >= XK_0 && k <= XK_9) return static_cast<UINT>('0' + (k - XK_0));
-    if (k >= XK_F1 && k <= XK_F24) return VK_F1 + static_cast<UINT>(k - XK_F1);
-    if (k >= XK_KP_0 && k <= XK_KP_9) return VK_NUMPAD0 + static_cast<UINT>(k - XK_KP_0);
-    switch (k) {
-    case XK_BackSpace:
-        return VK_BACK;
-    case XK_Tab:
-    case XK_ISO_Left_Tab:
-        return VK_TAB;
-    case XK_Return:
-    case XK_KP_Enter:
-        return VK_RETURN;
-    case XK_Shift_L:
-        return VK_LSHIFT;
-    case XK_Shift_R:
-        return VK_RSHIFT;
-    case XK_Control_L:
-        return VK_LCONTROL;
-    case XK_Control_R:
-        return VK_RCONTROL;
-    case XK_Alt_L:
-    case XK_Meta_L:
-        return VK_LMENU;
-    case XK_Alt_R:
-    case XK_Meta_R:
-    case XK_ISO_Level3_Shift:
-        return VK_RMENU;
-    case XK_Pause:
-        return VK_PAUSE;
-    case XK_Caps_Lock:
-        return VK_CAPITAL;
-    case XK_Escape:
-        return VK_ESCAPE;
-    case XK_space:
-        return VK_SPACE;
-    case XK_Prior:
-    case XK_KP_Prior:
-        return VK_PRIOR;
-    case XK_Next:
-    case XK_KP_Next:
-        return VK_NEXT;
-    case XK_End:
-    case XK_KP_End:
-        return VK_END;
-    case XK_Home:
-    case XK_KP_Home:
-        return VK_HOME;
-    case XK_Left:
-    case XK_KP_Left:
-        return VK_LEFT;
-    case XK_Up:
-    case XK_KP_Up:
-        return VK_UP;
-    case XK_Right:
-    case XK_KP_Right:
-        return VK_RIGHT;
-    case XK_Down:
-    case XK_KP_Down:
-        return VK_DOWN;
-    case XK_Insert:
-    case XK_KP_Insert:
-        return VK_INSERT;
-    case XK_Delete:
-    case XK_KP_Delete:
-        return VK_DELETE;
-    case XK_Menu:
-        return VK_APPS;
-    case XK_Super_L:
-        return VK_LWIN;
-    case XK_Super_R:
-        return VK_RWIN;
-    case XK_Num_Lock:
-        return VK_NUMLOCK;
-    case XK_Scroll_Lock:
-        return VK_SCROLL;
-    case XK_KP_Multiply:
-        return VK_MULTIPLY;
-    case XK_KP_Add:
-        return VK_ADD;
-    case XK_KP_Subtract:
-        return VK_SUBTRACT;
-    case XK_KP_Decimal:
-        return VK_DECIMAL;
-    case XK_KP_Divide:
-        return VK_DIVIDE;
-    case XK_semicolon:
-    case XK_colon:
-        return VK_OEM_1;
-    case XK_equal:
-    case XK_plus:
-        return VK_OEM_PLUS;
-    case XK_comma:
-    case XK_less:
-        return VK_OEM_COMMA;
-    case XK_minus:
-    case XK_underscore:
-        return VK_OEM_MINUS;
-    case XK_period:
-    case XK_greater:
-        return VK_OEM_PERIOD;
-    case XK_slash:
-    case XK_question:
-        return VK_OEM_2;
-    case XK_grave:
-    case XK_asciitilde:
-        return VK_OEM_3;
-    case XK_bracketleft:
-    case XK_braceleft:
-        return VK_OEM_4;
-    case XK_backslash:
-    case XK_bar:
-        return VK_OEM_5;
-    case XK_bracketright:
-    case XK_braceright:
-        return VK_OEM_6;
-    case XK_apostrophe:
-    case XK_quotedbl:
-        return VK_OEM_7;
-    default:
-        return 0;
-    }
-}
-
 void TX11Backend::AnswerSelection(const XSelectionRequestEvent& r) {
     XSelectionEvent n{};
     n.type = SelectionNotify;
@@ -754,32 +631,19 @@ void TX11Backend::Handle(XEvent& e) {
         break;
     }
     case KeyPress:
-    case KeyRelease: {
-        LastInputTime = e.xkey.time;
-        // Auto-repeat arrives as release and press at the same time: only the press counts,
-        // so a held key gives repeated key-downs without key-ups in between.
-        if (e.type == KeyRelease && XEventsQueued(Dpy, QueuedAfterReading)) {
-            XEvent next;
-            XPeekEvent(Dpy, &next);
-            if (next.type == KeyPress && next.xkey.keycode == e.xkey.keycode && next.xkey.time == e.xkey.time)
-                break;
-        }
-        char buf[16] = {};
-        KeySym sym = 0;
-        int len = XLookupString(&e.xkey, buf, sizeof buf - 1, &sym, nullptr);
-        UINT vk = VirtualKey(sym);
-        if (!vk) vk = VirtualKey(XLookupKeysym(&e.xkey, 0));
-        if (!vk) break;
-        char32_t ch = 0;
-        if (len == 1)
-            ch = static_cast<unsigned char>(buf[0]); // Latin-1, control characters included
-        else if ((sym & 0xFF000000) == 0x01000000)
-            ch = static_cast<char32_t>(sym & 0xFFFFFF); // Unicode key symbols
-        if (vk == VK_RETURN) ch = U'\r';
-        WinInjectKey(vk, e.type == KeyPress, e.type == KeyPress ? ch : 0);
+    case KeyRelease:
+        Key(e.xkey);
         break;
-    }
+    case MappingNotify:
+        // Another layout, or a key given a new symbol (as typing tools do for characters the
+        // layout lacks): what the keys type is read again.
+        if (e.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&e.xmapping);
+        break;
+    case FocusOut:
+        if (e.xfocus.detail != NotifyPointer) ImFocus(e.xfocus.window, false);
+        break;
     case FocusIn: {
+        if (e.xfocus.detail != NotifyPointer) ImFocus(e.xfocus.window, true);
         HWND h = HwndOf(e.xfocus.window);
         // Focus given by others (the window manager) activates; echoes of our own requests, and
         // events older than our last request, do not.
@@ -851,6 +715,8 @@ void TX11Backend::PumpEvents() {
     while (!Lost && XPending(Dpy)) {
         XEvent e;
         XNextEvent(Dpy, &e);
+        // The input method takes what it composes from (and its own messages).
+        if (XFilterEvent(&e, 0)) continue;
         Handle(e);
     }
     if (Lost && !QuitPosted) {

@@ -20,6 +20,7 @@ struct TNative {
     Window Win = 0;
     HWND Hwnd = nullptr;
     XImage* Image = nullptr;
+    XIC Ic = nullptr; // the input method's context for this window
     XShmSegmentInfo Shm{};
     bool UsesShm = false;
     bool Mapped = false;
@@ -86,6 +87,8 @@ public:
     bool WmGivesFocus = false;
     Atom CompositorSelection = 0; // "_NET_WM_CM_S<screen>", interned when first asked
     Atom ManagerSelection = 0;    // "WM_S<screen>", held by a running window manager
+    XIM Im = nullptr;             // the input method, when one could be opened
+    XIMStyle ImStyle = 0;
 
     bool Open();
     ~TX11Backend() override;
@@ -126,6 +129,13 @@ public:
 
 private:
     void Handle(XEvent& e);
+    // X11Keyboard.cpp
+    void Key(XKeyEvent& e);
+    void OpenInputMethod();
+    void CloseInputMethod();
+    void MakeInputContext(TNative& n, long eventMask);
+    void DropInputContext(TNative& n);
+    void ImFocus(Window w, bool in);
     void TakeFocus(TNative& n, Time when);
     void AskActive(TNative& n);
     void FreeImage(TNative& n);

@@ -21,7 +21,7 @@ bool Keys(std::initializer_list<std::string> Names) {
 class DesktopInput : public ProgramEndToEnd {
 protected:
     static constexpr int RowHeight = 19;
-    static constexpr int SourceX = 100, LengthX = 190, DestinationX = 390;
+    static constexpr int SourceX = 100, LengthX = 190, DestinationX = 440;
     int RowY(int Index) const { return Top + 115 + Index * RowHeight; }
     // The title above the preview, which names what plays.
     std::string Title() { return ScreenPixels(Left + 604, Top + 67, 344, 20); }
