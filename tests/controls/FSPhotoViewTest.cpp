@@ -149,6 +149,7 @@ TEST_F(PhotoViewTest, ThumbnailsForGoodBrokenAndMissingFiles) {
     EXPECT_TRUE(pv->Items()->Photo(3)->Failed());
     EXPECT_EQ(pv->Items()->Photo(4)->ImageIndex(), 0);
     EXPECT_EQ(pv->Thumbnails()->Count(), 5);
+    delete pv; // its worker ends before the desktop's icons come back
 }
 
 TEST_F(PhotoViewTest, WorkerEndsWhenIdleAndStartsAgain) {
@@ -711,6 +712,7 @@ TEST_F(PhotoViewTest, UnreadableFileShowsItsIconElseTheErrorPicture) {
         }
     EXPECT_GT(red, 60);
     EXPECT_GT(grey, 60);
+    delete pv; // its worker ends before the desktop's icons come back
 }
 
 // Leaving thumbnails for icons lays the rows out anew through small icons; the outline follows
