@@ -7,15 +7,20 @@
 // Prints window / engine ratios (goal: wall <= 1.03) and the peak memory after 10 and N tasks
 // (goal: within 10%). On a shared machine more rounds, sides alternating, give a median ratio
 // that the load of the moment moves less.
-// Then the engine at a parallel limit of 8 on one-second 640x360 clips (to MP4 at that size):
-// its peak memory after 8 tasks and after N (goal: within 15%: tasks side by side must not
-// leave the heap higher task after task).
+// Then the heap under long runs of the engine alone: clips of 320x240 and 640x360 (one second)
+// and 1080p (five frames, to keep a thousand tasks affordable), each converted to MP4 at its own
+// size at parallel limits of 1 and 8, with the program's allocator settings and with the C
+// library's defaults, side by side. Peak memory after 8, 100 and N tasks (goal: after N within
+// 15% of after 8) and the wall time of each run (goal: the program's no slower than defaults).
+//   bench_batch_window --memory-only [--tasks N] [--sizes 320x240,1920x1080] [--limits 1,8]
+// (--limit8-only: the same at limit 8 alone).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,17 +56,28 @@ std::string Clip() {
                                        "yuv420p", "-c:a", "aac", "-shortest"});
 }
 
-// 640x360 at 25 frames a second with a tone, one second: the limit-8 memory row.
-std::string Clip360p() {
-    return media::test::GeneratedFile("bench-640x360-1s.mp4",
-                                      {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=1", "-f",
-                                       "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
-                                       "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                                       "yuv420p", "-c:a", "aac", "-shortest"});
+// A clip of the heap rows: Frames pictures at 25 a second with a tone.
+std::string SizedClip(int W, int H, int Frames) {
+    const std::string size = std::to_string(W) + "x" + std::to_string(H);
+    const std::string seconds = std::to_string(Frames / 25.0);
+    return media::test::GeneratedFile(
+        "bench-" + size + "-" + std::to_string(Frames) + "f.mp4",
+        {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25:duration=" + seconds, "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=44100:duration=" + seconds, "-ac", "2", "-c:v", "libx264", "-preset",
+         "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// One second of the small sizes; five frames of 1080p.
+int FramesOf(int W) {
+    return W >= 1280 ? 5 : 25;
+}
+batchtest::TEncodeSpec SpecOf(int W, int H) {
+    const uint32_t rate = static_cast<uint32_t>(std::min<int64_t>(8000000, int64_t(W) * H * 4));
+    return {"MMP4", "H264", "AAC ", static_cast<uint32_t>(W), static_cast<uint32_t>(H), 25, rate,
+            96000,  44100,  2};
 }
 
 const batchtest::TEncodeSpec SmallSpec{"MMP4", "H264", "AAC ", 160, 120, 25, 300000, 96000, 44100, 2};
-const batchtest::TEncodeSpec Spec360p{"MMP4", "H264", "AAC ", 640, 360, 25, 1000000, 96000, 44100, 2};
 
 // The same records on both sides: MP4 at 160x120 (or the given size).
 void AddTasks(TMediaTaskMgr& Mgr, const std::string& Clip, int Count,
@@ -110,8 +126,17 @@ bool RunWindow(TMediaTaskMgr& Mgr) {
     return result == mrOk && f->Finished() && !f->AnyFailed();
 }
 
-int RunSide(const std::string& Side, int Count) {
-    TuneAllocator(); // as the program does, on both sides
+// Side "heap": Extra is "<limit> <width>x<height> <tuned>", tuned 0 leaving the C library's
+// allocator as it starts.
+int RunSide(const std::string& Side, int Count, const std::vector<std::string>& Extra) {
+    int limit = 1, w = 0, h = 0;
+    bool tuned = true;
+    if (Side == "heap") {
+        if (Extra.size() != 3 || std::sscanf(Extra[1].c_str(), "%dx%d", &w, &h) != 2) return 2;
+        limit = std::atoi(Extra[0].c_str());
+        tuned = Extra[2] == "1";
+    }
+    if (tuned) TuneAllocator(); // as the program does, on both sides of the window rows
     TProgramFolder program;
     if (!AppStartup(TAppDisplay::Headless, false)) return 3;
     InstallTranslationHooks();
@@ -124,9 +149,9 @@ int RunSide(const std::string& Side, int Count) {
     {
         TMediaTaskMgr mgr;
         mgr.OutputFolder = out;
-        if (Side == "engine8") {
-            AddTasks(mgr, Clip360p(), Count, Spec360p);
-            ok = batchtest::ConvertAll(mgr, 8);
+        if (Side == "heap") {
+            AddTasks(mgr, SizedClip(w, h, FramesOf(w)), Count, SpecOf(w, h));
+            ok = batchtest::ConvertAll(mgr, limit);
         } else {
             AddTasks(mgr, Clip(), Count);
             ok = Side == "window" ? RunWindow(mgr) : RunEngine(mgr);
@@ -142,16 +167,23 @@ int RunSide(const std::string& Side, int Count) {
 
 struct TMeasure {
     bool Ok = false;
-    double Wall = 0, Cpu = 0, PeakMB = 0;
+    double Wall = 0, Cpu = 0, PeakMB = 0, Sys = 0;
+    long Faults = 0; // minor
 };
 
-TMeasure Measure(const std::string& Self, const std::string& Side, int Count) {
+TMeasure Measure(const std::string& Self, const std::string& Side, int Count,
+                 const std::vector<std::string>& Extra = {}) {
     TMeasure m;
+    std::vector<std::string> args = {Self, "--side", Side, std::to_string(Count)};
+    args.insert(args.end(), Extra.begin(), Extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        const std::string n = std::to_string(Count);
-        execl(Self.c_str(), Self.c_str(), "--side", Side.c_str(), n.c_str(), static_cast<char*>(nullptr));
+        execv(Self.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
@@ -161,6 +193,8 @@ TMeasure Measure(const std::string& Self, const std::string& Side, int Count) {
     m.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     m.Cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
     m.PeakMB = ru.ru_maxrss / 1024.0;
+    m.Sys = ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    m.Faults = ru.ru_minflt;
     return m;
 }
 
@@ -175,32 +209,90 @@ TMeasure Median(std::vector<TMeasure> Runs) {
     return m;
 }
 
+std::vector<std::string> SplitList(const char* Text) {
+    std::vector<std::string> v;
+    std::string item;
+    for (const char* p = Text;; ++p) {
+        if (*p == ',' || *p == 0) {
+            if (!item.empty()) v.push_back(item);
+            item.clear();
+            if (!*p) break;
+        } else {
+            item += *p;
+        }
+    }
+    return v;
+}
+
+// The heap rows: each count with the program's settings and with the defaults one after the
+// other (which goes first alternating), so a pair sees the same machine.
+bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>& Sizes,
+              const std::vector<std::string>& Limits) {
+    bool allOk = true;
+    const int counts[] = {8, 100, Count};
+    std::printf("%-10s %-5s %-9s %12s %12s %12s %7s %9s %9s %9s %8s %9s\n", "picture", "limit", "allocator",
+                "peak@8", "peak@100", "peak@N", "N/8", "wall@8", "wall@100", "wall@N", "sys@N", "faults@N");
+    int turn = 0;
+    for (const std::string& size : Sizes) {
+        int w = 0, h = 0;
+        if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || SizedClip(w, h, FramesOf(w)).empty())
+            return false;
+        for (const std::string& limit : Limits) {
+            TMeasure runs[2][3]; // [tuned, defaults][count]
+            for (int c = 0; c < 3; ++c) {
+                for (int k = 0; k < 2; ++k) {
+                    const int side = (k + turn) % 2;
+                    runs[side][c] = Measure(Self, "heap", counts[c], {limit, size, side == 0 ? "1" : "0"});
+                    allOk = allOk && runs[side][c].Ok;
+                }
+                ++turn;
+            }
+            for (int side = 0; side < 2; ++side) {
+                const TMeasure* r = runs[side];
+                std::printf(
+                    "%-10s %-5s %-9s %9.1f MB %9.1f MB %9.1f MB %7.3f %8.2fs %8.2fs %8.2fs %7.2fs %8.2fM%s\n",
+                    size.c_str(), limit.c_str(), side == 0 ? "program" : "defaults", r[0].PeakMB, r[1].PeakMB,
+                    r[2].PeakMB, r[2].PeakMB / r[0].PeakMB, r[0].Wall, r[1].Wall, r[2].Wall, r[2].Sys,
+                    r[2].Faults / 1e6, r[0].Ok && r[1].Ok && r[2].Ok ? "" : "  FAILED");
+            }
+            std::printf("%-10s %-5s program / defaults wall at %d tasks: %.3f (goal: <= 1)\n", size.c_str(),
+                        limit.c_str(), Count, runs[0][2].Wall / runs[1][2].Wall);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("N = %d tasks; 1080p clips are five frames long, the others one second. Goal: N/8 <= 1.15.\n",
+                Count);
+    return allOk;
+}
+
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--side") == 0) return RunSide(argv[2], std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "--side") == 0)
+        return RunSide(argv[2], std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
     int count = 1000, rounds = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--tasks") == 0) count = std::max(10, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
+    std::vector<std::string> sizes = {"320x240", "640x360", "1920x1080"}, limits = {"1", "8"};
+    bool heapOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (std::strcmp(argv[i], "--tasks") == 0 && more)
+            count = std::max(10, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--rounds") == 0 && more)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--sizes") == 0 && more)
+            sizes = SplitList(argv[++i]);
+        else if (std::strcmp(argv[i], "--limits") == 0 && more)
+            limits = SplitList(argv[++i]);
+        else if (std::strcmp(argv[i], "--memory-only") == 0)
+            heapOnly = true;
+        else if (std::strcmp(argv[i], "--limit8-only") == 0)
+            heapOnly = true, limits = {"8"};
     }
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;
     const std::string Self(self, static_cast<size_t>(n));
-    if (Clip().empty() || Clip360p().empty()) return 1; // generated before anything is timed
-    bool onlyLimit8 = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--limit8-only") == 0) onlyLimit8 = true;
-    // At a limit of 8: the peak after the first 8 tasks against the peak after N.
-    const TMeasure eight = Measure(Self, "engine8", 8), many = Measure(Self, "engine8", count);
-    auto limitRow = [](const std::string& Name, const TMeasure& M) {
-        std::printf("%-28s %s %9.2fs %9.2fs %9.1f MB\n", Name.c_str(), M.Ok ? "ok    " : "FAILED", M.Wall,
-                    M.Cpu, M.PeakMB);
-    };
-    limitRow("engine at limit 8, 8 tasks", eight);
-    limitRow("engine at limit 8, " + std::to_string(count) + " tasks", many);
-    std::printf("limit-8 peak memory after %d / after 8 tasks: %.3f (goal: <= 1.15)\n", count,
-                many.PeakMB / eight.PeakMB);
-    if (onlyLimit8) return eight.Ok && many.Ok ? 0 : 1;
+    if (Clip().empty()) return 1; // generated before anything is timed
+    const bool heapOk = HeapRows(Self, count, sizes, limits);
+    if (heapOnly) return heapOk ? 0 : 1;
 
     // Alternating sides, so both see the same machine.
     std::vector<TMeasure> engines, windows, windowShorts, engineShorts;
@@ -244,5 +336,5 @@ int main(int argc, char** argv) {
     }
     std::printf("window peak memory after %d / after 10 tasks: %.3f (goal: <= 1.10)\n", count,
                 windowSide.PeakMB / windowShort.PeakMB);
-    return engineSide.Ok && windowSide.Ok && windowShort.Ok && engineShort.Ok ? 0 : 1;
+    return heapOk && engineSide.Ok && windowSide.Ok && windowShort.Ok && engineShort.Ok ? 0 : 1;
 }

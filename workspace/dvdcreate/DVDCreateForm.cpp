@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <string>
 
 #include "controls/FSButton.h"
 #include "controls/FSButtonEdit.h"
@@ -433,9 +434,16 @@ void TDVDCreateForm::FillDVDTypeList() {
 
 void TDVDCreateForm::FillQualityList() {
     cmbDVDBurnQuality->Items()->Clear();
-    cmbDVDBurnQuality->Items()->AddObject(GetLangString("INF_HightVideoQuelity"), AsObject(vqHigh));
-    cmbDVDBurnQuality->Items()->AddObject(GetLangString("INF_MediumVideoQuelity"), AsObject(vqMedium));
-    cmbDVDBurnQuality->Items()->AddObject(GetLangString("INF_LowVideoQuelity"), AsObject(vqLow));
+    // A quality asking more than a disc carries says the rate its titles are made at.
+    auto add = [this](const char* Id, int Quality) {
+        std::string text = GetLangString(Id);
+        if (DVDQualityRateUsed(Quality) < DVDQualityRate(Quality))
+            text += " (" + std::to_string(DVDQualityRateUsed(Quality)) + " kbit/s)";
+        cmbDVDBurnQuality->Items()->AddObject(text, AsObject(Quality));
+    };
+    add("INF_HightVideoQuelity", vqHigh);
+    add("INF_MediumVideoQuelity", vqMedium);
+    add("INF_LowVideoQuelity", vqLow);
     cmbDVDBurnQuality->SetItemIndex(0);
 }
 

@@ -24,6 +24,14 @@ int DVDQualityRate(int Quality) {
     }
 }
 
+int DVDQualityRateUsed(int Quality) {
+    // Every second must pass the disc's 10,080 kbit/s with its 128 kbit/s sound; packs and
+    // navigation take about 2.8% of it, and a second may carry the peak plus the whole 1,835,008
+    // bit decoder buffer: 9,800 - 128 - 1,835.008 kbit/s is left.
+    constexpr int Limit = (9800000 - 128000 - 1835008) / 1000;
+    return std::min(DVDQualityRate(Quality), Limit);
+}
+
 double DVDEstimateSizeMB(double MenuSeconds, double TitleSeconds, int Quality) {
     return (MenuSeconds * MenuRateKbit + TitleSeconds * DVDQualityRate(Quality)) / 8.0 / 1024.0;
 }

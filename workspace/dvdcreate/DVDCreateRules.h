@@ -15,6 +15,9 @@ enum class TDVDAspect { Aspect4x3, Aspect16x9 };
 
 // Video bit rate in kbit/s of a quality; 0 for any other value.
 int DVDQualityRate(int Quality);
+// The video rate in kbit/s a quality's titles are made at: its own rate up to what a DVD's
+// multiplex leaves beside the title's sound and the decoder buffer.
+int DVDQualityRateUsed(int Quality);
 // Megabytes of the menus (5000 kbit/s) and the titles (the quality's rate).
 double DVDEstimateSizeMB(double MenuSeconds, double TitleSeconds, int Quality);
 // Room of a disc in the burner list: 4813 MB for DVD-5, 8704 MB for DVD-9 (0 otherwise).

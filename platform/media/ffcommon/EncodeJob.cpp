@@ -42,11 +42,13 @@ void TEncodeJob::SetRecord(const uint32_t* words) {
 
 namespace {
 
-// DVD-Video's limits on a title's video: key frames at most 15 (PAL) or 18 (NTSC) frames apart,
-// a peak of 9.8 Mbit/s with the 1,835 kbit decoder buffer; the average stays below the peak
-// so the sound fits beside it in the disc's 10.08 Mbit/s.
+// DVD-Video's limits on a title's video: key frames at most 15 (PAL) or 18 (NTSC) frames apart
+// and the 1,835 kbit decoder buffer. Every second of the title, its sound with it, must pass the
+// disc's 10.08 Mbit/s multiplex, of which packs, packet headers and navigation take about 2.8%.
+// A second may carry the peak rate plus a whole buffer (full at its start, empty at its end), so
+// the peak is what is left once the sound and the buffer are taken off.
 constexpr int DvdGopPal = 15, DvdGopNtsc = 18;
-constexpr int64_t DvdVideoPeak = 9800000, DvdVideoAverageLimit = 9000000;
+constexpr int64_t DvdPayloadRate = 9800000;
 constexpr int DvdVbvBits = 1835008;
 // Pictures a gap in the source is bridged with at most (ten seconds at 25 frames a second).
 constexpr int64_t MaxRepeatedPictures = 250;
@@ -230,10 +232,14 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     int64_t br = rec[ewVideoBitrate];
     if (dvd) {
         // What a DVD player takes: a peak within the disc's rate and its decoder buffer.
-        c->bit_rate = br > 0 ? std::min<int64_t>(br, DvdVideoAverageLimit) : DvdVideoAverageLimit / 2;
-        c->rc_max_rate = DvdVideoPeak;
+        // The record's sound, as its encoder will be given it (at most a DVD's 1,536 kbit/s).
+        const int64_t sound =
+            rec[ewAudioBitrate] > 0 ? std::min<int64_t>(rec[ewAudioBitrate], 1536000) : 128000;
+        const int64_t peak = (DvdPayloadRate - sound - DvdVbvBits) / 1000 * 1000;
+        c->bit_rate = br > 0 ? std::min<int64_t>(br, peak) : peak / 2;
+        c->rc_max_rate = peak;
         c->rc_buffer_size = DvdVbvBits;
-        c->rc_initial_buffer_occupancy = DvdVbvBits * 3 / 4;
+        c->rc_initial_buffer_occupancy = DvdVbvBits;
     } else if (br > 0) {
         c->bit_rate = br;
         if (enc->id == AV_CODEC_ID_MPEG1VIDEO || enc->id == AV_CODEC_ID_MPEG2VIDEO) {

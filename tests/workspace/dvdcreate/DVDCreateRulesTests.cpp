@@ -27,6 +27,16 @@ TEST(DVDCreateRules, EstimateInMegabytesByQuality) {
     EXPECT_NEAR(DVDEstimateSizeMB(21, 0, vqHigh), 12.8, 0.05);
 }
 
+TEST(DVDCreateRules, AQualityIsMadeAtItsRateUpToWhatTheDiscCarries) {
+    struct TCase {
+        int Quality, Asked, Used;
+    } cases[] = {{vqHigh, 10112, 7836}, {vqMedium, 7520, 7520}, {vqLow, 5120, 5120}, {9, 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DVDQualityRate(c.Quality), c.Asked) << c.Quality;
+        EXPECT_EQ(DVDQualityRateUsed(c.Quality), c.Used) << c.Quality;
+    }
+}
+
 TEST(DVDCreateRules, TheWarningComesOnlyPastTheDiscsRoomOfTheDiscTarget) {
     struct TCase {
         int Target, Type, Position;

@@ -95,6 +95,10 @@ TEST_F(DVDCreateWindow, StepsListsTitlesAndTheEstimate) {
     EXPECT_EQ(ItemObject(f->cmbDVDBurnType, n - 1), otISOImage);
     EXPECT_EQ(ItemObject(f->cmbDVDType, 0), dtDVD5);
     EXPECT_EQ(ItemObject(f->cmbDVDBurnQuality, 2), vqLow);
+    // High asks more than a disc carries and says the rate it is made at; Medium is made at its own.
+    EXPECT_EQ(f->cmbDVDBurnQuality->Items()->Get(0),
+              GetLangString("INF_HightVideoQuelity") + " (7836 kbit/s)");
+    EXPECT_EQ(f->cmbDVDBurnQuality->Items()->Get(1), GetLangString("INF_MediumVideoQuelity"));
 
     // The gauge shows the estimate of two titles (5 s) and the menu pages at high quality.
     const double titles = a->GetDuration() + b->GetDuration();
