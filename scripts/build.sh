@@ -7,11 +7,5 @@ shift || true
 # Paths relative to the checkout, and no build folder in the hash, so a fresh clone or a
 # second build tree reuses what ccache already holds.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-# A new tree is made for Ninja where it is installed: it schedules the whole tree at once (a test
-# program's sources compile while the libraries link) without make's per-target steps. A tree
-# made earlier keeps its generator.
-if [ ! -e "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
-  export CMAKE_GENERATOR=Ninja
-fi
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$dir" -j"$(nproc)"

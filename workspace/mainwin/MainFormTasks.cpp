@@ -570,10 +570,12 @@ void TMainForm::lvFileListMouseDown(TObject*, TMouseButton Button, TShiftState, 
     const bool onName = row && X >= cell.Left && X < cell.Right;
     // A second click renames only on the name: one elsewhere on the row (to tick it with Space
     // or remove it with Delete next) opens no editor a moment later.
-    if (!onName && lvFileList->HandleAllocated())
+    // The name opened at once by this press takes the place of the one a second click armed,
+    // which would otherwise open again after the edit ends and keep the keys from the list.
+    const bool openNow = onName && row->Checked() && row->HasCheckBox();
+    if ((!onName || openNow) && lvFileList->HandleAllocated())
         SendMessage(lvFileList->Handle(), LVM_CANCELEDITLABEL, 0, 0);
-    if (!row || !row->Checked() || !row->HasCheckBox()) return;
-    if (onName) lvFileList->EditSubItem(row, tcOutput, row->SubItems()->Get(tcOutput - 1));
+    if (openNow) lvFileList->EditSubItem(row, tcOutput, row->SubItems()->Get(tcOutput - 1));
 }
 
 void TMainForm::lvFileListKeyDown(TObject*, Word& Key, TShiftState Shift) {

@@ -119,9 +119,10 @@ TEST_F(RenameScreen, EveryWayInEditsTheOutputNameAndEnterPressesNothingElse) {
             MainForm->mniRename->Click();
             break;
         case TWayIn::SlowSecondClick: {
-            // The row is selected and focused: a second click on its source label, alone.
-            const TRect r = Row()->DisplayRect(LVIR_LABEL);
-            ASSERT_TRUE(ClickAt(List, r.Left + 4, (r.Top + r.Bottom) / 2));
+            // The row is selected and focused: a second click on its Destination cell, alone
+            // (a click on any other cell starts no editor).
+            const TRect r = List->SubItemRect(Row()->GetIndex(), tcOutput, LVIR_BOUNDS);
+            ASSERT_TRUE(ClickAt(List, r.Left + 6, (r.Top + r.Bottom) / 2));
             break;
         }
         }
