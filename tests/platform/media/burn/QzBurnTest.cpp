@@ -308,7 +308,11 @@ TEST_F(QzBurnTest, AKilledImageRunLeavesNoToolAndItsPartGoesAtTheNextStart) {
     char c = 0;
     ASSERT_EQ(read(ready[0], &c, 1), 1) << "the image run did not start";
     close(ready[0]);
-    const std::vector<pid_t> tools = ChildrenRunning(run, "genisoimage");
+    // The first progress can come before the forked tool has become the tool (a loaded machine).
+    std::vector<pid_t> tools;
+    const auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((tools = ChildrenRunning(run, "genisoimage")).empty() && std::chrono::steady_clock::now() < seen)
+        usleep(10000);
     ASSERT_EQ(tools.size(), 1u);
     kill(run, SIGKILL);
     waitpid(run, nullptr, 0);
