@@ -9,6 +9,7 @@
 // detail under film grain, as a camera gives) at its own pace, quiet and beside two processor
 // burners: shown and dropped pictures of the output preview with every edit on (the goal: 95%
 // shown beside the burners; run the program pinned to four processors, e.g. taskset -c 0-3).
+#include "bench/common/BurnerThreads.h"
 #include "bench/player/PlayToTheEnd.h"
 #include "media/core/HandleRegistry.h"
 #include "tests/platform/media/common/MediaEntries.h"
@@ -60,28 +61,6 @@ const std::string& RealClip() {
          "-crf", "20", "-pix_fmt", "yuv420p"});
     return path;
 }
-
-// Threads that spin while it lives: other work on the same processors.
-class TBurners {
-public:
-    explicit TBurners(int Count) {
-        for (int i = 0; i < Count; ++i)
-            FThreads.emplace_back([this] {
-                volatile uint64_t n = 0;
-                while (!FStop.load(std::memory_order_relaxed))
-                    n = n + 1;
-            });
-    }
-    ~TBurners() {
-        FStop = true;
-        for (auto& t : FThreads)
-            t.join();
-    }
-
-private:
-    std::atomic<bool> FStop{false};
-    std::vector<std::thread> FThreads;
-};
 
 const std::string& Subtitle() {
     static const std::string path = [] {
@@ -167,7 +146,7 @@ void Play(benchmark::State& state, TLayout layout, double speed = 4.0, const TSo
         VPSetCallBack(player, host);
         const uint64_t builds = VPGetChainBuilds();
         {
-            TBurners burn(burners);
+            TBurnerThreads burn(burners);
             seconds += playbench::PlayToTheEnd([&] { VPPlay(player); });
         }
         state.counters["chain_builds"] = static_cast<double>(VPGetChainBuilds() - builds);

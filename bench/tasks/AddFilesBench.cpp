@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/BurnerThreads.h"
 #include "controls/FSTreeListView.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaTaskPro.h"
@@ -66,28 +67,6 @@ void CALLBACK_Tick(HWND, UINT, UINT_PTR, DWORD) {
     LastTick = now;
 }
 
-// Spins a thread on every usable processor while it lives.
-class TBurner {
-public:
-    TBurner() {
-        for (int i = 0; i < UsableProcessorCount(); ++i)
-            FThreads.emplace_back([this] {
-                volatile uint64_t n = 0;
-                while (!FStop.load(std::memory_order_relaxed))
-                    n = n + 1;
-            });
-    }
-    ~TBurner() {
-        FStop = true;
-        for (auto& t : FThreads)
-            t.join();
-    }
-
-private:
-    std::atomic<bool> FStop{false};
-    std::vector<std::thread> FThreads;
-};
-
 void BM_AddThousandFiles(benchmark::State& State) {
     AppStartup(TAppDisplay::Headless, false);
     engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
@@ -108,7 +87,7 @@ void BM_AddThousandFiles(benchmark::State& State) {
         UINT_PTR timer = SetTimer(nullptr, 0, 20, &CALLBACK_Tick);
         auto start = Clock::now();
         {
-            TBurner burner;
+            TBurnerThreads burner(UsableProcessorCount());
             form->AddFileList(&names, 0, 0);
         }
         double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
