@@ -2,14 +2,58 @@
 # Gives a test or benchmark program VC_SOURCE_DIR, VC_BINARY_DIR, VC_PROGRAM_DIR and
 # VC_SCREENS_DIR (tests/common/TestDirs.h): no absolute path on its compile lines, which would
 # keep ccache from reusing its objects in a clone elsewhere.
+# NO_INCLUDE: the program's precompiled header already holds TestDirs.h.
 function(vc_use_test_dirs target)
+  cmake_parse_arguments(D "NO_INCLUDE" "" "" ${ARGN})
   if(NOT TARGET vc_test_dirs)
     configure_file(${PROJECT_SOURCE_DIR}/tests/common/TestDirs.cpp.in ${CMAKE_BINARY_DIR}/generated/TestDirs.cpp @ONLY)
     add_library(vc_test_dirs STATIC ${CMAKE_BINARY_DIR}/generated/TestDirs.cpp)
     target_include_directories(vc_test_dirs PRIVATE ${PROJECT_SOURCE_DIR})
   endif()
-  target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/common/TestDirs.h")
+  if(NOT D_NO_INCLUDE)
+    target_compile_options(${target} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/common/TestDirs.h")
+  endif()
   target_link_libraries(${target} PRIVATE vc_test_dirs)
+endfunction()
+
+# vc_use_test_header(<target> [UI])
+# A test source spends most of its compile time reading GoogleTest, the standard library and the
+# window and skin headers: every test program and helper reuses one precompiled header of those,
+# built once per tree with the tests' own options (they must stay the same for it to be taken).
+# UI: the program links the skinned controls, and its header holds their common headers too.
+function(vc_use_test_header target)
+  cmake_parse_arguments(P "UI" "" "" ${ARGN})
+  if(NOT TARGET vc_test_pch)
+    foreach(_kind base ui)
+      set(_pch vc_test_pch)
+      set(_headers ${PROJECT_SOURCE_DIR}/tests/common/TestPch.h)
+      if(_kind STREQUAL "ui")
+        set(_pch vc_test_pch_ui)
+        list(APPEND _headers ${PROJECT_SOURCE_DIR}/tests/common/TestPchUi.h)
+      endif()
+      file(WRITE ${CMAKE_BINARY_DIR}/generated/${_pch}.cpp "// The precompiled test header's own object.\n")
+      add_library(${_pch} OBJECT ${CMAKE_BINARY_DIR}/generated/${_pch}.cpp)
+      target_compile_options(${_pch} PRIVATE -Og -g1)
+      # Several libraries' pkg-config flags define it; the header is taken only where it agrees.
+      target_compile_definitions(${_pch} PRIVATE _REENTRANT)
+      target_include_directories(${_pch} PRIVATE ${PROJECT_SOURCE_DIR})
+      target_link_libraries(${_pch} PRIVATE GTest::gtest Threads::Threads)
+      if(_kind STREQUAL "ui")
+        target_link_libraries(${_pch} PRIVATE controls)
+      endif()
+      target_precompile_headers(${_pch} PRIVATE ${_headers})
+    endforeach()
+  endif()
+  if(P_UI)
+    target_precompile_headers(${target} REUSE_FROM vc_test_pch_ui)
+  else()
+    target_precompile_headers(${target} REUSE_FROM vc_test_pch)
+  endif()
+  # Programs and helper objects alike compile as position independent code, as the header was;
+  # a header the compiler could not take is read as text: say so rather than lose the time.
+  target_compile_options(${target} PRIVATE -fPIC -Winvalid-pch)
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  vc_use_test_dirs(${target} NO_INCLUDE)
 endfunction()
 
 # vc_add_test_helper(<target> <source> [LIBS <targets...>])
@@ -23,7 +67,7 @@ function(vc_add_test_helper target source)
   target_compile_options(${target} PRIVATE -Og -g1)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${H_LIBS} GTest::gtest Threads::Threads)
-  vc_use_test_dirs(${target})
+  vc_use_test_header(${target})
   set_property(GLOBAL PROPERTY "VC_TEST_HELPER:${_abs}" ${target})
 endfunction()
 
@@ -61,7 +105,11 @@ function(vc_add_test name)
   # Shared test helpers are included as "tests/common/..." from every folder.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  vc_use_test_dirs(${name})
+  if("controls" IN_LIST T_LIBS OR "workspace" IN_LIST T_LIBS)
+    vc_use_test_header(${name} UI)
+  else()
+    vc_use_test_header(${name})
+  endif()
   # The programs that drive the whole program end to end are neither built by default nor run
   # where VC_TEST_E2E is off (the sanitizer tree: the program's own conversions under the
   # sanitizers would take most of CI's time; the same cases run in the plain tree).

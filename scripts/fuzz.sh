@@ -13,26 +13,45 @@ SECONDS_EACH="${FUZZ_SECONDS:-6}"
 BUILD=build-fuzz
 # As scripts/build.sh: paths relative to the checkout, so a fresh clone reuses what ccache holds.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_FUZZ=ON -DVC_TESTS=OFF >/dev/null
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# -O1 with line tables only, as the sanitizer test tree: quicker to build, and the reports keep
+# their files and lines.
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVC_FUZZ=ON -DVC_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j"${FUZZ_JOBS:-$(nproc)}" --target vc_fuzz_all
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ARTIFACTS="$BUILD/fuzz-artifacts"
 mkdir -p "$ARTIFACTS"
-failed=()
-for program in "$BUILD"/fuzz/fuzz_*; do
-  name="${program##*/fuzz_}"
+# Each target runs on one core for its time, as many at once as there are cores; a target that
+# fails leaves a mark beside its log.
+fuzz_one() {
+  local program="$1" name="${1##*/fuzz_}" work
   work="$(mktemp -d)"
-  echo "fuzz: $name for ${SECONDS_EACH}s"
   # New inputs go to a scratch folder; the checked-in corpus is only read.
   if ! "$program" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$ARTIFACTS/$name-" "$work" "fuzz/corpus/$name" \
       >"$ARTIFACTS/$name.log" 2>&1; then
+    touch "$ARTIFACTS/$name.failed"
+  fi
+  rm -rf "$work"
+}
+rm -f "$ARTIFACTS"/*.failed
+for program in "$BUILD"/fuzz/fuzz_*; do
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  echo "fuzz: ${program##*/fuzz_} for ${SECONDS_EACH}s"
+  fuzz_one "$program" &
+done
+wait
+failed=()
+for program in "$BUILD"/fuzz/fuzz_*; do
+  name="${program##*/fuzz_}"
+  if [ -e "$ARTIFACTS/$name.failed" ]; then
     failed+=("$name")
     tail -n 40 "$ARTIFACTS/$name.log"
   fi
-  rm -rf "$work"
 done
 if [ ${#failed[@]} -ne 0 ]; then
   echo "fuzz: failures in ${failed[*]}; the inputs are in $ARTIFACTS (add them to fuzz/corpus/<target>/ once mended)"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config git clang-format ccache clang libclang-rt-14-dev
+  build-essential cmake lld pkg-config git clang-format ccache clang libclang-rt-14-dev
   libxml2-dev zlib1g-dev libgif-dev
   libx11-dev libxext-dev libxcursor-dev libxfixes-dev
   libpixman-1-dev libcairo2-dev libpango1.0-dev libpng-dev libjpeg62-turbo-dev libtiff-dev

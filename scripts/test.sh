@@ -8,7 +8,11 @@ scripts/setup.sh
 
 # Tests are turned on whatever an earlier configure (scripts/run.sh turns them off) left in the cache.
 # Each pass builds only what it runs: the benchmarks are built on their own (README).
-scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=OFF
+# The libraries keep their optimisation; their debug information is line tables only (-g1): less
+# to compile and a third of the objects to link, and a stack (a hang report, a debugger) still
+# names every function, file and line.
+scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900
 
 # The sanitizer tree builds only the test programs it runs: the windowless suites, the window
