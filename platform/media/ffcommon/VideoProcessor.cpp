@@ -99,6 +99,18 @@ TEditedShape EditedShape(int w, int h, AVRational sar, const TVideoSettings& s) 
     return e;
 }
 
+// The output's size and sample aspect: the size asked for, else the edited picture's own.
+void OutputGeometry(const TEditedShape& e, const TVideoSettings& s, int& w, int& h, AVRational& sar) {
+    w = e.Width;
+    h = e.Height;
+    sar = e.Sar;
+    if (s.Size.Width > 0 && s.Size.Height > 0) {
+        w = s.Size.Width;
+        h = s.Size.Height;
+        sar = SaneAspect(s.OutputAspect);
+    }
+}
+
 // The size in output pixels a picture of the edited shape takes inside the output: as large as
 // fits (letterbox) or as small as covers it (fill), its display shape kept.
 void FitSize(const TEditedShape& e, const TVideoSettings& s, int& fw, int& fh) {
@@ -189,13 +201,9 @@ const uint32_t* TVideoProcessor::Info() {
     TEditedShape e =
         EditedShape(static_cast<int>(info[viWidth]), static_cast<int>(info[viHeight]),
                     {static_cast<int>(info[viAspectNum]), static_cast<int>(info[viAspectDen])}, FSettings);
-    int w = e.Width, h = e.Height;
-    AVRational sar = e.Sar;
-    if (FSettings.Size.Width > 0 && FSettings.Size.Height > 0) {
-        w = FSettings.Size.Width;
-        h = FSettings.Size.Height;
-        sar = SaneAspect(FSettings.OutputAspect);
-    }
+    int w, h;
+    AVRational sar;
+    OutputGeometry(e, FSettings, w, h, sar);
     info[viWidth] = static_cast<uint32_t>(w);
     info[viHeight] = static_cast<uint32_t>(h);
     if (FSettings.FrameRate > 0) SetInfoFrameRate(info, FSettings.FrameRate);
@@ -225,13 +233,9 @@ bool TVideoProcessor::Rebuild(const AVFrame* like, const TVideoSettings& full, b
         like->sample_aspect_ratio.num > 0 ? SaneAspect(like->sample_aspect_ratio) : SourceAspect();
     TEditedShape e = EditedShape(like->width, like->height, sar, full);
     // The picture's size where the text is drawn, in full-size output pixels.
-    int outW = e.Width, outH = e.Height;
-    AVRational outSar = e.Sar;
-    if (full.Size.Width > 0 && full.Size.Height > 0) {
-        outW = full.Size.Width;
-        outH = full.Size.Height;
-        outSar = SaneAspect(full.OutputAspect);
-    }
+    int outW, outH;
+    AVRational outSar;
+    OutputGeometry(e, full, outW, outH, outSar);
     if (e.Cropped)
         chain->Add("crop", {{"x", std::to_string(e.CropX)},
                             {"y", std::to_string(e.CropY)},
