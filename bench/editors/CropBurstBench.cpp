@@ -6,6 +6,7 @@
 // the wall time of the burst.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,7 +48,9 @@ void CALLBACK_Tick(HWND, UINT, UINT_PTR, DWORD) {
     Ticking = true;
 }
 
-// xdotool in a child of its own, so the interface thread runs while the keys arrive.
+// xdotool in a child of its own, so the interface thread runs while the keys arrive. Spawned,
+// not forked: a fork would leave every page of this process to fault once on its next write,
+// which the measure would count as the interface's own.
 pid_t StartKeys() {
     std::vector<std::string> args{"xdotool", "key"};
     auto add = [&](int Times, const char* A, const char* B) {
@@ -63,11 +66,8 @@ pid_t StartKeys() {
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp("xdotool", argv.data());
-        _exit(127);
-    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return pid;
 }
 
@@ -113,7 +113,7 @@ void BM_CropKeyBurst317x179(benchmark::State& State) {
             const auto t0 = Clock::now();
             const pid_t keys = StartKeys();
             int status = 0;
-            PumpUntil([&] { return waitpid(keys, &status, WNOHANG) == keys; }, 600);
+            PumpUntil([&] { return keys < 0 || waitpid(keys, &status, WNOHANG) == keys; }, 600);
             // The last key taken and its crop drawn: the edits and the output agree, and stay.
             done = PumpUntil([&] { return EditsRect(editor.get()) == editor->WorkingParams()->CropRect; }, 600);
             Pump(200);

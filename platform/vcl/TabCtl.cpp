@@ -18,6 +18,12 @@ struct TTab {
     int Image = -1;
     LPARAM Param = 0;
     DWORD State = 0;
+    // The text's width as last measured, with the text and font it was measured for: every
+    // paint lays the strip out, and a control painted under its children's backgrounds (an
+    // edit's skinned frame) is painted at every keystroke there.
+    mutable int TextW = -1;
+    mutable std::string TextWFor;
+    mutable HFONT TextWFont = nullptr;
 };
 
 struct TTabCtl {
@@ -47,15 +53,21 @@ struct TTabCtl {
     int TabLength(int I) const {
         if (FixedW > 0 && (Style() & TCS_FIXEDWIDTH)) return FixedW;
         int w = 12;
-        HDC dc = GetDC(Wnd);
-        if (dc) {
+        const TTab& tab = Tabs[I];
+        const HFONT font = UsedFont(Font);
+        if (tab.TextW >= 0 && tab.TextWFont == font && tab.TextWFor == tab.Text) {
+            w += tab.TextW;
+        } else if (HDC dc = GetDC(Wnd)) {
             {
-                TSelect sf(dc, UsedFont(Font));
-                w += TextWidth(dc, Tabs[I].Text);
+                TSelect sf(dc, font);
+                tab.TextW = TextWidth(dc, tab.Text);
             }
             ReleaseDC(Wnd, dc);
+            tab.TextWFor = tab.Text;
+            tab.TextWFont = font;
+            w += tab.TextW;
         } else {
-            w += static_cast<int>(Tabs[I].Text.size()) * 7;
+            w += static_cast<int>(tab.Text.size()) * 7;
         }
         if (Images && Tabs[I].Image >= 0) w += Images->Width() + 4;
         int minW = MinW >= 0 ? MinW : 42;
@@ -431,6 +443,8 @@ struct TTabCtl {
             return 0;
         case WM_SETFONT:
             Font = reinterpret_cast<HFONT>(WParam);
+            for (TTab& t : Tabs)
+                t.TextW = -1; // a font made anew may come back under an old one's handle
             Changed();
             return 0;
         case WM_GETFONT:

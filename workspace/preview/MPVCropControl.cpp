@@ -385,7 +385,8 @@ void TMPVCropControl::LayoutParts() {
     const TPoint at[8] = {{0, 0}, {w / 2, 0}, {w, 0}, {0, h / 2}, {w, h / 2}, {0, h}, {w / 2, h}, {w, h}};
     for (int k = 0; k < 8; ++k)
         FHandles[k]->SetBoundsRect(Bounds(r.Left + at[k].X - 3, r.Top + at[k].Y - 3, 7, 7));
-    if (FView->HandleAllocated()) FView->Repaint();
+    // Drawn with the next paint: a burst of keys moves the frame many times between two.
+    if (FView->HandleAllocated()) FView->Invalidate();
 }
 
 } // namespace workspace

@@ -99,6 +99,18 @@ TEditedShape EditedShape(int w, int h, AVRational sar, const TVideoSettings& s) 
     return e;
 }
 
+// The output's size and sample aspect: the size asked for, else the edited picture's own.
+void OutputGeometry(const TEditedShape& e, const TVideoSettings& s, int& w, int& h, AVRational& sar) {
+    w = e.Width;
+    h = e.Height;
+    sar = e.Sar;
+    if (s.Size.Width > 0 && s.Size.Height > 0) {
+        w = s.Size.Width;
+        h = s.Size.Height;
+        sar = SaneAspect(s.OutputAspect);
+    }
+}
+
 // The size in output pixels a picture of the edited shape takes inside the output: as large as
 // fits (letterbox) or as small as covers it (fill), its display shape kept.
 void FitSize(const TEditedShape& e, const TVideoSettings& s, int& fw, int& fh) {
@@ -152,6 +164,18 @@ void AddEffect(TFilterChain& chain, uint32_t flag, const AVFrame* like) {
     }
 }
 
+// How much a preview's output may be scaled down: as small as still gives the box a pixel for
+// each of its own in both directions, however the view fits, stretches or covers it with the
+// output (outW by outH pixels of sar); 1 without a box.
+double PreviewScale(const TVideoSettings& s, int outW, int outH, AVRational sar) {
+    const int boxW = s.ViewBox[0], boxH = s.ViewBox[1];
+    if (boxW <= 0 || boxH <= 0 || outW <= 0 || outH <= 0) return 1;
+    const double a = av_q2d(SaneAspect(sar));
+    const double k =
+        std::max(static_cast<double>(boxW) / outW, static_cast<double>(boxH) / outH) * std::max(a, 1 / a);
+    return std::min(k, 1.0);
+}
+
 std::string Ratio(AVRational r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
 }
@@ -177,13 +201,9 @@ const uint32_t* TVideoProcessor::Info() {
     TEditedShape e =
         EditedShape(static_cast<int>(info[viWidth]), static_cast<int>(info[viHeight]),
                     {static_cast<int>(info[viAspectNum]), static_cast<int>(info[viAspectDen])}, FSettings);
-    int w = e.Width, h = e.Height;
-    AVRational sar = e.Sar;
-    if (FSettings.Size.Width > 0 && FSettings.Size.Height > 0) {
-        w = FSettings.Size.Width;
-        h = FSettings.Size.Height;
-        sar = SaneAspect(FSettings.OutputAspect);
-    }
+    int w, h;
+    AVRational sar;
+    OutputGeometry(e, FSettings, w, h, sar);
     info[viWidth] = static_cast<uint32_t>(w);
     info[viHeight] = static_cast<uint32_t>(h);
     if (FSettings.FrameRate > 0) SetInfoFrameRate(info, FSettings.FrameRate);
@@ -200,18 +220,22 @@ AVRational TVideoProcessor::SourceAspect() {
     return SaneAspect({static_cast<int>(i[viAspectNum]), static_cast<int>(i[viAspectDen])});
 }
 
-bool TVideoProcessor::Rebuild(const AVFrame* like, const TVideoSettings& s, bool mark) {
+bool TVideoProcessor::Rebuild(const AVFrame* like, const TVideoSettings& full, bool mark) {
     ChainBuilds.fetch_add(1, std::memory_order_relaxed);
     // Deinterlacing an HD picture is the chain's heaviest step: it shares the picture out
     // among the run's threads as the ffmpeg program's does. A preview's chain (pictures for
     // drawing) shares out every step, its scaling too: it must keep up with the clock.
-    bool deinterlace = s.Deinterlace && !(FInput && FInput->MarkedProgressive());
+    bool deinterlace = full.Deinterlace && !(FInput && FInput->MarkedProgressive());
     const bool share = deinterlace || FLayout == TPictureLayout::Bgra;
     auto chain = std::make_unique<TFilterChain>(share ? TFilterThreads::Share : TFilterThreads::One);
     if (!chain->BeginVideo(like)) return false;
     AVRational sar =
         like->sample_aspect_ratio.num > 0 ? SaneAspect(like->sample_aspect_ratio) : SourceAspect();
-    const TEditedShape e = EditedShape(like->width, like->height, sar, s);
+    TEditedShape e = EditedShape(like->width, like->height, sar, full);
+    // The picture's size where the text is drawn, in full-size output pixels.
+    int outW, outH;
+    AVRational outSar;
+    OutputGeometry(e, full, outW, outH, outSar);
     if (e.Cropped)
         chain->Add("crop", {{"x", std::to_string(e.CropX)},
                             {"y", std::to_string(e.CropY)},
@@ -220,6 +244,40 @@ bool TVideoProcessor::Rebuild(const AVFrame* like, const TVideoSettings& s, bool
                             {"exact", "1"}});
     // Pictures the source marks as whole frames are never deinterlaced.
     if (deinterlace) chain->Add("yadif", {});
+    // A preview's box: when the output shows the cut (and whole-frame) picture smaller than
+    // the source has it, the picture is scaled down at once to what the box shows, and the rest
+    // of the chain works on the small one, with the output's sizes scaled alike. A source no
+    // larger than shown goes through as a conversion takes it.
+    TVideoSettings s = full;
+    double k = PreviewScale(full, outW, outH, outSar);
+    if (k < 1) {
+        double shown = 1; // output pixels per pixel of the edited picture
+        if (full.Size.Width > 0 && full.Size.Height > 0) {
+            int fw = full.Size.Width, fh = full.Size.Height;
+            if (full.Size.CropMode != cmStretch) FitSize(e, full, fw, fh);
+            shown = std::max(static_cast<double>(fw) / e.Width, static_cast<double>(fh) / e.Height);
+        }
+        const double q = k * shown; // source pixels kept per source pixel
+        if (q > 0.8) {
+            k = 1;
+        } else {
+            const int sw = Even(e.CropW * q), sh = Even(e.CropH * q);
+            chain->Add("scale",
+                       {{"w", std::to_string(sw)}, {"h", std::to_string(sh)}, {"flags", "bilinear"}});
+            // Shared colour samples would blur the small picture's colours more than the view's
+            // scaling of a full one does: each pixel gets its own, in the same pass.
+            const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(like->format));
+            if (d && !(d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA)) && d->nb_components == 3 &&
+                (d->log2_chroma_w || d->log2_chroma_h))
+                chain->Add("format", {{"pix_fmts", "yuv444p"}});
+            std::fill(std::begin(s.Crop), std::end(s.Crop), 0);
+            if (s.Size.Width > 0 && s.Size.Height > 0) {
+                s.Size.Width = Even(full.Size.Width * k);
+                s.Size.Height = Even(full.Size.Height * k);
+            }
+            e = EditedShape(sw, sh, sar, s);
+        }
+    }
     AddEffect(*chain, s.ExFilter, like);
     if (s.Flip & 1) chain->Add("hflip", {});
     if (s.Flip & 2) chain->Add("vflip", {});
@@ -262,14 +320,6 @@ bool TVideoProcessor::Rebuild(const AVFrame* like, const TVideoSettings& s, bool
     } else {
         chain->Add("setsar", {{"sar", Ratio(e.Sar)}});
     }
-    // The picture's size where the text is drawn.
-    int outW = e.Width, outH = e.Height;
-    AVRational outSar = e.Sar;
-    if (s.Size.Width > 0 && s.Size.Height > 0) {
-        outW = s.Size.Width;
-        outH = s.Size.Height;
-        outSar = SaneAspect(s.OutputAspect);
-    }
     std::string style = s.SubtitleStyle;
     if (s.TextPlaced)
         style += (style.empty() ? "" : ",") + TextPlacementStyle(s.TextPos[0], s.TextPos[1], outW, outH);
@@ -289,7 +339,8 @@ bool TVideoProcessor::Rebuild(const AVFrame* like, const TVideoSettings& s, bool
     if (!text.empty()) {
         // Letters are drawn for the picture as shown: on wide or narrow pixels the renderer
         // is told the shown size, or its letters would come out stretched.
-        if (av_cmp_q(outSar, AVRational{1, 1}) != 0)
+        // A preview scaled down gives the full size too: the letters keep their share of it.
+        if (av_cmp_q(outSar, AVRational{1, 1}) != 0 || k < 1)
             text.emplace_back("original_size",
                               std::to_string(Even(outW * av_q2d(outSar))) + "x" + std::to_string(outH));
         TFilterChain::TOptions withStyle = text;
@@ -384,6 +435,16 @@ VC_SETTER(SetFlip, Flip, uint32_t)
 VC_SETTER(SetRotation, Rotation, int32_t)
 VC_SETTER(SetDeinterlace, Deinterlace, int32_t)
 #undef VC_SETTER
+
+void TVideoProcessor::SetViewBox(int32_t width, int32_t height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    std::lock_guard<std::mutex> g(FLock);
+    if (FSettings.ViewBox[0] == width && FSettings.ViewBox[1] == height) return;
+    FSettings.ViewBox[0] = width;
+    FSettings.ViewBox[1] = height;
+    Changed();
+}
 
 void TVideoProcessor::SetOutputAspect(AVRational sar) {
     std::lock_guard<std::mutex> g(FLock);

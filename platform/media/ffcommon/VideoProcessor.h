@@ -45,6 +45,10 @@ struct TVideoSettings {
     // Own style only: the text's top-left corner in output pixels.
     bool TextPlaced = false;
     int32_t TextPos[2] = {0, 0};
+    // A preview drawn into a box of this size (0: none): its pictures are made no larger than
+    // the box shows them, the source scaled down before the edits, which then work on a small
+    // picture. The output's geometry (Info, crop, text places) stays in full-size pixels.
+    int32_t ViewBox[2] = {0, 0};
 };
 
 // Word +4 of the sub-picture record: this value draws the text with the record's font, size,
@@ -95,6 +99,7 @@ public:
     void SetRotation(int32_t degrees);
     void SetOutputAspect(AVRational sar);
     void SetDeinterlace(int32_t mode);
+    void SetViewBox(int32_t width, int32_t height);
     void SetWatermark(const void* bitmapInfo, const void* bits, int32_t opacity, const float* rect);
     void SetSubPicture(const void* record, int32_t opacity);
     void SetSubtitleFile(const std::string& file, int32_t opacity);

@@ -137,6 +137,12 @@ uint32_t TPlayerView::OwnProcessHandle(const std::shared_ptr<ff::TVideoStage>& s
     TVideoSizeRecord size{FCreatedW, FCreatedH, 0, ff::cmLetterbox};
     FOwnProcessor = std::make_shared<ff::TVideoProcessor>(FFeed, FCreatedW > 0 ? &size : nullptr, -1.0,
                                                           ff::TPictureLayout::Bgra);
+    {
+        // The view shows no more than its own pixels: the processor works on pictures that small.
+        std::lock_guard<std::mutex> l(FLock);
+        FSizedProcessor = FOwnProcessor;
+        FOwnProcessor->SetViewBox(FClientW, FClientH);
+    }
     FOwnProcessHandle = RegisterHandle(FOwnProcessor);
     {
         std::lock_guard<std::mutex> t(FTwinLock);
@@ -166,6 +172,10 @@ void TPlayerView::DropOwnProcessor() {
         std::lock_guard<std::mutex> t(FTwinLock);
         FTwin.reset();
         FTwinFeed.reset();
+    }
+    {
+        std::lock_guard<std::mutex> l(FLock);
+        FSizedProcessor.reset();
     }
     std::lock_guard<std::mutex> g(FProcessLock);
     if (FOwnProcessHandle) ReleaseHandle(FOwnProcessHandle);
@@ -392,6 +402,7 @@ void TPlayerView::Resized() {
         FClientW = rc.Right - rc.Left;
         FClientH = rc.Bottom - rc.Top;
         player = FPlayer;
+        if (FSizedProcessor) FSizedProcessor->SetViewBox(FClientW, FClientH);
     }
     if (player) player->RenderCurrent(this);
     InvalidateRect(FWnd, nullptr, FALSE);

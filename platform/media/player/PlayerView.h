@@ -106,6 +106,9 @@ private:
     std::mutex FProcessLock;          // the view's own processor
     std::shared_ptr<TFrameFeed> FFeed;
     std::shared_ptr<ff::TVideoProcessor> FOwnProcessor;
+    // The own processor again, under FLock: a resize tells it the view's size without waiting
+    // for the picture it may be processing under FProcessLock.
+    std::shared_ptr<ff::TVideoProcessor> FSizedProcessor;
     uint32_t FOwnProcessHandle = 0;
     std::shared_ptr<TProcessAhead> FAhead; // runs the own processor on pictures played in turn
     std::mutex FTwinLock;                  // the twin that takes every other picture beside it

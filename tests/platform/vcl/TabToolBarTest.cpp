@@ -1,5 +1,6 @@
 // The tab control (selection with its veto, hit test, highlight, scroll arrows when the tabs
 // overflow) and the tool bar (commands, check groups, drop-downs, hot item).
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,42 @@ TEST_F(ComCtlTest, TabSelectionIsAskedForAndTold) {
     EXPECT_FALSE(SendMessage(tab, TCM_DELETEITEM, 3, 0));
     EXPECT_TRUE(SendMessage(tab, TCM_DELETEITEM, 2, 0));
     EXPECT_EQ(SendMessage(tab, TCM_GETCURSEL, 0, 0), 1);
+}
+
+// A tab's width follows its text and its font, however often the strip was laid out before.
+TEST_F(ComCtlTest, TabWidthsFollowTheirTextAndFont) {
+    HWND tab = CreateWindowEx(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 200, Parent, nullptr,
+                              nullptr, nullptr);
+    auto put = [&](int I, const char* Text, UINT Msg) {
+        TCITEM it;
+        it.mask = TCIF_TEXT;
+        it.pszText = const_cast<char*>(Text);
+        SendMessage(tab, Msg, I, reinterpret_cast<LPARAM>(&it));
+    };
+    put(0, "Crop", TCM_INSERTITEM);
+    put(1, "Effect", TCM_INSERTITEM);
+    auto width = [&](int I) {
+        RECT r{};
+        SendMessage(tab, TCM_GETITEMRECT, I, reinterpret_cast<LPARAM>(&r));
+        return r.Right - r.Left;
+    };
+    const int crop = width(0), effect = width(1);
+    EXPECT_EQ(width(0), crop) << "laid out again alike";
+    put(0, "Crop and zoom of the picture", TCM_SETITEM);
+    EXPECT_GT(width(0), crop) << "a longer text";
+    EXPECT_EQ(width(1), effect);
+    put(0, "Crop", TCM_SETITEM);
+    EXPECT_EQ(width(0), crop) << "the first text again";
+    LOGFONT lf{};
+    lf.lfHeight = 40;
+    lf.lfWeight = FW_NORMAL;
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    HFONT large = CreateFontIndirect(&lf);
+    SendMessage(tab, WM_SETFONT, reinterpret_cast<WPARAM>(large), TRUE);
+    EXPECT_GT(width(0), crop) << "a larger font";
+    EXPECT_GT(width(1), effect);
+    DestroyWindow(tab);
+    DeleteObject(large);
 }
 
 TEST_F(ComCtlTest, TabScrollArrowsAppearWhenTabsOverflowAndScrollThroughHScroll) {
