@@ -1,5 +1,4 @@
 #include "engine/MediaParallelEncode.h"
-#include "engine/HeapTuning.h"
 
 #include "engine/MediaTables.h"
 #include "foundation/Log.h"
@@ -333,7 +332,6 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
         FRescan = true;
         return true;
     }
-    SetHeapUse(Limit > 1 ? THeapUse::TasksSideBySide : THeapUse::OneTaskAtATime);
     bool result = true;
     std::vector<TMediaParallelEncodeTask*> failed;
     FScanning = true;

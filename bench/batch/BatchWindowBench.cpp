@@ -7,12 +7,12 @@
 // Prints window / engine ratios (goal: wall <= 1.03) and the peak memory after 10 and N tasks
 // (goal: within 10%). On a shared machine more rounds, sides alternating, give a median ratio
 // that the load of the moment moves less.
-// Then the heap under long runs of the engine alone: clips of 320x240 and 640x360 (one second)
+// Then the heap under long runs of the engine alone: clips of 160x120, 320x240 and 640x360 (one second)
 // and 1080p (five frames, to keep a thousand tasks affordable), each converted to MP4 at its own
 // size at parallel limits of 1 and 8, with the program's allocator settings and with the C
 // library's defaults, side by side. Peak memory after 8, 100 and N tasks (goal: after N within
 // 15% of after 8) and the wall time of each run (goal: the program's no slower than defaults).
-//   bench_batch_window --memory-only [--tasks N] [--sizes 320x240,1920x1080] [--limits 1,8]
+//   bench_batch_window --memory-only [--tasks N] [--sizes 160x120,1920x1080] [--limits 1,8]
 // (--limit8-only: the same at limit 8 alone).
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--side") == 0)
         return RunSide(argv[2], std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
     int count = 1000, rounds = 1;
-    std::vector<std::string> sizes = {"320x240", "640x360", "1920x1080"}, limits = {"1", "8"};
+    std::vector<std::string> sizes = {"160x120", "320x240", "640x360", "1920x1080"}, limits = {"1", "8"};
     bool heapOnly = false;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;

@@ -149,10 +149,10 @@ void NoteStartTime(const std::string& What) {
 } // namespace
 
 void TuneAllocator() {
-    if (!std::getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
     // Fixed thresholds: glibc's sliding ones handed a varying part of every task's freed
-    // codec memory back, and the next task faulted it in again. The large-block one follows
-    // the batch's limit from then on.
+    // codec memory back, and the next task faulted it in again. The arenas stay glibc's, one
+    // a thread: bound to two, the threads of tasks side by side took turns on them and 1080p
+    // batches peaked a fifth higher and ran slower.
     engine::TakeChargeOfHeap();
 }
 

@@ -58,11 +58,10 @@ const std::string& ProgramFullName();
 shell::TNamedMutex* ProgramMutex();
 
 // Sets the allocator up for a batch, first thing in main (unless the environment sets the same).
-// Codec and worker threads come and go with every task, and each new thread may get an arena
-// of its own (up to eight a processor) whose freed memory stays there: without a bound of two
-// arenas a long batch keeps growing. Memory a task frees is kept for the next task (blocks up
-// to 32 MB come from the arenas, and an arena gives back only what exceeds 256 MB free):
-// memory handed back is faulted in again by the next task, page by page.
+// Memory a task frees is kept for the next task (blocks up to 32 MB come from the arenas, and
+// an arena gives back only what exceeds 256 MB free): memory handed back is faulted in again by
+// the next task, page by page. A pooled thread's arena serves one kind of work (see
+// PooledThread.h), so the next task of that kind fits into what the last one freed.
 void TuneAllocator();
 // Lets the run-time translation reach the open forms and their controls.
 void InstallTranslationHooks();

@@ -3,7 +3,7 @@
 namespace media::ff {
 
 TFramePrefetch::TFramePrefetch(TVideoStage& stage, size_t depth)
-    : FStage(stage), FDepth(depth > 0 ? depth : 1), FThread([this] { Loop(); }) {}
+    : FStage(stage), FDepth(depth > 0 ? depth : 1), FThread([this] { Loop(); }, TPoolKind::ReadAhead) {}
 
 TFramePrefetch::~TFramePrefetch() {
     {

@@ -64,17 +64,17 @@ private:
     int FSize = 0;
 };
 
-// Never destroyed: its waiting workers may still be blocked on it while the process exits.
-TPool& Pool() {
-    static TPool* pool = new TPool;
-    return *pool;
+// Never destroyed: their waiting workers may still be blocked on them while the process exits.
+TPool& Pool(TPoolKind Kind) {
+    static TPool* pools[2] = {new TPool, new TPool};
+    return *pools[Kind == TPoolKind::ReadAhead ? 1 : 0];
 }
 
 } // namespace
 
-TPooledThread::TPooledThread(std::function<void()> Work) : FJob(std::make_shared<TJob>()) {
+TPooledThread::TPooledThread(std::function<void()> Work, TPoolKind Kind) : FJob(std::make_shared<TJob>()) {
     FJob->Work = std::move(Work);
-    Pool().Submit(FJob);
+    Pool(Kind).Submit(FJob);
 }
 
 TPooledThread::~TPooledThread() {
@@ -100,8 +100,8 @@ void TPooledThread::Join() {
     FJob.reset();
 }
 
-int TPooledThread::PoolSize() {
-    return Pool().Size();
+int TPooledThread::PoolSize(TPoolKind Kind) {
+    return Pool(Kind).Size();
 }
 
 } // namespace media::ff

@@ -2,16 +2,21 @@
 // A thread for one piece of work, taken from a pool of the process's own: a long batch starts a
 // worker and a read-ahead for each of its files, and fresh threads each time leave their stacks
 // and allocator arenas behind. A worker that is done waits for the next piece of work.
+// Each kind of work has threads of its own: a thread's arena keeps the memory its work freed
+// for the next piece, which fits it only when that piece is of the same kind.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace media::ff {
 
+enum class TPoolKind : uint8_t { Work, ReadAhead };
+
 class TPooledThread {
 public:
     TPooledThread() = default;
-    // Runs Work on a pooled thread (a new one when none is free).
-    explicit TPooledThread(std::function<void()> Work);
+    // Runs Work on a pooled thread of its kind (a new one when none is free).
+    explicit TPooledThread(std::function<void()> Work, TPoolKind Kind = TPoolKind::Work);
     // Waits for the work, as Join does.
     ~TPooledThread();
     TPooledThread(TPooledThread&& Other) noexcept;
@@ -25,8 +30,8 @@ public:
     // came from may be unloaded afterwards.
     void Join();
 
-    // The threads the pool has made so far, busy or waiting.
-    static int PoolSize();
+    // The threads the pool of a kind has made so far, busy or waiting.
+    static int PoolSize(TPoolKind Kind = TPoolKind::Work);
 
     struct TJob;
 

@@ -1,39 +1,44 @@
-// Large blocks and the batch's limit: one task at a time keeps its freed picture memory for the
-// next; tasks side by side give theirs back to the system as they end.
+// Large blocks and the batch's limit: whether tasks run one at a time or side by side, the
+// picture memory the tasks before freed is there for the next ones, not faulted in anew.
 #include "engine/HeapTuning.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "tests/common/HeapProbe.h"
 
 using heapprobe::MinorFaults;
 using heapprobe::RunTask;
 
-TEST(HeapTuning, TasksSideBySideGiveTheirPicturesBackAndOneAtATimeKeepsThem) {
+namespace {
+
+// Tasks at once, each on a codec thread of its own.
+void RunTasksSideBySide(int Tasks, std::size_t Blocks, std::size_t Size) {
+    std::vector<std::thread> runs;
+    for (int i = 0; i < Tasks; ++i)
+        runs.emplace_back([=] { RunTask(Blocks, Size); });
+    for (std::thread& t : runs)
+        t.join();
+}
+
+} // namespace
+
+TEST(HeapTuning, TheNextTasksReuseThePicturesTheTasksBeforeFreedAtAnyLimit) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer has an allocator of its own";
 #endif
-    if (std::getenv("MALLOC_MMAP_THRESHOLD_")) GTEST_SKIP() << "the environment sets the threshold";
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("MALLOC_TRIM_THRESHOLD_"))
+        GTEST_SKIP() << "the environment sets the thresholds";
     engine::TakeChargeOfHeap();
     ASSERT_TRUE(engine::HeapInOurCharge());
-    constexpr std::size_t Blocks = 24, Size = 512 * 1024; // 3,072 pages
-    constexpr long Pages = Blocks * Size / 4096;
-    struct TCase {
-        engine::THeapUse Use;
-        bool FaultsAgain;
-    };
-    for (const TCase& c :
-         {TCase{engine::THeapUse::TasksSideBySide, true}, TCase{engine::THeapUse::OneTaskAtATime, false}}) {
-        engine::SetHeapUse(c.Use);
-        RunTask(Blocks, Size);
+    constexpr std::size_t Blocks = 24, Size = 512 * 1024; // 3,072 pages a task
+    for (int tasks : {1, 2}) {
+        RunTasksSideBySide(tasks, Blocks, Size);
         const long before = MinorFaults();
-        RunTask(Blocks, Size);
-        const long faults = MinorFaults() - before;
-        if (c.FaultsAgain)
-            EXPECT_GE(faults, Pages * 9 / 10) << "side by side: the blocks went back and came anew";
-        else
-            EXPECT_LT(faults, 300) << "one at a time: the blocks stayed for the next task";
+        RunTasksSideBySide(tasks, Blocks, Size);
+        EXPECT_LT(MinorFaults() - before, 300 * tasks) << tasks << " at once: the blocks came anew";
     }
 }

@@ -270,59 +270,6 @@ TEST_F(SplashTest, AClickClosesAndFreesItAndClosingTwiceDoesNothing) {
 
 } // namespace
 
-namespace {
-// The allocator's arenas as malloc_info lists them.
-int ArenaCount() {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    malloc_info(0, f);
-    std::fclose(f);
-    int n = 0;
-    for (const char* p = text; (p = std::strstr(p, "<heap nr=")) != nullptr; ++p)
-        ++n;
-    std::free(text);
-    return n;
-}
-} // namespace
-
-// Twelve threads allocating at once, as a batch's codec threads do: with the bound they share
-// at most two arenas (the program's first line), where glibc would give each its own.
-TEST(ProgramStart, ThreadsShareAtMostTwoAllocatorArenas) {
-    if (std::getenv("MALLOC_ARENA_MAX")) GTEST_SKIP() << "the environment sets the bound";
-    TuneAllocator();
-    const int before = ArenaCount();
-    constexpr int Threads = 12;
-    std::mutex lock;
-    std::condition_variable cv;
-    int ready = 0;
-    std::vector<void*> blocks(Threads); // kept outside, so the calls are not optimised away
-    std::vector<std::thread> threads;
-    for (int i = 0; i < Threads; ++i)
-        threads.emplace_back([&, i] {
-            blocks[i] = std::malloc(4096);
-            std::unique_lock<std::mutex> l(lock);
-            ++ready;
-            cv.notify_all();
-            cv.wait(l, [&] { return ready < 0; }); // every thread holds its block at once
-        });
-    {
-        std::unique_lock<std::mutex> l(lock);
-        cv.wait(l, [&] { return ready == Threads; });
-    }
-    const int during = ArenaCount();
-    {
-        std::lock_guard<std::mutex> g(lock);
-        ready = -1;
-    }
-    cv.notify_all();
-    for (auto& t : threads)
-        t.join();
-    for (void* b : blocks)
-        std::free(b);
-    EXPECT_LE(during, std::max(before, 2)) << "arenas before: " << before;
-}
-
 using heapprobe::MinorFaults;
 using heapprobe::RunTask;
 

@@ -13,12 +13,13 @@
 #include <vector>
 
 using media::ff::TPooledThread;
+using media::ff::TPoolKind;
 
 namespace {
 
-std::thread::id RunOnPool() {
+std::thread::id RunOnPool(TPoolKind Kind = TPoolKind::Work) {
     std::thread::id ran;
-    TPooledThread t([&ran] { ran = std::this_thread::get_id(); });
+    TPooledThread t([&ran] { ran = std::this_thread::get_id(); }, Kind);
     t.Join();
     return ran;
 }
@@ -31,6 +32,23 @@ TEST(PooledThread, OneAfterAnotherReusesTheSameThreads) {
         threads.insert(RunOnPool());
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
     EXPECT_EQ(TPooledThread::PoolSize(), before) << "no thread is made while one waits";
+}
+
+// Conversions and read-aheads one after another: each kind stays on threads of its own (their
+// arenas keep what that kind of work freed), and neither pool grows for the other's work.
+TEST(PooledThread, EachKindOfWorkKeepsToThreadsOfItsOwn) {
+    RunOnPool(TPoolKind::Work);
+    RunOnPool(TPoolKind::ReadAhead);
+    const int works = TPooledThread::PoolSize(TPoolKind::Work);
+    const int aheads = TPooledThread::PoolSize(TPoolKind::ReadAhead);
+    std::set<std::thread::id> threads[2];
+    for (int i = 0; i < 100; ++i)
+        for (TPoolKind kind : {TPoolKind::Work, TPoolKind::ReadAhead})
+            threads[kind == TPoolKind::ReadAhead].insert(RunOnPool(kind));
+    for (std::thread::id id : threads[0])
+        EXPECT_EQ(threads[1].count(id), 0u) << "a read-ahead ran on a conversion's thread";
+    EXPECT_EQ(TPooledThread::PoolSize(TPoolKind::Work), works);
+    EXPECT_EQ(TPooledThread::PoolSize(TPoolKind::ReadAhead), aheads);
 }
 
 // A run's worker starts a read-ahead and waits on it: the inner work never waits for the
