@@ -620,7 +620,7 @@ void TCustomForm::PassFocusOn(TWinControl* Control) {
         return;
     const HWND focus = ::GetFocus();
     const bool held = FHandle && FActive &&
-                      (!focus || focus == FHandle ||
+                      (!focus || (focus == FHandle && !FFocusedGraphic) ||
                        (Control->HandleAllocated() &&
                         (focus == Control->Handle() || IsChild(Control->Handle(), focus))));
     TWinControl* next = FindNextControl(Control, sdForward, true, false);
@@ -631,8 +631,9 @@ void TCustomForm::PassFocusOn(TWinControl* Control) {
         ::SetFocus(next ? next->Handle() : FHandle);
         return;
     }
-    // Not focused now: the next activation focuses the new one; buttons show which takes Enter.
-    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(next));
+    // An inactive form focuses the new one when it is activated again; its buttons show now
+    // which takes Enter then.
+    if (!FActive) Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(next));
 }
 
 // ---- Closing and the modal loop -------------------------------------------------------------
