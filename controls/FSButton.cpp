@@ -188,7 +188,7 @@ void TFSCustomButton::Click() {
 bool TFSCustomButton::FocusedButtonOtherThanThis() const {
     TCustomForm* f = GetParentForm();
     auto* focused = f ? dynamic_cast<TFSCustomButton*>(f->ActiveControl()) : nullptr;
-    return focused && focused != this;
+    return focused && focused != this && focused->CanFocus();
 }
 
 bool TFSCustomButton::StateChangeShows() const {

@@ -610,6 +610,32 @@ void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
     if (Control->ContainsControl(FActiveControl)) FActiveControl = nullptr;
 }
 
+// The window layer drops the focus of a disabled window and keeps it on a hidden one; either way
+// the keys would reach no control that can act while the form still named the gone one as
+// active, and a default button would yield Enter to it. The next stop takes the focus (a
+// default button shown gets Enter from a control that is not a button), or the form itself.
+void TCustomForm::PassFocusOn(TWinControl* Control) {
+    if (!Control || Control == this || !Control->ContainsControl(FActiveControl) ||
+        ComponentState().Contains(csDestroying))
+        return;
+    const HWND focus = ::GetFocus();
+    const bool held = FHandle && FActive &&
+                      (!focus || (focus == FHandle && !FFocusedGraphic) ||
+                       (Control->HandleAllocated() &&
+                        (focus == Control->Handle() || IsChild(Control->Handle(), focus))));
+    TWinControl* next = FindNextControl(Control, sdForward, true, false);
+    if (next && Control->ContainsControl(next)) next = nullptr;
+    FActiveControl = next;
+    if (next) next->FreeNotification(this);
+    if (held) {
+        ::SetFocus(next ? next->Handle() : FHandle);
+        return;
+    }
+    // An inactive form focuses the new one when it is activated again; its buttons show now
+    // which takes Enter then.
+    if (!FActive) Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(next));
+}
+
 // ---- Closing and the modal loop -------------------------------------------------------------
 
 bool TCustomForm::CloseQuery() {

@@ -94,6 +94,8 @@ public:
     // Records the focused control; sends exit and enter along the chain. False when refused.
     virtual bool SetFocusedControl(TWinControl* Control);
     void DefocusControl(TWinControl* Control, bool Removing);
+    // A control being disabled or hidden gives up the keyboard: the focus goes on as Tab takes it.
+    void PassFocusOn(TWinControl* Control);
     // The windowless control that holds the keyboard (the form's window has the focus for it).
     TControl* FocusedGraphic() const { return FFocusedGraphic; }
     void SetFocusedGraphic(TControl* Control);

@@ -383,6 +383,8 @@ void TWinControl::WndProc(TMessage& M) {
         Broadcast(M);
         return;
     case CM_ENABLEDCHANGED:
+        if (!Enabled())
+            if (TCustomForm* f = GetParentForm()) f->PassFocusOn(this);
         if (FHandle) EnableWindow(FHandle, Enabled());
         Invalidate();
         return;
@@ -407,6 +409,8 @@ void TWinControl::WndProc(TMessage& M) {
         return;
     case CM_VISIBLECHANGED:
         if (FParent) {
+            if (!Visible())
+                if (TCustomForm* f = GetParentForm()) f->PassFocusOn(this);
             if (Visible() && !FHandle && FParent->HandleAllocated()) HandleNeeded();
             if (FHandle) ShowWindow(FHandle, Visible() ? SW_SHOWNA : SW_HIDE);
         }

@@ -157,3 +157,86 @@ TEST_F(ButtonsScreen, ADroppedComboListFollowsDownAndReturn) {
     EXPECT_EQ(combo->ItemIndex(), 1);
     EXPECT_EQ(combo->GetText(), "AVI video");
 }
+
+// A form whose focused button goes away while another is (or becomes) the default one, as a
+// batch window ends: Pause held the focus and is disabled or hidden, Cancel turns into Close.
+// Real keys then press Close as a click would: Return and the keypad's Enter for the default
+// button, also from a check box the focus moved on to, Space for the button it moved on to.
+namespace {
+struct TLostFocusCase {
+    const char* Name;
+    bool Hide;         // Pause hidden instead of disabled
+    bool DefaultFirst; // Close made the default before Pause goes
+    bool CheckBoxNext; // a check box is the next stop after Pause
+    const char* Key;
+};
+void PrintTo(const TLostFocusCase& C, std::ostream* Os) {
+    *Os << C.Name;
+}
+struct TClickCount {
+    int Count = 0;
+    void Click(TObject*) { ++Count; }
+};
+} // namespace
+
+class ButtonsLostFocus : public ControlsScreenTest, public ::testing::WithParamInterface<TLostFocusCase> {};
+
+TEST_P(ButtonsLostFocus, TheKeyPressesTheButtonLeftAsTheDefault) {
+    const TLostFocusCase& c = GetParam();
+    TForm form(nullptr);
+    Stage(form, 100, 100, 300, 120);
+    auto* pause = Place<TFSButton>(form, 100, 80, 80, 28);
+    pause->SetCaption("&Pause");
+    auto* close = Place<TFSButton>(form, 190, 80, 80, 28);
+    close->SetCaption("&Cancel");
+    TFSCheckBox* check = nullptr;
+    if (c.CheckBoxNext) {
+        check = Place<TFSCheckBox>(form, 10, 40, 120, 20);
+        check->SetCaption("Shut down");
+        check->SetTabOrder(pause->TabOrder() + 1);
+    }
+    TClickCount pauses, closes;
+    pause->OnClick = MakeEvent<&TClickCount::Click>(&pauses);
+    close->OnClick = MakeEvent<&TClickCount::Click>(&closes);
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return form.Showing() && GetActiveWindow() == form.Handle(); }));
+    ASSERT_TRUE(ClickAt(pause, 40, 14));
+    ASSERT_TRUE(PumpUntil([&] { return pauses.Count == 1 && pause->Focused(); }));
+    auto lose = [&] {
+        if (c.Hide)
+            pause->SetVisible(false);
+        else
+            pause->SetEnabled(false);
+    };
+    if (!c.DefaultFirst) lose();
+    close->SetCaption("Close");
+    close->SetModalResult(mrOk);
+    close->SetDefault(true);
+    if (c.DefaultFirst) lose();
+    Pump(100);
+    EXPECT_FALSE(pause->Focused());
+    if (check)
+        EXPECT_TRUE(check->Focused()) << "the focus went on to the next stop";
+    else
+        EXPECT_TRUE(close->Focused()) << "the focus went on to the next button";
+    ASSERT_TRUE(RunTool({"xdotool", "key", c.Key}));
+    EXPECT_TRUE(PumpUntil([&] { return closes.Count == 1; })) << c.Key << " pressed nothing";
+    EXPECT_EQ(form.ModalResult(), mrOk);
+    Pump(100);
+    EXPECT_EQ(closes.Count, 1);
+    EXPECT_EQ(pauses.Count, 1) << "the gone button took nothing";
+    if (check) EXPECT_FALSE(check->Checked());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ButtonsLostFocus,
+    ::testing::Values(TLostFocusCase{"DisabledReturn", false, false, false, "Return"},
+                      TLostFocusCase{"DisabledKeypadEnter", false, false, false, "KP_Enter"},
+                      TLostFocusCase{"DisabledSpace", false, false, false, "space"},
+                      TLostFocusCase{"DisabledAfterDefaultReturn", false, true, false, "Return"},
+                      TLostFocusCase{"DisabledCheckBoxNextReturn", false, false, true, "Return"},
+                      TLostFocusCase{"HiddenReturn", true, false, false, "Return"},
+                      TLostFocusCase{"HiddenKeypadEnter", true, true, false, "KP_Enter"},
+                      TLostFocusCase{"HiddenCheckBoxNextKeypadEnter", true, false, true, "KP_Enter"},
+                      TLostFocusCase{"HiddenSpace", true, false, false, "space"}),
+    [](const ::testing::TestParamInfo<TLostFocusCase>& i) { return std::string(i.param.Name); });

@@ -109,6 +109,48 @@ TEST_F(VclTest, TabOrderAndDialogKeysReachDefaultAndCancelButtons) {
     delete d.Form;
 }
 
+// A focused button disabled or hidden passes the keyboard on to the next stop: at once, or in a
+// form that is not active, when the form is active again. Enter then reaches the default button
+// instead of the gone one.
+TEST_F(VclTest, AFocusedButtonDisabledOrHiddenPassesTheFocusOnAndEnterReachesTheDefault) {
+    for (bool hide : {false, true})
+        for (bool inactive : {false, true}) {
+            SCOPED_TRACE(std::string(hide ? "hidden" : "disabled") + (inactive ? ", inactive form" : ""));
+            TDialog d = MakeDialog(nullptr); // tab order Box, OK, Cancel
+            TRecorder rec;
+            d.Ok->OnClick = MakeEvent<&TRecorder::Click>(&rec);
+            d.Cancel->OnClick = MakeEvent<&TRecorder::Click>(&rec);
+            d.Form->Show();
+            d.Cancel->SetFocus();
+            Application->ProcessMessages();
+            ASSERT_TRUE(d.Cancel->Focused());
+            std::unique_ptr<TForm> other;
+            if (inactive) {
+                other = std::make_unique<TForm>(nullptr);
+                other->SetBounds(420, 100, 200, 100);
+                other->Show();
+                Application->ProcessMessages();
+                ASSERT_FALSE(d.Form->Active());
+            }
+            if (hide)
+                d.Cancel->SetVisible(false);
+            else
+                d.Cancel->SetEnabled(false);
+            Application->ProcessMessages();
+            EXPECT_EQ(d.Form->ActiveControl(), d.Box);
+            if (inactive) {
+                other.reset();
+                SetActiveWindow(d.Form->Handle());
+                Application->ProcessMessages();
+            }
+            EXPECT_TRUE(d.Box->Focused()) << "the next stop has the keyboard";
+            VclTestKey(VK_RETURN, U'\r');
+            Application->ProcessMessages();
+            EXPECT_EQ(rec.Clicks, std::vector<std::string>{"&OK"});
+            delete d.Form;
+        }
+}
+
 namespace {
 struct TNested {
     TDialog Outer;

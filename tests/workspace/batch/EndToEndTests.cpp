@@ -300,3 +300,71 @@ TEST_F(EndToEnd, AddPickPreviewConvertAndCloseLeaveNoSanitizerReport) {
             found += e.path().filename().string() + ":\n" + ReadAll(e.path()) + "\n";
     EXPECT_EQ(found, "") << "the sanitizers reported";
 }
+
+// A run with a failed task ends with the batch window kept for reading and Close as its default
+// button. The user had paused the run by a click on Pause and resumed it by Space, so Pause held
+// the keyboard when the end disabled it. The key sent once the end box is answered presses Close
+// as a click would, with and without a window manager, and the main window has the keyboard again.
+namespace {
+struct TEndKeyCase {
+    const char* Name;
+    bool Openbox;
+    const char* Key;
+};
+void PrintTo(const TEndKeyCase& C, std::ostream* Os) {
+    *Os << C.Name;
+}
+class BatchEndKey : public EndToEnd, public ::testing::WithParamInterface<TEndKeyCase> {};
+} // namespace
+
+TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
+    const TEndKeyCase& c = GetParam();
+    std::optional<TWindowManager> wm;
+    if (c.Openbox && !Manager) {
+        wm.emplace();
+        if (!wm->Ok()) GTEST_SKIP() << "openbox is not installed";
+    }
+    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
+    ASSERT_FALSE(clip.empty());
+    const std::string first = Sources / "first.mp4", broken = Sources / "broken.mp4";
+    fs::copy_file(clip, first);
+    fs::copy_file(clip, broken);
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({first, broken}));
+    // The second file breaks after it was added: its task fails once the first is done.
+    std::ofstream(broken, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5A');
+
+    ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
+    unsigned long batch = 0;
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 30)) << "the batch window opens";
+    ASSERT_TRUE(WaitFor(
+        [&] { return ReadAll(Program / "Log/Log.txt").find("Starting Converter") != std::string::npos; }, 30))
+        << "the run starts";
+    // The batch form's client area is 520x336; Pause lies at 340,296 (80x28) in it.
+    const TGeometry g = Geometry(batch);
+    const int border = (g.Width - 520) / 2;
+    const int left = g.X + border, top = g.Y + g.Height - border - 336;
+    ASSERT_TRUE(Click(left + 340 + 40, top + 296 + 14)); // Pause, which takes the keyboard
+    ASSERT_TRUE(RunTool({"xdotool", "key", "space"}));  // and Resume by the key
+
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"})); // the end box's OK
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == batch; }, 20)) << "the batch window has the keyboard";
+    ASSERT_NE(FindWindow("Converter"), 0u) << "a failed task keeps the window for reading";
+    Shot(std::string("EndToEnd_batch_end_key_") + c.Name + ".png");
+
+    ASSERT_TRUE(RunTool({"xdotool", "key", c.Key}));
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << c.Key << " pressed nothing";
+    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main; }, 20)) << "the main window has the keyboard";
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>({"first.mp4"}));
+    EXPECT_NEAR(Duration(Home / "Video Converter/Output/first.mp4"), 12.0, 0.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BatchEndKey,
+                         ::testing::Values(TEndKeyCase{"NoManagerReturn", false, "Return"},
+                                           TEndKeyCase{"OpenboxReturn", true, "Return"},
+                                           TEndKeyCase{"NoManagerSpace", false, "space"},
+                                           TEndKeyCase{"OpenboxKeypadEnter", true, "KP_Enter"}),
+                         [](const ::testing::TestParamInfo<TEndKeyCase>& i) { return std::string(i.param.Name); });

@@ -57,6 +57,11 @@ inline unsigned long FindWindow(const std::string& Name) {
     return id;
 }
 
+// The window that has the keyboard, as the server knows it.
+inline unsigned long FocusWindow() {
+    return std::strtoul(ToolOutput({"xdotool", "getwindowfocus"}).c_str(), nullptr, 10);
+}
+
 struct TGeometry {
     int X = 0, Y = 0, Width = 0, Height = 0;
 };

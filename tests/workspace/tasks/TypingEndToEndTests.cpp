@@ -19,11 +19,6 @@ bool Keys(std::initializer_list<std::string> Names) {
     return RunTool(argv);
 }
 
-// The window that has the keyboard, as the server knows it.
-unsigned long FocusWindow() {
-    return std::strtoul(ToolOutput({"xdotool", "getwindowfocus"}).c_str(), nullptr, 10);
-}
-
 class Typing : public ProgramEndToEnd {
 protected:
     static constexpr int RowHeight = 19;
