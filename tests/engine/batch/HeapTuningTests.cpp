@@ -35,10 +35,16 @@ TEST(HeapTuning, TheNextTasksReuseThePicturesTheTasksBeforeFreedAtAnyLimit) {
     engine::TakeChargeOfHeap();
     ASSERT_TRUE(engine::HeapInOurCharge());
     constexpr std::size_t Blocks = 24, Size = 512 * 1024; // 3,072 pages a task
+    constexpr long PagesOfATask = Blocks * Size / 4096;
+    // Which freed arena a new thread is handed is the C library's choice, so a round may now and
+    // then find its blocks anew; a policy that gives the blocks back does so every round.
+    constexpr int Rounds = 8;
     for (int tasks : {1, 2}) {
         RunTasksSideBySide(tasks, Blocks, Size);
         const long before = MinorFaults();
-        RunTasksSideBySide(tasks, Blocks, Size);
-        EXPECT_LT(MinorFaults() - before, 300 * tasks) << tasks << " at once: the blocks came anew";
+        for (int round = 0; round < Rounds; ++round)
+            RunTasksSideBySide(tasks, Blocks, Size);
+        EXPECT_LT(MinorFaults() - before, Rounds * tasks * PagesOfATask / 4)
+            << tasks << " at once: the blocks came anew";
     }
 }
