@@ -16,33 +16,36 @@ function(vc_use_test_dirs target)
   target_link_libraries(${target} PRIVATE vc_test_dirs)
 endfunction()
 
+# The options every test source compiles with, test helpers and precompiled headers alike: a
+# precompiled header is taken only where the options are the ones it was built with. Test code is
+# thin glue over the libraries, which keep the tree's optimisation; optimising it fully tripled
+# its compile time (gtest's macros make large functions) for nothing at run time.
+set(VC_TEST_OPTIONS -Og -g1)
+
+# vc_add_test_pch(<target> <headers...> [LIBS <targets...>])
+# One precompiled test header, built once per tree; LIBS give the include folders its headers need.
+function(vc_add_test_pch target)
+  cmake_parse_arguments(P "" "" "LIBS" ${ARGN})
+  file(WRITE ${CMAKE_BINARY_DIR}/generated/${target}.cpp "// The precompiled test header's own object.\n")
+  add_library(${target} OBJECT ${CMAKE_BINARY_DIR}/generated/${target}.cpp)
+  target_compile_options(${target} PRIVATE ${VC_TEST_OPTIONS})
+  # Several libraries' pkg-config flags define it; the header is taken only where it agrees.
+  target_compile_definitions(${target} PRIVATE _REENTRANT)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE GTest::gtest Threads::Threads ${P_LIBS})
+  target_precompile_headers(${target} PRIVATE ${P_UNPARSED_ARGUMENTS})
+endfunction()
+
 # vc_use_test_header(<target> [UI])
 # A test source spends most of its compile time reading GoogleTest, the standard library and the
-# window and skin headers: every test program and helper reuses one precompiled header of those,
-# built once per tree with the tests' own options (they must stay the same for it to be taken).
+# window and skin headers: every test program and helper reuses one precompiled header of those.
 # UI: the program links the skinned controls, and its header holds their common headers too.
 function(vc_use_test_header target)
   cmake_parse_arguments(P "UI" "" "" ${ARGN})
   if(NOT TARGET vc_test_pch)
-    foreach(_kind base ui)
-      set(_pch vc_test_pch)
-      set(_headers ${PROJECT_SOURCE_DIR}/tests/common/TestPch.h)
-      if(_kind STREQUAL "ui")
-        set(_pch vc_test_pch_ui)
-        list(APPEND _headers ${PROJECT_SOURCE_DIR}/tests/common/TestPchUi.h)
-      endif()
-      file(WRITE ${CMAKE_BINARY_DIR}/generated/${_pch}.cpp "// The precompiled test header's own object.\n")
-      add_library(${_pch} OBJECT ${CMAKE_BINARY_DIR}/generated/${_pch}.cpp)
-      target_compile_options(${_pch} PRIVATE -Og -g1)
-      # Several libraries' pkg-config flags define it; the header is taken only where it agrees.
-      target_compile_definitions(${_pch} PRIVATE _REENTRANT)
-      target_include_directories(${_pch} PRIVATE ${PROJECT_SOURCE_DIR})
-      target_link_libraries(${_pch} PRIVATE GTest::gtest Threads::Threads)
-      if(_kind STREQUAL "ui")
-        target_link_libraries(${_pch} PRIVATE controls)
-      endif()
-      target_precompile_headers(${_pch} PRIVATE ${_headers})
-    endforeach()
+    vc_add_test_pch(vc_test_pch ${PROJECT_SOURCE_DIR}/tests/common/TestPch.h)
+    vc_add_test_pch(vc_test_pch_ui ${PROJECT_SOURCE_DIR}/tests/common/TestPch.h
+      ${PROJECT_SOURCE_DIR}/tests/common/TestPchUi.h LIBS controls)
   endif()
   if(P_UI)
     target_precompile_headers(${target} REUSE_FROM vc_test_pch_ui)
@@ -51,7 +54,7 @@ function(vc_use_test_header target)
   endif()
   # Programs and helper objects alike compile as position independent code, as the header was;
   # a header the compiler could not take is read as text: say so rather than lose the time.
-  target_compile_options(${target} PRIVATE -fPIC -Winvalid-pch)
+  target_compile_options(${target} PRIVATE ${VC_TEST_OPTIONS} -fPIC -Winvalid-pch)
   target_compile_definitions(${target} PRIVATE _REENTRANT)
   vc_use_test_dirs(${target} NO_INCLUDE)
 endfunction()
@@ -64,7 +67,6 @@ function(vc_add_test_helper target source)
   cmake_parse_arguments(H "" "" "LIBS" ${ARGN})
   get_filename_component(_abs ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   add_library(${target} OBJECT EXCLUDE_FROM_ALL ${_abs})
-  target_compile_options(${target} PRIVATE -Og -g1)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${H_LIBS} GTest::gtest Threads::Threads)
   vc_use_test_header(${target})
@@ -98,9 +100,6 @@ function(vc_add_test name)
   endforeach()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${_helpers})
-  # Test code is thin glue over the libraries, which keep the tree's optimisation; optimising it
-  # fully tripled its compile time (gtest's macros make large functions) for nothing at run time.
-  target_compile_options(${name} PRIVATE -Og -g1)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # Shared test helpers are included as "tests/common/..." from every folder.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
