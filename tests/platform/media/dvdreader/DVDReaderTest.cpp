@@ -2,6 +2,7 @@
 #include "../../rtl/TestFiles.h"
 #include "DvdFixture.h"
 #include "DvdStructure.h"
+#include "tests/common/ToolRun.h"
 #include "media/ffcommon/FFCommon.h"
 #include "media/ffcommon/MediaInfo.h"
 #include "rtl/SysUtils.h"
@@ -340,6 +341,16 @@ TEST_F(DVDReaderTest, OverlongPathsAreRefusedNotCut) {
     std::string path = DvdFixture().Root + "/" + std::string(5000, 'x');
     EXPECT_EQ(IFOOpen(U(path).c_str()), 0u);
     EXPECT_EQ(ISOGetIFOCount(U(path).c_str()), 0);
+}
+
+// Every reading of a disc starts the helper: it must load libdvdread alone, not the media
+// libraries and their long tail of dependencies (a tenth of a second each start).
+TEST(DvdProbeProgram, LoadsTheDiscLibraryAlone) {
+    const std::string probe = std::string(VC_PROGRAM_DIR) + "/DvdProbe";
+    const std::string dynamic = ToolOutput({"readelf", "-d", probe});
+    ASSERT_NE(dynamic.find("libdvdread"), std::string::npos) << dynamic;
+    for (const char* heavy : {"libav", "libsw", "vcmedia", "libX"})
+        EXPECT_EQ(dynamic.find(heavy), std::string::npos) << heavy << " is loaded by the helper:\n" << dynamic;
 }
 
 // The helper's answer is checked like any outside input.
