@@ -20,7 +20,9 @@ endfunction()
 # precompiled header is taken only where the options are the ones it was built with. Test code is
 # thin glue over the libraries, which keep the tree's optimisation; optimising it fully tripled
 # its compile time (gtest's macros make large functions) for nothing at run time.
-set(VC_TEST_OPTIONS -Og -g1)
+# -pthread: several libraries' pkg-config flags add it, and a header is taken only where it agrees
+# (gcc checks the _REENTRANT it defines, clang the option itself).
+set(VC_TEST_OPTIONS -Og -g1 -pthread)
 
 # vc_add_test_pch(<target> <headers...> [LIBS <targets...>])
 # One precompiled test header, built once per tree; LIBS give the include folders its headers need.
@@ -29,8 +31,6 @@ function(vc_add_test_pch target)
   file(WRITE ${CMAKE_BINARY_DIR}/generated/${target}.cpp "// The precompiled test header's own object.\n")
   add_library(${target} OBJECT ${CMAKE_BINARY_DIR}/generated/${target}.cpp)
   target_compile_options(${target} PRIVATE ${VC_TEST_OPTIONS})
-  # Several libraries' pkg-config flags define it; the header is taken only where it agrees.
-  target_compile_definitions(${target} PRIVATE _REENTRANT)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE GTest::gtest Threads::Threads ${P_LIBS})
   target_precompile_headers(${target} PRIVATE ${P_UNPARSED_ARGUMENTS})
@@ -55,7 +55,6 @@ function(vc_use_test_header target)
   # Programs and helper objects alike compile as position independent code, as the header was;
   # a header the compiler could not take is read as text: say so rather than lose the time.
   target_compile_options(${target} PRIVATE ${VC_TEST_OPTIONS} -fPIC -Winvalid-pch)
-  target_compile_definitions(${target} PRIVATE _REENTRANT)
   vc_use_test_dirs(${target} NO_INCLUDE)
 endfunction()
 
@@ -81,7 +80,9 @@ function(vc_add_test name)
   cmake_parse_arguments(T "SCREEN" "LABEL" "SOURCES;LIBS" ${ARGN})
   set(_lock "")
   if(T_SCREEN)
-    set(_lock RESOURCE_LOCK screen)
+    # They also start first: they run one at a time, and left to the end of a run (ctest keeps
+    # no costs on a fresh machine) they would run alone while the other cores sit idle.
+    set(_lock RESOURCE_LOCK screen COST 100)
   endif()
   # A helper that many programs share is compiled once (vc_add_test_helper) and linked in.
   set(_sources)
@@ -101,6 +102,9 @@ function(vc_add_test name)
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${_helpers})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(TARGET vc_test_screen_read)
+    target_link_libraries(${name} PRIVATE vc_test_screen_read)
+  endif()
   # Shared test helpers are included as "tests/common/..." from every folder.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -71,25 +71,11 @@ inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Stream
     return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
 }
 
-// The pixels of a screen rectangle as the display holds them now (RGB, 3 bytes a pixel).
+// The pixels of a screen rectangle as the display holds them now (RGB, 3 bytes a pixel), read
+// in the test's own process (tests/common/ScreenRead.cpp, linked into every test program).
 // Depth: the server's own sample size, or 8 bits a sample whatever the server keeps.
 enum class TSampleDepth { Server, Eight };
-inline std::string ScreenPixels(int X, int Y, int Width, int Height,
-                                TSampleDepth Depth = TSampleDepth::Server) {
-    std::vector<std::string> args{"import", "-window", "root", "-crop",
-                                  std::to_string(Width) + "x" + std::to_string(Height) + "+" +
-                                      std::to_string(X) + "+" + std::to_string(Y)};
-    if (Depth == TSampleDepth::Eight) args.insert(args.end(), {"-depth", "8"});
-    args.push_back("rgb:-");
-    return ToolOutput(args);
-}
+std::string ScreenPixels(int X, int Y, int Width, int Height, TSampleDepth Depth = TSampleDepth::Server);
 
 // A screenshot of the whole screen as build/screens/<Name>.
-inline bool Shot(const std::string& Name) {
-    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
-    mkdir(dir.c_str(), 0755);
-    std::string file = dir + "/" + Name;
-    if (!RunTool({"import", "-window", "root", file})) return false;
-    struct stat st {};
-    return stat(file.c_str(), &st) == 0 && st.st_size > 0;
-}
+bool Shot(const std::string& Name);
