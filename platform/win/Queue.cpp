@@ -553,6 +553,10 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 BOOL WaitMessage() {
     TQueue& q = CurrentQueue();
+    // A queued call that the last peek ran (a result set from another thread) may have ended a
+    // modal loop: the loop looks before waiting. Looking for work here would take that mark and
+    // wait for the next event, which may never come.
+    if (WinIsMainThread() && State().SyncPending) return TRUE;
     if (!HasWork(q)) WaitForInput(q, -1);
     return TRUE;
 }

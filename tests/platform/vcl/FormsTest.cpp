@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "VclFixture.h"
+#include "rtl/Threads.h"
 #include "vcl/ActnList.h"
 #include "vcl/Graphics.h"
 #include "vcl/Menus.h"
@@ -187,6 +189,41 @@ TEST_F(VclTest, ShowModalReturnsTheResultOfANestedModalForm) {
     EXPECT_FALSE(n.Outer.Form->Visible());
     EXPECT_EQ(Application->ModalLevel(), 0);
     delete n.Outer.Form;
+}
+
+namespace {
+struct TShowMark {
+    std::atomic<bool> Shown{false};
+    void Show(TObject*) { Shown = true; }
+};
+} // namespace
+
+// A worker that ends a modal loop through a synchronized call: the loop ends with nothing else
+// happening (no input, no timer) to wake it.
+TEST_F(VclTest, AResultSetFromAnotherThreadEndsTheModalLoop) {
+    TDialog d = MakeDialog(nullptr);
+    TShowMark mark;
+    std::atomic<bool> ended{false};
+    d.Form->OnShow = MakeEvent<&TShowMark::Show>(&mark);
+    std::thread worker([&] {
+        while (!mark.Shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Let the loop settle into its wait first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        TThread::Synchronize(nullptr, [&] { d.Form->SetModalResult(mrOk); });
+        // The failure bound only: wake a stuck loop so the test ends and says so.
+        for (int i = 0; i < 400 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (!ended) PostMessage(d.Form->Handle(), WM_NULL, 0, 0);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    TModalResult r = d.Form->ShowModal();
+    ended = true;
+    const auto waited = std::chrono::steady_clock::now() - start;
+    worker.join();
+    EXPECT_EQ(r, mrOk);
+    EXPECT_LT(waited, std::chrono::seconds(9)) << "the loop waited for an event after the result was set";
+    delete d.Form;
 }
 
 namespace {
