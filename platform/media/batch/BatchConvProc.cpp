@@ -245,8 +245,15 @@ public:
                 FState = ok ? brDone : brFailed;
             }
             run.reset();
-            Post(wnd, ok ? BCM_DONE : BCM_FAILED, 0);
             FDone.notify_all();
+        }, TPoolKind::Work, [this, wnd] {
+            // Told once the thread is free, so the next run started in answer takes this one.
+            bool ok;
+            {
+                std::lock_guard<std::mutex> g(FLock);
+                ok = FState == brDone;
+            }
+            Post(wnd, ok ? BCM_DONE : BCM_FAILED, 0);
         });
         return true;
     }
