@@ -2,7 +2,11 @@
 
 #include <malloc.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace engine {
@@ -14,6 +18,10 @@ constexpr int LargeBlockThreshold = 32 << 20;
 // Freed memory at the heap's top stays too: glibc's sliding trim handed a varying part of
 // every task's codec memory back, and the next task faulted it in again.
 constexpr int TopKept = 256 << 20;
+
+// How far over the first round's mark the process may grow before the freed memory goes back:
+// the check comes only at ends, and tasks running meanwhile go on growing.
+constexpr double Headroom = 1.05;
 
 std::atomic<bool> InCharge{false};
 
@@ -29,6 +37,30 @@ void TakeChargeOfHeap() {
 
 bool HeapInOurCharge() {
     return InCharge.load();
+}
+
+std::size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(std::max(0L, resident)) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+bool TBatchHeap::TaskEnded(int Limit) {
+    if (!HeapInOurCharge()) return false;
+    const std::size_t now = ResidentBytes();
+    if (FEnded < std::max(1, Limit)) {
+        ++FEnded;
+        FMark = std::max(FMark, now);
+        return false;
+    }
+    if (now <= FMark * Headroom) return false;
+    malloc_trim(0);
+    // What the heap cannot give back (the program's own growth) is not asked again at every end.
+    if (const std::size_t kept = ResidentBytes(); kept > FMark * Headroom) FMark = kept;
+    return true;
 }
 
 } // namespace engine

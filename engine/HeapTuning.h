@@ -2,9 +2,14 @@
 // How the heap serves the tasks of a batch, at any limit: every block, pictures and codec
 // buffers included, comes from the arenas and stays there when freed, so the next task reuses
 // it instead of mapping and faulting fresh pages in (mapping the large blocks of tasks side by
-// side kept the peak level but made batches at a limit of 8 two to three times slower). What
-// holds the creep of the peak down is the threads: a conversion and a read-ahead never share a
-// pooled thread, so each thread's arena holds the memory of one kind of work.
+// side kept the peak level but made batches at a limit of 8 two to three times slower). A
+// conversion and a read-ahead never share a pooled thread, and a run ends on a thread that is
+// already free for the next, so a batch keeps as many conversion threads (and arenas) as runs
+// at once. The codecs' own threads come and go with their tasks, though, and take whichever
+// arena is free, so what the arenas hold still creeps up task after task: a batch gives the
+// heap's freed memory back when the process has grown past its first round of tasks.
+
+#include <cstddef>
 
 namespace engine {
 
@@ -13,5 +18,23 @@ namespace engine {
 void TakeChargeOfHeap();
 // Whether the program has taken charge of both (and the environment left them to it).
 bool HeapInOurCharge();
+
+// The bytes of this process resident in memory now (0 where it cannot be read).
+std::size_t ResidentBytes();
+
+// A batch's hold on the heap. The first round (as many ends as tasks run at once) sets the mark;
+// at a later end, a process resident a twentieth over the mark gives the heap's freed memory
+// back, so the next tasks refault only now and then, not at every task. What stays resident
+// over the headroom after that (the program's own growth) is the new mark.
+class TBatchHeap {
+public:
+    // A task of the batch ended, with Limit tasks running at once. Whether the freed memory went
+    // back.
+    bool TaskEnded(int Limit);
+
+private:
+    int FEnded = 0;
+    std::size_t FMark = 0;
+};
 
 } // namespace engine
