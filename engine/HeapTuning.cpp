@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace engine {
 
@@ -22,6 +23,9 @@ constexpr int TopKept = 256 << 20;
 // How far over the first round's mark the process may grow before the freed memory goes back:
 // the check comes only at ends, and tasks running meanwhile go on growing.
 constexpr double Headroom = 1.05;
+// Over the mark again within this many rounds of giving back: the tasks need that much (four
+// let 320x240 batches creep, one had 1080p batches at a limit of 8 fault their pictures in anew).
+constexpr int Rounds = 2;
 
 std::atomic<bool> InCharge{false};
 
@@ -48,18 +52,32 @@ std::size_t ResidentBytes() {
     return static_cast<std::size_t>(std::max(0L, resident)) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+void GiveFreedMemoryBack() {
+    malloc_trim(0);
+}
+
+TBatchHeap::TBatchHeap(std::function<std::size_t()> Resident, std::function<void()> GiveBack)
+    : FResident(std::move(Resident)), FGiveBack(std::move(GiveBack)) {}
+
 bool TBatchHeap::TaskEnded(int Limit) {
     if (!HeapInOurCharge()) return false;
-    const std::size_t now = ResidentBytes();
-    if (FEnded < std::max(1, Limit)) {
+    Limit = std::max(1, Limit);
+    const std::size_t now = FResident();
+    if (FEnded < Limit) {
         ++FEnded;
         FMark = std::max(FMark, now);
         return false;
     }
+    FSinceGiven = std::min(FSinceGiven + 1, 1 << 30);
     if (now <= FMark * Headroom) return false;
-    malloc_trim(0);
-    // What the heap cannot give back (the program's own growth) is not asked again at every end.
-    if (const std::size_t kept = ResidentBytes(); kept > FMark * Headroom) FMark = kept;
+    // Back over within two rounds of the last giving back: the tasks need that much, and giving
+    // it back at every end would only have them fault it in again.
+    if (FSinceGiven <= Rounds * Limit) {
+        FMark = now;
+        return false;
+    }
+    FGiveBack();
+    FSinceGiven = 0;
     return true;
 }
 

@@ -10,6 +10,7 @@
 // heap's freed memory back when the process has grown past its first round of tasks.
 
 #include <cstddef>
+#include <functional>
 
 namespace engine {
 
@@ -21,19 +22,28 @@ bool HeapInOurCharge();
 
 // The bytes of this process resident in memory now (0 where it cannot be read).
 std::size_t ResidentBytes();
+// Hands the pages of the heap's freed blocks back to the system.
+void GiveFreedMemoryBack();
 
 // A batch's hold on the heap. The first round (as many ends as tasks run at once) sets the mark;
 // at a later end, a process resident a twentieth over the mark gives the heap's freed memory
-// back, so the next tasks refault only now and then, not at every task. What stays resident
-// over the headroom after that (the program's own growth) is the new mark.
+// back, so the next tasks refault only now and then, not at every task. Over the mark again
+// within a round of that, the tasks need more than the first round showed: that is the new mark.
 class TBatchHeap {
 public:
+    // How the process's resident bytes are read and the freed memory given back (the tests'
+    // stand-ins; by default the process's own and the C library's trim).
+    explicit TBatchHeap(std::function<std::size_t()> Resident = ResidentBytes,
+                        std::function<void()> GiveBack = GiveFreedMemoryBack);
     // A task of the batch ended, with Limit tasks running at once. Whether the freed memory went
     // back.
     bool TaskEnded(int Limit);
 
 private:
+    std::function<std::size_t()> FResident;
+    std::function<void()> FGiveBack;
     int FEnded = 0;
+    int FSinceGiven = 1 << 30; // ends since the freed memory last went back
     std::size_t FMark = 0;
 };
 

@@ -61,26 +61,44 @@ protected:
 
 } // namespace
 
-// What the first round took is the mark: freed memory within a twentieth over it is kept for the
-// next tasks, and past that it goes back at the next end.
+// The batch's decisions at each end from the resident sizes it reads (MB): the first round
+// (Limit ends) sets the mark, a twentieth over it is kept, past that the freed memory goes back,
+// and back over within two rounds of that raises the mark instead.
 TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
-    ASSERT_GT(engine::ResidentBytes(), 0u);
-    for (int limit : {1, 8}) {
-        engine::TBatchHeap heap;
-        for (int i = 0; i < limit; ++i)
-            EXPECT_FALSE(heap.TaskEnded(limit)) << "the first round only sets the mark";
-        const std::size_t mark = engine::ResidentBytes();
-        EXPECT_FALSE(heap.TaskEnded(limit)) << limit << ": nothing grew";
-        const std::size_t creep = std::max<std::size_t>(mark / 2, 64 << 20);
-        const std::vector<char*> left = RunTaskLeavingBlocks(creep);
-        const std::size_t grown = engine::ResidentBytes();
-        ASSERT_GT(grown, mark + creep / 2) << limit << ": the freed blocks are not resident, mark " << mark;
-        EXPECT_TRUE(heap.TaskEnded(limit)) << limit;
-        EXPECT_LT(engine::ResidentBytes(), grown - creep / 2) << limit << ": the freed blocks stayed";
-        EXPECT_FALSE(heap.TaskEnded(limit)) << limit << ": given back once, not at every end";
-        for (char* b : left)
-            std::free(b);
+    struct TCase {
+        int Limit;
+        std::vector<std::size_t> Resident; // at each end
+        std::vector<bool> GivenBack;
+    };
+    const TCase cases[] = {
+        {1, {100, 104, 120, 100, 100, 100}, {false, false, true, false, false, false}},
+        {1, {100, 120, 121, 123, 124}, {false, true, false, false, false}},   // needed: new mark 121
+        {1, {100, 120, 100, 100, 100, 130}, {false, true, false, false, false, true}},
+        {2, {90, 100, 104, 120, 100}, {false, false, false, true, false}},    // the round's highest
+        {8, {100, 100, 100, 100, 100, 100, 100, 100, 180}, {false, false, false, false, false, false, false, false, true}},
+    };
+    for (const TCase& c : cases) {
+        std::size_t resident = 0;
+        int givenBack = 0;
+        engine::TBatchHeap heap([&] { return resident << 20; }, [&] { ++givenBack; });
+        for (std::size_t i = 0; i < c.Resident.size(); ++i) {
+            resident = c.Resident[i];
+            const int before = givenBack;
+            EXPECT_EQ(heap.TaskEnded(c.Limit), c.GivenBack[i]) << "limit " << c.Limit << ", end " << i;
+            EXPECT_EQ(givenBack - before, c.GivenBack[i] ? 1 : 0);
+        }
     }
+}
+
+// Giving back hands the pages of freed blocks back, even where they sit between blocks in use.
+TEST_F(HeapTuning, GivingBackLowersWhatIsResident) {
+    constexpr std::size_t Bytes = 64 << 20;
+    const std::vector<char*> left = RunTaskLeavingBlocks(Bytes);
+    const std::size_t grown = engine::ResidentBytes();
+    engine::GiveFreedMemoryBack();
+    EXPECT_LT(engine::ResidentBytes(), grown - Bytes / 2);
+    for (char* b : left)
+        std::free(b);
 }
 
 TEST_F(HeapTuning, TheNextTasksReuseThePicturesTheTasksBeforeFreedAtAnyLimit) {
