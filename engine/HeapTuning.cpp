@@ -23,9 +23,8 @@ constexpr int TopKept = 256 << 20;
 // How far over the first round's mark the process may grow before the freed memory goes back:
 // the check comes only at ends, and tasks running meanwhile go on growing.
 constexpr double Headroom = 1.05;
-// Over the mark again within this many rounds of giving back: the tasks need that much (four
-// let 320x240 batches creep, one had 1080p batches at a limit of 8 fault their pictures in anew).
-constexpr int Rounds = 2;
+// Rounds of tasks between two givings back at most.
+constexpr int Rounds = 4;
 
 std::atomic<bool> InCharge{false};
 
@@ -69,15 +68,14 @@ bool TBatchHeap::TaskEnded(int Limit) {
         return false;
     }
     FSinceGiven = std::min(FSinceGiven + 1, 1 << 30);
-    if (now <= FMark * Headroom) return false;
-    // Back over within two rounds of the last giving back: the tasks need that much, and giving
-    // it back at every end would only have them fault it in again.
-    if (FSinceGiven <= Rounds * Limit) {
-        FMark = now;
-        return false;
-    }
+    // One task at a time keeps to one conversion thread and its arena: nothing creeps. And
+    // giving back costs the running tasks their cached pictures, so it comes at most once in a
+    // few rounds.
+    if (Limit == 1 || now <= FMark * Headroom || FSinceGiven <= Rounds * Limit) return false;
     FGiveBack();
     FSinceGiven = 0;
+    // What the heap cannot give back (the program's own growth) is not asked for again and again.
+    if (const std::size_t kept = FResident(); kept > FMark * Headroom) FMark = kept;
     return true;
 }
 

@@ -6,8 +6,9 @@
 // conversion and a read-ahead never share a pooled thread, and a run ends on a thread that is
 // already free for the next, so a batch keeps as many conversion threads (and arenas) as runs
 // at once. The codecs' own threads come and go with their tasks, though, and take whichever
-// arena is free, so what the arenas hold still creeps up task after task: a batch gives the
-// heap's freed memory back when the process has grown past its first round of tasks.
+// arena is free, so with tasks side by side what the arenas hold still creeps up task after
+// task: such a batch gives the heap's freed memory back when the process has grown past its
+// first round of tasks.
 
 #include <cstddef>
 #include <functional>
@@ -22,13 +23,15 @@ bool HeapInOurCharge();
 
 // The bytes of this process resident in memory now (0 where it cannot be read).
 std::size_t ResidentBytes();
-// Hands the pages of the heap's freed blocks back to the system.
+// Hands the pages of the heap's freed blocks back to the system (glibc's trim: the free blocks of
+// every arena and the top of the main one; the other arenas' tops stay).
 void GiveFreedMemoryBack();
 
-// A batch's hold on the heap. The first round (as many ends as tasks run at once) sets the mark;
-// at a later end, a process resident a twentieth over the mark gives the heap's freed memory
-// back, so the next tasks refault only now and then, not at every task. Over the mark again
-// within a round of that, the tasks need more than the first round showed: that is the new mark.
+// A batch's hold on the heap, for tasks side by side. The first round (as many ends as tasks run
+// at once) sets the mark; at a later end, a process resident a twentieth over the mark gives the
+// heap's freed memory back, at most once in four rounds, since the running tasks then fault
+// their cached pictures in again. What stays over the headroom after giving back (the
+// program's own growth) is the new mark.
 class TBatchHeap {
 public:
     // How the process's resident bytes are read and the freed memory given back (the tests'

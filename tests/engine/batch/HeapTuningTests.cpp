@@ -63,30 +63,37 @@ protected:
 
 // The batch's decisions at each end from the resident sizes it reads (MB): the first round
 // (Limit ends) sets the mark, a twentieth over it is kept, past that the freed memory goes back,
-// and back over within two rounds of that raises the mark instead.
+// at most once in four rounds; one task at a time never gives back. What stays over the
+// headroom after giving back (the program's own growth) is the new mark.
 TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
     struct TCase {
         int Limit;
+        bool Lowers; // whether giving back lowers the resident size to 100 MB
         std::vector<std::size_t> Resident; // at each end
-        std::vector<bool> GivenBack;
+        std::vector<int> GivenBackAt; // the ends that give back
     };
+    const std::vector<std::size_t> creeping = {90, 100, 104, 120, 130, 130, 130, 130, 130, 130, 130, 130, 130};
     const TCase cases[] = {
-        {1, {100, 104, 120, 100, 100, 100}, {false, false, true, false, false, false}},
-        {1, {100, 120, 121, 123, 124}, {false, true, false, false, false}},   // needed: new mark 121
-        {1, {100, 120, 100, 100, 100, 130}, {false, true, false, false, false, true}},
-        {2, {90, 100, 104, 120, 100}, {false, false, false, true, false}},    // the round's highest
-        {8, {100, 100, 100, 100, 100, 100, 100, 100, 180}, {false, false, false, false, false, false, false, false, true}},
+        {1, true, {100, 150, 200, 250}, {}},
+        {2, true, creeping, {3, 12}},
+        {8, true, {100, 100, 100, 100, 100, 100, 100, 100, 104, 180}, {9}},
+        {2, false, {100, 100, 150, 150, 155, 155, 155, 155, 155, 155, 155, 155, 155}, {2}},
     };
     for (const TCase& c : cases) {
         std::size_t resident = 0;
-        int givenBack = 0;
-        engine::TBatchHeap heap([&] { return resident << 20; }, [&] { ++givenBack; });
-        for (std::size_t i = 0; i < c.Resident.size(); ++i) {
-            resident = c.Resident[i];
-            const int before = givenBack;
-            EXPECT_EQ(heap.TaskEnded(c.Limit), c.GivenBack[i]) << "limit " << c.Limit << ", end " << i;
-            EXPECT_EQ(givenBack - before, c.GivenBack[i] ? 1 : 0);
+        std::vector<int> givenBackAt;
+        int end = 0;
+        engine::TBatchHeap heap([&] { return resident << 20; },
+                                [&] {
+                                    givenBackAt.push_back(end);
+                                    if (c.Lowers) resident = 100;
+                                });
+        for (; end < static_cast<int>(c.Resident.size()); ++end) {
+            resident = c.Resident[end];
+            const bool given = heap.TaskEnded(c.Limit);
+            EXPECT_EQ(given, !givenBackAt.empty() && givenBackAt.back() == end) << "limit " << c.Limit << ", end " << end;
         }
+        EXPECT_EQ(givenBackAt, c.GivenBackAt) << "limit " << c.Limit;
     }
 }
 
