@@ -25,6 +25,10 @@ constexpr int TopKept = 256 << 20;
 constexpr double Headroom = 1.05;
 // Rounds of tasks between two givings back at most.
 constexpr int Rounds = 4;
+// A first round that took more than this a task keeps its memory: giving back 1080p tasks'
+// cached pictures made batches at a limit of 8 a fifth to two fifths slower and their peak no
+// lower (what they creep into is the tops of the threads' arenas, which glibc's trim keeps).
+constexpr std::size_t LargeTask = std::size_t(64) << 20;
 
 std::atomic<bool> InCharge{false};
 
@@ -71,7 +75,8 @@ bool TBatchHeap::TaskEnded(int Limit) {
     // One task at a time keeps to one conversion thread and its arena: nothing creeps. And
     // giving back costs the running tasks their cached pictures, so it comes at most once in a
     // few rounds.
-    if (Limit == 1 || now <= FMark * Headroom || FSinceGiven <= Rounds * Limit) return false;
+    if (Limit == 1 || FMark / Limit > LargeTask || now <= FMark * Headroom || FSinceGiven <= Rounds * Limit)
+        return false;
     FGiveBack();
     FSinceGiven = 0;
     // What the heap cannot give back (the program's own growth) is not asked for again and again.

@@ -30,8 +30,8 @@ void GiveFreedMemoryBack();
 // A batch's hold on the heap, for tasks side by side. The first round (as many ends as tasks run
 // at once) sets the mark; at a later end, a process resident a twentieth over the mark gives the
 // heap's freed memory back, at most once in four rounds, since the running tasks then fault
-// their cached pictures in again. What stays over the headroom after giving back (the
-// program's own growth) is the new mark.
+// their cached pictures in again, and never when the first round took more than 64 MB a task.
+// What stays over the headroom after giving back (the program's own growth) is the new mark.
 class TBatchHeap {
 public:
     // How the process's resident bytes are read and the freed memory given back (the tests'

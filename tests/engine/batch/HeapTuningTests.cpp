@@ -63,21 +63,23 @@ protected:
 
 // The batch's decisions at each end from the resident sizes it reads (MB): the first round
 // (Limit ends) sets the mark, a twentieth over it is kept, past that the freed memory goes back,
-// at most once in four rounds; one task at a time never gives back. What stays over the
-// headroom after giving back (the program's own growth) is the new mark.
+// at most once in four rounds; one task at a time, or tasks of over 64 MB each, never give back. What stays
+// over the headroom after giving back (the program's own growth) is the new mark.
 TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
     struct TCase {
         int Limit;
-        bool Lowers; // whether giving back lowers the resident size to 100 MB
+        bool Lowers;                       // whether giving back lowers the resident size to 100 MB
         std::vector<std::size_t> Resident; // at each end
-        std::vector<int> GivenBackAt; // the ends that give back
+        std::vector<int> GivenBackAt;      // the ends that give back
     };
-    const std::vector<std::size_t> creeping = {90, 100, 104, 120, 130, 130, 130, 130, 130, 130, 130, 130, 130};
+    const std::vector<std::size_t> creeping = {90,  100, 104, 120, 130, 130, 130,
+                                               130, 130, 130, 130, 130, 130};
     const TCase cases[] = {
         {1, true, {100, 150, 200, 250}, {}},
         {2, true, creeping, {3, 12}},
         {8, true, {100, 100, 100, 100, 100, 100, 100, 100, 104, 180}, {9}},
         {2, false, {100, 100, 150, 150, 155, 155, 155, 155, 155, 155, 155, 155, 155}, {2}},
+        {8, true, {1040, 1040, 1040, 1040, 1040, 1040, 1040, 1040, 1500}, {}}, // 130 MB a task
     };
     for (const TCase& c : cases) {
         std::size_t resident = 0;
@@ -91,7 +93,8 @@ TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
         for (; end < static_cast<int>(c.Resident.size()); ++end) {
             resident = c.Resident[end];
             const bool given = heap.TaskEnded(c.Limit);
-            EXPECT_EQ(given, !givenBackAt.empty() && givenBackAt.back() == end) << "limit " << c.Limit << ", end " << end;
+            EXPECT_EQ(given, !givenBackAt.empty() && givenBackAt.back() == end)
+                << "limit " << c.Limit << ", end " << end;
         }
         EXPECT_EQ(givenBackAt, c.GivenBackAt) << "limit " << c.Limit;
     }

@@ -48,12 +48,13 @@ TEST(PooledThread, WorkStartedInAnswerToTheEndTakesTheThreadThatEnded) {
     std::vector<TPooledThread> runs;
     for (int i = 0; i < Runs; ++i) {
         // The teller holds on until the next run is handed over, as a slow end of work would.
-        runs.emplace_back([] {}, TPoolKind::Work, [&] {
-            std::unique_lock<std::mutex> l(lock);
-            ++ended;
-            told.notify_all();
-            told.wait(l, [&] { return started > ended || started == Runs; });
-        });
+        runs.emplace_back([] {}, TPoolKind::Work,
+                          [&] {
+                              std::unique_lock<std::mutex> l(lock);
+                              ++ended;
+                              told.notify_all();
+                              told.wait(l, [&] { return started > ended || started == Runs; });
+                          });
         std::unique_lock<std::mutex> l(lock);
         ++started;
         told.notify_all();
