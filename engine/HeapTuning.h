@@ -2,9 +2,16 @@
 // How the heap serves the tasks of a batch, at any limit: every block, pictures and codec
 // buffers included, comes from the arenas and stays there when freed, so the next task reuses
 // it instead of mapping and faulting fresh pages in (mapping the large blocks of tasks side by
-// side kept the peak level but made batches at a limit of 8 two to three times slower). What
-// holds the creep of the peak down is the threads: a conversion and a read-ahead never share a
-// pooled thread, so each thread's arena holds the memory of one kind of work.
+// side kept the peak level but made batches at a limit of 8 two to three times slower). A
+// conversion and a read-ahead never share a pooled thread, and a run ends on a thread that is
+// already free for the next, so a batch keeps as many conversion threads (and arenas) as runs
+// at once. The codecs' own threads come and go with their tasks, though, and take whichever
+// arena is free, so with tasks side by side what the arenas hold still creeps up task after
+// task: such a batch gives the heap's freed memory back when the process has grown past its
+// first round of tasks.
+
+#include <cstddef>
+#include <functional>
 
 namespace engine {
 
@@ -13,5 +20,34 @@ namespace engine {
 void TakeChargeOfHeap();
 // Whether the program has taken charge of both (and the environment left them to it).
 bool HeapInOurCharge();
+
+// The bytes of this process resident in memory now (0 where it cannot be read).
+std::size_t ResidentBytes();
+// Hands the pages of the heap's freed blocks back to the system (glibc's trim: the free blocks of
+// every arena and the top of the main one; the other arenas' tops stay).
+void GiveFreedMemoryBack();
+
+// A batch's hold on the heap, for tasks side by side. The first round (as many ends as tasks run
+// at once) sets the mark; at a later end, a process resident a twentieth over the mark gives the
+// heap's freed memory back, at most once in four rounds, since the running tasks then fault
+// their cached pictures in again, and never when the first round took more than 64 MB a task.
+// What stays over the headroom after giving back (the program's own growth) is the new mark.
+class TBatchHeap {
+public:
+    // How the process's resident bytes are read and the freed memory given back (the tests'
+    // stand-ins; by default the process's own and the C library's trim).
+    explicit TBatchHeap(std::function<std::size_t()> Resident = ResidentBytes,
+                        std::function<void()> GiveBack = GiveFreedMemoryBack);
+    // A task of the batch ended, with Limit tasks running at once. Whether the freed memory went
+    // back.
+    bool TaskEnded(int Limit);
+
+private:
+    std::function<std::size_t()> FResident;
+    std::function<void()> FGiveBack;
+    int FEnded = 0;
+    int FSinceGiven = 1 << 30; // ends since the freed memory last went back
+    std::size_t FMark = 0;
+};
 
 } // namespace engine

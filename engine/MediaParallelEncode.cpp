@@ -386,6 +386,7 @@ int32_t TMediaParallelEncodeTaskList::TaskEvent(TMediaParallelEncodeTask* task, 
     task->FRunState = tsEnded;
     Release(task);
     FRetired.clear(); // none of them is in an event now: this end is another encoder's
+    FHeap.TaskEnded(Limit); // before the owner starts the next tasks
     TMediaBatchEncoder* ended = task->Encoder.get();
     int32_t result = OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
     // Unless the owner started the task again meanwhile, its encoder is done.

@@ -1,6 +1,7 @@
 #pragma once
 // Encode tasks over the task tree and the scheduler that runs them through the batch library
 // up to a limit of parallel runs, never two at once from one optical drive.
+#include "engine/HeapTuning.h"
 #include "engine/MediaBatchEncoder.h"
 #include "engine/MediaTaskPro.h"
 #include "rtl/StringList.h"
@@ -130,6 +131,7 @@ private:
     // Encoders of ended runs, freed at the next end: an encoder is never freed inside its own
     // event, and a long batch does not keep one (with its window and thread) per task.
     std::vector<std::unique_ptr<TMediaBatchEncoder>> FRetired;
+    TBatchHeap FHeap;
     int32_t TaskEvent(TMediaParallelEncodeTask* task, int32_t state, int32_t position, int32_t max,
                       int32_t reserved);
     void AddTasks(TMediaTaskList* list);

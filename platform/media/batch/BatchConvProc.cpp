@@ -237,17 +237,27 @@ public:
         // Counted now, on the starting thread: batches started together see each other when
         // their codecs open, whichever worker opens first.
         auto run = std::make_shared<TRunSlot>();
-        FWorker = TPooledThread([this, wnd, items = std::move(items), run = std::move(run)]() mutable {
-            run->Cover();
-            bool ok = Convert(items, wnd);
-            {
-                std::lock_guard<std::mutex> g(FLock);
-                FState = ok ? brDone : brFailed;
-            }
-            run.reset();
-            Post(wnd, ok ? BCM_DONE : BCM_FAILED, 0);
-            FDone.notify_all();
-        });
+        FWorker = TPooledThread(
+            [this, wnd, items = std::move(items), run = std::move(run)]() mutable {
+                run->Cover();
+                bool ok = Convert(items, wnd);
+                {
+                    std::lock_guard<std::mutex> g(FLock);
+                    FState = ok ? brDone : brFailed;
+                }
+                run.reset();
+                FDone.notify_all();
+            },
+            TPoolKind::Work,
+            [this, wnd] {
+                // Told once the thread is free, so the next run started in answer takes this one.
+                bool ok;
+                {
+                    std::lock_guard<std::mutex> g(FLock);
+                    ok = FState == brDone;
+                }
+                Post(wnd, ok ? BCM_DONE : BCM_FAILED, 0);
+            });
         return true;
     }
 

@@ -8,7 +8,7 @@
 namespace media::ff {
 
 struct TPooledThread::TJob {
-    std::function<void()> Work;
+    std::function<void()> Work, Then;
     std::mutex Lock;
     std::condition_variable Ended;
     bool Done = false;
@@ -39,8 +39,8 @@ private:
     void Serve() {
         std::unique_lock<std::mutex> l(FLock);
         --FStarting;
+        ++FWaiting;
         for (;;) {
-            ++FWaiting;
             FWork.wait(l, [this] { return !FQueue.empty(); });
             --FWaiting;
             std::shared_ptr<TPooledThread::TJob> job = std::move(FQueue.front());
@@ -48,9 +48,16 @@ private:
             l.unlock();
             job->Work();
             job->Work = nullptr; // the function object goes before the joiner is told
+            // Counted as waiting before anyone hears of the end, so work handed over in answer
+            // finds this thread instead of making another (whose arena would grow anew).
             l.lock();
-            // Counted as waiting before the joiner hears of the end, so work handed over
-            // right after a join finds this thread instead of making another.
+            ++FWaiting;
+            if (job->Then) {
+                l.unlock();
+                job->Then();
+                job->Then = nullptr;
+                l.lock();
+            }
             std::lock_guard<std::mutex> g(job->Lock);
             job->Done = true;
             job->Ended.notify_all();
@@ -72,8 +79,10 @@ TPool& Pool(TPoolKind Kind) {
 
 } // namespace
 
-TPooledThread::TPooledThread(std::function<void()> Work, TPoolKind Kind) : FJob(std::make_shared<TJob>()) {
+TPooledThread::TPooledThread(std::function<void()> Work, TPoolKind Kind, std::function<void()> Then)
+    : FJob(std::make_shared<TJob>()) {
     FJob->Work = std::move(Work);
+    FJob->Then = std::move(Then);
     Pool(Kind).Submit(FJob);
 }
 

@@ -15,8 +15,11 @@ enum class TPoolKind : uint8_t { Work, ReadAhead };
 class TPooledThread {
 public:
     TPooledThread() = default;
-    // Runs Work on a pooled thread of its kind (a new one when none is free).
-    explicit TPooledThread(std::function<void()> Work, TPoolKind Kind = TPoolKind::Work);
+    // Runs Work on a pooled thread of its kind (a new one when none is free). Then, if given,
+    // runs on that thread after Work, once the thread already counts as free: work handed over
+    // in answer to what Then tells others reuses this thread (and its arena).
+    explicit TPooledThread(std::function<void()> Work, TPoolKind Kind = TPoolKind::Work,
+                           std::function<void()> Then = nullptr);
     // Waits for the work, as Join does.
     ~TPooledThread();
     TPooledThread(TPooledThread&& Other) noexcept;

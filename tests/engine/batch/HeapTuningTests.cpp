@@ -1,10 +1,13 @@
 // Large blocks and the batch's limit: whether tasks run one at a time or side by side, the
-// picture memory the tasks before freed is there for the next ones, not faulted in anew.
+// picture memory the tasks before freed is there for the next ones, not faulted in anew; and a
+// batch whose freed memory creeps past what its first round took gives it back.
 #include "engine/HeapTuning.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -24,16 +27,91 @@ void RunTasksSideBySide(int Tasks, std::size_t Blocks, std::size_t Size) {
         t.join();
 }
 
+// A task whose freed blocks stay in its thread's arena between small blocks it leaves behind
+// (as a codec's leftovers do), so they are the arena's free memory, not its top.
+std::vector<char*> RunTaskLeavingBlocks(std::size_t Bytes) {
+    std::vector<char*> left;
+    std::thread([&] {
+        constexpr std::size_t Size = 1 << 20;
+        std::vector<char*> held;
+        for (std::size_t done = 0; done < Bytes; done += Size) {
+            held.push_back(static_cast<char*>(std::malloc(Size)));
+            std::memset(held.back(), 1, Size);
+            left.push_back(static_cast<char*>(std::malloc(64)));
+        }
+        for (char* b : held)
+            std::free(b);
+    }).join();
+    return left;
+}
+
+// The program's thresholds, unless the sanitizer's allocator or the environment stands in.
+class HeapTuning : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer has an allocator of its own";
+#endif
+        if (std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("MALLOC_TRIM_THRESHOLD_"))
+            GTEST_SKIP() << "the environment sets the thresholds";
+        engine::TakeChargeOfHeap();
+        ASSERT_TRUE(engine::HeapInOurCharge());
+    }
+};
+
 } // namespace
 
-TEST(HeapTuning, TheNextTasksReuseThePicturesTheTasksBeforeFreedAtAnyLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer has an allocator of its own";
-#endif
-    if (std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("MALLOC_TRIM_THRESHOLD_"))
-        GTEST_SKIP() << "the environment sets the thresholds";
-    engine::TakeChargeOfHeap();
-    ASSERT_TRUE(engine::HeapInOurCharge());
+// The batch's decisions at each end from the resident sizes it reads (MB): the first round
+// (Limit ends) sets the mark, a twentieth over it is kept, past that the freed memory goes back,
+// at most once in four rounds; one task at a time, or tasks of over 64 MB each, never give back. What stays
+// over the headroom after giving back (the program's own growth) is the new mark.
+TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
+    struct TCase {
+        int Limit;
+        bool Lowers;                       // whether giving back lowers the resident size to 100 MB
+        std::vector<std::size_t> Resident; // at each end
+        std::vector<int> GivenBackAt;      // the ends that give back
+    };
+    const std::vector<std::size_t> creeping = {90,  100, 104, 120, 130, 130, 130,
+                                               130, 130, 130, 130, 130, 130};
+    const TCase cases[] = {
+        {1, true, {100, 150, 200, 250}, {}},
+        {2, true, creeping, {3, 12}},
+        {8, true, {100, 100, 100, 100, 100, 100, 100, 100, 104, 180}, {9}},
+        {2, false, {100, 100, 150, 150, 155, 155, 155, 155, 155, 155, 155, 155, 155}, {2}},
+        {8, true, {1040, 1040, 1040, 1040, 1040, 1040, 1040, 1040, 1500}, {}}, // 130 MB a task
+    };
+    for (const TCase& c : cases) {
+        std::size_t resident = 0;
+        std::vector<int> givenBackAt;
+        int end = 0;
+        engine::TBatchHeap heap([&] { return resident << 20; },
+                                [&] {
+                                    givenBackAt.push_back(end);
+                                    if (c.Lowers) resident = 100;
+                                });
+        for (; end < static_cast<int>(c.Resident.size()); ++end) {
+            resident = c.Resident[end];
+            const bool given = heap.TaskEnded(c.Limit);
+            EXPECT_EQ(given, !givenBackAt.empty() && givenBackAt.back() == end)
+                << "limit " << c.Limit << ", end " << end;
+        }
+        EXPECT_EQ(givenBackAt, c.GivenBackAt) << "limit " << c.Limit;
+    }
+}
+
+// Giving back hands the pages of freed blocks back, even where they sit between blocks in use.
+TEST_F(HeapTuning, GivingBackLowersWhatIsResident) {
+    constexpr std::size_t Bytes = 64 << 20;
+    const std::vector<char*> left = RunTaskLeavingBlocks(Bytes);
+    const std::size_t grown = engine::ResidentBytes();
+    engine::GiveFreedMemoryBack();
+    EXPECT_LT(engine::ResidentBytes(), grown - Bytes / 2);
+    for (char* b : left)
+        std::free(b);
+}
+
+TEST_F(HeapTuning, TheNextTasksReuseThePicturesTheTasksBeforeFreedAtAnyLimit) {
     constexpr std::size_t Blocks = 24, Size = 512 * 1024; // 3,072 pages a task
     constexpr long PagesOfATask = Blocks * Size / 4096;
     // Which freed arena a new thread is handed is the C library's choice, so a round may now and

@@ -1,5 +1,6 @@
-// Pooled threads: work runs on a thread of the pool, a joined thread is the next one's, work
-// that starts more work gets a thread of its own, and joining waits for the function object.
+// Pooled threads: work runs on a thread of the pool, a joined thread or one that told of its end
+// is the next one's, work that starts more work gets a thread of its own, and joining waits for
+// the function object.
 #include "media/ffcommon/PooledThread.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,36 @@ TEST(PooledThread, OneAfterAnotherReusesTheSameThreads) {
         threads.insert(RunOnPool());
     EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
     EXPECT_EQ(TPooledThread::PoolSize(), before) << "no thread is made while one waits";
+}
+
+// A run tells of its end from the pool's thread, and the next run is started in answer, before
+// the ended one is joined: the next run takes the thread that told, so a long batch keeps as
+// many threads (and arenas) as runs at once.
+TEST(PooledThread, WorkStartedInAnswerToTheEndTakesTheThreadThatEnded) {
+    RunOnPool();
+    const int before = TPooledThread::PoolSize();
+    constexpr int Runs = 50;
+    std::mutex lock;
+    std::condition_variable told;
+    int ended = 0, started = 0;
+    std::vector<TPooledThread> runs;
+    for (int i = 0; i < Runs; ++i) {
+        // The teller holds on until the next run is handed over, as a slow end of work would.
+        runs.emplace_back([] {}, TPoolKind::Work,
+                          [&] {
+                              std::unique_lock<std::mutex> l(lock);
+                              ++ended;
+                              told.notify_all();
+                              told.wait(l, [&] { return started > ended || started == Runs; });
+                          });
+        std::unique_lock<std::mutex> l(lock);
+        ++started;
+        told.notify_all();
+        told.wait(l, [&] { return ended == started; });
+    }
+    for (TPooledThread& t : runs)
+        t.Join();
+    EXPECT_EQ(TPooledThread::PoolSize(), before) << "a run started in answer made a thread";
 }
 
 // Conversions and read-aheads one after another: each kind stays on threads of its own (their
