@@ -22,16 +22,10 @@ ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeo
 # UBSan's findings (vptr, alignment, bounds and the rest) stop the program that has them.
 SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl;controls;workspace'
 # -O1 with line tables only: a third quicker to build than -O2 -g, and the reports keep their
-# files and lines. clang builds it where installed (scripts/setup.sh installs it, for the fuzzing
-# too): it compiles the instrumented tree a quarter quicker than gcc, and the passes see two
-# compilers' warnings.
+# files and lines.
 # The end-to-end programs are built and run in the plain tree only.
-if command -v clang++ >/dev/null 2>&1; then
-  export CC=clang CXX=clang++
-fi
 scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON -DVC_TEST_LABELS="$SANITIZED" -DVC_TEST_E2E=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-unset CC CXX
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" --timeout 1800 \
   -L "^(${SANITIZED//;/|})$"
