@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -93,14 +94,16 @@ std::string PixelsOf(const TGeometry& G) {
     return ScreenPixels(G.X, G.Y, G.Width, G.Height, TSampleDepth::Eight);
 }
 
-// The window's pixels once its painting has settled (two looks agree).
+// The window's pixels once its painting has settled: unchanged for half a second (a read takes
+// a millisecond, so two looks in a row would agree between a window's paints).
 std::string SettledPixels(const TGeometry& G) {
     std::string last = PixelsOf(G), now;
+    auto since = std::chrono::steady_clock::now();
     WaitUntil([&] {
         now = PixelsOf(G);
-        const bool same = now == last && !now.empty();
+        if (now != last || now.empty()) since = std::chrono::steady_clock::now();
         last = now;
-        return same;
+        return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500);
     });
     return now;
 }
@@ -119,9 +122,17 @@ void ExpectNamed(pid_t Pid) {
     EXPECT_FALSE(clients.empty());
     for (unsigned long id : clients) {
         const std::string w = std::to_string(id);
-        EXPECT_NE(Prop(w, "WM_CLASS").find("\"videoconverter\", \"Videoconverter\""), std::string::npos) << w;
-        EXPECT_NE(Prop(w, "_NET_WM_PID").find("= " + std::to_string(Pid)), std::string::npos) << w;
-        EXPECT_NE(Prop(w, "WM_CLIENT_MACHINE").find("\""), std::string::npos) << w;
+        const std::string cls = Prop(w, "WM_CLASS"), pid = Prop(w, "_NET_WM_PID"),
+                          machine = Prop(w, "WM_CLIENT_MACHINE");
+        // A window that closed while it was asked about (the splash, half a second after the main
+        // window shows) names nothing any more.
+        if (cls.empty() || pid.empty() || machine.empty()) {
+            const auto now = RootWindows("_NET_CLIENT_LIST");
+            if (std::find(now.begin(), now.end(), id) == now.end()) continue;
+        }
+        EXPECT_NE(cls.find("\"videoconverter\", \"Videoconverter\""), std::string::npos) << w;
+        EXPECT_NE(pid.find("= " + std::to_string(Pid)), std::string::npos) << w;
+        EXPECT_NE(machine.find("\""), std::string::npos) << w;
     }
 }
 
