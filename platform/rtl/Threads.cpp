@@ -124,18 +124,25 @@ bool CheckSynchronize(uint32_t TimeoutMs) {
     // Message loops of other threads may call in: the calls are not theirs to run.
     if (!IsMainThread()) return false;
     TSyncState& s = Sync();
-    std::deque<TSyncRec*> work;
+    // The calls queued now run one at a time, each taken from the queue as its turn comes: a call
+    // that runs a loop of its own (a message box) lets the loop run the calls behind it.
+    size_t due = 0;
     {
         std::unique_lock<std::mutex> g(s.Lock);
         if (s.Queue.empty() && TimeoutMs > 0)
             s.Cond.wait_for(g, std::chrono::milliseconds(TimeoutMs), [&] { return !s.Queue.empty(); });
         s.Signal = false;
-        work.swap(s.Queue);
+        due = s.Queue.size();
     }
     bool ran = false;
-    while (!work.empty()) {
-        TSyncRec* rec = work.front();
-        work.pop_front();
+    for (; due > 0; --due) {
+        TSyncRec* rec = nullptr;
+        {
+            std::lock_guard<std::mutex> g(s.Lock);
+            if (s.Queue.empty()) break;
+            rec = s.Queue.front();
+            s.Queue.pop_front();
+        }
         ran = true;
         std::exception_ptr error;
         try {
@@ -145,12 +152,8 @@ bool CheckSynchronize(uint32_t TimeoutMs) {
         }
         if (rec->Queued) {
             delete rec;
-            if (error) {
-                // The rest waits for the next call, in front of anything added since.
-                std::lock_guard<std::mutex> g(s.Lock);
-                s.Queue.insert(s.Queue.begin(), work.begin(), work.end());
-                std::rethrow_exception(error);
-            }
+            // The rest stays queued for the next call, in front of anything added since.
+            if (error) std::rethrow_exception(error);
         } else {
             {
                 std::lock_guard<std::mutex> g(s.Lock);

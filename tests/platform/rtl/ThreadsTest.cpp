@@ -280,6 +280,24 @@ TEST_F(ThreadsTest, ExceptionOfAQueuedCallRaisesInCheckSynchronizeAndTheRestWait
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));
 }
 
+// A call that runs a loop of its own (a message box) lets that loop run the calls queued behind
+// it: a worker waiting on one of them is not held until the box closes.
+TEST_F(ThreadsTest, ACallThatRunsALoopLetsTheLoopRunTheCallsBehindIt) {
+    std::vector<std::string> ran;
+    std::thread worker([&] {
+        TThread::Queue(nullptr, [&] {
+            ran.push_back("box shown");
+            for (int i = 0; i < 1000 && ran.back() != "behind"; ++i)
+                CheckSynchronize(0);
+            ran.push_back("box closed");
+        });
+        TThread::Queue(nullptr, [&] { ran.push_back("behind"); });
+    });
+    worker.join();
+    EXPECT_TRUE(CheckSynchronize(0));
+    EXPECT_EQ(ran, (std::vector<std::string>{"box shown", "behind", "box closed"}));
+}
+
 TEST(Processors, CountFollowsTheAffinityMask) {
     const int all = UsableProcessorCount();
     ASSERT_GE(all, 1);
