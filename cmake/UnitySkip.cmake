@@ -1,5 +1,6 @@
-# Sources that keep a file-local name another source of their library also keeps (or that reach
-# such a name through an overload): each compiles on its own in a unity build.
+# Sources that keep a file-local name another source of their library or test program also keeps
+# (or that reach such a name through an overload, or include X11 after a name it takes): each
+# compiles on its own in a unity build.
 set(VC_UNITY_SKIP
   controls/FSListViewPaint.cpp
   controls/FontChooserForm.cpp
@@ -17,6 +18,13 @@ set(VC_UNITY_SKIP
   tools/skingen/TaskIcons.cpp
   workspace/editors/VideoClipForm.cpp
   workspace/preview/MediaPlayView.cpp
+  tests/dvd/menus/XCursorProbe.cpp
+  tests/platform/gdi/BlitTest.cpp
+  tests/platform/rtl/objects/ComponentTest.cpp
+  tests/skin/ScreenPixel.cpp
+  tests/workspace/batch/StartConvertTests.cpp
+  tests/workspace/start/DesktopWindowsTest.cpp
+  tests/workspace/tasks/TypingEndToEndTests.cpp
 )
 foreach(_src IN LISTS VC_UNITY_SKIP)
   # The property belongs to the folder whose CMakeLists.txt lists the source.

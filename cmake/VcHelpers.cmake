@@ -100,6 +100,13 @@ function(vc_add_test name)
     endif()
   endforeach()
   add_executable(${name} ${_sources})
+  # A program's sources compile as one unit: each file spends most of its time on the same
+  # templates (GoogleTest's, the standard library's), which one unit instantiates once.
+  # A fixture in an anonymous namespace is then "in a header" for gcc's linkage warning.
+  if(VC_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE ${_helpers})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(TARGET vc_test_screen_read)
