@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang's libFuzzer under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs each for a short bounded time from its corpus.
 # Without clang it says so and ends. FUZZ_SECONDS sets the time per target (default 6),
-# FUZZ_JOBS the build's parallel jobs.
+# FUZZ_JOBS the build's parallel jobs. --build: build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -20,6 +20,7 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
 cmake --build "$BUILD" -j"${FUZZ_JOBS:-$(nproc)}" --target vc_fuzz_all
+if [ "${1:-}" = --build ]; then exit 0; fi
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

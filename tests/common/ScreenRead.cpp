@@ -2,6 +2,7 @@
 // program for each sample cost a quarter of a second of processor time, and a screen test takes
 // hundreds of samples.
 #include "tests/common/ToolRun.h"
+#include "tests/common/ScreenRead.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,77 +17,79 @@ int IgnoreError(Display*, XErrorEvent*) {
     return 0;
 }
 
-// The image of a root-window rectangle, cut to the screen; a connection per read, since a test
-// may move to a display of its own (or end one) between reads.
-struct TRootImage {
-    Display* D = nullptr;
-    XImage* Image = nullptr;
-    TRootImage(int X, int Y, int W, int H) {
-        D = XOpenDisplay(nullptr);
-        if (!D) return;
-        const int sw = DisplayWidth(D, DefaultScreen(D)), sh = DisplayHeight(D, DefaultScreen(D));
-        const int x0 = std::max(X, 0), y0 = std::max(Y, 0);
-        const int x1 = std::min(X + W, sw), y1 = std::min(Y + H, sh);
-        if (x1 <= x0 || y1 <= y0) return;
-        auto old = XSetErrorHandler(IgnoreError);
-        Image = XGetImage(D, DefaultRootWindow(D), x0, y0, static_cast<unsigned>(x1 - x0),
-                          static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
-        XSync(D, False);
-        XSetErrorHandler(old);
-    }
-    ~TRootImage() {
-        if (Image) XDestroyImage(Image);
-        if (D) XCloseDisplay(D);
-    }
-    // One mask's sample scaled to 8 bits.
-    static uint8_t Sample(unsigned long Pixel, unsigned long Mask) {
-        if (!Mask) return 0;
-        int shift = 0;
-        while (!((Mask >> shift) & 1))
-            ++shift;
-        const unsigned long top = Mask >> shift;
-        return static_cast<uint8_t>(((Pixel & Mask) >> shift) * 255 / top);
-    }
-};
+// One mask's sample scaled to 8 bits.
+uint32_t Sample(unsigned long Pixel, unsigned long Mask) {
+    if (!Mask) return 0;
+    int shift = 0;
+    while (!((Mask >> shift) & 1))
+        ++shift;
+    const unsigned long top = Mask >> shift;
+    return static_cast<uint32_t>(((Pixel & Mask) >> shift) * 255 / top);
+}
 
 } // namespace
 
+TRootPixels ReadRoot(void* Connection, int X, int Y, int W, int H) {
+    TRootPixels out;
+    // A connection per read by default, since a test may move to a display of its own (or end
+    // one) between reads.
+    Display* d = Connection ? static_cast<Display*>(Connection) : XOpenDisplay(nullptr);
+    if (!d) return out;
+    const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
+    const int x0 = std::max(X, 0), y0 = std::max(Y, 0);
+    const int x1 = std::min(X + W, sw), y1 = std::min(Y + H, sh);
+    if (x1 > x0 && y1 > y0) {
+        auto old = XSetErrorHandler(IgnoreError);
+        XImage* img = XGetImage(d, DefaultRootWindow(d), x0, y0, static_cast<unsigned>(x1 - x0),
+                                static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+        XSync(d, False);
+        XSetErrorHandler(old);
+        if (img) {
+            out.Width = img->width;
+            out.Height = img->height;
+            out.Rgb.reserve(static_cast<size_t>(img->width) * img->height);
+            for (int y = 0; y < img->height; ++y)
+                for (int x = 0; x < img->width; ++x) {
+                    const unsigned long p = XGetPixel(img, x, y);
+                    out.Rgb.push_back(Sample(p, img->red_mask) << 16 | Sample(p, img->green_mask) << 8 |
+                                      Sample(p, img->blue_mask));
+                }
+            XDestroyImage(img);
+        }
+    }
+    if (!Connection) XCloseDisplay(d);
+    return out;
+}
+
+bool SavePng(const TRootPixels& Pixels, const std::string& Path) {
+    if (Pixels.Rgb.empty()) return false;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Pixels.Width, Pixels.Height);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < Pixels.Height; ++y)
+        std::copy_n(Pixels.Rgb.data() + static_cast<size_t>(y) * Pixels.Width, Pixels.Width,
+                    reinterpret_cast<uint32_t*>(data + y * stride));
+    cairo_surface_mark_dirty(s);
+    const bool ok = cairo_surface_write_to_png(s, Path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
+}
+
 std::string ScreenPixels(int X, int Y, int Width, int Height, TSampleDepth) {
     // Every display of the tests keeps 8 bits a sample, so both depths read alike.
-    TRootImage root(X, Y, Width, Height);
-    if (!root.Image) return {};
-    XImage* img = root.Image;
+    const TRootPixels root = ReadRoot(nullptr, X, Y, Width, Height);
     std::string out;
-    out.reserve(static_cast<size_t>(img->width) * img->height * 3);
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            out.push_back(static_cast<char>(TRootImage::Sample(p, img->red_mask)));
-            out.push_back(static_cast<char>(TRootImage::Sample(p, img->green_mask)));
-            out.push_back(static_cast<char>(TRootImage::Sample(p, img->blue_mask)));
-        }
+    out.reserve(root.Rgb.size() * 3);
+    for (uint32_t p : root.Rgb) {
+        out.push_back(static_cast<char>(p >> 16));
+        out.push_back(static_cast<char>(p >> 8));
+        out.push_back(static_cast<char>(p));
+    }
     return out;
 }
 
 bool Shot(const std::string& Name) {
     std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
     mkdir(dir.c_str(), 0755);
-    const std::string file = dir + "/" + Name;
-    TRootImage root(0, 0, 1 << 15, 1 << 15);
-    if (!root.Image) return false;
-    XImage* img = root.Image;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img->width, img->height);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    const int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] =
-                uint32_t(TRootImage::Sample(p, img->red_mask)) << 16 |
-                uint32_t(TRootImage::Sample(p, img->green_mask)) << 8 | TRootImage::Sample(p, img->blue_mask);
-        }
-    cairo_surface_mark_dirty(s);
-    const bool ok = cairo_surface_write_to_png(s, file.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(s);
-    return ok;
+    return SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), dir + "/" + Name);
 }

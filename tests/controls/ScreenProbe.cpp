@@ -1,9 +1,9 @@
 #include "ScreenProbe.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <cairo.h>
 #include <poll.h>
+
+#include "tests/common/ScreenRead.h"
 
 TScreenProbe::~TScreenProbe() {
     if (FDisplay) XCloseDisplay(static_cast<Display*>(FDisplay));
@@ -18,44 +18,27 @@ bool TScreenProbe::Open() {
     return FDisplay != nullptr;
 }
 
-uint32_t TScreenProbe::Pixel(int X, int Y) {
-    auto* D = static_cast<Display*>(FDisplay);
-    XImage* img = XGetImage(D, DefaultRootWindow(D), X, Y, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return 0;
-    uint32_t p = static_cast<uint32_t>(XGetPixel(img, 0, 0)) & 0xFFFFFF;
-    XDestroyImage(img);
+namespace {
+
+// The whole rectangle or nothing: callers index it by the size they asked for.
+TRootPixels ReadWhole(void* D, int X, int Y, int W, int H) {
+    TRootPixels p = ReadRoot(D, X, Y, W, H);
+    if (p.Width != W || p.Height != H) p = {};
     return p;
 }
 
+} // namespace
+
+uint32_t TScreenProbe::Pixel(int X, int Y) {
+    const TRootPixels p = ReadWhole(FDisplay, X, Y, 1, 1);
+    return p.Rgb.empty() ? 0 : p.Rgb[0];
+}
+
 std::string TScreenProbe::Pixels(int X, int Y, int W, int H) {
-    auto* D = static_cast<Display*>(FDisplay);
-    XImage* img = XGetImage(D, DefaultRootWindow(D), X, Y, W, H, AllPlanes, ZPixmap);
-    if (!img) return {};
-    std::string out;
-    out.reserve(static_cast<size_t>(W) * H * 4);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            uint32_t p = static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
-            out.append(reinterpret_cast<const char*>(&p), 4);
-        }
-    XDestroyImage(img);
-    return out;
+    const TRootPixels p = ReadWhole(FDisplay, X, Y, W, H);
+    return std::string(reinterpret_cast<const char*>(p.Rgb.data()), p.Rgb.size() * sizeof(uint32_t));
 }
 
 bool TScreenProbe::SavePng(int X, int Y, int W, int H, const std::string& Path) {
-    auto* D = static_cast<Display*>(FDisplay);
-    XImage* img = XGetImage(D, DefaultRootWindow(D), X, Y, W, H, AllPlanes, ZPixmap);
-    if (!img) return false;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, W, H);
-    unsigned char* data = cairo_image_surface_get_data(s);
-    int stride = cairo_image_surface_get_stride(s);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            reinterpret_cast<uint32_t*>(data + y * stride)[x] =
-                static_cast<uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
-    XDestroyImage(img);
-    cairo_surface_mark_dirty(s);
-    bool ok = cairo_surface_write_to_png(s, Path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(s);
-    return ok;
+    return ::SavePng(ReadWhole(FDisplay, X, Y, W, H), Path);
 }
