@@ -18,6 +18,9 @@ set(VC_UNITY_SKIP
   tools/skingen/TaskIcons.cpp
   workspace/editors/VideoClipForm.cpp
   workspace/preview/MediaPlayView.cpp
+)
+# The same in the test programs (vc_add_test sets them, where the program is made).
+set(VC_TEST_UNITY_SKIP
   tests/dvd/menus/XCursorProbe.cpp
   tests/platform/gdi/BlitTest.cpp
   tests/platform/rtl/objects/ComponentTest.cpp
