@@ -28,6 +28,7 @@
 
 #include "tests/common/PrivateDisplay.h"
 #include "tests/common/ProgramFolder.h"
+#include "tests/common/ScreenRead.h"
 #include "tests/common/ToolRun.h"
 
 extern char** environ;
@@ -234,16 +235,13 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
     ASSERT_FALSE(id.empty()) << "the program's window did not appear";
     // The first paint may reach the display a little after the window maps: take the
     // screen until the form's pixels are there (bounded against a hang).
-    std::string shot = ::testing::TempDir() + "/videoconverter-screen-" + std::to_string(getpid()) + ".rgb";
     std::string geometry = ToolOutput({"xwininfo", "-root"});
     int sw = 0;
     if (size_t p = geometry.find("Width: "); p != std::string::npos) sw = std::atoi(geometry.c_str() + p + 7);
     ASSERT_GT(sw, 0);
     int differing = 0, total = 0;
     Eventually([&] {
-        ToolOutput({"import", "-window", "root", "-depth", "8", "rgb:" + shot});
-        std::ifstream f(shot, std::ios::binary);
-        std::string px((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::string px = ScreenPixels(0, 0, sw, y + 480, TSampleDepth::Eight);
         if (px.size() < static_cast<size_t>(sw) * 3 * static_cast<size_t>(y + 480)) return false;
         auto at = [&](int X, int Y) {
             size_t o = (static_cast<size_t>(Y) * static_cast<size_t>(sw) + static_cast<size_t>(X)) * 3;
@@ -261,8 +259,7 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
             }
         return differing > total * 9 / 10;
     });
-    std::remove(shot.c_str());
-    ToolOutput({"import", "-window", "root", std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png"});
+    SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png");
     EXPECT_GT(differing, total * 9 / 10) << "the form's pixels are on the screen";
     ToolOutput({"xdotool", "windowfocus", "--sync", id, "key", "alt+F4"});
     int status = 0;
@@ -339,9 +336,7 @@ TEST(VclProgram, TheFormsFileSwitchAnswersInAnInformationBoxWithItsIcon) {
     int blue = 0;
     const int sw = 1280;
     Eventually([&] {
-        const std::string px =
-            ToolOutput({"import", "-window", "root", "-depth", "8", "-crop",
-                        std::to_string(sw) + "x" + std::to_string(y + h) + "+0+0", "rgb:-"});
+        const std::string px = ScreenPixels(0, 0, sw, y + h, TSampleDepth::Eight);
         if (px.size() < static_cast<size_t>(sw) * 3 * static_cast<size_t>(y + h)) return false;
         blue = 0;
         for (int yy = y; yy < y + h; ++yy)
@@ -355,7 +350,7 @@ TEST(VclProgram, TheFormsFileSwitchAnswersInAnInformationBoxWithItsIcon) {
     });
     const std::string screens = std::string(VC_PROGRAM_DIR) + "/../screens";
     std::filesystem::create_directories(screens);
-    ToolOutput({"import", "-window", "root", screens + "/FormsFileInformationBox.png"});
+    SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), screens + "/FormsFileInformationBox.png");
     EXPECT_GT(blue, 300) << "the information icon is drawn";
     ToolOutput({"xdotool", "windowfocus", "--sync", id, "key", "Return"});
     int status = 0;

@@ -85,7 +85,8 @@ TGeometry ClientOf(unsigned long Window, int ClientWidth, int ClientHeight) {
 
 // A window's own pixels as the display holds them now.
 std::string WindowPixels(unsigned long Window) {
-    return ToolOutput({"import", "-window", std::to_string(Window), "rgb:-"});
+    const TGeometry g = Geometry(Window);
+    return ScreenPixels(g.X, g.Y, g.Width, g.Height);
 }
 
 class UpdateEndToEnd : public ProgramEndToEnd {

@@ -87,10 +87,7 @@ TEST_F(AddingScreen, TheProgressWindowShowsWhileTheWindowKeepsPainting) {
 std::string PixelsOf(HWND W) {
     RECT r{};
     GetWindowRect(W, &r);
-    return ToolOutput({"import", "-window", "root", "-crop",
-                       std::to_string(r.Width()) + "x" + std::to_string(r.Height()) + "+" +
-                           std::to_string(r.Left) + "+" + std::to_string(r.Top),
-                       "rgb:-"});
+    return ScreenPixels(r.Left, r.Top, r.Width(), r.Height());
 }
 
 // What the screen shows of a window equals what a full repaint of the main window draws there.
