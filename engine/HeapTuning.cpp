@@ -27,7 +27,11 @@ constexpr double Headroom = 1.05;
 constexpr int Rounds = 4;
 // A first round that took more than this a task keeps its memory: giving back 1080p tasks'
 // cached pictures made batches at a limit of 8 a fifth to two fifths slower and their peak no
-// lower (what they creep into is the tops of the threads' arenas, which glibc's trim keeps).
+// lower. What they creep into is not the arenas' tops but the encoder's large blocks: most of
+// its bitstream buffers stay unwritten in a task, yet once freed their pages serve blocks that
+// are written, so the process grows toward all that was ever allocated at once. Lower trim or
+// mapping thresholds, fewer arenas and giving back after every task each left it creeping or
+// made it slower than glibc's defaults.
 constexpr std::size_t LargeTask = std::size_t(64) << 20;
 
 std::atomic<bool> InCharge{false};
