@@ -21,6 +21,7 @@
 #include "rtl/StringList.h"
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
+#include "win/WinSystem.h"
 
 #include "ControlsScreenFixture.h"
 #include "tests/common/PrivateDisplay.h"
@@ -46,7 +47,8 @@ void PumpFor(int Ms) {
 
 class PanelsScreen : public ControlsScreenTest {
 protected:
-    void DockedSheetScene(const std::string& Suffix);
+    // UnderManager: a window manager runs, and a window takes the mouse only once it manages it.
+    void DockedSheetScene(const std::string& Suffix, bool UnderManager);
 };
 
 // A display of the test's own with openbox on it, made before the fixture and gone after it,
@@ -112,9 +114,16 @@ TEST_F(PanelsScreen, PageControlWithThreeSheets) {
     form.Hide();
 }
 
+// Whether the window manager has taken the top-level window in: until then the window may be
+// unmapped and mapped again into its frame, and a click there falls on the desktop.
+bool Managed(HWND W) {
+    return ToolOutput({"xprop", "-id", std::to_string(WinNativeWindow(W)), "WM_STATE"}).find("Normal") !=
+           std::string::npos;
+}
+
 // A tool docked as a page, dragged out by its tab with the real mouse: it floats in a window
 // of its own; its caption dragged back over the page control, it is a page again.
-void PanelsScreen::DockedSheetScene(const std::string& Suffix) {
+void PanelsScreen::DockedSheetScene(const std::string& Suffix, bool UnderManager) {
     TForm form(nullptr);
     Stage(form, 100, 100, 380, 260);
     auto* pc = new TFSPageControl(&form);
@@ -135,6 +144,7 @@ void PanelsScreen::DockedSheetScene(const std::string& Suffix) {
     ASSERT_NE(sheet, nullptr);
     form.Show();
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form.Handle()) != 0; }));
+    if (UnderManager) ASSERT_TRUE(PumpUntil([&] { return Managed(form.Handle()); }));
     PumpFor(200);
     TRect tab = pc->TabRect(sheet->TabIndex());
     TPoint at = pc->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
@@ -147,6 +157,7 @@ void PanelsScreen::DockedSheetScene(const std::string& Suffix) {
         {"xdotool", "mousemove", std::to_string(at.X + 420), std::to_string(at.Y + 160), "mouseup", "1"}));
     ASSERT_TRUE(PumpUntil([&] { return tool->Parent() == nullptr && IsWindowVisible(tool->Handle()); }));
     EXPECT_EQ(pc->PageCount(), 1) << "the sheet went with it";
+    if (UnderManager) ASSERT_TRUE(PumpUntil([&] { return Managed(tool->Handle()); }));
     PumpFor(300);
     EXPECT_TRUE(Probe.SavePng(100, 100, 900, 480, ScreenFile("pagecontrol-floating-sheet" + Suffix)));
     // Dragged by its caption, slowly, over the page control and let go there: a page once more.
@@ -172,12 +183,12 @@ void PanelsScreen::DockedSheetScene(const std::string& Suffix) {
 }
 
 TEST_F(PanelsScreen, ADockedSheetFloatsAndDocksBack) {
-    DockedSheetScene("");
+    DockedSheetScene("", false);
 }
 
 // The same with a window manager on a display of the test's own: the frames are still ours.
 TEST_F(PanelsScreenUnderWM, ADockedSheetFloatsAndDocksBack) {
-    DockedSheetScene("-openbox");
+    DockedSheetScene("-openbox", true);
 }
 
 TEST_F(PanelsScreen, MessageBoxOfEachStyle) {
