@@ -88,8 +88,12 @@ std::string ScreenPixels(int X, int Y, int Width, int Height, TSampleDepth) {
     return out;
 }
 
+bool SaveScreen(const std::string& Path) {
+    return SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), Path);
+}
+
 bool Shot(const std::string& Name) {
     std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
     mkdir(dir.c_str(), 0755);
-    return SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), dir + "/" + Name);
+    return SaveScreen(dir + "/" + Name);
 }

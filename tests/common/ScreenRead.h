@@ -15,3 +15,5 @@ struct TRootPixels {
 // Display (an X Display*), or over a connection of its own when that is null.
 TRootPixels ReadRoot(void* Display, int X, int Y, int Width, int Height);
 bool SavePng(const TRootPixels& Pixels, const std::string& Path);
+// The whole screen as a PNG at Path.
+bool SaveScreen(const std::string& Path);

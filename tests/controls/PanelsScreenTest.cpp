@@ -116,7 +116,7 @@ TEST_F(PanelsScreen, PageControlWithThreeSheets) {
 
 // Whether the window manager has taken the top-level window in: until then the window may be
 // unmapped and mapped again into its frame, and a click there falls on the desktop.
-bool Managed(HWND W) {
+static bool Managed(HWND W) {
     return ToolOutput({"xprop", "-id", std::to_string(WinNativeWindow(W)), "WM_STATE"}).find("Normal") !=
            std::string::npos;
 }

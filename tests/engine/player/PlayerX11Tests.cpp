@@ -63,11 +63,11 @@ TEST(PlayerX11Test, AClipPlaysIntoAWindow) {
         p.Play();
         ASSERT_TRUE(PumpUntil([&] { return Grab(probe, 60, 60, 320, 240).Mean() > 30; }));
         TShot first = Grab(probe, 60, 60, 320, 240);
-        SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), std::string(VC_PROGRAM_DIR) + "/../player_x11_1.png");
+        SaveScreen(std::string(VC_PROGRAM_DIR) + "/../player_x11_1.png");
         auto later = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         PumpUntil([&] { return std::chrono::steady_clock::now() >= later; });
         TShot second = Grab(probe, 60, 60, 320, 240);
-        SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), std::string(VC_PROGRAM_DIR) + "/../player_x11_2.png");
+        SaveScreen(std::string(VC_PROGRAM_DIR) + "/../player_x11_2.png");
         EXPECT_EQ(p.State(), psPlaying);
         EXPECT_GT(first.Mean(), 30);
         EXPECT_GT(second.Mean(), 30);

@@ -259,7 +259,7 @@ TEST(VclProgram, ShowsItsFormOnTheDisplayAndClosesCleanly) {
             }
         return differing > total * 9 / 10;
     });
-    SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png");
+    SaveScreen(std::string(VC_PROGRAM_DIR) + "/../videoconverter-screen.png");
     EXPECT_GT(differing, total * 9 / 10) << "the form's pixels are on the screen";
     ToolOutput({"xdotool", "windowfocus", "--sync", id, "key", "alt+F4"});
     int status = 0;
@@ -350,7 +350,7 @@ TEST(VclProgram, TheFormsFileSwitchAnswersInAnInformationBoxWithItsIcon) {
     });
     const std::string screens = std::string(VC_PROGRAM_DIR) + "/../screens";
     std::filesystem::create_directories(screens);
-    SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), screens + "/FormsFileInformationBox.png");
+    SaveScreen(screens + "/FormsFileInformationBox.png");
     EXPECT_GT(blue, 300) << "the information icon is drawn";
     ToolOutput({"xdotool", "windowfocus", "--sync", id, "key", "Return"});
     int status = 0;

@@ -138,7 +138,7 @@ TEST_F(X11Test, TwoWindowsOneShapedShowClicksKeysAndAScreenshot) {
     EXPECT_EQ(Find(A, WM_CHAR)->WParam, static_cast<WPARAM>('a'));
 
     std::string shot = std::string(VC_PROGRAM_DIR) + "/../win_x11_screenshot.png";
-    ASSERT_TRUE(SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), shot));
+    ASSERT_TRUE(SaveScreen(shot));
     struct stat st {};
     ASSERT_EQ(stat(shot.c_str(), &st), 0);
     EXPECT_GT(st.st_size, 0);
