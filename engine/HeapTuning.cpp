@@ -1,5 +1,7 @@
 #include "engine/HeapTuning.h"
 
+#include "engine/HugeBlocks.h"
+
 #include <malloc.h>
 
 #include <unistd.h>
@@ -27,11 +29,7 @@ constexpr double Headroom = 1.05;
 constexpr int Rounds = 4;
 // A first round that took more than this a task keeps its memory: giving back 1080p tasks'
 // cached pictures made batches at a limit of 8 a fifth to two fifths slower and their peak no
-// lower. What they creep into is not the arenas' tops but the encoder's large blocks: most of
-// its bitstream buffers stay unwritten in a task, yet once freed their pages serve blocks that
-// are written, so the process grows toward all that was ever allocated at once. Lower trim or
-// mapping thresholds, fewer arenas and giving back after every task each left it creeping or
-// made it slower than glibc's defaults.
+// lower. What they crept into was the encoder's large blocks, which now live apart (HugeBlocks.h).
 constexpr std::size_t LargeTask = std::size_t(64) << 20;
 
 std::atomic<bool> InCharge{false};
@@ -44,6 +42,7 @@ void TakeChargeOfHeap() {
     if (!trimSet) mallopt(M_TRIM_THRESHOLD, TopKept);
     if (!mmapSet) mallopt(M_MMAP_THRESHOLD, LargeBlockThreshold);
     InCharge = !trimSet && !mmapSet;
+    KeepHugeBlocksApart(InCharge);
 }
 
 bool HeapInOurCharge() {
@@ -61,6 +60,7 @@ std::size_t ResidentBytes() {
 
 void GiveFreedMemoryBack() {
     malloc_trim(0);
+    ReleaseKeptHugeBlocks();
 }
 
 TBatchHeap::TBatchHeap(std::function<std::size_t()> Resident, std::function<void()> GiveBack)

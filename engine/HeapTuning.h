@@ -1,6 +1,7 @@
 #pragma once
 // How the heap serves the tasks of a batch, at any limit: every block, pictures and codec
-// buffers included, comes from the arenas and stays there when freed, so the next task reuses
+// buffers included, comes from the arenas (the encoder's huge-page blocks from a cache of their
+// own, HugeBlocks.h) and stays there when freed, so the next task reuses
 // it instead of mapping and faulting fresh pages in (mapping the large blocks of tasks side by
 // side kept the peak level but made batches at a limit of 8 two to three times slower). A
 // conversion and a read-ahead never share a pooled thread, and a run ends on a thread that is
@@ -16,7 +17,7 @@
 namespace engine {
 
 // The program takes charge of the heap's thresholds, each unless the user set it in the
-// environment.
+// environment, and (when it has both) keeps the encoder's huge blocks apart (HugeBlocks.h).
 void TakeChargeOfHeap();
 // Whether the program has taken charge of both (and the environment left them to it).
 bool HeapInOurCharge();
@@ -24,7 +25,7 @@ bool HeapInOurCharge();
 // The bytes of this process resident in memory now (0 where it cannot be read).
 std::size_t ResidentBytes();
 // Hands the pages of the heap's freed blocks back to the system (glibc's trim: the free blocks of
-// every arena and the top of the main one; the other arenas' tops stay).
+// every arena and the top of the main one; the other arenas' tops stay), kept huge blocks too.
 void GiveFreedMemoryBack();
 
 // A batch's hold on the heap, for tasks side by side. The first round (as many ends as tasks run

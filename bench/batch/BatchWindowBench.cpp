@@ -13,6 +13,7 @@
 // library's defaults, side by side. Peak memory after 8, 100 and N tasks (goal: after N within
 // 15% of after 8) and the wall time of each run (goal: the program's no slower than defaults).
 //   bench_batch_window --memory-only [--tasks N] [--sizes 160x120,1920x1080] [--limits 1,8]
+// (--rounds R: each figure the median of R runs)
 // (--limit8-only: the same at limit 8 alone).
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -226,8 +227,20 @@ std::vector<std::string> SplitList(const char* Text) {
 
 // The heap rows: each count with the program's settings and with the defaults one after the
 // other (which goes first alternating), so a pair sees the same machine.
+// The median run of a measure's repeats, its peak the median peak (the first round's peak
+// varies with how the tasks' starts fall together).
+TMeasure MedianPeak(const std::vector<TMeasure>& Runs) {
+    TMeasure m = Median(Runs);
+    std::vector<double> peaks;
+    for (const TMeasure& r : Runs)
+        peaks.push_back(r.PeakMB);
+    std::sort(peaks.begin(), peaks.end());
+    m.PeakMB = peaks[peaks.size() / 2];
+    return m;
+}
+
 bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>& Sizes,
-              const std::vector<std::string>& Limits) {
+              const std::vector<std::string>& Limits, int Rounds) {
     bool allOk = true;
     const int counts[] = {8, 100, Count};
     std::printf("%-10s %-5s %-9s %12s %12s %12s %7s %9s %9s %9s %8s %9s\n", "picture", "limit", "allocator",
@@ -242,7 +255,10 @@ bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>
             for (int c = 0; c < 3; ++c) {
                 for (int k = 0; k < 2; ++k) {
                     const int side = (k + turn) % 2;
-                    runs[side][c] = Measure(Self, "heap", counts[c], {limit, size, side == 0 ? "1" : "0"});
+                    std::vector<TMeasure> repeats;
+                    for (int r = 0; r < Rounds; ++r)
+                        repeats.push_back(Measure(Self, "heap", counts[c], {limit, size, side == 0 ? "1" : "0"}));
+                    runs[side][c] = MedianPeak(repeats);
                     allOk = allOk && runs[side][c].Ok;
                 }
                 ++turn;
@@ -260,8 +276,9 @@ bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>
             std::fflush(stdout);
         }
     }
-    std::printf("N = %d tasks; 1080p clips are five frames long, the others one second. Goal: N/8 <= 1.15.\n",
-                Count);
+    std::printf("N = %d tasks; 1080p clips are five frames long, the others one second; each figure the median "
+                "of %d run(s). Goal: N/8 <= 1.15.\n",
+                Count, Rounds);
     return allOk;
 }
 
@@ -291,7 +308,7 @@ int main(int argc, char** argv) {
     if (n <= 0) return 1;
     const std::string Self(self, static_cast<size_t>(n));
     if (Clip().empty()) return 1; // generated before anything is timed
-    const bool heapOk = HeapRows(Self, count, sizes, limits);
+    const bool heapOk = HeapRows(Self, count, sizes, limits, rounds);
     if (heapOnly) return heapOk ? 0 : 1;
 
     // Alternating sides, so both see the same machine.

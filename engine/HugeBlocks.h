@@ -1,0 +1,33 @@
+#pragma once
+// Blocks asked for on a huge page's alignment. The H.264 encoder asks so for every block of
+// about 2 MB or more (its pictures, and bitstream buffers sized for the worst case that a task
+// mostly leaves unwritten). In the C library's arenas a freed bitstream buffer's untouched pages
+// went on to serve blocks that are written, so with tasks side by side the process grew, task
+// after task, toward all that was ever allocated at once. Here such blocks live apart, in a
+// region of their own, and a freed one serves the next request of its exact size: a task's
+// pictures come back warm, its bitstream buffers stay untouched.
+//
+// The cache stands in for memalign, free and their kin for the whole process (the encoder takes
+// no allocator of its own); every other block passes straight to the C library. It works only
+// once switched on, and not at all in a sanitized build, whose allocator stands in.
+
+#include <cstddef>
+
+namespace engine {
+
+// Switches the cache on (where the region can be reserved) or off for blocks asked for from now
+// on; blocks already handed out are freed where they came from either way. Whether it is on.
+bool KeepHugeBlocksApart(bool On);
+
+struct THugeBlockCounts {
+    std::size_t Blocks = 0;    // handed out and kept, together
+    std::size_t InUse = 0;     // of those, handed out
+    std::size_t Bytes = 0;     // the sizes of all of them
+    std::size_t FreeBytes = 0; // the sizes of those kept for reuse
+};
+THugeBlockCounts HugeBlockCounts();
+
+// Hands the pages of every kept block back to the system.
+void ReleaseKeptHugeBlocks();
+
+} // namespace engine
