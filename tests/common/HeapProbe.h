@@ -10,6 +10,16 @@
 
 namespace heapprobe {
 
+// Why the program's heap settings cannot be tested here, or nothing when they can.
+inline const char* HeapNotOurs() {
+#if defined(__SANITIZE_ADDRESS__)
+    return "the sanitizer has an allocator of its own";
+#endif
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("MALLOC_TRIM_THRESHOLD_"))
+        return "the environment sets the thresholds";
+    return nullptr;
+}
+
 inline long MinorFaults() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);

@@ -49,11 +49,7 @@ std::vector<char*> RunTaskLeavingBlocks(std::size_t Bytes) {
 class HeapTuning : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "the sanitizer has an allocator of its own";
-#endif
-        if (std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("MALLOC_TRIM_THRESHOLD_"))
-            GTEST_SKIP() << "the environment sets the thresholds";
+        if (const char* why = heapprobe::HeapNotOurs()) GTEST_SKIP() << why;
         engine::TakeChargeOfHeap();
         ASSERT_TRUE(engine::HeapInOurCharge());
     }

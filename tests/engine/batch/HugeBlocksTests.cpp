@@ -144,11 +144,7 @@ TEST_F(HugeBlocks, FreeingABlockTwiceStops) {
 class HugeBlocksInABatch : public batchtest::BatchTest {};
 
 TEST_F(HugeBlocksInABatch, TheEncodersBlocksAreKeptApartAndReusedTaskAfterTask) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer has an allocator of its own";
-#endif
-    if (std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("MALLOC_TRIM_THRESHOLD_"))
-        GTEST_SKIP() << "the environment sets the thresholds";
+    if (const char* why = heapprobe::HeapNotOurs()) GTEST_SKIP() << why;
     engine::TakeChargeOfHeap();
     const std::string clip = media::test::GeneratedFile(
         "huge-blocks-1280x720.mp4",

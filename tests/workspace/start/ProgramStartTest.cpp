@@ -276,11 +276,7 @@ using heapprobe::RunTask;
 // Tasks one after another on fresh threads, as a batch runs them: the second task finds the
 // memory the first freed still in place and does not fault it in again.
 TEST(ProgramStart, ATaskReusesTheMemoryThePreviousTaskFreed) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer has an allocator of its own";
-#endif
-    if (std::getenv("MALLOC_MMAP_THRESHOLD_") || std::getenv("MALLOC_TRIM_THRESHOLD_"))
-        GTEST_SKIP() << "the environment sets the thresholds";
+    if (const char* why = heapprobe::HeapNotOurs()) GTEST_SKIP() << why;
     TuneAllocator();
     constexpr std::size_t Blocks = 24, Size = 512 * 1024; // 12 MB, 3,072 pages
     RunTask(Blocks, Size);
