@@ -49,9 +49,9 @@ namespace {
 
 // The encoder's huge-page alignment, and the region's unit.
 constexpr std::size_t Granule = std::size_t(2) << 20;
-// Room for a batch of large pictures at any limit (address space only: a block's pages come as
-// they are written).
-constexpr std::size_t RegionBytes = std::size_t(64) << 30;
+// Room for a batch of 4K pictures at a limit of 8, four times over (address space only: a
+// block's pages come as they are written). Past it, blocks come from the C library.
+constexpr std::size_t RegionBytes = std::size_t(16) << 30;
 constexpr std::size_t Granules = RegionBytes / Granule;
 constexpr int MaxBlocks = 4096;
 
