@@ -29,7 +29,8 @@ constexpr double Headroom = 1.05;
 constexpr int Rounds = 4;
 // A first round that took more than this a task keeps its memory: giving back 1080p tasks'
 // cached pictures made batches at a limit of 8 a fifth to two fifths slower and their peak no
-// lower. What they crept into was the encoder's large blocks, which now live apart (HugeBlocks.h).
+// lower. What they crept into was mostly the encoder's large blocks, which now live apart
+// (HugeBlocks.h); giving back the arenas' remaining creep lowered the peak no further either.
 constexpr std::size_t LargeTask = std::size_t(64) << 20;
 
 std::atomic<bool> InCharge{false};
