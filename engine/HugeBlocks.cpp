@@ -68,8 +68,7 @@ std::atomic<bool> On{false};
 std::atomic<char*> Base{nullptr};
 std::atomic<char*> End{nullptr};
 TBlock Blocks[MaxBlocks];
-int Owner[Granules]; // the block starting at each granule, plus one (0: none)
-bool Busy[Granules];  // whether a block covers the granule
+int Owner[Granules]; // the block covering each granule, plus one (0: none)
 std::uint64_t Takes = 0;
 std::size_t InUse = 0, MostInUse = 0;
 
@@ -96,8 +95,7 @@ void Release(int Slot) {
     madvise(b.At, b.Span * Granule, MADV_DONTNEED);
     mprotect(b.At, b.Span * Granule, PROT_NONE);
     const std::size_t first = (b.At - Base.load()) / Granule;
-    Owner[first] = 0;
-    std::fill_n(Busy + first, b.Span, false);
+    std::fill_n(Owner + first, b.Span, 0);
     b = TBlock{};
 }
 
@@ -129,7 +127,7 @@ void* Take(std::size_t Size) {
         const std::size_t span = (Size + Granule - 1) / Granule;
         std::size_t first = 0, run = 0;
         for (std::size_t g = 0; g < Granules && run < span; ++g) {
-            run = Busy[g] ? 0 : run + 1;
+            run = Owner[g] ? 0 : run + 1;
             if (run == 1) first = g;
         }
         if (run < span) return nullptr;
@@ -137,8 +135,7 @@ void* Take(std::size_t Size) {
         if (mprotect(Base.load() + first * Granule, span * Granule, PROT_READ | PROT_WRITE) != 0) return nullptr;
         best = empty;
         Blocks[best] = TBlock{Base.load() + first * Granule, Size, span, false, 0};
-        Owner[first] = best + 1;
-        std::fill_n(Busy + first, span, true);
+        std::fill_n(Owner + first, span, best + 1);
     }
     Blocks[best].Used = true;
     MostInUse = std::max(MostInUse, ++InUse);

@@ -225,8 +225,6 @@ std::vector<std::string> SplitList(const char* Text) {
     return v;
 }
 
-// The heap rows: each count with the program's settings and with the defaults one after the
-// other (which goes first alternating), so a pair sees the same machine.
 // The median run of a measure's repeats, its peak the median peak (the first round's peak
 // varies with how the tasks' starts fall together).
 TMeasure MedianPeak(const std::vector<TMeasure>& Runs) {
@@ -239,6 +237,8 @@ TMeasure MedianPeak(const std::vector<TMeasure>& Runs) {
     return m;
 }
 
+// The heap rows: each count with the program's settings and with the defaults one after the
+// other (which goes first alternating), so a pair sees the same machine.
 bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>& Sizes,
               const std::vector<std::string>& Limits, int Rounds) {
     bool allOk = true;
