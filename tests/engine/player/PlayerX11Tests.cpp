@@ -64,8 +64,8 @@ TEST(PlayerX11Test, AClipPlaysIntoAWindow) {
         ASSERT_TRUE(PumpUntil([&] { return Grab(probe, 60, 60, 320, 240).Mean() > 30; }));
         TShot first = Grab(probe, 60, 60, 320, 240);
         SaveScreen(std::string(VC_PROGRAM_DIR) + "/../player_x11_1.png");
-        auto later = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        PumpUntil([&] { return std::chrono::steady_clock::now() >= later; });
+        // A second of the clip played, by the player's own clock, however busy the machine.
+        PumpUntil([&] { return p.GetPlayedTime() >= 1.0; });
         TShot second = Grab(probe, 60, 60, 320, 240);
         SaveScreen(std::string(VC_PROGRAM_DIR) + "/../player_x11_2.png");
         EXPECT_EQ(p.State(), psPlaying);
