@@ -12,7 +12,49 @@ using namespace e2e;
 namespace {
 class EndToEnd : public ProgramEndToEnd {
 protected:
-    // Three twelve-second 640x360 clips in the sources folder: a run long enough to act during.
+    // The held source first, so the run lasts until the test cuts it short.
+    std::vector<std::string> HeldFirst(std::vector<std::string> Clips) {
+        const std::string held = HeldClip();
+        if (held.empty() || Clips.empty()) return {};
+        Clips.insert(Clips.begin(), Sources / "held.mp4");
+        fs::copy_file(held, Clips.front());
+        return Clips;
+    }
+    // The batch form's client area is 520x336; Pause lies at 340,296 (80x28) in it.
+    std::pair<int, int> PauseAt(unsigned long Batch) {
+        const TGeometry g = Geometry(Batch);
+        const int border = (g.Width - 520) / 2;
+        return {g.X + border + 340, g.Y + g.Height - border - 336 + 296};
+    }
+    std::string PauseLook(unsigned long Batch) {
+        auto [x, y] = PauseAt(Batch);
+        return ScreenPixels(x, y, 80, 28);
+    }
+    // The program takes its input in order: once the pointer moved onto Pause lights it, every
+    // input sent before has been taken.
+    void WaitUntilInputTaken(unsigned long Batch) {
+        auto [x, y] = PauseAt(Batch);
+        std::string before;
+        ASSERT_TRUE(WaitFor([&] { return Drawn(before = PauseLook(Batch)); }, 20)) << "Pause is drawn";
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x + 40), std::to_string(y + 14)}));
+        ASSERT_TRUE(WaitFor([&] { return PauseLook(Batch) != before; }, 20)) << "the program takes its input";
+    }
+    // The end box answered by Return; a failed task kept the batch window, whose default
+    // button (Close) takes the next Return.
+    void EndTheFailedRun() {
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+    }
+    // More than one colour there.
+    static bool Drawn(const std::string& Pixels) {
+        for (size_t i = 3; i + 3 <= Pixels.size(); i += 3)
+            if (Pixels.compare(i, 3, Pixels, 0, 3) != 0) return true;
+        return false;
+    }
+    // Three twelve-second 640x360 clips in the sources folder.
     std::vector<std::string> ThreeLongClips() {
         const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
         std::vector<std::string> clips;
@@ -123,25 +165,27 @@ TEST_F(EndToEnd, TheMouseRestingOnAFailedRowShowsItsWholeReason) {
 }
 
 // While the batch window runs, the main window it is modal to takes no input: its menus do not
-// open (Clear All cannot pull the tasks from under the run), its Add Video opens nothing. The run
-// ends with every output whole and no partial file, and the program is still there.
+// open (Clear All cannot pull the tasks from under the run), its Add Video opens nothing. Once the
+// clicks were taken, the held source is cut short: the run ends with every other output whole and
+// no partial file, and the program is still there.
 TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
-    const std::vector<std::string> clips = ThreeLongClips();
-    ASSERT_EQ(clips.size(), 3u);
+    std::vector<std::string> clips = HeldFirst(ThreeLongClips());
+    ASSERT_EQ(clips.size(), 4u);
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 20)) << "the batch window opens";
+    unsigned long batch = 0;
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 20)) << "the batch window opens";
     // Edit, then where its Clear All would be; Help; Add Video.
     for (auto [x, y] : {std::pair{73, 13}, std::pair{100, 62}, std::pair{181, 13}, std::pair{72, 52}})
         ASSERT_TRUE(Click(Left + x, Top + y));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilInputTaken(batch));
     Shot("EndToEnd_batch_modal.png");
     ASSERT_TRUE(Running());
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
+    CutShort(clips[0]);
+    ASSERT_NO_FATAL_FAILURE(EndTheFailedRun());
     ASSERT_TRUE(Running());
-    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
 
     const std::string out = Home / "Video Converter/Output";
     const std::vector<std::string> files = OutputFiles();
@@ -213,8 +257,8 @@ TEST_F(EndToEnd, ABoxShownAfterAddingTakesTheFocusUnderAWindowManager) {
 TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
     TWindowManager wm;
     if (!wm.Ok()) GTEST_SKIP() << "openbox is not installed";
-    const std::vector<std::string> clips = ThreeLongClips();
-    ASSERT_EQ(clips.size(), 3u);
+    std::vector<std::string> clips = HeldFirst(ThreeLongClips());
+    ASSERT_EQ(clips.size(), 4u);
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
     const unsigned long main = FindWindow("Video Converter");
@@ -240,9 +284,8 @@ TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
         [&] { return FindWindow("Video Converter") == main && FindWindow("Converter") == batch; }, 20))
         << "both windows are back on screen";
     Shot("EndToEnd_batch_minimised_and_back.png");
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
-    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+    CutShort(clips[0]);
+    ASSERT_NO_FATAL_FAILURE(EndTheFailedRun());
     EXPECT_EQ(OutputFiles(), std::vector<std::string>({"one.mp4", "three.mp4", "two.mp4"}));
 }
 
@@ -324,15 +367,16 @@ TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
         wm.emplace();
         if (!wm->Ok()) GTEST_SKIP() << "openbox is not installed";
     }
-    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
+    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360"), held = HeldClip();
     ASSERT_FALSE(clip.empty());
-    const std::string first = Sources / "first.mp4", broken = Sources / "broken.mp4";
+    ASSERT_FALSE(held.empty());
+    // The held source converts first and fails once the user has acted; the first file then
+    // converts whole.
+    const std::string cut = Sources / "cut.mp4", first = Sources / "first.mp4";
+    fs::copy_file(held, cut);
     fs::copy_file(clip, first);
-    fs::copy_file(clip, broken);
     ASSERT_NO_FATAL_FAILURE(StartMain());
-    ASSERT_NO_FATAL_FAILURE(DropFiles({first, broken}));
-    // The second file breaks after it was added: its task fails once the first is done.
-    std::ofstream(broken, std::ios::binary | std::ios::trunc) << std::string(4096, '\x5A');
+    ASSERT_NO_FATAL_FAILURE(DropFiles({cut, first}));
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
@@ -340,12 +384,15 @@ TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
     ASSERT_TRUE(WaitFor(
         [&] { return ReadAll(Program / "Log/Log.txt").find("Starting Converter") != std::string::npos; }, 30))
         << "the run starts";
-    // The batch form's client area is 520x336; Pause lies at 340,296 (80x28) in it.
-    const TGeometry g = Geometry(batch);
-    const int border = (g.Width - 520) / 2;
-    const int left = g.X + border, top = g.Y + g.Height - border - 336;
-    ASSERT_TRUE(Click(left + 340 + 40, top + 296 + 14)); // Pause, which takes the keyboard
-    ASSERT_TRUE(RunTool({"xdotool", "key", "space"}));  // and Resume by the key
+    const auto [x, y] = PauseAt(batch);
+    std::string untouched;
+    ASSERT_TRUE(WaitFor([&] { return Drawn(untouched = PauseLook(batch)); }, 20)) << "Pause is drawn";
+    ASSERT_TRUE(Click(x + 40, y + 14));                // Pause, which takes the keyboard
+    ASSERT_TRUE(RunTool({"xdotool", "key", "space"})); // and Resume by the key
+    // The button shows the pointer and the keyboard on it once the program has taken the click.
+    ASSERT_TRUE(WaitFor([&] { return PauseLook(batch) != untouched; }, 20)) << "the click reached Pause";
+    ASSERT_EQ(FindWindow("Information"), 0u) << "the run ended before the user acted";
+    CutShort(cut);
 
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"})); // the end box's OK
