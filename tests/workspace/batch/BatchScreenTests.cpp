@@ -51,7 +51,10 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
     using media::test::TFixture;
     Mgr.OutputFolder = Out;
     AddClipTask(Mgr, FixturePath(TFixture::Mp4), "Intro.mp4");
-    AddClipTask(Mgr, FixturePath(TFixture::TenSecondMp4), "Holiday 2026.mp4");
+    // Converting while the picture is taken, however fast the machine: cut short after it.
+    const std::string held = Sources.Path() + "/Holiday 2026.mp4";
+    std::filesystem::copy_file(media::test::HeldClip(), held);
+    AddClipTask(Mgr, held, "Holiday 2026.mp4");
     // A reason longer than the State column: the row's hint shows it whole.
     const std::string brokenName = "Broken recording of the school concert.mp4";
     engine::TMediaTask* broken = AddClipTask(Mgr, FixturePath(TFixture::Mp4), brokenName);
@@ -65,7 +68,7 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
     f->SetPosition(poScreenCenter);
     TAnswerer answers;
     bool running = false, ended = false;
-    answers.Then([&] { return Percent(f.get(), 1) >= 30; },
+    answers.Then([&] { return Percent(f.get(), 1) >= 1; },
                  [&] {
                      // Held still for the picture; the buttons stay as the user sees them.
                      f->Scheduler()->PauseAllTasks();
@@ -75,6 +78,7 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
                      EXPECT_TRUE(style & WS_VSCROLL);
                      EXPECT_FALSE(style & WS_HSCROLL) << "the columns fit beside the vertical bar";
                      f->Scheduler()->ResumeAllTasks();
+                     media::test::CutShort(held);
                  });
     answers.Then([&] { return CurrentMsgBox() != nullptr; },
                  [&] {
@@ -110,8 +114,9 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
     EXPECT_TRUE(running);
     EXPECT_TRUE(ended);
     EXPECT_EQ(hint, "Error: cannot read " + Sources.Path() + "/" + brokenName);
-    EXPECT_EQ(Rows(f.get())[1], "Holiday 2026.mp4|00:00:10|Done|6");
-    EXPECT_EQ(f->lvEncodeList->Items()->GetItem(2)->ImageIndex(), ciFailed);
+    EXPECT_EQ(Rows(f.get())[0], "Intro.mp4|00:00:02|Done|6");
+    for (int row : {1, 2})
+        EXPECT_EQ(f->lvEncodeList->Items()->GetItem(row)->ImageIndex(), ciFailed) << row;
 }
 
 TEST_F(BatchScreen, TheQuestionAndTheCountdownWindows) {

@@ -116,8 +116,9 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
 // The State column cuts a failed row's reason off; the real mouse resting on the row shows the
 // whole reason in the program's hint window (its caption is the hint). The mouse rests on the
 // second row while the first converts: when the second fails, its hint shows with no further
-// move. After the run, leaving the row and coming back shows it again. The source is cut short
-// halfway: it opens, then ends five seconds early.
+// move. After the run, leaving for a good row and coming back shows it again. The first row is
+// held until the mouse rests; the second is cut short halfway: it opens, then ends five seconds
+// early.
 TEST_F(EndToEnd, TheMouseRestingOnAFailedRowShowsItsWholeReason) {
     const std::string whole = media::test::GeneratedFile(
         "e2e-faststart-10s.mp4",
@@ -130,15 +131,17 @@ TEST_F(EndToEnd, TheMouseRestingOnAFailedRowShowsItsWholeReason) {
     fs::copy_file(whole, cut);
     fs::resize_file(cut, fs::file_size(cut) / 2);
     fs::copy_file(clip, longer);
+    const std::vector<std::string> rows = HeldFirst({cut, longer});
+    ASSERT_EQ(rows.size(), 3u);
     ASSERT_NO_FATAL_FAILURE(StartMain());
-    ASSERT_NO_FATAL_FAILURE(DropFiles({longer, cut}));
+    ASSERT_NO_FATAL_FAILURE(DropFiles(rows));
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
     ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 30))
         << "the batch window opens";
     // The rows: below the caption (33), the list's top (34) and its column titles.
     const TGeometry g = Geometry(batch);
-    const int x = g.X + g.Width / 2, first = g.Y + 106, second = g.Y + 125;
+    const int x = g.X + g.Width / 2, second = g.Y + 125, third = g.Y + 144;
     auto moveTo = [&](int Y) {
         return RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(Y)});
     };
@@ -147,6 +150,9 @@ TEST_F(EndToEnd, TheMouseRestingOnAFailedRowShowsItsWholeReason) {
         return std::atol(ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + reason}).c_str());
     };
     ASSERT_TRUE(moveTo(second));
+    ASSERT_EQ(hint(), 0) << "no row failed yet";
+    // The run goes on once the pointer rests: the first row fails, then the second.
+    CutShort(rows[0]);
     EXPECT_TRUE(WaitFor([&] { return hint() != 0; }, 60)) << "the hint shows where the mouse rests";
     Shot("EndToEnd_batch_reason_hint.png");
     if (unsigned long h = hint()) {
@@ -156,7 +162,7 @@ TEST_F(EndToEnd, TheMouseRestingOnAFailedRowShowsItsWholeReason) {
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 120)) << "the run ends";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
-    ASSERT_TRUE(moveTo(first));
+    ASSERT_TRUE(moveTo(third));
     EXPECT_TRUE(WaitFor([&] { return hint() == 0; }, 20)) << "the good row shows no reason";
     ASSERT_TRUE(moveTo(second));
     EXPECT_TRUE(WaitFor([&] { return hint() != 0; }, 20)) << "the hint shows again after the run";

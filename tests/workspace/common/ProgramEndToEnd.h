@@ -37,6 +37,8 @@ extern char** environ;
 namespace e2e {
 
 namespace fs = std::filesystem;
+using media::test::CutShort;
+using media::test::HeldClip;
 
 // Waits for a condition, looking every 100 ms; false when the time ran out.
 inline bool WaitFor(const std::function<bool()>& Done, int Seconds) {
@@ -244,18 +246,6 @@ protected:
     unsigned long Main = 0;
     int Left = 0, Top = 0; // the main window's client origin on the screen
 };
-
-// A source for a run the test acts during: ten minutes of pictures, so no machine converts it
-// before the test's input reaches the program. Its task ends when the test, done acting, cuts the
-// file short under it (CutShort): the task fails, and the run goes on to its end.
-inline std::string HeldClip() {
-    return media::test::GeneratedFile("e2e-held-320x240-600s.mp4",
-                                      {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=5:duration=600", "-c:v",
-                                       "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
-}
-inline void CutShort(const std::string& Source) {
-    fs::resize_file(Source, 0);
-}
 
 // A clip of the test pattern and a tone, made once.
 inline std::string PatternClip(const std::string& Name, int Seconds, const std::string& Size) {

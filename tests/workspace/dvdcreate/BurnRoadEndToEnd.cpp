@@ -175,12 +175,12 @@ protected:
         Before = Snapshot();
     }
     // A clip added, the user's folder chosen: the DVD window opened on it shows its menu step.
-    void OpenTheDVDWindowOnAClip(TProgramDriver& Driver) {
-        const std::string clip = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
-        ASSERT_FALSE(clip.empty());
+    void OpenTheDVDWindowOnAClip(TProgramDriver& Driver, std::string Clip = {}) {
+        if (Clip.empty()) Clip = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
+        ASSERT_FALSE(Clip.empty());
         ASSERT_NO_FATAL_FAILURE(ChooseUserFolderAsTemporary());
         StartMain();
-        ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+        ASSERT_NO_FATAL_FAILURE(DropFiles({Clip}));
         ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
         ASSERT_TRUE(Driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
     }
@@ -321,10 +321,11 @@ TEST_F(BurnRoad, CancelLeavesTheChosenTemporaryFolderAsItWas) {
 }
 
 // The program killed while it converts the titles: the next start removes the run's own folder
-// and the menu thumbnails, and nothing else of the chosen folder.
+// and the menu thumbnails, and nothing else of the chosen folder. The title is long enough that
+// it is still converting when the test finds its first bytes.
 TEST_F(BurnRoad, AKilledRunLeavesTheChosenFolderAsItWasAfterTheNextStart) {
     TProgramDriver driver;
-    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindowOnAClip(driver));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindowOnAClip(driver, HeldClip()));
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnStart"));
     ASSERT_TRUE(driver.WaitFor("tstDVDBurn", 30)) << "Next did not show the output step";
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType") && driver.WaitFor("cmbDVDBurnType#0", 10));
