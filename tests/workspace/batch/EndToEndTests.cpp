@@ -272,6 +272,8 @@ TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
     unsigned long batch = 0;
     ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 20))
         << "the batch window opens";
+    // The manager has given it the keyboard, as a user sees before reaching for its caption.
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == batch; }, 20)) << "the batch window has the keyboard";
     const TGeometry g = Geometry(batch);
     ASSERT_TRUE(Click(g.X + g.Width - 117, g.Y + 16)); // its caption's minimise button
     const auto state = [](unsigned long w) {
