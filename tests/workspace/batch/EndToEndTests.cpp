@@ -30,13 +30,13 @@ protected:
         auto [x, y] = PauseAt(Batch);
         return ScreenPixels(x, y, 80, 28);
     }
-    // The program takes its input in order: once the pointer moved onto Pause lights it, every
-    // input sent before has been taken.
-    void WaitUntilInputTaken(unsigned long Batch) {
+    // Sends the input that ends with the pointer on Pause, and waits until Pause shows it: the
+    // program takes its input in order, so everything sent before has been taken too.
+    void SendUntilPauseShowsIt(unsigned long Batch, const std::function<bool(int X, int Y)>& Send) {
         auto [x, y] = PauseAt(Batch);
         std::string before;
         ASSERT_TRUE(WaitFor([&] { return Drawn(before = PauseLook(Batch)); }, 20)) << "Pause is drawn";
-        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x + 40), std::to_string(y + 14)}));
+        ASSERT_TRUE(Send(x + 40, y + 14));
         ASSERT_TRUE(WaitFor([&] { return PauseLook(Batch) != before; }, 20)) << "the program takes its input";
     }
     // The end box answered by Return; a failed task kept the batch window, whose default
@@ -186,7 +186,9 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
     // Edit, then where its Clear All would be; Help; Add Video.
     for (auto [x, y] : {std::pair{73, 13}, std::pair{100, 62}, std::pair{181, 13}, std::pair{72, 52}})
         ASSERT_TRUE(Click(Left + x, Top + y));
-    ASSERT_NO_FATAL_FAILURE(WaitUntilInputTaken(batch));
+    ASSERT_NO_FATAL_FAILURE(SendUntilPauseShowsIt(batch, [](int X, int Y) {
+        return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)});
+    }));
     Shot("EndToEnd_batch_modal.png");
     ASSERT_TRUE(Running());
     CutShort(clips[0]);
@@ -375,16 +377,16 @@ TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
         wm.emplace();
         if (!wm->Ok()) GTEST_SKIP() << "openbox is not installed";
     }
-    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360"), held = HeldClip();
+    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
     ASSERT_FALSE(clip.empty());
-    ASSERT_FALSE(held.empty());
     // The held source converts first and fails once the user has acted; the first file then
     // converts whole.
-    const std::string cut = Sources / "cut.mp4", first = Sources / "first.mp4";
-    fs::copy_file(held, cut);
+    const std::string first = Sources / "first.mp4";
     fs::copy_file(clip, first);
+    const std::vector<std::string> rows = HeldFirst({first});
+    ASSERT_EQ(rows.size(), 2u);
     ASSERT_NO_FATAL_FAILURE(StartMain());
-    ASSERT_NO_FATAL_FAILURE(DropFiles({cut, first}));
+    ASSERT_NO_FATAL_FAILURE(DropFiles(rows));
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
@@ -392,15 +394,11 @@ TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
     ASSERT_TRUE(WaitFor(
         [&] { return ReadAll(Program / "Log/Log.txt").find("Starting Converter") != std::string::npos; }, 30))
         << "the run starts";
-    const auto [x, y] = PauseAt(batch);
-    std::string untouched;
-    ASSERT_TRUE(WaitFor([&] { return Drawn(untouched = PauseLook(batch)); }, 20)) << "Pause is drawn";
-    ASSERT_TRUE(Click(x + 40, y + 14));                // Pause, which takes the keyboard
-    ASSERT_TRUE(RunTool({"xdotool", "key", "space"})); // and Resume by the key
-    // The button shows the pointer and the keyboard on it once the program has taken the click.
-    ASSERT_TRUE(WaitFor([&] { return PauseLook(batch) != untouched; }, 20)) << "the click reached Pause";
+    // Pause, which takes the keyboard, and Resume by the key.
+    ASSERT_NO_FATAL_FAILURE(SendUntilPauseShowsIt(
+        batch, [](int X, int Y) { return Click(X, Y) && RunTool({"xdotool", "key", "space"}); }));
     ASSERT_EQ(FindWindow("Information"), 0u) << "the run ended before the user acted";
-    CutShort(cut);
+    CutShort(rows[0]);
 
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"})); // the end box's OK
