@@ -7,14 +7,18 @@
 // Prints window / engine ratios (goal: wall <= 1.03) and the peak memory after 10 and N tasks
 // (goal: within 10%). On a shared machine more rounds, sides alternating, give a median ratio
 // that the load of the moment moves less.
-// Then the heap under long runs of the engine alone: clips of 160x120, 320x240 and 640x360 (one second)
-// and 1080p (five frames, to keep a thousand tasks affordable), each converted to MP4 at its own
-// size at parallel limits of 1 and 8, with the program's allocator settings and with the C
+// Then the heap under long runs of the engine alone: clips of 320x240 and 640x360 (one second),
+// 1080p (five frames, to keep a thousand tasks affordable) and a mixed batch (ten sources of
+// other sizes, codecs and rates, half with sound, taken in turn), each converted to MP4 at its
+// own size at parallel limits of 1 and 8, with the program's allocator settings and with the C
 // library's defaults, side by side. Peak memory after 8, 100 and N tasks (goal: after N within
-// 15% of after 8) and the wall time of each run (goal: the program's no slower than defaults).
-//   bench_batch_window --memory-only [--tasks N] [--sizes 160x120,1920x1080] [--limits 1,8]
+// 15% of after 8; on the mixed batch, within 15% of the defaults'), the wall time of each run
+// (goal: the program's no slower than defaults) and the resident size once the batch has ended.
+// A size ending in ":errfile" runs with standard output and error sent to regular files.
+//   bench_batch_window --memory-only [--tasks N] [--sizes 320x240,mixed,320x240:errfile] [--limits 1,8]
 // (--rounds R: each figure the median of R runs)
 // (--limit8-only: the same at limit 8 alone).
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "controls/QZMsgBox.h"
+#include "engine/HeapTuning.h"
 #include "engine/MediaLibs.h"
 #include "engine/MediaParallelEncode.h"
 #include "engine/MediaTaskPro.h"
@@ -68,9 +73,39 @@ std::string SizedClip(int W, int H, int Frames) {
          "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
 }
 
-// One second of the small sizes; five frames of 1080p.
-int FramesOf(int W) {
-    return W >= 1280 ? 5 : 25;
+// One second of the small sizes; five frames of 720p and larger.
+int FramesOf(int W, int H = 720) {
+    return W * H >= 900000 ? 5 : 25;
+}
+
+// The mixed batch's sources, taken in turn: sizes, rates and codecs of a user's folder.
+struct TMixedSource {
+    int W, H, Rate;
+    const char* Codec;
+    bool Sound;
+};
+constexpr TMixedSource MixedSources[] = {
+    {1920, 1080, 25, "libx264", true}, {1920, 1080, 30, "libx264", false},  {1280, 720, 25, "libx264", true},
+    {1280, 720, 25, "mpeg4", false},   {854, 478, 25, "libx264", true},     {333, 241, 25, "mpeg4", false},
+    {1278, 718, 25, "libx264", true},  {720, 576, 25, "mpeg2video", false}, {176, 144, 25, "libx264", true},
+    {1920, 800, 25, "libx264", false},
+};
+
+std::string MixedClip(const TMixedSource& S) {
+    const int frames = FramesOf(S.W, S.H);
+    const std::string size = std::to_string(S.W) + "x" + std::to_string(S.H);
+    const std::string seconds = std::to_string(double(frames) / S.Rate);
+    std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                     "testsrc2=size=" + size + ":rate=" + std::to_string(S.Rate) +
+                                         ":duration=" + seconds};
+    if (S.Sound)
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=" + seconds});
+    args.insert(args.end(), {"-c:v", S.Codec, "-pix_fmt", "yuv420p"});
+    if (std::string(S.Codec) == "libx264") args.insert(args.end(), {"-preset", "veryfast"});
+    if (S.Sound) args.insert(args.end(), {"-ac", "2", "-c:a", "aac", "-shortest"});
+    return media::test::GeneratedFile(
+        "bench-mixed-" + size + "-" + std::to_string(S.Rate) + "-" + S.Codec + ".mp4", args);
 }
 batchtest::TEncodeSpec SpecOf(int W, int H) {
     const uint32_t rate = static_cast<uint32_t>(std::min<int64_t>(8000000, int64_t(W) * H * 4));
@@ -82,9 +117,9 @@ const batchtest::TEncodeSpec SmallSpec{"MMP4", "H264", "AAC ", 160, 120, 25, 300
 
 // The same records on both sides: MP4 at 160x120 (or the given size).
 void AddTasks(TMediaTaskMgr& Mgr, const std::string& Clip, int Count,
-              const batchtest::TEncodeSpec& spec = SmallSpec) {
+              const batchtest::TEncodeSpec& spec = SmallSpec, int First = 0) {
     const engine::TBatchTaskItem item = batchtest::MakeItem("", "", spec);
-    for (int i = 0; i < Count; ++i) {
+    for (int i = First; i < First + Count; ++i) {
         auto* t = new engine::TMediaBaseTask(Mgr.Tasks(), new engine::TMediaTaskVideoSource(Clip, 0), "clip");
         char name[32];
         std::snprintf(name, sizeof name, "c%04d.mp4", i);
@@ -127,13 +162,37 @@ bool RunWindow(TMediaTaskMgr& Mgr) {
     return result == mrOk && f->Finished() && !f->AnyFailed();
 }
 
-// Side "heap": Extra is "<limit> <width>x<height> <tuned>", tuned 0 leaving the C library's
-// allocator as it starts.
+// The heap rows' batch: the list kept until the resident size after its end is read, as the
+// batch window keeps it until the end box is answered.
+bool ConvertAndReport(TMediaTaskMgr& Mgr, int Limit, const std::string& Report) {
+    bool ok = false;
+    {
+        engine::TMediaParallelEncodeTaskList list(&Mgr);
+        list.Limit = Limit;
+        batchtest::TTaskEnds ends;
+        ends.List = &list;
+        list.OnTaskEvent = MakeEvent<&batchtest::TTaskEnds::OnTaskEvent>(&ends);
+        list.StartNextTasks();
+        batchtest::PumpUntil([&] { return list.Finished(); });
+        batchtest::PumpPending();
+        ok = std::all_of(ends.State.begin(), ends.State.end(),
+                         [](const auto& e) { return e.second == engine::bsDone; });
+        if (FILE* f = std::fopen(Report.c_str(), "w")) {
+            std::fprintf(f, "%zu\n", engine::ResidentBytes());
+            std::fclose(f);
+        }
+    }
+    return ok;
+}
+
+// Side "heap": Extra is "<limit> <width>x<height>|mixed <tuned> <report file>", tuned 0
+// leaving the C library's allocator as it starts.
 int RunSide(const std::string& Side, int Count, const std::vector<std::string>& Extra) {
     int limit = 1, w = 0, h = 0;
     bool tuned = true;
     if (Side == "heap") {
-        if (Extra.size() != 3 || std::sscanf(Extra[1].c_str(), "%dx%d", &w, &h) != 2) return 2;
+        if (Extra.size() != 4 || (Extra[1] != "mixed" && std::sscanf(Extra[1].c_str(), "%dx%d", &w, &h) != 2))
+            return 2;
         limit = std::atoi(Extra[0].c_str());
         tuned = Extra[2] == "1";
     }
@@ -151,8 +210,15 @@ int RunSide(const std::string& Side, int Count, const std::vector<std::string>& 
         TMediaTaskMgr mgr;
         mgr.OutputFolder = out;
         if (Side == "heap") {
-            AddTasks(mgr, SizedClip(w, h, FramesOf(w)), Count, SpecOf(w, h));
-            ok = batchtest::ConvertAll(mgr, limit);
+            if (Extra[1] == "mixed") {
+                for (int i = 0; i < Count; ++i) {
+                    const TMixedSource& s = MixedSources[i % std::size(MixedSources)];
+                    AddTasks(mgr, MixedClip(s), 1, SpecOf(s.W, s.H), i);
+                }
+            } else {
+                AddTasks(mgr, SizedClip(w, h, FramesOf(w, h)), Count, SpecOf(w, h));
+            }
+            ok = ConvertAndReport(mgr, limit, Extra[3]);
         } else {
             AddTasks(mgr, Clip(), Count);
             ok = Side == "window" ? RunWindow(mgr) : RunEngine(mgr);
@@ -168,12 +234,13 @@ int RunSide(const std::string& Side, int Count, const std::vector<std::string>& 
 
 struct TMeasure {
     bool Ok = false;
-    double Wall = 0, Cpu = 0, PeakMB = 0, Sys = 0;
+    double Wall = 0, Cpu = 0, PeakMB = 0, Sys = 0, EndMB = 0;
     long Faults = 0; // minor
 };
 
+// Output, when given, is a regular file the side's standard output and error go to.
 TMeasure Measure(const std::string& Self, const std::string& Side, int Count,
-                 const std::vector<std::string>& Extra = {}) {
+                 const std::vector<std::string>& Extra = {}, const std::string& Output = "") {
     TMeasure m;
     std::vector<std::string> args = {Self, "--side", Side, std::to_string(Count)};
     args.insert(args.end(), Extra.begin(), Extra.end());
@@ -184,6 +251,11 @@ TMeasure Measure(const std::string& Self, const std::string& Side, int Count,
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        if (!Output.empty()) {
+            const int fd = open(Output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
+            close(fd);
+        }
         execv(Self.c_str(), argv.data());
         _exit(127);
     }
@@ -196,6 +268,14 @@ TMeasure Measure(const std::string& Self, const std::string& Side, int Count,
     m.PeakMB = ru.ru_maxrss / 1024.0;
     m.Sys = ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
     m.Faults = ru.ru_minflt;
+    if (Side == "heap" && Extra.size() == 4) {
+        if (FILE* f = std::fopen(Extra[3].c_str(), "r")) {
+            unsigned long long bytes = 0;
+            if (std::fscanf(f, "%llu", &bytes) == 1) m.EndMB = bytes / 1048576.0;
+            std::fclose(f);
+        }
+        std::remove(Extra[3].c_str());
+    }
     return m;
 }
 
@@ -243,13 +323,26 @@ bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>
               const std::vector<std::string>& Limits, int Rounds) {
     bool allOk = true;
     const int counts[] = {8, 100, Count};
-    std::printf("%-10s %-5s %-9s %12s %12s %12s %7s %9s %9s %9s %8s %9s\n", "picture", "limit", "allocator",
-                "peak@8", "peak@100", "peak@N", "N/8", "wall@8", "wall@100", "wall@N", "sys@N", "faults@N");
+    std::printf("%-16s %-5s %-9s %12s %12s %12s %7s %9s %9s %9s %12s %8s %9s\n", "picture", "limit",
+                "allocator", "peak@8", "peak@100", "peak@N", "N/8", "wall@8", "wall@100", "wall@N", "end@N",
+                "sys@N", "faults@N");
+    const std::string report =
+        fs::temp_directory_path() / ("vc-batch-bench-end-" + std::to_string(::getpid()));
+    const std::string output =
+        fs::temp_directory_path() / ("vc-batch-bench-out-" + std::to_string(::getpid()));
     int turn = 0;
-    for (const std::string& size : Sizes) {
+    for (const std::string& row : Sizes) {
+        const std::string::size_type colon = row.find(':');
+        const std::string size = row.substr(0, colon);
+        const bool toFile = colon != std::string::npos && row.substr(colon + 1) == "errfile";
         int w = 0, h = 0;
-        if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || SizedClip(w, h, FramesOf(w)).empty())
+        if (size == "mixed") {
+            for (const TMixedSource& s : MixedSources)
+                if (MixedClip(s).empty()) return false;
+        } else if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 ||
+                   SizedClip(w, h, FramesOf(w, h)).empty()) {
             return false;
+        }
         for (const std::string& limit : Limits) {
             TMeasure runs[2][3]; // [tuned, defaults][count]
             for (int c = 0; c < 3; ++c) {
@@ -257,28 +350,35 @@ bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>
                     const int side = (k + turn) % 2;
                     std::vector<TMeasure> repeats;
                     for (int r = 0; r < Rounds; ++r)
-                        repeats.push_back(Measure(Self, "heap", counts[c], {limit, size, side == 0 ? "1" : "0"}));
+                        repeats.push_back(Measure(Self, "heap", counts[c],
+                                                  {limit, size, side == 0 ? "1" : "0", report},
+                                                  toFile ? output : ""));
                     runs[side][c] = MedianPeak(repeats);
                     allOk = allOk && runs[side][c].Ok;
                 }
                 ++turn;
             }
+            std::remove(output.c_str());
             for (int side = 0; side < 2; ++side) {
                 const TMeasure* r = runs[side];
-                std::printf(
-                    "%-10s %-5s %-9s %9.1f MB %9.1f MB %9.1f MB %7.3f %8.2fs %8.2fs %8.2fs %7.2fs %8.2fM%s\n",
-                    size.c_str(), limit.c_str(), side == 0 ? "program" : "defaults", r[0].PeakMB, r[1].PeakMB,
-                    r[2].PeakMB, r[2].PeakMB / r[0].PeakMB, r[0].Wall, r[1].Wall, r[2].Wall, r[2].Sys,
-                    r[2].Faults / 1e6, r[0].Ok && r[1].Ok && r[2].Ok ? "" : "  FAILED");
+                std::printf("%-16s %-5s %-9s %9.1f MB %9.1f MB %9.1f MB %7.3f %8.2fs %8.2fs %8.2fs %9.1f MB "
+                            "%7.2fs %8.2fM%s\n",
+                            row.c_str(), limit.c_str(), side == 0 ? "program" : "defaults", r[0].PeakMB,
+                            r[1].PeakMB, r[2].PeakMB, r[2].PeakMB / r[0].PeakMB, r[0].Wall, r[1].Wall,
+                            r[2].Wall, r[2].EndMB, r[2].Sys, r[2].Faults / 1e6,
+                            r[0].Ok && r[1].Ok && r[2].Ok ? "" : "  FAILED");
             }
-            std::printf("%-10s %-5s program / defaults wall at %d tasks: %.3f (goal: <= 1)\n", size.c_str(),
-                        limit.c_str(), Count, runs[0][2].Wall / runs[1][2].Wall);
+            std::printf("%-16s %-5s program / defaults at %d tasks: wall %.3f (goal: <= 1), peak %.3f\n",
+                        row.c_str(), limit.c_str(), Count, runs[0][2].Wall / runs[1][2].Wall,
+                        runs[0][2].PeakMB / runs[1][2].PeakMB);
             std::fflush(stdout);
         }
     }
-    std::printf("N = %d tasks; 1080p clips are five frames long, the others one second; each figure the median "
-                "of %d run(s). Goal: N/8 <= 1.15.\n",
-                Count, Rounds);
+    std::printf(
+        "N = %d tasks; clips of 720p and larger are five frames long, the others one second; end@N is "
+        "the resident size once the batch of N has ended; each figure the median of %d run(s). Goal: "
+        "N/8 <= 1.15 (mixed: peak within 1.15 of the defaults').\n",
+        Count, Rounds);
     return allOk;
 }
 
@@ -286,7 +386,8 @@ int main(int argc, char** argv) {
     if (argc >= 4 && std::strcmp(argv[1], "--side") == 0)
         return RunSide(argv[2], std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
     int count = 1000, rounds = 1;
-    std::vector<std::string> sizes = {"160x120", "320x240", "640x360", "1920x1080"}, limits = {"1", "8"};
+    std::vector<std::string> sizes = {"320x240", "640x360", "1920x1080", "mixed", "320x240:errfile"},
+                             limits = {"1", "8"};
     bool heapOnly = false;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
