@@ -89,4 +89,11 @@ bool TBatchHeap::TaskEnded(int Limit) {
     return true;
 }
 
+void TBatchHeap::BatchEnded() {
+    if (HeapInOurCharge()) FGiveBack();
+    FEnded = 0;
+    FSinceGiven = 1 << 30;
+    FMark = 0;
+}
+
 } // namespace engine

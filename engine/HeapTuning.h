@@ -42,6 +42,9 @@ public:
     // A task of the batch ended, with Limit tasks running at once. Whether the freed memory went
     // back.
     bool TaskEnded(int Limit);
+    // The batch ended (or was given up): everything freed goes back, and the next batch sets its
+    // own mark.
+    void BatchEnded();
 
 private:
     std::function<std::size_t()> FResident;

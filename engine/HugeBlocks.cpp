@@ -30,12 +30,14 @@ void ReleaseKeptHugeBlocks() {}
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,8 +53,13 @@ namespace {
 constexpr std::size_t Granule = std::size_t(2) << 20;
 // Room for a batch of 4K pictures at a limit of 8, four times over (address space only: a
 // block's pages come as they are written). Past it, blocks come from the C library.
-constexpr std::size_t RegionBytes = std::size_t(16) << 30;
-constexpr std::size_t Granules = RegionBytes / Granule;
+constexpr std::size_t MostRegionBytes = std::size_t(16) << 30;
+constexpr std::size_t MostGranules = MostRegionBytes / Granule;
+// Under an address-space limit the rest of the process keeps at least half the room left, and
+// never less than this (the C library's arenas reserve 64 MB each, the threads their stacks);
+// the region takes what remains, and is not reserved when that is under the least.
+constexpr std::size_t SpareBytes = std::size_t(8) << 30;
+constexpr std::size_t LeastRegionBytes = std::size_t(256) << 20;
 constexpr int MaxBlocks = 4096;
 
 struct TBlock {
@@ -67,10 +74,13 @@ pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
 std::atomic<bool> On{false};
 std::atomic<char*> Base{nullptr};
 std::atomic<char*> End{nullptr};
+std::size_t Granules = 0; // the region's
 TBlock Blocks[MaxBlocks];
-int Owner[Granules]; // the block covering each granule, plus one (0: none)
+int Owner[MostGranules]; // the block covering each granule, plus one (0: none)
 std::uint64_t Takes = 0;
-std::size_t InUse = 0, MostInUse = 0;
+std::size_t InUse = 0, MostInUse = 0;      // blocks handed out
+std::size_t InUseBytes = 0, KeptBytes = 0; // granules' bytes handed out and kept
+std::size_t MostInUseBytes = 0;            // since the cache was last emptied
 
 struct THeld {
     THeld() { pthread_mutex_lock(&Lock); }
@@ -90,41 +100,83 @@ int SlotOf(const void* P) {
     return slot;
 }
 
+// Hands granules of the region back to the system; a stray write there faults again.
+void Unmap(char* At, std::size_t Span) {
+    madvise(At, Span * Granule, MADV_DONTNEED);
+    mprotect(At, Span * Granule, PROT_NONE);
+    std::fill_n(Owner + (At - Base.load()) / Granule, Span, 0);
+}
+
 void Release(int Slot) {
     TBlock& b = Blocks[Slot];
-    madvise(b.At, b.Span * Granule, MADV_DONTNEED);
-    mprotect(b.At, b.Span * Granule, PROT_NONE);
-    const std::size_t first = (b.At - Base.load()) / Granule;
-    std::fill_n(Owner + first, b.Span, 0);
+    Unmap(b.At, b.Span);
+    KeptBytes -= b.Span * Granule;
     b = TBlock{};
 }
 
-// A kept block that no request of its size has taken for a good while goes back (a batch of
-// another size, or one that ended, would otherwise keep it).
+// A kept block that no request has taken for a good while goes back (a batch of another size,
+// or one that ended, would otherwise keep it).
 void ReleaseStale() {
     const std::uint64_t horizon = std::max<std::uint64_t>(64, 4 * MostInUse);
     for (int i = 0; i < MaxBlocks; ++i)
         if (Blocks[i].At && !Blocks[i].Used && Takes - Blocks[i].FreedAt > horizon) Release(i);
 }
 
+// The cache holds, handed out and kept together, no more than the most it handed out at once:
+// the coldest kept blocks go back first.
+void KeepWithinMostInUse() {
+    while (InUseBytes + KeptBytes > MostInUseBytes) {
+        int coldest = -1;
+        for (int i = 0; i < MaxBlocks; ++i)
+            if (Blocks[i].At && !Blocks[i].Used &&
+                (coldest < 0 || Blocks[i].FreedAt < Blocks[coldest].FreedAt))
+                coldest = i;
+        if (coldest < 0) return;
+        Release(coldest);
+    }
+}
+
 void* Take(std::size_t Size) {
-    if (Size == 0 || Size > RegionBytes / 4) return nullptr;
+    const std::size_t span = (Size + Granule - 1) / Granule;
+    if (Size == 0 || span > Granules / 4) return nullptr;
     THeld held;
     ++Takes;
     ReleaseStale();
-    // The kept block of this size freed last: its pages are the warmest.
+    // The smallest kept block that holds it; of those, one of its exact size, then the one freed
+    // last, whose pages are the warmest.
     int best = -1, empty = -1;
     for (int i = 0; i < MaxBlocks; ++i) {
         const TBlock& b = Blocks[i];
         if (!b.At) {
             if (empty < 0) empty = i;
-        } else if (!b.Used && b.Size == Size && (best < 0 || b.FreedAt > Blocks[best].FreedAt)) {
+            continue;
+        }
+        if (b.Used || b.Span < span) continue;
+        if (best < 0) {
+            best = i;
+            continue;
+        }
+        const TBlock& o = Blocks[best];
+        if (b.Span != o.Span) {
+            if (b.Span < o.Span) best = i;
+        } else if ((b.Size == Size) != (o.Size == Size)) {
+            if (b.Size == Size) best = i;
+        } else if (b.FreedAt > o.FreedAt) {
             best = i;
         }
     }
-    if (best < 0) {
+    if (best >= 0) {
+        // A larger block serves the request: the granules past it go back to the system.
+        TBlock& b = Blocks[best];
+        if (b.Span > span) {
+            Unmap(b.At + span * Granule, b.Span - span);
+            KeptBytes -= (b.Span - span) * Granule;
+            b.Span = span;
+        }
+        KeptBytes -= span * Granule;
+        b.Size = Size;
+    } else {
         if (empty < 0) return nullptr;
-        const std::size_t span = (Size + Granule - 1) / Granule;
         std::size_t first = 0, run = 0;
         for (std::size_t g = 0; g < Granules && run < span; ++g) {
             run = Owner[g] ? 0 : run + 1;
@@ -132,17 +184,21 @@ void* Take(std::size_t Size) {
         }
         if (run < span) return nullptr;
         // Only what is handed out may be touched: a stray write elsewhere in the region faults.
-        if (mprotect(Base.load() + first * Granule, span * Granule, PROT_READ | PROT_WRITE) != 0) return nullptr;
+        if (mprotect(Base.load() + first * Granule, span * Granule, PROT_READ | PROT_WRITE) != 0)
+            return nullptr;
         best = empty;
         Blocks[best] = TBlock{Base.load() + first * Granule, Size, span, false, 0};
         std::fill_n(Owner + first, span, best + 1);
     }
     Blocks[best].Used = true;
     MostInUse = std::max(MostInUse, ++InUse);
+    InUseBytes += span * Granule;
+    MostInUseBytes = std::max(MostInUseBytes, InUseBytes);
+    KeepWithinMostInUse();
     return Blocks[best].At;
 }
 
-// Frees a block of ours: kept for the next request of its size.
+// Frees a block of ours: kept for the next request it can serve.
 void Give(void* P) {
     THeld held;
     const int slot = SlotOf(P);
@@ -152,9 +208,12 @@ void Give(void* P) {
         [[maybe_unused]] auto n = write(2, message, sizeof message - 1);
         std::abort();
     }
-    Blocks[slot].Used = false;
-    Blocks[slot].FreedAt = Takes;
+    TBlock& b = Blocks[slot];
+    b.Used = false;
+    b.FreedAt = Takes;
     --InUse;
+    InUseBytes -= b.Span * Granule;
+    KeptBytes += b.Span * Granule;
 }
 
 std::size_t SizeOf(void* P) {
@@ -168,6 +227,27 @@ void Prepare() {
 }
 void Resume() {
     pthread_mutex_unlock(&Lock);
+}
+
+// The process's address space in use now (0 where it cannot be read).
+std::size_t MappedBytes() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(std::max(0L, pages)) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The region's size: all of it, or under an address-space limit a share of the room left.
+std::size_t RegionSize() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return MostRegionBytes;
+    const std::size_t mapped = MappedBytes();
+    const std::size_t room = limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+    const std::size_t spare = std::max(SpareBytes, room / 2);
+    if (room < spare + LeastRegionBytes) return 0;
+    return std::min(MostRegionBytes, room - spare) / Granule * Granule;
 }
 
 } // namespace
@@ -225,11 +305,15 @@ bool KeepHugeBlocksApart(bool Keep) {
     if (Keep && !Base.load()) {
         THeld held;
         if (!Base.load()) {
-            void* region = mmap(nullptr, RegionBytes + Granule, PROT_NONE,
-                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            const std::size_t bytes = RegionSize();
+            if (bytes == 0) return false;
+            void* region =
+                mmap(nullptr, bytes + Granule, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
             if (region == MAP_FAILED) return false;
-            char* base = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(region) + Granule - 1) & ~(Granule - 1));
-            End.store(base + RegionBytes);
+            char* base = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(region) + Granule - 1) &
+                                                 ~(Granule - 1));
+            Granules = bytes / Granule;
+            End.store(base + bytes);
             Base.store(base, std::memory_order_release);
             pthread_atfork(Prepare, Resume, Resume);
         }
@@ -245,12 +329,14 @@ THugeBlockCounts HugeBlockCounts() {
     for (const TBlock& b : Blocks) {
         if (!b.At) continue;
         ++c.Blocks;
-        c.Bytes += b.Size;
+        c.Bytes += b.Span * Granule;
         if (b.Used)
             ++c.InUse;
         else
-            c.FreeBytes += b.Size;
+            c.FreeBytes += b.Span * Granule;
     }
+    c.MostInUseBytes = MostInUseBytes;
+    c.RegionBytes = Granules * Granule;
     return c;
 }
 
@@ -259,6 +345,9 @@ void ReleaseKeptHugeBlocks() {
     THeld held;
     for (int i = 0; i < MaxBlocks; ++i)
         if (Blocks[i].At && !Blocks[i].Used) Release(i);
+    // What the next batch keeps is bounded by what it uses itself.
+    MostInUseBytes = InUseBytes;
+    MostInUse = InUse;
 }
 
 } // namespace engine

@@ -317,6 +317,7 @@ TMediaParallelEncodeTaskList::~TMediaParallelEncodeTaskList() {
     OnTaskEvent = {};
     FItems.clear(); // encoders join their runs here
     FRetired.clear();
+    FHeap.BatchEnded();
 }
 
 void TMediaParallelEncodeTaskList::AddTasks(TMediaTaskList* list) {
@@ -385,13 +386,15 @@ int32_t TMediaParallelEncodeTaskList::TaskEvent(TMediaParallelEncodeTask* task, 
     if (task->FRunState != tsRunning) return 0; // an aborted list's late end
     task->FRunState = tsEnded;
     Release(task);
-    FRetired.clear(); // none of them is in an event now: this end is another encoder's
+    FRetired.clear();       // none of them is in an event now: this end is another encoder's
     FHeap.TaskEnded(Limit); // before the owner starts the next tasks
     TMediaBatchEncoder* ended = task->Encoder.get();
     int32_t result = OnTaskEvent ? OnTaskEvent(task, state, position, max, reserved) : 0;
     // Unless the owner started the task again meanwhile, its encoder is done.
     if (task->FRunState == tsEnded && task->Encoder.get() == ended && ended)
         FRetired.push_back(std::move(task->Encoder));
+    // The last run's codecs are gone by its end: a batch keeps nothing it took once it is done.
+    if (Finished()) FHeap.BatchEnded();
     return result;
 }
 

@@ -1,14 +1,18 @@
-// Blocks asked for on a huge page's alignment: kept apart and reused by exact size, everything
-// else left to the C library; and the encoder's own blocks going that way through a batch.
+// Blocks asked for on a huge page's alignment: kept apart and reused, within the most in use at
+// once, everything else left to the C library; the region within an address-space limit; and
+// the encoder's own blocks going that way through a batch, all given back at its end.
 #include "engine/HugeBlocks.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -37,7 +41,9 @@ protected:
 #endif
         ASSERT_TRUE(engine::KeepHugeBlocksApart(true));
     }
-    void TearDown() override { engine::ReleaseKeptHugeBlocks(); }
+    void TearDown() override {
+        engine::ReleaseKeptHugeBlocks();
+    }
 };
 
 } // namespace
@@ -86,7 +92,15 @@ TEST_F(HugeBlocks, AFreedBlockServesTheNextOfItsSizeAndOtherBlocksPassThrough) {
     free(nullptr);
 }
 
-TEST_F(HugeBlocks, KeptBlocksGoBackWhenAskedOrWhenNoRequestOfTheirSizeComes) {
+// The pages of [At, At + Bytes) resident now.
+std::size_t ResidentPages(const char* At, std::size_t Bytes) {
+    std::vector<unsigned char> in(Bytes / 4096);
+    if (mincore(const_cast<char*>(At), Bytes, in.data()) != 0) return 0;
+    return static_cast<std::size_t>(
+        std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }));
+}
+
+TEST_F(HugeBlocks, KeptBlocksGoBackWhenAsked) {
     const std::size_t size = 16 * Huge;
     char* a = static_cast<char*>(Ask(size));
     std::memset(a, 1, size);
@@ -95,16 +109,75 @@ TEST_F(HugeBlocks, KeptBlocksGoBackWhenAskedOrWhenNoRequestOfTheirSizeComes) {
     engine::GiveFreedMemoryBack();
     EXPECT_LT(engine::ResidentBytes(), warm - size / 2);
     EXPECT_EQ(HugeBlockCounts().FreeBytes, 0u);
+}
 
-    // A batch of another size: the kept block of the first goes back as the new one is reused.
-    char* b = static_cast<char*>(Ask(size));
-    std::memset(b, 1, size);
-    free(b);
-    for (int i = 0; i < 1000; ++i)
-        free(Ask(Huge + 1));
+// A kept block serves a smaller request; its pages past the request go back to the system, and
+// the block handed out warm is the one a request of its own size would have had.
+TEST_F(HugeBlocks, ALargerKeptBlockServesASmallerRequest) {
+    char* big = static_cast<char*>(Ask(8 * Huge));
+    std::memset(big, 1, 8 * Huge);
+    free(big);
+    char* small = static_cast<char*>(Ask(3 * Huge - 100));
+    EXPECT_EQ(small, big);
+    EXPECT_EQ(ResidentPages(big, 3 * Huge), 3 * Huge / 4096) << "the head stays warm";
+    EXPECT_EQ(ResidentPages(big + 3 * Huge, 5 * Huge), 0u) << "the tail went back";
+    EXPECT_EQ(malloc_usable_size(small), 3 * Huge - 100);
     const auto c = HugeBlockCounts();
-    EXPECT_EQ(c.InUse, 0u);
-    EXPECT_EQ(c.FreeBytes, Huge + 1);
+    EXPECT_EQ(c.Bytes, 3 * Huge);
+    EXPECT_EQ(c.FreeBytes, 0u);
+    free(small);
+
+    // Of two that hold it, the smaller serves; one of the request's own size before a larger.
+    char* four = static_cast<char*>(Ask(4 * Huge));
+    char* six = static_cast<char*>(Ask(6 * Huge));
+    free(six);
+    free(four);
+    void* first = Ask(2 * Huge);
+    void* second = Ask(2 * Huge);
+    EXPECT_EQ(first, four);
+    EXPECT_EQ(second, six);
+    free(first);
+    free(second);
+}
+
+// Tasks of mixed picture sizes side by side, ending in any order: whatever is freed, the cache
+// never holds, kept and handed out together, more than the most handed out at once.
+TEST_F(HugeBlocks, KeptBytesNeverExceedTheMostInUse) {
+    const std::size_t sizes[] = {3 * Huge / 2 + 4096, 3 * Huge + 17, Huge + 1, 5 * Huge,
+                                 4 * Huge - 3,        9 * Huge};
+    std::mt19937 random(73);
+    std::vector<void*> held;
+    std::size_t most = 0, inUse = 0;
+    for (int step = 0; step < 3000; ++step) {
+        if (held.size() < 24 && (held.empty() || random() % 2)) {
+            const std::size_t size = sizes[random() % std::size(sizes)];
+            held.push_back(Ask(size));
+            ASSERT_NE(held.back(), nullptr);
+            std::memset(held.back(), 1, 4096);
+            inUse += (size + Huge - 1) / Huge * Huge;
+            most = std::max(most, inUse);
+        } else {
+            const std::size_t at = random() % held.size();
+            inUse -= (malloc_usable_size(held[at]) + Huge - 1) / Huge * Huge;
+            free(held[at]);
+            held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        const auto c = HugeBlockCounts();
+        ASSERT_LE(c.Bytes, c.MostInUseBytes) << "step " << step;
+        ASSERT_LE(c.MostInUseBytes, most) << "step " << step;
+        ASSERT_EQ(c.Bytes - c.FreeBytes, inUse) << "step " << step;
+    }
+    for (void* p : held)
+        free(p);
+    EXPECT_LE(HugeBlockCounts().FreeBytes, most);
+
+    // The batch ends: nothing is kept, and the next batch counts its own most in use.
+    if (const char* why = heapprobe::HeapNotOurs()) GTEST_SKIP() << why;
+    engine::TakeChargeOfHeap();
+    engine::TBatchHeap([] { return std::size_t(0); }, engine::GiveFreedMemoryBack).BatchEnded();
+    const auto after = HugeBlockCounts();
+    EXPECT_EQ(after.FreeBytes, 0u);
+    EXPECT_EQ(after.MostInUseBytes, 0u);
 }
 
 TEST_F(HugeBlocks, ThreadsSideBySideEachGetTheirOwnBlocks) {
@@ -139,47 +212,104 @@ TEST_F(HugeBlocks, FreeingABlockTwiceStops) {
         "invalid pointer");
 }
 
-// The encoder asks for its pictures and bitstream buffers so: a batch of 720p tasks one after the
-// other finds them kept from the task before.
+// The process's address space in use now.
+std::size_t MappedBytes() {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<std::size_t>(pages) * 4096;
+}
+
+// In a process of its own under an address-space limit of Room past what it maps, the cache
+// switched on: whether a 2 GB block (a 1080p task's largest) can still be had, and the region
+// leaves at least half the room to the rest of the process (exit 0), or not (exit 1 and 2).
+int UnderALimit(std::size_t Room, bool Reserved) {
+    const std::size_t limit = MappedBytes() + Room;
+    const rlimit l{limit, limit};
+    if (setrlimit(RLIMIT_AS, &l) != 0) return 3;
+    if (engine::KeepHugeBlocksApart(true) != Reserved) return 2;
+    const auto c = HugeBlockCounts();
+    if (c.RegionBytes > Room / 2) return 2;
+    void* block = Ask(8 * Huge);
+    void* big = std::malloc(std::size_t(2) << 30);
+    const bool ok = block && big;
+    free(block);
+    std::free(big);
+    return ok ? 0 : 1;
+}
+
+constexpr std::size_t GB = std::size_t(1) << 30;
+
+// Room for the whole 16 GB region and a little more: the region takes a share and leaves the
+// rest; with little room it is not reserved, and the blocks come from the C library.
+TEST(HugeBlocksUnderALimit, TheRegionLeavesRoomForTheRestOfTheProcess) {
+    if (const char* why = heapprobe::HeapNotOurs()) GTEST_SKIP() << why;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(UnderALimit(16 * GB + GB / 2, true)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(UnderALimit(4 * GB, false)), ::testing::ExitedWithCode(0), "");
+}
+
+// The encoder asks for its pictures and bitstream buffers so: in a batch of 720p tasks one after
+// the other each task finds them kept from the task before, and the batch's end gives them back.
 class HugeBlocksInABatch : public batchtest::BatchTest {};
 
-TEST_F(HugeBlocksInABatch, TheEncodersBlocksAreKeptApartAndReusedTaskAfterTask) {
+// The cache's counts at each end, before the next task starts.
+struct TCountedEnds : batchtest::TTaskEnds {
+    std::vector<engine::THugeBlockCounts> Counts;
+    int32_t OnEvent(engine::TMediaEncodeTask* task, int32_t state, int32_t position, int32_t max,
+                    int32_t reserved) {
+        if (state != engine::bsProgress) Counts.push_back(HugeBlockCounts());
+        return OnTaskEvent(task, state, position, max, reserved);
+    }
+};
+
+TEST_F(HugeBlocksInABatch, TheEncodersBlocksAreReusedTaskAfterTaskAndGoBackWhenTheBatchEnds) {
     if (const char* why = heapprobe::HeapNotOurs()) GTEST_SKIP() << why;
     engine::TakeChargeOfHeap();
     const std::string clip = media::test::GeneratedFile(
         "huge-blocks-1280x720.mp4",
         {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=0.4", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=44100:duration=0.4", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-         "yuv420p", "-c:a", "aac", "-shortest"});
+         "sine=frequency=440:sample_rate=44100:duration=0.4", "-c:v", "libx264", "-preset", "ultrafast",
+         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
     ASSERT_FALSE(clip.empty());
     const batchtest::TEncodeSpec spec{"MMP4", "H264", "AAC ", 1280, 720, 25, 2000000, 96000, 44100, 2};
-    std::size_t afterFirst = 0;
-    for (int tasks : {1, 3}) {
-        engine::TMediaTaskMgr mgr;
-        mgr.OutputFolder = Dir;
-        const engine::TBatchTaskItem item = batchtest::MakeItem("", "", spec);
-        for (int i = 0; i < tasks; ++i) {
-            auto* t = new engine::TMediaBaseTask(mgr.Tasks(), new engine::TMediaTaskVideoSource(clip, 0), "c");
-            t->OutputName = "c" + std::to_string(i) + ".mp4";
-            std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
-            mgr.Tasks()->Add(t);
-        }
-        ASSERT_TRUE(batchtest::ConvertAll(mgr, 1));
-        mgr.Tasks()->Clear();
-        const auto c = HugeBlockCounts();
-        EXPECT_EQ(c.InUse, 0u);
-        if (tasks == 1) {
-            afterFirst = c.Blocks;
-            EXPECT_GT(afterFirst, 0u) << "the encoder's blocks went elsewhere";
-        } else {
-            EXPECT_EQ(c.Blocks, afterFirst) << "a later task did not reuse the blocks";
-        }
-        for (int i = 0; i < tasks; ++i) {
-            const batchtest::TProbe p = batchtest::Probe(Dir + "/c" + std::to_string(i) + ".mp4");
-            EXPECT_EQ(p.VideoCodec, "h264");
-            EXPECT_EQ(p.Width, 1280);
-            EXPECT_NEAR(p.Duration, 0.4, 0.1);
-        }
+    constexpr int Tasks = 3;
+    engine::TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    const engine::TBatchTaskItem item = batchtest::MakeItem("", "", spec);
+    for (int i = 0; i < Tasks; ++i) {
+        auto* t = new engine::TMediaBaseTask(mgr.Tasks(), new engine::TMediaTaskVideoSource(clip, 0), "c");
+        t->OutputName = "c" + std::to_string(i) + ".mp4";
+        std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
+        mgr.Tasks()->Add(t);
     }
-    engine::ReleaseKeptHugeBlocks();
+    {
+        engine::TMediaParallelEncodeTaskList list(&mgr);
+        list.Limit = 1;
+        TCountedEnds ends;
+        ends.List = &list;
+        list.OnTaskEvent = MakeEvent<&TCountedEnds::OnEvent>(&ends);
+        list.StartNextTasks();
+        batchtest::PumpUntil([&] { return list.Finished(); });
+        ASSERT_EQ(ends.Counts.size(), std::size_t(Tasks));
+        EXPECT_GT(ends.Counts[0].Blocks, 0u) << "the encoder's blocks went elsewhere";
+        for (int i = 1; i < Tasks; ++i)
+            EXPECT_EQ(ends.Counts[i].Blocks, ends.Counts[0].Blocks)
+                << "task " << i << " did not reuse the blocks";
+        // The window keeps the list until its end box is answered: nothing is kept meanwhile.
+        const auto after = HugeBlockCounts();
+        EXPECT_EQ(after.InUse, 0u);
+        EXPECT_EQ(after.FreeBytes, 0u);
+        for (const auto& e : ends.State)
+            EXPECT_EQ(e.second, engine::bsDone);
+    }
+    mgr.Tasks()->Clear();
+    for (int i = 0; i < Tasks; ++i) {
+        const batchtest::TProbe p = batchtest::Probe(Dir + "/c" + std::to_string(i) + ".mp4");
+        EXPECT_EQ(p.VideoCodec, "h264");
+        EXPECT_EQ(p.Width, 1280);
+        EXPECT_NEAR(p.Duration, 0.4, 0.1);
+    }
 }
