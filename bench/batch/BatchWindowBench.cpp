@@ -177,6 +177,9 @@ bool ConvertAndReport(TMediaTaskMgr& Mgr, int Limit, const std::string& Report) 
         batchtest::PumpPending();
         ok = std::all_of(ends.State.begin(), ends.State.end(),
                          [](const auto& e) { return e.second == engine::bsDone; });
+        for (const auto& e : ends.State)
+            if (e.second != engine::bsDone)
+                std::fprintf(stderr, "failed: %s\n", e.first->GetSource()->FileName.c_str());
         if (FILE* f = std::fopen(Report.c_str(), "w")) {
             std::fprintf(f, "%zu\n", engine::ResidentBytes());
             std::fclose(f);
@@ -213,7 +216,8 @@ int RunSide(const std::string& Side, int Count, const std::vector<std::string>& 
             if (Extra[1] == "mixed") {
                 for (int i = 0; i < Count; ++i) {
                     const TMixedSource& s = MixedSources[i % std::size(MixedSources)];
-                    AddTasks(mgr, MixedClip(s), 1, SpecOf(s.W, s.H), i);
+                    // The encoder takes even sizes: 333x241 comes out at 332x240.
+                    AddTasks(mgr, MixedClip(s), 1, SpecOf(s.W & ~1, s.H & ~1), i);
                 }
             } else {
                 AddTasks(mgr, SizedClip(w, h, FramesOf(w, h)), Count, SpecOf(w, h));
