@@ -174,6 +174,10 @@ void* Take(std::size_t Size) {
             b.Span = span;
         }
         KeptBytes -= span * Granule;
+        // Warm pages serve only a request of the same size (a task's pictures come back as they
+        // were): pages another size left written would stay resident where it writes little, as
+        // in a bitstream buffer.
+        if (b.Size != Size) madvise(b.At, span * Granule, MADV_DONTNEED);
         b.Size = Size;
     } else {
         if (empty < 0) return nullptr;

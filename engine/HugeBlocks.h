@@ -6,7 +6,8 @@
 // after task, toward all that was ever allocated at once. Here such blocks live apart, in a
 // region of their own, and a freed one is kept for the next request it can hold: one of its
 // exact size first, so a task's pictures come back warm and its bitstream buffers stay
-// untouched; else the smallest larger one, whose pages past the request go back to the system.
+// untouched; else the smallest larger one, its pages given back (past the request, its granules
+// too), so a request of another size finds it as fresh as a new block.
 // What is kept and handed out together stays within the most handed out at once since the cache
 // was last emptied: with sizes mixed the coldest kept blocks go back first. Under an
 // address-space limit the region takes a share of the room left, or is not reserved at all.

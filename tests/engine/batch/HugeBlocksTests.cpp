@@ -111,16 +111,15 @@ TEST_F(HugeBlocks, KeptBlocksGoBackWhenAsked) {
     EXPECT_EQ(HugeBlockCounts().FreeBytes, 0u);
 }
 
-// A kept block serves a smaller request; its pages past the request go back to the system, and
-// the block handed out warm is the one a request of its own size would have had.
+// A kept block serves a smaller request, as fresh as a new block: its pages go back to the
+// system, its granules past the request too.
 TEST_F(HugeBlocks, ALargerKeptBlockServesASmallerRequest) {
     char* big = static_cast<char*>(Ask(8 * Huge));
     std::memset(big, 1, 8 * Huge);
     free(big);
     char* small = static_cast<char*>(Ask(3 * Huge - 100));
     EXPECT_EQ(small, big);
-    EXPECT_EQ(ResidentPages(big, 3 * Huge), 3 * Huge / 4096) << "the head stays warm";
-    EXPECT_EQ(ResidentPages(big + 3 * Huge, 5 * Huge), 0u) << "the tail went back";
+    EXPECT_EQ(ResidentPages(big, 8 * Huge), 0u) << "the written pages stayed";
     EXPECT_EQ(malloc_usable_size(small), 3 * Huge - 100);
     const auto c = HugeBlockCounts();
     EXPECT_EQ(c.Bytes, 3 * Huge);
