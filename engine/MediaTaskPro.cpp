@@ -2,6 +2,7 @@
 
 #include "engine/MediaTables.h"
 #include "foundation/WideFileUtils.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/SysUtils.h"
 
 #include <climits>
@@ -131,7 +132,8 @@ double TMediaTask::GetSourceDuration() {
 std::string TMediaTask::GetOutputFileName() const {
     TMediaTaskMgr* mgr = Manager();
     if (!mgr || mgr->OutputFolder.empty()) return OutputName;
-    return WideIncludeTrailingBackslash(mgr->OutputFolder) + OutputName;
+    // Whatever the stored name holds, the output lands in the folder the user chose.
+    return WideIncludeTrailingBackslash(mgr->OutputFolder) + OutputLeafName(OutputName);
 }
 
 void TMediaTask::GetOutputSize(int32_t& width, int32_t& height) {

@@ -18,7 +18,8 @@ add_dependencies(workspace_batch_screen_tests vc_data qz_batchconvproc qz_decmgr
 # The whole program under Xvfb (skipped without DISPLAY): files dropped, MP4 picked, Start, the
 # run to its end.
 vc_add_test(workspace_batch_e2e_tests LABEL workspace SCREEN
-  SOURCES batch/EndToEndTests.cpp batch/StartRefusalEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  SOURCES batch/EndToEndTests.cpp batch/StartRefusalEndToEndTests.cpp batch/OverwriteEndToEndTests.cpp
+    ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
   LIBS rtl X11)
 target_include_directories(workspace_batch_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_batch_e2e_tests videoconverter vc_data vcscramble)

@@ -24,6 +24,7 @@
 #include "vcl/Label.h"
 #include "win/WinApi.h"
 #include "workspace/batch/ConvertQuery.h"
+#include "workspace/batch/ConvertStart.h"
 #include "workspace/batch/ShutDown.h"
 #include "workspace/services/PrjUtils.h"
 
@@ -244,16 +245,26 @@ void TBConverterForm::SetRowState(TMediaTask* Task, const std::string& State, in
 
 bool TBConverterForm::AskOverwrite(TMediaTask* Task, TMediaTask* Parent, bool& YesToAll, bool& NoToAll,
                                    TAnswerScope Scope) {
-    if (Task->Merged || !WideFileExists(Task->GetOutputFileName())) return true;
+    if (Task->Merged) return true;
+    // Every file the task would write over, its parts included, is asked for before the first byte.
+    const std::vector<std::string> existing = ExistingTargets(Task);
+    if (existing.empty()) return true;
     if (Scope == TAnswerScope::Roots) DelayWithMessages(200);
     if (NoToAll || YesToAll) {
         Task->Merged = NoToAll;
         FRowsChanged = true;
         return true;
     }
+    std::string names;
+    for (const std::string& f : existing)
+        names += (names.empty() ? "" : ", ") + WideExtractFileName(f);
     const std::string question =
-        SafeFormat(Text("INF_Replace_File", "Are you sure you want to replace the existing file '%s'?"),
-                   {Task->OutputName});
+        existing.size() == 1
+            ? SafeFormat(Text("INF_Replace_File", "Are you sure you want to replace the existing file '%s'?"),
+                         {names})
+            : SafeFormat(
+                  Text("INF_Replace_Files", "These files already exist: %s. Do you want to replace them?"),
+                  {names});
     int answer = mrCancel;
     {
         std::unique_ptr<TConvertQueryForm> q(CreateConvertQueryForm(this, question));
@@ -293,7 +304,7 @@ void TBConverterForm::SkipExistingOutputs(TMediaTask* Parent) {
     if (!list) return;
     const std::string skipped = GetLangString("INF_TaskCancelConverter");
     for (TMediaTask* r : *list) {
-        if (!FileNameExistsInFolder(FOutputFolder, r->OutputName)) continue;
+        if (ExistingTargets(r).empty()) continue;
         r->Merged = true;
         SetRowState(r, skipped, ciSkipped);
         FRowsChanged = true;
@@ -333,7 +344,7 @@ int32_t TBConverterForm::OnParallelTaskEvent(engine::TMediaEncodeTask* Task, int
                  FormatDateTime("hh:nn:ss", now));
         NoteRowEnd(row, GetLangString("INF_TaskDoneConverter"), ciDone);
         FRevealRow = row;
-        const std::string produced = FOutputFolder + task->OutputName;
+        const std::string produced = task->GetOutputFileName();
         if (FResults && WideFileExists(produced)) FResults->Add(produced);
     } else {
         // The row says why the task failed, as far as the engine can tell.

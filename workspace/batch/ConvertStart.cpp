@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "engine/MediaLibs.h"
 #include "engine/MediaTaskPro.h"
 #include "foundation/WideFileUtils.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/SysUtils.h"
 #include "shell/Drives.h"
 #include "shell/Mounts.h"
@@ -121,4 +124,85 @@ int CountUses(const engine::TMediaTaskList* List, const engine::TMediaTask* Task
 int CountOutputNameUses(const engine::TMediaTaskList* Roots, const engine::TMediaTask* Task,
                         const std::string& Name) {
     return CountUses(Roots, Task, Name, 0);
+}
+
+std::string FirstFreeOutputName(const engine::TMediaTaskList* Roots, const engine::TMediaTask* Task,
+                                const std::string& Base, const std::string& Ext,
+                                const std::function<bool(const std::string& Name)>& Taken) {
+    std::string name = Base + Ext;
+    for (int n = 1; CountOutputNameUses(Roots, Task, name) > 0 || (Taken && Taken(name)); ++n)
+        name = SafeFormat("%s(%d)", {Base, n}) + Ext;
+    return name;
+}
+
+namespace {
+bool WritesParts(engine::TMediaTask* Task) {
+    // A merge's output is never split (it has no edits of its own).
+    engine::TMediaTaskEditParams* edit = Task->GetEditParams();
+    return edit && edit->SplitMode != engine::smNone;
+}
+
+// Every file the tasks of the list read, with their children's and clips' (at any level).
+void CollectReadFiles(const engine::TMediaTaskList* List, std::vector<TFileId>& Ids, int Depth) {
+    if (!List || Depth > 8) return;
+    auto add = [&](const std::string& Path) {
+        if (std::optional<TFileId> id = FileIdOf(Path)) Ids.push_back(*id);
+    };
+    for (engine::TMediaTask* t : *List) {
+        if (t->Kind() != engine::tkMerge)
+            if (engine::TMediaTaskMediaSource* s = t->GetSource()) add(s->FileName);
+        if (engine::TMediaTaskEditParams* edit = t->GetEditParams()) {
+            if (!edit->SubtitleFile.empty()) add(edit->SubtitleFile);
+            if (!edit->WatermarkFile.empty()) add(edit->WatermarkFile);
+        }
+        CollectReadFiles(t->GetChildList(), Ids, Depth + 1);
+    }
+}
+
+// The files a task writing Output would write: the output, and its existing parts when split.
+std::vector<std::string> TargetsOf(const std::string& Output, bool Parts) {
+    std::vector<std::string> targets;
+    if (WideFileExists(Output)) targets.push_back(Output);
+    if (Parts)
+        for (std::string& p : ExistingPartFiles(Output))
+            targets.push_back(std::move(p));
+    return targets;
+}
+
+void RenameOverReadFiles(const engine::TMediaTaskList* Roots, const engine::TMediaTaskList* List,
+                         const std::vector<TFileId>& Read, std::vector<engine::TMediaTask*>& Renamed,
+                         int Depth) {
+    if (!List || Depth > 8) return;
+    auto isRead = [&](const std::string& Path) {
+        const std::optional<TFileId> id = FileIdOf(Path);
+        return id && std::find(Read.begin(), Read.end(), *id) != Read.end();
+    };
+    for (engine::TMediaTask* t : *List) {
+        RenameOverReadFiles(Roots, t->GetChildList(), Read, Renamed, Depth + 1);
+        if (t->Merged || t->OutputName.empty()) continue;
+        const bool parts = WritesParts(t);
+        const std::vector<std::string> targets = TargetsOf(t->GetOutputFileName(), parts);
+        if (std::none_of(targets.begin(), targets.end(), isRead)) continue;
+        const std::string folder = WideExtractFilePath(t->GetOutputFileName());
+        const std::string leaf = WideExtractFileName(t->GetOutputFileName());
+        const std::string ext = WideExtractFileExt(leaf);
+        t->OutputName =
+            FirstFreeOutputName(Roots, t, WideChangeFileExt(leaf, ""), ext, [&](const std::string& Name) {
+                return !TargetsOf(folder + Name, parts).empty();
+            });
+        Renamed.push_back(t);
+    }
+}
+} // namespace
+
+std::vector<std::string> ExistingTargets(engine::TMediaTask* Task) {
+    return Task ? TargetsOf(Task->GetOutputFileName(), WritesParts(Task)) : std::vector<std::string>();
+}
+
+std::vector<engine::TMediaTask*> RenameOutputsOverReadFiles(const engine::TMediaTaskList* Roots) {
+    std::vector<TFileId> read;
+    CollectReadFiles(Roots, read, 0);
+    std::vector<engine::TMediaTask*> renamed;
+    if (!read.empty()) RenameOverReadFiles(Roots, Roots, read, renamed, 0);
+    return renamed;
 }

@@ -4,7 +4,9 @@
 // two tasks share, the estimated size against the free space of the folder's drive. The free
 // space can be answered by a test in place of the system.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class TMediaTask;
@@ -41,3 +43,18 @@ std::string FindSharedOutputName(const engine::TMediaTaskList* Roots);
 // compared without regard to case.
 int CountOutputNameUses(const engine::TMediaTaskList* Roots, const engine::TMediaTask* Task,
                         const std::string& Name);
+
+// The first "<Base>(<n>)<Ext>" (Base<Ext> itself first) that no task other than Task writes and
+// that Taken does not refuse.
+std::string FirstFreeOutputName(const engine::TMediaTaskList* Roots, const engine::TMediaTask* Task,
+                                const std::string& Base, const std::string& Ext,
+                                const std::function<bool(const std::string& Name)>& Taken = {});
+
+// The files that already exist where the task would write: its output file and, when the output
+// is split, each of its part names that exists.
+std::vector<std::string> ExistingTargets(engine::TMediaTask* Task);
+
+// Every task taking part whose output (or one of its parts) is a file some task reads (a source,
+// a subtitle or a watermark picture, reached by any path) gets the first free name instead: one
+// that no other task writes and that names no existing file. Returns the tasks renamed.
+std::vector<engine::TMediaTask*> RenameOutputsOverReadFiles(const engine::TMediaTaskList* Roots);

@@ -301,7 +301,9 @@ constexpr const char* ProductRatingPage = "https://videoconverter.example.org/ra
 constexpr const char* ComparisonPage = "https://videoconverter.example.org/compare/";
 // The task list on the light skin: white rows parted by a faint line.
 constexpr TColor TaskListColor = static_cast<TColor>(0x00FFFFFF);
-constexpr int OutFileNameMaxLength = 100;
+// The editor takes more than a name may hold, so that a longer name is refused with the reason
+// rather than cut without a word.
+constexpr int OutFileNameMaxLength = 255;
 constexpr int ChooserFieldHeight = 20;
 constexpr const char* DeviceHelperProcess = "Duziva.exe";
 } // namespace
@@ -575,6 +577,10 @@ void TMainForm::WndProc(TMessage& Message) {
         break;
     case WM_RENAMESELECTED:
         if (mniRename && mniRename->Enabled()) mniRenameClick(this);
+        return;
+    case WM_TYPEDNAMEREFUSED:
+        ShowMsgBox(GetLangString("Info_Title"),
+                   TypedNameRefusal(static_cast<TTypedNameCheck>(Message.WParam)), 0);
         return;
     default:
         break;

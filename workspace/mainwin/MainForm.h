@@ -13,6 +13,7 @@
 #include "vcl/Menus.h"
 #include "workspace/picker/ProfileEdit.h"
 #include "workspace/tasks/MediaInfoReader.h"
+#include "workspace/tasks/TypedOutputName.h"
 
 namespace engine {
 class TMediaTask;
@@ -70,6 +71,8 @@ enum class TSnapshotResult;
 inline constexpr uint32_t WM_VTSANALYSISDONE = 0x778;
 // Posted when the list's own way into an edit (a slow second click) names another column.
 inline constexpr uint32_t WM_RENAMESELECTED = 0x779;
+// Posted when a typed output name was refused; WParam is the TTypedNameCheck.
+inline constexpr uint32_t WM_TYPEDNAMEREFUSED = 0x77A;
 
 // How much UpdateControlsState refreshes: the enabled states only, or also the format and the
 // track choosers from the selected task.
@@ -302,7 +305,7 @@ public:
     // The base row converts again, in the format of ChildRow's task (none: as it was).
     void FoldProfileTask(TFSTreeListTaskItem* BaseRow, TFSTreeListTaskItem* ChildRow);
     void MakeUniqueOutputName(engine::TMediaTask* Task);
-    int CountOutputNameUses(engine::TMediaTask* Task, const std::string& Name);
+    void RefuseTypedName(TTypedNameCheck Check);
     // One task's effects or watermark copied to every task of the tree.
     void ApplyEffectsToAll(engine::TMediaTask* Source);
     void ApplyWatermarkToAll(engine::TMediaTask* Source);

@@ -203,11 +203,9 @@ void TMainForm::SetTaskFormat(engine::TMediaTask* Task, const workspace::TProfil
                        : Task->GetSource()       ? WideExtractFileName(Task->GetSource()->FileName)
                                                  : Task->Name;
     base = WideChangeFileExt(base, "");
-    std::string name = base + Format->Format;
     // The first free "%s(%d)" of the unchanged base when another task writes that name.
-    for (int n = 1; CountOutputNameUses(Task, name) > 0; ++n)
-        name = SafeFormat("%s(%d)", {base, n}) + Format->Format;
-    Task->OutputName = name;
+    Task->OutputName =
+        FirstFreeOutputName(FTaskMgr ? FTaskMgr->Tasks() : nullptr, Task, base, Format->Format);
     workspace::ApplyProfileToTask(Task, Format);
     if (FTaskMgr && FTaskMgr->Settings()->FormatId == Task->ProfileID)
         FTaskMgr->Settings()->ApplyToTask(Task);
@@ -415,6 +413,12 @@ void TMainForm::StartConvert() {
         return;
     }
     FTaskMgr->OutputFolder = folder;
+    // An output is never a file a task reads: such a task writes under a free name instead.
+    const std::vector<engine::TMediaTask*> renamed = RenameOutputsOverReadFiles(FTaskMgr->Tasks());
+    for (TFSTreeListItem* r : renamed.empty() ? std::vector<TFSTreeListItem*>() : AllRows(lvFileList))
+        if (auto* row = AsTaskRow(r);
+            row && std::find(renamed.begin(), renamed.end(), row->Task) != renamed.end())
+            FillTaskRowColumns(row);
     TStringList results;
     std::unique_ptr<TBConverterForm> batch(CreateBConverterForm(this, FTaskMgr.get(), 1, &results));
     AddOutputDirHistory(folder);

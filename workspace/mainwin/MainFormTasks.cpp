@@ -606,6 +606,13 @@ void TMainForm::lvFileListKeyPress(TObject*, char& Key) {
 void TMainForm::lvFileListEdited(TObject*, TFSListItem* Item, std::string& S) {
     TMediaTask* task = RowTask(Item);
     if (!task) return;
+    if (const TTypedNameCheck check = CheckTypedOutputName(S);
+        check != TTypedNameCheck::Ok && check != TTypedNameCheck::Empty) {
+        RefuseTypedName(check);
+        S = WideChangeFileExt(WideExtractFileName(task->OutputName), "");
+        FNameEditedTask = nullptr; // the editor's exit that follows keeps the old name too
+        return;
+    }
     std::string ext = WideExtractFileExt(task->OutputName);
     std::string base = S.empty() ? WideChangeFileExt(WideExtractFileName(task->OutputName), "") : S;
     std::string unique;
@@ -630,12 +637,23 @@ void TMainForm::edtOutFileNameExit(TObject*) {
     }
     TMediaTask* task = GetSelectedTask();
     if (!task || task != FNameEditedTask) return;
-    text = CutToUtf16Units(text, 100);
+    if (const TTypedNameCheck check = CheckTypedOutputName(text); check != TTypedNameCheck::Ok) {
+        RefuseTypedName(check);
+        FNameEditedTask = nullptr;
+        row->SubItems()->Put(tcOutput - 1, WideChangeFileExt(WideExtractFileName(task->OutputName), ""));
+        return;
+    }
     std::string ext = WideExtractFileExt(task->OutputName);
     std::string unique;
     FTaskMgr->Tasks()->MakeUniqueName(task, text, unique, ext);
     task->OutputName = unique;
     row->SubItems()->Put(tcOutput - 1, WideChangeFileExt(unique, ""));
+}
+
+// Said once the edit has ended: a box inside the list's end of the edit would take the focus
+// from under it.
+void TMainForm::RefuseTypedName(TTypedNameCheck Check) {
+    if (HandleAllocated()) PostMessage(Handle(), WM_TYPEDNAMEREFUSED, static_cast<WPARAM>(Check), 0);
 }
 
 void TMainForm::CheckAllTaskBoxClick(TObject*) {

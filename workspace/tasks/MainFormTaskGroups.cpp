@@ -141,17 +141,10 @@ void TMainForm::TidyMergeRow(TFSTreeListTaskItem* Row) {
 
 // ---- multi-profile tasks -----------------------------------------------------------------------
 
-int TMainForm::CountOutputNameUses(TMediaTask* Task, const std::string& Name) {
-    return ::CountOutputNameUses(FTaskMgr ? FTaskMgr->Tasks() : nullptr, Task, Name);
-}
-
 void TMainForm::MakeUniqueOutputName(TMediaTask* Task) {
-    const std::string ext = WideExtractFileExt(Task->OutputName);
-    const std::string base = WideChangeFileExt(Task->OutputName, "");
-    std::string name = base;
-    for (int n = 1; CountOutputNameUses(Task, name + ext) > 0; ++n)
-        name = SafeFormat("%s(%d)", {base, n});
-    Task->OutputName = name + ext;
+    Task->OutputName =
+        FirstFreeOutputName(FTaskMgr ? FTaskMgr->Tasks() : nullptr, Task,
+                            WideChangeFileExt(Task->OutputName, ""), WideExtractFileExt(Task->OutputName));
 }
 
 void TMainForm::btnMultiProfileTaskClick(TObject*) {

@@ -5,6 +5,7 @@
 #include "PictureShape.h"
 #include "ThreadBudget.h"
 #include "VideoProcessor.h"
+#include "rtl/OutputFiles.h"
 #include "rtl/OwnTempFile.h"
 
 extern "C" {
@@ -19,6 +20,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -754,14 +756,51 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
     return true;
 }
 
-} // namespace
-
-std::string PartName(const std::string& output, size_t n) {
-    size_t slash = output.rfind('/');
-    size_t dot = output.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = output.size();
-    return output.substr(0, dot) + "_" + std::to_string(n) + output.substr(dot);
+// A second name for a file about to be replaced, made beside it without replacing anything.
+std::string KeepAside(const std::string& target) {
+    for (int n = 0; n < 100; ++n) {
+        const std::string aside =
+            target + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".vckeep";
+        if (link(target.c_str(), aside.c_str()) == 0) return aside;
+        if (errno != EEXIST) return {};
+    }
+    return {};
 }
+
+// Puts every part in place, or none. A file already at a part's name (the user agreed to its
+// replacement) keeps a second name until every part is in: a part that cannot be put in brings
+// those files back, and only the parts this run made are removed.
+bool CommitAll(std::vector<TOwnTempFile>& temps, const std::vector<std::string>& targets) {
+    struct TPlaced {
+        std::string Target, Aside;
+        bool Replaced = false;
+    };
+    std::vector<TPlaced> placed;
+    bool ok = true;
+    for (size_t i = 0; ok && i < temps.size(); ++i) {
+        struct stat st {};
+        TPlaced p{targets[i], {}, lstat(targets[i].c_str(), &st) == 0};
+        if (p.Replaced) p.Aside = KeepAside(targets[i]);
+        ok = temps[i].Commit(targets[i]);
+        if (ok) {
+            placed.push_back(std::move(p));
+        } else if (!p.Aside.empty()) {
+            unlink(p.Aside.c_str()); // the target is still the user's file
+        }
+    }
+    for (const TPlaced& p : placed) {
+        if (ok) {
+            if (!p.Aside.empty()) unlink(p.Aside.c_str());
+        } else if (!p.Aside.empty()) {
+            rename(p.Aside.c_str(), p.Target.c_str());
+        } else if (!p.Replaced) {
+            unlink(p.Target.c_str());
+        } // a replaced file with no second name (no hard links there) stays as this run left it
+    }
+    return ok;
+}
+
+} // namespace
 
 bool TEncodeJob::Run(const std::function<void(int)>& progress) {
     TRunSlot run(TRunCounting::UnlessCovered);
@@ -789,14 +828,10 @@ bool TEncodeJob::Run(const std::function<void(int)>& progress) {
     } // the runner closes the files here
     std::vector<std::string> targets;
     for (size_t i = 0; i < temps.size(); ++i)
-        targets.push_back(temps.size() == 1 ? FOutput : PartName(FOutput, i + 1));
-    for (size_t i = 0; ok && i < temps.size(); ++i) {
-        if (!temps[i].Commit(targets[i])) {
-            FError = "cannot rename the finished file";
-            ok = false;
-            for (size_t j = 0; j < i; ++j)
-                std::remove(targets[j].c_str()); // all parts or none
-        }
+        targets.push_back(temps.size() == 1 ? FOutput : PartFileName(FOutput, i + 1));
+    if (ok && !CommitAll(temps, targets)) {
+        FError = "cannot rename the finished file";
+        ok = false;
     }
     if (!ok) return false; // the temporaries remove themselves
     FTargets = targets;

@@ -29,7 +29,8 @@ public:
         FEnd = end;
     }
     // Splits the output: mode 1 every value milliseconds, mode 2 every value KiB; 0 does not.
-    // Parts are named "<name>_<n><ext>" when there is more than one. Stream copy is not split.
+    // Parts are named "<name>_<n><ext>" (PartFileName) when there is more than one. Stream copy
+    // is not split.
     void SetSplit(int32_t mode, int64_t value) {
         FSplitMode = mode;
         FSplitValue = value;
@@ -63,8 +64,5 @@ private:
 uint64_t EstimateDiskSpace(const uint32_t* record, double seconds);
 
 double RecordFrameRate(const uint32_t* record);
-
-// "<stem>_<n><ext>": the name of part n (from 1) of an output split into several files.
-std::string PartName(const std::string& output, size_t n);
 
 } // namespace media::ff

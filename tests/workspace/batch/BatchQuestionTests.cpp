@@ -147,3 +147,29 @@ TEST_F(BatchQuestionTest, TheCountdownAsksThePowerOffOnceAndSaysWhenItIsRefused)
     EXPECT_FALSE(s->btnShutDown->Enabled());
     shell::SetSystemControl(nullptr);
 }
+
+// A split task asks for every part name that holds a file before anything is written: No keeps
+// them all, Yes replaces them with the parts.
+TEST_F(BatchQuestionTest, ExistingPartsOfASplitOutputAreAskedFor) {
+    for (int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer);
+        Mgr.Tasks()->Clear();
+        media::test::RemoveFolder(Out);
+        std::filesystem::create_directories(Out);
+        TMediaTask* a = AddClipTask(Mgr, Clip, "a.mp4");
+        a->GetEditParams()->SplitMode = engine::smDuration;
+        a->GetEditParams()->SplitValue = 1000;
+        WriteWholeFile(Out + "/a_1.mp4", Old);
+        WriteWholeFile(Out + "/a_2.mp4", Old);
+        TAnswerer answers;
+        answers.QueryAnswers = {answer};
+        std::unique_ptr<TBConverterForm> f;
+        EXPECT_EQ(Run(answers, f), answer == mrNo ? mrCancel : mrOk);
+        EXPECT_EQ(answers.Queries,
+                  std::vector<std::string>(
+                      {"These files already exist: a_1.mp4, a_2.mp4. Do you want to replace them?"}));
+        EXPECT_EQ(Replaced("a_1.mp4"), answer == mrYes);
+        EXPECT_EQ(Replaced("a_2.mp4"), answer == mrYes);
+        EXPECT_EQ(std::filesystem::exists(Out + "/a.mp4"), false);
+    }
+}

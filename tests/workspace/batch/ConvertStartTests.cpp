@@ -170,3 +170,46 @@ TEST_F(BatchWindowTest, WithoutAUsableLastFolderTheDefaultIsTheOnlyRow) {
     EXPECT_TRUE(AddDefaultFolderRow(rows, selected));
     EXPECT_EQ(Lines(rows), std::vector<std::string>({GetDefaultOutputPath(), "/elsewhere"}));
 }
+
+// The files a task would write over: its output, and when split every existing part name (no
+// other "_<n>" shape).
+TEST_F(BatchWindowTest, ExistingTargetsNameTheOutputAndItsPartsWhenSplit) {
+    TMediaTask* t = AddClipTask(Mgr, Clip, "holiday.mp4");
+    for (const char* n :
+         {"holiday_1.mp4", "holiday_12.mp4", "holiday_01.mp4", "holiday_x.mp4", "holiday_2.mkv"})
+        WriteWholeFile(Out + "/" + n, "mine");
+    EXPECT_TRUE(ExistingTargets(t).empty()) << "not split: no part is written";
+    t->GetEditParams()->SplitMode = engine::smSize;
+    std::vector<std::string> found = ExistingTargets(t);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, std::vector<std::string>({Out + "/holiday_1.mp4", Out + "/holiday_12.mp4"}));
+    WriteWholeFile(Out + "/holiday.mp4", "mine");
+    EXPECT_EQ(ExistingTargets(t).size(), 3u);
+}
+
+// An output that would be a file a task reads (the same path, a hard link, a link, the subtitle)
+// takes the first name that no task writes and no file holds; others keep theirs.
+TEST_F(BatchWindowTest, AnOutputOverAFileATaskReadsTakesAFreeName) {
+    const std::string own = Out + "/own.mp4", linked = Out + "/linked.mp4", elsewhere = Out + "/in/clip.mp4";
+    std::filesystem::create_directories(Out + "/in");
+    std::filesystem::copy_file(Clip, elsewhere);
+    ASSERT_EQ(::link(elsewhere.c_str(), linked.c_str()), 0);
+    std::filesystem::copy_file(Clip, own);
+    WriteWholeFile(Out + "/own(1).mp4", "taken");
+    const std::string subtitle = Out + "/words.srt";
+    WriteWholeFile(subtitle, "1\n00:00:00,000 --> 00:00:01,000\nhello\n");
+    ASSERT_EQ(::symlink(subtitle.c_str(), (Out + "/words.mp4").c_str()), 0);
+    TMediaTask* a = AddClipTask(Mgr, own, "own.mp4");
+    TMediaTask* b = AddClipTask(Mgr, elsewhere, "linked.mp4");
+    TMediaTask* c = AddClipTask(Mgr, Clip, "words.mp4");
+    c->GetEditParams()->SubtitleFile = subtitle;
+    TMediaTask* d = AddClipTask(Mgr, Clip, "other.mp4");
+    TMediaTask* e = AddClipTask(Mgr, Clip, "own(2).mp4");
+    EXPECT_EQ(RenameOutputsOverReadFiles(Mgr.Tasks()), std::vector<TMediaTask*>({a, b, c}));
+    EXPECT_EQ(a->OutputName, "own(3).mp4") << "(1) is a file, (2) another task's";
+    EXPECT_EQ(b->OutputName, "linked(1).mp4");
+    EXPECT_EQ(c->OutputName, "words(1).mp4");
+    EXPECT_EQ(d->OutputName, "other.mp4");
+    EXPECT_EQ(e->OutputName, "own(2).mp4");
+    EXPECT_TRUE(RenameOutputsOverReadFiles(Mgr.Tasks()).empty()) << "nothing left to rename";
+}

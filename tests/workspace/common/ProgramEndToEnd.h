@@ -87,6 +87,12 @@ inline double Duration(const std::string& File) {
     return out.empty() ? 0 : std::atof(out.c_str());
 }
 
+// The file's SHA-256 as sha256sum prints it; empty when it cannot be read.
+inline std::string Checksum(const std::string& File) {
+    const std::string out = ToolOutput({"sha256sum", File});
+    return out.size() >= 64 ? out.substr(0, 64) : std::string();
+}
+
 // A value of the main window's built-in form ("ClientWidth = 960").
 inline int FormValue(const std::string& Key) {
     std::ifstream in(std::string(VC_SOURCE_DIR) + "/workspace/mainwin/forms/TMainForm.form");

@@ -62,7 +62,7 @@ TEST_F(MainFormStructure, FeaturesTheWindowOffers) {
     EXPECT_TRUE(f->FimgGettingStart->Visible());
     EXPECT_FALSE(f->lvFileList->Visible());
     EXPECT_EQ(f->lblProgInfo->Caption(), "00:00:00/00:00:00");
-    EXPECT_EQ(f->edtOutFileName->MaxLength(), 100);
+    EXPECT_EQ(f->edtOutFileName->MaxLength(), 255) << "a longer name is refused with the reason, not cut";
     EXPECT_EQ(f->BorderStyle(), bsSingle);
     EXPECT_TRUE(f->KeyPreview);
     // The update items follow "System" "UpdateFlag".

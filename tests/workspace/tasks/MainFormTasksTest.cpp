@@ -324,6 +324,43 @@ TEST_F(MainFormTasksTest, AnEditedOutputNameStaysUniqueAndKeepsItsExtension) {
     EXPECT_EQ(Row(1)->Task->OutputName, "b.mp4");
 }
 
+// A typed name that is a path, "." or "..", or longer than a name may be is refused, and the
+// old name stays; the longest accepted name is taken whole.
+TEST_F(MainFormTasksTest, ATypedNameThatIsNoPlainFileNameIsRefused) {
+    Add({Copy(Clip, "a.mp4")});
+    TFSTreeListTaskItem* a = Row(0);
+    std::string han;
+    for (int i = 0; i < 61; ++i)
+        han += "\xE6\xB0\xB4";
+    struct Case {
+        std::string Typed;
+        TTypedNameCheck Check;
+    } cases[] = {
+        {"../../etc/x/" + std::string(88, 'L'), TTypedNameCheck::Separator},
+        {"x/y", TTypedNameCheck::Separator},
+        {".", TTypedNameCheck::Dots},
+        {" .. ", TTypedNameCheck::Dots},
+        {std::string(101, 'L'), TTypedNameCheck::TooLong},
+        {han, TTypedNameCheck::TooLong},
+        {"...", TTypedNameCheck::Ok},
+        {std::string(100, 'L'), TTypedNameCheck::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        EXPECT_EQ(CheckTypedOutputName(c.Typed), c.Check);
+        const std::string before = a->Task->OutputName;
+        std::string text = c.Typed;
+        Form->lvFileListEdited(Form->lvFileList, a, text);
+        if (c.Check == TTypedNameCheck::Ok) {
+            EXPECT_EQ(a->Task->OutputName, Trim(c.Typed) + ".mp4");
+        } else {
+            EXPECT_EQ(a->Task->OutputName, before);
+            EXPECT_EQ(text, WideChangeFileExt(before, "")) << "the row shows the old name";
+            EXPECT_FALSE(TypedNameRefusal(c.Check).empty());
+        }
+    }
+}
+
 // With "MKVConverter" set, a drop keeps only its Matroska files.
 TEST_F(MainFormTasksTest, TheMatroskaConverterTakesOnlyMatroskaFromADrop) {
     const std::string mkv = media::test::FixturePath(media::test::TFixture::Mkv);

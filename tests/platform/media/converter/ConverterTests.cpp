@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
@@ -874,4 +875,33 @@ TEST_F(Converter, SplitOutputsAreNamedInTurn) {
         QVDDestroy(v);
         QADDestroy(a);
     }
+}
+
+// A part that cannot be put in place (a folder holds its name) takes the parts before it back:
+// the user's file that the first part replaced (the user agreed to it) comes back whole, and
+// nothing of the run is left.
+TEST_F(Converter, APartThatCannotBePutInPlaceBringsTheUsersFileBack) {
+    const std::string longSource = FixturePath(TFixture::Long);
+    const std::string mine = "the user's own first part";
+    std::ofstream(Dir + "/split_1.mp4", std::ios::binary) << mine;
+    ASSERT_EQ(mkdir((Dir + "/split_2.mp4").c_str(), 0700), 0);
+    std::ofstream(Dir + "/split_2.mp4/kept", std::ios::binary) << "x";
+    uint32_t v = QVDCreate(longSource.c_str(), 0, nullptr, nullptr);
+    uint32_t a = QADCreate(longSource.c_str(), 0, nullptr, nullptr);
+    uint32_t e = QECreate(v, a);
+    QESetOutputFile(e, (Dir + "/split.mp4").c_str());
+    TEncodeRecord rec = Record("MMP4", "H264", "AAC ", 400000, 128000);
+    QESetEncodeParam(e, rec.data());
+    QESetSplitParam(e, 1, 2000);
+    ASSERT_EQ(QEStart(e), 1);
+    EXPECT_NE(QEWait(e), 2) << "the run fails";
+    EXPECT_EQ(QEGetTargetCount(e), 0);
+    std::ifstream in(Dir + "/split_1.mp4", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), mine);
+    std::vector<std::string> entries = FolderEntries(Dir);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, std::vector<std::string>({"split_1.mp4", "split_2.mp4"}));
+    QEDestroy(e);
+    QVDDestroy(v);
+    QADDestroy(a);
 }
