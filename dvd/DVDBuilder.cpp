@@ -216,6 +216,7 @@ void TDVDBuilderMgr::AddTitlesWithoutMenu() {
 void TDVDBuilderMgr::AddTitle(const std::string& File) {
     TComPtr<IUnknown> title;
     DVDBuildCheck(BuildHelper->AddTitle(File.c_str(), title.Out()));
+    TitlesAdded.push_back(File);
 }
 
 void TDVDBuilderMgr::AddMenuPage(const TDVDBuildPage& Page) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dvd/DVDBuildInput.h"
 #include "media/dvdbuild/DVDBuild.h"
@@ -78,6 +79,9 @@ public:
     double PageDuration = 0;
     bool HasMenu = false;
     TDVDBuilderInterfaceMgr* InterfaceMgr = nullptr;
+    // The titles' files in the order they went to the library: a title's number in a result
+    // counts in this list from 1.
+    std::vector<std::string> TitlesAdded;
 
 private:
     void Init();
@@ -93,8 +97,11 @@ private:
     TComPtr<dvdbuild::IDVDBuildAudioSettings> AudioSettings();
 };
 
-// An IDVDBuildEvent that raises OnProgress on the calling thread; Cancel := true stops the build.
+// An IDVDBuildEvent that raises OnProgress and OnNotice on the calling thread; Cancel := true
+// stops the build.
 using TDVDBuildProgressEvent = TEvent<void(int32_t Stage, int32_t Position, int32_t Total, bool& Cancel)>;
+// The library's result codes with their values as it reports them (see DVDB_E_RATE).
+using TDVDBuildNoticeEvent = TEvent<void(int32_t Code, int32_t Value)>;
 class TDVDBuildEventSink final : public dvdbuild::IDVDBuildEvent, public TInterfacedBase {
 public:
     HRESULT QueryInterface(const TGUID& iid, void** obj) override {
@@ -102,9 +109,12 @@ public:
     }
     VC_IMPLEMENT_REFCOUNT
     void Progress(int32_t Stage, int32_t Position, int32_t Total, int16_t* Cancel) override;
-    void Notice(int32_t, int32_t) override {}
+    void Notice(int32_t Code, int32_t Value) override {
+        if (OnNotice) OnNotice(Code, Value);
+    }
 
     TDVDBuildProgressEvent OnProgress;
+    TDVDBuildNoticeEvent OnNotice;
 };
 
 } // namespace dvd

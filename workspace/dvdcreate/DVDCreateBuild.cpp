@@ -276,6 +276,15 @@ TFSListItem* TDVDCreateForm::FindTitleRow(TMediaTask* Task) const {
     return nullptr;
 }
 
+TFSListItem* TDVDCreateForm::FindTitleRowByFile(const std::string& File) const {
+    for (int i = 0; i < lvEncodeList->Items()->Count(); ++i) {
+        TFSListItem* row = lvEncodeList->Items()->GetItem(i);
+        auto* task = reinterpret_cast<TMediaTask*>(row->Data());
+        if (task && task->GetOutputFileName() == File) return row;
+    }
+    return nullptr;
+}
+
 // ---- conversion ----------------------------------------------------------------------------------
 
 void TDVDCreateForm::StartEncode() {
@@ -337,7 +346,8 @@ void TDVDCreateForm::FailTitle(TMediaTask* Task, const std::string& Reason) {
 void TDVDCreateForm::RemovePartialOutput() {
     FRun.Remove();
     // A DVD folder this run made that did not become whole goes too; one that was there is not ours.
-    if (FBuildFolderMade && WideDirectoryExists(FBuildFolder) && GetOutputTarget() == otDVDFolder && !FBuildDone)
+    if (FBuildFolderMade && WideDirectoryExists(FBuildFolder) && GetOutputTarget() == otDVDFolder &&
+        !FBuildDone)
         WideDeleteDirectory(FBuildFolder, 0, true);
 }
 
@@ -355,6 +365,7 @@ void TDVDCreateForm::BuildDVD() {
     HRESULT result = -1;
     TComPtr<dvd::TDVDBuildEventSink> sink(new dvd::TDVDBuildEventSink);
     sink->OnProgress = MakeEvent<&TDVDCreateForm::BuildProgress>(this);
+    sink->OnNotice = MakeEvent<&TDVDCreateForm::BuildNotice>(this);
     try {
         FBuilder = std::make_unique<dvd::TDVDBuilderMgr>(FPageMgr.get());
         FBuilder->SetTVStandard(rdbTVNTSC->Checked() ? 1 : 2);
@@ -397,6 +408,24 @@ void TDVDCreateForm::BuildDVD() {
     FEncodeIdle = true;
     if (btnCancel) btnCancel->SetEnabled(true);
     ShowMsgBoxText(FFailReason, 0);
+}
+
+// A title the encoder could not hold within the disc's rate: the user reads which one and why,
+// and no DVD is made of it.
+void TDVDCreateForm::BuildNotice(int32_t Code, int32_t Value) {
+    if (Code != dvdbuild::DVDB_E_RATE || !FBuilder) return;
+    const size_t number = static_cast<uint32_t>(Value) >> 16;
+    if (number < 1 || number > FBuilder->TitlesAdded.size()) return;
+    const std::string& file = FBuilder->TitlesAdded[number - 1];
+    TFSListItem* row = FindTitleRowByFile(file);
+    auto* task = row ? reinterpret_cast<TMediaTask*>(row->Data()) : nullptr;
+    const std::string caption = task ? TitleCaption(task) : WideExtractFileName(file);
+    const double mbit = (Value & 0xFFFF) / 100.0;
+    FFailReason = Format(Lang("INF_DVDTitleOverRate"), {TVarRec(caption), TVarRec(mbit)});
+    if (row) {
+        SetRowState(row, "Error");
+        row->SetImageIndex(riError);
+    }
 }
 
 void TDVDCreateForm::BuildProgress(int32_t Stage, int32_t Position, int32_t Total, bool& Cancel) {

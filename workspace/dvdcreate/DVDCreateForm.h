@@ -197,6 +197,7 @@ public:
     int32_t DoEncodeTaskEvent(engine::TMediaEncodeTask* Task, int32_t State, int32_t Position, int32_t Max,
                               int32_t Flag);
     void BuildProgress(int32_t Stage, int32_t Position, int32_t Total, bool& Cancel);
+    void BuildNotice(int32_t Code, int32_t Value);
     TFSListItem* PrepareStageRow(TDVDStageRow Kind);
 
     // ---- menu step ------------------------------------------------------------------------
@@ -284,6 +285,7 @@ private:
     void SetTaskOutputNames(engine::TMediaTask* Task, const TDVDEncodeRecord& Record, int& Counter);
     void AddTitleRow(engine::TMediaTask* Task);
     TFSListItem* FindTitleRow(engine::TMediaTask* Task) const;
+    TFSListItem* FindTitleRowByFile(const std::string& File) const;
     void SetStageState(TDVDStageRow Kind, const std::string& Text);
     static void SetRowState(TFSListItem* Row, const std::string& Text);
     bool DeliveryDone(TDVDStageRow Row, int32_t ResultCode);
@@ -327,9 +329,9 @@ private:
     bool FEncodeIdle = true;
     std::string FBuildFolder;
     bool FBuildFolderMade = false; // the DVD folder did not exist before this build
-    TOwnWorkFolder FRun;      // the titles and the built DVD of this run
+    TOwnWorkFolder FRun;           // the titles and the built DVD of this run
     std::string FThumbFolder;
-    TOwnTempNote FThumbNote;  // the menu thumbnails, for a killed run's next start
+    TOwnTempNote FThumbNote; // the menu thumbnails, for a killed run's next start
     bool FDiscErased = false;
     int FPlayTitleCount = 0;
     bool FPlayAll = false;

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "MenuVideo.h"
+#include "TitleRate.h"
 #include "rtl/DiskRoom.h"
 #include "rtl/OwnTempFile.h"
 
@@ -14,6 +15,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,7 @@ private:
     std::string Stage(const std::string& file, const std::string& name, std::string& error) const;
     void StageTitles();
     void CheckTitles();
+    void CheckRate(size_t index, const std::string& staged);
     void MakeStaging(const std::string& folder);
     void MakeMenu(size_t index);
     void WriteHighlight(const TPageSpec& page, size_t index, const std::string& prefix);
@@ -183,11 +186,26 @@ void TBuilder::CheckTitles() {
         }
         avformat_close_input(&fc);
         if (!why.empty()) Fail(DVDB_E_BADTITLE, "the title " + t + " is not DVD-compliant: " + why);
+        CheckRate(i, staged);
         std::error_code ec;
         bytes += static_cast<int64_t>(fs::file_size(staged, ec));
     }
     FInputBytes = bytes;
     FInputMB = std::max<int64_t>(1, bytes >> 20);
+}
+
+// An encoder cannot always hold a DVD's rate (a picture of fine noise needs more at its coarsest
+// quantiser): such a title would stutter on a player, so the DVD is not made.
+void TBuilder::CheckRate(size_t index, const std::string& staged) {
+    const int64_t busiest = BusiestSecondBits(staged);
+    if (busiest < 0) Fail(DVDB_E_BADTITLE, "the title " + FTitles[index] + " cannot be read");
+    if (busiest <= DvdMuxRate) return;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.2f", busiest / 1e6);
+    FResult.NoticeValue =
+        static_cast<int32_t>((index + 1) << 16 | std::min<int64_t>(busiest / 10000, 0xFFFF));
+    Fail(DVDB_E_RATE, "the title " + FTitles[index] + " needs " + rate +
+                          " Mbit/s in its busiest second, more than a DVD's 10.08 Mbit/s");
 }
 
 void TBuilder::MakeStaging(const std::string& folder) {

@@ -56,7 +56,8 @@ using TBuildProgress = std::function<bool(int32_t stage, int32_t position, int32
 
 struct TBuildResult {
     HRESULT Code = S_OK;
-    std::string Error; // the reason, with the tool's message when a tool failed
+    std::string Error;       // the reason, with the tool's message when a tool failed
+    int32_t NoticeValue = 0; // what IDVDBuildEvent::Notice carries with Code
 };
 
 // Writes VIDEO_TS (and an empty AUDIO_TS) into folder. Work happens in a hidden sibling

@@ -39,6 +39,10 @@ constexpr HRESULT DVDB_E_BADPICTURE = static_cast<HRESULT>(0x80040202u); // pict
 constexpr HRESULT DVDB_E_TOOL = static_cast<HRESULT>(0x80040203u);       // dvdauthor or spumux failed
 constexpr HRESULT DVDB_E_WRITE = static_cast<HRESULT>(0x80040204u);      // the output could not be written
 constexpr HRESULT DVDB_E_ENCODE = static_cast<HRESULT>(0x80040205u);     // menu video could not be made
+// A title needs more than the disc's 10.08 Mbit/s in some second: a player cannot read it in time.
+// The result's notice says which title and how fast: value = number << 16 | rate, the title's
+// number (from 1, in the order titles were added) and its busiest second in 10 kbit/s units.
+constexpr HRESULT DVDB_E_RATE = static_cast<HRESULT>(0x80040206u);
 
 using TDVDBool = int32_t;
 constexpr TDVDBool DVDTrue = -1;
@@ -71,7 +75,8 @@ using TDVDPalette = uint32_t[12];
 struct IDVDBuildEvent : IUnknown {
     // cancel: set to -1 (0xFFFF) to stop the build.
     virtual void Progress(int32_t stage, int32_t position, int32_t total, int16_t* cancel) = 0; // 3
-    virtual void Notice(int32_t code, int32_t value) = 0;                                       // 4
+    // The build's result when it ends; value is 0 unless the code's note above says otherwise.
+    virtual void Notice(int32_t code, int32_t value) = 0; // 4
 };
 
 struct IDVDBuildVideoSettings : IUnknown {

@@ -279,7 +279,7 @@ HRESULT THelper::BuildToFolder(const char* folder) {
         return cancel != 0;
     };
     TBuildResult r = BuildDVD(FSettings, pages, FTitles, folder, progress);
-    if (FSink) FSink->Notice(r.Code, 0);
+    if (FSink) FSink->Notice(r.Code, r.NoticeValue);
     if (Failed(r.Code)) return SetError(r.Code, r.Error);
     LastError.clear();
     return S_OK;

@@ -263,6 +263,15 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     // A DVD title may spend its rate on a picture that needs it (noise, grain): the finest
     // quantiser is allowed, or such a picture stops at a fraction of the rate asked.
     if (dvd) av_dict_set_int(&opts, "lmin", FF_QP2LAMBDA, 0);
+    if (dvd) {
+        // And the coarsest one a picture of noise needs to keep within the rate: the non-linear
+        // scale reaches steps of 112 where the linear one stops at 62 (the encoder takes it up
+        // to 28, 88, and goes past that only to keep its buffer). Its intra table codes such
+        // pictures shorter too.
+        av_dict_set_int(&opts, "non_linear_quant", 1, 0);
+        av_dict_set_int(&opts, "intra_vlc", 1, 0);
+        c->qmax = 28;
+    }
     if (std::strncmp(enc->name, "libvpx", 6) == 0) {
         av_dict_set(&opts, "deadline", "realtime", 0);
         av_dict_set(&opts, "cpu-used", "8", 0);

@@ -198,6 +198,59 @@ TEST_F(DVDBuilderTest, FailedBuildsSayWhyAndLeaveNothingBehind) {
     }
 }
 
+// A title that needs more than the disc's 10.08 Mbit/s in some second (noise at a constant
+// 14 Mbit/s) stops the build before anything is authored: the result and its notice name the
+// title and its busiest second, and nothing is left. A title within the rate passes the check.
+TEST_F(DVDBuilderTest, ATitleOverTheDiscRateStopsTheBuild) {
+    const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
+    const std::string fast = media::test::GeneratedFile(
+        "dvd-pal-noise-14mbit-2s.mpg",
+        {"-f",          "lavfi",
+         "-i",          "testsrc2=size=720x576:rate=25:duration=2,noise=alls=100:allf=t",
+         "-f",          "lavfi",
+         "-i",          "sine=frequency=440:sample_rate=48000:duration=2",
+         "-c:v",        "mpeg2video",
+         "-aspect",     "4:3",
+         "-g",          "15",
+         "-b:v",        "14000k",
+         "-minrate",    "14000k",
+         "-maxrate",    "14000k",
+         "-bufsize",    "1835008",
+         "-c:a",        "ac3",
+         "-ar",         "48000",
+         "-f",          "dvd",
+         "-packetsize", "2048",
+         "-muxrate",    "10080000",
+         "-shortest"});
+    ASSERT_FALSE(good.empty());
+    ASSERT_FALSE(fast.empty());
+    TDVDBuildInput in;
+    in.TitleFiles = {good, fast};
+    TDVDBuilderMgr mgr(&in);
+    struct TNotices : TObject {
+        std::vector<std::pair<int32_t, int32_t>> Seen;
+        void Notice(int32_t Code, int32_t Value) { Seen.emplace_back(Code, Value); }
+    } notices;
+    TComPtr<TDVDBuildEventSink> sink(new TDVDBuildEventSink);
+    sink->OnNotice = MakeEvent<&TNotices::Notice>(&notices);
+    mgr.SetBuildEvent(sink.Get());
+    EXPECT_EQ(mgr.Build(Dir + "/out"), dvdbuild::DVDB_E_RATE);
+    EXPECT_NE(DVDBuildLastError().find("busiest second"), std::string::npos) << DVDBuildLastError();
+    ASSERT_EQ(notices.Seen.size(), 1u);
+    EXPECT_EQ(notices.Seen[0].first, dvdbuild::DVDB_E_RATE);
+    EXPECT_EQ(notices.Seen[0].second >> 16, 2) << "the second title";
+    const int32_t rate = notices.Seen[0].second & 0xFFFF; // 10 kbit/s
+    EXPECT_GT(rate, 1008);
+    EXPECT_LT(rate, 2500);
+    ASSERT_EQ(mgr.TitlesAdded, (std::vector<std::string>{good, fast}));
+    EXPECT_TRUE(Entries(Dir).empty());
+
+    TDVDBuildInput alone;
+    alone.TitleFiles = {good};
+    TDVDBuilderMgr again(&alone);
+    EXPECT_EQ(again.Build(Dir + "/out"), S_OK) << DVDBuildLastError();
+}
+
 TEST_F(DVDBuilderTest, AMissingToolIsReportedByName) {
     const std::string good = DvdTitle("dvd-pal-2s.mpg", 2);
     TDVDBuildInput in = SmallDisc({good});

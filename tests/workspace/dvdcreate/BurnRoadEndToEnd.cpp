@@ -2,6 +2,7 @@
 // clips dropped on the main window, the burn button pressed, the tool window's Next, and in the DVD
 // window a shipped template, the label "Holiday", PAL 16:9, the DVD folder, Start, all by
 // synthetic input. The folder made is read back with libdvdread.
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -379,3 +380,90 @@ TEST_F(BurnRoad, TheMenuLabelsFontIsChosenByKeysInTheSkinnedFontWindow) {
     Shot("BurnRoad_font_applied.png");
     EXPECT_TRUE(Running());
 }
+
+namespace {
+
+struct TRateCase {
+    const char* Name;
+    const char* Noise; // the noise filter over the test pattern
+    bool Fits;         // the encoder can hold a DVD's rate on it (random pixels it cannot)
+};
+
+class DVDTitleRate : public BurnRoad, public ::testing::WithParamInterface<TRateCase> {};
+
+// The reason the program gives, as the English language file words it, up to the rate.
+std::string OverRateWords() {
+    const std::string lang = ReadAll(std::string(VC_SOURCE_DIR) + "/data/Languages/ENU.dat");
+    const std::string open = "<INF_DVDTitleOverRate>";
+    const size_t from = lang.find(open);
+    if (from == std::string::npos) return {};
+    const std::string text = lang.substr(from + open.size(), lang.find("</", from) - from - open.size());
+    const size_t s = text.find("%s"), f = text.find("%.2f");
+    return s == std::string::npos || f == std::string::npos ? std::string() : text.substr(s + 2, f - s - 2);
+}
+
+} // namespace
+
+// A PAL 4:3 DVD at High quality from a few seconds of lossless noise, by the user's road: a title
+// a player could not read in time (more than the disc's 10.08 Mbit/s in some second, packs and
+// sound included) never becomes a DVD. Either every title fits, read back sector by sector with
+// libdvdread, or the build fails with the reason from the language file and leaves no folder.
+TEST_P(DVDTitleRate, EveryTitleFitsTheDiscRateOrNoDVDIsMade) {
+    const TRateCase& c = GetParam();
+    const std::string source = Sources / (std::string(c.Name) + ".mkv");
+    const std::string made = media::test::GeneratedFile(
+        std::string("e2e-dvd-noise-") + c.Name + "-3s.mkv",
+        {"-f", "lavfi", "-i", std::string("testsrc2=size=720x576:rate=25:duration=3,") + c.Noise, "-f",
+         "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "ffv1", "-c:a", "flac",
+         "-shortest"});
+    ASSERT_FALSE(made.empty());
+    fs::copy_file(made, source);
+    StartMain();
+    ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
+    TProgramDriver driver;
+    dvdscenario::TScenario scenario;
+    scenario.Wide = false;
+    scenario.TargetIndex = 0; // the DVD folder
+    scenario.OnStep = [&](const std::string& Step) {
+        if (Step == "report") Shot(std::string("DVDTitleRate_") + c.Name + "_report.png");
+    };
+    std::string failure;
+    ASSERT_TRUE(dvdscenario::RunHolidayScenario(driver, scenario, failure)) << failure;
+
+    const fs::path output = Home / "Video Converter/Output";
+    std::vector<std::string> folders;
+    for (const auto& e : fs::directory_iterator(output))
+        if (e.is_directory()) folders.push_back(e.path().string());
+    const std::string log = ReadAll(Program / "Log/Log.txt");
+    const std::string words = OverRateWords();
+    ASSERT_FALSE(words.empty());
+    const size_t said = log.find(words);
+    for (const auto& folder : folders) {
+        const std::vector<int64_t> busiest = dvddisc::TitleBusiestSeconds(folder);
+        ASSERT_EQ(busiest.size(), 1u) << folder;
+        RecordProperty("busiest_second_kbit", std::to_string(busiest[0] / 1000));
+        std::printf("%s: the title's busiest second %.2f Mbit/s\n", c.Name, busiest[0] / 1e6);
+        EXPECT_LE(busiest[0], 10080000) << "a DVD was made whose title a player cannot read in time";
+    }
+    if (c.Fits) {
+        EXPECT_EQ(folders.size(), 1u) << "the DVD folder is made";
+        EXPECT_EQ(said, std::string::npos) << log;
+    } else {
+        EXPECT_TRUE(folders.empty()) << "no DVD folder is left of a failed build";
+        ASSERT_NE(said, std::string::npos) << "the reason is given: " << log;
+        const double mbit = std::atof(log.c_str() + said + words.size());
+        RecordProperty("busiest_second_kbit", std::to_string(static_cast<int>(mbit * 1000)));
+        std::printf("%s: no DVD, the title's busiest second %.2f Mbit/s\n", c.Name, mbit);
+        EXPECT_GT(mbit, 10.08);
+    }
+    EXPECT_TRUE(Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Noise, DVDTitleRate,
+    ::testing::Values(
+        TRateCase{"Grain", "noise=alls=100:allf=t", true},
+        TRateCase{"Random", "format=yuv420p,geq=lum='random(1)*255':cb='random(2)*255':cr='random(3)*255'",
+                  false}),
+    [](const ::testing::TestParamInfo<TRateCase>& i) { return std::string(i.param.Name); });

@@ -1,8 +1,12 @@
 #pragma once
 // What libdvdread finds in a made DVD (a folder, an image or a disc file): the first-play jump,
-// the buttons of the first menu, the titles with their lengths and the video and audio kinds.
+// the buttons of the first menu, the titles with their lengths and the video and audio kinds,
+// and how fast a player must read each title.
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -67,6 +71,66 @@ inline TDiscFacts ReadDisc(const std::string& Path) {
     }
     DVDClose(dvd);
     return f;
+}
+
+// The most bits of a title's sectors that a player must read within one second: each sector
+// (pack) counted whole at the time its data is due (the decoding or presentation time stamp of
+// the packet it starts, else the last one of its stream; navigation packs with what came
+// before). One value per title of the first title set, in bit/s; empty when it cannot be read.
+inline std::vector<int64_t> TitleBusiestSeconds(const std::string& Path) {
+    std::vector<int64_t> result;
+    dvd_reader_t* dvd = DVDOpen(Path.c_str());
+    if (!dvd) return result;
+    ifo_handle_t* vts = ifoOpen(dvd, 1);
+    dvd_file_t* vobs = vts ? DVDOpenFile(dvd, 1, DVD_READ_TITLE_VOBS) : nullptr;
+    auto stamp = [](const unsigned char* p) {
+        return (int64_t(p[0] >> 1) & 7) << 30 | int64_t(p[1]) << 22 | int64_t(p[2] >> 1) << 15 |
+               int64_t(p[3]) << 7 | int64_t(p[4] >> 1);
+    };
+    for (int i = 0; vobs && vts->vts_pgcit && i < vts->vts_pgcit->nr_of_pgci_srp; ++i) {
+        const pgc_t* pgc = vts->vts_pgcit->pgci_srp[i].pgc;
+        std::vector<std::pair<int64_t, int64_t>> sectors; // due time (90 kHz), bits
+        std::map<int, int64_t> lastOfStream;
+        int64_t last = -1;
+        unsigned char block[DVD_VIDEO_LB_LEN];
+        for (int c = 0; c < pgc->nr_of_cells; ++c)
+            for (uint32_t s = pgc->cell_playback[c].first_sector; s <= pgc->cell_playback[c].last_sector;
+                 ++s) {
+                if (DVDReadBlocks(vobs, static_cast<int>(s), 1, block) != 1) break;
+                if (block[0] != 0 || block[1] != 0 || block[2] != 1 || block[3] != 0xBA) continue;
+                const unsigned char* pes = block + 14 + (block[13] & 7);
+                const int id = pes[3];
+                int64_t t = -1;
+                const bool timed = id == 0xBD || (id >= 0xC0 && id <= 0xEF);
+                if (timed && (pes[6] & 0xC0) == 0x80) {
+                    const int flags = pes[7] >> 6;
+                    if (flags == 2) t = stamp(pes + 9);
+                    if (flags == 3) t = stamp(pes + 14);
+                }
+                if (t >= 0)
+                    lastOfStream[id] = t;
+                else if (timed && lastOfStream.count(id))
+                    t = lastOfStream[id];
+                else
+                    t = last;
+                if (t < 0) t = 0;
+                sectors.emplace_back(t, int64_t(DVD_VIDEO_LB_LEN) * 8);
+                last = t;
+            }
+        std::sort(sectors.begin(), sectors.end());
+        int64_t busiest = 0, sum = 0;
+        for (size_t first = 0, k = 0; k < sectors.size(); ++k) {
+            sum += sectors[k].second;
+            while (sectors[k].first - sectors[first].first >= 90000)
+                sum -= sectors[first++].second;
+            busiest = std::max(busiest, sum);
+        }
+        result.push_back(busiest);
+    }
+    if (vobs) DVDCloseFile(vobs);
+    if (vts) ifoClose(vts);
+    DVDClose(dvd);
+    return result;
 }
 
 } // namespace dvddisc

@@ -1,6 +1,6 @@
 #pragma once
 // What a user does in the DVD creation window to make a DVD with a menu: a template, the menu
-// label, PAL and 16:9, a target, Start, and the report confirmed. Only real X input (xdotool);
+// label, PAL and 16:9 (or 4:3), a target, Start, and the report confirmed. Only real X input (xdotool);
 // the driver says where the window's controls are and lets the program work, so the same
 // scenario runs against a window of the test's own or of the program started from its main
 // window (burn button, Next).
@@ -40,7 +40,8 @@ public:
 struct TScenario {
     int Template = 0;
     std::string Label = "Holiday";
-    int TargetIndex = 0; // item of the target list: burners first, then the DVD folder, the image
+    bool Wide = true;        // 16:9, else 4:3
+    int TargetIndex = 0;     // item of the target list: burners first, then the DVD folder, the image
     int ResultSeconds = 300; // well under the ctest timeout, so a stall fails with its step
     // Called at each step ("menu", "output", "converting", "report") while it is shown.
     std::function<void(const std::string& Step)> OnStep;
@@ -96,7 +97,8 @@ inline bool RunHolidayScenario(TDriver& D, const TScenario& S, std::string& Fail
     step("menu");
     if (!ClickCentre(D, "btnStart") || !D.WaitFor("tstDVDBurn", 30))
         return fail("Next did not show the output step");
-    if (!ClickMark(D, "rdbTVPAL") || !ClickMark(D, "rdbRatio169")) return fail("PAL and 16:9");
+    if (!ClickMark(D, "rdbTVPAL") || !ClickMark(D, S.Wide ? "rdbRatio169" : "rdbratio43"))
+        return fail("PAL and the aspect");
     const std::string item = "cmbDVDBurnType#" + std::to_string(S.TargetIndex);
     if (!ClickCentre(D, "cmbDVDBurnType") || !D.WaitFor(item, 10)) return fail("the target list");
     if (!ClickCentre(D, item)) return fail("choosing the target");
