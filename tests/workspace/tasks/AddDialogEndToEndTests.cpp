@@ -77,8 +77,8 @@ TEST_F(AddDialog, ACtrlClickOnAFreshListingAddsTheClickedFileAlone) {
     EXPECT_EQ(OutputFiles(), std::vector<std::string>{"tiny.mp4"}) << "only the clicked file was added";
 }
 
-// Files refused with long names and reasons: the box lists each whole, wrapped in its row, and
-// a still picture is named as one. Return closes it.
+// Files refused with long names and reasons: the box lists each whole, wrapped in its row (a
+// name without spaces between characters), and a still picture is named as one. Return closes it.
 TEST_F(AddDialog, TheRefusalBoxWrapsLongLines) {
     const std::string png = media::test::GeneratedFile(
         "e2e-still.png", {"-f", "lavfi", "-i", "color=c=red@0.0:size=64x48,format=rgba", "-frames:v", "1"});
@@ -87,10 +87,15 @@ TEST_F(AddDialog, TheRefusalBoxWrapsLongLines) {
     std::ofstream(broken) << "not a video";
     const std::string still = Sources / "a logo picture with a long and descriptive name.png";
     fs::copy_file(png, still);
+    // No space to break at: the name breaks between characters and shows whole.
+    const std::string unspaced =
+        Sources /
+        "a_rather_long_file_name_that_a_user_might_have_from_a_camera_export_2026_12_15_holiday_trip.avi";
+    std::ofstream(unspaced) << "not a video either";
     ASSERT_NO_FATAL_FAILURE(StartMain());
     TXdndSource drag;
     ASSERT_TRUE(drag.Ok());
-    ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, {broken, still}));
+    ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, {broken, still, unspaced}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 60)) << "the refusals are shown";
     Pause(800);
     EXPECT_TRUE(Shot("AddRefusals_long_lines.png"));
