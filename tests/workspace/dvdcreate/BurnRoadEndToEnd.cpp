@@ -405,8 +405,14 @@ int Distance(const unsigned char* A, const unsigned char* B) {
 TEST_F(BurnRoad, TheToolListFillsItsWindowAndTheChosenTemplateIsFramed) {
     const std::string clip = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
     ASSERT_FALSE(clip.empty());
+    // More rows than the list shows: its vertical scroll bar takes room from the columns.
+    std::vector<std::string> clips;
+    for (int i = 0; i < 16; ++i) {
+        clips.push_back(Sources / ("clip " + std::to_string(i) + ".mp4"));
+        fs::copy_file(clip, clips.back());
+    }
     StartMain();
-    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
     ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
     unsigned long tools = 0;
     ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30));
@@ -423,12 +429,18 @@ TEST_F(BurnRoad, TheToolListFillsItsWindowAndTheChosenTemplateIsFramed) {
         for (int x = 0; x < band.W; ++x)
             groundLike += Distance(band.At(x, y), groundPixel.At(0, 0)) < 12;
     EXPECT_LT(groundLike, band.W * band.H / 2) << "an empty band of the window's ground under the header";
-    // The list's bottom strip (where a horizontal scroll bar would stand) is the list's own empty
-    // ground, as the area above it.
-    const TArea empty = Grab(t.X + 300, t.Y + 250, 1, 1), bottom = Grab(t.X + 40, t.Y + 356 - 10, 480, 1);
+    // The list's bottom strip, where a horizontal scroll bar would stand, shows rows: inside the
+    // Source column, past its names, only the rows' own grounds.
+    const TArea rows = Grab(t.X + 16 + 250, t.Y + 100, 1, 200),
+                strip = Grab(t.X + 150, t.Y + 356 - 9, 190, 1);
+    ASSERT_EQ(strip.Pixels.size(), 190u * 3);
     int unlike = 0;
-    for (int x = 0; x < bottom.W; ++x)
-        unlike += Distance(bottom.At(x, 0), empty.At(0, 0)) > 24;
+    for (int x = 0; x < strip.W; ++x) {
+        int nearest = 1000;
+        for (int y = 0; y < rows.H; ++y)
+            nearest = std::min(nearest, Distance(strip.At(x, 0), rows.At(0, y)));
+        unlike += nearest > 24;
+    }
     EXPECT_LT(unlike, 10) << "a horizontal scroll bar at the list's bottom";
 
     ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
