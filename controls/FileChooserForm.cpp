@@ -15,10 +15,12 @@
 #include "controls/QZMsgBox.h"
 #include "controls/SkinnedDialog.h"
 #include "foundation/LangMgr.h"
+#include "rtl/ScopeGuard.h"
 #include "rtl/SysUtils.h"
 #include "shell/Drives.h"
 #include "shell/UserFolders.h"
 #include "skin/SkinEngine.h"
+#include "vcl/CommCtrl.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,9 @@ constexpr size_t MaxEntries = 100000;  // a bound on one folder's listing
 constexpr DWORD TypeAheadPause = 1000; // ms after which typing starts a new name
 constexpr UINT WM_CHOOSERSHOWN = WM_APP + 0x31A;
 constexpr TColor FrameColor = static_cast<TColor>(0xDDD5D0); // the frame of the boxes
+// Selected rows in the skin's accent (its default buttons), paler while the list is not focused:
+// the system's light highlight is hard to tell from the list's white.
+constexpr COLORREF SelectedFocused = RGB(47, 111, 235), SelectedUnfocused = RGB(160, 186, 240);
 
 std::string Lower(std::string S) {
     std::transform(S.begin(), S.end(), S.begin(),
@@ -150,6 +155,50 @@ std::string CompleteChooserPath(const std::string& Typed, const std::string& Fol
     }
     if (common.size() <= part.size()) return Typed;
     return Typed + common.substr(part.size());
+}
+
+std::string QuoteChooserNames(const std::vector<std::string>& Names) {
+    if (Names.size() == 1) return Names.front();
+    std::string out;
+    for (const std::string& n : Names) {
+        if (!out.empty()) out += ' ';
+        out += '"';
+        for (char c : n) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    return out;
+}
+
+std::vector<std::string> SplitChooserNames(const std::string& Text) {
+    std::vector<std::string> names;
+    size_t i = 0;
+    auto space = [&] {
+        while (i < Text.size() && std::isspace(static_cast<unsigned char>(Text[i])))
+            ++i;
+    };
+    for (space(); i < Text.size(); space()) {
+        if (Text[i] != '"') return {Text};
+        std::string name;
+        bool closed = false;
+        for (++i; i < Text.size() && !closed; ++i) {
+            if (Text[i] == '\\' && i + 1 < Text.size())
+                name += Text[++i];
+            else if (Text[i] == '"')
+                closed = true;
+            else
+                name += Text[i];
+        }
+        // An open quote, or a quote followed by more of a name, is no row of quoted names.
+        if (!closed ||
+            (i < Text.size() && Text[i] != '"' && !std::isspace(static_cast<unsigned char>(Text[i]))))
+            return {Text};
+        if (!name.empty()) names.push_back(name);
+    }
+    if (names.empty()) return {Text};
+    return names;
 }
 
 VC_PUBLISH(TFileChooserForm) {}
@@ -342,6 +391,10 @@ void TFileChooserForm::Refill(const std::string& Focus) {
     int f = std::clamp(cbFilter->ItemIndex(), 0, static_cast<int>(FRequest.Filters.size()) - 1);
     FEntries = ListChooserFolder(FFolder, FRequest.Kind, FRequest.Filters[f], FRequest.Hidden);
     SortChooserEntries(FEntries, FSort, FDescending);
+    // Names picked in another folder do not stay to be opened in this one; a name to save as does.
+    if (FRequest.Kind == TFileDialogKind::Open && FFolder != FListedFolder) edName->SetText("");
+    FListedFolder = FFolder;
+    TemporaryChange refilling(FRefilling, true);
     lvFiles->ClearSelection();
     SendMessage(lvFiles->Handle(), LVM_SETITEMCOUNT, FEntries.size(), 0);
     int row = 0;
@@ -378,6 +431,55 @@ void TFileChooserForm::FilesWindowProc(TMessage& M) {
         break;
     }
     FFilesProc(M);
+    if (M.Msg == CN_NOTIFY) {
+        const UINT code = reinterpret_cast<NMHDR*>(M.LParam)->code;
+        if (code == NM_CUSTOMDRAW) {
+            auto& cd = *reinterpret_cast<NMLVCUSTOMDRAW*>(M.LParam);
+            if (cd.nmcd.dwDrawStage == CDDS_PREPAINT) M.Result |= CDRF_NOTIFYITEMDRAW;
+            MarkSelectedRow(cd);
+        }
+        const auto* lv = reinterpret_cast<NMLISTVIEW*>(M.LParam);
+        if ((code == LVN_ITEMCHANGED && (lv->uChanged & LVIF_STATE) &&
+             ((lv->uOldState ^ lv->uNewState) & LVIS_SELECTED)) ||
+            code == LVN_ODSTATECHANGED)
+            ShowSelectedNames();
+    }
+}
+
+void TFileChooserForm::MarkSelectedRow(NMLVCUSTOMDRAW& CD) {
+    if (CD.nmcd.dwDrawStage != CDDS_ITEMPREPAINT || !(CD.nmcd.uItemState & CDIS_SELECTED)) return;
+    const bool focused = GetFocus() == lvFiles->Handle();
+    const COLORREF back = focused ? SelectedFocused : SelectedUnfocused;
+    RECT row{0, CD.nmcd.rc.Top, lvFiles->ClientWidth(), CD.nmcd.rc.Bottom};
+    HBRUSH brush = CreateSolidBrush(back);
+    FillRect(CD.nmcd.hdc, &row, brush);
+    DeleteObject(brush);
+    // The row is drawn as marked here, not in the list's own light highlight.
+    CD.nmcd.uItemState &= ~CDIS_SELECTED;
+    CD.clrTextBk = back;
+    CD.clrText = focused ? RGB(255, 255, 255) : RGB(0, 0, 0);
+}
+
+void TFileChooserForm::ShowSelectedNames() {
+    if (FRequest.Kind == TFileDialogKind::Folder) return;
+    // The row a folder opens on does not replace the name proposed for saving.
+    if (FRefilling && FRequest.Kind == TFileDialogKind::Save) return;
+    std::vector<std::string> names;
+    for (int r : SelectedRows())
+        if (r < static_cast<int>(FEntries.size()) && !FEntries[r].Folder) names.push_back(FEntries[r].Name);
+    // Folders alone leave what was typed.
+    if (names.empty()) return;
+    const std::string text = QuoteChooserNames(names);
+    if (text != edName->GetText()) edName->SetText(text);
+}
+
+void TFileChooserForm::SelectAllRows() {
+    if (FRequest.Multiple != TMultiSelect::Yes || FEntries.empty()) return;
+    FAutoSelected = false;
+    LVITEM it{};
+    it.stateMask = LVIS_SELECTED;
+    it.state = LVIS_SELECTED;
+    SendMessage(lvFiles->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
 }
 
 void TFileChooserForm::FilesData(TObject*, TFSListItem* Item) {
@@ -492,7 +594,34 @@ void TFileChooserForm::AcceptName() {
         if (FRequest.Kind == TFileDialogKind::Folder) Choose({FFolder});
         return;
     }
-    GoToTyped(name);
+    std::vector<std::string> names = SplitChooserNames(name);
+    if (names.size() == 1 && !fs::exists(Join(name))) name = names.front(); // one name in quotes
+    if (names.size() > 1)
+        ChooseTypedFiles(names);
+    else
+        GoToTyped(name);
+}
+
+// Several names: each an existing file, in the folder shown unless it has a path of its own; the
+// first that is not is named and nothing is chosen.
+void TFileChooserForm::ChooseTypedFiles(const std::vector<std::string>& Names) {
+    auto refuse = [&](const std::string& Text) {
+        ShowMsgBox(
+            GetLangStringDef("INF_ErrorTitle", "Error"),
+            SafeFormat(GetLangStringDef("INF_FileDlg_InvalidPath", "\"%s\" is an invalid path"), {Text}), 6);
+    };
+    // A dialog for one file takes the text as one name.
+    if (FRequest.Kind != TFileDialogKind::Open || FRequest.Multiple != TMultiSelect::Yes)
+        return refuse(Trim(edName->GetText()));
+    std::vector<std::string> paths;
+    for (const std::string& n : Names) {
+        std::string typed = n[0] == '~' ? shell::HomeFolder() + n.substr(1) : n;
+        std::string full = fs::path(typed[0] == '/' ? typed : Join(typed)).lexically_normal().string();
+        std::error_code ec;
+        if (!fs::is_regular_file(full, ec)) return refuse(n);
+        if (std::find(paths.begin(), paths.end(), full) == paths.end()) paths.push_back(full);
+    }
+    Choose(paths);
 }
 
 void TFileChooserForm::OkClick(TObject*) {
@@ -523,6 +652,9 @@ void TFileChooserForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {
     } else if (Key == 'H' && Shift.Contains(ssCtrl)) {
         FRequest.Hidden = FRequest.Hidden == THiddenFiles::Show ? THiddenFiles::Hide : THiddenFiles::Show;
         Refill();
+        Key = 0;
+    } else if (Key == 'A' && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && active == lvFiles) {
+        SelectAllRows();
         Key = 0;
     } else if (Key == VK_BACK && active == lvFiles) {
         GoUp();

@@ -19,6 +19,7 @@ class TFSListItem;
 class TFSListColumn;
 class TFSComboBox;
 class TFSButton;
+struct NMLVCUSTOMDRAW;
 
 struct TChooserEntry {
     std::string Name;
@@ -38,6 +39,12 @@ void SortChooserEntries(std::vector<TChooserEntry>& Entries, TChooserSort Sort, 
 // What Tab completes a typed path to: the longest start shared by the entries of its folder
 // that begin with its last part (a folder gets its "/"); the text itself when none does.
 std::string CompleteChooserPath(const std::string& Typed, const std::string& Folder);
+// The name box's text for selected files: one name as it is; several each in quotes, a quote or
+// backslash inside a name escaped with a backslash.
+std::string QuoteChooserNames(const std::vector<std::string>& Names);
+// The names of a name box's text: quoted names when the whole text is a row of them, else the
+// text as one name.
+std::vector<std::string> SplitChooserNames(const std::string& Text);
 
 class TFileChooserForm : public TSkinForm {
     VC_CLASS(TFileChooserForm, TSkinForm)
@@ -75,8 +82,13 @@ private:
     void Choose(const std::vector<std::string>& Paths);
     void OpenOrChoose();
     void AcceptName();
+    void ChooseTypedFiles(const std::vector<std::string>& Names);
+    void SelectAllRows();
+    // The name box shows the files selected in the list.
+    void ShowSelectedNames();
     void TypeAhead(char32_t Ch);
     void FilesWindowProc(TMessage& M);
+    void MarkSelectedRow(NMLVCUSTOMDRAW& CD);
 
     void PlacesDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
     void FilesData(TObject* Sender, TFSListItem* Item);
@@ -103,6 +115,8 @@ private:
     TWndMethod FFilesProc;
     // The row selected because the folder just opened, until the user touches the list.
     bool FAutoSelected = false;
+    bool FRefilling = false;
+    std::string FListedFolder; // the folder the list was last filled from
 };
 
 // Runs the skinned dialog; the framework's plain one when no skin is loaded.

@@ -335,18 +335,22 @@ void TMsgBoxForm::LayoutFileList(int BottomOffset) {
     lbFileList->OnDrawItem = MakeEvent<&TMsgBoxForm::FileListDrawItem>(this);
 }
 
-constexpr int FileLinePad = 3;
+constexpr int FileLinePad = 3, FileTextLeft = 6, FileTextRight = 4;
+// Breaks at spaces, and inside a name too long for a line at a character, so it shows whole.
+constexpr UINT FileTextFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_LEFT;
 
-// The text of line Index as drawn inside Within (its width, any height): the rectangle it takes.
+// The text of line Index as drawn from the top left of Within: the rectangle it takes. Every
+// row is measured and drawn at one width, so each shows the lines it was measured for.
 TRect TMsgBoxForm::FileLineRect(int Index, TRect Within) {
-    TRect r(Within.Left + 6, Within.Top + FileLinePad, Within.Right - 4, Within.Top + FileLinePad);
+    TRect r(Within.Left + FileTextLeft, Within.Top + FileLinePad, Within.Left + FileTextLeft + FFileTextWidth,
+            Within.Top + FileLinePad);
     if (Index < 0 || Index >= lbFileList->Items()->Count()) return r;
     // Measured in the list's font on a context of our own: rows are measured outside painting.
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc) return r;
     HGDIOBJ old = SelectObject(dc, lbFileList->Font()->GetHandle());
     RECT calc = r;
-    DrawText(dc, lbFileList->Items()->Get(Index), &calc, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+    DrawText(dc, lbFileList->Items()->Get(Index), &calc, DT_CALCRECT | FileTextFormat);
     SelectObject(dc, old);
     DeleteDC(dc);
     r.Bottom = calc.Bottom;
@@ -354,10 +358,8 @@ TRect TMsgBoxForm::FileLineRect(int Index, TRect Within) {
 }
 
 void TMsgBoxForm::FileListMeasureItem(TWinControl*, int Index, int& Height) {
-    // The width left beside the vertical scroll bar that a long list shows.
-    const int width = lbFileList->ClientWidth() - GetSystemMetrics(SM_CXVSCROLL);
-    const TRect r = FileLineRect(Index, TRect(0, 0, std::max(width, 40), 0));
-    Height = std::clamp(static_cast<int>(r.Height()) + 2 * FileLinePad, 18, 255);
+    const TRect r = FileLineRect(Index, TRect(0, 0, 0, 0));
+    Height = std::clamp(static_cast<int>(r.Height()) + 2 * FileLinePad, 1, 255);
 }
 
 void TMsgBoxForm::FileListDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
@@ -372,13 +374,17 @@ void TMsgBoxForm::FileListDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDr
     c->Font()->SetColor(selected ? clHighlightText : clWindowText);
     c->Brush()->SetStyle(bsClear);
     RECT draw = r;
-    DrawText(c->GetHandle(), lbFileList->Items()->Get(Index), &draw, DT_WORDBREAK | DT_NOPREFIX | DT_LEFT);
+    DrawText(c->GetHandle(), lbFileList->Items()->Get(Index), &draw, FileTextFormat);
     if (State.Contains(odFocused)) DrawFocusRect(c->GetHandle(), &Rect);
 }
 
 void TMsgBoxForm::SkinFormShow(TObject*) {
     KeepButtonsInside(); // the skinned frame is known once the window exists
     if (!FFiles) return;
+    // The width beside the vertical scroll bar that a long list shows, whether it shows or not.
+    const int border = (lbFileList->Width() - lbFileList->ClientWidth()) / 2;
+    FFileTextWidth = std::max(40, lbFileList->Width() - 2 * border - GetSystemMetrics(SM_CXVSCROLL) -
+                                      FileTextLeft - FileTextRight);
     for (int i = 0; i < FFiles->Count(); ++i)
         lbFileList->Items()->Add(FFiles->Get(i));
     // Each row as tall as its wrapped line, set once the list has its width.

@@ -79,6 +79,7 @@ private:
     TStrings* FFiles = nullptr; // the caller's
     TMsgBoxStyle FStyle = 0;
     TMsgBoxLayout FLayout;
+    int FFileTextWidth = 0; // the width each file's line wraps at
 };
 
 // Builds a box without showing it, and shows a built box modally, frees it and returns its

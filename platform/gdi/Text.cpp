@@ -435,7 +435,17 @@ int DrawText(HDC dc, const char* text, int len, RECT* rect, uint32_t fmt) {
     }
     if ((fmt & DT_WORDBREAK) && !(fmt & DT_SINGLELINE) && rw > 0) {
         pango_layout_set_width(lay.L, rw * PANGO_SCALE);
-        pango_layout_set_wrap(lay.L, PANGO_WRAP_WORD);
+        // As a multi-line edit shows it, a word longer than the line breaks between characters
+        // instead of running past the edge.
+        pango_layout_set_wrap(lay.L, (fmt & DT_EDITCONTROL) ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
+        if (fmt & DT_EDITCONTROL) {
+            // The break adds no hyphen: the text (a file name) reads exactly as it is.
+            PangoAttrList* own = pango_layout_get_attributes(lay.L);
+            PangoAttrList* attrs = own ? pango_attr_list_copy(own) : pango_attr_list_new();
+            pango_attr_list_insert(attrs, pango_attr_insert_hyphens_new(FALSE));
+            pango_layout_set_attributes(lay.L, attrs);
+            pango_attr_list_unref(attrs);
+        }
     }
     if ((fmt & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && !(fmt & DT_CALCRECT) && rw > 0) {
         pango_layout_set_width(lay.L, rw * PANGO_SCALE);

@@ -23,7 +23,7 @@ std::map<std::string, std::string>& RunFolders() {
 }
 
 std::string Key(TFileDialogKind Kind, TFolderPurpose Purpose) {
-    if (Kind == TFileDialogKind::Folder) return "Folder";
+    if (Kind == TFileDialogKind::Folder) return Purpose == TFolderPurpose::Output ? "FolderOutput" : "Folder";
     std::string k = Kind == TFileDialogKind::Save ? "Save" : "Open";
     switch (Purpose) {
     case TFolderPurpose::Video:

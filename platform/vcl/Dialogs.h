@@ -55,8 +55,9 @@ bool MatchesFileFilter(const std::string& Name, const TFileFilter& Filter);
 enum class TFileDialogKind { Open, Save, Folder };
 
 // What a dialog's files are for: each purpose starts where it was last used, else in the
-// user's folder for it. Any: judged from the filters.
-enum class TFolderPurpose { Any, Video, Audio, Pictures, Other };
+// user's folder for it. Any: judged from the filters (a folder dialog: the folders files come
+// from). Output: where the program writes, which no other dialog's folder stands for.
+enum class TFolderPurpose { Any, Video, Audio, Pictures, Other, Output };
 TFolderPurpose PurposeOfFilters(const std::vector<TFileFilter>& Filters);
 // Where a dialog starts: Initial when it is a folder other than the program's; else the folder
 // last used for Kind and Purpose; else the user's folder for Purpose (Videos, Music,
@@ -117,7 +118,8 @@ enum TSelectDirExtOpt { sdNewFolder, sdShowEdit, sdShowShares, sdNewUI, sdShowFi
 VC_DECLARE_ENUM(TSelectDirExtOpt)
 using TSelectDirExtOpts = TSet<TSelectDirExtOpt>;
 bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory,
-                     TSelectDirExtOpts Options = {sdNewUI, sdShowEdit});
+                     TSelectDirExtOpts Options = {sdNewUI, sdShowEdit},
+                     TFolderPurpose Purpose = TFolderPurpose::Any);
 
 class TFontDialog : public TCommonDialog {
     VC_CLASS(TFontDialog, TCommonDialog)

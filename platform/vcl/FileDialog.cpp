@@ -463,7 +463,7 @@ bool TOpenDialog::Execute() {
 }
 
 bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Directory,
-                     TSelectDirExtOpts Options) {
+                     TSelectDirExtOpts Options, TFolderPurpose Purpose) {
     TFileChooserRequest q = MakeRequest(TFileDialogKind::Folder, Caption);
     q.Filters = {TFileFilter{"", {"*"}}};
     q.FolderOptions = Options;
@@ -471,11 +471,12 @@ bool SelectDirectory(const std::string& Caption, const std::string& Root, std::s
     std::string start = Directory;
     if (!start.empty() && !fs::is_directory(start, ec)) start.clear();
     if (start.empty()) start = Root;
-    q.Folder = DialogStartFolder(TFileDialogKind::Folder, TFolderPurpose::Any, start);
+    q.Folder = DialogStartFolder(TFileDialogKind::Folder, Purpose, start);
     TFileChooserAnswer a = ChooseFiles(q);
     if (a.Outcome != TChooserOutcome::Chosen) return false;
     Directory = a.Paths.front();
-    RememberDialogFolder(TFileDialogKind::Folder, TFolderPurpose::Any,
-                         a.Folder.empty() ? Directory : a.Folder);
+    // The output folder is the one chosen; sources are looked for where the user browsed.
+    RememberDialogFolder(TFileDialogKind::Folder, Purpose,
+                         a.Folder.empty() || Purpose == TFolderPurpose::Output ? Directory : a.Folder);
     return true;
 }

@@ -722,6 +722,8 @@ void TListViewCtl::PaintItem(HDC DC, int I, LRESULT Stage0) {
         COLORREF selText = hasFocus || (state & LVIS_DROPHILITED) ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                                                   : GetSysColor(COLOR_WINDOWTEXT);
         bool fullRow = Report() && (ExStyle & LVS_EX_FULLROWSELECT);
+        // Border selection marks the picture with a frame round it; the label stays as it is.
+        const bool borderSelect = View() == LVS_ICON && (ExStyle & LVS_EX_BORDERSELECT);
         if (highlight && fullRow) FillSolid(DC, ItemRect(I, LVIR_SELECTBOUNDS), selBk);
         int subs = Report() ? std::max(1, static_cast<int>(Columns.size())) : 1;
         for (int s = 0; s < subs; ++s) {
@@ -760,6 +762,19 @@ void TListViewCtl::PaintItem(HDC DC, int I, LRESULT Stage0) {
                     int img = ItemImage(I, 0);
                     DrawListImage(DC, list, img, icon.Left, (icon.Top + icon.Bottom - list->Height()) / 2);
                 }
+                if (borderSelect && highlight) {
+                    // Dark enough to read round a picture, unlike the light fill behind a label.
+                    const COLORREF frame = hasFocus || (state & LVIS_DROPHILITED)
+                                               ? GetSysColor(COLOR_HOTLIGHT)
+                                               : GetSysColor(COLOR_BTNSHADOW);
+                    constexpr int Gap = 0, Thick = 2; // inside the item, which a repaint covers
+                    RECT o{icon.Left - Gap - Thick, icon.Top - Gap - Thick, icon.Right + Gap + Thick,
+                           icon.Bottom + Gap + Thick};
+                    FillSolid(DC, RECT{o.Left, o.Top, o.Right, o.Top + Thick}, frame);
+                    FillSolid(DC, RECT{o.Left, o.Bottom - Thick, o.Right, o.Bottom}, frame);
+                    FillSolid(DC, RECT{o.Left, o.Top, o.Left + Thick, o.Bottom}, frame);
+                    FillSolid(DC, RECT{o.Right - Thick, o.Top, o.Right, o.Bottom}, frame);
+                }
                 label = ItemRect(I, LVIR_LABEL);
                 if (I == EditItem) label.Right = label.Left; // the editor stands there
             } else if (Small && (ExStyle & LVS_EX_SUBITEMIMAGES)) {
@@ -771,7 +786,7 @@ void TListViewCtl::PaintItem(HDC DC, int I, LRESULT Stage0) {
                 }
             }
             std::string text = ItemText(I, sub);
-            bool hl = highlight && (fullRow || s == 0);
+            bool hl = highlight && (fullRow || s == 0) && !borderSelect;
             if (hl && !fullRow && label.Right > label.Left) {
                 RECT sel = label;
                 if (View() != LVS_ICON && !Report())

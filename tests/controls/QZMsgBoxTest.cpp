@@ -19,6 +19,7 @@
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/StringList.h"
+#include "vcl/Bitmap.h"
 #include "win/UserControls.h"
 
 namespace fs = std::filesystem;
@@ -214,6 +215,61 @@ TEST_F(MsgBoxTest, FileListRowsWrapLongLines) {
     const LRESULT longRow = SendMessage(list, LB_GETITEMHEIGHT, 1, 0);
     EXPECT_GE(shortRow, 16);
     EXPECT_GE(longRow, 2 * shortRow - 8) << "the long line takes two lines or more";
+    b->Hide();
+}
+
+// A name with no space to break at shows whole, broken between characters, and no row's text
+// reaches the strip a long list's scroll bar takes; every row has the same margin above and
+// below its text, so the gaps between names are even.
+TEST_F(MsgBoxTest, ANameWithoutSpacesShowsWholeAndTheGapsAreEven) {
+    TStringList files;
+    files.Add(
+        "a_rather_long_file_name_that_a_user_might_have_from_a_camera_export_2026_12_15_holiday_trip.avi: "
+        "it cannot be read as video or audio");
+    files.Add("short.mp4: it cannot be read as video or audio");
+    files.Add(
+        "a holiday film whose name runs on and on past the box.mp4: it cannot be read as video or audio");
+    files.Add("clip.flv: Flash files cannot be converted");
+    std::unique_ptr<TMsgBoxForm> b(CreateMsgBox("Failed", "4 file(s) could not be added:", 8, &files));
+    b->Show();
+    Pump();
+    TFSListBox* list = b->lbFileList;
+    TBitmap shot;
+    shot.SetPixelFormat(pf32bit);
+    shot.SetSize(list->ClientWidth(), list->ClientHeight());
+    shot.Canvas()->Brush()->SetColor(clWhite);
+    shot.Canvas()->FillRect(TRect(0, 0, shot.Width(), shot.Height()));
+    list->Perform(WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->GetHandle()), 0);
+    auto ink = [&](int X, int Y) {
+        const uint32_t p = reinterpret_cast<uint32_t*>(shot.ScanLine(Y))[X];
+        return ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 3 * 140;
+    };
+    const int strip = list->ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - 4;
+    std::vector<int> above, below;
+    for (int i = 0; i < files.Count(); ++i) {
+        RECT r{};
+        SendMessage(list->Handle(), LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r));
+        int first = -1, last = -1, inStrip = 0;
+        for (int y = std::max(0, static_cast<int>(r.Top));
+             y < std::min(shot.Height(), static_cast<int>(r.Bottom)); ++y)
+            for (int x = 0; x < shot.Width(); ++x)
+                if (ink(x, y)) {
+                    if (first < 0) first = y;
+                    last = y;
+                    inStrip += x >= strip;
+                }
+        ASSERT_GE(first, 0) << "row " << i << " shows its text";
+        EXPECT_EQ(inStrip, 0) << "row " << i << " runs past the width it wraps at (cut at the edge)";
+        above.push_back(first - r.Top);
+        below.push_back(r.Bottom - 1 - last);
+    }
+    const int lineHeight = static_cast<int>(SendMessage(list->Handle(), LB_GETITEMHEIGHT, 1, 0));
+    EXPECT_GE(SendMessage(list->Handle(), LB_GETITEMHEIGHT, 0, 0), 2 * lineHeight - 8)
+        << "the name without spaces takes two lines or more";
+    for (size_t i = 1; i < above.size(); ++i) {
+        EXPECT_NEAR(above[i], above[0], 2) << "the margin above row " << i;
+        EXPECT_NEAR(below[i], below[0], 5) << "the margin below row " << i;
+    }
     b->Hide();
 }
 

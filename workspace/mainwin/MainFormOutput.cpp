@@ -17,6 +17,7 @@
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Bitmap.h"
+#include "vcl/Dialogs.h"
 #include "win/WinApi.h"
 #include "workspace/batch/BConverterForm.h"
 #include "workspace/batch/ConvertStart.h"
@@ -175,7 +176,7 @@ void TMainForm::btnBrowseClick(TObject*) {
     std::string folder = OutputFolderText();
     for (;;) {
         if (!SelectDirectory(GetLangStringDef("INF_Select_Folder", "Select a folder"), "", folder, 1 | 8,
-                             this))
+                             this, TFolderPurpose::Output))
             return;
         if (WideDirectoryExists(folder)) {
             AddOutputDirHistory(folder);

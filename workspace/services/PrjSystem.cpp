@@ -62,6 +62,11 @@ void EnableControlsExcept(TWinControl* Parent, bool Enabled, const std::vector<T
 
 bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Folder, int Options,
                      TWinControl* Owner) {
+    return SelectDirectory(Caption, Root, Folder, Options, Owner, TFolderPurpose::Any);
+}
+
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Folder, int Options,
+                     TWinControl* Owner, TFolderPurpose Purpose) {
     // The dialog is modal over the application's windows whoever the owner is.
     (void)Owner;
     if (!Folder.empty() && !WideDirectoryExists(Folder)) Folder.clear();
@@ -70,7 +75,7 @@ bool SelectDirectory(const std::string& Caption, const std::string& Root, std::s
     if (Options & 2) opts.Include(sdShowEdit);
     if (Options & 8) opts.Include(sdNewUI);
     if (Options & 32) opts.Include(sdValidateDir);
-    return ::SelectDirectory(Caption, Root, Folder, opts);
+    return ::SelectDirectory(Caption, Root, Folder, opts, Purpose);
 }
 
 // The framework has no message box of the system's kind: the text goes to the error output and

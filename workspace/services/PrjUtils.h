@@ -16,6 +16,7 @@
 class TStrings;
 class TControl;
 class TWinControl;
+enum class TFolderPurpose; // vcl/Dialogs.h
 namespace shell {
 struct DEV_BROADCAST_HDR;
 }
@@ -121,9 +122,12 @@ std::string DriveLetterFromVolumeBroadcast(const shell::DEV_BROADCAST_HDR* Heade
 bool ShutdownComputer();
 bool ShellOpen(const std::string& Target);
 // The folder picker; Options as the callers pass them (1 new-folder button, 2 edit box, 8 new
-// style, 32 checks a typed name). True with the chosen folder in Folder.
+// style, 32 checks a typed name). True with the chosen folder in Folder. Each purpose starts in
+// the folder last chosen for it.
 bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Folder, int Options,
                      TWinControl* Owner);
+bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Folder, int Options,
+                     TWinControl* Owner, TFolderPurpose Purpose);
 // Ends this user's processes whose executable is Name ("Duziva.exe" also matches "Duziva"),
 // by process id; true when the last one was ended.
 bool KillProcessByName(const std::string& Name);

@@ -47,6 +47,7 @@ struct TColumnDef {
     int Width;
     TAlignment Alignment;
 };
+constexpr int SourceColumn = 1, MinSourceWidth = 120;
 constexpr TColumnDef Columns[] = {
     {"Index", 52, taRightJustify},
     {"Source", 290, taLeftJustify},
@@ -289,7 +290,16 @@ void TToolsForm::FormShow(TObject*) {
         show({btnRemove, btnMoveUp, btnMoveDown}, true);
         show({btnAddFolder, btnClear, btnUsbRemove}, false);
         // Shown again after the DVD window, the header is already in place.
-        if (lblHeaderInfo && !FHeaderMoved) lblHeaderInfo->SetTop(lblHeaderInfo->Top() + 12);
+        if (lblHeaderInfo && !FHeaderMoved) {
+            lblHeaderInfo->SetTop(lblHeaderInfo->Top() + 12);
+            // No device row here: the list begins under the header instead of below an empty band.
+            if (lvFileList) {
+                const int top = lblHeaderInfo->Top() + lblHeaderInfo->Height() + 8;
+                const int bottom = lvFileList->Top() + lvFileList->Height();
+                if (top < lvFileList->Top())
+                    lvFileList->SetBounds(lvFileList->Left(), top, lvFileList->Width(), bottom - top);
+            }
+        }
         FHeaderMoved = true;
     } else {
         show({btnAddFolder, btnClear, btnUsbRemove}, true);
@@ -300,6 +310,18 @@ void TToolsForm::FormShow(TObject*) {
         SetSkinName("USBDeviceForm");
         if (btnAddVideo) btnAddVideo->SetCaption(GetLangString("INF_ADDFiles"));
     }
+    FitSourceColumn();
+}
+
+// The columns fill the list beside a vertical scroll bar and no more: a few pixels over the
+// width would bring a horizontal bar with next to nothing to scroll.
+void TToolsForm::FitSourceColumn() {
+    if (!lvFileList || lvFileList->Columns()->Count() < 2) return;
+    int others = 0;
+    for (int i = 0; i < lvFileList->Columns()->Count(); ++i)
+        if (i != SourceColumn) others += lvFileList->Columns()->Items(i)->Width();
+    const int room = lvFileList->ClientWidth() - GetSystemMetrics(SM_CXVSCROLL) - others;
+    lvFileList->Columns()->Items(SourceColumn)->SetWidth(std::max(MinSourceWidth, room));
 }
 
 void TToolsForm::FormActivate(TObject*) {

@@ -103,6 +103,7 @@ private:
     void AddTaskRow(engine::TMediaTask* Task);
     TFSListItem* AppendRow(engine::TMediaTask* Task);
     void Renumber();
+    void FitSourceColumn();
     // The tasks take the rows' order; excluded flags are cleared.
     void TakeRowOrder();
     // The device row's drive (its mount point); empty without a device row.

@@ -104,4 +104,9 @@ TEST_F(DialogFoldersTest, StartsWhereThePurposeSays) {
         << "another purpose";
     GKept["Folder"] = bilder;
     EXPECT_EQ(DialogStartFolder(TFileDialogKind::Folder, TFolderPurpose::Any, ""), bilder);
+    // The output folder's own: not the folder files were last taken from.
+    EXPECT_EQ(DialogStartFolder(TFileDialogKind::Folder, TFolderPurpose::Output, ""), home);
+    RememberDialogFolder(TFileDialogKind::Folder, TFolderPurpose::Output, filme);
+    EXPECT_EQ(DialogStartFolder(TFileDialogKind::Folder, TFolderPurpose::Output, ""), filme);
+    EXPECT_EQ(DialogStartFolder(TFileDialogKind::Folder, TFolderPurpose::Any, ""), bilder);
 }

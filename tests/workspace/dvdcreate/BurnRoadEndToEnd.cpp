@@ -402,6 +402,21 @@ std::string OverRateWords() {
     return s == std::string::npos || f == std::string::npos ? std::string() : text.substr(s + 2, f - s - 2);
 }
 
+// The pixels of a screen area, as RGB triples.
+struct TArea {
+    int X, Y, W, H;
+    std::string Pixels;
+    const unsigned char* At(int Dx, int Dy) const {
+        return reinterpret_cast<const unsigned char*>(Pixels.data()) + (static_cast<size_t>(Dy) * W + Dx) * 3;
+    }
+};
+TArea Grab(int X, int Y, int W, int H) {
+    return {X, Y, W, H, ScreenPixels(X, Y, W, H, TSampleDepth::Eight)};
+}
+int Distance(const unsigned char* A, const unsigned char* B) {
+    return std::abs(A[0] - B[0]) + std::abs(A[1] - B[1]) + std::abs(A[2] - B[2]);
+}
+
 } // namespace
 
 // A PAL 4:3 DVD at High quality from a few seconds of lossless noise, by the user's road: a title
@@ -467,3 +482,74 @@ INSTANTIATE_TEST_SUITE_P(
         TRateCase{"Random", "format=yuv420p,geq=lum='random(1)*255':cb='random(2)*255':cr='random(3)*255'",
                   false}),
     [](const ::testing::TestParamInfo<TRateCase>& i) { return std::string(i.param.Name); });
+
+// The tool window lists the tasks right under its "Burn to DVD:" header, with no empty band where
+// the device row of the copy window stands and no sideways scroll bar for a few pixels; in the DVD
+// window the chosen template is framed round its picture, its caption left unmarked.
+TEST_F(BurnRoad, TheToolListFillsItsWindowAndTheChosenTemplateIsFramed) {
+    const std::string clip = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
+    ASSERT_FALSE(clip.empty());
+    // More rows than the list shows: its vertical scroll bar takes room from the columns.
+    std::vector<std::string> clips;
+    for (int i = 0; i < 16; ++i) {
+        clips.push_back(Sources / ("clip " + std::to_string(i) + ".mp4"));
+        fs::copy_file(clip, clips.back());
+    }
+    StartMain();
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
+    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
+    unsigned long tools = 0;
+    ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(Shot("BurnRoad_tools_list.png"));
+    const TGeometry t = Client(tools, 576, 448);
+    // Between the header (18 high, 24 from the top) and the list's old top at 74: the list, not
+    // the window's ground.
+    const TArea band = Grab(t.X + 40, t.Y + 56, 480, 12);
+    ASSERT_EQ(band.Pixels.size(), 480u * 12 * 3);
+    const TArea groundPixel = Grab(t.X + 8, t.Y + 60, 1, 1);
+    int groundLike = 0;
+    for (int y = 0; y < band.H; ++y)
+        for (int x = 0; x < band.W; ++x)
+            groundLike += Distance(band.At(x, y), groundPixel.At(0, 0)) < 12;
+    EXPECT_LT(groundLike, band.W * band.H / 2) << "an empty band of the window's ground under the header";
+    // The list's bottom strip, where a horizontal scroll bar would stand, shows rows: inside the
+    // Source column, past its names, only the rows' own grounds.
+    const TArea rows = Grab(t.X + 16 + 250, t.Y + 100, 1, 200),
+                strip = Grab(t.X + 150, t.Y + 356 - 9, 190, 1);
+    ASSERT_EQ(strip.Pixels.size(), 190u * 3);
+    int unlike = 0;
+    for (int x = 0; x < strip.W; ++x) {
+        int nearest = 1000;
+        for (int y = 0; y < rows.H; ++y)
+            nearest = std::min(nearest, Distance(strip.At(x, 0), rows.At(0, y)));
+        unlike += nearest > 24;
+    }
+    EXPECT_LT(unlike, 10) << "a horizontal scroll bar at the list's bottom";
+
+    ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
+    TProgramDriver driver;
+    ASSERT_TRUE(driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(Shot("DVDCreate_templates.png"));
+    // The second template ("Slate") is the chosen one as the window opens: a frame of one grey
+    // (the list does not have the keyboard) runs down beside its picture, and no light fill of
+    // a selection lies under its caption.
+    const TRect cell = driver.Locate("lvMenuTemplates#1");
+    ASSERT_GT(cell.Right, cell.Left);
+    const TArea around =
+        Grab(cell.Left - 10, cell.Top - 10, cell.Right - cell.Left + 20, cell.Bottom - cell.Top + 30);
+    const unsigned char frame[3] = {0x80, 0x80, 0x80}, face[3] = {0xD4, 0xD0, 0xC8},
+                        light[3] = {0xDC, 0xE8, 0xFD};
+    int longestRun = 0, filled = 0;
+    for (int x = 0; x < around.W; ++x)
+        for (int y = 0, run = 0; y < around.H; ++y) {
+            run = Distance(around.At(x, y), frame) < 8 ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+            // Below the list's top edge, which is drawn in the same grey as a selection's fill.
+            filled +=
+                y >= 14 && (Distance(around.At(x, y), face) < 8 || Distance(around.At(x, y), light) < 8);
+        }
+    EXPECT_GE(longestRun, 28) << "a frame beside the chosen template's picture";
+    EXPECT_LT(filled, 40) << "pixels of a selection's fill (under the caption)";
+}
