@@ -8,8 +8,9 @@
 
 namespace dvd {
 
-TDVDMenuPageMgr::TDVDMenuPageMgr(TWinControl* PageParent, TFSObjectList* Titles, TDVDMenuRes* Template)
-    : FTitles(Titles), FTemplate(Template), FPageParent(PageParent) {
+TDVDMenuPageMgr::TDVDMenuPageMgr(TWinControl* PageParent, TFSObjectList* Titles, TDVDMenuRes* Template,
+                                 std::optional<std::string> ThumbParent)
+    : FTitles(Titles), FTemplate(Template), FPageParent(PageParent), FThumbParent(std::move(ThumbParent)) {
     std::string folder;
     GetThumbFolder(folder);
     FThumbFolder = folder;
@@ -138,8 +139,9 @@ void TDVDMenuPageMgr::SetTaskOutput(TMediaTask* Task, const std::string& FileNam
 
 void TDVDMenuPageMgr::GetThumbFolder(std::string& Folder) {
     Folder.clear();
-    std::string temp = WideGetTempPath();
-    if (!temp.empty() && temp.back() != '/') temp += '/';
+    std::string temp = FThumbParent ? *FThumbParent : WideGetTempPath();
+    if (temp.empty()) return; // the window's own folder could not be made: no thumbnails
+    if (temp.back() != '/') temp += '/';
     FThumbFolder = temp + "DVDMenuThumbImage";
     if (WideForceDirectories(FThumbFolder)) Folder = FThumbFolder;
 }

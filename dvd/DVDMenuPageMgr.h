@@ -1,6 +1,7 @@
 #pragma once
 // The menu pages of one DVD: the main page and as many title pages as the titles need, built
 // from the chosen template, with the menu settings shared by every page.
+#include <optional>
 #include <string>
 
 #include "dvd/DVDMenuDesign.h"
@@ -26,7 +27,11 @@ using TDVDMenuPlayMusicEvent = TEvent<void(const std::string& FileName)>;
 
 class TDVDMenuPageMgr : public TObject {
 public:
-    TDVDMenuPageMgr(TWinControl* PageParent, TFSObjectList* Titles, TDVDMenuRes* Template);
+    // The thumbnail folder "DVDMenuThumbImage" is made in ThumbParent; without one, in the
+    // temporary folder, which every running instance of this user shares. A window passes a
+    // folder of its own, so that no other window's pictures are ever replaced or removed.
+    TDVDMenuPageMgr(TWinControl* PageParent, TFSObjectList* Titles, TDVDMenuRes* Template,
+                    std::optional<std::string> ThumbParent = std::nullopt);
     ~TDVDMenuPageMgr() override;
 
     void SetTemplate(TDVDMenuRes* T);
@@ -86,6 +91,7 @@ private:
     bool FEnableMenuBackPicture = false, FEnableMenuBackMusic = false;
     std::string FMenuBackPicture, FMenuBackMusic;
     std::string FThumbFolder;
+    std::optional<std::string> FThumbParent;
     TColor FFocusColor = 0x00FFFF, FPressColor = 0x0000FF;
     bool FActive = true;
 };

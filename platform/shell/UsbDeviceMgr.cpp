@@ -10,16 +10,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <thread>
 
 #include "rtl/OwnTempFile.h"
+#include "rtl/ScopeGuard.h"
 #include "rtl/SysUtils.h"
 #include "shell/Drives.h"
 #include "shell/Mounts.h"
@@ -139,7 +143,7 @@ void FillText(char16_t* Out, size_t Units, const std::string& Text) {
     std::copy(s.begin(), s.end(), Out);
 }
 
-enum class TCopyResult { Done, Stopped, ReadFailed, WriteFailed };
+enum class TCopyResult { Done, Stopped, ReadFailed, WriteFailed, DeviceGone };
 
 class TFd {
 public:
@@ -148,6 +152,11 @@ public:
     TFd(const TFd&) = delete;
     TFd& operator=(const TFd&) = delete;
     int Get() const { return FFd; }
+    void Reset(int Fd) {
+        Close();
+        FFd = Fd;
+    }
+    int Release() { return std::exchange(FFd, -1); }
     bool Close() {
         if (FFd < 0) return true;
         const bool ok = ::close(std::exchange(FFd, -1)) == 0;
@@ -169,24 +178,113 @@ bool WriteAll(int Fd, const char* Data, size_t Size) {
     return true;
 }
 
-void SyncFolder(const std::string& Folder) {
-    TFd dir(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0) ::fsync(dir.Get());
+// The first free name of "clip.mp4", "clip(1).mp4", ... as Used tells it.
+template <typename TUsed>
+std::string FirstFreeName(const std::string& FileName, const std::vector<std::string>& Taken, TUsed Used) {
+    const fs::path p(FileName);
+    const std::string stem = p.stem().string(), ext = p.extension().string();
+    std::string candidate = FileName;
+    for (int n = 1;; ++n) {
+        const bool used =
+            Used(candidate) || std::any_of(Taken.begin(), Taken.end(), [&](const std::string& t) {
+                return SameNameIgnoringCase(t, candidate);
+            });
+        if (!used) return candidate;
+        candidate = stem + "(" + std::to_string(n) + ")" + ext;
+    }
 }
 
-// Gives the finished file its name without replacing anything that took the name meanwhile.
-bool RenameWithoutReplacing(const std::string& From, const std::string& To) {
-    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return true;
+// The device id of a folder (st_dev); false when it cannot be read.
+bool DeviceOf(const std::string& Path, uint64_t& Device) {
+    struct stat st {};
+    if (::stat(Path.c_str(), &st) != 0) return false;
+    Device = static_cast<uint64_t>(st.st_dev);
+    return true;
+}
+
+enum class TOpenResult { Opened, Gone, Failed };
+
+// The folder a copy writes into, held open on the device the user chose: the part files are made
+// and named through it, so nothing lands on the disk that holds the bare mount point once the
+// device is unmounted. Its path is looked at again before each file, while writing and before a
+// file is given its name.
+class TTargetFolder {
+public:
+    // Opens Root, which must still lie on Device, and the folders from there down to Target,
+    // made on the way where missing (never through a link, never onto another file system).
+    TOpenResult Open(const std::string& Root, uint64_t Device, const std::string& Target) {
+        FPath = Target;
+        TFd dir(::open(Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st {};
+        if (dir.Get() < 0 || ::fstat(dir.Get(), &st) != 0 || static_cast<uint64_t>(st.st_dev) != Device)
+            return TOpenResult::Gone;
+        if (Target != Root && Target.rfind(Root == "/" ? Root : Root + "/", 0) != 0)
+            return TOpenResult::Failed;
+        std::stringstream below(Target.substr(Root.size()));
+        std::string part;
+        while (std::getline(below, part, '/')) {
+            if (part.empty() || part == ".") continue;
+            if (part == "..") return TOpenResult::Failed;
+            if (::mkdirat(dir.Get(), part.c_str(), 0755) != 0 && errno != EEXIST) return TOpenResult::Failed;
+            TFd next(::openat(dir.Get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (next.Get() < 0 || ::fstat(next.Get(), &st) != 0) return TOpenResult::Failed;
+            if (static_cast<uint64_t>(st.st_dev) != Device) return TOpenResult::Gone;
+            dir.Reset(next.Release());
+        }
+        FDevice = st.st_dev;
+        FInode = st.st_ino;
+        FFd.Reset(dir.Release());
+        return StillThere() ? TOpenResult::Opened : TOpenResult::Gone;
+    }
+    // The folder's path still leads to this very folder on the device.
+    bool StillThere() const {
+        struct stat st {};
+        return FFd.Get() >= 0 && ::stat(FPath.c_str(), &st) == 0 && st.st_dev == FDevice &&
+               st.st_ino == FInode;
+    }
+    int Fd() const { return FFd.Get(); }
+    const std::string& Path() const { return FPath; }
+
+private:
+    TFd FFd;
+    std::string FPath;
+    dev_t FDevice = 0;
+    ino_t FInode = 0;
+};
+
+// A new part file ".<name>.partXXXXXX" in the folder, made exclusively; -1 when none could be.
+int MakePartFile(int Folder, const std::string& Name, std::string& PartName) {
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<size_t> pick(0, sizeof Letters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        PartName = "." + Name + ".part";
+        for (int i = 0; i < 6; ++i)
+            PartName += Letters[pick(random)];
+        const int fd =
+            ::openat(Folder, PartName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Gives the finished file its name in the folder without replacing anything that took the name
+// meanwhile.
+bool RenameWithoutReplacing(int Folder, const std::string& From, const std::string& To) {
+    if (::renameat2(Folder, From.c_str(), Folder, To.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without the flag: a link keeps the no-replace rule where links exist.
-    if (::link(From.c_str(), To.c_str()) == 0) {
-        ::unlink(From.c_str());
+    if (::linkat(Folder, From.c_str(), Folder, To.c_str(), 0) == 0) {
+        ::unlinkat(Folder, From.c_str(), 0);
         return true;
     }
     if (errno == EEXIST) return false;
-    std::error_code ec;
-    if (fs::exists(To, ec)) return false;
-    return ::rename(From.c_str(), To.c_str()) == 0;
+    struct stat st {};
+    if (::fstatat(Folder, To.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(Folder, From.c_str(), Folder, To.c_str()) == 0;
 }
 
 class TUsbDeviceMgr final : public IUsbDeviceMgr, public TInterfacedBase {
@@ -214,6 +312,10 @@ public:
 
     int32_t GetDeviceCount() override {
         FDevices = ListUsbDevices();
+        // Each device as it is now: a copy goes only to the very one the user chose from the list.
+        FDeviceIds.assign(FDevices.size(), std::nullopt);
+        for (size_t i = 0; i < FDevices.size(); ++i)
+            if (uint64_t id = 0; DeviceOf(FDevices[i].Root, id)) FDeviceIds[i] = id;
         return static_cast<int32_t>(FDevices.size());
     }
 
@@ -236,10 +338,26 @@ public:
         FFiles.clear();
         for (int32_t i = 0; i < Count; ++i)
             FFiles.push_back(Files[i] ? Files[i] : "");
-        // The device the target lies on, to tell a removed device from a failed write.
+        // The device the target lies on, as it was listed; a target on no listed device keeps to
+        // the disk of the nearest folder it has now.
         FDeviceRoot.clear();
-        for (const TUsbDevice& d : FDevices)
-            if (FTarget == d.Root || FTarget.rfind(d.Root + "/", 0) == 0) FDeviceRoot = d.Root;
+        FDeviceId.reset();
+        for (size_t i = 0; i < FDevices.size(); ++i) {
+            const std::string& root = FDevices[i].Root;
+            if ((FTarget == root || FTarget.rfind(root == "/" ? root : root + "/", 0) == 0) &&
+                root.size() >= FDeviceRoot.size()) {
+                FDeviceRoot = root;
+                FDeviceId = FDeviceIds[i];
+            }
+        }
+        if (FDeviceRoot.empty()) {
+            fs::path nearest = FTarget;
+            std::error_code ec;
+            while (nearest.has_relative_path() && !fs::is_directory(nearest, ec))
+                nearest = nearest.parent_path();
+            FDeviceRoot = nearest.string();
+        }
+        if (uint64_t id = 0; !FDeviceId && DeviceOf(FDeviceRoot, id)) FDeviceId = id;
         return S_OK;
     }
 
@@ -252,12 +370,12 @@ public:
         const uint64_t generation = ++FGeneration;
         // The worker holds the manager while it runs; letting go is the last thing it does.
         TComPtr<IUsbDeviceMgr> keep(this);
-        FWorker = std::thread(
-            [this, keep, generation, target = FTarget, files = FFiles, root = FDeviceRoot]() mutable {
-                Run(generation, target, files, root);
-                FFinished = true;
-                keep.Reset();
-            });
+        FWorker = std::thread([this, keep, generation, target = FTarget, files = FFiles, root = FDeviceRoot,
+                               id = FDeviceId]() mutable {
+            Run(generation, target, files, root, id);
+            FFinished = true;
+            keep.Reset();
+        });
         return S_OK;
     }
 
@@ -293,27 +411,36 @@ private:
         if (callback) callback(user, Code, Index, Position, 0);
     }
 
-    bool DeviceThere(const std::string& Target, const std::string& Root) const {
-        std::error_code ec;
-        if (!fs::is_directory(Target, ec)) return false;
-        if (Root.empty() || std::getenv(TestDeviceFoldersVariable)) return true;
-        for (const TMountEntry& m : ReadMountTable())
-            if (m.Point == Root) return true;
-        return false;
+    // Holds the worker at a step while a test acts there (see TestCopyGateVariable).
+    void Gate(const char* Step, int32_t Index) const {
+        const char* folder = std::getenv(TestCopyGateVariable);
+        if (!folder || !*folder) return;
+        const std::string mark = std::string(folder) + "/" + Step + "-" + std::to_string(Index);
+        if (TFd(::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)).Get() < 0) return;
+        while (!FStop && ::access(mark.c_str(), F_OK) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     void Run(uint64_t Generation, const std::string& Target, const std::vector<std::string>& Files,
-             const std::string& Root) {
-        std::error_code ec;
-        fs::create_directories(Target, ec);
+             const std::string& Root, std::optional<uint64_t> DeviceId) {
         // What a killed copy left on a device that was away at the last start goes now.
         RemoveOwnTempLeftovers();
+        TTargetFolder folder;
         std::vector<std::string> taken;
         for (size_t i = 0; i < Files.size(); ++i) {
             if (FStop) return;
             const auto index = static_cast<int32_t>(i);
-            if (!DeviceThere(Target, Root)) return Emit(Generation, ucDeviceRemoved, index, 0);
-            const TCopyResult r = CopyFile(Generation, index, Files[i], Target, taken);
+            Gate("open", index);
+            if (FStop) return;
+            if (i == 0) {
+                const TOpenResult opened =
+                    DeviceId ? folder.Open(Root, *DeviceId, Target) : TOpenResult::Gone;
+                if (opened != TOpenResult::Opened)
+                    return Emit(Generation, opened == TOpenResult::Gone ? ucDeviceRemoved : ucWriteFailed,
+                                index, 0);
+            }
+            if (!folder.StillThere()) return Emit(Generation, ucDeviceRemoved, index, 0);
+            const TCopyResult r = CopyFile(Generation, index, Files[i], folder, taken);
             switch (r) {
             case TCopyResult::Done:
                 Emit(Generation, ucFileDone, index, UsbProgressMax);
@@ -322,44 +449,34 @@ private:
                 return;
             case TCopyResult::ReadFailed:
                 return Emit(Generation, ucReadFailed, index, 0);
+            case TCopyResult::DeviceGone:
+                return Emit(Generation, ucDeviceRemoved, index, 0);
             case TCopyResult::WriteFailed:
-                return Emit(Generation, DeviceThere(Target, Root) ? ucWriteFailed : ucDeviceRemoved, index,
-                            0);
+                return Emit(Generation, folder.StillThere() ? ucWriteFailed : ucDeviceRemoved, index, 0);
             }
         }
     }
 
     TCopyResult CopyFile(uint64_t Generation, int32_t Index, const std::string& Source,
-                         const std::string& Target, std::vector<std::string>& Taken) {
+                         const TTargetFolder& Folder, std::vector<std::string>& Taken) {
         TFd in(::open(Source.c_str(), O_RDONLY | O_CLOEXEC));
         struct stat st {};
         if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode))
             return TCopyResult::ReadFailed;
         const std::string name = fs::path(Source).filename().string();
-        std::string temp = (fs::path(Target) / ("." + name + ".partXXXXXX")).string();
-        TFd out(::mkostemp(temp.data(), O_CLOEXEC));
+        std::string part;
+        TFd out(MakePartFile(Folder.Fd(), name, part));
         if (out.Get() < 0) return TCopyResult::WriteFailed;
         // Noted, so that a killed copy's half-written file goes at the next start or copy.
-        TOwnTempNote note(temp, TOwnTempKind::File);
-        // Whatever ends the copy early takes the half-written file away. A disk that went away
-        // keeps it: the note then stays for a clean-up that finds the disk again.
-        struct stat made {};
-        ::fstat(out.Get(), &made);
+        TOwnTempNote note(Folder.Path() + "/" + part, TOwnTempKind::File);
+        // Whatever ends the copy early takes the half-written file away, through the folder held
+        // open: on the device even when its mount point was left bare. A disk that cannot be
+        // reached keeps it: the note then stays for a clean-up that finds the disk again.
         bool keep = false;
-        struct TRemove {
-            const std::string& Path;
-            const struct stat& Made;
-            TOwnTempNote& Note;
-            bool& Keep;
-            ~TRemove() {
-                if (Keep || ::unlink(Path.c_str()) == 0) return;
-                struct stat st {}, folder {};
-                const std::string parent = fs::path(Path).parent_path().string();
-                const bool gone = ::lstat(Path.c_str(), &st) != 0 && errno == ENOENT &&
-                                  ::stat(parent.c_str(), &folder) == 0 && folder.st_dev == Made.st_dev;
-                if (!gone) Note.Leave();
-            }
-        } remove{temp, made, note, keep};
+        ScopeGuard remove([&] {
+            if (keep) return;
+            if (::unlinkat(Folder.Fd(), part.c_str(), 0) != 0 && errno != ENOENT) note.Leave();
+        });
         ::fchmod(out.Get(), 0644);
         const uint64_t size = static_cast<uint64_t>(st.st_size);
         uint64_t done = 0;
@@ -371,6 +488,8 @@ private:
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return TCopyResult::ReadFailed;
             if (n == 0) break;
+            // A device unmounted in the middle takes no more of the file.
+            if (!Folder.StillThere()) return TCopyResult::DeviceGone;
             if (!WriteAll(out.Get(), buffer.data(), static_cast<size_t>(n))) return TCopyResult::WriteFailed;
             done += static_cast<uint64_t>(n);
             const auto position = static_cast<int32_t>(
@@ -382,12 +501,19 @@ private:
         }
         if (FStop) return TCopyResult::Stopped;
         if (::fsync(out.Get()) != 0 || !out.Close()) return TCopyResult::WriteFailed;
+        Gate("commit", Index);
+        if (FStop) return TCopyResult::Stopped;
+        // Named only while the folder is still the one on the device the user chose.
+        if (!Folder.StillThere()) return TCopyResult::DeviceGone;
         for (int attempt = 0; attempt < 1000; ++attempt) {
-            const std::string final = UniqueTargetName(Target, name, Taken);
-            if (RenameWithoutReplacing(temp, (fs::path(Target) / final).string())) {
+            const std::string final = FirstFreeName(name, Taken, [&](const std::string& Candidate) {
+                struct stat there {};
+                return ::fstatat(Folder.Fd(), Candidate.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+            });
+            if (RenameWithoutReplacing(Folder.Fd(), part, final)) {
                 keep = true;
                 Taken.push_back(final);
-                SyncFolder(Target);
+                ::fsync(Folder.Fd());
                 return TCopyResult::Done;
             }
             if (errno != EEXIST) return TCopyResult::WriteFailed;
@@ -401,7 +527,9 @@ private:
     void* FUserData = nullptr;
     std::atomic<uint64_t> FGeneration{0};
     std::vector<TUsbDevice> FDevices;
+    std::vector<std::optional<uint64_t>> FDeviceIds; // each listed device's id when listed
     std::string FTarget, FDeviceRoot;
+    std::optional<uint64_t> FDeviceId; // the device the job's target lies on
     std::vector<std::string> FFiles;
     std::thread FWorker;
     std::atomic<bool> FStop{false};
@@ -440,18 +568,10 @@ std::vector<TUsbDevice> ListUsbDevices() {
 
 std::string UniqueTargetName(const std::string& Folder, const std::string& FileName,
                              const std::vector<std::string>& Taken) {
-    const fs::path p(FileName);
-    const std::string stem = p.stem().string(), ext = p.extension().string();
-    std::string candidate = FileName;
-    for (int n = 1;; ++n) {
+    return FirstFreeName(FileName, Taken, [&](const std::string& Candidate) {
         std::error_code ec;
-        const bool used = fs::exists(fs::path(Folder) / candidate, ec) ||
-                          std::any_of(Taken.begin(), Taken.end(), [&](const std::string& t) {
-                              return SameNameIgnoringCase(t, candidate);
-                          });
-        if (!used) return candidate;
-        candidate = stem + "(" + std::to_string(n) + ")" + ext;
-    }
+        return fs::exists(fs::path(Folder) / Candidate, ec);
+    });
 }
 
 } // namespace shell

@@ -31,7 +31,7 @@ static_assert(offsetof(TUsbDeviceInfo, Label) == 1314);
 enum TUsbCopyEvent : int32_t {
     ucProgress = 3,      // Position runs from 0 to 10000 within the file at Index
     ucFileDone = 4,      // the file at Index is on the device under its final name
-    ucDeviceRemoved = 5, // the device went away
+    ucDeviceRemoved = 5, // the device went away, or its folder is no longer on it
     ucWriteFailed = 6,   // writing failed (full device, I/O error)
     ucReadFailed = 8,    // a file of the job could not be read
 };
@@ -73,6 +73,10 @@ struct TUsbDevice {
 // replaces the system's list: entries separated by ':', each "folder|label|name".
 std::vector<TUsbDevice> ListUsbDevices();
 inline constexpr const char* TestDeviceFoldersVariable = "VC_TEST_DEVICE_FOLDERS";
+// For tests that act at a copy's checks: when VC_TEST_COPY_GATE names a folder, the worker makes
+// the file "open-<index>" there before it checks the target for a file, and "commit-<index>"
+// before it gives a written file its name, and goes on once the test has removed that file.
+inline constexpr const char* TestCopyGateVariable = "VC_TEST_COPY_GATE";
 
 // The name a file takes in the folder so that nothing there, nor any name in Taken, is replaced:
 // "clip.mp4", then "clip(1).mp4", "clip(2).mp4", ...

@@ -226,9 +226,7 @@ TDVDCreateForm::~TDVDCreateForm() {
     FMenuResMgr.reset();
     FTitles.Clear();
     FRun.Remove();
-    // The thumbnails are of this window only (the folder is ours, inside our private temporary one).
-    if (!FThumbFolder.empty()) WideDeleteDirectory(FThumbFolder, 0, true);
-    FThumbNote.Drop();
+    FPictures.Remove();
 }
 
 TDVDCreateForm* CreateDVDCreateForm(TComponent* AOwner, engine::TMediaTaskMgr* TaskMgr,
@@ -250,15 +248,15 @@ void TDVDCreateForm::SkinFormCreate(TObject*) {
     // Translated before the page manager exists: the label edit's text from the language file
     // is no label of the user's and must not be stored as one.
     TranslateForm(this);
+    // The thumbnails go into a folder of this window's own: another window of this program, in
+    // this process or another, keeps its own pictures. A killed run's folder goes at the next
+    // start; a running one's is never touched (its process holds its note).
+    FPictures = TOwnWorkFolder(WideGetTempPath());
     // The page manager draws into the preview panel, which the form has made by now.
-    FPageMgr = std::make_unique<dvd::TDVDMenuPageMgr>(PlayPanel, &FTitles, nullptr);
+    FPageMgr = std::make_unique<dvd::TDVDMenuPageMgr>(PlayPanel, &FTitles, nullptr, FPictures.Path());
     FPageMgr->OnItemClick = MakeEvent<&TDVDCreateForm::DoMenuItemClick>(this);
     FPageMgr->OnGetThumbnail = MakeEvent<&TDVDCreateForm::DoGetTitleThumbnail>(this);
     FPageMgr->OnPlayMusic = MakeEvent<&TDVDCreateForm::DoMusicChanged>(this);
-    FThumbFolder = FPageMgr->ThumbFolder();
-    if (!FThumbFolder.empty() && WideDirectoryExists(FThumbFolder)) WideDeleteDirectory(FThumbFolder, 0, true);
-    if (!FThumbFolder.empty() && WideForceDirectories(FThumbFolder))
-        FThumbNote = TOwnTempNote(WideExcludeTrailingBackslash(FThumbFolder), TOwnTempKind::Folder);
     try {
         FPlayer.reset(engine::TMediaPlayer::CreateDefault());
     } catch (const Exception&) {

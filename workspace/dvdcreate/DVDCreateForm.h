@@ -330,8 +330,7 @@ private:
     std::string FBuildFolder;
     bool FBuildFolderMade = false; // the DVD folder did not exist before this build
     TOwnWorkFolder FRun;           // the titles and the built DVD of this run
-    std::string FThumbFolder;
-    TOwnTempNote FThumbNote; // the menu thumbnails, for a killed run's next start
+    TOwnWorkFolder FPictures;      // the menu thumbnails of this window, inside the temporary folder
     bool FDiscErased = false;
     int FPlayTitleCount = 0;
     bool FPlayAll = false;

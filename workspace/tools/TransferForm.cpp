@@ -132,6 +132,14 @@ void TTransferForm::CopyEvent(int32_t Code, int32_t Index, int32_t Position) {
         }
         break;
     case shell::ucDeviceRemoved:
+        // Why the copy stopped: the folder is no longer on the device chosen.
+        ShowMsgBoxText(GetLangString("INF_DelDevice") + "\n" +
+                           GetLangStringDef("INF_CopyDeviceGone",
+                                            "The device is no longer there. The copy was stopped; "
+                                            "nothing was written to this computer's disk in its place."),
+                       0);
+        SetModalResult(mrOk);
+        break;
     case shell::ucWriteFailed:
     case shell::ucReadFailed:
         ShowMsgBoxText(GetLangString("INF_DelDevice"), 0);

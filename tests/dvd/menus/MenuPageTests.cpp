@@ -162,6 +162,18 @@ TEST_F(MenuPages, NoTitlesKeepTheOldPages) {
     EXPECT_FALSE(mgr.ThumbFolder().empty());
 }
 
+// A window gives the manager a folder of its own: two managers never share their pictures.
+TEST_F(MenuPages, AFolderGivenKeepsTheThumbnailsApart) {
+    fs::create_directories(Dir / "one");
+    fs::create_directories(Dir / "two");
+    TDVDMenuPageMgr one(Holder, &Titles, nullptr, Dir / "one"), two(Holder, &Titles, nullptr, Dir / "two");
+    EXPECT_EQ(one.ThumbFolder(), Dir / "one/DVDMenuThumbImage");
+    EXPECT_EQ(two.ThumbFolder(), Dir / "two/DVDMenuThumbImage");
+    EXPECT_TRUE(fs::is_directory(one.ThumbFolder()));
+    TDVDMenuPageMgr none(Holder, &Titles, nullptr, std::string());
+    EXPECT_TRUE(none.ThumbFolder().empty()) << "no folder of its own, no thumbnails";
+}
+
 TEST_F(MenuPages, ThumbnailFolderGoesOnlyWhenEmpty) {
     std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     setenv("TMPDIR", Dir.Path().c_str(), 1);

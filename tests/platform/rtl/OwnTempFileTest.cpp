@@ -266,6 +266,40 @@ TEST_F(OwnTempFileTest, AWorkFolderIsTheRunsOwnAndGoesAlone) {
     });
 }
 
+// Another instance of the program, still running, keeps its work folder through every clean-up
+// of a later start; once it is killed, the next clean-up takes the folder away.
+TEST_F(OwnTempFileTest, AWorkFolderOfAnotherRunningProcessStaysUntilThatProcessIsGone) {
+    int made[2], done[2];
+    ASSERT_EQ(pipe(made), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        auto* folder = new TOwnWorkFolder(Dir.Path());
+        const std::string path = folder->Path() + "\n";
+        WriteWholeFile(folder->Path() + "/picture.jpg", "its picture");
+        (void)!write(made[1], path.data(), path.size());
+        char c;
+        (void)!read(done[0], &c, 1); // until the test has cleaned up around it
+        raise(SIGKILL);
+    }
+    close(made[1]);
+    close(done[0]);
+    std::string path;
+    char c;
+    while (read(made[0], &c, 1) == 1 && c != '\n')
+        path += c;
+    close(made[0]);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 0);
+    EXPECT_EQ(ReadWholeFile(path + "/picture.jpg"), "its picture")
+        << "a running instance's folder is touched";
+    (void)!write(done[1], "x", 1);
+    close(done[1]);
+    waitpid(other, nullptr, 0);
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // Notes that name what the register never makes, or reach it through a link, delete nothing:
 // each is dropped (and logged), and the user's files are whole.
 TEST_F(OwnTempFileTest, HostileNotesDeleteNothing) {
@@ -327,7 +361,8 @@ TEST_F(OwnTempFileTest, APartFileOfADiskMountedElsewhereIsFoundThere) {
     namespace fs = std::filesystem;
     const std::string reg = Dir / "register", disk = Dir / "disk";
     fs::create_directories(disk);
-    struct stat procSt {}, diskSt {};
+    struct stat procSt {
+    }, diskSt{};
     stat("/proc", &procSt);
     stat(disk.c_str(), &diskSt);
     ASSERT_NE(procSt.st_dev, diskSt.st_dev);

@@ -321,11 +321,10 @@ TEST_F(UsbDeviceMgrTest, TheNextCopyRemovesWhatAKilledCopyLeft) {
 }
 
 // The disk goes away in the middle of a copy (its folder moves, as a mount point is left bare
-// by an unmount): the half-written file cannot be removed then, and its note waits. Once the disk
-// is back, the next copy to it takes the file away.
-TEST_F(UsbDeviceMgrTest, APartFileLeftOnADiskThatWentAwayGoesWithTheNextCopy) {
-    const std::string big = Source("a/big.bin", 4 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
-    ::setenv(TestDeviceFoldersVariable, (Dir / "device|STICK|Test Disk").c_str(), 1);
+// by an unmount): the copy stops, and the half-written file is taken away through the folder it
+// still holds, wherever that folder went.
+TEST_F(UsbDeviceMgrTest, ACopyWhoseFolderWentAwayStopsAndLeavesNoPartFile) {
+    const std::string big = Source("a/big.bin", 4 << 20, 'a');
     Rec.OnEvent = [this](const TEvent& e) {
         if (e.Code == ucProgress && !fs::exists(Dir / "away")) fs::rename(Dir / "device", Dir / "away");
     };
@@ -333,23 +332,12 @@ TEST_F(UsbDeviceMgrTest, APartFileLeftOnADiskThatWentAwayGoesWithTheNextCopy) {
     ASSERT_EQ(Mgr->StartCopy(), S_OK);
     ASSERT_TRUE(Rec.WaitForEnd(1));
     Mgr->StopCopy();
-    Rec.OnEvent = nullptr;
     ASSERT_FALSE(Rec.Events.empty());
     EXPECT_EQ(Rec.Events.back().Code, ucDeviceRemoved);
-    std::vector<std::string> left = Names(Dir / "away");
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].rfind(".big.bin.part", 0), 0u) << left[0];
-    EXPECT_EQ(fs::file_size(Dir / ("away/" + left[0])), 4u << 20);
-    // Not back yet: a clean-up keeps the note.
-    EXPECT_EQ(RemoveOwnTempLeftovers(), 0);
-    EXPECT_EQ(Names(Dir / "away").size(), 1u);
-    fs::rename(Dir / "away", Dir / "device");
-    Rec.Events.clear();
-    Job({small}, Dir / "device");
-    ASSERT_EQ(Mgr->StartCopy(), S_OK);
-    ASSERT_TRUE(Rec.WaitForEnd(1));
-    Mgr->StopCopy();
-    EXPECT_EQ(Names(Dir / "device"), std::vector<std::string>({"small.bin"}));
+    EXPECT_EQ(Count(ucProgress), 1) << "nothing more is written once the folder is gone";
+    EXPECT_TRUE(Names(Dir / "away").empty());
+    EXPECT_FALSE(fs::exists(Dir / "device"));
+    EXPECT_EQ(RemoveOwnTempLeftovers(), 0) << "no note is left";
 }
 
 namespace {
@@ -369,60 +357,111 @@ bool RunTool(std::vector<std::string> Args) {
     int status = 0;
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// A small ext4 image, loop-mounted where the test asks; the mount goes with the object.
+class TLoopDisk {
+public:
+    TLoopDisk(const std::string& Image, const std::string& Point) : FImage(Image), FPoint(Point) {
+        if (geteuid() != 0) {
+            FWhy = "mounting a disk image needs root";
+            return;
+        }
+        fs::create_directories(Point);
+        std::ofstream(Image, std::ios::binary).close();
+        fs::resize_file(Image, 64u << 20);
+        if (!RunTool({"mkfs.ext4", "-q", "-F", Image}))
+            FWhy = "mkfs.ext4 is not here";
+        else if (!RunTool({"mount", "-o", "loop", Image, Point}))
+            FWhy = "no loop device can be mounted here";
+        else
+            FMounted = true;
+    }
+    ~TLoopDisk() {
+        if (FMounted) RunTool({"umount", "-l", FPoint});
+    }
+    const std::string& Why() const { return FWhy; }
+    bool Unmount() { return RunTool({"umount", "-l", FPoint}); }
+    // Mounted again at Point once the lazily unmounted one has let go (the bound is the failure only).
+    bool MountAgain(const std::string& Point) {
+        fs::create_directories(Point);
+        for (int i = 0; i < 600; ++i) {
+            if (RunTool({"mount", "-o", "loop", FImage, Point})) {
+                FPoint = Point;
+                return true;
+            }
+            usleep(50000);
+        }
+        return false;
+    }
+    // What the file system holds, besides the folder mkfs makes.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(FPoint))
+            if (e.path().filename() != "lost+found") names.push_back(fs::relative(e.path(), FPoint).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string FImage, FPoint, FWhy;
+    bool FMounted = false;
+};
 } // namespace
 
-// The same on a real disk (a loop-mounted ext4, which needs root): unmounted lazily in the middle
-// of a copy, mounted again at another place (and maybe under another device number), the next
-// copy to it takes the part file away.
-TEST_F(UsbDeviceMgrTest, APartFileOnARealDiskUnmountedMidCopyGoesWithTheNextCopyAfterRemount) {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a disk image needs root";
-    const std::string image = Dir / "stick.img", first = Dir / "media/STICK", second = Dir / "media/STICK1";
-    fs::create_directories(first);
-    fs::create_directories(second);
-    {
-        std::ofstream(image, std::ios::binary);
-    }
-    fs::resize_file(image, 64u << 20);
-    if (!RunTool({"mkfs.ext4", "-q", "-F", image}) || !RunTool({"mount", "-o", "loop", image, first}))
-        GTEST_SKIP() << "no loop device or no mkfs.ext4 here";
-    struct TUnmount {
-        std::string Point;
-        ~TUnmount() { RunTool({"umount", "-l", Point}); }
-    } firstMount{first}, secondMount{second};
-    const std::string big = Source("a/big.bin", 8 << 20, 'a'), small = Source("b/small.bin", 1000, 's');
-    ::setenv(TestDeviceFoldersVariable, (first + "|STICK|Test Disk").c_str(), 1);
-    std::vector<const char*> names{big.c_str()};
-    bool unmounted = false;
-    Rec.OnEvent = [&](const TEvent& e) {
-        if (e.Code == ucProgress && !unmounted) unmounted = RunTool({"umount", "-l", first});
+// A real disk (a loop-mounted ext4) unmounted lazily, as a device pulled out is: before the copy
+// opens its target, after a file's last write (before it is named) and in the middle of a file.
+// The copy ends with the device gone; the bare mount point on the system disk holds nothing, and
+// the disk, mounted again, holds no part of the file.
+TEST_F(UsbDeviceMgrTest, ADiskUnmountedBeforeOrDuringACopyLeavesNothingOnTheSystemDisk) {
+    enum class TWhen { BeforeStart, AfterLastWrite, MidFile };
+    const struct {
+        TWhen When;
+        size_t Size; // one chunk, or many
+        const char* Name;
+    } cases[] = {
+        {TWhen::BeforeStart, 200000, "before the copy opens its target"},
+        {TWhen::AfterLastWrite, 200000, "between the last write and the naming"},
+        {TWhen::MidFile, 8u << 20, "in the middle of the file"},
     };
-    ASSERT_EQ(Mgr->SetCopyJob(first.c_str(), 1, names.data()), S_OK);
-    ASSERT_EQ(Mgr->StartCopy(), S_OK);
-    ASSERT_TRUE(Rec.WaitForEnd(1));
-    Mgr->StopCopy();
-    Rec.OnEvent = nullptr;
-    ASSERT_TRUE(unmounted);
-    EXPECT_NE(Rec.Events.back().Code, ucFileDone);
-    EXPECT_EQ(RemoveOwnTempLeftovers(), 0) << "the disk is away: its note waits";
-    // The old mount goes once the copy let go of it; the bound is the failure only.
-    bool mounted = false;
-    for (int i = 0; i < 600 && !(mounted = RunTool({"mount", "-o", "loop", image, second})); ++i)
-        usleep(50000);
-    ASSERT_TRUE(mounted);
-    std::vector<std::string> left;
-    for (const std::string& n : Names(second))
-        if (n != "lost+found") left.push_back(n);
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].rfind(".big.bin.part", 0), 0u) << left[0];
-    EXPECT_EQ(fs::file_size(second + "/" + left[0]), 8u << 20);
-    Rec.Events.clear();
-    ::setenv(TestDeviceFoldersVariable, (second + "|STICK|Test Disk").c_str(), 1);
-    std::vector<const char*> next{small.c_str()};
-    ASSERT_EQ(Mgr->SetCopyJob(second.c_str(), 1, next.data()), S_OK);
-    ASSERT_EQ(Mgr->StartCopy(), S_OK);
-    ASSERT_TRUE(Rec.WaitForEnd(1));
-    Mgr->StopCopy();
-    EXPECT_EQ(Names(second), std::vector<std::string>({"lost+found", "small.bin"}));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string tag = std::to_string(n++);
+        const std::string point = Dir / ("media/STICK" + tag);
+        TLoopDisk disk(Dir / ("stick" + tag + ".img"), point);
+        if (!disk.Why().empty()) GTEST_SKIP() << disk.Why();
+        const std::string clip = Source("a/clip" + tag + ".bin", c.Size, 'c');
+        Rec.Events.clear();
+        ::setenv(TestDeviceFoldersVariable, (point + "|STICK|Test Disk").c_str(), 1);
+        ASSERT_EQ(Mgr->GetDeviceCount(), 1);
+        const std::string target = point + "/Videos";
+        std::vector<const char*> names{clip.c_str()};
+        ASSERT_EQ(Mgr->SetCopyJob(target.c_str(), 1, names.data()), S_OK);
+        bool unmounted = false;
+        if (c.When == TWhen::BeforeStart)
+            ASSERT_TRUE(unmounted = disk.Unmount());
+        else // events run on the worker: the copy waits while the test unmounts
+            Rec.OnEvent = [&](const TEvent& e) {
+                if (e.Code == ucProgress && !unmounted) unmounted = disk.Unmount();
+            };
+        ASSERT_EQ(Mgr->StartCopy(), S_OK);
+        ASSERT_TRUE(Rec.WaitForEnd(1));
+        Mgr->StopCopy();
+        Rec.OnEvent = nullptr;
+        ASSERT_TRUE(unmounted);
+        ASSERT_FALSE(Rec.Events.empty());
+        EXPECT_EQ(Rec.Events.back().Code, ucDeviceRemoved);
+        EXPECT_EQ(Count(ucFileDone), 0);
+        if (c.When == TWhen::MidFile) EXPECT_LT(Count(ucProgress), 3) << "the copy stops at once";
+        EXPECT_TRUE(Names(point).empty()) << "the bare mount point holds nothing";
+        EXPECT_EQ(RemoveOwnTempLeftovers(), 0) << "no note is left";
+        ASSERT_TRUE(disk.MountAgain(Dir / ("media/AGAIN" + tag)));
+        const std::vector<std::string> onDisk = disk.Files();
+        if (c.When == TWhen::BeforeStart)
+            EXPECT_TRUE(onDisk.empty());
+        else
+            EXPECT_EQ(onDisk, std::vector<std::string>({"Videos"})) << "the folder made, no part file";
+    }
 }
 
 // What the desktop offers as removable: a disk it mounted under the user's media folder and a

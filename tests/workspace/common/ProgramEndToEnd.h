@@ -59,6 +59,16 @@ inline unsigned long FindWindow(const std::string& Name) {
     return id;
 }
 
+// The same, of one process only (its windows carry its process id): two programs run side by side.
+inline unsigned long FindWindowOf(pid_t Pid, const std::string& Name) {
+    std::string out = ToolOutput({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(Pid),
+                                  "--name", "^" + Name + "$"});
+    std::istringstream s(out);
+    unsigned long id = 0;
+    s >> id;
+    return id;
+}
+
 // The window that has the keyboard, as the server knows it.
 inline unsigned long FocusWindow() {
     return std::strtoul(ToolOutput({"xdotool", "getwindowfocus"}).c_str(), nullptr, 10);
@@ -175,9 +185,9 @@ protected:
     // The main window is up and the splash gone; its client origin is kept for the clicks.
     void WaitForMainWindow() {
         unsigned long main = 0;
-        ASSERT_TRUE(WaitFor([&] { return (main = FindWindow("Video Converter")) != 0; }, 60));
+        ASSERT_TRUE(WaitFor([&] { return (main = FindWindowOf(Pid, "Video Converter")) != 0; }, 60));
         Main = main;
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("SplashForm") == 0; }, 20));
+        ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "SplashForm") == 0; }, 20));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // Client points: the frame is as wide on the left, right and bottom; the caption is above.
         TGeometry g = Geometry(main);

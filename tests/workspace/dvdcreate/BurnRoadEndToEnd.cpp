@@ -65,8 +65,10 @@ std::map<std::string, TRect> FormRects(const std::string& File) {
 // The DVD window of the running program, found by its title; its controls placed by its form.
 class TProgramDriver : public dvdscenario::TDriver {
 public:
-    TProgramDriver()
-        : Rects(FormRects(std::string(VC_SOURCE_DIR) + "/workspace/dvdcreate/forms/TDVDCreateForm.form")) {}
+    // Owner, when given, is the program whose DVD window is driven among several.
+    explicit TProgramDriver(pid_t Owner = 0)
+        : Rects(FormRects(std::string(VC_SOURCE_DIR) + "/workspace/dvdcreate/forms/TDVDCreateForm.form")),
+          Owner(Owner) {}
 
     TRect Locate(const std::string& What) override {
         if (What == "report" || What == "report.OK") {
@@ -78,7 +80,7 @@ public:
             const int x = g.X + g.Width / 2, y = g.Y + g.Height - 30 - 12;
             return {x - 40, y - 12, x + 40, y + 13};
         }
-        const unsigned long w = FindWindow("Burn to DVD");
+        const unsigned long w = Owner ? FindWindowOf(Owner, "Burn to DVD") : FindWindow("Burn to DVD");
         if (!w) return {};
         const TGeometry c = ClientOf(w);
         auto onScreen = [&](TRect r) {
@@ -145,6 +147,7 @@ private:
         return c;
     }
     std::map<std::string, TRect> Rects;
+    pid_t Owner;
     std::string LastPage;
 };
 
@@ -189,7 +192,7 @@ protected:
     void OpenTheDVDWindow() {
         ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
         unsigned long tools = 0;
-        ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30));
+        ASSERT_TRUE(WaitFor([&] { return (tools = FindWindowOf(Pid, "(ToolsForm|Burn to DVD)")) != 0; }, 30));
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         const TGeometry t = Client(tools, 576, 448);
         ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
@@ -202,12 +205,18 @@ protected:
                     if (f.path().extension() == ".mpg" && f.file_size() > 0) return e.path().string();
         return {};
     }
-    std::string ThumbFolder() const {
-        return Home / ("tmp/vc-" + std::to_string(getuid()) + "/DVDMenuThumbImage");
-    }
-    bool HoldsFiles(const std::string& Folder) const {
+    // The menu pictures of every DVD window, wherever in the temporary folder each keeps them:
+    // each file with its checksum.
+    TSnapshot MenuPictures() const {
+        TSnapshot pictures;
         std::error_code ec;
-        return fs::exists(Folder, ec) && !fs::is_empty(Folder, ec);
+        for (auto e = fs::recursive_directory_iterator(Home / "tmp", ec); !ec && e != fs::end(e);
+             e.increment(ec))
+            if (e->is_regular_file() && e->path().parent_path().filename() == "DVDMenuThumbImage") {
+                const std::string sum = ToolOutput({"sha256sum", e->path().string()});
+                pictures[e->path().string()] = sum.substr(0, sum.find(' '));
+            }
+        return pictures;
     }
     const std::string Chosen = Home / "Videos";
     TSnapshot Before;
@@ -335,7 +344,7 @@ TEST_F(BurnRoad, AKilledRunLeavesTheChosenFolderAsItWasAfterTheNextStart) {
     std::string run;
     ASSERT_TRUE(WaitFor([&] { return !(run = RunFolderWithATitle()).empty(); }, 120))
         << "no title is converted in a folder of the run's own";
-    EXPECT_TRUE(HoldsFiles(ThumbFolder())) << "the menu's thumbnails are made";
+    EXPECT_FALSE(MenuPictures().empty()) << "the menu's thumbnails are made";
     kill(Pid, SIGKILL);
     waitpid(Pid, nullptr, 0);
     Pid = -1;
@@ -343,7 +352,7 @@ TEST_F(BurnRoad, AKilledRunLeavesTheChosenFolderAsItWasAfterTheNextStart) {
     StartMain();
     EXPECT_FALSE(fs::exists(run));
     EXPECT_EQ(Snapshot(), Before);
-    EXPECT_FALSE(HoldsFiles(ThumbFolder())) << "the thumbnails of the killed run are left";
+    EXPECT_TRUE(MenuPictures().empty()) << "the thumbnails of the killed run are left";
 }
 
 // The menu label's Font button opens the program's own skinned font window; the keys find a
@@ -552,4 +561,66 @@ TEST_F(BurnRoad, TheToolListFillsItsWindowAndTheChosenTemplateIsFramed) {
         }
     EXPECT_GE(longestRun, 28) << "a frame beside the chosen template's picture";
     EXPECT_LT(filled, 40) << "pixels of a selection's fill (under the caption)";
+}
+
+// The program run twice by one user, each with its DVD window open on a clip of the same name
+// but other pictures: the second window neither empties nor replaces the first one's menu
+// pictures, nor does its Cancel (nor its start-up clean-up) remove them; each window's Cancel
+// takes away only its own.
+TEST_F(BurnRoad, TwoProgramsKeepTheirOwnMenuPictures) {
+    const std::string pattern = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
+    const std::string bars = media::test::GeneratedFile(
+        "e2e-dvd-bars-320x240-8s.mp4", {"-f", "lavfi", "-i", "smptebars=size=320x240:rate=25:duration=8",
+                                        "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(pattern.empty());
+    ASSERT_FALSE(bars.empty());
+    for (const char* folder : {"a", "b"})
+        fs::create_directories(Sources / folder);
+    fs::copy_file(pattern, Sources / "a/holiday.mp4");
+    fs::copy_file(bars, Sources / "b/holiday.mp4");
+
+    StartMain();
+    const pid_t first = Pid;
+    ASSERT_NO_FATAL_FAILURE(DropFiles({Sources / "a/holiday.mp4"}));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
+    TProgramDriver firstWindow(first);
+    ASSERT_TRUE(firstWindow.WaitFor("tstMenuEdit", 60)) << "the first menu step is not shown";
+    const TSnapshot before = MenuPictures();
+    ASSERT_FALSE(before.empty()) << "the first window made no menu picture";
+
+    // The second program; the first is killed when the test ends, whatever happens.
+    struct TKill {
+        pid_t Pid;
+        ~TKill() {
+            if (Pid > 0) kill(Pid, SIGKILL), waitpid(Pid, nullptr, 0);
+        }
+    } firstProgram{first};
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NE(Pid, first);
+    ASSERT_NO_FATAL_FAILURE(DropFiles({Sources / "b/holiday.mp4"}));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
+    TProgramDriver secondWindow(Pid);
+    ASSERT_TRUE(secondWindow.WaitFor("tstMenuEdit", 60)) << "the second menu step is not shown";
+    Shot("BurnRoad_two_programs.png");
+    const TSnapshot both = MenuPictures();
+    for (const auto& [file, sum] : before) {
+        ASSERT_TRUE(both.count(file)) << file << " of the first window is gone";
+        EXPECT_EQ(both.at(file), sum) << file << " of the first window was replaced";
+    }
+    EXPECT_GT(both.size(), before.size()) << "the second window keeps pictures of its own";
+
+    ASSERT_TRUE(dvdscenario::ClickCentre(secondWindow, "btnCancel"));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "Burn to DVD") == 0; }, 30))
+        << "Cancel closes the window";
+    EXPECT_EQ(MenuPictures(), before)
+        << "the second window's Cancel took the first one's pictures or left its own";
+    EXPECT_NE(FindWindowOf(first, "Burn to DVD"), 0u) << "the first window is still open";
+
+    // The second program's main window came up over the first one's DVD window.
+    ASSERT_TRUE(RunTool({"xdotool", "windowraise", std::to_string(FindWindowOf(first, "Burn to DVD"))}));
+    firstWindow.Settle();
+    ASSERT_TRUE(dvdscenario::ClickCentre(firstWindow, "btnCancel"));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowOf(first, "Burn to DVD") == 0; }, 30));
+    EXPECT_TRUE(MenuPictures().empty()) << "the first window's Cancel leaves its pictures";
+    EXPECT_TRUE(Running());
 }

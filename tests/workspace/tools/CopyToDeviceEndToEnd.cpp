@@ -109,3 +109,67 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     EXPECT_TRUE(Files(small).empty());
     EXPECT_TRUE(Running());
 }
+
+// A real disk (a loop-mounted ext4, which needs root) unmounted lazily while the copy holds at
+// one of its checks: before it opens its target, and after the file is written, before it is
+// named. The copy ends with the reason shown; the bare mount point on the system disk holds
+// nothing and the disk, mounted again, holds no part of the file. The program is held at each
+// check by the copy gate: the test acts once the gate's file is there, not after some time.
+TEST_F(CopyToDevice, ADiskUnmountedAtTheCopysChecksGetsNothingAndNorDoesTheSystemDisk) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a disk image needs root";
+    const std::string image = Devices / "stick.img", point = Devices / "media/tester/STICK";
+    fs::create_directories(point);
+    std::ofstream(image, std::ios::binary).close();
+    fs::resize_file(image, 64u << 20);
+    if (!RunTool({"mkfs.ext4", "-q", "-F", image})) GTEST_SKIP() << "mkfs.ext4 is not here";
+    // Mounted (again) once a lazily unmounted one has let go; the bound is the failure only.
+    auto mount = [&] { return WaitFor([&] { return RunTool({"mount", "-o", "loop", image, point}); }, 60); };
+    if (!RunTool({"mount", "-o", "loop", image, point})) GTEST_SKIP() << "no loop device can be mounted here";
+    struct TUnmount {
+        std::string Point;
+        ~TUnmount() { RunTool({"umount", "-l", Point}); }
+    } unmount{point};
+    auto onDisk = [&] {
+        std::vector<std::string> names = Files(point);
+        std::erase(names, "lost+found");
+        return names;
+    };
+
+    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
+    ASSERT_FALSE(clip.empty());
+    fs::copy_file(clip, Sources / "one.mp4");
+    const std::string gate = Devices / "gate";
+    fs::create_directories(gate);
+    Start({std::string("VC_TEST_DEVICE_FOLDERS=") + point + "|STICK|Test Disk", "VC_TEST_COPY_GATE=" + gate});
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({Sources / "one.mp4"}));
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+    const std::string converted = Home / "Video Converter/Output/one.mp4";
+    const std::string sum = Checksum(converted);
+
+    for (const std::string step : {"open-0", "commit-0"}) {
+        SCOPED_TRACE(step);
+        TGeometry tools;
+        ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
+        ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
+        // The checks before the one the test acts at pass as they come.
+        for (const std::string at : {"open-0", "commit-0"}) {
+            ASSERT_TRUE(WaitFor([&] { return fs::exists(gate + "/" + at); }, 120))
+                << "the copy reaches " << at;
+            if (at == step) ASSERT_TRUE(RunTool({"umount", "-l", point}));
+            fs::remove(gate + "/" + at);
+            if (at == step) break;
+        }
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 60)) << "the copy ends";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        Shot("CopyToDevice_gone_at_" + step + ".png");
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Copy to Device") == 0; }, 20))
+            << "the copy window closes";
+        EXPECT_TRUE(Files(point).empty()) << "the bare mount point on the system disk holds nothing";
+        ASSERT_TRUE(mount()) << "the disk mounts again";
+        EXPECT_TRUE(onDisk().empty()) << "no part of the file is on the disk";
+    }
+    EXPECT_EQ(Checksum(converted), sum);
+    EXPECT_TRUE(Running());
+}

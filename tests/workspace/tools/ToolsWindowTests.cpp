@@ -304,7 +304,13 @@ TEST_F(ToolsWindowTest, APulledOutDeviceEndsTheCopyWithItsMessage) {
                          devices->Queue(code, 1, 0);
                      });
         EXPECT_EQ(t->ShowModal(), mrOk) << code;
-        EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Remove Device"})) << code;
+        // A device that is gone says so; the failures of a write or a read give the bare message.
+        const std::string gone =
+            "Remove Device\nThe device is no longer there. The copy was stopped; nothing "
+            "was written to this computer's disk in its place.";
+        EXPECT_EQ(answers.Boxes,
+                  std::vector<std::string>({code == shell::ucDeviceRemoved ? gone : "Remove Device"}))
+            << code;
         EXPECT_EQ(t->lblTotalPro->Caption(), "Total progress:  [1 / 2]");
         EXPECT_EQ(devices->Calls.back(), "SetCopyCallback(nil)");
         t.reset();
