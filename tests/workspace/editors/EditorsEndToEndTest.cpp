@@ -311,15 +311,24 @@ TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
     ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
     ASSERT_TRUE(Click(Left + 300, Top + 109)); // the row
     auto [ex, ey] = OpenEditor();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const int sx = ex + 17, sy = ey + 376; // the pages' client origin
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    ASSERT_TRUE(Click(ex + 208, ey + 350 + 12)); // the SubTitle page
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_TRUE(Click(sx + 12 + 8, sy + 10 + 10)); // Add Subtitle
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(Click(sx + 12 + 8, sy + 74 + 10)); // Use my own style
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int pw = 333, ph = 250, px = ex + 444 + 43, py = ey + 12;
+    // The editor has loaded the task once its output preview plays.
+    const std::string first = ScreenRgb(px, py, pw, ph);
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != first; }, 30)) << "the preview plays";
+    // Each click once the one before has shown: the page, the box, the controls it enables.
+    auto clickAndWait = [&](int X, int Y, int WatchX, int WatchY, int WatchW, int WatchH, const char* What) {
+        const std::string before = ScreenRgb(WatchX, WatchY, WatchW, WatchH);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // no double click with the last
+        ASSERT_TRUE(Click(X, Y));
+        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(WatchX, WatchY, WatchW, WatchH) != before; }, 20)) << What;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        clickAndWait(ex + 208, ey + 350 + 12, sx, sy, 420, 100, "the SubTitle page shows"));
+    ASSERT_NO_FATAL_FAILURE(
+        clickAndWait(sx + 12 + 8, sy + 10 + 10, sx + 12, sy + 74, 200, 20, "Add Subtitle enables own style"));
+    ASSERT_NO_FATAL_FAILURE(
+        clickAndWait(sx + 12 + 8, sy + 74 + 10, sx + 770, sy + 12, 70, 26, "own style enables the place"));
     // 100 typed into Left, then Top: each slider moves with its edit.
     const int place = 100;
     for (int top : {12, 48}) {
@@ -334,7 +343,6 @@ TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
     Shot("VideoEditForm_subtitle_placed.png");
     // The output preview, stopped and put at 3 s: the middle 333 x 250 of the view shows the
     // 640x480 output.
-    const int pw = 333, ph = 250, px = ex + 444 + 43, py = ey + 12;
     ASSERT_TRUE(Click(ex + 44 + 14, ey + 314 + 14)); // stop
     ASSERT_TRUE(Click(ex + 12 + 426, ey + 286 + 12));
     const int margin = 6;
