@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,20 @@ inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Stream
     int status = 0;
     if (started) waitpid(pid, &status, 0);
     return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
+}
+
+// The loudest level of a stretch of a file's sound in dB, as the ffmpeg program's volume
+// detection reports it (-91 or less for digital silence, -200 for none at all); 0 when it
+// reports nothing.
+inline double MaxVolume(const std::string& File, double From, double Length) {
+    const std::string said =
+        ToolOutput({"ffmpeg", "-nostdin", "-hide_banner", "-ss", std::to_string(From), "-t",
+                    std::to_string(Length), "-i", File, "-vn", "-af", "volumedetect", "-f", "null", "-"},
+                   TToolStreams::OutputAndErrors);
+    const size_t at = said.find("max_volume: ");
+    if (at == std::string::npos) return 0;
+    if (said.compare(at + 12, 4, "-inf") == 0) return -200;
+    return std::atof(said.c_str() + at + 12);
 }
 
 // The pixels of a screen rectangle as the display holds them now (RGB, 3 bytes a pixel), read

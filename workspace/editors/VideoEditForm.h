@@ -178,6 +178,8 @@ public:
     void RefreshSubtitle();
     void ApplySubtitlePreview();
     void EnableSubtitleControls();
+    // A value typed into a subtitle edit moves its slider.
+    void SubtitleBarFollows(TObject* Edit);
     // Sets the subtitle file after checking it; false (with the reason shown) when refused.
     bool SetSubtitleFile(const std::string& FileName);
 
@@ -231,6 +233,7 @@ private:
     bool FVertFlip = false, FHorzFlip = false;
     bool FSeeking = false;
     bool FMarkBusy = false, FSubtitleBusy = false, FMarkTextChanged = false, FMarkReload = false;
+    bool FSubtitleBarFollowing = false;
     std::array<TWatermarkKindState, 2> FMarkState{};
     std::string FSubtitleFile; // checked; empty for none
     std::string FLastRefusal;

@@ -492,6 +492,7 @@ void TVideoEditForm::btnSubTitleFontClick(TObject*) {
 }
 
 void TVideoEditForm::tbSubTitleTransChanging(TObject*) {
+    if (FSubtitleBarFollowing) return; // the edits moved the slider: an edit being typed keeps its text
     if (sedSubTitleY && tbSubTitleY) sedSubTitleY->SetValue(tbSubTitleY->Position());
     if (sedSubTitleX && tbSubTitleX) sedSubTitleX->SetValue(tbSubTitleX->Position());
     if (sedSubTitleTrans && tbSubTitleTrans) sedSubTitleTrans->SetValue(tbSubTitleTrans->Position());
@@ -501,11 +502,21 @@ void TVideoEditForm::tbSubTitleTransChange(TObject*) {
     RefreshSubtitle();
 }
 
-void TVideoEditForm::sedSubTitleAngleChange(TObject*) {
+void TVideoEditForm::SubtitleBarFollows(TObject* Edit) {
+    FSubtitleBarFollowing = true;
+    for (auto [edit, bar] : {std::pair{sedSubTitleX, tbSubTitleX}, std::pair{sedSubTitleY, tbSubTitleY},
+                             std::pair{sedSubTitleTrans, tbSubTitleTrans}})
+        if (edit && bar && Edit == static_cast<TObject*>(edit)) bar->SetPosition(edit->Value());
+    FSubtitleBarFollowing = false;
+}
+
+void TVideoEditForm::sedSubTitleAngleChange(TObject* Sender) {
+    SubtitleBarFollows(Sender);
     RefreshSubtitle();
 }
 
-void TVideoEditForm::sedSubTitleTransChange(TObject*) {
+void TVideoEditForm::sedSubTitleTransChange(TObject* Sender) {
+    SubtitleBarFollows(Sender);
     RefreshSubtitle();
 }
 

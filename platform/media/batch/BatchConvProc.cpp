@@ -2,6 +2,7 @@
 // one output file after another (records naming one output are joined into it), with
 // progress and the end posted to the window given to BCRun.
 #include "BatchConvProc.h"
+#include "BlackPicture.h"
 #include "JoinedStage.h"
 #include "SilentSound.h"
 #include "media/dvdread/DvdDecoder.h"
@@ -344,8 +345,8 @@ private:
             job.Length = MemberLength(members[0]);
             return true;
         }
-        // A joined output takes pictures only when every member has them; copied streams join
-        // only when every member is coded alike.
+        // A joined output takes pictures when every member has them or black can stand in for
+        // them; copied streams join only when every member is coded alike.
         bool allVideo = true, allAudio = true;
         for (const auto& m : members) {
             allVideo = allVideo && m.Video && members[0].Video &&
@@ -353,6 +354,7 @@ private:
             allAudio = allAudio && m.Audio && members[0].Audio &&
                        m.Audio->CopyMode() == members[0].Audio->CopyMode();
         }
+        if (!allVideo) allVideo = FillBlack(members);
         const TMeasure measure = allVideo ? TMeasure::Pictures : TMeasure::Longest;
         if (!allAudio) allAudio = FillSilence(job, members, measure);
         std::vector<TJoinedPart<TVideoStage>> vparts;
@@ -377,6 +379,22 @@ private:
             job.Audio = joined;
         }
         if (!job.Video && !job.Audio) return Fail("the joined files share no stream");
+        return true;
+    }
+
+    // Members without pictures show black for their length, in the size and rate of the first
+    // member with pictures, when the others' pictures are converted: a sound-only member must
+    // not take the joined file's pictures away. False when there are none to keep.
+    static bool FillBlack(std::vector<TMemberStages>& members) {
+        const TMemberStages* seen = nullptr;
+        for (const auto& m : members) {
+            if (m.Video && m.Video->CopyMode()) return false;
+            if (m.Video && !seen) seen = &m;
+        }
+        if (!seen) return false;
+        const uint32_t* info = seen->Video->Info();
+        for (TMemberStages& m : members)
+            if (!m.Video) m.Video = std::make_shared<TBlackPicture>(info, m.Start + MemberLength(m));
         return true;
     }
 

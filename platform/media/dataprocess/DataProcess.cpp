@@ -122,8 +122,7 @@ int32_t PCSetUserWatermarkImage(uint32_t h, const void* bitmapInfo, const void* 
 int32_t PCSetUserSubPicture(uint32_t h, const void* record, int32_t opacity) {
     auto p = Video(h);
     if (!p) return 0;
-    p->SetSubtitleFile("", opacity); // the new layer replaces a subtitle file's
-    p->SetSubPicture(record, opacity);
+    p->SetTextLayer("", record, opacity); // the new layer replaces a subtitle file's
     return 1;
 }
 
@@ -140,11 +139,10 @@ int32_t PCSetSubPicEx(uint32_t h, const void* record, int32_t opacity) {
         if (void* data = BlockData(nameBlock, &size)) file = GetUtf16(data, size / 2);
         std::vector<uint8_t> sub(324, 0);
         std::memcpy(sub.data() + 4, static_cast<const uint8_t*>(record) + 4, 316);
-        p->SetSubPicture(sub.data(), opacity);
+        p->SetTextLayer(file, sub.data(), opacity);
     } else {
-        p->SetSubPicture(nullptr, opacity);
+        p->SetTextLayer(file, nullptr, opacity);
     }
-    p->SetSubtitleFile(file, opacity);
     return 1;
 }
 

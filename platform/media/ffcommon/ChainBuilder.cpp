@@ -33,12 +33,8 @@ bool NeedsPictureWork(const TChainEdits& e, const TChainTarget& t, TVideoStage& 
 }
 
 void ApplyLayers(TVideoProcessor& p, const TChainEdits& e) {
-    if (e.TextLayer) {
-        if (!e.SubtitleFile.empty())
-            p.SetSubtitleFile(e.SubtitleFile, e.TextOpacity);
-        else
-            p.SetSubPicture(e.SubPicture.data(), e.TextOpacity);
-    }
+    // As the editor's preview sets it: a file keeps the record's style and place.
+    if (e.TextLayer) p.SetTextLayer(e.SubtitleFile, e.SubPicture.data(), e.TextOpacity);
     if (!e.MarkBits.empty()) p.SetWatermark(&e.MarkHeader, e.MarkBits.data(), e.MarkOpacity, e.MarkRect);
 }
 

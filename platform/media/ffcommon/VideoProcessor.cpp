@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -403,8 +404,8 @@ void TVideoProcessor::PutCrop(const int32_t* rect, const int32_t* mode) {
     if (rect) std::memcpy(crop, rect, sizeof crop);
     std::lock_guard<std::mutex> g(FLock);
     // The same crop again keeps the chain: a frame dragged in place asks many times.
-    const bool same = std::memcmp(FSettings.Crop, crop, sizeof crop) == 0 &&
-                      (!mode || FSettings.Size.CropMode == *mode);
+    const bool same =
+        std::memcmp(FSettings.Crop, crop, sizeof crop) == 0 && (!mode || FSettings.Size.CropMode == *mode);
     if (same) return;
     std::memcpy(FSettings.Crop, crop, sizeof crop);
     if (mode) FSettings.Size.CropMode = *mode;
@@ -561,6 +562,18 @@ void TVideoProcessor::SetSubtitleFile(const std::string& file, int32_t opacity) 
         FSettings.SubtitleCharset = charset;
         Changed();
     }
+}
+
+void TVideoProcessor::SetTextLayer(const std::string& file, const void* record, int32_t opacity) {
+    if (record && !file.empty()) {
+        std::array<uint8_t, 324> styleOnly;
+        std::memcpy(styleOnly.data(), record, styleOnly.size());
+        std::memset(styleOnly.data(), 0, 4); // the file is the text, not a stream of the source
+        SetSubPicture(styleOnly.data(), opacity);
+    } else {
+        SetSubPicture(record, opacity);
+    }
+    SetSubtitleFile(file, opacity);
 }
 
 std::string SubtitleFileCharset(const std::string& fileName) {

@@ -103,6 +103,10 @@ public:
     void SetWatermark(const void* bitmapInfo, const void* bits, int32_t opacity, const float* rect);
     void SetSubPicture(const void* record, int32_t opacity);
     void SetSubtitleFile(const std::string& file, int32_t opacity);
+    // The text layer as a preview and a conversion both set it: a subtitle file (or none) drawn
+    // with the 324-byte sub-picture record's style and place (null: the file's own style). With
+    // a file, the record's stream ID is not read.
+    void SetTextLayer(const std::string& file, const void* record, int32_t opacity);
     TVideoSettings Settings();
     // Writes the picture on show (see SetShownFrame), else the last one handed out: format 1
     // JPEG, 0 BMP.

@@ -5,6 +5,7 @@
 #include "media/ffcommon/Dib.h"
 #include "rtl/SysUtils.h"
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -415,33 +416,59 @@ TEST_F(BatchEncoder, TheVolumeScalesTheSoundAndZeroSilencesIt) {
     EXPECT_EQ(peaks[2], 0);
 }
 
-TEST_F(BatchEncoder, DrawsTheSubtitleFileOfTheTextLayer) {
+// A subtitle file in its own style stands at the bottom; in the record's style (white, at
+// the record's place in output pixels) it stands there, as the editor's preview draws it.
+TEST_F(BatchEncoder, DrawsTheSubtitleFileOfTheTextLayerInItsStyleOrAtTheRecordsPlace) {
     std::string srt = Dir + "/words.srt";
     std::ofstream(srt) << "1\n00:00:00,000 --> 00:00:05,000\nHELLO BATCH WORLD\n";
     TEncodeSpec e;
     e.Width = 320;
     e.Height = 240;
     TBatchTaskItem plain = MakeItem(FixturePath(TFixture::Mp4), Dir + "/plain.mp4", e);
-    TBatchTaskItem text = MakeItem(FixturePath(TFixture::Mp4), Dir + "/text.mp4", e);
-    text.TextLayerOn = media::batch::TextLayerOnMark;
-    text.SubtitleID = 1;
-    text.TextOpacity = 100;
-    SetText(text.SubtitleFile, media::batch::SubtitleFileUnits, srt);
     ASSERT_EQ(RunOne(plain), bsDone);
-    ASSERT_EQ(RunOne(text), bsDone);
-    TPicture a = FirstPicture(Dir + "/plain.mp4"), b = FirstPicture(Dir + "/text.mp4");
-    ASSERT_EQ(a.Width, b.Width);
-    int changedBelow = 0, changedAbove = 0;
-    for (int y = 0; y < a.Height; ++y)
-        for (int x = 0; x < a.Width; ++x) {
-            int32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
-            int diff = 0;
-            for (int shift : {0, 8, 16})
-                diff = std::max(diff, std::abs(((p >> shift) & 0xFF) - ((q >> shift) & 0xFF)));
-            if (diff > 80) (y > a.Height * 2 / 3 ? changedBelow : changedAbove)++;
+    const TPicture a = FirstPicture(Dir + "/plain.mp4");
+    struct TCase {
+        const char* Name;
+        bool RecordStyle;
+        int X, Y;                     // the record's place
+        int Left, Top, Right, Bottom; // where the words must be
+    } cases[] = {{"own", false, 0, 0, 0, 160, 320, 240}, {"placed", true, 20, 30, 14, 24, 320, 80}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string out = Dir + "/text-" + c.Name + ".mp4";
+        TBatchTaskItem text = MakeItem(FixturePath(TFixture::Mp4), out, e);
+        text.TextLayerOn = media::batch::TextLayerOnMark;
+        text.SubtitleID = 1;
+        text.TextOpacity = 100;
+        // Bytes 4 to 319 of the sub-picture record: the style word, then font, size and colour
+        // and the place.
+        auto put = [&](size_t recordOffset, int32_t v) {
+            std::memcpy(text.SubPicture + recordOffset - 4, &v, 4);
+        };
+        put(4, c.RecordStyle ? 0 : -1);
+        if (c.RecordStyle) {
+            put(264, 20);
+            put(272, 0xFFFFFF);
+            put(312, c.X);
+            put(316, c.Y);
         }
-    EXPECT_GT(changedBelow, 200); // the words, at the bottom
-    EXPECT_LT(changedAbove, 50);
+        SetText(text.SubtitleFile, media::batch::SubtitleFileUnits, srt);
+        ASSERT_EQ(RunOne(text), bsDone);
+        const TPicture b = FirstPicture(out);
+        ASSERT_EQ(a.Width, b.Width);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < a.Height; ++y)
+            for (int x = 0; x < a.Width; ++x) {
+                int32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+                int diff = 0;
+                for (int shift : {0, 8, 16})
+                    diff = std::max(diff, std::abs(((p >> shift) & 0xFF) - ((q >> shift) & 0xFF)));
+                if (diff > 80)
+                    (x >= c.Left && x < c.Right && y >= c.Top && y < c.Bottom ? inside : outside)++;
+            }
+        EXPECT_GT(inside, 200) << "the words where they belong";
+        EXPECT_LT(outside, 50) << "nothing elsewhere";
+    }
 }
 
 } // namespace

@@ -711,19 +711,6 @@ TEST_F(ParallelEncode, TheOutputHoldsThePicturesOfTheSourcesWholeLength) {
     }
 }
 
-// The loudest level of a stretch of a file's sound in dB, as the ffmpeg program's volume
-// detection reports it (-91 or less for digital silence); 0 when it reports nothing.
-double MaxVolume(const std::string& file, double from, double length) {
-    const std::string said =
-        ToolOutput({"ffmpeg", "-nostdin", "-hide_banner", "-ss", std::to_string(from), "-t",
-                    std::to_string(length), "-i", file, "-vn", "-af", "volumedetect", "-f", "null", "-"},
-                   TToolStreams::OutputAndErrors);
-    const size_t at = said.find("max_volume: ");
-    if (at == std::string::npos) return 0;
-    if (said.compare(at + 12, 4, "-inf") == 0) return -200;
-    return std::atof(said.c_str() + at + 12);
-}
-
 // A merge of members whose sound is shorter than their pictures, longer, or missing: each
 // member gives sound for exactly its pictures' length, so sound and pictures stay together at
 // every join and end together.
@@ -777,6 +764,52 @@ TEST_F(ParallelEncode, AMergeKeepsEachMembersSoundWithItsPictures) {
     EXPECT_LT(MaxVolume(out, 4 + frame, 2 - 2 * frame), -90);
     // The sound after the silent member begins with its pictures.
     EXPECT_GT(sound.Peak(6 + frame / 2, 6 + frame), 0.05f);
+}
+
+// The mean grey of the picture at a time of a file, 0-255 (-1 when there is none).
+int MeanGrey(const std::string& file, double at) {
+    const std::string out =
+        ToolOutput({"ffmpeg", "-nostdin", "-loglevel", "error", "-ss", std::to_string(at), "-i", file,
+                    "-frames:v", "1", "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    return out.empty() ? -1 : static_cast<unsigned char>(out[0]);
+}
+
+// A merge with sound-only members, first and last: black pictures stand in for theirs at the
+// merge's size, so the file has pictures for its whole length, and each member's sound stays
+// with its place.
+TEST_F(ParallelEncode, AMergeWithSoundOnlyMembersKeepsItsPicturesForItsWholeLength) {
+    TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    TEncodeSpec e{"MMP4", "H264", "AAC ", 0, 0, 0, 300000, 96000, 44100, 2};
+    TMediaMergeTask* merge =
+        AddMerge(mgr, {TFixture::Mp3, TFixture::Mp4, TFixture::VideoOnly, TFixture::Wav}, e, e);
+    EXPECT_EQ(RunAll(mgr)[merge], std::vector<int32_t>{bsDone});
+
+    const std::string out = Dir + "/joined.mp4";
+    const double frame = 1.0 / 25;
+    TProbe p = Probe(out);
+    EXPECT_EQ(p.VideoCodec, "h264");
+    EXPECT_EQ(p.Width, 320) << "the size of the members with pictures";
+    EXPECT_EQ(p.Height, 240);
+    // Four members of two seconds (the MP3's a few milliseconds longer); the sound as long as
+    // the pictures.
+    const int pictures = CountPictures(out);
+    EXPECT_NEAR(pictures, 200, 2) << "pictures for all four members";
+    TSound sound = DecodeSound(out);
+    EXPECT_NEAR(sound.Seconds(), pictures * frame, frame);
+    for (int part = 0; part < 4; ++part) {
+        SCOPED_TRACE(part);
+        const float peak = sound.Peak(part * 2 + 0.1, part * 2 + 1.9);
+        if (part == 2)
+            EXPECT_LT(peak, 0.001f) << "the member without sound is silent";
+        else
+            EXPECT_GT(peak, 0.05f);
+        const int grey = MeanGrey(out, part * 2 + 1.0);
+        if (part == 0 || part == 3)
+            EXPECT_LT(grey, 24) << "black for a sound-only member";
+        else
+            EXPECT_GT(grey, 40) << "the member's own pictures";
+    }
 }
 
 } // namespace

@@ -102,6 +102,34 @@ protected:
             30);
         return now;
     }
+    // The part of a view captured with a margin around a picture Width by Height that agrees
+    // best (PSNR over the rows above Rows) with the reference: where the preview drew it.
+    static std::string AlignedPart(const std::string& View, int Margin, const std::string& Reference,
+                                   int Width, int Height, int Rows, double* Best = nullptr) {
+        const int vw = Width + 2 * Margin;
+        std::string shown;
+        double psnr = 0;
+        for (int dy = 0; dy <= 2 * Margin; ++dy)
+            for (int dx = 0; dx <= 2 * Margin; ++dx) {
+                std::string part;
+                for (int y = 0; y < Height; ++y)
+                    part += View.substr(static_cast<size_t>((y + dy) * vw + dx), static_cast<size_t>(Width));
+                if (const double p = Psnr(Reference, part, Width, 0, 0, Width, Rows); p > psnr) {
+                    psnr = p;
+                    shown = part;
+                }
+            }
+        if (Best) *Best = psnr;
+        return shown;
+    }
+    // Opens the editor of the selected row (the Effect button); its client origin.
+    std::pair<int, int> OpenEditor() {
+        unsigned long editor = 0;
+        EXPECT_TRUE(Click(Left + 140 + 48, Top + 36 + 16));
+        EXPECT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20))
+            << "the editor opens";
+        return ClientOrigin(editor, 876);
+    }
     static std::pair<int, int> FrameSize(const std::string& File) {
         std::string out = ToolOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                                       "stream=width,height", "-of", "csv=p=0", File});
@@ -241,18 +269,8 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     const std::string gotSmall =
         GreyFrame(out, 1.5, "scale=" + std::to_string(pw) + ":" + std::to_string(ph) + ":flags=bilinear");
     ASSERT_EQ(gotSmall.size(), static_cast<size_t>(pw * ph));
-    std::string shown;
     double psnr = 0;
-    for (int dy = 0; dy <= 2 * margin; ++dy)
-        for (int dx = 0; dx <= 2 * margin; ++dx) {
-            std::string part;
-            for (int y = 0; y < ph; ++y)
-                part += view.substr(static_cast<size_t>((y + dy) * vw + dx), static_cast<size_t>(pw));
-            if (const double p = Psnr(gotSmall, part, pw, 0, 0, pw, 210); p > psnr) {
-                psnr = p;
-                shown = part;
-            }
-        }
+    const std::string shown = AlignedPart(view, margin, gotSmall, pw, ph, 210, &psnr);
     RecordProperty("psnr_against_preview", std::to_string(psnr));
     EXPECT_GT(psnr, 35.0) << "the converted frame matches the editor's output preview outside the text";
 
@@ -278,6 +296,93 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     // held against the file, left of the frame.
     EXPECT_GT(Psnr(gotSmall, shown, pw, 0, 210, 250, ph), 30.0)
         << "the subtitle stands where the preview drew it";
+}
+
+// The subtitle in the user's own style at a typed place: typing Left and Top moves their
+// sliders, the output preview draws the line there, and every output frame has it there, not
+// at the bottom.
+TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
+    const std::string clip = PatternClip("e2e-editors-320x240-6s.mp4", 6, "320x240");
+    ASSERT_FALSE(clip.empty());
+    const std::string source = Sources / "placed.mp4";
+    fs::copy_file(clip, source);
+    std::ofstream(Sources / "placed.srt") << "1\n00:00:00,000 --> 00:00:06,000\nPLACED LINE\n";
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
+    ASSERT_TRUE(Click(Left + 300, Top + 109)); // the row
+    auto [ex, ey] = OpenEditor();
+    const int sx = ex + 17, sy = ey + 376; // the pages' client origin
+    const int pw = 333, ph = 250, px = ex + 444 + 43, py = ey + 12;
+    // The editor has loaded the task once its output preview plays.
+    const std::string first = ScreenRgb(px, py, pw, ph);
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != first; }, 30)) << "the preview plays";
+    // Each click once the one before has shown: the page, the box, the controls it enables.
+    auto clickAndWait = [&](int X, int Y, int WatchX, int WatchY, int WatchW, int WatchH, const char* What) {
+        const std::string before = ScreenRgb(WatchX, WatchY, WatchW, WatchH);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // no double click with the last
+        ASSERT_TRUE(Click(X, Y));
+        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(WatchX, WatchY, WatchW, WatchH) != before; }, 20)) << What;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        clickAndWait(ex + 208, ey + 350 + 12, sx, sy, 420, 100, "the SubTitle page shows"));
+    ASSERT_NO_FATAL_FAILURE(
+        clickAndWait(sx + 12 + 8, sy + 10 + 10, sx + 12, sy + 74, 200, 20, "Add Subtitle enables own style"));
+    ASSERT_NO_FATAL_FAILURE(
+        clickAndWait(sx + 12 + 8, sy + 74 + 10, sx + 770, sy + 12, 70, 26, "own style enables the place"));
+    // 100 typed into Left, then Top: each slider moves with its edit.
+    const int place = 100;
+    for (int top : {12, 48}) {
+        const std::string bar = ScreenRgb(sx + 560, sy + top, 200, 24);
+        ASSERT_TRUE(Click(sx + 770 + 30, sy + top + 13));
+        ASSERT_TRUE(Keys({"End", "BackSpace", "BackSpace", "BackSpace"}));
+        ASSERT_TRUE(Type(std::to_string(place)));
+        EXPECT_TRUE(WaitFor([&] { return ScreenRgb(sx + 560, sy + top, 200, 24) != bar; }, 10))
+            << "the slider beside the edit at " << top << " follows the typed value";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    Shot("VideoEditForm_subtitle_placed.png");
+    // The output preview, stopped and put at 3 s: the middle 333 x 250 of the view shows the
+    // 640x480 output.
+    ASSERT_TRUE(Click(ex + 44 + 14, ey + 314 + 14)); // stop
+    ASSERT_TRUE(Click(ex + 12 + 426, ey + 286 + 12));
+    const int margin = 6;
+    const std::string view = Grey(SteadyPixels(px - margin, py - margin, pw + 2 * margin, ph + 2 * margin));
+    ASSERT_EQ(view.size(), static_cast<size_t>((pw + 2 * margin) * (ph + 2 * margin)));
+    ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
+
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+    const std::vector<std::string> files = OutputFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string out = Home / ("Video Converter/Output/" + files[0]);
+    ASSERT_EQ(FrameSize(out), std::make_pair(640, 480));
+    // The line's box at the typed place (36-point letters) and the bottom middle, where a
+    // subtitle stands by default.
+    const int bx0 = place - 4, by0 = place - 4, bx1 = place + 330, by1 = place + 64;
+    for (double at : {0.5, 3.0, 5.5}) {
+        SCOPED_TRACE(at);
+        const std::string got = GreyFrame(out, at), plain = GreyFrame(source, at, "scale=640:480");
+        ASSERT_EQ(got.size(), 640u * 480u);
+        ASSERT_EQ(plain.size(), got.size());
+        const int placed = Differing(got, plain, 640, bx0, by0, bx1, by1);
+        RecordProperty("placed_pixels_" + std::to_string(static_cast<int>(at * 10)), placed);
+        EXPECT_GT(placed, 500) << "the line at the typed place";
+        EXPECT_LT(Differing(got, plain, 640, 160, 400, 480, 480), 200) << "nothing at the bottom";
+        EXPECT_LT(Differing(got, plain, 640, 0, 0, 640, 480) - placed, 640 * 4) << "nothing else drawn";
+    }
+    // The preview drew it in the same place: the output frame at 3 s as the view scales it
+    // matches the preview everywhere, the line included.
+    const std::string gotSmall =
+        GreyFrame(out, 3.0, "scale=" + std::to_string(pw) + ":" + std::to_string(ph) + ":flags=bilinear");
+    const std::string plainSmall =
+        GreyFrame(source, 3.0,
+                  "scale=640:480,scale=" + std::to_string(pw) + ":" + std::to_string(ph) + ":flags=bilinear");
+    double psnr = 0;
+    const std::string shown = AlignedPart(view, margin, gotSmall, pw, ph, ph, &psnr);
+    RecordProperty("psnr_against_preview", std::to_string(psnr));
+    EXPECT_GT(psnr, 30.0) << "the output frame matches the preview, the line included";
+    const int k0 = bx0 * pw / 640, k1 = bx1 * pw / 640, l0 = by0 * ph / 480, l1 = by1 * ph / 480;
+    EXPECT_GT(Differing(shown, plainSmall, pw, k0, l0, k1, l1), 100) << "the line in the preview's place";
 }
 
 } // namespace

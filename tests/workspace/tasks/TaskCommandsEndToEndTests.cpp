@@ -39,6 +39,8 @@ std::string ColourName(const TRgb& C) {
     if (C.R > 180 && C.G < 80 && C.B < 80) return "red";
     if (C.G > 180 && C.R < 80 && C.B < 80) return "lime";
     if (C.B > 180 && C.R < 80 && C.G < 80) return "blue";
+    if (C.R > 180 && C.G > 180 && C.B > 180) return "white";
+    if (C.R < 30 && C.G < 30 && C.B < 30) return "black";
     return "?";
 }
 
@@ -229,6 +231,86 @@ TEST_F(TaskCommands, OneChapterOfADvdConvertedAlone) {
     const std::string out = Home / ("Video Converter/Output/" + files[0]);
     EXPECT_NEAR(Duration(out), 2.0, 2.0 / 25 + 0.03);
     EXPECT_EQ(ColourName(ColourAt(out, 1.0)), "red");
+}
+
+// The streams of a file, as ffprobe names them, with their lengths: "video 10.000".
+std::vector<std::pair<std::string, double>> Streams(const std::string& File) {
+    std::istringstream out(ToolOutput(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,duration", "-of", "csv=p=0", File}));
+    std::vector<std::pair<std::string, double>> streams;
+    std::string line;
+    while (std::getline(out, line))
+        if (const size_t comma = line.find(','); comma != std::string::npos)
+            streams.emplace_back(line.substr(0, comma), std::atof(line.c_str() + comma + 1));
+    return streams;
+}
+
+// "Merge into one" over five files, one of them sound only and one without sound: the merged
+// file has pictures for its whole length (black for the sound-only member, in the merge's
+// size) and sound for its whole length (silence for the member without), each member's sound
+// with its pictures.
+TEST_F(TaskCommands, MergeIntoOneWithASoundOnlyMemberKeepsThePicturesForTheWholeLength) {
+    auto make = [&](const std::string& Name, std::vector<std::string> Args) {
+        const std::string path = Sources / Name;
+        const std::string made = media::test::GeneratedFile("e2e-merge-" + Name, std::move(Args));
+        if (!made.empty()) fs::copy_file(made, path);
+        return path;
+    };
+    auto picture = [](const std::string& Colour, const std::string& Size) {
+        return "color=c=" + Colour + ":size=" + Size + ":rate=25:duration=2";
+    };
+    const std::string tone = "sine=frequency=440:sample_rate=44100:duration=2";
+    const std::vector<std::string> files = {
+        make("a_sound.mp4",
+             {"-f", "lavfi", "-i", picture("red", "320x240"), "-f", "lavfi", "-i", tone, "-c:v", "libx264",
+              "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"}),
+        make("b_nosound.avi", {"-f", "lavfi", "-i", picture("lime", "320x240"), "-c:v", "mpeg4"}),
+        make("c_clip.mkv",
+             {"-f", "lavfi", "-i", picture("blue", "320x240"), "-f", "lavfi", "-i", tone, "-c:v", "libx264",
+              "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "libvorbis", "-shortest"}),
+        make("d_odd.mkv",
+             {"-f", "lavfi", "-i", picture("white", "333x241"), "-f", "lavfi", "-i", tone, "-c:v", "libx264",
+              "-preset", "ultrafast", "-pix_fmt", "yuv444p", "-c:a", "libvorbis", "-shortest"}),
+        make("e_audio.mp3", {"-f", "lavfi", "-i", tone, "-c:a", "libmp3lame"}),
+    };
+    for (const std::string& f : files)
+        ASSERT_TRUE(fs::exists(f)) << f;
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(files));
+    ASSERT_TRUE(Click(Left + 716 + 8, Top + 524 + 9)); // Merge into one
+    Pause(400);
+    ASSERT_NO_FATAL_FAILURE(PickMp4());
+    Shot("TaskList_merge_into_one.png");
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+
+    ASSERT_EQ(OutputFiles(), std::vector<std::string>({"Merged.mp4"}));
+    const std::string merged = Home / "Video Converter/Output/Merged.mp4";
+    const double length = Duration(merged), frame = 1.0 / 25;
+    RecordProperty("merged_seconds", std::to_string(length));
+    // Five members of two seconds (the MP3's a few milliseconds longer).
+    EXPECT_NEAR(length, 10.0, 0.1);
+    const auto streams = Streams(merged);
+    ASSERT_EQ(streams.size(), 2u) << "a picture and a sound";
+    for (const auto& [kind, seconds] : streams) {
+        SCOPED_TRACE(kind);
+        RecordProperty(kind + "_seconds", std::to_string(seconds));
+        EXPECT_TRUE(kind == "video" || kind == "audio");
+        EXPECT_NEAR(seconds, length, 2 * frame) << "the whole length";
+    }
+    const struct {
+        const char* Colour;
+        bool Sound;
+    } parts[] = {{"red", true}, {"lime", false}, {"blue", true}, {"white", true}, {"black", true}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ColourName(ColourAt(merged, 2.0 * i + 1.0)), parts[i].Colour);
+        // Each member's sound with its own pictures: within a frame of the joins.
+        const double level = MaxVolume(merged, 2.0 * i + 2 * frame, 2.0 - 4 * frame);
+        if (parts[i].Sound)
+            EXPECT_GT(level, -30) << "the member's tone";
+        else
+            EXPECT_LT(level, -80) << "silence for the member without sound";
+    }
 }
 
 } // namespace
