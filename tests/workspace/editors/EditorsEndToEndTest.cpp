@@ -302,14 +302,20 @@ TEST_F(EditorsEndToEnd, TheMarkIsDraggedOnThePictureLeftAtTheEndOfTheClip) {
     const int sx = ex + 17, sy = ey + 376; // the pages' client origin
     // The output (640x480) shows in the middle 333 x 250 of the output preview.
     const int px = ex + 444 + 43, py = ey + 12, pw = 333, ph = 250;
-    const std::string first = ScreenRgb(px, py, pw, ph);
-    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != first; }, 30)) << "the preview plays";
+    // Two changes of the picture: the first one shown, then one played after it.
+    for (int change = 0; change < 2; ++change) {
+        const std::string before = ScreenRgb(px, py, pw, ph);
+        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != before; }, 30)) << "the preview plays";
+    }
     // Playing, the play button shows pause; at the end it shows play again.
     const std::string pauseFace = ScreenRgb(ex + 12, ey + 314, 28, 28);
     ASSERT_TRUE(WaitFor([&] { return ScreenRgb(ex + 12, ey + 314, 28, 28) != pauseFace; }, 30))
         << "the clip plays to its end";
+    // Standing at the end, the picture no longer changes.
+    const std::string atEnd = SteadyPixels(px, py, pw, ph);
     std::this_thread::sleep_for(std::chrono::milliseconds(700)); // apart from the click before
-    ASSERT_TRUE(Click(ex + 138, ey + 350 + 12));                 // the watermark page
+    ASSERT_EQ(ScreenRgb(px, py, pw, ph), atEnd) << "the clip stands at its end";
+    ASSERT_TRUE(Click(ex + 138, ey + 350 + 12)); // the watermark page
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     ASSERT_TRUE(Click(sx + 12 + 8, sy + 10 + 10)); // on
     ASSERT_TRUE(Click(sx + 12 + 8, sy + 74 + 10)); // text
