@@ -303,6 +303,8 @@ void TFSCustomButton::WndProc(TMessage& M) {
     }
     case CM_TEXTCHANGED:
         TCustomControl::WndProc(M);
+        // A fade blends looks painted with the old caption: the new one is painted whole.
+        if (FAnimator) FAnimator->Stop();
         Invalidate();
         return;
     case WM_UPDATEUISTATE:
@@ -363,7 +365,7 @@ void TFSCustomButton::DrawGlyph(const TRect& R) {
 }
 
 void TFSCustomButton::Paint() {
-    if (!FAnimator) FAnimator = std::make_unique<TSkinFadeAnimator>(this, TAnimatorActive::Yes);
+    if (!FAnimator) FAnimator = std::make_unique<TControlSkinFadeAnimator>(this, TAnimatorActive::Yes);
     bool hot = FMouseOver;
     FAnimator->UpdateState(Enabled(), hot, FPressed, Focused());
     TRect r = ClientRect();

@@ -216,7 +216,8 @@ void TFSCheckControl::DrawCaption(TCanvas* C, TRect& R, UINT Flags) {
 
 void TFSCheckControl::Paint() {
     TRect client = ClientRect();
-    if (!FFadeAnimator) FFadeAnimator = std::make_unique<TSkinFadeAnimator>(this, TAnimatorActive::Yes);
+    if (!FFadeAnimator)
+        FFadeAnimator = std::make_unique<TControlSkinFadeAnimator>(this, TAnimatorActive::Yes);
     FFadeAnimator->UpdateState(Enabled(), FMouseOver, FPressed, Focused());
     TCanvas* c = Canvas();
     if (!FFadeAnimator->BeginPaint(c, client)) return;

@@ -314,7 +314,7 @@ void TFSSkinButton::WndProc(TMessage& M) {
 }
 
 void TFSSkinButton::Paint() {
-    if (!FAnimator) FAnimator = std::make_unique<TSkinFadeAnimator>(this, TAnimatorActive::Yes);
+    if (!FAnimator) FAnimator = std::make_unique<TControlSkinFadeAnimator>(this, TAnimatorActive::Yes);
     bool down = DrawnDown();
     FAnimator->UpdateState(Enabled(), FHot, down, false);
     TRect client = ClientRect();
@@ -498,7 +498,7 @@ void TAssociateSkinButton::WndProc(TMessage& M) {
 }
 
 void TAssociateSkinButton::Paint() {
-    if (!FAnimator) FAnimator = std::make_unique<TSkinFadeAnimator>(this, TAnimatorActive::Yes);
+    if (!FAnimator) FAnimator = std::make_unique<TControlSkinFadeAnimator>(this, TAnimatorActive::Yes);
     FAnimator->UpdateState(Enabled(), FHot, FPressed, FDefaultLook);
     TRect client = ClientRect();
     TCanvas* c = Canvas();

@@ -451,10 +451,14 @@ void TBConverterForm::UpdateTimeLabels() {
 
 void TBConverterForm::ShowConvertResult(bool Error) {
     // After a failure the window stays: its rows say why until the user closes it.
-    if (Error)
+    if (Error) {
         KeepOpenForReading();
-    else
+    } else {
+        // Nothing is left to pause or cancel behind the end box.
+        for (TFSButton* b : {btnPause, btnCancel})
+            if (b) b->SetEnabled(false);
         SetModalResult(mrOk);
+    }
     if (cbShutdown && cbShutdown->Checked())
         ShowShutDownCountdown(this);
     else if (cbOpenTarget && cbOpenTarget->Checked() && FTaskMgr)
@@ -501,6 +505,8 @@ void TBConverterForm::UpdatePauseButton() {
         btnPause->SetCaption(FPauseCaption);
         TranslateComponent(btnPause);
     }
+    // Shown now: a busy run would otherwise leave the old face until the queue quietens.
+    if (btnPause->HandleAllocated()) btnPause->Update();
 }
 
 void TBConverterForm::SkinFormCloseQuery(TObject*, bool& CanClose) {

@@ -450,13 +450,13 @@ void TVideoEditForm::PlayerStateChange(TMediaPlayer*, int32_t State) {
         break;
     case engine::psStopped:
         // The picture last shown stays, and every change is still drawn on it at once: the
-        // edits and the crop frame stay usable.
+        // edits, the crop frame and the mark's frame stay usable.
         FResume = false;
         if (vtbPlayer) vtbPlayer->SetPosition(0);
         SetPlaySkin(false);
         if (btnPlay) btnPlay->Repaint();
         SetSourceFrameVisible(HasVideo());
-        SetOutputFrameVisible(false); // the mark is dragged on a playing or paused picture
+        SetOutputFrameVisible(FWork->WatermarkEnabled() && GetWatermarkImage());
         break;
     case engine::psPaused:
         SetPlaySkin(false);

@@ -159,7 +159,12 @@ void TVideoEditForm::UpdateWatermarkPreview() {
         }
         const TPoint p = GetWatermarkPos();
         if (OutputWindow) {
-            OutputWindow->SetCropVisible(IsPlaying(FPlayer.get()) || IsPaused(FPlayer.get()));
+            // A stopped player keeps its last picture (the end of the clip), and the mark is
+            // placed on it as on a playing one.
+            const engine::TMediaPlayer* player = FPlayer.get();
+            OutputWindow->SetCropVisible(player && (player->State() == engine::psPlaying ||
+                                                    player->State() == engine::psPaused ||
+                                                    player->State() == engine::psStopped));
             OutputWindow->SetCropRect({p.X, p.Y, p.X + s.X, p.Y + s.Y});
             OutputWindow->GetCropControl()->SetHandlesVisible(true);
         }

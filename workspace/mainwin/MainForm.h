@@ -385,6 +385,7 @@ public:
     void RefreshTaskRow(TFSListItem* Row, const workspace::TProfileItem* Format);
     void ApplyProfileToSelected();
     void ApplyProfileToAll();
+    void TidyAllMergeRows();
     void SelectFirstFormat();
 
     // ---- preview: playback, full screen, volume, snapshots (MainFormPreview.cpp) ----------------

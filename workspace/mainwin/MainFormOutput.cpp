@@ -240,6 +240,18 @@ void TMainForm::ApplyProfileToAll() {
     lvFileList->Invalidate();
 }
 
+// A merge's length and size follow its members, whose ranges may have changed since it was made.
+void TMainForm::TidyAllMergeRows() {
+    if (!lvFileList) return;
+    std::vector<TFSTreeListItem*> rows = AllRows(lvFileList);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        // A tidied merge may take rows after it along; those are not visited.
+        const std::vector<TFSTreeListItem*> now = AllRows(lvFileList);
+        if (std::find(now.begin(), now.end(), *it) == now.end()) continue;
+        if (TFSTreeListTaskItem* row = AsTaskRow(*it); row && row->Kind == ittMerge) TidyMergeRow(row);
+    }
+}
+
 void TMainForm::SelectFirstFormat() {
     if (!cbProfile) return;
     workspace::TProfileCategoryList* cats = cbProfile->Pane()->Categories();
@@ -261,6 +273,8 @@ void TMainForm::cbFormatApplyToAllClick(TObject* Sender) {
     }
     if (!fromBox) cbFormatApplyToAll->SetChecked(true);
     ApplyProfileToAll();
+    TidyAllMergeRows();
+    if (lvFileList) lvFileList->Invalidate();
 }
 
 void TMainForm::cbProfileSelectItem(TObject*) {
@@ -268,7 +282,10 @@ void TMainForm::cbProfileSelectItem(TObject*) {
     if (cbProfile) WriteRecentProfile(cbProfile->Pane()->GetRecentList());
     SaveOutputSettings();
     UpdateControlsState(TStateRefresh::Full);
-    if (cbFormatApplyToAll && cbFormatApplyToAll->Checked()) ApplyProfileToAll();
+    if (cbFormatApplyToAll && cbFormatApplyToAll->Checked()) {
+        ApplyProfileToAll();
+        TidyAllMergeRows();
+    }
     if (lvFileList) lvFileList->Invalidate();
 }
 
@@ -333,18 +350,23 @@ void TMainForm::RemoveMergeTasks() {
         t->Delete();
 }
 
-// One output joined from every task taking part; they are then left out on their own. The
-// merge takes the picker's format (the first member's when there is none).
+// One output joined from every task taking part, at every level of the list (a checked profile
+// or chapter row below its base takes part too); they are then left out on their own. The merge
+// takes the picker's format (the first member's when there is none).
 void TMainForm::PrepareMergeTask() {
     RemoveMergeTasks();
-    if (!cbMergerAll || !cbMergerAll->Checked() || !FTaskMgr) return;
+    if (!cbMergerAll || !cbMergerAll->Checked() || !FTaskMgr || !lvFileList) return;
     const std::string name = GetLangString("INF_MergedItemInfo");
-    auto* merge = new engine::TMediaMergeTask(FTaskMgr->Tasks(), name);
-    merge->OutputName = name;
     engine::TMediaTask* first = nullptr;
     std::vector<engine::TMediaTask*> members;
-    for (engine::TMediaTask* t : *FTaskMgr->Tasks())
-        if (!t->Merged) members.push_back(t);
+    for (TFSTreeListItem* row : AllRows(lvFileList)) {
+        engine::TMediaTask* t = RowTask(row);
+        // A member row shows a task that its own row already stands for.
+        if (t && !t->Merged && std::find(members.begin(), members.end(), t) == members.end())
+            members.push_back(t);
+    }
+    auto* merge = new engine::TMediaMergeTask(FTaskMgr->Tasks(), name);
+    merge->OutputName = name;
     FTaskMgr->Tasks()->Add(merge);
     for (engine::TMediaTask* t : members) {
         merge->MergeSource()->AddTask(t);

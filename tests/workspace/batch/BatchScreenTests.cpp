@@ -2,6 +2,7 @@
 // a run and at its end, as screenshots in build/screens/. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "BatchTestEnv.h"
 #include "engine/MediaParallelEncode.h"
 #include "foundation/IniConfig.h"
+#include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -44,7 +46,101 @@ int Percent(TBConverterForm* F, int Row) {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos ? std::stoi(s) : -1;
 }
 
+// The animators' clock, moved on by the test alone: a fade stands still until it is moved.
+std::atomic<DWORD> GSkinTicks{1000};
+DWORD SkinTicks() {
+    return GSkinTicks.load();
+}
+
+std::string Pixels(TControl* C) {
+    const TPoint p = C->ClientToScreen(TPoint{0, 0});
+    return ScreenPixels(p.X, p.Y, C->Width(), C->Height());
+}
+
+bool MoveTo(int X, int Y) {
+    return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)});
+}
+
 } // namespace
+
+// With the pointer on Pause, its fade toward the hot look is still running when Alt+P pauses the
+// run: the button shows its new caption at once, not frames blended from pictures of the old
+// one; leaving it fades it back, frame by frame, to the end.
+TEST_F(BatchScreen, PauseShowsItsNewCaptionAtOnceAndItsFadesRunToTheEnd) {
+    Mgr.OutputFolder = Out;
+    const std::string held = Sources.Path() + "/held.mp4";
+    std::filesystem::copy_file(media::test::HeldClip(), held);
+    AddClipTask(Mgr, held, "held.mp4");
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    f->SetPosition(poScreenCenter);
+    SetSkinTickSource(&SkinTicks);
+    struct TRestore {
+        ~TRestore() { SetSkinTickSource(nullptr); }
+    } restore;
+    TAnswerer answers;
+    bool hovered = false, paused = false, redrawn = false, faded = false;
+    answers.Then([&] { return Percent(f.get(), 0) >= 0 && IsWindowVisible(f->Handle()); },
+                 [&] {
+                     TFSButton* b = f->btnPause;
+                     const TPoint c = b->ClientToScreen(TPoint{b->Width() / 2, b->Height() / 2});
+                     MoveTo(c.X - 200, c.Y);
+                     Pump(300);
+                     const std::string plain = Pixels(b);
+                     MoveTo(c.X, c.Y);
+                     hovered = PumpUntil([&] { return Pixels(b) != plain; }, 20);
+                     Pump(200); // the clock stands: the fade stays on its first frame
+                     const std::string hot = Pixels(b);
+                     RunTool({"xdotool", "key", "alt+p"});
+                     paused = PumpUntil([&] { return f->Paused(); }, 20);
+                     redrawn = PumpUntil([&] { return Pixels(b) != hot; }, 5);
+                     Shot("BatchWindow_paused.png");
+                     // Away: the fade toward the plain look moves on as the clock does.
+                     MoveTo(c.X - 200, c.Y);
+                     Pump(300);
+                     const std::string leaving = Pixels(b);
+                     faded = PumpUntil(
+                         [&] {
+                             GSkinTicks += 20;
+                             return Pixels(b) != leaving;
+                         },
+                         5);
+                     for (int i = 0; i < 20; ++i) { // the rest of the fade
+                         GSkinTicks += 20;
+                         Pump(60);
+                     }
+                     if (f->Paused()) f->btnPause->Click();
+                     media::test::CutShort(held);
+                 });
+    CloseWhenEnded(answers);
+    f->ShowModal();
+    EXPECT_TRUE(hovered) << "the pointer on Pause shows";
+    EXPECT_TRUE(paused);
+    EXPECT_TRUE(redrawn) << "Pause shows its new caption without the pointer moving";
+    EXPECT_TRUE(faded) << "a fade draws its frames";
+}
+
+// A run that converted everything: behind its end box nothing is left to pause or cancel.
+TEST_F(BatchScreen, AFinishedRunLeavesPauseAndCancelDisabled) {
+    Mgr.OutputFolder = Out;
+    AddClipTask(Mgr, media::test::FixturePath(media::test::TFixture::Mp4), "one.mp4");
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    f->SetPosition(poScreenCenter);
+    TAnswerer answers;
+    bool boxed = false, pause = true, cancel = true;
+    answers.Then([&] { return CurrentMsgBox() != nullptr; },
+                 [&] {
+                     boxed = true;
+                     pause = f->btnPause->Enabled();
+                     cancel = f->btnCancel->Enabled();
+                     Pump(300);
+                     Shot("BatchWindow_finished.png");
+                 });
+    EXPECT_EQ(f->ShowModal(), mrOk);
+    ASSERT_TRUE(boxed);
+    EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Conversion finished."}));
+    EXPECT_FALSE(pause);
+    EXPECT_FALSE(cancel);
+}
 
 TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
     using media::test::FixturePath;

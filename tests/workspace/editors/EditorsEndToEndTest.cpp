@@ -386,3 +386,68 @@ TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
 }
 
 } // namespace
+
+namespace {
+
+// The clip plays to its end in the video editor and stays there; only then is a text mark made
+// and dragged on the output preview to its lower right corner. The converted picture has the mark
+// there and not at the top left where it began.
+TEST_F(EditorsEndToEnd, TheMarkIsDraggedOnThePictureLeftAtTheEndOfTheClip) {
+    const std::string clip = PatternClip("e2e-editors-320x240-5s.mp4", 5, "320x240");
+    ASSERT_FALSE(clip.empty());
+    const std::string source = Sources / "short.mp4";
+    fs::copy_file(clip, source);
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
+    ASSERT_TRUE(Click(Left + 300, Top + 109));          // the row
+    ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16)); // Effect
+    unsigned long editor = 0;
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20)) << "the editor opens";
+    const auto [ex, ey] = ClientOrigin(editor, 876);
+    const int sx = ex + 17, sy = ey + 376; // the pages' client origin
+    // The output (640x480) shows in the middle 333 x 250 of the output preview.
+    const int px = ex + 444 + 43, py = ey + 12, pw = 333, ph = 250;
+    // Two changes of the picture: the first one shown, then one played after it.
+    for (int change = 0; change < 2; ++change) {
+        const std::string before = ScreenRgb(px, py, pw, ph);
+        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != before; }, 30)) << "the preview plays";
+    }
+    // Playing, the play button shows pause; at the end it shows play again.
+    const std::string pauseFace = ScreenRgb(ex + 12, ey + 314, 28, 28);
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(ex + 12, ey + 314, 28, 28) != pauseFace; }, 30))
+        << "the clip plays to its end";
+    // Standing at the end, the picture no longer changes.
+    const std::string atEnd = SteadyPixels(px, py, pw, ph);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700)); // apart from the click before
+    ASSERT_EQ(ScreenRgb(px, py, pw, ph), atEnd) << "the clip stands at its end";
+    ASSERT_TRUE(Click(ex + 138, ey + 350 + 12)); // the watermark page
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(Click(sx + 12 + 8, sy + 10 + 10)); // on
+    ASSERT_TRUE(Click(sx + 12 + 8, sy + 74 + 10)); // text
+    ASSERT_TRUE(Click(sx + 124 + 100, sy + 71 + 13));
+    const std::string unmarked = ScreenRgb(px, py, pw, ph);
+    ASSERT_TRUE(Type("MARK"));
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != unmarked; }, 20))
+        << "the mark shows on the picture left at the end";
+    const std::string atCorner = SteadyPixels(px, py, pw, ph);
+    ASSERT_TRUE(Drag(px + 12, py + 8, px + 12 + 400, py + 8 + 300));
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != atCorner; }, 20)) << "the mark moves";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Shot("VideoEditForm_watermark_at_end.png");
+    ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
+
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+    const std::vector<std::string> files = OutputFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string out = Home / ("Video Converter/Output/" + files[0]);
+    ASSERT_EQ(FrameSize(out), std::make_pair(640, 480));
+    const std::string got = GreyFrame(out, 1.0);
+    const std::string plain = GreyFrame(source, 1.0, "scale=640:480");
+    ASSERT_EQ(got.size(), 640u * 480u);
+    ASSERT_EQ(plain.size(), got.size());
+    EXPECT_GT(Differing(got, plain, 640, 500, 420, 640, 480), 300) << "the mark at the lower right";
+    EXPECT_LT(Differing(got, plain, 640, 0, 0, 140, 60), 100) << "no mark left at the top left";
+}
+
+} // namespace

@@ -123,7 +123,8 @@ TEST_F(VideoEditFormTest, AStoppedEditorShowsEachChangeAtOnce) {
     EXPECT_TRUE(PumpUntil([&] { return ViewPixels(editor->OutputWindow) != before; })) << "the flip is drawn";
     const std::vector<uint32_t> flipped = ViewPixels(editor->OutputWindow);
     editor->seCropWidth->SetValue(160);
-    EXPECT_TRUE(PumpUntil([&] { return ViewPixels(editor->OutputWindow) != flipped; })) << "the crop is drawn";
+    EXPECT_TRUE(PumpUntil([&] { return ViewPixels(editor->OutputWindow) != flipped; }))
+        << "the crop is drawn";
     EXPECT_TRUE(editor->PlayWindow->IsCropVisible());
     EXPECT_EQ(editor->PlayWindow->GetCropRect().Width(), 160);
     editor->btnPlayClick(nullptr);
@@ -162,7 +163,7 @@ TEST_F(VideoEditFormTest, ANewMarkComesAtItsOwnPixelSizeOnAnyOutputShape) {
 
 // The mark's frame stands on the output preview while it plays or is paused, and goes when the
 // preview stops: a change made then does not bring it back.
-TEST_F(VideoEditFormTest, TheMarkFrameShowsOnlyWhilePlayingOrPaused) {
+TEST_F(VideoEditFormTest, TheMarkFrameShowsOnThePicturePlayingPausedOrLeftAtTheEnd) {
     auto editor = Make<TVideoEditForm>(Task);
     editor->chbWatermark->SetChecked(true);
     editor->chbWatermarkClick(nullptr);
@@ -184,10 +185,11 @@ TEST_F(VideoEditFormTest, TheMarkFrameShowsOnlyWhilePlayingOrPaused) {
     ASSERT_TRUE(PumpUntil([&] { return editor->Player()->State() == engine::psPlaying; }));
     ASSERT_TRUE(PlayToTheEnd(editor.get()));
     Pump();
-    EXPECT_FALSE(editor->OutputWindow->IsCropVisible()) << "stopped";
+    EXPECT_TRUE(editor->OutputWindow->IsCropVisible()) << "stopped at the end";
     editor->SetWatermarkPos({20, 20});
     Pump();
-    EXPECT_FALSE(editor->OutputWindow->IsCropVisible()) << "a change made while stopped";
+    EXPECT_TRUE(editor->OutputWindow->IsCropVisible()) << "a change made while stopped";
+    EXPECT_EQ(editor->OutputWindow->GetCropRect().Left, 20);
     editor->Close();
     Pump();
 }

@@ -187,6 +187,31 @@ TEST_F(TaskCommands, AClipGivenASecondFormatGivesTwoOutputs) {
     }
 }
 
+// "Merge into one" joins every ticked row, the format rows below a clip as well as the clips: a
+// red clip in two formats and a blue clip give one output, red, red and blue, and nothing else.
+TEST_F(TaskCommands, MergeIntoOneJoinsTheFormatRowsBelowAClipToo) {
+    const std::vector<std::string> clips = ColourSources({"red", "blue"}, 2);
+    ASSERT_NO_FATAL_FAILURE(BindAddVideoTo("btnMultiProfileTaskClick"));
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
+    ASSERT_TRUE(Click(Left + 607, Top + 533)); // Apply to all, off
+    ASSERT_NO_FATAL_FAILURE(ClickRow(0));
+    ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
+    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0));
+    ASSERT_TRUE(Click(Left + 723, Top + 533)); // Merge into one
+    Pause(400);
+    Shot("TaskList_merge_into_one.png");
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+
+    const std::vector<std::string> files = OutputFiles();
+    ASSERT_EQ(files.size(), 1u) << "one output, nothing converted on its own";
+    const std::string merged = Home / ("Video Converter/Output/" + files[0]);
+    EXPECT_NEAR(Duration(merged), 6.0, 2.0 / 25 + 0.03);
+    EXPECT_EQ(ColourName(ColourAt(merged, 1.0)), "red");
+    EXPECT_EQ(ColourName(ColourAt(merged, 3.0)), "red");
+    EXPECT_EQ(ColourName(ColourAt(merged, 5.0)), "blue");
+}
+
 // A DVD folder made here: one title set with two titles of two chapters of two seconds each.
 std::string AuthorDvd(const std::string& Folder) {
     std::vector<std::string> vobs;

@@ -203,6 +203,19 @@ TEST_F(TaskGroupsTest, AMergeGetsItsFormatsUnderAGroupRow) {
     EXPECT_EQ(Form->TaskMgr()->Tasks()->GetCount(), 3);
 }
 
+// A member cut shorter after the merge was made (as the clip editor does): a format chosen for
+// every row gives the merge row the length its members now have.
+TEST_F(TaskGroupsTest, AFormatForEveryRowRefreshesTheMergesLength) {
+    TFSTreeListTaskItem* merge = MergeThree();
+    ASSERT_EQ(merge->SubItems()->Get(tcLength - 1), "00:00:06");
+    Top(0)->Task->GetSource()->EndTime = 1.0;
+    Form->cbFormatApplyToAll->SetChecked(true);
+    Form->cbProfileSelectItem(Form->cbProfile);
+    EXPECT_NEAR(merge->Task->GetDuration(), 5.0, 0.1);
+    EXPECT_EQ(merge->SubItems()->Get(tcLength - 1), "00:00:05");
+    ASSERT_EQ(merge->Items()->ChildCount(), 3) << "every member keeps its row";
+}
+
 TEST_F(TaskGroupsTest, EffectsAndTheWatermarkReachEveryTask) {
     Add({Copy(Clip, "a.mp4"), Copy(Clip, "b.mp4")});
     TMediaTask* a = Top(0)->Task;
