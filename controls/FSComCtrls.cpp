@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "controls/FSListView.h"
 #include "rtl/Filer.h"
@@ -23,6 +24,15 @@ void RedrawRow(TFSCustomListView* View, int Index) {
     HWND h = ViewHandle(View);
     if (h && Index >= 0 && View->RedrawFlag()) SendMessage(h, LVM_REDRAWITEMS, Index, Index);
 }
+
+// A column sized to its content (width -1) is applied again, so that it fits the new text.
+void FollowContentSizedColumns(TFSCustomListView* View, int First, int Last) {
+    if (!ViewHandle(View) || !View->RedrawFlag() || View->OwnerData() || View->ViewStyle() != vsReport)
+        return;
+    TFSListColumns* columns = View->Columns();
+    for (int i = std::max(First, 0); i <= Last && i < columns->Count(); ++i)
+        if (columns->Items(i)->Width() == -1) View->UpdateColumn(i);
+}
 } // namespace
 
 // ---- Sub-items ----------------------------------------------------------------------------------
@@ -37,6 +47,7 @@ void TSubItems::Refresh() {
 void TSubItems::Put(int32_t Index, const std::string& S) {
     TStringList::Put(Index, S);
     Refresh();
+    if (FOwner) FollowContentSizedColumns(FOwner->ListView(), Index + 1, Index + 1);
 }
 
 int32_t TSubItems::Add(const std::string& S) {
@@ -47,6 +58,7 @@ int32_t TSubItems::AddObject(const std::string& S, TObject* AObject) {
     int32_t i = TStringList::AddObject(S, AObject);
     FImages.insert(FImages.begin() + std::min<size_t>(i, FImages.size()), -1);
     Refresh();
+    if (FOwner) FollowContentSizedColumns(FOwner->ListView(), i + 1, i + 1);
     return i;
 }
 
@@ -54,6 +66,7 @@ void TSubItems::Insert(int32_t Index, const std::string& S) {
     TStringList::Insert(Index, S);
     FImages.insert(FImages.begin() + std::clamp<size_t>(Index, 0, FImages.size()), -1);
     Refresh();
+    if (FOwner) FollowContentSizedColumns(FOwner->ListView(), Index + 1, INT_MAX);
 }
 
 void TSubItems::Delete(int32_t Index) {
@@ -171,6 +184,9 @@ void TFSListItem::SetCaption(const std::string& Value) {
     FCaption = Value;
     TFSCustomListView* v = ListView();
     if (!v) return;
+    // A first column sized to its content follows the new text.
+    if (v->ViewStyle() == vsReport && v->Columns()->Count() > 0 && v->Columns()->Items(0)->Width() < 0)
+        v->UpdateColumns();
     if (v->SortType() == stText || v->SortType() == stBoth)
         v->AlphaSort();
     else
@@ -423,18 +439,40 @@ void TFSListItems::EndRedrawUpdate() {
 
 void TFSListItems::SetUpdateState(bool Updating) {
     if (!FView || !FView->HandleAllocated()) return;
+    TFSListColumns* columns = FView->Columns();
+    HWND header = FView->ViewStyle() == vsReport ? FView->HeaderHandle() : nullptr;
     if (Updating) {
         FView->FSavedSortType = FView->SortType();
         FView->FSortType = stNone;
+        // Columns sized to their content keep their present width while rows come and go;
+        // they are sized once, at the end.
+        for (int i = 0; i < columns->Count(); ++i) {
+            TFSListColumn* c = columns->Items(i);
+            if (c->FWidth >= 0) continue;
+            c->FSavedWidth = c->FWidth;
+            c->FWidth = static_cast<int>(SendMessage(FView->Handle(), LVM_GETCOLUMNWIDTH, c->FOrderTag, 0));
+            c->ChangeStep();
+        }
         FView->SetRedrawFlag(false);
+        if (header) SendMessage(header, WM_SETREDRAW, FALSE, 0);
         return;
     }
     if (FUpdateCount != 0) return;
     FView->SetSortType(FView->FSavedSortType);
-    TemporaryChange rebuilding(FReconstructing, true);
-    FView->SetRedrawFlag(true);
-    CountChanged();
-    FView->RowsReordered(); // whatever the update did to the rows' order
+    {
+        TemporaryChange rebuilding(FReconstructing, true);
+        FView->SetRedrawFlag(true);
+        CountChanged();
+        // Sized once the window knows every row, those added meanwhile too.
+        for (int i = 0; i < columns->Count(); ++i) {
+            TFSListColumn* c = columns->Items(i);
+            if (c->FSavedWidth >= 0) continue;
+            c->FWidth = std::exchange(c->FSavedWidth, 0);
+            c->ChangeStep();
+        }
+        FView->RowsReordered(); // whatever the update did to the rows' order
+    }
+    if (header) SendMessage(header, WM_SETREDRAW, TRUE, 0);
     FView->InvalidateHeader();
 }
 

@@ -163,7 +163,7 @@ public:
     int Append(TFSListItem* Item);
     TFSListItem* Remove(TFSListItem* Item);
     void Delete(int Index);
-    void Clear();
+    virtual void Clear();
     void Move(int From, int To);
     void MoveSelected(int To);
     void BeginUpdate();
@@ -268,6 +268,7 @@ public:
 
 private:
     friend class TFSListColumns;
+    friend class TFSListItems;
     friend class TFSCustomListView;
     bool WidthStored() const { return !FAutoSize && FWidth >= 0; }
     void ReadWidthType(TReader* Reader);
@@ -283,7 +284,7 @@ private:
     mutable int FWidth = 50;
     TFSColumnSortStyle FSortMark = smsNone;
     int FOrderTag = 0;
-    int FSavedWidth = 0;
+    int FSavedWidth = 0; // a negative width kept while the rows are updated
 };
 
 class TFSListColumns : public TCollection {

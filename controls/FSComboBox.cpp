@@ -262,7 +262,8 @@ void TFSCustomComboBox::PaintWindow(HDC DC) {
 void TFSCustomComboBox::PaintSkin() {
     TCanvas* c = &FSkinCanvas;
     TRect client = ClientRect();
-    if (!FAnimator) FAnimator = std::make_unique<TSkinFadeAnimator>(this, TAnimatorActive::Yes);
+    // Each step of a fade repaints the combo, so that a fade ends on the new look.
+    if (!FAnimator) FAnimator = std::make_unique<TControlSkinFadeAnimator>(this, TAnimatorActive::Yes);
     FAnimator->UpdateState(Enabled(), FHot, DroppedDown(), Focused());
     if (!FAnimator->BeginPaint(c, client)) return;
     if (TSkinItemState* face = FaceState()) {
@@ -295,8 +296,10 @@ void TFSCustomComboBox::PaintSkin() {
         }
     } else if (Style() != csDropDown) {
         TRect r(field.Left + 1, field.Top + 1, field.Right, field.Bottom);
-        c->Font()->Assign(Font());
-        c->Brush()->SetStyle(bsClear);
+        // DrawItem and the owner's OnDrawItem draw on the combo's canvas: it is put on this DC.
+        TCanvasOnDC on(*Canvas(), c->GetHandle());
+        Canvas()->Font()->Assign(Font());
+        Canvas()->Brush()->SetStyle(bsClear);
         TOwnerDrawState state;
         if (!Enabled()) state.Include(odDisabled);
         if (Focused() && !DroppedDown()) {

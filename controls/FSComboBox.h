@@ -10,7 +10,7 @@
 
 class TSkinItem;
 class TSkinItemState;
-class TSkinFadeAnimator;
+class TControlSkinFadeAnimator;
 class TNCScrollBar;
 
 class TFSCustomComboBox : public TCustomComboBox {
@@ -84,7 +84,7 @@ private:
     DWORD FLastKeyTime = 0;
     std::string FFilter;
     TControlCanvas FSkinCanvas{this};
-    std::unique_ptr<TSkinFadeAnimator> FAnimator;
+    std::unique_ptr<TControlSkinFadeAnimator> FAnimator;
     std::unique_ptr<TNCScrollBar> FListScrollBar;
     bool FEnableResizing = false;
     bool FNoIntegralHeight = true;

@@ -484,13 +484,16 @@ void TFSCustomListView::PaintHeader(HDC DC) {
         DeleteObject(bmp);
         DeleteDC(mem);
     });
-    if (!(FOwnerDrawHeader && FHeadSkin)) {
+    if (!FOwnerDrawHeader) {
+        // Only the sort marks are the view's: the header draws itself under them.
         CallWindowProc(FHeaderPrevProc, FHeader, WM_PAINT, reinterpret_cast<WPARAM>(mem), 0);
     } else {
+        // The header's own erase may leave the buffer as it is.
         RECT all(0, 0, w, hh);
         HBRUSH face = CreateSolidBrush(ColorToRGB(clBtnFace));
         FillRect(mem, &all, face);
         DeleteObject(face);
+        SendMessage(FHeader, WM_ERASEBKGND, reinterpret_cast<WPARAM>(mem), 0);
     }
     TCanvas canvas;
     TCanvasOnDC on(canvas, mem);
@@ -504,32 +507,44 @@ void TFSCustomListView::PaintHeader(HDC DC) {
     BitBlt(DC, 0, 0, w, hh, mem, 0, 0, SRCCOPY);
 }
 
+namespace {
+// A header item's face without a skin: raised, as the system draws it without themes.
+void DrawPlainHeaderFace(TCanvas& C, const TRect& R) {
+    C.Brush()->SetStyle(bsSolid);
+    C.Brush()->SetColor(clBtnFace);
+    C.FillRect(R);
+    RECT e = R;
+    DrawEdge(C.GetHandle(), &e, EDGE_RAISED, BF_RECT | BF_ADJUST);
+}
+} // namespace
+
 void TFSCustomListView::DrawHeaderItem(TCanvas& C, int Position, const TRect& R, bool Last, bool First) {
     TFSListColumn* col = Position < FColumns->Count() ? FColumns->Items(Position) : nullptr;
     C.Font()->Assign(Font());
-    bool owner = FOwnerDrawHeader && FHeadSkin;
-    if (owner) {
-        TSkinItemState* s =
-            FHeadSkin->GetPartStateFor(0, Enabled(), Position == FHotColumn, Position == FPressedColumn);
+    // Owner-drawn, the view draws the whole item (plainly when the skin has no look for it);
+    // otherwise the header drew it and only the sort mark is added.
+    if (FOwnerDrawHeader) {
+        TSkinItemState* s = FHeadSkin ? FHeadSkin->GetPartStateFor(0, Enabled(), Position == FHotColumn,
+                                                                   Position == FPressedColumn)
+                                      : nullptr;
         if (s) {
             s->FFont.AssignToFont(C.Font());
             s->Draw(&C, R);
         } else {
-            C.Brush()->SetColor(clBtnFace);
-            C.FillRect(R);
+            DrawPlainHeaderFace(C, R);
         }
         if (Last) {
             RECT cr;
             GetClientRect(FHeader, &cr);
             TRect strip(R.Right, R.Top, cr.Right, R.Bottom);
             if (!strip.IsEmpty()) {
-                if (TSkinItemState* s0 = FHeadSkin->GetState(0, 0))
+                if (TSkinItemState* s0 = FHeadSkin ? FHeadSkin->GetState(0, 0) : nullptr)
                     s0->Draw(&C, strip);
                 else
-                    C.FillRect(strip);
+                    DrawPlainHeaderFace(C, strip);
             }
         }
-        if (TSkinItemState* div = FHeadSkin->GetState(1, 0)) {
+        if (TSkinItemState* div = FHeadSkin ? FHeadSkin->GetState(1, 0) : nullptr) {
             int dw = div->GetWidth();
             if (!First) div->Draw(&C, TRect(R.Left - dw, R.Top, R.Left, R.Bottom));
             if (Last) div->Draw(&C, TRect(R.Right - dw, R.Top, R.Right, R.Bottom));
@@ -558,7 +573,7 @@ void TFSCustomListView::DrawHeaderItem(TCanvas& C, int Position, const TRect& R,
         arrowX = text.Left + std::min(textW, text.Width()) + 4;
         align = DT_LEFT;
     }
-    if (owner || FOwnerDrawHeader) {
+    if (FOwnerDrawHeader) {
         C.Brush()->SetStyle(bsClear);
         DrawText(C.GetHandle(), caption.c_str(), -1, &text,
                  align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);

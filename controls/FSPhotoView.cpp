@@ -10,6 +10,7 @@
 #include "gdi/Gdi.h"
 #include "gdiplus/GdiPlus.h"
 #include "rtl/Resources.h"
+#include "rtl/ScopeGuard.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ControlMessages.h"
 #include "vcl/ImgList.h"
@@ -106,6 +107,17 @@ TFSPhotoItem* TFSPhotoList::AddFile(const std::string& FileName) {
     return AddPhoto(std::filesystem::path(FileName).filename().string(), FileName);
 }
 
+void TFSPhotoList::Clear() {
+    // No thumbnail of a row going now is built or applied, and the built ones are dropped with
+    // the rows; the next row added brings the error and blank images back.
+    auto* view = dynamic_cast<TFSCustomPhotoView*>(Owner());
+    if (view) view->StopWorker();
+    BeginUpdate();
+    ScopeGuard end([&] { EndUpdate(); });
+    if (view && view->Thumbnails()) view->Thumbnails()->Clear();
+    TFSListItems::Clear();
+}
+
 // ---- The view -----------------------------------------------------------------------------------
 
 VC_PUBLISH(TFSCustomPhotoView) {
@@ -122,6 +134,8 @@ VC_PUBLISH(TFSPhotoView) {
     P.Prop("IconMargins", &TFSPhotoView::IconMargins);
     P.Prop("HideLabels", &TFSPhotoView::HideLabels, &TFSPhotoView::SetHideLabels).Default(0);
     P.Prop("HideSelection", &TFSPhotoView::HideSelection, &TFSPhotoView::SetHideSelection).Default(0);
+    P.Prop("BorderSelect", &TFSPhotoView::BorderSelect, &TFSPhotoView::SetBorderSelect).Default(1);
+    P.Prop("DoubleBuffered", &TFSPhotoView::DoubleBuffered, &TFSPhotoView::DoubleBuffered).Default(1);
     P.Prop("ThumbQuality", &TFSPhotoView::ThumbQuality, &TFSPhotoView::SetThumbQuality).Default(0);
     P.Prop("ThumbBorderColor", &TFSPhotoView::ThumbBorderColor, &TFSPhotoView::SetThumbBorderColor)
         .Default(0xEED3CA);
@@ -143,6 +157,9 @@ TFSCustomPhotoView::TFSCustomPhotoView(TComponent* AOwner)
     FIconMargins->OnChange = MakeEvent<&TFSCustomPhotoView::MarginsChanged>(this);
     ReplaceItems(CreateListItems());
     SetHideSelection(false);
+    SetBorderSelect(true);
+    DoubleBuffered = true;
+    SetSysDoubleBuffered(true);
     TFSCustomListView::SetViewStyle(vsIcon);
     IconOptions()->SetAutoArrange(true);
     SetUseSystemImages(true);
@@ -202,6 +219,10 @@ void TFSCustomPhotoView::MakeImageList() {
     FThumbs->Clear();
     FThumbs->SetWidth(cell.cx);
     FThumbs->SetHeight(cell.cy);
+    AddFixedImages();
+}
+
+void TFSCustomPhotoView::AddFixedImages() {
     TBitmap b;
     b.SetPixelFormat(pf32bit);
     DrawCell(b, nullptr, true);
@@ -309,7 +330,7 @@ void TFSCustomPhotoView::UpdateExStyles() {
     DWORD ex = static_cast<DWORD>(SendMessage(Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
     ex &= ~(LVS_EX_LABELTIP | LVS_EX_BORDERSELECT | LVS_EX_HIDELABELS);
     if (FPhotoStyle == fvsReport) ex |= LVS_EX_LABELTIP;
-    if (FPhotoStyle == fvsThumbnail) ex |= LVS_EX_BORDERSELECT;
+    if (FPhotoStyle == fvsThumbnail && BorderSelect()) ex |= LVS_EX_BORDERSELECT;
     if (FHideLabels) ex |= LVS_EX_HIDELABELS;
     SendMessage(Handle(), LVM_SETOUTLINECOLOR, 0, static_cast<LPARAM>(ColorToRGB(Color())));
     SendMessage(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(ex));
@@ -484,14 +505,19 @@ void TFSCustomPhotoView::ApplyThumbnails() {
         row->FDirty = false;
         row->FFailed = r.Failed;
         row->FDrawn = !r.Failed && !r.InUse;
-        if (r.InUse) {
-            // The empty frame until the file can be read; the next paint of the row asks again.
-            if (row->ImageIndex() == -1) row->SetImageIndexAtomic(BlankImage);
-            row->Update();
-            continue;
-        }
-        if (r.Failed) {
-            row->SetImageIndexAtomic(ErrorImage);
+        if (r.InUse || r.Failed) {
+            // The owner hears of every build, this one too, though its drawing is not kept.
+            if (OnBeforeBuildThumb || OnAfterBuildThumb) {
+                TBitmap scratch;
+                scratch.SetPixelFormat(pf32bit);
+                DrawCellFace(scratch, nullptr, false, row);
+            }
+            // The error thumbnail, or the empty frame until the file can be read (the next
+            // paint of the row asks again).
+            if (r.Failed)
+                row->SetImageIndexAtomic(ErrorImage);
+            else if (row->ImageIndex() == -1)
+                row->SetImageIndexAtomic(BlankImage);
             row->Update();
             continue;
         }
@@ -523,6 +549,8 @@ void TFSCustomPhotoView::StoreThumbnail(TFSPhotoItem* Item, TBitmap& Cell) {
 }
 
 void TFSCustomPhotoView::InsertItem(TFSListItem* Item) {
+    // The images were cleared with the rows.
+    if (FThumbs && FThumbs->Count() == 0) AddFixedImages();
     if (auto* p = dynamic_cast<TFSPhotoItem*>(Item)) FRows[p->Serial()] = p;
     TFSCustomListView::InsertItem(Item);
 }

@@ -68,6 +68,8 @@ public:
     TFSPhotoItem* AddPhoto(const std::string& Caption, const std::string& FileName);
     TFSPhotoItem* AddFile(const std::string& FileName);
     TFSPhotoItem* Photo(int Index) const { return static_cast<TFSPhotoItem*>(GetItem(Index)); }
+    // Stops the view's worker, then drops the rows and every image of the view's list.
+    void Clear() override;
 };
 
 // True admits the file; without a handler every file is admitted.
@@ -153,7 +155,10 @@ protected:
     void UpdateExStyles() override;
 
 private:
+    friend class TFSPhotoList;
     void MakeImageList();
+    // The error thumbnail and the empty frame, images 0 and 1.
+    void AddFixedImages();
     void ApplyExStylesAndSpacing();
     void MarginsChanged(TObject* Sender);
     void MarkAllDirty();

@@ -31,6 +31,40 @@ LRESULT ComboEditHook(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     return CallWindowProc(old, Wnd, m.Msg, m.WParam, m.LParam);
 }
 
+// ---- Items -------------------------------------------------------------------------------------
+
+TCustomComboBoxStrings::TCustomComboBoxStrings(TCustomCombo* Combo)
+    : TWindowItems(Combo, ComboBoxItemMessages), FCombo(Combo) {}
+
+std::string TCustomComboBoxStrings::Get(int32_t Index) const {
+    if (Index < 0 || Index >= Count()) return {};
+    return TWindowItems::Get(Index);
+}
+
+void TCustomComboBoxStrings::Clear() {
+    if (!FCombo->HandleAllocated()) return TWindowItems::Clear();
+    // The window empties its edit with its list: what the user typed is put back.
+    const std::string text = FCombo->GetText();
+    TWindowItems::Clear();
+    SetWindowText(FCombo->Handle(), text.c_str());
+    FCombo->Repaint();
+}
+
+void TCustomComboBoxStrings::SetUpdateState(bool Updating) {
+    if (!FCombo->HandleAllocated()) return;
+    if (Updating) {
+        FSavedIndex = FCombo->ItemIndex();
+        SendMessage(FCombo->Handle(), WM_SETREDRAW, FALSE, 0);
+        return;
+    }
+    SendMessage(FCombo->Handle(), WM_SETREDRAW, TRUE, 0);
+    // An index the new items do not have would only empty the text.
+    if (FSavedIndex >= 0 && FSavedIndex < Count()) FCombo->SetItemIndex(FSavedIndex);
+    FCombo->Refresh();
+}
+
+// ---- TCustomCombo -------------------------------------------------------------------------------
+
 VC_PUBLISH(TCustomCombo) {}
 
 TCustomCombo::TCustomCombo(TComponent* AOwner) : TCustomListControl(AOwner) {
@@ -207,6 +241,14 @@ bool TCustomCombo::EditMessage(TMessage& M) {
         M.WParam = key;
         return false;
     }
+    case WM_MOUSEMOVE:
+        // The edit covers most of the combo: the control sees the moves over it as well (at
+        // the edit's coordinates), so that what follows the mouse, the drop-down button's look
+        // among them, follows it there too.
+        if (!ControlStyle.Contains(csNoStdEvents))
+            MouseMove(KeysToShiftState(static_cast<Word>(M.WParam)), GET_X_LPARAM(M.LParam),
+                      GET_Y_LPARAM(M.LParam));
+        return false;
     default:
         return false;
     }
@@ -245,11 +287,10 @@ void TCustomCombo::WndProc(TMessage& M) {
             FFocusChanged = false;
             DropDown();
             AdjustDropDown();
-            // The drop-down handler moved the focus: the list is not left open behind it.
-            if (FFocusChanged && FHandle) {
-                PostMessage(FHandle, WM_CANCELMODE, 0, 0);
-                if (!FIsFocused) PostMessage(FHandle, CB_SHOWDROPDOWN, FALSE, 0);
-            }
+            // The drop-down handler moved the focus: the list is not left open behind it. Nor
+            // does a list stay open under a combo without the keyboard.
+            if (FFocusChanged && FHandle) PostMessage(FHandle, WM_CANCELMODE, 0, 0);
+            if (!FIsFocused && FHandle) PostMessage(FHandle, CB_SHOWDROPDOWN, FALSE, 0);
             break;
         case CBN_CLOSEUP:
             CloseUp();
@@ -415,7 +456,9 @@ void TCustomComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState Sta
         return;
     }
     FCanvas.FillRect(Rect);
-    if (Index >= 0) FCanvas.TextOut(Rect.Left + 2, Rect.Top, FItems.Get(Index));
+    if (Index < 0) return;
+    const std::string text = FItems.Get(Index);
+    FCanvas.TextOut(Rect.Left + 2, Rect.Top + (Rect.Height() - FCanvas.TextHeight(text)) / 2, text);
 }
 
 void TCustomComboBox::MeasureItem(int Index, int& Height) {

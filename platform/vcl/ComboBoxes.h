@@ -10,6 +10,24 @@
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 VC_DECLARE_ENUM(TComboBoxStyle)
 
+class TCustomCombo;
+
+// The items of a combo box: a string past the end reads as empty, clearing them leaves the
+// typed text alone, and an update keeps the chosen item.
+class TCustomComboBoxStrings : public TWindowItems {
+public:
+    explicit TCustomComboBoxStrings(TCustomCombo* Combo);
+    std::string Get(int32_t Index) const override;
+    void Clear() override;
+
+protected:
+    void SetUpdateState(bool Updating) override;
+
+private:
+    TCustomCombo* FCombo;
+    int FSavedIndex = -1;
+};
+
 class TCustomCombo : public TCustomListControl {
     VC_CLASS(TCustomCombo, TCustomListControl)
 public:
@@ -17,7 +35,7 @@ public:
     ~TCustomCombo() override;
 
     TStrings* Items() { return &FItems; }
-    TStrings* GetItems() const { return const_cast<TWindowItems*>(&FItems); }
+    TStrings* GetItems() const { return const_cast<TCustomComboBoxStrings*>(&FItems); }
     void SetItems(TStrings* v) { FItems.Assign(v); }
     int GetCount() override { return FItems.Count(); }
     int ItemIndex() override;
@@ -67,7 +85,7 @@ protected:
     virtual bool EditMessage(TMessage& Message);
     // The edit child's own handling, below the control's hook.
     LRESULT CallEditDefault(UINT Msg, WPARAM WParam, LPARAM LParam);
-    TWindowItems FItems{this, ComboBoxItemMessages};
+    TCustomComboBoxStrings FItems{this};
     int FItemHeight = 16;
 
 private:
@@ -76,7 +94,7 @@ private:
     int FMaxLength = 0;
     bool FExtendedUI = false;
     bool FFocusChanged = false, FIsFocused = false; // between a drop-down and its handler
-    int FItemIndex = -1; // kept while there is no window
+    int FItemIndex = -1;                            // kept while there is no window
     HWND FEditHandle = nullptr, FListHandle = nullptr;
     WNDPROC FEditOldProc = nullptr;
 };

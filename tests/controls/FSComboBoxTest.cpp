@@ -1,9 +1,12 @@
 // The skinned combo box: its parts from the skin, type-ahead in list and edit styles, and the
 // drop-down list opening and closing by keys.
-#include "controls/FSComboBox.h"
+#include <algorithm>
+
 #include "ControlsFixture.h"
+#include "controls/FSComboBox.h"
 #include "skin/NCScrollBar.h"
 #include "skin/SkinItem.h"
+#include "vcl/Bitmap.h"
 #include "vcl/StdWindows.h"
 
 namespace {
@@ -39,7 +42,10 @@ TEST_F(SkinnedControlTest, ComboResolvesFaceAndButtonParts) {
     Pump();
     EXPECT_TRUE(f.Combo->Hot());
     EXPECT_EQ(f.Combo->ButtonState(), item->FindPartById(1)->GetState(siHot));
-    f.Combo->Perform(CM_MOUSELEAVE, 0, 0);
+    // Over the field left of the button the button is no longer hot.
+    TPoint onEdit = f.Combo->ClientToScreen(TPoint(20, f.Combo->Height() / 2));
+    VclTestMouseMove(onEdit.X, onEdit.Y);
+    Pump();
     EXPECT_FALSE(f.Combo->Hot()) << "leaving clears the hot look";
     // Without a colour of its own the edit shows the face behind its text.
     TComboForm edit(csDropDown);
@@ -207,4 +213,89 @@ TEST_F(SkinnedControlTest, ComboListClosesOnCancelMode) {
     f.Form.Perform(CM_CANCELMODE, 0, 0);
     Pump();
     EXPECT_FALSE(f.Combo->DroppedDown());
+}
+
+// The items: clearing them leaves what the user typed; an update keeps the chosen place (and
+// draws nothing meanwhile); a string past either end reads as empty.
+TEST_F(SkinnedControlTest, ComboItemsKeepTheTypedTextAndTheChosenPlace) {
+    TComboForm f(csDropDown);
+    f.Combo->SetText("typed by the user");
+    f.Combo->Items()->Clear();
+    EXPECT_EQ(f.Combo->Items()->Count(), 0);
+    EXPECT_EQ(f.Combo->GetText(), "typed by the user");
+    for (const char* s : {"Apple", "Apricot", "Banana"})
+        f.Combo->Items()->Add(s);
+    f.Combo->SetItemIndex(1);
+    HWND h = f.Combo->Handle();
+    f.Combo->Items()->BeginUpdate();
+    EXPECT_EQ(GetWindowLong(h, GWL_STYLE) & WS_VISIBLE, 0) << "not drawn while the items change";
+    f.Combo->Items()->Clear();
+    for (const char* s : {"Cherry", "Damson", "Elder"})
+        f.Combo->Items()->Add(s);
+    f.Combo->Items()->EndUpdate();
+    EXPECT_NE(GetWindowLong(h, GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(f.Combo->ItemIndex(), 1);
+    EXPECT_EQ(f.Combo->GetText(), "Damson");
+    EXPECT_EQ(f.Combo->Items()->Get(3), "");
+    EXPECT_EQ(f.Combo->Items()->Get(-1), "");
+}
+
+// A list opened while another control has the keyboard closes again.
+TEST_F(SkinnedControlTest, ComboListDoesNotStayOpenWithoutTheKeyboard) {
+    TComboForm f(csDropDownList);
+    auto* other = new TFSComboBox(&f.Form);
+    other->SetParent(&f.Form);
+    other->SetBounds(10, 60, 150, 24);
+    other->SetFocus();
+    Pump();
+    ASSERT_FALSE(f.Combo->Focused());
+    f.Combo->SetDroppedDown(true);
+    Pump();
+    EXPECT_FALSE(f.Combo->DroppedDown());
+    f.Combo->SetFocus();
+    Pump();
+    f.Combo->SetDroppedDown(true);
+    Pump();
+    EXPECT_TRUE(f.Combo->DroppedDown()) << "with the keyboard it stays open";
+}
+
+// An owner-drawn item without a handler: its text in the middle of the item's height.
+TEST_F(SkinnedControlTest, ComboItemTextIsCentredInItsHeight) {
+    TComboForm f(csOwnerDrawFixed);
+    const int w = 150, h = 40;
+    TBitmap b;
+    b.SetPixelFormat(pf32bit);
+    b.SetSize(w, h);
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_COMBOBOX;
+    d.itemID = 0;
+    d.hwndItem = f.Combo->Handle();
+    d.hDC = b.Canvas()->GetHandle();
+    d.rcItem = RECT{0, 0, w, h};
+    f.Combo->Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d));
+    int top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((PixelAt(b, x, y) & 0xFF) < 0x80) top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_GE(bottom, top) << "the text is drawn";
+    EXPECT_NEAR((top + bottom) / 2.0, h / 2.0, 3) << "ink from " << top << " to " << bottom;
+}
+
+// A skinned owner-drawn combo shows its chosen item in its face.
+TEST_F(SkinnedControlTest, SkinnedOwnerDrawnComboShowsItsItem) {
+    TComboForm f(csOwnerDrawFixed);
+    ASSERT_NE(f.Combo->SkinItem(), nullptr);
+    auto inkInField = [&] {
+        TBitmap b;
+        PaintInto(*f.Combo, b);
+        const TRect field = f.Combo->SelectionRect();
+        int n = 0;
+        for (int y = field.Top; y < field.Bottom; ++y)
+            for (int x = field.Left; x < field.Right; ++x)
+                n += (PixelAt(b, x, y) & 0xFF) < 0x80;
+        return n;
+    };
+    const int empty = inkInField();
+    f.Combo->SetItemIndex(2);
+    EXPECT_GT(inkInField(), empty + 10) << "Banana is drawn";
 }

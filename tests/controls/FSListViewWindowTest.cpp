@@ -115,7 +115,8 @@ TEST_F(ListViewWindowTest, StatePicturesKeepTheChecks) {
     TImageList states(nullptr);
     states.SetWidth(16);
     states.SetHeight(16);
-    for (TCustomImageList* list : {static_cast<TCustomImageList*>(&states), static_cast<TCustomImageList*>(nullptr)}) {
+    for (TCustomImageList* list :
+         {static_cast<TCustomImageList*>(&states), static_cast<TCustomImageList*>(nullptr)}) {
         lv->SetStateImages(list);
         EXPECT_FALSE(lv->Items()->GetItem(0)->Checked());
         EXPECT_TRUE(lv->Items()->GetItem(1)->Checked()) << (list ? "with the owner's pictures" : "without");
@@ -156,4 +157,81 @@ TEST_F(ListViewWindowTest, ScalingOwnersRowClassAndScrollSteps) {
     DWORD spacing = static_cast<DWORD>(SendMessage(lv->Handle(), LVM_GETITEMSPACING, FALSE, 0));
     EXPECT_EQ(lv->ScrollBar()->VertLineStep(), HIWORD(spacing));
     EXPECT_EQ(lv->ScrollBar()->HorzLineStep(), LOWORD(spacing));
+}
+
+// A column of width -1 is sized to its content: a caption or sub-item written into it widens it
+// at once; inside an update it keeps its width (and the header does not draw) until the end,
+// where it is sized once to every row, the ones added meanwhile too.
+TEST_F(ListViewWindowTest, ContentSizedColumnsFollowTheirTextAndWaitForAnUpdate) {
+    TFSListView* lv = MakeView(2);
+    lv->Items()->GetItem(1)->SubItems()->Add("1 KB");
+    TFSListColumn* name = lv->Columns()->Items(0);
+    lv->Columns()->Items(1)->SetWidth(-1);
+    name->SetWidth(-1);
+    auto native = [&](int Column) {
+        return static_cast<int>(SendMessage(lv->Handle(), LVM_GETCOLUMNWIDTH, Column, 0));
+    };
+    const int nameBefore = native(0), sizeBefore = native(1);
+    const std::string wide(40, 'W');
+    lv->Items()->GetItem(0)->SetCaption(wide);
+    EXPECT_GT(native(0), nameBefore + 150) << "the caption's column follows it";
+    lv->Items()->GetItem(1)->SubItems()->Put(0, wide);
+    EXPECT_GT(native(1), sizeBefore + 150) << "the sub-item's column follows it";
+
+    HWND header = lv->HeaderHandle();
+    ASSERT_NE(header, nullptr);
+    lv->Items()->BeginUpdate();
+    const int kept = native(0);
+    EXPECT_EQ(name->Width(), kept) << "inside the update the column has its present width";
+    EXPECT_EQ(GetWindowLong(header, GWL_STYLE) & WS_VISIBLE, 0) << "the header is not drawn meanwhile";
+    lv->Items()->Add()->SetCaption(std::string(80, 'W'));
+    EXPECT_EQ(native(0), kept) << "no sizing while the rows change";
+    lv->Items()->EndUpdate();
+    EXPECT_EQ(name->Width(), -1) << "sized to its content again";
+    EXPECT_GT(native(0), kept + 150) << "to the row added during the update too";
+    EXPECT_NE(GetWindowLong(header, GWL_STYLE) & WS_VISIBLE, 0);
+}
+
+// Owner-drawn, a header whose skin item is missing is drawn plainly by the view alone: each
+// caption once (the header's own drawing under it would show it twice, a pixel apart).
+TEST_F(ListViewWindowTest, HeaderWithoutItsSkinDrawsEachCaptionOnce) {
+    TFSListView* lv = MakeView(0);
+    lv->SetHeadSkinName("NoSuchHeader");
+    ASSERT_EQ(lv->HeadSkin(), nullptr);
+    ASSERT_TRUE(lv->OwnerDrawHeader());
+    HWND header = lv->HeaderHandle();
+    ASSERT_NE(header, nullptr);
+    RECT all{}, item{};
+    GetClientRect(header, &all);
+    SendMessage(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    ASSERT_GT(item.Bottom - item.Top, 6);
+    TBitmap shot;
+    shot.SetPixelFormat(pf32bit);
+    shot.SetSize(all.Right, all.Bottom);
+    SendMessage(header, WM_PAINT, reinterpret_cast<WPARAM>(shot.Canvas()->GetHandle()), 0);
+    // The caption alone, in the view's font, as the dark pixels to expect.
+    TBitmap once;
+    once.SetPixelFormat(pf32bit);
+    once.SetSize(all.Right, all.Bottom);
+    once.Canvas()->Brush()->SetColor(clBtnFace);
+    once.Canvas()->FillRect(TRect(0, 0, all.Right, all.Bottom));
+    once.Canvas()->Font()->Assign(lv->Font());
+    once.Canvas()->Brush()->SetStyle(bsClear);
+    once.Canvas()->TextOut(10, 2, "Name");
+    auto dark = [](TBitmap& B, const RECT& R) {
+        int n = 0;
+        for (int y = R.Top; y < R.Bottom; ++y)
+            for (int x = R.Left; x < R.Right; ++x) {
+                const uint32_t p = reinterpret_cast<uint32_t*>(B.ScanLine(y))[x];
+                n += ((p >> 16) & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+            }
+        return n;
+    };
+    const RECT inside{item.Left + 3, item.Top + 3, item.Right - 3, item.Bottom - 3};
+    const int expected = dark(once, RECT{0, 0, all.Right, all.Bottom});
+    ASSERT_GT(expected, 10);
+    EXPECT_EQ(dark(shot, inside), expected) << "the caption is drawn once";
+    // The plain face: raised, its outer edge darker than the face at the right.
+    const uint32_t* middle = reinterpret_cast<uint32_t*>(shot.ScanLine((item.Top + item.Bottom) / 2));
+    EXPECT_NE(middle[item.Right - 1] & 0xFFFFFF, middle[item.Right - 5] & 0xFFFFFF);
 }

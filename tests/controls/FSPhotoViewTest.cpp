@@ -342,7 +342,9 @@ struct TPhotoEvents {
     void SizeChanged(TObject*) { ++SizeChanges; }
     void ShownOrHidden(TObject*) { ++ShowHides; }
     bool Check(TObject*, const std::string& Name) { return fs::path(Name).filename() != Refused; }
+    int Befores = 0;
     void Before(TFSPhotoItem*, TCanvas* Canvas, TRect& R, bool& Default) {
+        ++Befores;
         OffThread |= std::this_thread::get_id() != Main;
         Canvas->Brush()->SetColor(clLime);
         Canvas->FillRect(R);
@@ -608,7 +610,8 @@ TEST_F(PhotoViewTest, OwnerDataRowsAreBuiltInTheOrderAsked) {
         Paint(pv);
         EXPECT_EQ(pv->Worker()->WakeDelay().count(), c.WakeMs);
         GBuildRelease = true;
-        ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(3)->ImageIndex() >= 2 && Built().size() == 4; }));
+        ASSERT_TRUE(
+            PumpUntil([&] { return pv->Items()->Photo(3)->ImageIndex() >= 2 && Built().size() == 4; }));
         EXPECT_EQ(Built(), c.Order);
         delete pv;
     }
@@ -642,8 +645,8 @@ TEST_F(PhotoViewTest, OwnersPictureAndTheFilesEntry) {
     EXPECT_TRUE(owned->Drawn());
     TBitmap b;
     ThumbOf(pv, owned->ImageIndex(), b);
-    EXPECT_EQ(PixelAt(b, 41, 41), 0xFF0000u) << "the picture as it was given, fitted into the cell: "
-                                              << std::hex << PixelAt(b, 41, 41);
+    EXPECT_EQ(PixelAt(b, 41, 41), 0xFF0000u)
+        << "the picture as it was given, fitted into the cell: " << std::hex << PixelAt(b, 41, 41);
     EXPECT_EQ(PixelAt(b, 41, 15), 0xFFFFFFu) << "its shape kept";
     TFSPhotoItem copy(nullptr);
     copy.Assign(file);
@@ -720,7 +723,8 @@ TEST_F(PhotoViewTest, UnreadableFileShowsItsIconElseTheErrorPicture) {
 TEST_F(PhotoViewTest, StyleColourAndSizeReachTheWindow) {
     TFSPhotoView* pv = MakeView();
     pv->HandleNeeded();
-    EXPECT_EQ(SendMessage(pv->Handle(), LVM_GETOUTLINECOLOR, 0, 0), static_cast<LRESULT>(ColorToRGB(pv->Color())));
+    EXPECT_EQ(SendMessage(pv->Handle(), LVM_GETOUTLINECOLOR, 0, 0),
+              static_cast<LRESULT>(ColorToRGB(pv->Color())));
     pv->SetColor(static_cast<TColor>(0x0000FF));
     EXPECT_EQ(SendMessage(pv->Handle(), LVM_GETOUTLINECOLOR, 0, 0), 0x0000FF);
     struct TStyles {
@@ -743,4 +747,86 @@ TEST_F(PhotoViewTest, StyleColourAndSizeReachTheWindow) {
     RECT dirty{};
     GetUpdateRect(pv->Handle(), &dirty, FALSE);
     EXPECT_EQ(dirty, pv->ClientRect());
+}
+
+// The view selects thumbnails by their border from the start, and only while BorderSelect says
+// so; it is buffered both ways from the start.
+TEST_F(PhotoViewTest, ThumbnailsSelectByTheirBorderOnlyWhenAsked) {
+    TFSPhotoView* pv = MakeView();
+    EXPECT_TRUE(pv->BorderSelect());
+    EXPECT_TRUE(pv->DoubleBuffered);
+    EXPECT_TRUE(pv->SysDoubleBuffered());
+    pv->HandleNeeded();
+    auto borderSelect = [&] {
+        return (SendMessage(pv->Handle(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_BORDERSELECT) != 0;
+    };
+    EXPECT_TRUE(borderSelect());
+    pv->SetBorderSelect(false);
+    EXPECT_FALSE(borderSelect());
+    pv->SetPhotoViewStyle(fvsReport);
+    pv->SetPhotoViewStyle(fvsThumbnail);
+    EXPECT_FALSE(borderSelect()) << "a new style keeps the owner's choice";
+    pv->SetBorderSelect(true);
+    EXPECT_TRUE(borderSelect());
+}
+
+// Clearing the rows stops the worker, even in the middle of a build, and drops every thumbnail;
+// the next row brings the error and empty images back and is built after them.
+TEST_F(PhotoViewTest, ClearStopsTheWorkerAndDropsTheThumbnails) {
+    TFSPhotoView* pv = MakeView();
+    pv->SetThumbIdleTimeout(std::chrono::seconds(60)); // a worker left alone keeps running
+    pv->SetThumbBuilder(&HeldBuilder);
+    GBuildRelease = true;
+    pv->Items()->AddFile((Dir / "pic0.bmp").string());
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(0)->ImageIndex() >= 2; }));
+    GBuildStarted = false;
+    GBuildRelease = false;
+    pv->Items()->AddFile((Dir / "pic1.bmp").string());
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([] { return GBuildStarted.load(); }));
+    EXPECT_EQ(pv->Thumbnails()->Count(), 3);
+    // The held build goes on once the view is clearing.
+    std::atomic<bool> clearing{false};
+    std::thread release([&] {
+        while (!clearing)
+            std::this_thread::yield();
+        GBuildRelease = true;
+    });
+    clearing = true;
+    pv->Items()->Clear();
+    release.join();
+    EXPECT_FALSE(pv->Worker()->Running()) << "the worker is stopped";
+    EXPECT_EQ(pv->Thumbnails()->Count(), 0) << "no thumbnail is kept";
+    Application->ProcessMessages();
+    EXPECT_EQ(pv->Thumbnails()->Count(), 0) << "nothing of the stopped build arrives";
+    pv->Items()->AddFile((Dir / "pic2.bmp").string());
+    EXPECT_EQ(pv->Thumbnails()->Count(), 2) << "the error and empty images are back";
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] { return pv->Items()->Photo(0)->ImageIndex() != -1; }));
+    EXPECT_EQ(pv->Items()->Photo(0)->ImageIndex(), 2);
+}
+
+// A row that cannot be shown is built like any other: the owner draws into it before and after,
+// then it shows the error thumbnail.
+TEST_F(PhotoViewTest, OwnerHearsOfRowsThatFail) {
+    TTestIcons icons(Dir / "share", TTestIcons::TKinds::None);
+    TFSPhotoView* pv = MakeView();
+    TPhotoEvents ev;
+    pv->OnBeforeBuildThumb = MakeEvent<&TPhotoEvents::Before>(&ev);
+    pv->OnAfterBuildThumb = MakeEvent<&TPhotoEvents::After>(&ev);
+    pv->Items()->AddFile((Dir / "broken.png").string());
+    pv->Items()->AddFile((Dir / "missing.jpg").string());
+    Paint(pv);
+    ASSERT_TRUE(PumpUntil([&] {
+        return pv->Items()->Photo(0)->ImageIndex() != -1 && pv->Items()->Photo(1)->ImageIndex() != -1;
+    }));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(pv->Items()->Photo(i)->Failed());
+        EXPECT_EQ(pv->Items()->Photo(i)->ImageIndex(), 0);
+    }
+    EXPECT_EQ(ev.Befores, 2);
+    ASSERT_EQ(ev.AfterItems.size(), 2u);
+    EXPECT_FALSE(ev.OffThread);
+    delete pv; // its worker ends before the desktop's icons come back
 }

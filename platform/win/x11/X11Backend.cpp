@@ -603,6 +603,13 @@ void TX11Backend::Handle(XEvent& e) {
         WinInjectMouseMove(e.xmotion.x_root, e.xmotion.y_root);
         break;
     }
+    case LeaveNotify:
+        // The pointer went from the window straight to the desktop or another window, with no
+        // move over this one on the way: the move to where it is now tells the windows that
+        // track it that it left. Going into a native child of the window is not leaving.
+        if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior)
+            WinInjectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root);
+        break;
     case ButtonPress:
     case ButtonRelease: {
         LastInputTime = e.xbutton.time;

@@ -1,5 +1,6 @@
 // The main window as a user meets it, on the real display (skipped without DISPLAY): the links
-// of its top row reach the desktop's opener, and the play button's hint names what a press does.
+// of its top row reach the desktop's opener, the play button's hint names what a press does, and
+// a combo box's button looks hot only while the pointer is on it.
 #include "tests/workspace/common/ProgramEndToEnd.h"
 
 namespace fs = std::filesystem;
@@ -74,5 +75,47 @@ TEST_F(MainWindowEndToEnd, ThePlayButtonsHintFollowsItsFace) {
         EXPECT_TRUE(WaitFor([&] { return FindWindow(before) == 0; }, 20)) << "the old hint stays";
         EXPECT_NE(WaitForWindow(hint), 0u) << "the hint names what a press does";
         Shot(std::string("MainWindow_play_hint_") + hint + ".png");
+    }
+}
+
+// The output folder box's drop-down button lights up under the pointer and, once the pointer
+// leaves it (over the box's own edit, or straight out of the window), shows its normal picture
+// again.
+TEST_F(MainWindowEndToEnd, TheComboButtonCoolsWhenThePointerLeaves) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    // cbOutputDir: 76, 556, 420 x 26; its button is the right end, the edit the rest.
+    auto button = [&] { return ScreenPixels(Left + 478, Top + 561, 14, 16); };
+    auto moveTo = [](int X, int Y) {
+        return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)});
+    };
+    // A picture that holds for two looks in a row (a fade has ended).
+    auto settled = [&](const std::function<bool(const std::string&)>& Wanted, std::string& Seen) {
+        return WaitFor(
+            [&] {
+                std::string now = button();
+                const bool held = !now.empty() && now == Seen && Wanted(now);
+                Seen = std::move(now);
+                return held;
+            },
+            20);
+    };
+    ASSERT_TRUE(moveTo(5, 5));
+    std::string normal;
+    ASSERT_TRUE(settled([](const std::string&) { return true; }, normal));
+    std::string hot;
+    const struct {
+        const char* Name;
+        int X, Y;
+    } away[] = {{"over the edit", Left + 200, Top + 569}, {"out of the window", 5, 5}};
+    for (const auto& a : away) {
+        SCOPED_TRACE(a.Name);
+        ASSERT_TRUE(moveTo(Left + 486, Top + 569));
+        ASSERT_TRUE(settled([&](const std::string& P) { return P != normal; }, hot))
+            << "the button lights up";
+        ASSERT_TRUE(moveTo(a.X, a.Y));
+        std::string now;
+        EXPECT_TRUE(settled([&](const std::string& P) { return P == normal; }, now))
+            << "the button stays lit after the pointer left it";
+        Shot(std::string("MainWindow_combo_button_") + (a.X == 5 ? "outside" : "edit") + ".png");
     }
 }
