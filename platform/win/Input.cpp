@@ -306,6 +306,12 @@ void WinInjectMouseMove(int x, int y) {
     RouteMouse(TMouseKind::Move, TWinMouseButton::Left, {x, y});
 }
 
+void WinInjectPointerLeft(int x, int y) {
+    int hit;
+    HWND under = HitWindow({x, y}, hit);
+    CheckLeave(under, hit);
+}
+
 void WinInjectMouseButton(TWinMouseButton button, bool down, int x, int y) {
     if (State().Cursor.load() != TPoint{x, y}) RouteMouse(TMouseKind::Move, button, {x, y});
     RouteMouse(down ? TMouseKind::Down : TMouseKind::Up, button, {x, y});

@@ -78,6 +78,10 @@ TDispatchProc SetDispatchProc(TDispatchProc proc);
 // Input as the backends report it, in screen coordinates.
 enum class TWinMouseButton { Left, Right, Middle };
 void WinInjectMouseMove(int screenX, int screenY);
+// The pointer went from a window of the program straight to the screen point (the desktop, or
+// another window, with no move over the first on the way): the windows that asked to hear of
+// the pointer leaving and are no longer under it hear of it now. Nothing else is sent.
+void WinInjectPointerLeft(int screenX, int screenY);
 void WinInjectMouseButton(TWinMouseButton button, bool down, int screenX, int screenY);
 // The same with the time the display stamped on the press (milliseconds, its own clock): a
 // double click is told by when the user clicked, not by when a busy loop got to the press.

@@ -605,10 +605,10 @@ void TX11Backend::Handle(XEvent& e) {
     }
     case LeaveNotify:
         // The pointer went from the window straight to the desktop or another window, with no
-        // move over this one on the way: the move to where it is now tells the windows that
-        // track it that it left. Going into a native child of the window is not leaving.
+        // move over this one on the way: what tracks the pointer hears that it left. Going into
+        // a native child of the window is not leaving.
         if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior)
-            WinInjectMouseMove(e.xcrossing.x_root, e.xcrossing.y_root);
+            WinInjectPointerLeft(e.xcrossing.x_root, e.xcrossing.y_root);
         break;
     case ButtonPress:
     case ButtonRelease: {
