@@ -314,6 +314,9 @@ TEST_F(QzBurnTest, AKilledImageRunLeavesNoToolAndItsPartGoesAtTheNextStart) {
     while ((tools = ChildrenRunning(run, "genisoimage")).empty() && std::chrono::steady_clock::now() < seen)
         usleep(10000);
     ASSERT_EQ(tools.size(), 1u);
+    // Held where it stands, so that neither a quick disk nor a full one can end it before the kill:
+    // only the death of its program may.
+    kill(tools[0], SIGSTOP);
     kill(run, SIGKILL);
     waitpid(run, nullptr, 0);
     // The bound is the failure only: the tool ends at once with its parent.
