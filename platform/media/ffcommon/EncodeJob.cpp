@@ -205,10 +205,7 @@ bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     } else {
         pf = AV_PIX_FMT_YUV420P;
     }
-    if (pf == AV_PIX_FMT_YUV420P || pf == AV_PIX_FMT_YUVJ420P) {
-        w &= ~1;
-        h &= ~1;
-    }
+    if (pf == AV_PIX_FMT_YUV420P || pf == AV_PIX_FMT_YUVJ420P) EvenPictureSize(w, h);
     c->width = w;
     c->height = h;
     c->pix_fmt = pf;

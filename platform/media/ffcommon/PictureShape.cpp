@@ -51,6 +51,11 @@ bool IsDvdBound(const uint32_t* record) {
     return record[ewFormat] == MakeFourCC("mpg2") || a == da4x3 || a == da16x9;
 }
 
+void EvenPictureSize(int& width, int& height) {
+    if (width > 1) width &= ~1;
+    if (height > 1) height &= ~1;
+}
+
 AVRational SaneAspect(AVRational sar) {
     if (sar.num <= 0 || sar.den <= 0) return {1, 1};
     const double v = av_q2d(sar);

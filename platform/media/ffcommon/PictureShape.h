@@ -19,6 +19,11 @@ AVRational OutputPixelAspect(const uint32_t* record, int width, int height);
 // carries the aspect the DVD settings chose).
 bool IsDvdBound(const uint32_t* record);
 
+// The size of width by height pictures an encoder of 4:2:0 samples takes (every video
+// encoder the program writes with): an odd edge loses its last pixel, the nearer of the two
+// even sizes that never asks for more picture than there is.
+void EvenPictureSize(int& width, int& height);
+
 // A sample aspect that can be trusted: positive and not absurd, else 1:1.
 AVRational SaneAspect(AVRational sar);
 

@@ -177,6 +177,12 @@ double PreviewScale(const TVideoSettings& s, int outW, int outH, AVRational sar)
     return std::min(k, 1.0);
 }
 
+// Pictures for an encoder are made at the size it takes: a 4:2:0 picture of an odd size
+// cannot be made (the chain would give nothing), and the encoder would squeeze it again.
+void SettleSize(TVideoSettings& s, TPictureLayout layout) {
+    if (layout == TPictureLayout::Source) EvenPictureSize(s.Size.Width, s.Size.Height);
+}
+
 std::string Ratio(AVRational r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
 }
@@ -187,6 +193,7 @@ TVideoProcessor::TVideoProcessor(std::shared_ptr<TVideoStage> input, const TVide
                                  double frameRate, TPictureLayout layout)
     : FInput(std::move(input)), FLayout(layout) {
     if (size) FSettings.Size = *size;
+    SettleSize(FSettings, FLayout);
     FSettings.FrameRate = frameRate;
 }
 
@@ -687,6 +694,7 @@ void TVideoProcessor::FollowSettings(TVideoProcessor& other) {
     }
     std::lock_guard<std::mutex> g(FLock);
     FSettings = std::move(settings);
+    SettleSize(FSettings, FLayout);
     FSubPicture = std::move(subPicture);
     FSubPictureOpacity = subPictureOpacity;
     if (watermarkVersion != FFollowedWatermark) {

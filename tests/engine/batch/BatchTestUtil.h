@@ -212,9 +212,11 @@ inline TPicture FirstPicture(const std::string& file) {
             got = avcodec_receive_frame(c, f) >= 0;
         }
         if (got) {
-            SwsContext* sws =
-                sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                               f->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+            // Accurate rounding also keeps swscale off its fast converter, which leaves the
+            // last columns of a width that is no multiple of 8 unwritten.
+            SwsContext* sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format),
+                                             f->width, f->height, AV_PIX_FMT_RGB24,
+                                             SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
             pic.Width = f->width;
             pic.Height = f->height;
             // swscale may write a little past the last row: keep a spare row and some bytes.
