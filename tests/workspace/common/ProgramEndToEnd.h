@@ -87,6 +87,40 @@ inline TGeometry Geometry(unsigned long Window) {
     return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
 }
 
+// More than one colour in the pixels (ScreenPixels' RGB triples): something is drawn there.
+inline bool Drawn(const std::string& Pixels) {
+    for (size_t i = 3; i + 3 <= Pixels.size(); i += 3)
+        if (Pixels.compare(i, 3, Pixels, 0, 3) != 0) return true;
+    return false;
+}
+
+// Waits for a picture that Wanted takes and that holds for two looks in a row (what was being
+// drawn there is drawn); Seen keeps the last look.
+inline bool WaitForSteady(const std::function<std::string()>& Look,
+                          const std::function<bool(const std::string&)>& Wanted, std::string& Seen,
+                          int Seconds = 20) {
+    return WaitFor(
+        [&] {
+            std::string now = Look();
+            const bool held = !now.empty() && now == Seen && Wanted(now);
+            Seen = std::move(now);
+            return held;
+        },
+        Seconds);
+}
+
+// A window that has come up is drawn and holds the keyboard: keys sent now reach it, and the
+// program takes clicks in the order they come, after what it did to show the window.
+inline bool WaitForKeyboard(unsigned long Window, int Seconds = 20) {
+    return WaitFor(
+        [&] {
+            if (FocusWindow() != Window) return false;
+            const TGeometry g = Geometry(Window);
+            return g.Width > 0 && Drawn(ScreenPixels(g.X, g.Y, g.Width, g.Height));
+        },
+        Seconds);
+}
+
 inline bool Click(int X, int Y) {
     return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), "click", "1"});
 }
