@@ -68,7 +68,7 @@ bool MoveTo(int X, int Y) {
 }
 
 // A picture of the control that holds for two looks in a row: what was being drawn is drawn.
-std::string SteadyPixels(TControl* C) {
+std::string SteadyLook(TControl* C) {
     std::string seen;
     PumpUntil([&] {
         std::string now = Pixels(C);
@@ -103,18 +103,18 @@ TEST_F(BatchScreen, PauseShowsItsNewCaptionAtOnceAndItsFadesRunToTheEnd) {
                      TFSButton* b = f->btnPause;
                      const TPoint c = b->ClientToScreen(TPoint{b->Width() / 2, b->Height() / 2});
                      MoveTo(c.X - 200, c.Y);
-                     const std::string plain = SteadyPixels(b);
+                     const std::string plain = SteadyLook(b);
                      MoveTo(c.X, c.Y);
                      hovered = PumpUntil([&] { return Pixels(b) != plain; }, 20);
                      // The clock stands: the fade stays on its first frame.
-                     const std::string hot = SteadyPixels(b);
+                     const std::string hot = SteadyLook(b);
                      RunTool({"xdotool", "key", "alt+p"});
                      paused = PumpUntil([&] { return f->Paused(); }, 20);
                      redrawn = PumpUntil([&] { return Pixels(b) != hot; }, 5);
                      Shot("BatchWindow_paused.png");
                      // Away: the fade toward the plain look moves on as the clock does.
                      MoveTo(c.X - 200, c.Y);
-                     const std::string leaving = SteadyPixels(b);
+                     const std::string leaving = SteadyLook(b);
                      faded = PumpUntil(
                          [&] {
                              GSkinTicks += 20;

@@ -48,6 +48,12 @@ protected:
         ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
     }
+    // More than one colour there.
+    static bool Drawn(const std::string& Pixels) {
+        for (size_t i = 3; i + 3 <= Pixels.size(); i += 3)
+            if (Pixels.compare(i, 3, Pixels, 0, 3) != 0) return true;
+        return false;
+    }
     // Three twelve-second 640x360 clips in the sources folder.
     std::vector<std::string> ThreeLongClips() {
         const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");

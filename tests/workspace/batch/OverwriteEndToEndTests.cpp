@@ -28,8 +28,11 @@ class Overwrite : public ProgramEndToEnd {
 protected:
     static constexpr int RowHeight = 19, LengthX = 190, DestinationX = 440;
     int RowY(int Index) const { return Top + 115 + Index * RowHeight; }
-    // A row's output name as the list shows it.
-    std::string Cell(int Row) { return ScreenPixels(Left + DestinationX - 30, RowY(Row) - 7, 120, 14); }
+    // A row's output name as the list shows it, and once it holds still.
+    std::string Cell(int Row) {
+        return ScreenPixels(Left + DestinationX - 30, RowY(Row) - 7, 120, 14, TSampleDepth::Eight);
+    }
+    std::string SteadyCell(int Row) { return SteadyPixels(Left + DestinationX - 30, RowY(Row) - 7, 120, 14); }
     fs::path Out() { return Home / "Video Converter/Output"; }
     void PressStart() { ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); }
     // After Start: the overwrite question, or the end of the run when none is asked.
@@ -41,20 +44,18 @@ protected:
     }
     // The end box answered with Return; the batch window closes.
     void EndOfRun() {
-        unsigned long box = 0;
-        ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 240)) << "the run ends";
-        ASSERT_TRUE(WaitForKeyboard(box)) << "the end box takes the input";
+        ASSERT_NE(KeyboardWindow("Information", 240), 0u) << "the run ends";
         ASSERT_TRUE(Keys({"Return"}));
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 30)) << "the batch window closes";
     }
     // Settings of the selected row: Split ticked, "Split Size" (the default choice) set to MB.
     void SplitBySize(const std::string& MB) {
+        const std::string unselected = Cell(0);
         ASSERT_TRUE(Click(Left + LengthX, RowY(0)));
+        ASSERT_TRUE(WaitFor([&] { return Cell(0) != unselected; }, 10)) << "the row is selected";
         ASSERT_TRUE(Click(Left + 504 + 42, Top + 519 + 14)); // Settings
-        unsigned long settings = 0;
-        ASSERT_TRUE(WaitFor([&] { return (settings = FindWindow("Settings")) != 0; }, 20))
-            << "Settings opens";
-        ASSERT_TRUE(WaitForKeyboard(settings)) << "Settings takes the input";
+        const unsigned long settings = KeyboardWindow("Settings", 20);
+        ASSERT_NE(settings, 0u) << "Settings opens";
         auto [x, y] = ClientOrigin(settings, 528, 404);
         auto split = [&, x = x, y = y] { return ScreenPixels(x + 12, y + 230, 160, 18); };
         const std::string unticked = split();
@@ -106,7 +107,7 @@ TEST_P(SplitParts, AreAskedForAndNoKeepsTheUsersFilesWhole) {
     const unsigned long question = QuestionOrEnd();
     EXPECT_NE(question, 0u) << "the parts that would replace the user's files are asked for";
     if (question) {
-        ASSERT_TRUE(WaitForKeyboard(question)) << "the question takes the input";
+        ASSERT_EQ(KeyboardWindow("Confirm", 20), question) << "the question takes the keyboard";
         Shot(std::string("Overwrite_split_question_") + (yes ? "yes" : "no") + ".png");
         if (yes) {
             ASSERT_TRUE(Keys({"Return"})); // Yes is the default button
@@ -176,7 +177,7 @@ TEST_P(OntoItsSource, TakesAFreeNameAndAsksNothing) {
     const unsigned long question = QuestionOrEnd();
     EXPECT_EQ(question, 0u) << "the source is never offered for replacing";
     if (question) {
-        ASSERT_TRUE(WaitForKeyboard(question));
+        ASSERT_EQ(KeyboardWindow("Confirm", 20), question);
         Shot(std::string("Overwrite_onto_source_") + c.Name + ".png");
         ASSERT_TRUE(Keys({"Return"})); // Yes, as a user who did not see it was the source
     }
@@ -211,10 +212,8 @@ TEST_F(Overwrite, ATypedNameThatWouldLeaveTheFolderIsRefusedWithTheReason) {
     ASSERT_NO_FATAL_FAILURE(DropFiles({lime}));
     const std::string unselected = Cell(0);
     ASSERT_TRUE(Click(Left + LengthX, RowY(0)));
-    std::string name;
-    ASSERT_TRUE(
-        WaitForSteady([&] { return Cell(0); }, [&](const std::string& P) { return P != unselected; }, name))
-        << "the row is selected";
+    ASSERT_TRUE(WaitFor([&] { return Cell(0) != unselected; }, 10)) << "the row is selected";
+    const std::string name = SteadyCell(0);
     const std::string letters(300, 'L');
     for (const std::string& typed : {"../../etc/x/" + letters, std::string(".."), letters}) {
         SCOPED_TRACE(typed.substr(0, 16));
@@ -223,10 +222,9 @@ TEST_F(Overwrite, ATypedNameThatWouldLeaveTheFolderIsRefusedWithTheReason) {
         ASSERT_TRUE(Keys({"ctrl+a"}));
         ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "8", typed}));
         ASSERT_TRUE(Keys({"Return"}));
-        unsigned long box = 0;
-        EXPECT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 10)) << "a box says why";
+        const unsigned long box = KeyboardWindow("Information", 10);
+        EXPECT_NE(box, 0u) << "a box says why";
         if (box) {
-            ASSERT_TRUE(WaitForKeyboard(box));
             Shot("Overwrite_name_refused.png");
             ASSERT_TRUE(Keys({"Return"}));
             ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10));

@@ -50,6 +50,21 @@ inline bool WaitFor(const std::function<bool()>& Done, int Seconds) {
     return true;
 }
 
+// A screen rectangle's pixels (8-bit RGB) once they hold still: two looks 100 ms apart agree (a
+// picture shown and kept, a window drawn); what they are when the time runs out.
+inline std::string SteadyPixels(int X, int Y, int Width, int Height, int Seconds = 30) {
+    std::string last, now;
+    WaitFor(
+        [&] {
+            now = ScreenPixels(X, Y, Width, Height, TSampleDepth::Eight);
+            const bool same = !now.empty() && now == last;
+            last = now;
+            return same;
+        },
+        Seconds);
+    return now;
+}
+
 // The first visible top-level window of that exact name; 0 for none.
 inline unsigned long FindWindow(const std::string& Name) {
     std::string out = ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + Name + "$"});
@@ -87,38 +102,14 @@ inline TGeometry Geometry(unsigned long Window) {
     return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
 }
 
-// More than one colour in the pixels (ScreenPixels' RGB triples): something is drawn there.
-inline bool Drawn(const std::string& Pixels) {
-    for (size_t i = 3; i + 3 <= Pixels.size(); i += 3)
-        if (Pixels.compare(i, 3, Pixels, 0, 3) != 0) return true;
-    return false;
-}
-
-// Waits for a picture that Wanted takes and that holds for two looks in a row (what was being
-// drawn there is drawn); Seen keeps the last look.
-inline bool WaitForSteady(const std::function<std::string()>& Look,
-                          const std::function<bool(const std::string&)>& Wanted, std::string& Seen,
-                          int Seconds = 20) {
-    return WaitFor(
-        [&] {
-            std::string now = Look();
-            const bool held = !now.empty() && now == Seen && Wanted(now);
-            Seen = std::move(now);
-            return held;
-        },
-        Seconds);
-}
-
-// A window that has come up is drawn and holds the keyboard: keys sent now reach it, and the
-// program takes clicks in the order they come, after what it did to show the window.
-inline bool WaitForKeyboard(unsigned long Window, int Seconds = 20) {
-    return WaitFor(
-        [&] {
-            if (FocusWindow() != Window) return false;
-            const TGeometry g = Geometry(Window);
-            return g.Width > 0 && Drawn(ScreenPixels(g.X, g.Y, g.Width, g.Height));
-        },
-        Seconds);
+// A window of that name once it has the keyboard and is drawn (its pixels hold still): a message
+// box about to take Return; 0 when it does not come in time.
+inline unsigned long KeyboardWindow(const std::string& Name, int Seconds) {
+    unsigned long w = 0;
+    if (!WaitFor([&] { return (w = FindWindow(Name)) != 0 && FocusWindow() == w; }, Seconds)) return 0;
+    const TGeometry g = Geometry(w);
+    SteadyPixels(g.X, g.Y, g.Width, g.Height);
+    return w;
 }
 
 inline bool Click(int X, int Y) {

@@ -88,9 +88,20 @@ TEST_F(MainWindowEndToEnd, TheComboButtonCoolsWhenThePointerLeaves) {
     auto moveTo = [](int X, int Y) {
         return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)});
     };
+    // A picture that holds for two looks in a row (a fade has ended).
+    auto settled = [&](const std::function<bool(const std::string&)>& Wanted, std::string& Seen) {
+        return WaitFor(
+            [&] {
+                std::string now = button();
+                const bool held = !now.empty() && now == Seen && Wanted(now);
+                Seen = std::move(now);
+                return held;
+            },
+            20);
+    };
     ASSERT_TRUE(moveTo(5, 5));
     std::string normal;
-    ASSERT_TRUE(WaitForSteady(button, [](const std::string&) { return true; }, normal));
+    ASSERT_TRUE(settled([](const std::string&) { return true; }, normal));
     std::string hot;
     const struct {
         const char* Name;
@@ -99,11 +110,11 @@ TEST_F(MainWindowEndToEnd, TheComboButtonCoolsWhenThePointerLeaves) {
     for (const auto& a : away) {
         SCOPED_TRACE(a.Name);
         ASSERT_TRUE(moveTo(Left + 486, Top + 569));
-        ASSERT_TRUE(WaitForSteady(button, [&](const std::string& P) { return P != normal; }, hot))
+        ASSERT_TRUE(settled([&](const std::string& P) { return P != normal; }, hot))
             << "the button lights up";
         ASSERT_TRUE(moveTo(a.X, a.Y));
         std::string now;
-        EXPECT_TRUE(WaitForSteady(button, [&](const std::string& P) { return P == normal; }, now))
+        EXPECT_TRUE(settled([&](const std::string& P) { return P == normal; }, now))
             << "the button stays lit after the pointer left it";
         Shot(std::string("MainWindow_combo_button_") + (a.X == 5 ? "outside" : "edit") + ".png");
     }
