@@ -57,9 +57,12 @@ std::string Pixels(TControl* C) {
     return ScreenPixels(p.X, p.Y, C->Width(), C->Height());
 }
 
-// The pointer moved there, and the window layer has taken the move.
+// The pointer moved there, and the window layer has taken the move. It comes from a pixel aside:
+// a pointer already there (left by a test before on the same display) would send no move.
 bool MoveTo(int X, int Y) {
-    if (!RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)})) return false;
+    if (!RunTool({"xdotool", "mousemove", std::to_string(X + 1), std::to_string(Y), "mousemove",
+                  std::to_string(X), std::to_string(Y)}))
+        return false;
     return PumpUntil([&] {
         POINT p{};
         GetCursorPos(&p);
@@ -99,8 +102,8 @@ TEST_F(BatchScreen, PauseShowsItsNewCaptionAtOnceAndItsFadesRunToTheEnd) {
     bool hovered = false, paused = false, redrawn = false, faded = false, ended = false;
     answers.Then([&] { return Percent(f.get(), 0) >= 0 && IsWindowVisible(f->Handle()); },
                  [&] {
-                     PumpUntil([&] { return Painted(f->Handle()); });
                      TFSButton* b = f->btnPause;
+                     PumpUntil([&] { return Painted(b->Handle()); });
                      const TPoint c = b->ClientToScreen(TPoint{b->Width() / 2, b->Height() / 2});
                      MoveTo(c.X - 200, c.Y);
                      const std::string plain = SteadyLook(b);
