@@ -25,6 +25,14 @@ inline void Pump(int Ms) {
     PumpUntil([&] { return std::chrono::steady_clock::now() > until; }, Ms / 1000 + 1);
 }
 
+// The window and its children are shown and have nothing left to paint.
+inline bool Painted(HWND Wnd) {
+    if (!IsWindowVisible(Wnd) || GetUpdateRect(Wnd, nullptr, FALSE)) return false;
+    for (HWND c = GetWindow(Wnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c) && !Painted(c)) return false;
+    return true;
+}
+
 // xdotool at a client point of a control.
 inline bool ClickAt(TControl* C, int X, int Y) {
     TPoint s = C->ClientToScreen(TPoint{X, Y});

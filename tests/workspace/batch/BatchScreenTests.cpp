@@ -57,8 +57,29 @@ std::string Pixels(TControl* C) {
     return ScreenPixels(p.X, p.Y, C->Width(), C->Height());
 }
 
+// The pointer moved there, and the window layer has taken the move. It comes from a pixel aside:
+// a pointer already there (left by a test before on the same display) would send no move.
 bool MoveTo(int X, int Y) {
-    return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)});
+    if (!RunTool({"xdotool", "mousemove", std::to_string(X + 1), std::to_string(Y), "mousemove",
+                  std::to_string(X), std::to_string(Y)}))
+        return false;
+    return PumpUntil([&] {
+        POINT p{};
+        GetCursorPos(&p);
+        return p.X == X && p.Y == Y;
+    });
+}
+
+// A picture of the control that holds for two looks in a row: what was being drawn is drawn.
+std::string SteadyLook(TControl* C) {
+    std::string seen;
+    PumpUntil([&] {
+        std::string now = Pixels(C);
+        const bool held = now == seen;
+        seen = std::move(now);
+        return held;
+    });
+    return seen;
 }
 
 } // namespace
@@ -78,37 +99,39 @@ TEST_F(BatchScreen, PauseShowsItsNewCaptionAtOnceAndItsFadesRunToTheEnd) {
         ~TRestore() { SetSkinTickSource(nullptr); }
     } restore;
     TAnswerer answers;
-    bool hovered = false, paused = false, redrawn = false, faded = false;
+    bool hovered = false, paused = false, redrawn = false, faded = false, ended = false;
     answers.Then([&] { return Percent(f.get(), 0) >= 0 && IsWindowVisible(f->Handle()); },
                  [&] {
                      TFSButton* b = f->btnPause;
+                     PumpUntil([&] { return Painted(b->Handle()); });
                      const TPoint c = b->ClientToScreen(TPoint{b->Width() / 2, b->Height() / 2});
                      MoveTo(c.X - 200, c.Y);
-                     Pump(300);
-                     const std::string plain = Pixels(b);
+                     const std::string plain = SteadyLook(b);
                      MoveTo(c.X, c.Y);
                      hovered = PumpUntil([&] { return Pixels(b) != plain; }, 20);
-                     Pump(200); // the clock stands: the fade stays on its first frame
-                     const std::string hot = Pixels(b);
+                     // The clock stands: the fade stays on its first frame.
+                     const std::string hot = SteadyLook(b);
                      RunTool({"xdotool", "key", "alt+p"});
                      paused = PumpUntil([&] { return f->Paused(); }, 20);
                      redrawn = PumpUntil([&] { return Pixels(b) != hot; }, 5);
                      Shot("BatchWindow_paused.png");
                      // Away: the fade toward the plain look moves on as the clock does.
                      MoveTo(c.X - 200, c.Y);
-                     Pump(300);
-                     const std::string leaving = Pixels(b);
+                     const std::string leaving = SteadyLook(b);
                      faded = PumpUntil(
                          [&] {
                              GSkinTicks += 20;
                              return Pixels(b) != leaving;
                          },
                          5);
-                     for (int i = 0; i < 20; ++i) { // the rest of the fade
-                         GSkinTicks += 20;
-                         Pump(60);
-                     }
+                     // Resumed, the button ends its fade on the plain look it had before.
                      if (f->Paused()) f->btnPause->Click();
+                     ended = PumpUntil(
+                         [&] {
+                             GSkinTicks += 20;
+                             return Pixels(b) == plain;
+                         },
+                         10);
                      media::test::CutShort(held);
                  });
     CloseWhenEnded(answers);
@@ -117,6 +140,7 @@ TEST_F(BatchScreen, PauseShowsItsNewCaptionAtOnceAndItsFadesRunToTheEnd) {
     EXPECT_TRUE(paused);
     EXPECT_TRUE(redrawn) << "Pause shows its new caption without the pointer moving";
     EXPECT_TRUE(faded) << "a fade draws its frames";
+    EXPECT_TRUE(ended) << "the fade runs to its end";
 }
 
 // A run that converted everything: behind its end box nothing is left to pause or cancel.
@@ -132,7 +156,7 @@ TEST_F(BatchScreen, AFinishedRunLeavesPauseAndCancelDisabled) {
                      boxed = true;
                      pause = f->btnPause->Enabled();
                      cancel = f->btnCancel->Enabled();
-                     Pump(300);
+                     PumpUntil([] { return CurrentMsgBox() && Painted(CurrentMsgBox()->Handle()); });
                      Shot("BatchWindow_finished.png");
                  });
     EXPECT_EQ(f->ShowModal(), mrOk);

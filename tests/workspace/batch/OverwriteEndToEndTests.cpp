@@ -26,8 +26,13 @@ std::pair<int, int> ClientOrigin(unsigned long Window, int ClientWidth, int Clie
 
 class Overwrite : public ProgramEndToEnd {
 protected:
-    static constexpr int RowHeight = 19, LengthX = 190;
+    static constexpr int RowHeight = 19, LengthX = 190, DestinationX = 440;
     int RowY(int Index) const { return Top + 115 + Index * RowHeight; }
+    // A row's output name as the list shows it, and once it holds still.
+    std::string Cell(int Row) {
+        return ScreenPixels(Left + DestinationX - 30, RowY(Row) - 7, 120, 14, TSampleDepth::Eight);
+    }
+    std::string SteadyCell(int Row) { return SteadyPixels(Left + DestinationX - 30, RowY(Row) - 7, 120, 14); }
     fs::path Out() { return Home / "Video Converter/Output"; }
     void PressStart() { ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); }
     // After Start: the overwrite question, or the end of the run when none is asked.
@@ -39,20 +44,23 @@ protected:
     }
     // The end box answered with Return; the batch window closes.
     void EndOfRun() {
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
+        ASSERT_NE(KeyboardWindow("Information", 240), 0u) << "the run ends";
         ASSERT_TRUE(Keys({"Return"}));
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 30)) << "the batch window closes";
     }
     // Settings of the selected row: Split ticked, "Split Size" (the default choice) set to MB.
     void SplitBySize(const std::string& MB) {
+        const std::string unselected = Cell(0);
         ASSERT_TRUE(Click(Left + LengthX, RowY(0)));
+        ASSERT_TRUE(WaitFor([&] { return Cell(0) != unselected; }, 10)) << "the row is selected";
         ASSERT_TRUE(Click(Left + 504 + 42, Top + 519 + 14)); // Settings
-        unsigned long settings = 0;
-        ASSERT_TRUE(WaitFor([&] { return (settings = FindWindow("Settings")) != 0; }, 20))
-            << "Settings opens";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const unsigned long settings = KeyboardWindow("Settings", 20);
+        ASSERT_NE(settings, 0u) << "Settings opens";
         auto [x, y] = ClientOrigin(settings, 528, 404);
-        ASSERT_TRUE(Click(x + 12 + 8, y + 230 + 9));         // Split
+        auto split = [&, x = x, y = y] { return ScreenPixels(x + 12, y + 230, 160, 18); };
+        const std::string unticked = split();
+        ASSERT_TRUE(Click(x + 12 + 8, y + 230 + 9)); // Split
+        ASSERT_TRUE(WaitFor([&] { return split() != unticked; }, 10)) << "Split is ticked";
         ASSERT_TRUE(Click(x + 116 + 30, y + 254 + 46 + 13)); // the size box
         ASSERT_TRUE(
             Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}));
@@ -99,7 +107,7 @@ TEST_P(SplitParts, AreAskedForAndNoKeepsTheUsersFilesWhole) {
     const unsigned long question = QuestionOrEnd();
     EXPECT_NE(question, 0u) << "the parts that would replace the user's files are asked for";
     if (question) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_EQ(KeyboardWindow("Confirm", 20), question) << "the question takes the keyboard";
         Shot(std::string("Overwrite_split_question_") + (yes ? "yes" : "no") + ".png");
         if (yes) {
             ASSERT_TRUE(Keys({"Return"})); // Yes is the default button
@@ -169,6 +177,7 @@ TEST_P(OntoItsSource, TakesAFreeNameAndAsksNothing) {
     const unsigned long question = QuestionOrEnd();
     EXPECT_EQ(question, 0u) << "the source is never offered for replacing";
     if (question) {
+        ASSERT_EQ(KeyboardWindow("Confirm", 20), question);
         Shot(std::string("Overwrite_onto_source_") + c.Name + ".png");
         ASSERT_TRUE(Keys({"Return"})); // Yes, as a user who did not see it was the source
     }
@@ -201,24 +210,27 @@ TEST_F(Overwrite, ATypedNameThatWouldLeaveTheFolderIsRefusedWithTheReason) {
     fs::copy_file(clip, lime);
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles({lime}));
+    const std::string unselected = Cell(0);
     ASSERT_TRUE(Click(Left + LengthX, RowY(0)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300)); // past the double-click time
+    ASSERT_TRUE(WaitFor([&] { return Cell(0) != unselected; }, 10)) << "the row is selected";
+    const std::string name = SteadyCell(0);
     const std::string letters(300, 'L');
     for (const std::string& typed : {"../../etc/x/" + letters, std::string(".."), letters}) {
         SCOPED_TRACE(typed.substr(0, 16));
         ASSERT_TRUE(Keys({"F2"}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(WaitFor([&] { return Cell(0) != name; }, 10)) << "the name editor opens";
         ASSERT_TRUE(Keys({"ctrl+a"}));
         ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "8", typed}));
         ASSERT_TRUE(Keys({"Return"}));
-        EXPECT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 10)) << "a box says why";
-        if (FindWindow("Information")) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const unsigned long box = KeyboardWindow("Information", 10);
+        EXPECT_NE(box, 0u) << "a box says why";
+        if (box) {
             Shot("Overwrite_name_refused.png");
             ASSERT_TRUE(Keys({"Return"}));
             ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main && Cell(0) == name; }, 10))
+            << "the list has the keyboard again and shows the old name";
     }
     ASSERT_NO_FATAL_FAILURE(PressStart());
     ASSERT_NO_FATAL_FAILURE(EndOfRun());
