@@ -161,12 +161,13 @@ inline std::string GeneratedFile(const std::string& name, const std::vector<std:
     return path;
 }
 
-// A source for a run the test acts during: ten minutes of pictures, so no machine converts it
-// before the test's input reaches the program. Its task ends when the test, done acting, cuts a
+// A source for a run the test acts during: ten minutes of pictures at 25 a second, so no machine
+// converts it before the test's input reaches the program. Its task ends when the test, done acting, cuts a
 // copy of it short under the task (CutShort): the task fails, and the run goes on to its end.
 inline std::string HeldClip() {
-    return GeneratedFile("held-320x240-600s.mp4", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=5:duration=600",
-                                                   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    return GeneratedFile("held-320x240-600s-25.mp4",
+                         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=600", "-c:v", "libx264",
+                          "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
 }
 inline void CutShort(const std::string& Source) {
     std::filesystem::resize_file(Source, 0);
