@@ -50,6 +50,21 @@ inline bool WaitFor(const std::function<bool()>& Done, int Seconds) {
     return true;
 }
 
+// A screen rectangle's pixels (8-bit RGB) once they hold still: two looks 100 ms apart agree (a
+// picture shown and kept, a window drawn); what they are when the time runs out.
+inline std::string SteadyPixels(int X, int Y, int Width, int Height, int Seconds = 30) {
+    std::string last, now;
+    WaitFor(
+        [&] {
+            now = ScreenPixels(X, Y, Width, Height, TSampleDepth::Eight);
+            const bool same = !now.empty() && now == last;
+            last = now;
+            return same;
+        },
+        Seconds);
+    return now;
+}
+
 // The first visible top-level window of that exact name; 0 for none.
 inline unsigned long FindWindow(const std::string& Name) {
     std::string out = ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + Name + "$"});
@@ -85,6 +100,16 @@ inline TGeometry Geometry(unsigned long Window) {
         if (auto eq = line.find('='); eq != std::string::npos)
             v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
     return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
+}
+
+// A window of that name once it has the keyboard and is drawn (its pixels hold still): a message
+// box about to take Return; 0 when it does not come in time.
+inline unsigned long KeyboardWindow(const std::string& Name, int Seconds) {
+    unsigned long w = 0;
+    if (!WaitFor([&] { return (w = FindWindow(Name)) != 0 && FocusWindow() == w; }, Seconds)) return 0;
+    const TGeometry g = Geometry(w);
+    SteadyPixels(g.X, g.Y, g.Width, g.Height);
+    return w;
 }
 
 inline bool Click(int X, int Y) {
@@ -233,8 +258,7 @@ protected:
     void RunBatchToItsEnd() {
         ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 30)) << "the batch window opens";
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_NE(KeyboardWindow("Information", 240), 0u) << "the run ends";
         Shot("EndToEnd_batch_end.png");
         // The message box has the focus: its OK button takes Return.
         ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
