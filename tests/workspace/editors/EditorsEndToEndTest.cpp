@@ -429,8 +429,11 @@ TEST_F(EditorsEndToEnd, TheMarkIsDraggedOnThePictureLeftAtTheEndOfTheClip) {
     ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != unmarked; }, 20))
         << "the mark shows on the picture left at the end";
     const std::string atCorner = SteadyPixels(px, py, pw, ph);
+    Shot("VideoEditForm_mark_at_end.png");
     ASSERT_TRUE(Drag(px + 12, py + 8, px + 12 + 400, py + 8 + 300));
-    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != atCorner; }, 20)) << "the mark moves";
+    const bool moved = WaitFor([&] { return ScreenRgb(px, py, pw, ph) != atCorner; }, 20);
+    if (!moved) Shot("VideoEditForm_mark_not_moved.png");
+    ASSERT_TRUE(moved) << "the mark moves";
     SteadyPixels(px, py, pw, ph);
     Shot("VideoEditForm_watermark_at_end.png");
     ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
