@@ -598,7 +598,12 @@ void TX11Backend::Handle(XEvent& e) {
         break;
     }
     case MotionNotify: {
-        while (XCheckTypedWindowEvent(Dpy, e.xmotion.window, MotionNotify, &e)) {
+        // Only the moves right behind this one give way to the last of them: a press or release
+        // queued between keeps the moves after it after it, as on a busy machine's quick drag.
+        for (XEvent next; XEventsQueued(Dpy, QueuedAfterReading) > 0;) {
+            XPeekEvent(Dpy, &next);
+            if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window) break;
+            XNextEvent(Dpy, &e);
         }
         WinInjectMouseMove(e.xmotion.x_root, e.xmotion.y_root);
         break;

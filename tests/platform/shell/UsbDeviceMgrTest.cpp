@@ -21,6 +21,7 @@
 #include "ShellFixture.h"
 #include "rtl/OwnTempFile.h"
 #include "shell/UsbDeviceMgr.h"
+#include "tests/common/LoopImages.h"
 
 namespace fs = std::filesystem;
 using namespace shell;
@@ -381,17 +382,13 @@ public:
     }
     const std::string& Why() const { return FWhy; }
     bool Unmount() { return RunTool({"umount", "-l", FPoint}); }
-    // Mounted again at Point once the lazily unmounted one has let go (the bound is the failure only).
+    // Mounted again at Point once the lazily unmounted disk has let go of the image (the bound is
+    // the failure only).
     bool MountAgain(const std::string& Point) {
         fs::create_directories(Point);
-        for (int i = 0; i < 600; ++i) {
-            if (RunTool({"mount", "-o", "loop", FImage, Point})) {
-                FPoint = Point;
-                return true;
-            }
-            usleep(50000);
-        }
-        return false;
+        if (!LoopImageLetGo(FImage, 30) || !RunTool({"mount", "-o", "loop", FImage, Point})) return false;
+        FPoint = Point;
+        return true;
     }
     // What the file system holds, besides the folder mkfs makes.
     std::vector<std::string> Files() const {

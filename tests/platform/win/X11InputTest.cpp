@@ -127,3 +127,26 @@ TEST_F(X11InputTest, TheDesktopsDoubleClickTimeAndDistanceHold) {
     EXPECT_EQ(GetSystemMetrics(SM_CYDOUBLECLK), 24);
     EXPECT_TRUE(SecondPressIsDouble(600)) << "slower than the default, within the desktop's time";
 }
+
+// A press, moves and the release queued behind a move before the window reads any of them, as on
+// a busy machine: the moves after the press reach the window after it, so a drag begun at the
+// press point moves what it holds, instead of the pointer jumping to the end before the press.
+TEST_F(X11InputTest, MovesQueuedBehindAPressComeAfterIt) {
+    HWND w = CreateWindowEx(0, "X11InputRecorder", "input", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Count(w, WM_PAINT) > 0; }));
+    Rec.Log.clear();
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "120", "120", "mousedown", "1", "mousemove", "160", "140",
+                         "mousemove", "200", "160", "mouseup", "1"}));
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Count(w, WM_LBUTTONUP) == 1; }));
+    // The pointer's messages in order, each with its client point.
+    std::vector<std::string> seen;
+    for (const TLogEntry& e : Rec.Log)
+        if (e.Wnd == w && (e.Msg == WM_MOUSEMOVE || e.Msg == WM_LBUTTONDOWN || e.Msg == WM_LBUTTONUP)) {
+            const std::string name = e.Msg == WM_MOUSEMOVE ? "move" : e.Msg == WM_LBUTTONDOWN ? "down" : "up";
+            const std::string at = std::to_string(LOWORD(e.LParam)) + "," + std::to_string(HIWORD(e.LParam));
+            if (seen.empty() || seen.back() != name + " " + at) seen.push_back(name + " " + at);
+        }
+    EXPECT_EQ(seen, (std::vector<std::string>{"move 20,20", "down 20,20", "move 100,60", "up 100,60"}));
+    DestroyWindow(w);
+}

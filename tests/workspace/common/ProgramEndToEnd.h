@@ -258,8 +258,7 @@ protected:
     void RunBatchToItsEnd() {
         ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 30)) << "the batch window opens";
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_NE(KeyboardWindow("Information", 240), 0u) << "the run ends";
         Shot("EndToEnd_batch_end.png");
         // The message box has the focus: its OK button takes Return.
         ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));

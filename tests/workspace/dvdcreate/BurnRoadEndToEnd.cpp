@@ -94,25 +94,38 @@ public:
             const int x = l.Left + 10 + (n % 2) * 86, y = l.Top + 6 + (n / 2) * 84;
             return onScreen({x, y, x + 72, y + 56});
         }
+        // The drop-down list opens under the box (drawn 20 pixels high), one row per target.
+        const TRect b = Rects.at("cmbDVDBurnType");
+        const int top = b.Top + 21, h = 18;
         if (What.rfind(targets, 0) == 0) {
-            // The drop-down list opens under the box (drawn 20 pixels high), one row per target.
             const int n = std::stoi(What.substr(targets.size()));
-            const TRect b = Rects.at("cmbDVDBurnType");
-            const int top = b.Top + 21, h = 18;
             return onScreen({b.Left + 4, top + n * h + 2, b.Right - 4, top + (n + 1) * h - 2});
+        }
+        // The box located to be clicked: how the list's place looks closed is kept, so that the
+        // list is seen when it drops.
+        if (What == "cmbDVDBurnType") {
+            ListPlace = onScreen({b.Left, top, b.Right, top + 2 * h});
+            Closed = Pixels(ListPlace);
         }
         // A step's sheet fills the page control while it is shown.
         const auto r = Rects.find(What.rfind("tst", 0) == 0 ? "pclDVDCreate" : What);
         return r == Rects.end() ? TRect{} : onScreen(r->second);
     }
-    void Settle() override { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }
+    // The input is taken in once the window has drawn what it did: its pixels hold still.
+    void Settle() override {
+        const TRect r = Locate("pclDVDCreate");
+        if (r.Right > r.Left) SteadyPixels(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, 10);
+    }
     bool WaitFor(const std::string& What, int Seconds) override {
-        const bool sheet = What.rfind("tst", 0) == 0;
+        const bool sheet = What.rfind("tst", 0) == 0, row = What.rfind("cmbDVDBurnType#", 0) == 0,
+                   report = What.rfind("report", 0) == 0;
         std::string page;
         const bool shown = e2e::WaitFor(
             [&] {
                 const TRect r = Locate(What);
                 if (r.Right <= r.Left || r.Bottom <= r.Top) return false;
+                // A row once the list has dropped over its place.
+                if (row) return !Closed.empty() && Pixels(ListPlace) != Closed;
                 if (!sheet) return true;
                 // A step is shown once the page looks other than the last step did and no
                 // progress window (the title thumbnails) is up over it.
@@ -120,7 +133,10 @@ public:
                 return !page.empty() && page != LastPage && FindWindow("Adding files") == 0;
             },
             Seconds);
-        Settle();
+        if (const TRect r = Locate("report"); shown && report)
+            SteadyPixels(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, 10); // the box drawn
+        else
+            Settle();
         if (shown && sheet) {
             const TRect r = Locate(What);
             LastPage = ScreenPixels(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
@@ -146,9 +162,13 @@ private:
             }
         return c;
     }
+    static std::string Pixels(const TRect& R) {
+        return ScreenPixels(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, TSampleDepth::Eight);
+    }
     std::map<std::string, TRect> Rects;
     pid_t Owner;
-    std::string LastPage;
+    std::string LastPage, Closed;
+    TRect ListPlace;
 };
 
 // A folder of the user's own, chosen as the temporary folder: every file and folder in it with
@@ -188,13 +208,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
         ASSERT_TRUE(Driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
     }
-    // The burn button, then the tool window's Next: the DVD window opens.
-    void OpenTheDVDWindow() {
+    // The burn button: the tool window opens and is drawn; its client.
+    void OpenTheToolWindow(TGeometry& Tools) {
         ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
         unsigned long tools = 0;
-        ASSERT_TRUE(WaitFor([&] { return (tools = FindWindowOf(Pid, "(ToolsForm|Burn to DVD)")) != 0; }, 30));
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        const TGeometry t = Client(tools, 576, 448);
+        ASSERT_TRUE(WaitFor([&] { return (tools = FindWindowOf(Pid, "(ToolsForm|Burn to DVD)")) != 0; }, 30))
+            << "the tool window opens";
+        Tools = Client(tools, 576, 448);
+        SteadyPixels(Tools.X, Tools.Y, Tools.Width, Tools.Height);
+    }
+    // The burn button, then the tool window's Next: the DVD window opens.
+    void OpenTheDVDWindow() {
+        TGeometry t;
+        ASSERT_NO_FATAL_FAILURE(OpenTheToolWindow(t));
         ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
     }
     // The run's own folder inside the chosen one, once it holds a converted title.
@@ -231,27 +257,14 @@ TEST_F(BurnRoad, TheFourByThreeMenuPreviewIsFilledByTheTemplate) {
     ASSERT_FALSE(clip.empty());
     StartMain();
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
-    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
-    unsigned long tools = 0;
-    ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const TGeometry t = Client(tools, 576, 448);
-    ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
     TProgramDriver driver;
     ASSERT_TRUE(driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
     // The template's page is drawn once its pictures are read: the preview settles.
     const TRect area = driver.Locate("PlayPanel");
     ASSERT_GT(area.Right, area.Left);
     const int w = area.Right - area.Left, h = area.Bottom - area.Top;
-    std::string last, now;
-    WaitFor(
-        [&] {
-            now = ScreenPixels(area.Left, area.Top, w, h, TSampleDepth::Eight);
-            const bool same = !now.empty() && now == last;
-            last = now;
-            return same;
-        },
-        30);
+    const std::string now = SteadyPixels(area.Left, area.Top, w, h);
     EXPECT_TRUE(Shot("DVDCreate_menu_preview_4x3.png"));
     ASSERT_EQ(now.size(), static_cast<size_t>(w) * h * 3);
     // The preview's ground ($00302820: red 0x20, green 0x28, blue 0x30) in whole columns.
@@ -280,13 +293,9 @@ TEST_F(BurnRoad, TwoClipsFromTheMainWindowToAHolidayDVDFolder) {
     StartMain();
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
 
-    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
-    unsigned long tools = 0;
-    ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30))
-        << "the tool window opens";
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    TGeometry t;
+    ASSERT_NO_FATAL_FAILURE(OpenTheToolWindow(t));
     EXPECT_TRUE(Shot("BurnRoad_tools.png"));
-    const TGeometry t = Client(tools, 576, 448);
     ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
 
     TProgramDriver driver;
@@ -362,12 +371,7 @@ TEST_F(BurnRoad, TheMenuLabelsFontIsChosenByKeysInTheSkinnedFontWindow) {
     ASSERT_FALSE(clip.empty());
     StartMain();
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
-    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
-    unsigned long tools = 0;
-    ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    const TGeometry t = Client(tools, 576, 448);
-    ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
     TProgramDriver driver;
     ASSERT_TRUE(driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
     const TRect page = driver.Locate("tstMenuEdit");
@@ -378,10 +382,15 @@ TEST_F(BurnRoad, TheMenuLabelsFontIsChosenByKeysInTheSkinnedFontWindow) {
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnMenuLabelFont"));
     unsigned long font = 0;
     ASSERT_TRUE(WaitFor([&] { return (font = FindWindow("Font")) != 0; }, 20)) << "the font window opens";
+    const TGeometry f = Geometry(font);
+    const std::string opened = SteadyPixels(f.X, f.Y, f.Width, f.Height);
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "40", "dejavu ser"}));
     ASSERT_TRUE(
         RunTool({"xdotool", "key", "--delay", "60", "Tab", "Tab", "Down", "Tab", "Down", "Down", "Down"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The keys' choices shown in the window.
+    EXPECT_TRUE(WaitFor(
+        [&] { return ScreenPixels(f.X, f.Y, f.Width, f.Height, TSampleDepth::Eight) != opened; }, 20));
+    SteadyPixels(f.X, f.Y, f.Width, f.Height);
     EXPECT_TRUE(Shot("BurnRoad_font_window.png"));
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     EXPECT_TRUE(WaitFor([&] { return FindWindow("Font") == 0; }, 20)) << "Enter takes the font";
@@ -506,12 +515,9 @@ TEST_F(BurnRoad, TheToolListFillsItsWindowAndTheChosenTemplateIsFramed) {
     }
     StartMain();
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
-    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
-    unsigned long tools = 0;
-    ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 30));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    TGeometry t;
+    ASSERT_NO_FATAL_FAILURE(OpenTheToolWindow(t));
     EXPECT_TRUE(Shot("BurnRoad_tools_list.png"));
-    const TGeometry t = Client(tools, 576, 448);
     // Between the header (18 high, 24 from the top) and the list's old top at 74: the list, not
     // the window's ground.
     const TArea band = Grab(t.X + 40, t.Y + 56, 480, 12);
@@ -539,26 +545,37 @@ TEST_F(BurnRoad, TheToolListFillsItsWindowAndTheChosenTemplateIsFramed) {
     ASSERT_TRUE(Click(t.X + 380 + 44, t.Y + 408 + 15)); // Next
     TProgramDriver driver;
     ASSERT_TRUE(driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(Shot("DVDCreate_templates.png"));
     // The second template ("Slate") is the chosen one as the window opens: a frame of one grey
     // (the list does not have the keyboard) runs down beside its picture, and no light fill of
     // a selection lies under its caption.
     const TRect cell = driver.Locate("lvMenuTemplates#1");
     ASSERT_GT(cell.Right, cell.Left);
-    const TArea around =
-        Grab(cell.Left - 10, cell.Top - 10, cell.Right - cell.Left + 20, cell.Bottom - cell.Top + 30);
+    const int ax = cell.Left - 10, ay = cell.Top - 10, aw = cell.Right - cell.Left + 20,
+              ah = cell.Bottom - cell.Top + 30;
     const unsigned char frame[3] = {0x80, 0x80, 0x80}, face[3] = {0xD4, 0xD0, 0xC8},
                         light[3] = {0xDC, 0xE8, 0xFD};
     int longestRun = 0, filled = 0;
-    for (int x = 0; x < around.W; ++x)
-        for (int y = 0, run = 0; y < around.H; ++y) {
-            run = Distance(around.At(x, y), frame) < 8 ? run + 1 : 0;
-            longestRun = std::max(longestRun, run);
-            // Below the list's top edge, which is drawn in the same grey as a selection's fill.
-            filled +=
-                y >= 14 && (Distance(around.At(x, y), face) < 8 || Distance(around.At(x, y), light) < 8);
-        }
+    auto measure = [&](const TArea& Around) {
+        longestRun = 0, filled = 0;
+        for (int x = 0; x < Around.W; ++x)
+            for (int y = 0, run = 0; y < Around.H; ++y) {
+                run = Distance(Around.At(x, y), frame) < 8 ? run + 1 : 0;
+                longestRun = std::max(longestRun, run);
+                // Below the list's top edge, which is drawn in the same grey as a selection's fill.
+                filled +=
+                    y >= 14 && (Distance(Around.At(x, y), face) < 8 || Distance(Around.At(x, y), light) < 8);
+            }
+    };
+    // The list is drawn with its templates' pictures, read after the window shows: once the frame
+    // stands, what is around it is measured when it holds still.
+    WaitFor(
+        [&] {
+            measure(Grab(ax, ay, aw, ah));
+            return longestRun >= 28;
+        },
+        30);
+    measure({ax, ay, aw, ah, SteadyPixels(ax, ay, aw, ah)});
+    EXPECT_TRUE(Shot("DVDCreate_templates.png"));
     EXPECT_GE(longestRun, 28) << "a frame beside the chosen template's picture";
     EXPECT_LT(filled, 40) << "pixels of a selection's fill (under the caption)";
 }
@@ -618,7 +635,7 @@ TEST_F(BurnRoad, TwoProgramsKeepTheirOwnMenuPictures) {
 
     // The second program's main window came up over the first one's DVD window.
     ASSERT_TRUE(RunTool({"xdotool", "windowraise", std::to_string(FindWindowOf(first, "Burn to DVD"))}));
-    firstWindow.Settle();
+    firstWindow.Settle(); // drawn on top
     ASSERT_TRUE(dvdscenario::ClickCentre(firstWindow, "btnCancel"));
     ASSERT_TRUE(WaitFor([&] { return FindWindowOf(first, "Burn to DVD") == 0; }, 30));
     EXPECT_TRUE(MenuPictures().empty()) << "the first window's Cancel leaves its pictures";

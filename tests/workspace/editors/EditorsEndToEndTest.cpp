@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using namespace e2e;
@@ -89,19 +90,6 @@ protected:
     static std::string ScreenRgb(int X, int Y, int Width, int Height) {
         return ScreenPixels(X, Y, Width, Height, TSampleDepth::Eight);
     }
-    // The screen's pixels of a rectangle once they stop changing (a picture shown and kept).
-    static std::string SteadyPixels(int X, int Y, int Width, int Height) {
-        std::string last, now;
-        WaitFor(
-            [&] {
-                now = ScreenRgb(X, Y, Width, Height);
-                const bool same = !now.empty() && now == last;
-                last = now;
-                return same;
-            },
-            30);
-        return now;
-    }
     // The part of a view captured with a margin around a picture Width by Height that agrees
     // best (PSNR over the rows above Rows) with the reference: where the preview drew it.
     static std::string AlignedPart(const std::string& View, int Margin, const std::string& Reference,
@@ -122,14 +110,74 @@ protected:
         if (Best) *Best = psnr;
         return shown;
     }
-    // Opens the editor of the selected row (the Effect button); its client origin.
-    std::pair<int, int> OpenEditor() {
+    // Opens the editor of the selected row (the Effect button). It is used once it has loaded the
+    // task: its output preview shows a picture, then plays the next.
+    void OpenEditor() {
+        ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16));
         unsigned long editor = 0;
-        EXPECT_TRUE(Click(Left + 140 + 48, Top + 36 + 16));
-        EXPECT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20))
+        ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20))
             << "the editor opens";
-        return ClientOrigin(editor, 876);
+        std::tie(Ex, Ey) = ClientOrigin(editor, 876);
+        const TGeometry o = Output();
+        for (int change = 0; change < 2; ++change) {
+            const std::string before = ScreenRgb(o.X, o.Y, o.Width, o.Height);
+            ASSERT_TRUE(WaitFor([&] { return ScreenRgb(o.X, o.Y, o.Width, o.Height) != before; }, 30))
+                << "the preview plays";
+        }
     }
+    // A copy of a generated clip of that many seconds named Name among the sources, a subtitle
+    // beside it when one is given, dropped on the main window; its row chosen and the editor
+    // opened on it.
+    void OpenEditorOn(int Seconds, const std::string& Name, const std::string& Subtitle = {}) {
+        const std::string clip =
+            PatternClip("e2e-editors-320x240-" + std::to_string(Seconds) + "s.mp4", Seconds, "320x240");
+        ASSERT_FALSE(clip.empty());
+        Source = Sources / Name;
+        fs::copy_file(clip, Source);
+        // A subtitle beside the clip is found by its name.
+        if (!Subtitle.empty()) std::ofstream(fs::path(Source).replace_extension(".srt")) << Subtitle;
+        ASSERT_NO_FATAL_FAILURE(StartMain());
+        ASSERT_NO_FATAL_FAILURE(DropFiles({Source}));
+        ASSERT_TRUE(Click(Left + 300, Top + 109)); // the row
+        ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    }
+    // The output (640x480) as the output preview shows it: the middle 333 x 250 of the view.
+    TGeometry Output() const { return {Ex + 444 + 43, Ey + 12, 333, 250}; }
+    // A click, then its visible effect: the watched rectangle looks other than before and
+    // holds still (a page shown, a box ticked, the controls it enables drawn). Clicks at points
+    // apart never make a double click, so none waits for time.
+    static void ClickAndWait(int X, int Y, const TGeometry& Watch, const std::string& What) {
+        ActAndWait([&] { return Click(X, Y); }, Watch, What);
+    }
+    // The same for any other input (keys typed, a drag).
+    static void ActAndWait(const std::function<bool()>& Act, const TGeometry& Watch,
+                           const std::string& What) {
+        const std::string before = ScreenRgb(Watch.X, Watch.Y, Watch.Width, Watch.Height);
+        ASSERT_TRUE(Act());
+        ASSERT_TRUE(
+            WaitFor([&] { return ScreenRgb(Watch.X, Watch.Y, Watch.Width, Watch.Height) != before; }, 20))
+            << What;
+        SteadyPixels(Watch.X, Watch.Y, Watch.Width, Watch.Height);
+    }
+    // A page of the editor shown by its tab: the pages' area changes and settles.
+    void Page(int Index) {
+        const int tabs[] = {32, 77, 138, 208}; // the centres of the page tabs
+        ClickAndWait(Ex + tabs[Index], Ey + 350 + 12, {Sx(), Sy(), 840, 160},
+                     "page " + std::to_string(Index));
+    }
+    // The preview stopped (its picture holds still), then put where the position slider is
+    // clicked at X: the picture there is shown once the stopped one gives way to it.
+    void StopAndSeek(int X) {
+        const TGeometry o = Output();
+        ASSERT_TRUE(Click(Ex + 44 + 14, Ey + 314 + 14)); // stop
+        const std::string stopped = SteadyPixels(o.X, o.Y, o.Width, o.Height);
+        ASSERT_TRUE(Click(X, Ey + 286 + 12));
+        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(o.X, o.Y, o.Width, o.Height) != stopped; }, 20))
+            << "the picture at the slider's place shows";
+    }
+    // The pages' client origin.
+    int Sx() const { return Ex + 17; }
+    int Sy() const { return Ey + 376; }
     static std::pair<int, int> FrameSize(const std::string& File) {
         std::string out = ToolOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                                       "stream=width,height", "-of", "csv=p=0", File});
@@ -137,62 +185,50 @@ protected:
         std::sscanf(out.c_str(), "%d,%d", &w, &h);
         return {w, h};
     }
+    int Ex = 0, Ey = 0; // the video editor's client origin
+    std::string Source; // the clip the editor was opened on
 };
 
 TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
-    const std::string clip = PatternClip("e2e-editors-320x240-30s.mp4", 30, "320x240");
-    ASSERT_FALSE(clip.empty());
-    const std::string source = Sources / "moving.mp4";
-    fs::copy_file(clip, source);
-    // A subtitle beside the clip is found by its name.
-    std::ofstream(Sources / "moving.srt") << "1\n00:00:01,000 --> 00:00:04,000\nSUBTITLE LINE\n";
-    ASSERT_NO_FATAL_FAILURE(StartMain());
-    ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
-    ASSERT_TRUE(Click(Left + 300, Top + 109)); // the row
-
-    ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16)); // Effect
-    unsigned long editor = 0;
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20)) << "the editor opens";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    auto [ex, ey] = ClientOrigin(editor, 876);
-    const int sx = ex + 17, sy = ey + 376; // the pages' client origin
-    const int tabs[] = {32, 77, 138, 208}; // the centres of the page tabs
-    auto page = [&](int Index) {
-        // Apart from the click before, so the two do not make a double click.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        ASSERT_TRUE(Click(ex + tabs[Index], ey + 350 + 12));
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    };
+    ASSERT_NO_FATAL_FAILURE(
+        OpenEditorOn(30, "moving.mp4", "1\n00:00:01,000 --> 00:00:04,000\nSUBTITLE LINE\n"));
+    const std::string source = Source;
+    const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
     ASSERT_TRUE(Click(ex + 444 + 14, ey + 314 + 14)); // rotate a quarter turn
     // Brightness +20: the slider's thumb from the middle to a tenth of the track to the right.
-    ASSERT_NO_FATAL_FAILURE(page(1));
-    ASSERT_TRUE(Drag(sx + 112 + 150, sy + 12 + 12, sx + 112 + 179, sy + 12 + 12));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(Page(1));
+    ASSERT_NO_FATAL_FAILURE(
+        ActAndWait([&] { return Drag(sx + 112 + 150, sy + 12 + 12, sx + 112 + 179, sy + 12 + 12); },
+                   {sx + 112, sy + 12, 300, 34}, "the brightness slider moves"));
     Shot("VideoEditForm_effect.png");
-    // The subtitle beside the clip, on.
-    ASSERT_NO_FATAL_FAILURE(page(3));
-    ASSERT_TRUE(Click(sx + 12 + 8, sy + 10 + 10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The subtitle beside the clip, on: its own style can be chosen now.
+    ASSERT_NO_FATAL_FAILURE(Page(3));
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 200, 20},
+                                         "Add Subtitle enables own style"));
     Shot("VideoEditForm_subtitle.png");
     // Crop: the width typed (320 -> 240 picture pixels); the source preview shows the 4:3
     // source 4:3, the frame narrowed with it.
-    ASSERT_NO_FATAL_FAILURE(page(0));
+    ASSERT_NO_FATAL_FAILURE(Page(0));
     ASSERT_TRUE(Click(sx + 104 + 30, sy + 84 + 13));
-    ASSERT_TRUE(Keys({"End", "BackSpace", "BackSpace", "BackSpace"}));
-    ASSERT_TRUE(Type("240"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_NO_FATAL_FAILURE(ActAndWait(
+        [] {
+            return Keys({"End", "BackSpace", "BackSpace", "BackSpace"}) && Type("240");
+        },
+        {sx + 104, sy + 84, 90, 26}, "the width edit shows the typed width"));
     Shot("VideoEditForm_crop.png");
     // A text watermark, dragged on the output preview to its lower right corner.
-    ASSERT_NO_FATAL_FAILURE(page(2));
-    ASSERT_TRUE(Click(sx + 12 + 8, sy + 10 + 10)); // on
-    ASSERT_TRUE(Click(sx + 12 + 8, sy + 74 + 10)); // text
+    ASSERT_NO_FATAL_FAILURE(Page(2));
+    ASSERT_NO_FATAL_FAILURE(
+        ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20}, "the mark's kinds enable"));
+    ASSERT_NO_FATAL_FAILURE(
+        ClickAndWait(sx + 12 + 8, sy + 74 + 10, {sx + 124, sy + 71, 300, 26}, "text enables its edit"));
     ASSERT_TRUE(Click(sx + 124 + 100, sy + 71 + 13));
-    ASSERT_TRUE(Type("MARK"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    // The output (640x480) shows in the middle 333 x 250 of the preview; the mark at its corner.
-    const int ox = ex + 444 + 43, oy = ey + 12;
-    ASSERT_TRUE(Drag(ox + 12, oy + 8, ox + 12 + 400, oy + 8 + 300));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_NO_FATAL_FAILURE(
+        ActAndWait([] { return Type("MARK"); }, {sx + 124, sy + 71, 300, 26}, "the edit shows the text"));
+    // The mark stands at the top left of the output; its place sliders follow the drag.
+    const TGeometry o = Output();
+    ASSERT_NO_FATAL_FAILURE(ActAndWait([&] { return Drag(o.X + 12, o.Y + 8, o.X + 12 + 400, o.Y + 8 + 300); },
+                                       {sx + 560, sy + 12, 200, 60}, "the mark's place follows the drag"));
     Shot("VideoEditForm_watermark.png");
     ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
@@ -202,8 +238,11 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     unsigned long clipper = 0;
     ASSERT_TRUE(WaitFor([&] { return (clipper = FindWindow("Video Clip")) != 0; }, 20))
         << "the clip editor opens";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     auto [cx, cy] = ClientOrigin(clipper, 600);
+    // It has loaded the task once its preview plays: the time caption moves on.
+    auto caption = [&, cx = cx, cy = cy] { return ScreenRgb(cx + 448, cy + 372, 140, 28); };
+    const std::string opened = caption();
+    ASSERT_TRUE(WaitFor([&] { return caption() != opened; }, 30)) << "the clip editor's preview plays";
     // The window opens on the start of the task's range: keys typed at once set it, and the
     // visible start shows it.
     const std::string start = ScreenRgb(cx + 96, cy + 412, 90, 26);
@@ -216,11 +255,9 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     ASSERT_TRUE(Keys({"Home"}));
     ASSERT_TRUE(Type("000005"));
     ASSERT_TRUE(Click(cx + 432 + 24, cy + 411 + 14));
-    // The preview plays: its time caption moves on.
-    const std::string caption = ScreenRgb(cx + 448, cy + 372, 140, 28);
-    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(cx + 448, cy + 372, 140, 28) != caption; }, 30))
-        << "the clip editor's preview plays";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The preview plays the range.
+    const std::string set = caption();
+    ASSERT_TRUE(WaitFor([&] { return caption() != set; }, 30)) << "the clip editor's preview plays";
     Shot("VideoClipForm.png");
     ASSERT_TRUE(Click(cx + 408 + 43, cy + 448 + 14)); // Ok
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Video Clip") == 0; }, 20)) << "the clip editor closes";
@@ -229,16 +266,12 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     // at its middle, 1.5 s of the three, so the output preview shows the picture the conversion
     // is to write at 1.5 s. It is read from the screen where the preview draws the 640x480 output:
     // the middle 333 x 250 of the view. Cancel leaves the task as it was.
-    ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16)); // Effect
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20)) << "the editor opens";
-    const auto [vx, vy] = ClientOrigin(editor, 876);
-    const int pw = 333, ph = 250, px = vx + 444 + 43, py = vy + 12;
-    // Playing: the picture changes. Stopped only then, or the stop could come before the play.
-    const std::string first = ScreenRgb(px, py, pw, ph);
-    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != first; }, 30)) << "the preview plays";
-    ASSERT_TRUE(Click(vx + 44 + 14, vy + 314 + 14)); // stop
+    // Stopped once it plays, or the stop could come before the play.
+    ASSERT_NO_FATAL_FAILURE(OpenEditor());
+    const int vx = Ex, vy = Ey;
+    const int pw = 333, ph = 250, px = Output().X, py = Output().Y;
     // The slider (852 wide, as many steps, a 14-pixel button) at step 426 of 852.
-    ASSERT_TRUE(Click(vx + 12 + 426, vy + 286 + 12));
+    ASSERT_NO_FATAL_FAILURE(StopAndSeek(vx + 12 + 426));
     // A margin around it: the place is found by the picture itself, not by the frame's widths.
     const int margin = 6, vw = pw + 2 * margin, vh = ph + 2 * margin;
     const std::string view = Grey(SteadyPixels(px - margin, py - margin, vw, vh));
@@ -302,33 +335,16 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
 // sliders, the output preview draws the line there, and every output frame has it there, not
 // at the bottom.
 TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
-    const std::string clip = PatternClip("e2e-editors-320x240-6s.mp4", 6, "320x240");
-    ASSERT_FALSE(clip.empty());
-    const std::string source = Sources / "placed.mp4";
-    fs::copy_file(clip, source);
-    std::ofstream(Sources / "placed.srt") << "1\n00:00:00,000 --> 00:00:06,000\nPLACED LINE\n";
-    ASSERT_NO_FATAL_FAILURE(StartMain());
-    ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
-    ASSERT_TRUE(Click(Left + 300, Top + 109)); // the row
-    auto [ex, ey] = OpenEditor();
-    const int sx = ex + 17, sy = ey + 376; // the pages' client origin
-    const int pw = 333, ph = 250, px = ex + 444 + 43, py = ey + 12;
-    // The editor has loaded the task once its output preview plays.
-    const std::string first = ScreenRgb(px, py, pw, ph);
-    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != first; }, 30)) << "the preview plays";
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOn(6, "placed.mp4", "1\n00:00:00,000 --> 00:00:06,000\nPLACED LINE\n"));
+    const std::string source = Source;
+    const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
+    const int pw = 333, ph = 250, px = Output().X, py = Output().Y;
     // Each click once the one before has shown: the page, the box, the controls it enables.
-    auto clickAndWait = [&](int X, int Y, int WatchX, int WatchY, int WatchW, int WatchH, const char* What) {
-        const std::string before = ScreenRgb(WatchX, WatchY, WatchW, WatchH);
-        std::this_thread::sleep_for(std::chrono::milliseconds(700)); // no double click with the last
-        ASSERT_TRUE(Click(X, Y));
-        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(WatchX, WatchY, WatchW, WatchH) != before; }, 20)) << What;
-    };
+    ASSERT_NO_FATAL_FAILURE(Page(3));
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 200, 20},
+                                         "Add Subtitle enables own style"));
     ASSERT_NO_FATAL_FAILURE(
-        clickAndWait(ex + 208, ey + 350 + 12, sx, sy, 420, 100, "the SubTitle page shows"));
-    ASSERT_NO_FATAL_FAILURE(
-        clickAndWait(sx + 12 + 8, sy + 10 + 10, sx + 12, sy + 74, 200, 20, "Add Subtitle enables own style"));
-    ASSERT_NO_FATAL_FAILURE(
-        clickAndWait(sx + 12 + 8, sy + 74 + 10, sx + 770, sy + 12, 70, 26, "own style enables the place"));
+        ClickAndWait(sx + 12 + 8, sy + 74 + 10, {sx + 770, sy + 12, 70, 26}, "own style enables the place"));
     // 100 typed into Left, then Top: each slider moves with its edit.
     const int place = 100;
     for (int top : {12, 48}) {
@@ -339,12 +355,10 @@ TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
         EXPECT_TRUE(WaitFor([&] { return ScreenRgb(sx + 560, sy + top, 200, 24) != bar; }, 10))
             << "the slider beside the edit at " << top << " follows the typed value";
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Shot("VideoEditForm_subtitle_placed.png");
     // The output preview, stopped and put at 3 s: the middle 333 x 250 of the view shows the
     // 640x480 output.
-    ASSERT_TRUE(Click(ex + 44 + 14, ey + 314 + 14)); // stop
-    ASSERT_TRUE(Click(ex + 12 + 426, ey + 286 + 12));
+    ASSERT_NO_FATAL_FAILURE(StopAndSeek(ex + 12 + 426));
     const int margin = 6;
     const std::string view = Grey(SteadyPixels(px - margin, py - margin, pw + 2 * margin, ph + 2 * margin));
     ASSERT_EQ(view.size(), static_cast<size_t>((pw + 2 * margin) * (ph + 2 * margin)));
@@ -393,46 +407,34 @@ namespace {
 // and dragged on the output preview to its lower right corner. The converted picture has the mark
 // there and not at the top left where it began.
 TEST_F(EditorsEndToEnd, TheMarkIsDraggedOnThePictureLeftAtTheEndOfTheClip) {
-    const std::string clip = PatternClip("e2e-editors-320x240-5s.mp4", 5, "320x240");
-    ASSERT_FALSE(clip.empty());
-    const std::string source = Sources / "short.mp4";
-    fs::copy_file(clip, source);
-    ASSERT_NO_FATAL_FAILURE(StartMain());
-    ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
-    ASSERT_TRUE(Click(Left + 300, Top + 109));          // the row
-    ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16)); // Effect
-    unsigned long editor = 0;
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20)) << "the editor opens";
-    const auto [ex, ey] = ClientOrigin(editor, 876);
-    const int sx = ex + 17, sy = ey + 376; // the pages' client origin
-    // The output (640x480) shows in the middle 333 x 250 of the output preview.
-    const int px = ex + 444 + 43, py = ey + 12, pw = 333, ph = 250;
-    // Two changes of the picture: the first one shown, then one played after it.
-    for (int change = 0; change < 2; ++change) {
-        const std::string before = ScreenRgb(px, py, pw, ph);
-        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != before; }, 30)) << "the preview plays";
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOn(5, "short.mp4"));
+    const std::string source = Source;
+    const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
+    const int px = Output().X, py = Output().Y, pw = Output().Width, ph = Output().Height;
     // Playing, the play button shows pause; at the end it shows play again.
     const std::string pauseFace = ScreenRgb(ex + 12, ey + 314, 28, 28);
     ASSERT_TRUE(WaitFor([&] { return ScreenRgb(ex + 12, ey + 314, 28, 28) != pauseFace; }, 30))
         << "the clip plays to its end";
-    // Standing at the end, the picture no longer changes.
+    // Standing at the end, the picture no longer changes, the watermark page shown beside it.
     const std::string atEnd = SteadyPixels(px, py, pw, ph);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700)); // apart from the click before
+    ASSERT_NO_FATAL_FAILURE(Page(2));
     ASSERT_EQ(ScreenRgb(px, py, pw, ph), atEnd) << "the clip stands at its end";
-    ASSERT_TRUE(Click(ex + 138, ey + 350 + 12)); // the watermark page
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_TRUE(Click(sx + 12 + 8, sy + 10 + 10)); // on
-    ASSERT_TRUE(Click(sx + 12 + 8, sy + 74 + 10)); // text
+    ASSERT_NO_FATAL_FAILURE(
+        ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20}, "the mark's kinds enable"));
+    ASSERT_NO_FATAL_FAILURE(
+        ClickAndWait(sx + 12 + 8, sy + 74 + 10, {sx + 124, sy + 71, 300, 26}, "text enables its edit"));
     ASSERT_TRUE(Click(sx + 124 + 100, sy + 71 + 13));
     const std::string unmarked = ScreenRgb(px, py, pw, ph);
     ASSERT_TRUE(Type("MARK"));
     ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != unmarked; }, 20))
         << "the mark shows on the picture left at the end";
     const std::string atCorner = SteadyPixels(px, py, pw, ph);
+    Shot("VideoEditForm_mark_at_end.png");
     ASSERT_TRUE(Drag(px + 12, py + 8, px + 12 + 400, py + 8 + 300));
-    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != atCorner; }, 20)) << "the mark moves";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool moved = WaitFor([&] { return ScreenRgb(px, py, pw, ph) != atCorner; }, 20);
+    if (!moved) Shot("VideoEditForm_mark_not_moved.png");
+    ASSERT_TRUE(moved) << "the mark moves";
+    SteadyPixels(px, py, pw, ph);
     Shot("VideoEditForm_watermark_at_end.png");
     ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";

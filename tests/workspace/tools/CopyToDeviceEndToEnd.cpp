@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "tests/common/LoopImages.h"
 #include "tests/workspace/common/ProgramEndToEnd.h"
 
 namespace fs = std::filesystem;
@@ -25,8 +26,8 @@ protected:
         unsigned long w = 0;
         ASSERT_TRUE(WaitFor([&] { return (w = FindWindow("Copy to Device")) != 0; }, 30))
             << "the tool window opens";
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         Tools = Client(w, 576, 448);
+        SteadyPixels(Tools.X, Tools.Y, Tools.Width, Tools.Height); // drawn
     }
     std::vector<std::string> Files(const std::string& Folder) {
         std::vector<std::string> names;
@@ -76,8 +77,7 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
     Shot("CopyToDevice_tools.png");
     ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 120)) << "the copy ends";
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_NE(KeyboardWindow("Information", 120), 0u) << "the copy ends";
     Shot("CopyToDevice_done.png");
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Copy to Device") == 0; }, 20)) << "the tool window closes";
@@ -90,17 +90,21 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
 
     if (!smallMounted) GTEST_SKIP() << "no small file system could be mounted here for the second device";
     ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
-    // The second device: the drop-down opened and its second row clicked.
+    // The second device: the drop-down opened (its list drawn below the box) and its second row
+    // taken by the keyboard: a click there would hang on the rows' pixel heights.
+    auto below = [&] { return ScreenPixels(tools.X + 168, tools.Y + 38 + 26, 240, 40, TSampleDepth::Eight); };
+    auto box = [&] { return ScreenPixels(tools.X + 168, tools.Y + 38, 240, 26, TSampleDepth::Eight); };
+    const std::string closed = below();
     ASSERT_TRUE(Click(tools.X + 168 + 120, tools.Y + 38 + 13));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(WaitFor([&] { return below() != closed; }, 20)) << "the drop-down opens";
+    const std::string first = SteadyPixels(tools.X + 168, tools.Y + 38, 240, 26);
     Shot("CopyToDevice_devices_open.png");
-    // Its second row taken by the keyboard: a click there would hang on the rows' pixel heights.
     ASSERT_TRUE(RunTool({"xdotool", "key", "Down", "Return"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(WaitFor([&] { return below() == closed && box() != first; }, 20))
+        << "the drop-down closes on the second device";
     Shot("CopyToDevice_small_chosen.png");
     ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 30)) << "the space check answers";
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_NE(KeyboardWindow("Information", 30), 0u) << "the space check answers";
     Shot("CopyToDevice_no_space.png");
     EXPECT_EQ(FindWindow("TransferForm"), 0u) << "nothing is copied";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
@@ -122,8 +126,8 @@ TEST_F(CopyToDevice, ADiskUnmountedAtTheCopysChecksGetsNothingAndNorDoesTheSyste
     std::ofstream(image, std::ios::binary).close();
     fs::resize_file(image, 64u << 20);
     if (!RunTool({"mkfs.ext4", "-q", "-F", image})) GTEST_SKIP() << "mkfs.ext4 is not here";
-    // Mounted (again) once a lazily unmounted one has let go; the bound is the failure only.
-    auto mount = [&] { return WaitFor([&] { return RunTool({"mount", "-o", "loop", image, point}); }, 60); };
+    // Mounted again once the lazily unmounted disk has let go of the image; the bound is the failure only.
+    auto mount = [&] { return LoopImageLetGo(image, 60) && RunTool({"mount", "-o", "loop", image, point}); };
     if (!RunTool({"mount", "-o", "loop", image, point})) GTEST_SKIP() << "no loop device can be mounted here";
     struct TUnmount {
         std::string Point;
@@ -160,8 +164,7 @@ TEST_F(CopyToDevice, ADiskUnmountedAtTheCopysChecksGetsNothingAndNorDoesTheSyste
             fs::remove(gate + "/" + at);
             if (at == step) break;
         }
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 60)) << "the copy ends";
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        ASSERT_NE(KeyboardWindow("Information", 60), 0u) << "the copy ends";
         Shot("CopyToDevice_gone_at_" + step + ".png");
         ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Copy to Device") == 0; }, 20))
