@@ -25,14 +25,10 @@ constexpr int TopKept = 256 << 20;
 // How far over the first round's mark the process may grow before the freed memory goes back:
 // the check comes only at ends, and tasks running meanwhile go on growing.
 constexpr double Headroom = 1.05;
-// Rounds of tasks between two givings back at most.
+// Rounds of tasks between two givings back at most. It holds at every limit and task size: one
+// task at a time creeps too (each task's codec threads take arenas anew), and what made 1080p
+// batches slower to give back, the encoder's large blocks, now lives apart and stays.
 constexpr int Rounds = 4;
-// A first round that took more than this a task keeps its memory: giving back 1080p tasks'
-// cached pictures made batches at a limit of 8 a fifth to two fifths slower and their peak no
-// lower. What they crept into was mostly the encoder's large blocks, which now live apart
-// (HugeBlocks.h); giving back the arenas' remaining creep lowered the peak no further either.
-constexpr std::size_t LargeTask = std::size_t(64) << 20;
-
 std::atomic<bool> InCharge{false};
 
 } // namespace
@@ -60,8 +56,12 @@ std::size_t ResidentBytes() {
 }
 
 void GiveFreedMemoryBack() {
-    malloc_trim(0);
+    GiveFreedArenaMemoryBack();
     ReleaseKeptHugeBlocks();
+}
+
+void GiveFreedArenaMemoryBack() {
+    malloc_trim(0);
 }
 
 TBatchHeap::TBatchHeap(std::function<std::size_t()> Resident, std::function<void()> GiveBack)
@@ -70,6 +70,9 @@ TBatchHeap::TBatchHeap(std::function<std::size_t()> Resident, std::function<void
 bool TBatchHeap::TaskEnded(int Limit) {
     if (!HeapInOurCharge()) return false;
     Limit = std::max(1, Limit);
+    // Huge blocks of a size the last task's length of ends did not ask for go back now: a batch
+    // of mixed sizes would otherwise hold a large task's pictures through the small ones.
+    ReleaseHugeBlocksUnusedFor(Limit);
     const std::size_t now = FResident();
     if (FEnded < Limit) {
         ++FEnded;
@@ -77,11 +80,9 @@ bool TBatchHeap::TaskEnded(int Limit) {
         return false;
     }
     FSinceGiven = std::min(FSinceGiven + 1, 1 << 30);
-    // One task at a time keeps to one conversion thread and its arena: nothing creeps. And
-    // giving back costs the running tasks their cached pictures, so it comes at most once in a
-    // few rounds.
-    if (Limit == 1 || FMark / Limit > LargeTask || now <= FMark * Headroom || FSinceGiven <= Rounds * Limit)
-        return false;
+    // Giving back costs the running tasks their arenas' cached blocks, so it comes at most once
+    // in a few rounds. The huge blocks kept stay: they are bounded by what the tasks use.
+    if (now <= FMark * Headroom || FSinceGiven <= Rounds * Limit) return false;
     FGiveBack();
     FSinceGiven = 0;
     // What the heap cannot give back (the program's own growth) is not asked for again and again.
@@ -90,7 +91,10 @@ bool TBatchHeap::TaskEnded(int Limit) {
 }
 
 void TBatchHeap::BatchEnded() {
-    if (HeapInOurCharge()) FGiveBack();
+    if (HeapInOurCharge()) {
+        FGiveBack();
+        ReleaseKeptHugeBlocks();
+    }
     FEnded = 0;
     FSinceGiven = 1 << 30;
     FMark = 0;

@@ -7,9 +7,8 @@
 // conversion and a read-ahead never share a pooled thread, and a run ends on a thread that is
 // already free for the next, so a batch keeps as many conversion threads (and arenas) as runs
 // at once. The codecs' own threads come and go with their tasks, though, and take whichever
-// arena is free, so with tasks side by side what the arenas hold still creeps up task after
-// task: such a batch gives the heap's freed memory back when the process has grown past its
-// first round of tasks.
+// arena is free, so what the arenas hold still creeps up task after task, at any limit: a batch
+// gives the arenas' freed memory back when the process has grown past its first round of tasks.
 
 #include <cstddef>
 #include <functional>
@@ -27,18 +26,21 @@ std::size_t ResidentBytes();
 // Hands the pages of the heap's freed blocks back to the system (glibc's trim: the free blocks of
 // every arena and the top of the main one; the other arenas' tops stay), kept huge blocks too.
 void GiveFreedMemoryBack();
+// The same for the arenas alone: the huge blocks kept stay for the running tasks.
+void GiveFreedArenaMemoryBack();
 
-// A batch's hold on the heap, for tasks side by side. The first round (as many ends as tasks run
-// at once) sets the mark; at a later end, a process resident a twentieth over the mark gives the
-// heap's freed memory back, at most once in four rounds, since the running tasks then fault
-// their cached pictures in again, and never when the first round took more than 64 MB a task.
-// What stays over the headroom after giving back (the program's own growth) is the new mark.
+// A batch's hold on the heap. The first round (as many ends as tasks run at once) sets the mark;
+// at a later end, a process resident a twentieth over the mark gives the arenas' freed memory
+// back, at most once in four rounds, since the running tasks then fault their cached blocks in
+// again. What stays over the headroom after giving back (the program's own growth) is the new
+// mark. At every end, huge blocks no task took through the last round go back
+// (ReleaseHugeBlocksUnusedFor); when the batch ends, everything freed does.
 class TBatchHeap {
 public:
     // How the process's resident bytes are read and the freed memory given back (the tests'
-    // stand-ins; by default the process's own and the C library's trim).
+    // stand-ins; by default the process's own and the C library's trim of the arenas).
     explicit TBatchHeap(std::function<std::size_t()> Resident = ResidentBytes,
-                        std::function<void()> GiveBack = GiveFreedMemoryBack);
+                        std::function<void()> GiveBack = GiveFreedArenaMemoryBack);
     // A task of the batch ended, with Limit tasks running at once. Whether the freed memory went
     // back.
     bool TaskEnded(int Limit);

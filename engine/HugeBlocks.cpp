@@ -23,6 +23,8 @@ THugeBlockCounts HugeBlockCounts() {
 
 void ReleaseKeptHugeBlocks() {}
 
+void ReleaseHugeBlocksUnusedFor(int) {}
+
 } // namespace engine
 
 #else
@@ -67,7 +69,8 @@ struct TBlock {
     std::size_t Size = 0;
     std::size_t Span = 0; // granules
     bool Used = false;
-    std::uint64_t FreedAt = 0; // the take count when it was freed
+    std::uint64_t FreedAt = 0;   // the take count when it was freed
+    std::uint64_t TouchedAt = 0; // the task ends counted when it was last taken or freed
 };
 
 pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
@@ -81,6 +84,7 @@ std::uint64_t Takes = 0;
 std::size_t InUse = 0, MostInUse = 0;      // blocks handed out
 std::size_t InUseBytes = 0, KeptBytes = 0; // granules' bytes handed out and kept
 std::size_t MostInUseBytes = 0;            // since the cache was last emptied
+std::uint64_t Ends = 0;                    // task ends counted
 
 struct THeld {
     THeld() { pthread_mutex_lock(&Lock); }
@@ -195,6 +199,7 @@ void* Take(std::size_t Size) {
         std::fill_n(Owner + first, span, best + 1);
     }
     Blocks[best].Used = true;
+    Blocks[best].TouchedAt = Ends;
     MostInUse = std::max(MostInUse, ++InUse);
     InUseBytes += span * Granule;
     MostInUseBytes = std::max(MostInUseBytes, InUseBytes);
@@ -215,6 +220,7 @@ void Give(void* P) {
     TBlock& b = Blocks[slot];
     b.Used = false;
     b.FreedAt = Takes;
+    b.TouchedAt = Ends;
     --InUse;
     InUseBytes -= b.Span * Granule;
     KeptBytes += b.Span * Granule;
@@ -342,6 +348,16 @@ THugeBlockCounts HugeBlockCounts() {
     c.MostInUseBytes = MostInUseBytes;
     c.RegionBytes = Granules * Granule;
     return c;
+}
+
+void ReleaseHugeBlocksUnusedFor(int TaskEnds) {
+    if (!Base.load()) return;
+    THeld held;
+    ++Ends;
+    for (int i = 0; i < MaxBlocks; ++i)
+        if (Blocks[i].At && !Blocks[i].Used &&
+            Ends - Blocks[i].TouchedAt > std::uint64_t(std::max(1, TaskEnds)))
+            Release(i);
 }
 
 void ReleaseKeptHugeBlocks() {

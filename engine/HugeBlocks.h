@@ -9,7 +9,10 @@
 // untouched; else the smallest larger one, its pages given back (past the request, its granules
 // too), so a request of another size finds it as fresh as a new block.
 // What is kept and handed out together stays within the most handed out at once since the cache
-// was last emptied: with sizes mixed the coldest kept blocks go back first. Under an
+// was last emptied: with sizes mixed the coldest kept blocks go back first, and at a task's end
+// so does a block that a whole task neither took nor freed (one task at a time, the blocks of a
+// 1080p task otherwise stayed resident through the smaller tasks after it, whose pictures come
+// from the arenas, and the batch peaked a fifth over the C library's defaults). Under an
 // address-space limit the region takes a share of the room left, or is not reserved at all.
 //
 // The cache stands in for memalign, free and their kin for the whole process (the encoder takes
@@ -38,5 +41,9 @@ THugeBlockCounts HugeBlockCounts();
 // Hands the pages of every kept block back to the system and counts the most in use anew (a
 // batch ended).
 void ReleaseKeptHugeBlocks();
+
+// A task of a batch ended: kept blocks that no request took or freed through the last TaskEnds
+// ends (a task's length: as many as run at once) go back.
+void ReleaseHugeBlocksUnusedFor(int TaskEnds);
 
 } // namespace engine

@@ -59,8 +59,8 @@ protected:
 
 // The batch's decisions at each end from the resident sizes it reads (MB): the first round
 // (Limit ends) sets the mark, a twentieth over it is kept, past that the freed memory goes back,
-// at most once in four rounds; one task at a time, or tasks of over 64 MB each, never give back. What stays
-// over the headroom after giving back (the program's own growth) is the new mark.
+// at most once in four rounds, one task at a time and large tasks alike. What stays over the
+// headroom after giving back (the program's own growth) is the new mark.
 TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
     struct TCase {
         int Limit;
@@ -71,11 +71,11 @@ TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
     const std::vector<std::size_t> creeping = {90,  100, 104, 120, 130, 130, 130,
                                                130, 130, 130, 130, 130, 130};
     const TCase cases[] = {
-        {1, true, {100, 150, 200, 250}, {}},
+        {1, true, {100, 150, 200, 250, 300, 350, 400}, {1, 6}},
         {2, true, creeping, {3, 12}},
         {8, true, {100, 100, 100, 100, 100, 100, 100, 100, 104, 180}, {9}},
         {2, false, {100, 100, 150, 150, 155, 155, 155, 155, 155, 155, 155, 155, 155}, {2}},
-        {8, true, {1040, 1040, 1040, 1040, 1040, 1040, 1040, 1040, 1500}, {}}, // 130 MB a task
+        {8, true, {1040, 1040, 1040, 1040, 1040, 1040, 1040, 1040, 1500}, {8}}, // 130 MB a task
     };
     for (const TCase& c : cases) {
         std::size_t resident = 0;

@@ -139,6 +139,33 @@ TEST_F(HugeBlocks, ALargerKeptBlockServesASmallerRequest) {
     free(second);
 }
 
+// A batch of mixed sizes: a kept block that a whole task (as many ends as run at once) neither
+// took nor freed goes back at that task's end, though the most in use at once would allow it,
+// while the blocks the last task used stay for the next.
+TEST_F(HugeBlocks, AKeptBlockNoTaskUsedGoesBackAtATasksEnd) {
+    for (int limit : {1, 2}) {
+        // A large task: two blocks at once.
+        char* other = static_cast<char*>(Ask(2 * Huge));
+        char* pictures = static_cast<char*>(Ask(4 * Huge));
+        std::memset(other, 1, 2 * Huge);
+        std::memset(pictures, 1, 4 * Huge);
+        free(other);
+        free(pictures);
+        for (int end = 0; end < limit; ++end)
+            engine::ReleaseHugeBlocksUnusedFor(limit);
+        EXPECT_EQ(HugeBlockCounts().FreeBytes, 6 * Huge) << "limit " << limit;
+        // The next task asks for the pictures' size alone.
+        char* again = static_cast<char*>(Ask(4 * Huge));
+        EXPECT_EQ(again, pictures);
+        free(again);
+        for (int end = 0; end < limit; ++end)
+            engine::ReleaseHugeBlocksUnusedFor(limit);
+        EXPECT_EQ(HugeBlockCounts().FreeBytes, 4 * Huge) << "limit " << limit;
+        EXPECT_EQ(ResidentPages(other, 2 * Huge), 0u) << "limit " << limit;
+        engine::ReleaseKeptHugeBlocks();
+    }
+}
+
 // Tasks of mixed picture sizes side by side, ending in any order: whatever is freed, the cache
 // never holds, kept and handed out together, more than the most handed out at once.
 TEST_F(HugeBlocks, KeptBytesNeverExceedTheMostInUse) {
