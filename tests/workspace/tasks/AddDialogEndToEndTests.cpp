@@ -14,35 +14,16 @@ bool Keys(std::initializer_list<std::string> Names) {
     return RunTool(argv);
 }
 
-struct TRgb {
-    int R = -1, G = -1, B = -1;
-};
-// The screen's pixels of a rectangle, one colour a pixel, row by row.
-std::vector<TRgb> PixelsAt(int X, int Y, int Width, int Height) {
-    const std::string p = ScreenPixels(X, Y, Width, Height, TSampleDepth::Eight);
-    std::vector<TRgb> out;
-    for (size_t i = 0; i + 2 < p.size(); i += 3)
-        out.push_back({static_cast<unsigned char>(p[i]), static_cast<unsigned char>(p[i + 1]),
-                       static_cast<unsigned char>(p[i + 2])});
-    return out;
-}
-TRgb PixelAt(int X, int Y) {
-    const auto p = PixelsAt(X, Y, 1, 1);
-    return p.empty() ? TRgb{} : p.front();
-}
-bool Near(const TRgb& A, const TRgb& B) {
-    return std::abs(A.R - B.R) + std::abs(A.G - B.G) + std::abs(A.B - B.B) <= 24;
-}
 // The marks of the dialog's list: a selected row in the keyboard's list, in a list without it,
 // and selected text in a box (the system's highlight).
 constexpr TRgb SelectedFocused{47, 111, 235}, SelectedUnfocused{160, 186, 240}, TextHighlight{220, 232, 253};
 
 // The rightmost column of a strip holding selected text's highlight, -1 for none.
 int HighlightRight(int X, int Y, int Width, int Height) {
-    const auto p = PixelsAt(X, Y, Width, Height);
+    const auto p = ScreenColours(X, Y, Width, Height);
     int right = -1;
     for (size_t i = 0; i < p.size(); ++i)
-        if (Near(p[i], TextHighlight)) right = std::max(right, static_cast<int>(i % Width));
+        if (NearColour(p[i], TextHighlight)) right = std::max(right, static_cast<int>(i % Width));
     return right;
 }
 
@@ -61,18 +42,14 @@ protected:
     }
     int RowY(int Row) const { return Y + FirstRow + Row * RowHeight + RowHeight / 2; }
     // A row's middle, away from its text: the window's colour unless the row is selected.
-    TRgb RowMark(int Row) const { return PixelAt(X + 160 + 470, RowY(Row)); }
-    // A row's name: a blank row is of one colour.
-    bool RowBlank(int Row) const {
-        const auto p = PixelsAt(X + 160 + 4, RowY(Row) - 5, 200, 11);
-        return std::all_of(p.begin(), p.end(),
-                           [&](const TRgb& c) { return c.R == p[0].R && c.G == p[0].G && c.B == p[0].B; });
-    }
+    TRgb RowMark(int Row) const { return ScreenColour(X + 160 + 470, RowY(Row)); }
+    // No name in the row.
+    bool RowBlank(int Row) const { return ScreenBlank(X + 160 + 4, RowY(Row) - 5, 200, 11); }
     // Rows rows listed, the first selected in the list that has the keyboard.
     bool Listed(int Rows) const {
         for (int r = 0; r < Rows; ++r)
             if (RowBlank(r)) return false;
-        return RowBlank(Rows) && (Rows == 0 || Near(RowMark(0), SelectedFocused));
+        return RowBlank(Rows) && (Rows == 0 || NearColour(RowMark(0), SelectedFocused));
     }
     // The dialog of that caption is up and has the keyboard; Ctrl+L and the folder typed into
     // its path box open the folder, listed with Rows rows. X and Y: the dialog's client origin.
@@ -85,7 +62,8 @@ protected:
         // The path box's text selected, the list's first row no longer marked as the keyboard's.
         ASSERT_TRUE(WaitFor(
             [&] {
-                return HighlightRight(X + 160, Y + 10, 490, 24) >= 0 && !Near(RowMark(0), SelectedFocused);
+                return HighlightRight(X + 160, Y + 10, 490, 24) >= 0 &&
+                       !NearColour(RowMark(0), SelectedFocused);
             },
             10))
             << "the path box takes the keyboard";
@@ -127,8 +105,8 @@ TEST_F(AddDialog, ACtrlClickOnAFreshListingAddsTheClickedFileAlone) {
                          "ctrl", "click", "1", "keyup", "ctrl"}));
     ASSERT_TRUE(WaitFor(
         [&] {
-            return Near(RowMark(1), SelectedFocused) && !Near(RowMark(0), SelectedFocused) &&
-                   !Near(RowMark(0), SelectedUnfocused);
+            return NearColour(RowMark(1), SelectedFocused) && !NearColour(RowMark(0), SelectedFocused) &&
+                   !NearColour(RowMark(0), SelectedUnfocused);
         },
         10))
         << "the clicked row alone is marked";
@@ -212,7 +190,7 @@ TEST_F(AddDialog, CtrlASelectsEveryFileAndTheNameBoxNamesThem) {
         EXPECT_GT(marked(row), 150) << "row " << row << " is marked selected";
     // The name box (its text now the three names) takes Return; the list gives up the keyboard.
     ASSERT_TRUE(Click(X + 160 + 150, Y + 354 + 12));
-    ASSERT_TRUE(WaitFor([&] { return Near(RowMark(0), SelectedUnfocused); }, 10))
+    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedUnfocused); }, 10))
         << "the name box has the keyboard";
     ASSERT_TRUE(Keys({"End", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }, 10)) << "the names were taken";
@@ -229,7 +207,7 @@ TEST_F(AddDialog, SeveralQuotedNamesTypedIntoTheNameBoxAreAllAdded) {
     ClickAddVideo();
     ASSERT_NO_FATAL_FAILURE(OpenTypedFolder("Open", Sources.Path(), 3));
     ASSERT_TRUE(Click(X + 160 + 150, Y + 354 + 12)); // the name box
-    ASSERT_TRUE(WaitFor([&] { return Near(RowMark(0), SelectedUnfocused); }, 10))
+    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedUnfocused); }, 10))
         << "the name box has the keyboard";
     // The first row's name, which the box shows now, is replaced by the names typed; selecting
     // them all after shows when the last was taken: the highlight reaches past the first name.
