@@ -112,6 +112,40 @@ inline unsigned long KeyboardWindow(const std::string& Name, int Seconds) {
     return w;
 }
 
+// A colour on the screen or in a frame, 8 bits a sample; -1 for none read.
+struct TRgb {
+    int R = -1, G = -1, B = -1;
+};
+inline bool NearColour(const TRgb& A, const TRgb& B, int Tolerance = 24) {
+    return A.R >= 0 && B.R >= 0 &&
+           std::abs(A.R - B.R) + std::abs(A.G - B.G) + std::abs(A.B - B.B) <= Tolerance;
+}
+// The colours of a rectangle of the screen, row by row.
+inline std::vector<TRgb> ScreenColours(int X, int Y, int Width, int Height) {
+    const std::string p = ScreenPixels(X, Y, Width, Height, TSampleDepth::Eight);
+    std::vector<TRgb> out;
+    for (size_t i = 0; i + 2 < p.size(); i += 3)
+        out.push_back({static_cast<unsigned char>(p[i]), static_cast<unsigned char>(p[i + 1]),
+                       static_cast<unsigned char>(p[i + 2])});
+    return out;
+}
+inline TRgb ScreenColour(int X, int Y) {
+    const auto p = ScreenColours(X, Y, 1, 1);
+    return p.empty() ? TRgb{} : p.front();
+}
+// Nothing drawn in a rectangle of the screen: it is of one colour.
+inline bool ScreenBlank(int X, int Y, int Width, int Height) {
+    const auto p = ScreenColours(X, Y, Width, Height);
+    return !p.empty() && std::all_of(p.begin(), p.end(), [&](const TRgb& c) {
+        return c.R == p[0].R && c.G == p[0].G && c.B == p[0].B;
+    });
+}
+// How many pixels of a rectangle of the screen are of a kind.
+inline int ScreenCount(int X, int Y, int Width, int Height, const std::function<bool(const TRgb&)>& Kind) {
+    const auto p = ScreenColours(X, Y, Width, Height);
+    return static_cast<int>(std::count_if(p.begin(), p.end(), Kind));
+}
+
 inline bool Click(int X, int Y) {
     return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), "click", "1"});
 }

@@ -8,19 +8,31 @@ using namespace e2e;
 
 namespace {
 
-void Pause(int Milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
-}
 bool Keys(std::initializer_list<std::string> Names) {
     std::vector<std::string> argv = {"xdotool", "key", "--delay", "40"};
     argv.insert(argv.end(), Names);
     return RunTool(argv);
 }
 
+// The marks of the dialog's list: a selected row in the keyboard's list, in a list without it,
+// and selected text in a box (the system's highlight).
+constexpr TRgb SelectedFocused{47, 111, 235}, SelectedUnfocused{160, 186, 240}, TextHighlight{220, 232, 253};
+
+// The rightmost column of a strip holding selected text's highlight, -1 for none.
+int HighlightRight(int X, int Y, int Width, int Height) {
+    const auto p = ScreenColours(X, Y, Width, Height);
+    int right = -1;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (NearColour(p[i], TextHighlight)) right = std::max(right, static_cast<int>(i % Width));
+    return right;
+}
+
 class AddDialog : public ProgramEndToEnd {
 protected:
-    // The dialog's client size (its built-in layout).
+    // The dialog's client size (its built-in layout); its list's first row, below the header,
+    // and the rows' height.
     static constexpr int DialogWidth = 660, DialogHeight = 430;
+    static constexpr int FirstRow = 44 + 30, RowHeight = 19;
     void ClickAddVideo() { ASSERT_TRUE(Click(Left + 12 + 60, Top + 36 + 16)); }
     // The open dialog's client origin: inside a border as wide on each side, the caption above.
     std::pair<int, int> DialogOrigin(unsigned long Dialog) {
@@ -28,6 +40,46 @@ protected:
         const int border = (g.Width - DialogWidth) / 2;
         return {g.X + border, g.Y + g.Height - border - DialogHeight};
     }
+    int RowY(int Row) const { return Y + FirstRow + Row * RowHeight + RowHeight / 2; }
+    // A row's middle, away from its text: the window's colour unless the row is selected.
+    TRgb RowMark(int Row) const { return ScreenColour(X + 160 + 470, RowY(Row)); }
+    // No name in the row.
+    bool RowBlank(int Row) const { return ScreenBlank(X + 160 + 4, RowY(Row) - 5, 200, 11); }
+    // Rows rows listed, the first selected in the list that has the keyboard.
+    bool Listed(int Rows) const {
+        for (int r = 0; r < Rows; ++r)
+            if (RowBlank(r)) return false;
+        return RowBlank(Rows) && (Rows == 0 || NearColour(RowMark(0), SelectedFocused));
+    }
+    // The dialog of that caption is up and has the keyboard; Ctrl+L and the folder typed into
+    // its path box open the folder, listed with Rows rows. X and Y: the dialog's client origin.
+    void OpenTypedFolder(const std::string& Caption, const std::string& Folder, int Rows) {
+        ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindow(Caption)) != 0; }, 20))
+            << "the file dialog opens";
+        ASSERT_TRUE(WaitFor([&] { return FocusWindow() == Dialog; }, 20)) << "the dialog has the keyboard";
+        std::tie(X, Y) = DialogOrigin(Dialog);
+        ASSERT_TRUE(Keys({"ctrl+l"}));
+        // The path box's text selected, the list's first row no longer marked as the keyboard's.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return HighlightRight(X + 160, Y + 10, 490, 24) >= 0 &&
+                       !NearColour(RowMark(0), SelectedFocused);
+            },
+            10))
+            << "the path box takes the keyboard";
+        ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "10", Folder}));
+        ASSERT_TRUE(Keys({"Return"}));
+        ASSERT_TRUE(WaitFor([&] { return Listed(Rows); }, 20)) << "the folder is listed and has the keyboard";
+    }
+    // The files named in the dialog are read: the adding window came and went, and the main
+    // window has the keyboard again.
+    void WaitForAdded() {
+        WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
+        ASSERT_TRUE(WaitFor([&] { return FocusWindow() == Main; }, 20)) << "the main window has the keyboard";
+    }
+    unsigned long Dialog = 0;
+    int X = 0, Y = 0;
 };
 
 } // namespace
@@ -45,33 +97,23 @@ TEST_F(AddDialog, ACtrlClickOnAFreshListingAddsTheClickedFileAlone) {
                   Sources / "tiny.avi");
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ClickAddVideo();
-    unsigned long dialog = 0;
-    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindow("Open")) != 0; }, 20)) << "the file dialog opens";
-    Pause(500);
-    // The path box, the folder typed, Return.
-    ASSERT_TRUE(Keys({"ctrl+l"}));
-    Pause(200);
-    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "10", Sources.Path()}));
-    ASSERT_TRUE(Keys({"Return"}));
-    Pause(800);
+    ASSERT_NO_FATAL_FAILURE(OpenTypedFolder("Open", Sources.Path(), 2));
     Shot("AddDialog_fresh_listing.png");
-    // The list's second row (tiny.avi, after cover_less.mp3) under a held Ctrl.
-    auto [x, y] = DialogOrigin(dialog);
-    const int listTop = y + 44, rowHeight = 20, header = 24;
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x + 220),
-                         std::to_string(listTop + header + rowHeight + rowHeight / 2)}));
-    ASSERT_TRUE(RunTool({"xdotool", "keydown", "ctrl"}));
-    Pause(150);
-    ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
-    Pause(150);
-    ASSERT_TRUE(RunTool({"xdotool", "keyup", "ctrl"}));
-    Pause(500);
+    // The list's second row (tiny.avi, after cover_less.mp3) under a held Ctrl: the X server
+    // gives the press the Ctrl held before it.
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(X + 220), std::to_string(RowY(1)), "keydown",
+                         "ctrl", "click", "1", "keyup", "ctrl"}));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return NearColour(RowMark(1), SelectedFocused) && !NearColour(RowMark(0), SelectedFocused) &&
+                   !NearColour(RowMark(0), SelectedUnfocused);
+        },
+        10))
+        << "the clicked row alone is marked";
     Shot("AddDialog_ctrl_click.png");
-    ASSERT_TRUE(Click(x + 460 + 45, y + 392 + 14)); // Open
+    ASSERT_TRUE(Click(X + 460 + 45, Y + 392 + 14)); // Open
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }, 10));
-    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
-    Pause(800);
+    ASSERT_NO_FATAL_FAILURE(WaitForAdded());
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     EXPECT_EQ(OutputFiles(), std::vector<std::string>{"tiny.mp4"}) << "only the clicked file was added";
@@ -96,8 +138,10 @@ TEST_F(AddDialog, TheRefusalBoxWrapsLongLines) {
     TXdndSource drag;
     ASSERT_TRUE(drag.Ok());
     ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, {broken, still, unspaced}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 60)) << "the refusals are shown";
-    Pause(800);
+    unsigned long box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 60))
+        << "the refusals are shown";
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == box; }, 20)) << "the box has the keyboard";
     EXPECT_TRUE(Shot("AddRefusals_long_lines.png"));
     ASSERT_TRUE(Keys({"Return"}));
     EXPECT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10));
@@ -132,42 +176,25 @@ TEST_F(AddDialog, CtrlASelectsEveryFileAndTheNameBoxNamesThem) {
     ClipsNamed(Sources.Path(), {"first clip.avi", "second.avi", "third.avi"});
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ClickAddVideo();
-    unsigned long dialog = 0;
-    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindow("Open")) != 0; }, 20)) << "the file dialog opens";
-    Pause(500);
-    ASSERT_TRUE(Keys({"ctrl+l"}));
-    Pause(200);
-    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "10", Sources.Path()}));
-    ASSERT_TRUE(Keys({"Return"})); // the folder opens and the listing has the keyboard
-    Pause(800);
-    auto [x, y] = DialogOrigin(dialog);
-    const int listTop = y + 44, rowHeight = 20, header = 24;
-    // A row's middle, away from its text: the window's colour until the row is selected.
-    auto rowPixel = [&](int Row) {
-        return ScreenPixels(x + 160 + 470, listTop + header + Row * rowHeight + rowHeight / 2, 1, 1);
-    };
-    const std::string unselected = rowPixel(2);
-    ASSERT_TRUE(Keys({"ctrl+a"}));
-    Pause(500);
-    EXPECT_TRUE(Shot("AddDialog_select_all.png"));
+    ASSERT_NO_FATAL_FAILURE(OpenTypedFolder("Open", Sources.Path(), 3));
+    const TRgb unselected = RowMark(2);
     // Every row is marked, and clearly: far from the window's colour.
-    for (int row : {0, 1, 2}) {
-        const std::string p = rowPixel(row);
-        ASSERT_EQ(p.size(), 3u);
-        int distance = 0;
-        for (int i = 0; i < 3; ++i)
-            distance +=
-                std::abs(static_cast<unsigned char>(p[i]) - static_cast<unsigned char>(unselected[i]));
-        EXPECT_GT(distance, 150) << "row " << row << " is marked selected";
-    }
-    // The name box (its text now the three names) takes Return.
-    ASSERT_TRUE(Click(x + 160 + 150, y + 354 + 12));
-    Pause(300);
+    auto marked = [&](int Row) {
+        const TRgb p = RowMark(Row);
+        return std::abs(p.R - unselected.R) + std::abs(p.G - unselected.G) + std::abs(p.B - unselected.B);
+    };
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    EXPECT_TRUE(WaitFor([&] { return marked(0) > 150 && marked(1) > 150 && marked(2) > 150; }, 10));
+    EXPECT_TRUE(Shot("AddDialog_select_all.png"));
+    for (int row : {0, 1, 2})
+        EXPECT_GT(marked(row), 150) << "row " << row << " is marked selected";
+    // The name box (its text now the three names) takes Return; the list gives up the keyboard.
+    ASSERT_TRUE(Click(X + 160 + 150, Y + 354 + 12));
+    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedUnfocused); }, 10))
+        << "the name box has the keyboard";
     ASSERT_TRUE(Keys({"End", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }, 10)) << "the names were taken";
-    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
-    Pause(800);
+    ASSERT_NO_FATAL_FAILURE(WaitForAdded());
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"first clip.mp4", "second.mp4", "third.mp4"}));
@@ -178,26 +205,25 @@ TEST_F(AddDialog, SeveralQuotedNamesTypedIntoTheNameBoxAreAllAdded) {
     ClipsNamed(Sources.Path(), {"alpha.avi", "beta.avi", "gamma \"take 2\".avi"});
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ClickAddVideo();
-    unsigned long dialog = 0;
-    ASSERT_TRUE(WaitFor([&] { return (dialog = FindWindow("Open")) != 0; }, 20)) << "the file dialog opens";
-    Pause(500);
-    ASSERT_TRUE(Keys({"ctrl+l"}));
-    Pause(200);
-    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "10", Sources.Path()}));
-    ASSERT_TRUE(Keys({"Return"}));
-    Pause(800);
-    auto [x, y] = DialogOrigin(dialog);
-    ASSERT_TRUE(Click(x + 160 + 150, y + 354 + 12)); // the name box
-    Pause(300);
-    ASSERT_TRUE(Keys({"ctrl+a", "BackSpace"}));
+    ASSERT_NO_FATAL_FAILURE(OpenTypedFolder("Open", Sources.Path(), 3));
+    ASSERT_TRUE(Click(X + 160 + 150, Y + 354 + 12)); // the name box
+    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedUnfocused); }, 10))
+        << "the name box has the keyboard";
+    // The first row's name, which the box shows now, is replaced by the names typed; selecting
+    // them all after shows when the last was taken: the highlight reaches past the first name.
+    const int nameBoxX = X + 160, nameBoxY = Y + 354;
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    int shown = -1;
+    ASSERT_TRUE(WaitFor([&] { return (shown = HighlightRight(nameBoxX, nameBoxY, 300, 24)) >= 0; }, 10));
+    ASSERT_TRUE(Keys({"BackSpace"}));
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "20", R"("alpha.avi" "gamma \"take 2\".avi")"}));
-    Pause(300);
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(WaitFor([&] { return HighlightRight(nameBoxX, nameBoxY, 300, 24) > shown + 40; }, 10))
+        << "the names typed are in the box";
     Shot("AddDialog_typed_names.png");
     ASSERT_TRUE(Keys({"Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }, 10)) << "the names were taken";
-    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
-    Pause(800);
+    ASSERT_NO_FATAL_FAILURE(WaitForAdded());
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     EXPECT_EQ(OutputFiles(), (std::vector<std::string>{"alpha.mp4", "gamma \"take 2\".mp4"}));
@@ -210,24 +236,18 @@ TEST_F(AddDialog, TheFirstOutputBrowseStartsAtHomeNotWhereFilesCameFrom) {
     ClipsNamed(Sources / "clips", {"one.avi"});
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_TRUE(Keys({"alt+f", "Down", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Select the input folder") != 0; }, 20));
-    Pause(500);
-    ASSERT_TRUE(Keys({"ctrl+l"}));
-    Pause(200);
-    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "10", Sources / "clips"}));
-    ASSERT_TRUE(Keys({"Return"})); // opens the folder; the listing has the keyboard
-    Pause(500);
+    // The folder opens, with no folder in it to list; the listing has the keyboard.
+    ASSERT_NO_FATAL_FAILURE(OpenTypedFolder("Select the input folder", Sources / "clips", 0));
     ASSERT_TRUE(Keys({"Return"})); // chooses the folder shown
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Select the input folder") == 0; }, 10));
-    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
-    Pause(800);
+    ASSERT_NO_FATAL_FAILURE(WaitForAdded());
     const std::string shownOutput = IniValue(Program / "videoconverter.ini", "OutputPath");
     const std::string expected =
         !shownOutput.empty() && fs::is_directory(shownOutput) ? shownOutput : Home.Path();
     ASSERT_TRUE(Click(Left + 504 + 42, Top + 555 + 14)); // Browse...
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Select the output folder") != 0; }, 20));
-    Pause(500);
+    unsigned long browse = 0;
+    ASSERT_TRUE(WaitFor([&] { return (browse = FindWindow("Select the output folder")) != 0; }, 20));
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == browse; }, 20)) << "the dialog has the keyboard";
     Shot("OutputBrowse_first.png");
     ASSERT_TRUE(Keys({"Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Select the output folder") == 0; }, 10));

@@ -22,9 +22,6 @@ std::string ColourClip(const std::string& Colour, int Seconds) {
          "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
 }
 
-struct TRgb {
-    int R = -1, G = -1, B = -1;
-};
 // The mean colour of the frame at Seconds.
 TRgb ColourAt(const std::string& File, double Seconds) {
     std::string out =
@@ -47,8 +44,11 @@ std::string ColourName(const TRgb& C) {
 bool Press(int X, int Y, const char* Action) {
     return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), Action, "1"});
 }
-void Pause(int Milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+// A selected row's fill.
+constexpr TRgb SelectedRow{220, 232, 253};
+// A ticked box's fill, deep blue (deeper under the pointer).
+bool TickBlue(const TRgb& C) {
+    return C.B - C.R > 140;
 }
 
 class TaskCommands : public ProgramEndToEnd {
@@ -57,10 +57,27 @@ protected:
     // The middle of visible row Index of the task list, on the screen.
     int RowX() const { return Left + 100; }
     int RowY(int Index) const { return Top + 115 + Index * RowHeight; }
+    // A row drawn selected: its fill beside the estimated size, where no row has text.
+    bool Selected(int Index) const { return NearColour(ScreenColour(Left + 370, RowY(Index)), SelectedRow); }
+    bool Listed(int Index) const { return !ScreenBlank(Left + 40, RowY(Index) - 5, 320, 11); }
+    // The check box of a row (at its depth in the tree) or of a box in the window is ticked.
+    bool RowTicked(int Index) const { return ScreenCount(Left + 40, RowY(Index) - 7, 60, 15, TickBlue) > 20; }
+    bool Ticked(int X, int Y) const { return ScreenCount(X - 9, Y - 9, 18, 18, TickBlue) > 20; }
+    // A click on a row, drawn selected. A next press more than the double-click distance away
+    // is a press of its own.
     void ClickRow(int Index) {
         ASSERT_TRUE(Click(RowX(), RowY(Index)));
-        Pause(600); // past the double-click time, so the next press is a press of its own
+        ASSERT_TRUE(WaitFor([&] { return Selected(Index); }, 10)) << "row " << Index << " is selected";
     }
+    // A box of the window clicked, and drawn as ticked or not.
+    void SetBox(int X, int Y, bool Tick) {
+        ASSERT_TRUE(Click(X, Y));
+        ASSERT_TRUE(WaitFor([&] { return Ticked(X, Y) == Tick; }, 10))
+            << "the box at " << X - Left << "," << Y - Top;
+    }
+    // "Apply to all" and "Merge into one", as the window lays them out.
+    void ApplyToAll(bool Tick) { SetBox(Left + 607, Top + 533, Tick); }
+    void MergeIntoOne(bool Tick) { SetBox(Left + 724, Top + 533, Tick); }
     void ClickAddVideo() { ASSERT_TRUE(Click(Left + 12 + 60, Top + 36 + 16)); }
     // The main window's form as a file beside the program, with Add Video bound to Handler.
     void BindAddVideoTo(const std::string& Handler) {
@@ -83,18 +100,26 @@ protected:
         std::ofstream(Program / "TMainForm.xfm") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xform>\n"
                                                  << form << "\n</xform>\n";
     }
-    // Chooses format Row of "General Video" in the open picker.
-    void PickGeneralVideo(int Row) {
-        pickerclicks::TPickerWindow picker;
-        ASSERT_TRUE(pickerclicks::FindPicker(picker));
-        Pause(300);
-        ASSERT_TRUE(pickerclicks::ClickCategory(picker, 1));
-        Pause(300);
-        ASSERT_TRUE(pickerclicks::ClickScreen(picker.X + pickerclicks::Border + pickerclicks::FormatColumnX,
-                                              picker.Y + pickerclicks::Border + pickerclicks::Margin + 20 +
-                                                  Row * FormatPitch));
+    // Chooses format Row of "General Video" in the open picker; the task list then shows row
+    // Shown, which it did not before.
+    void PickGeneralVideo(int Row, int Shown) {
+        using namespace pickerclicks;
+        TPickerWindow picker;
+        ASSERT_TRUE(FindPicker(picker));
+        const int formatX = picker.X + Border + FormatColumnX,
+                  formatY = picker.Y + Border + Margin + 20 + Row * FormatPitch;
+        // The categories drawn, then the category's formats.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return !ScreenBlank(picker.X + Border + 30, picker.Y + Border + Margin + CategoryPitch + 6,
+                                    120, 14);
+            },
+            10));
+        ASSERT_TRUE(ClickCategory(picker, 1));
+        ASSERT_TRUE(WaitFor([&] { return !ScreenBlank(formatX - 200, formatY - 8, 300, 16); }, 10));
+        ASSERT_TRUE(ClickScreen(formatX, formatY));
         ASSERT_TRUE(WaitFor([] { return FindWindow("ProfilePane") == 0; }, 10));
-        Pause(300);
+        ASSERT_TRUE(WaitFor([&] { return Listed(Shown); }, 10)) << "row " << Shown << " is listed";
     }
     static constexpr int FormatPitch = 48;
     // One clip of each colour, Seconds long, copied into the sources folder; their paths.
@@ -114,21 +139,21 @@ TEST_F(TaskCommands, ThreeClipsMergedInTheOrderOfTheirRows) {
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
     // Every row selected: a click into the list below the rows, then Ctrl+A.
-    ASSERT_NO_FATAL_FAILURE(ClickRow(8));
+    ASSERT_TRUE(Click(RowX(), RowY(8)));
     ASSERT_TRUE(RunTool({"xdotool", "key", "--delay", "30", "ctrl+a"}));
-    Pause(600);
+    ASSERT_TRUE(WaitFor([&] { return Selected(0) && Selected(1) && Selected(2); }, 10)) << "every row";
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
     // The merge's format is chosen in the picker that opens.
-    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0));
-    // Rows: the three clips, the merge, its members red, lime, blue. Lime goes to the end.
+    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0, 6));
+    // Rows: the three clips, the merge, its members red, lime, blue. Lime goes to the end,
+    // dragged from beside where it was clicked.
     ASSERT_NO_FATAL_FAILURE(ClickRow(5));
-    ASSERT_TRUE(Press(RowX(), RowY(5), "mousedown"));
-    for (int y = RowY(5) + 4; y <= RowY(6); y += 4) {
-        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(RowX()), std::to_string(y)}));
-        Pause(50);
-    }
-    ASSERT_TRUE(Press(RowX(), RowY(6), "mouseup"));
-    Pause(500);
+    const int x = RowX() + 12;
+    ASSERT_TRUE(Press(x, RowY(5), "mousedown"));
+    for (int y = RowY(5) + 4; y <= RowY(6); y += 4)
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(Press(x, RowY(6), "mouseup"));
+    ASSERT_TRUE(WaitFor([&] { return Selected(6) && !Selected(5); }, 10)) << "the row dropped at the end";
     Shot("TaskList_merge_group.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
 
@@ -151,9 +176,10 @@ TEST_F(TaskCommands, AShiftClickAfterAClickSelectsTheRowsBetween) {
     ASSERT_NO_FATAL_FAILURE(ClickRow(0));
     ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(RowX()), std::to_string(RowY(2)), "keydown",
                          "shift", "click", "1", "keyup", "shift"}));
-    Pause(600);
+    ASSERT_TRUE(WaitFor([&] { return Selected(0) && Selected(1) && Selected(2) && !Selected(3); }, 10))
+        << "the rows between selected";
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
-    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0));
+    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0, 7));
     Shot("TaskList_shift_click_merge.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
 
@@ -171,11 +197,11 @@ TEST_F(TaskCommands, AClipGivenASecondFormatGivesTwoOutputs) {
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
     // The chosen format goes to the selected row alone.
-    ASSERT_TRUE(Click(Left + 607, Top + 533)); // Apply to all, as the window lays it out
+    ASSERT_NO_FATAL_FAILURE(ApplyToAll(false));
     ASSERT_NO_FATAL_FAILURE(ClickRow(0));
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
     // The second format row is the selected one: AVI, the third format of "General Video".
-    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(2));
+    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(2, 2));
     Shot("TaskList_multi_profile.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
 
@@ -194,13 +220,13 @@ TEST_F(TaskCommands, MergeIntoOneJoinsTheFormatRowsBelowAClipToo) {
     ASSERT_NO_FATAL_FAILURE(BindAddVideoTo("btnMultiProfileTaskClick"));
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
-    ASSERT_TRUE(Click(Left + 607, Top + 533)); // Apply to all, off
+    ASSERT_NO_FATAL_FAILURE(ApplyToAll(false));
     ASSERT_NO_FATAL_FAILURE(ClickRow(0));
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
-    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0));
-    ASSERT_TRUE(Click(Left + 723, Top + 533)); // Merge into one
-    Pause(400);
-    Shot("TaskList_merge_into_one.png");
+    // Rows: red, its two formats, blue.
+    ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0, 3));
+    ASSERT_NO_FATAL_FAILURE(MergeIntoOne(true));
+    Shot("TaskList_merge_format_rows.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
 
     const std::vector<std::string> files = OutputFiles();
@@ -241,12 +267,18 @@ TEST_F(TaskCommands, OneChapterOfADvdConvertedAlone) {
     ASSERT_NO_FATAL_FAILURE(DropFiles({videoTs + "/VTS_01_0.IFO"}));
     // Rows: the folder, each title followed by its two chapters.
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
-    Pause(600);
+    ASSERT_TRUE(WaitFor([&] { return Listed(6); }, 10)) << "the chapters are listed";
     // Only the second chapter of the first title converts.
     ASSERT_TRUE(Click(Left + 25, Top + 90)); // the check-all box: every row unchecked
-    Pause(300);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (int r = 1; r <= 6; ++r)
+                if (RowTicked(r)) return false;
+            return true;
+        },
+        10));
     ASSERT_TRUE(Click(Left + 80, RowY(3))); // the check box of Chapter_010102, two levels in
-    Pause(600);
+    ASSERT_TRUE(WaitFor([&] { return RowTicked(3); }, 10));
     Shot("TaskList_dvd_chapters.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
 
@@ -302,8 +334,7 @@ TEST_F(TaskCommands, MergeIntoOneWithASoundOnlyMemberKeepsThePicturesForTheWhole
         ASSERT_TRUE(fs::exists(f)) << f;
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(files));
-    ASSERT_TRUE(Click(Left + 716 + 8, Top + 524 + 9)); // Merge into one
-    Pause(400);
+    ASSERT_NO_FATAL_FAILURE(MergeIntoOne(true));
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     Shot("TaskList_merge_into_one.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
