@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -255,9 +256,19 @@ TEST_F(QzBurnTest, AnImageWithoutRoomSaysSo) {
 }
 
 namespace {
-// The children of Parent that run Program, from the process table.
+// The children of Parent that run Program: from the kernel's list of its main thread's children
+// where it keeps one (cheap enough to look again at once), else from the whole process table.
 std::vector<pid_t> ChildrenRunning(pid_t Parent, const std::string& Program) {
     std::vector<pid_t> found;
+    const std::string self = "/proc/" + std::to_string(Parent);
+    if (std::ifstream kids(self + "/task/" + std::to_string(Parent) + "/children"); kids) {
+        for (pid_t pid = 0; kids >> pid;) {
+            std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+            std::string comm;
+            if (std::getline(in, comm) && comm == Program) found.push_back(pid);
+        }
+        return found;
+    }
     for (const auto& e : fs::directory_iterator("/proc")) {
         const std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -282,9 +293,7 @@ std::vector<pid_t> ChildrenRunning(pid_t Parent, const std::string& Program) {
 TEST_F(QzBurnTest, AKilledImageRunLeavesNoToolAndItsPartGoesAtTheNextStart) {
     const std::string tree = NewTempFolder("bigtree"), folder = NewTempFolder("killed");
     const int64_t big = int64_t(2) << 30; // sparse: costs the source disk nothing
-    {
-        std::ofstream(tree + "/big.bin");
-    }
+    { std::ofstream(tree + "/big.bin"); }
     fs::resize_file(tree + "/big.bin", static_cast<uintmax_t>(big));
     // The tool, orphaned by the kill, becomes this process's child: how it ended can be seen.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
@@ -311,8 +320,9 @@ TEST_F(QzBurnTest, AKilledImageRunLeavesNoToolAndItsPartGoesAtTheNextStart) {
     // The first progress can come before the forked tool has become the tool (a loaded machine).
     std::vector<pid_t> tools;
     const auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // Looked for without pause: the sooner it is held, the less it writes.
     while ((tools = ChildrenRunning(run, "genisoimage")).empty() && std::chrono::steady_clock::now() < seen)
-        usleep(10000);
+        sched_yield();
     ASSERT_EQ(tools.size(), 1u);
     // Held where it stands, so that neither a quick disk nor a full one can end it before the kill:
     // only the death of its program may.
