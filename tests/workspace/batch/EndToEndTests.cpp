@@ -276,7 +276,16 @@ TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
         << "the batch window opens";
     // The manager has given it the keyboard, as a user sees before reaching for its caption.
     ASSERT_TRUE(WaitFor([&] { return FocusWindow() == batch; }, 20)) << "the batch window has the keyboard";
-    const TGeometry g = Geometry(batch);
+    // Clicked once it stands still and its caption is drawn: a busy manager may still be placing it.
+    TGeometry g;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            g = Geometry(batch);
+            SteadyPixels(g.X, g.Y, g.Width, 32, 5);
+            const TGeometry now = Geometry(batch);
+            return g.Width > 0 && now.X == g.X && now.Y == g.Y && now.Width == g.Width;
+        },
+        20));
     ASSERT_TRUE(Click(g.X + g.Width - 117, g.Y + 16)); // its caption's minimise button
     const auto state = [](unsigned long w) {
         return ToolOutput({"xprop", "-id", std::to_string(w), "WM_STATE"});

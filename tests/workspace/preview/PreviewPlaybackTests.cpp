@@ -125,6 +125,7 @@ TEST_F(PlaybackTest, SnapshotsOfAPlayingOrPausedPreviewNeverOverwrite) {
     EXPECT_EQ(View->Player(), Preview->Player());
     EXPECT_EQ(View->GetDisplayResizeMode(), rmKeepAspect);
     EXPECT_NEAR(Preview->PlayLength(), 4.0, 0.1);
+    ASSERT_TRUE(WaitForPlayStart(Preview->Player()));
     Advance(0.5);
     ASSERT_EQ(Preview->TakeSnapshot(&file), TSnapshotResult::Saved);
     EXPECT_EQ(file, Dir + "/shots/clip.jpg");
