@@ -33,14 +33,14 @@ struct TNamedColor {
     TColor Color;
 };
 constexpr TNamedColor NamedColors[] = {
-    {"INF_FontDlg_ColorBlack", "Black", 0x000000},    {"INF_FontDlg_ColorMaroon", "Maroon", 0x000080},
-    {"INF_FontDlg_ColorGreen", "Green", 0x008000},    {"INF_FontDlg_ColorOlive", "Olive", 0x008080},
-    {"INF_FontDlg_ColorNavy", "Navy", 0x800000},      {"INF_FontDlg_ColorPurple", "Purple", 0x800080},
-    {"INF_FontDlg_ColorTeal", "Teal", 0x808000},      {"INF_FontDlg_ColorGray", "Gray", 0x808080},
-    {"INF_FontDlg_ColorSilver", "Silver", 0xC0C0C0},  {"INF_FontDlg_ColorRed", "Red", 0x0000FF},
-    {"INF_FontDlg_ColorLime", "Lime", 0x00FF00},      {"INF_FontDlg_ColorYellow", "Yellow", 0x00FFFF},
-    {"INF_FontDlg_ColorBlue", "Blue", 0xFF0000},      {"INF_FontDlg_ColorFuchsia", "Fuchsia", 0xFF00FF},
-    {"INF_FontDlg_ColorAqua", "Aqua", 0xFFFF00},      {"INF_FontDlg_ColorWhite", "White", 0xFFFFFF},
+    {"INF_FontDlg_ColorBlack", "Black", 0x000000},   {"INF_FontDlg_ColorMaroon", "Maroon", 0x000080},
+    {"INF_FontDlg_ColorGreen", "Green", 0x008000},   {"INF_FontDlg_ColorOlive", "Olive", 0x008080},
+    {"INF_FontDlg_ColorNavy", "Navy", 0x800000},     {"INF_FontDlg_ColorPurple", "Purple", 0x800080},
+    {"INF_FontDlg_ColorTeal", "Teal", 0x808000},     {"INF_FontDlg_ColorGray", "Gray", 0x808080},
+    {"INF_FontDlg_ColorSilver", "Silver", 0xC0C0C0}, {"INF_FontDlg_ColorRed", "Red", 0x0000FF},
+    {"INF_FontDlg_ColorLime", "Lime", 0x00FF00},     {"INF_FontDlg_ColorYellow", "Yellow", 0x00FFFF},
+    {"INF_FontDlg_ColorBlue", "Blue", 0xFF0000},     {"INF_FontDlg_ColorFuchsia", "Fuchsia", 0xFF00FF},
+    {"INF_FontDlg_ColorAqua", "Aqua", 0xFFFF00},     {"INF_FontDlg_ColorWhite", "White", 0xFFFFFF},
 };
 // Light letters are shown on a dark sample, or white ones would vanish on the window's white.
 constexpr TColor DarkSampleColor = static_cast<TColor>(0x505050);
@@ -214,7 +214,8 @@ void TFontChooserForm::GetChosenFont(TFont& Font) const {
     if (chbStrikeOut->Checked()) st.Include(fsStrikeOut);
     if (chbUnderline->Checked()) st.Include(fsUnderline);
     Font.SetStyle(st);
-    if (int i = cbColor->ItemIndex(); i >= 0 && i < static_cast<int>(FColors.size())) Font.SetColor(FColors[i]);
+    if (int i = cbColor->ItemIndex(); i >= 0 && i < static_cast<int>(FColors.size()))
+        Font.SetColor(FColors[i]);
 }
 
 void TFontChooserForm::ShowSample() {

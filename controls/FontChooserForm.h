@@ -1,9 +1,10 @@
 #pragma once
 // The font window drawn from the skin, in place of the framework's plain dialog: the families
 // fontconfig knows with a search box, the style, the size (typed or picked), the effects
-// (strikeout, underline, one of sixteen named colours) and a sample in the font as it stands. Keys: typing in the search box picks the first family that begins with the
-// text, Up and Down there and in the size box move through the lists, Tab goes round, Enter
-// takes the font, Esc leaves it as it was.
+// (strikeout, underline, one of sixteen named colours) and a sample in the font as it stands.
+// Keys: typing in the search box picks the first family that begins with the text, Up and Down
+// there and in the size box move through the lists, Tab goes round, Enter takes the font, Esc
+// leaves it as it was.
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ private:
 
     std::vector<std::string> FFamilies;
     std::vector<TColor> FColors; // beside cbColor's items
-    bool FFilling = false; // a list changes the edit beside it: no search from that
+    bool FFilling = false;       // a list changes the edit beside it: no search from that
 };
 
 // Runs the skinned font window; Unavailable when no skin is loaded.

@@ -124,7 +124,8 @@ TEST_F(FontChooserScreenTest, KeysTickTheEffectsAndPickAColour) {
         ASSERT_TRUE(PumpUntil([&] { return Painted(F->Handle()) && Painted(F->cbColor->ListHandle()); }, 60));
         shot = Shot("fontchooser_colours.png");
         Keys({"Return"});
-        ASSERT_TRUE(PumpUntil([&] { return !F->cbColor->DroppedDown() && F->cbColor->GetText() == "Red"; }, 60));
+        ASSERT_TRUE(
+            PumpUntil([&] { return !F->cbColor->DroppedDown() && F->cbColor->GetText() == "Red"; }, 60));
         ASSERT_TRUE(PumpUntil([&] { return F->lblSample->Font()->Color() == clRed; }, 60));
         sampleColor = F->lblSample->Font()->Color();
         Keys({"Return"});

@@ -180,8 +180,9 @@ protected:
     int Sy() const { return Ey + 376; }
     // The frame at a time as 8-bit RGB, width by height.
     static std::string RgbFrame(const std::string& File, double At, const std::string& Filter = "") {
-        return ToolOutput({"ffmpeg", "-v", "error", "-ss", std::to_string(At), "-i", File, "-frames:v", "1", "-vf",
-                           (Filter.empty() ? "" : Filter + ",") + "format=rgb24", "-f", "rawvideo", "-"});
+        return ToolOutput({"ffmpeg", "-v", "error", "-ss", std::to_string(At), "-i", File, "-frames:v", "1",
+                           "-vf", (Filter.empty() ? "" : Filter + ",") + "format=rgb24", "-f", "rawvideo",
+                           "-"});
     }
     // The pixels of a text in an RGB picture (where it differs from the same picture without the
     // text by more than a quarter of the scale), counted by their colour.
@@ -191,7 +192,9 @@ protected:
     static TInk Ink(const std::string& Text, const std::string& Without) {
         TInk ink;
         for (size_t i = 0; i + 2 < std::min(Text.size(), Without.size()); i += 3) {
-            auto c = [&](const std::string& P, size_t k) { return static_cast<int>(static_cast<unsigned char>(P[i + k])); };
+            auto c = [&](const std::string& P, size_t k) {
+                return static_cast<int>(static_cast<unsigned char>(P[i + k]));
+            };
             const int d = std::abs(c(Text, 0) - c(Without, 0)) + std::abs(c(Text, 1) - c(Without, 1)) +
                           std::abs(c(Text, 2) - c(Without, 2));
             if (d < 192) continue;
@@ -424,7 +427,8 @@ TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
 // The subtitle's colour chosen in the font window: Red there turns the line red in the stopped
 // output preview (it was white) and in every output frame.
 TEST_F(EditorsEndToEnd, TheSubtitleColourChosenInTheFontWindowReachesPreviewAndOutput) {
-    ASSERT_NO_FATAL_FAILURE(OpenEditorOn(6, "coloured.mp4", "1\n00:00:00,000 --> 00:00:06,000\nCOLOURED LINE\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        OpenEditorOn(6, "coloured.mp4", "1\n00:00:00,000 --> 00:00:06,000\nCOLOURED LINE\n"));
     const std::string source = Source;
     const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
     const TGeometry o = Output();
@@ -445,7 +449,8 @@ TEST_F(EditorsEndToEnd, TheSubtitleColourChosenInTheFontWindowReachesPreviewAndO
     const TGeometry list{fx + 290, fy + 316, 220, 100}, sample{fx + 10, fy + 350, 500, 64};
     const std::string closed = ScreenRgb(list.X, list.Y, list.Width, list.Height);
     ASSERT_TRUE(Click(fx + 290 + 110, fy + 290 + 12));
-    const bool dropped = WaitFor([&] { return ScreenRgb(list.X, list.Y, list.Width, list.Height) != closed; }, 30);
+    const bool dropped =
+        WaitFor([&] { return ScreenRgb(list.X, list.Y, list.Width, list.Height) != closed; }, 30);
     EXPECT_TRUE(dropped) << "the colour list drops";
     if (dropped) {
         const std::string before = SteadyPixels(sample.X, sample.Y, sample.Width, sample.Height);
