@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "controls/FSButton.h"
+#include "controls/FSCheckBox.h"
+#include "controls/FSComboBox.h"
 #include "controls/FSEdit.h"
 #include "controls/FSLabel.h"
 #include "controls/FSListBox.h"
@@ -24,6 +26,28 @@ constexpr int MinSize = 1, MaxSize = 1638;
 const char* const StyleIds[] = {"INF_FontDlg_Regular", "INF_FontDlg_Bold", "INF_FontDlg_Italic",
                                 "INF_FontDlg_BoldItalic"};
 const char* const StyleNames[] = {"Regular", "Bold", "Italic", "Bold Italic"};
+// The named colours a font can take here, as 0x00BBGGRR.
+struct TNamedColor {
+    const char* Id;
+    const char* Name;
+    TColor Color;
+};
+constexpr TNamedColor NamedColors[] = {
+    {"INF_FontDlg_ColorBlack", "Black", 0x000000},   {"INF_FontDlg_ColorMaroon", "Maroon", 0x000080},
+    {"INF_FontDlg_ColorGreen", "Green", 0x008000},   {"INF_FontDlg_ColorOlive", "Olive", 0x008080},
+    {"INF_FontDlg_ColorNavy", "Navy", 0x800000},     {"INF_FontDlg_ColorPurple", "Purple", 0x800080},
+    {"INF_FontDlg_ColorTeal", "Teal", 0x808000},     {"INF_FontDlg_ColorGray", "Gray", 0x808080},
+    {"INF_FontDlg_ColorSilver", "Silver", 0xC0C0C0}, {"INF_FontDlg_ColorRed", "Red", 0x0000FF},
+    {"INF_FontDlg_ColorLime", "Lime", 0x00FF00},     {"INF_FontDlg_ColorYellow", "Yellow", 0x00FFFF},
+    {"INF_FontDlg_ColorBlue", "Blue", 0xFF0000},     {"INF_FontDlg_ColorFuchsia", "Fuchsia", 0xFF00FF},
+    {"INF_FontDlg_ColorAqua", "Aqua", 0xFFFF00},     {"INF_FontDlg_ColorWhite", "White", 0xFFFFFF},
+};
+// Light letters are shown on a dark sample, or white ones would vanish on the window's white.
+constexpr TColor DarkSampleColor = static_cast<TColor>(0x505050);
+bool IsLight(TColor c) {
+    const COLORREF rgb = ColorToRGB(c);
+    return (77 * (rgb & 0xFF) + 150 * ((rgb >> 8) & 0xFF) + 29 * ((rgb >> 16) & 0xFF)) >> 8 > 0xB0;
+}
 } // namespace
 
 TFontChooserForm::TFontChooserForm(const TFont& Start) : TSkinForm(nullptr) {
@@ -43,7 +67,7 @@ TFSLabel* TFontChooserForm::AddCaption(const std::string& Text, int X, int Y) {
 }
 
 void TFontChooserForm::Build() {
-    SetUpSkinnedDialog(this, "FontChooserForm", GetLangStringDef("INF_FontDlg_Title", "Font"), 520, 404);
+    SetUpSkinnedDialog(this, "FontChooserForm", GetLangStringDef("INF_FontDlg_Title", "Font"), 520, 464);
 
     AddCaption(GetLangStringDef("INF_FontDlg_Family", "Family"), 10, 10);
     AddCaption(GetLangStringDef("INF_FontDlg_Style", "Style"), 290, 10);
@@ -83,10 +107,39 @@ void TFontChooserForm::Build() {
         lbSizes->Items()->Add(IntToStr(s));
     lbSizes->OnClick = MakeEvent<&TFontChooserForm::SizesClick>(this);
 
-    AddCaption(GetLangStringDef("INF_FontDlg_Sample", "Sample"), 10, 270);
+    AddCaption(GetLangStringDef("INF_FontDlg_Effects", "Effects"), 10, 270);
+    auto check = [&](const char* Name, const std::string& Caption, int X, int Order) {
+        auto* c = new TFSCheckBox(this);
+        c->SetName(Name);
+        c->SetParent(this);
+        c->SetCaption(Caption);
+        c->SetLeft(X);
+        c->SetTop(294);
+        c->SetTabOrder(Order);
+        c->OnClick = MakeEvent<&TFontChooserForm::EffectClick>(this);
+        return c;
+    };
+    chbStrikeOut = check("chbStrikeOut", GetLangStringDef("INF_FontDlg_Strikeout", "Strikeout"), 10, 5);
+    chbUnderline = check("chbUnderline", GetLangStringDef("INF_FontDlg_Underline", "Underline"), 140, 6);
+    AddCaption(GetLangStringDef("INF_FontDlg_Color", "Color"), 290, 270);
+    cbColor = new TFSComboBox(this);
+    cbColor->SetName("cbColor");
+    cbColor->SetStyle(csOwnerDrawFixed);
+    cbColor->SetParent(this);
+    cbColor->SetBounds(290, 290, 220, 24);
+    cbColor->SetDropDownCount(16);
+    cbColor->SetTabOrder(7);
+    cbColor->OnDrawItem = MakeEvent<&TFontChooserForm::ColorDrawItem>(this);
+    cbColor->OnSelect = MakeEvent<&TFontChooserForm::EffectClick>(this);
+    for (const TNamedColor& c : NamedColors) {
+        cbColor->Items()->Add(GetLangStringDef(c.Id, c.Name));
+        FColors.push_back(c.Color);
+    }
+
+    AddCaption(GetLangStringDef("INF_FontDlg_Sample", "Sample"), 10, 330);
     pnlSample = new TFSPanel(this);
     pnlSample->SetParent(this);
-    pnlSample->SetBounds(10, 290, 500, 64);
+    pnlSample->SetBounds(10, 350, 500, 64);
     pnlSample->SetColor(SampleColor);
     lblSample = new TFSLabel(pnlSample);
     lblSample->SetParent(pnlSample);
@@ -98,12 +151,12 @@ void TFontChooserForm::Build() {
     lblSample->SetCaption(GetLangStringDef("INF_FontDlg_SampleText", "AaBbYyZz 0123"));
 
     auto button = [&](const char* Name, const std::string& Caption, int X, int Order) {
-        return AddDialogButton(this, Name, Caption, X, 366, Order);
+        return AddDialogButton(this, Name, Caption, X, 426, Order);
     };
-    btnOk = button("btnOk", GetLangStringDef("INF_BtnOk", "OK"), 320, 5);
+    btnOk = button("btnOk", GetLangStringDef("INF_BtnOk", "OK"), 320, 8);
     btnOk->SetModalResult(mrOk);
     btnOk->SetDefault(true);
-    btnCancel = button("btnCancel", GetLangStringDef("INF_BtnCancel", "Cancel"), 420, 6);
+    btnCancel = button("btnCancel", GetLangStringDef("INF_BtnCancel", "Cancel"), 420, 9);
     btnCancel->SetModalResult(mrCancel);
     btnCancel->SetCancel(true);
 
@@ -127,6 +180,17 @@ void TFontChooserForm::Select(const TFont& Start) {
     lbStyles->SetItemIndex((st.Contains(fsBold) ? 1 : 0) + (st.Contains(fsItalic) ? 2 : 0));
     edSize->SetText(IntToStr(start.Size()));
     lbSizes->SetItemIndex(lbSizes->Items()->IndexOf(IntToStr(start.Size())));
+    chbStrikeOut->SetChecked(st.Contains(fsStrikeOut));
+    chbUnderline->SetChecked(st.Contains(fsUnderline));
+    // A colour that is none of the named ones stays choosable: it is what the caller has now.
+    const TColor color = static_cast<TColor>(ColorToRGB(start.Color()));
+    auto known = std::find(FColors.begin(), FColors.end(), color);
+    if (known == FColors.end()) {
+        cbColor->Items()->Add(GetLangStringDef("INF_FontDlg_ColorCustom", "Custom"));
+        FColors.push_back(color);
+        known = FColors.end() - 1;
+    }
+    cbColor->SetItemIndex(static_cast<int>(known - FColors.begin()));
     FFilling = false;
     ShowSample();
 }
@@ -145,7 +209,13 @@ void TFontChooserForm::GetChosenFont(TFont& Font) const {
     const int k = std::max(0, lbStyles->ItemIndex());
     if (k & 1) st.Include(fsBold);
     if (k & 2) st.Include(fsItalic);
+    st.Exclude(fsStrikeOut);
+    st.Exclude(fsUnderline);
+    if (chbStrikeOut->Checked()) st.Include(fsStrikeOut);
+    if (chbUnderline->Checked()) st.Include(fsUnderline);
     Font.SetStyle(st);
+    if (int i = cbColor->ItemIndex(); i >= 0 && i < static_cast<int>(FColors.size()))
+        Font.SetColor(FColors[i]);
 }
 
 void TFontChooserForm::ShowSample() {
@@ -153,6 +223,9 @@ void TFontChooserForm::ShowSample() {
     f.Assign(lblSample->Font());
     GetChosenFont(f);
     lblSample->Font()->Assign(&f);
+    const bool light = IsLight(f.Color());
+    lblSample->SetTransparent(!light);
+    lblSample->SetColor(DarkSampleColor);
 }
 
 bool TFontChooserForm::MoveInList(TFSListBox* List, Word Key) {
@@ -234,6 +307,31 @@ void TFontChooserForm::SizesClick(TObject*) {
     edSize->SetText(lbSizes->Items()->Get(lbSizes->ItemIndex()));
     FFilling = false;
     ShowSample();
+}
+
+void TFontChooserForm::EffectClick(TObject*) {
+    ShowSample();
+}
+
+// Each colour's swatch before its name, in the list and in the box's face.
+void TFontChooserForm::ColorDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState) {
+    TCanvas* c = cbColor->Canvas();
+    c->FillRect(Rect);
+    if (Index < 0 || Index >= static_cast<int>(FColors.size())) return;
+    const TBrushStyle style = c->Brush()->Style();
+    const TColor back = c->Brush()->Color();
+    const int side = std::max(4, Rect.Height() - 6);
+    const TRect swatch(Rect.Left + 3, Rect.Top + (Rect.Height() - side) / 2, Rect.Left + 3 + side * 2,
+                       Rect.Top + (Rect.Height() - side) / 2 + side);
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(FColors[Index]);
+    c->Pen()->SetColor(clGray);
+    c->Rectangle(swatch.Left, swatch.Top, swatch.Right, swatch.Bottom);
+    c->Brush()->SetColor(back);
+    c->Brush()->SetStyle(bsClear);
+    const std::string text = cbColor->Items()->Get(Index);
+    c->TextOut(swatch.Right + 6, Rect.Top + (Rect.Height() - c->TextHeight(text)) / 2, text);
+    c->Brush()->SetStyle(style);
 }
 
 // The hook runs once the window has the focus: after what showing it posted.

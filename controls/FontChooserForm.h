@@ -1,20 +1,24 @@
 #pragma once
 // The font window drawn from the skin, in place of the framework's plain dialog: the families
-// fontconfig knows with a search box, the style, the size (typed or picked) and a sample in the
-// font as it stands. Keys: typing in the search box picks the first family that begins with the
-// text, Up and Down there and in the size box move through the lists, Tab goes round, Enter
-// takes the font, Esc leaves it as it was.
+// fontconfig knows with a search box, the style, the size (typed or picked), the effects
+// (strikeout, underline, one of sixteen named colours) and a sample in the font as it stands.
+// Keys: typing in the search box picks the first family that begins with the text, Up and Down
+// there and in the size box move through the lists, Tab goes round, Enter takes the font, Esc
+// leaves it as it was.
 #include <string>
 #include <vector>
 
 #include "skin/SkinForm.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ListControls.h"
 
 class TFSEdit;
 class TFSListBox;
 class TFSLabel;
 class TFSButton;
 class TFSPanel;
+class TFSCheckBox;
+class TFSComboBox;
 
 class TFontChooserForm : public TSkinForm {
     VC_CLASS(TFontChooserForm, TSkinForm)
@@ -29,6 +33,9 @@ public:
     TFSListBox* lbStyles = nullptr;
     TFSEdit* edSize = nullptr;
     TFSListBox* lbSizes = nullptr;
+    TFSCheckBox* chbStrikeOut = nullptr;
+    TFSCheckBox* chbUnderline = nullptr;
+    TFSComboBox* cbColor = nullptr;
     TFSPanel* pnlSample = nullptr;
     TFSLabel* lblSample = nullptr;
     TFSButton* btnOk = nullptr;
@@ -52,10 +59,13 @@ private:
     void SizeChange(TObject* Sender);
     void SizeKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
     void SizesClick(TObject* Sender);
+    void EffectClick(TObject* Sender);
+    void ColorDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
     void Shown(TObject* Sender);
 
     std::vector<std::string> FFamilies;
-    bool FFilling = false; // a list changes the edit beside it: no search from that
+    std::vector<TColor> FColors; // beside cbColor's items
+    bool FFilling = false;       // a list changes the edit beside it: no search from that
 };
 
 // Runs the skinned font window; Unavailable when no skin is loaded.

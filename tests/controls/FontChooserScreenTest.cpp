@@ -1,9 +1,12 @@
 // The skinned font window on the display, driven by real key presses (XTest through xdotool):
 // a family found by typing, a style and a size chosen from the keyboard, Enter takes the font and
-// Escape leaves it as it was. A screenshot of the window.
+// Escape leaves it as it was; the effects (strikeout, underline, a named colour) are taken from
+// the keyboard too. Screenshots of the window, one with its colour list open.
 #include <functional>
 
 #include "ControlsScreenFixture.h"
+#include "controls/FSCheckBox.h"
+#include "controls/FSComboBox.h"
 #include "controls/FSEdit.h"
 #include "controls/FSLabel.h"
 #include "controls/FSListBox.h"
@@ -91,6 +94,50 @@ TEST_F(FontChooserScreenTest, KeysFindAFamilyPickAStyleAndASizeAndEnterTakesThem
     EXPECT_EQ(font.Size(), 14);
     EXPECT_TRUE(font.Style().Contains(fsBold));
     EXPECT_FALSE(font.Style().Contains(fsItalic));
+}
+
+// Tab to the effects: Space ticks strikeout and underline, the colour list drops with Alt+Down
+// and "r" picks Red there; Return closes the list, Return again takes the font.
+TEST_F(FontChooserScreenTest, KeysTickTheEffectsAndPickAColour) {
+    TFont font;
+    font.Assign(&Start);
+    font.SetColor(clWhite);
+    bool shot = false;
+    TColor sampleColor = clNone;
+    const TFontChoice c = Run(font, [&](TFontChooserForm* F) {
+        ASSERT_TRUE(PumpUntil([&] { return F->edFamily->Focused(); }, 60));
+        ASSERT_EQ(F->cbColor->GetText(), "White") << "the colour it starts with is chosen";
+        Keys({"Tab", "Tab", "Tab", "Tab", "Tab"}); // past the families, styles and sizes
+        ASSERT_TRUE(PumpUntil([&] { return F->chbStrikeOut->Focused(); }, 60));
+        Keys({"space", "Tab"});
+        ASSERT_TRUE(PumpUntil([&] { return F->chbUnderline->Focused(); }, 60));
+        Keys({"space", "Tab"});
+        ASSERT_TRUE(PumpUntil([&] { return F->cbColor->Focused(); }, 60));
+        EXPECT_TRUE(F->chbStrikeOut->Checked());
+        EXPECT_TRUE(F->chbUnderline->Checked());
+        ASSERT_TRUE(PumpUntil([&] { return Painted(F->Handle()); }, 60));
+        Shot("fontchooser_effects.png"); // white letters on a dark sample
+        Keys({"alt+Down"});
+        ASSERT_TRUE(PumpUntil([&] { return F->cbColor->DroppedDown(); }, 60));
+        Keys({"r"});
+        ASSERT_TRUE(PumpUntil([&] { return F->cbColor->GetText() == "Red"; }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return Painted(F->Handle()) && Painted(F->cbColor->ListHandle()); }, 60));
+        shot = Shot("fontchooser_colours.png");
+        Keys({"Return"});
+        ASSERT_TRUE(
+            PumpUntil([&] { return !F->cbColor->DroppedDown() && F->cbColor->GetText() == "Red"; }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return F->lblSample->Font()->Color() == clRed; }, 60));
+        sampleColor = F->lblSample->Font()->Color();
+        Keys({"Return"});
+    });
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(sampleColor, clRed) << "the sample shows the colour";
+    ASSERT_EQ(c, TFontChoice::Chosen);
+    EXPECT_EQ(font.Color(), clRed);
+    EXPECT_TRUE(font.Style().Contains(fsStrikeOut));
+    EXPECT_TRUE(font.Style().Contains(fsUnderline));
+    EXPECT_EQ(font.Name(), "DejaVu Sans") << "the rest as it was";
+    EXPECT_EQ(font.Size(), 10);
 }
 
 TEST_F(FontChooserScreenTest, EscapeLeavesTheFontAsItWas) {

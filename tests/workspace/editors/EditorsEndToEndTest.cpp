@@ -178,6 +178,31 @@ protected:
     // The pages' client origin.
     int Sx() const { return Ex + 17; }
     int Sy() const { return Ey + 376; }
+    // The frame at a time as 8-bit RGB, width by height.
+    static std::string RgbFrame(const std::string& File, double At, const std::string& Filter = "") {
+        return ToolOutput({"ffmpeg", "-v", "error", "-ss", std::to_string(At), "-i", File, "-frames:v", "1",
+                           "-vf", (Filter.empty() ? "" : Filter + ",") + "format=rgb24", "-f", "rawvideo",
+                           "-"});
+    }
+    // The pixels of a text in an RGB picture (where it differs from the same picture without the
+    // text by more than a quarter of the scale), counted by their colour.
+    struct TInk {
+        int Red = 0, White = 0;
+    };
+    static TInk Ink(const std::string& Text, const std::string& Without) {
+        TInk ink;
+        for (size_t i = 0; i + 2 < std::min(Text.size(), Without.size()); i += 3) {
+            auto c = [&](const std::string& P, size_t k) {
+                return static_cast<int>(static_cast<unsigned char>(P[i + k]));
+            };
+            const int d = std::abs(c(Text, 0) - c(Without, 0)) + std::abs(c(Text, 1) - c(Without, 1)) +
+                          std::abs(c(Text, 2) - c(Without, 2));
+            if (d < 192) continue;
+            ink.Red += c(Text, 0) > 160 && c(Text, 1) < 100 && c(Text, 2) < 100;
+            ink.White += c(Text, 0) > 180 && c(Text, 1) > 180 && c(Text, 2) > 180;
+        }
+        return ink;
+    }
     static std::pair<int, int> FrameSize(const std::string& File) {
         std::string out = ToolOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
                                       "stream=width,height", "-of", "csv=p=0", File});
@@ -397,6 +422,78 @@ TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
     EXPECT_GT(psnr, 30.0) << "the output frame matches the preview, the line included";
     const int k0 = bx0 * pw / 640, k1 = bx1 * pw / 640, l0 = by0 * ph / 480, l1 = by1 * ph / 480;
     EXPECT_GT(Differing(shown, plainSmall, pw, k0, l0, k1, l1), 100) << "the line in the preview's place";
+}
+
+// The subtitle's colour chosen in the font window: Red there turns the line red in the stopped
+// output preview (it was white) and in every output frame.
+TEST_F(EditorsEndToEnd, TheSubtitleColourChosenInTheFontWindowReachesPreviewAndOutput) {
+    ASSERT_NO_FATAL_FAILURE(
+        OpenEditorOn(6, "coloured.mp4", "1\n00:00:00,000 --> 00:00:06,000\nCOLOURED LINE\n"));
+    const std::string source = Source;
+    const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
+    const TGeometry o = Output();
+    ASSERT_NO_FATAL_FAILURE(Page(3));
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 200, 20},
+                                         "Add Subtitle enables own style"));
+    ASSERT_NO_FATAL_FAILURE(
+        ClickAndWait(sx + 12 + 8, sy + 74 + 10, {sx + 224, sy + 70, 90, 28}, "own style enables Font"));
+    ASSERT_NO_FATAL_FAILURE(StopAndSeek(ex + 12 + 426));
+    const std::string white = SteadyPixels(o.X, o.Y, o.Width, o.Height);
+
+    // Font: the colour list dropped by a click, "r" picks Red, Return takes it there and then
+    // takes the font.
+    ASSERT_TRUE(Click(sx + 224 + 45, sy + 70 + 14));
+    const unsigned long fontWindow = KeyboardWindow("Font", 30);
+    ASSERT_NE(fontWindow, 0u) << "the font window opens";
+    const auto [fx, fy] = ClientOrigin(fontWindow, 520);
+    const TGeometry list{fx + 290, fy + 316, 220, 100}, sample{fx + 10, fy + 350, 500, 64};
+    const std::string closed = ScreenRgb(list.X, list.Y, list.Width, list.Height);
+    ASSERT_TRUE(Click(fx + 290 + 110, fy + 290 + 12));
+    const bool dropped =
+        WaitFor([&] { return ScreenRgb(list.X, list.Y, list.Width, list.Height) != closed; }, 30);
+    EXPECT_TRUE(dropped) << "the colour list drops";
+    if (dropped) {
+        const std::string before = SteadyPixels(sample.X, sample.Y, sample.Width, sample.Height);
+        ASSERT_TRUE(Type("r"));
+        ASSERT_TRUE(Keys({"Return"}));
+        EXPECT_TRUE(
+            WaitFor([&] { return ScreenRgb(sample.X, sample.Y, sample.Width, sample.Height) != before; }, 30))
+            << "the sample shows the colour";
+        SteadyPixels(sample.X, sample.Y, sample.Width, sample.Height);
+        Shot("FontChooserForm_red.png");
+    }
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Font") == 0; }, 30)) << "the font window closes";
+
+    // The stopped preview draws the same picture again, the line in the chosen colour (the
+    // font window stood over it: the view is read once it is drawn again).
+    WaitFor([&] { return Ink(ScreenRgb(o.X, o.Y, o.Width, o.Height), white).Red > 100; }, 30);
+    const std::string red = SteadyPixels(o.X, o.Y, o.Width, o.Height);
+    Shot("VideoEditForm_subtitle_red.png");
+    const TInk shownBefore = Ink(white, red), shownAfter = Ink(red, white);
+    RecordProperty("preview_white_before", shownBefore.White);
+    RecordProperty("preview_red_after", shownAfter.Red);
+    EXPECT_GT(shownBefore.White, 100) << "the line was white in the preview";
+    EXPECT_GT(shownAfter.Red, 100) << "the line is red in the preview";
+    ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
+
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+    const std::vector<std::string> files = OutputFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string out = Home / ("Video Converter/Output/" + files[0]);
+    ASSERT_EQ(FrameSize(out), std::make_pair(640, 480));
+    for (double at : {0.5, 3.0, 5.5}) {
+        SCOPED_TRACE(at);
+        const std::string got = RgbFrame(out, at), plain = RgbFrame(source, at, "scale=640:480");
+        ASSERT_EQ(got.size(), 640u * 480u * 3);
+        ASSERT_EQ(plain.size(), got.size());
+        const TInk ink = Ink(got, plain);
+        RecordProperty("output_red_" + std::to_string(static_cast<int>(at * 10)), ink.Red);
+        RecordProperty("output_white_" + std::to_string(static_cast<int>(at * 10)), ink.White);
+        EXPECT_GT(ink.Red, 300) << "the line's letters are red";
+        EXPECT_LT(ink.White, ink.Red / 10 + 20) << "and not white";
+    }
 }
 
 } // namespace
