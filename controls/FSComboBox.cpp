@@ -373,7 +373,8 @@ void TFSCustomComboBox::WndProc(TMessage& M) {
         return;
     case WM_LBUTTONDOWN: {
         // A list that drags by itself is dragged from its face; only its button opens it.
-        if (Style() == csDropDownList && DragMode == dmAutomatic && GET_X_LPARAM(M.LParam) < ButtonRect().Left) {
+        if (Style() == csDropDownList && DragMode == dmAutomatic &&
+            GET_X_LPARAM(M.LParam) < ButtonRect().Left) {
             SetFocus();
             BeginDrag(false);
             return;
