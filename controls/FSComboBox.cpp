@@ -8,6 +8,7 @@
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
+#include "vcl/Forms.h"
 #include "vcl/StdWindows.h"
 
 VC_PUBLISH(TFSCustomComboBox) {}
@@ -370,6 +371,20 @@ void TFSCustomComboBox::WndProc(TMessage& M) {
         if (FItem && ListStyle() && HandleAllocated())
             RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
         return;
+    case WM_LBUTTONDOWN: {
+        // A list that drags by itself is dragged from its face; only its button opens it.
+        if (Style() == csDropDownList && DragMode == dmAutomatic &&
+            GET_X_LPARAM(M.LParam) < ButtonRect().Left) {
+            SetFocus();
+            BeginDrag(false);
+            return;
+        }
+        TCustomComboBox::WndProc(M);
+        // The press handed the keyboard to another control: the mouse goes with it.
+        if (TCustomForm* f = GetParentForm(); MouseCapture() && f && f->ActiveControl() != this)
+            SetMouseCapture(false);
+        return;
+    }
     case WM_SETFOCUS:
         TCustomComboBox::WndProc(M);
         if (Focused()) Invalidate();

@@ -369,6 +369,7 @@ protected:
     void ReplaceItems(std::unique_ptr<TFSListItems> Items);
     TFSListItem* RowOfIndex(int Index);
     void DrawColumnLines();
+    void InvalidateColumnArea(int HeaderItem);
     LRESULT HandleCustomDraw(NMLVCUSTOMDRAW& CD);
     // The font made for the window while a row or cell is drawn in a font a handler chose.
     HFONT FCellFont = nullptr;

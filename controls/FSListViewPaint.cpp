@@ -8,6 +8,7 @@
 #include "skin/SkinDraw.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
+#include "vcl/Themes.h"
 
 namespace {
 constexpr const char* ViewProp = "FSListViewHeader";
@@ -236,6 +237,19 @@ void TFSCustomListView::DrawColumnLines() {
     SetBkMode(FCanvas.GetHandle(), TRANSPARENT);
 }
 
+// The grid lines of a column drawn without a buffer stay where the old width put them: the
+// column's whole height is drawn again.
+void TFSCustomListView::InvalidateColumnArea(int HeaderItem) {
+    if (FViewStyle != vsReport || !(FRowLines || FColLines) || !FHeader || !HandleAllocated()) return;
+    if (DoubleBuffered || (ThemeServices()->ThemesEnabled() && FSysDoubleBuffered)) return;
+    RECT r;
+    if (!SendMessage(FHeader, HDM_GETITEMRECT, static_cast<WPARAM>(HeaderItem), reinterpret_cast<LPARAM>(&r)))
+        return;
+    const int h = GetScrollPos(Handle(), SB_HORZ);
+    RECT area{r.Left - h, 0, r.Right - h, ClientRect().Bottom};
+    InvalidateRect(Handle(), &area, TRUE);
+}
+
 // ---- Header ------------------------------------------------------------------------------------
 
 void TFSCustomListView::SetHeadSkinName(const std::string& Value) {
@@ -446,6 +460,9 @@ void TFSCustomListView::HeaderNotify(TMessage& M) {
         if (pos >= 0) ColRightClick(FColumns->Items(pos), p);
         break;
     }
+    case HDN_ITEMCHANGED:
+        if (hn->pitem && (hn->pitem->mask & HDI_WIDTH)) InvalidateColumnArea(hn->iItem);
+        break;
     case HDN_ENDDRAG:
         // The header moves the column after this notice: the order is read once it lets go.
         FColumnDragged = true;

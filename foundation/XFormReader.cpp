@@ -331,6 +331,9 @@ void TXMLReader::SetPropertyValue(TPersistent* Target, const TPropInfo* Prop, co
 
 void TXMLReader::ReadPropertyText(TPersistent* Instance, const std::string& Path, const std::string& Text,
                                   xmlNode* Element, const std::string& ValueType) {
+    // An element without a value type can only hold list data (Items.Strings as the form-stream
+    // conversion writes it); one that names anything else is left out.
+    const bool listDataOnly = Element && ValueType.empty();
     try {
         TPersistent* obj = Instance;
         size_t start = 0;
@@ -340,7 +343,7 @@ void TXMLReader::ReadPropertyText(TPersistent* Instance, const std::string& Path
             const TPropInfo* p = GetPropInfo(obj, step);
             if (dot == std::string::npos) {
                 if (p) {
-                    SetPropertyValue(obj, p, Text, Element, ValueType);
+                    if (!listDataOnly) SetPropertyValue(obj, p, Text, Element, ValueType);
                     return;
                 }
                 if (Element) {
@@ -358,9 +361,15 @@ void TXMLReader::ReadPropertyText(TPersistent* Instance, const std::string& Path
                          " is not a published property; ignored");
                 return;
             }
-            if (!p) throw EPropertyError(Format(ClassesText::PropertyNotFound, {step}));
+            if (!p) {
+                if (listDataOnly) return;
+                throw EPropertyError(Format(ClassesText::PropertyNotFound, {step}));
+            }
             auto* next = p->Kind() == tkClass ? dynamic_cast<TPersistent*>(GetObjectProp(obj, p)) : nullptr;
-            if (!next) throw EPropertyError(ClassesText::InvalidPropertyPath);
+            if (!next) {
+                if (listDataOnly) return;
+                throw EPropertyError(ClassesText::InvalidPropertyPath);
+            }
             obj = next;
             start = dot + 1;
         }
@@ -403,9 +412,8 @@ void TXMLReader::ReadObjectProperties(TPersistent* Instance, xmlNode* Node, TCom
             else if (auto* ps = dynamic_cast<TPersistent*>(sub))
                 ReadObjectProperties(ps, c, nullptr);
         } else if (HasNonEmpty(c, "ValueType") && XmlHasOnlyText(c)) {
-            std::string vt = XmlAttr(c, "ValueType");
-            if (ValueKind(vt, TVKind::Null) == TVKind::Null) continue;
-            ReadPropertyText(Instance, name, XmlText(c), c, vt);
+            // A value type of no known kind still marks a property element.
+            ReadPropertyText(Instance, name, XmlText(c), c, XmlAttr(c, "ValueType"));
         } else if (SameText(XmlAttr(c, "ValueType"), "Collection")) {
             ReadPropertyText(Instance, name, "", c, "Collection");
         } else if (!HasNonEmpty(c, "Name")) {

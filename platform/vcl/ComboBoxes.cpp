@@ -223,6 +223,8 @@ void TCustomCombo::CloseUp() {
 
 bool TCustomCombo::EditMessage(TMessage& M) {
     switch (M.Msg) {
+    case WM_SETFOCUS:
+        return !FormTakesFocus();
     case WM_KEYDOWN: {
         Word key = static_cast<Word>(M.WParam);
         if (DoKeyDown(key, M.LParam)) return true;
@@ -254,8 +256,18 @@ bool TCustomCombo::EditMessage(TMessage& M) {
     }
 }
 
+// A form whose exit or enter handlers sent the keyboard elsewhere does not take the combo as its
+// focused control; the window then leaves the focus alone.
+bool TCustomCombo::FormTakesFocus() {
+    TCustomForm* f = GetParentForm();
+    return !f || f->SetFocusedControl(this);
+}
+
 void TCustomCombo::WndProc(TMessage& M) {
     switch (M.Msg) {
+    case WM_SETFOCUS:
+        if (!FormTakesFocus()) return;
+        break;
     case CM_CANCELMODE:
         if (reinterpret_cast<TControl*>(M.LParam) != this && FHandle && DroppedDown())
             SendMessage(FHandle, CB_SHOWDROPDOWN, FALSE, 0);

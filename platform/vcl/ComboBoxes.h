@@ -83,6 +83,7 @@ protected:
     virtual void AdjustDropDown();
     // A message to the edit child; true when the control answered it (Result is the answer).
     virtual bool EditMessage(TMessage& Message);
+    bool FormTakesFocus();
     // The edit child's own handling, below the control's hook.
     LRESULT CallEditDefault(UINT Msg, WPARAM WParam, LPARAM LParam);
     TCustomComboBoxStrings FItems{this};

@@ -567,13 +567,20 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
         Control->FreeNotification(this);
     }
     if (Screen) Screen->SetActiveControl(Control);
-    for (TWinControl* c = old; c && c != this && !c->ContainsControl(Control); c = c->Parent())
+    // An exit or enter handler that focuses another control wins: this change stops there and
+    // the control asking is refused.
+    const unsigned change = ++FFocusChanges;
+    for (TWinControl* c = old; c && c != this && !c->ContainsControl(Control); c = c->Parent()) {
         c->Perform(CM_EXIT);
+        if (FFocusChanges != change) return false;
+    }
     std::vector<TWinControl*> path;
     for (TWinControl* c = Control; c && c != this && !(old && c->ContainsControl(old)); c = c->Parent())
         path.push_back(c);
-    for (auto it = path.rbegin(); it != path.rend(); ++it)
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
         (*it)->Perform(CM_ENTER);
+        if (FFocusChanges != change) return false;
+    }
     Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
     return true;
 }

@@ -170,6 +170,7 @@ private:
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
     TControl* FFocusedGraphic = nullptr;
+    unsigned FFocusChanges = 0; // tells a focus change that a handler started another
     TMainMenu* FMenu = nullptr;
     TModalResult FModalResult = mrNone;
     TIcon FIcon;

@@ -299,3 +299,84 @@ TEST_F(SkinnedControlTest, SkinnedOwnerDrawnComboShowsItsItem) {
     f.Combo->SetItemIndex(2);
     EXPECT_GT(inkInField(), empty + 10) << "Banana is drawn";
 }
+
+namespace {
+// Handlers that move the keyboard on: an exit or a drop-down that hands the focus to another
+// control, and a count of the combo's enters.
+struct TFocusMover {
+    TWinControl* To = nullptr;
+    int Enters = 0;
+    void MoveOn(TObject*) { To->SetFocus(); }
+    void Entered(TObject*) { ++Enters; }
+};
+} // namespace
+
+// A press left of the button in a list-style combo that drags by itself starts the drag with the
+// keyboard on the combo; the list does not open.
+TEST_F(SkinnedControlTest, ComboListStyleWithAutomaticDragStartsDraggingOnAPress) {
+    TComboForm f(csDropDownList);
+    auto* other = new TFSComboBox(&f.Form);
+    other->SetParent(&f.Form);
+    other->SetBounds(10, 60, 150, 24);
+    other->SetFocus();
+    Pump();
+    f.Combo->DragMode = dmAutomatic;
+    const TPoint at = f.Combo->ClientToScreen(TPoint(20, 12));
+    VclTestButton(true, at.X, at.Y);
+    Pump();
+    EXPECT_TRUE(f.Combo->Dragging());
+    EXPECT_TRUE(f.Combo->Focused());
+    EXPECT_FALSE(f.Combo->DroppedDown());
+    VclTestButton(false, at.X, at.Y);
+    Pump();
+    EXPECT_FALSE(f.Combo->Dragging());
+}
+
+// A press whose enter handler hands the keyboard to another control leaves that control the mouse too.
+TEST_F(SkinnedControlTest, ComboPressLetsGoOfTheMouseWhenAnotherControlIsActive) {
+    TComboForm f(csDropDownList);
+    auto* other = new TFSComboBox(&f.Form);
+    other->SetParent(&f.Form);
+    other->SetBounds(10, 60, 150, 24);
+    TFocusMover mover{other};
+    other->SetFocus();
+    Pump();
+    f.Combo->OnEnter = MakeEvent<&TFocusMover::MoveOn>(&mover);
+    const TPoint at = f.Combo->ClientToScreen(TPoint(20, 12));
+    VclTestButton(true, at.X, at.Y);
+    Pump();
+    EXPECT_EQ(f.Form.ActiveControl(), other);
+    EXPECT_NE(GetCapture(), f.Combo->Handle());
+    VclTestButton(false, at.X, at.Y);
+    Pump();
+}
+
+// When the control the keyboard leaves sends it elsewhere, the combo does not take it: the form's
+// active control and the keyboard stay together, and the combo is never entered.
+TEST_F(SkinnedControlTest, ComboRefusesTheFocusTheFormDoesNotGiveIt) {
+    for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
+        SCOPED_TRACE(style);
+        TComboForm f(style);
+        auto* leaving = new TFSComboBox(&f.Form);
+        leaving->SetParent(&f.Form);
+        leaving->SetBounds(10, 60, 150, 24);
+        auto* third = new TFSComboBox(&f.Form);
+        third->SetParent(&f.Form);
+        third->SetBounds(10, 100, 150, 24);
+        third->SetStyle(csDropDownList);
+        TFocusMover mover{third};
+        leaving->SetFocus();
+        Pump();
+        leaving->OnExit = MakeEvent<&TFocusMover::MoveOn>(&mover);
+        f.Combo->OnEnter = MakeEvent<&TFocusMover::Entered>(&mover);
+        const TPoint at = f.Combo->ClientToScreen(TPoint(20, 12));
+        VclTestButton(true, at.X, at.Y);
+        Pump();
+        VclTestButton(false, at.X, at.Y);
+        Pump();
+        EXPECT_EQ(f.Form.ActiveControl(), third);
+        EXPECT_TRUE(third->Focused());
+        EXPECT_EQ(mover.Enters, 0);
+        EXPECT_FALSE(f.Combo->DroppedDown());
+    }
+}

@@ -74,10 +74,12 @@ void TOptionsForm::InitOptions() {
         cbbUpdateitem->SetItemIndex(IndexOfPeriod(GetUpdatePeriod()));
     } else {
         grpUpdate->SetVisible(false);
-        const int shift = grpUpdate->Height();
+        // Everything below the group (the language group as well as the buttons) closes the gap,
+        // so nothing lands on the language box and nothing falls off the shorter window.
+        const int shift = grpUpdate->Height(), below = grpUpdate->Top() + grpUpdate->Height();
+        for (int i = 0; i < ControlCount(); ++i)
+            if (TControl* c = Controls(i); c != grpUpdate && c->Top() >= below) c->SetTop(c->Top() - shift);
         SetClientHeight(ClientHeight() - shift);
-        for (TFSButton* b : {btnDefault, btnOK, btnCancel})
-            b->SetTop(b->Top() - shift);
     }
     beTempFolder->SetReadOnly(true);
     grpTempBurnFolder->SetVisible(false);

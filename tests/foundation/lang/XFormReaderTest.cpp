@@ -125,6 +125,43 @@ TEST_F(XFormTest, SubObjectsCollectionsStringsAndReferences) {
     EXPECT_EQ(&f, lv->FParent);
 }
 
+// A dotted element without a value type names no list data: it is left out, not read as empty
+// text; an element with a value type of no known kind still carries its property's text.
+TEST_F(XFormTest, DottedElementsWithoutAValueTypeAreIgnoredUnknownValueTypesStillRead) {
+    struct TCase {
+        const char* Element;
+        int Size, Left;
+        const char* Hint;
+    };
+    const TCase cases[] = {
+        {"<Font.Size>12</Font.Size>", 8, 0, ""},
+        {"<Font.Size ValueType=\"Integer\">12</Font.Size>", 12, 0, ""},
+        {"<Left ValueType=\"Whatever\">5</Left>", 8, 5, ""},
+        {"<Hint ValueType=\"Null\">plain</Hint>", 8, 0, "plain"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Element);
+        Folder.Write("TLtForm.xfm", Xfm(std::string("<TLtForm Name=\"MainForm\" Caption=\"from file\">"
+                                                    "<TLtControl Name=\"btnOK\" Caption=\"OK\">") +
+                                        c.Element + "</TLtControl></TLtForm>"));
+        TLtForm f(nullptr);
+        std::string file;
+        bool used = false;
+        EXPECT_NO_THROW(used = LoadXFormComponent(&f, nullptr, "", file));
+        EXPECT_TRUE(used);
+        EXPECT_EQ("from file", f.FCaption);
+        TLtControl* ok = Ctl(&f, "btnOK");
+        if (!ok) {
+            ADD_FAILURE() << "btnOK was not read";
+            continue;
+        }
+        EXPECT_EQ("OK", ok->FCaption);
+        EXPECT_EQ(c.Size, ok->FFont->FSize);
+        EXPECT_EQ(c.Left, ok->FLeft);
+        EXPECT_EQ(c.Hint, ok->FHint);
+    }
+}
+
 TEST_F(XFormTest, RootsAndFolders) {
     Folder.Write("TLtForm.xfm", "<XFORM><TLtForm Name=\"MainForm\" Caption=\"upper\"/></XFORM>");
     TLtForm f(nullptr);

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <memory>
+#include <utility>
 
 #include "controls/FSButton.h"
 #include "controls/FSPanel.h"
@@ -90,6 +91,61 @@ TEST_F(OptionsScreen, TheOptionsWindow) {
     ShowCentred(f.get());
     EXPECT_TRUE(f->grpUpdate->Visible());
     EXPECT_TRUE(Shot("OptionsForm.png"));
+}
+
+// The client area of a form as the screen shows it (RGB rows), once it is painted and two reads
+// agree (the window manager may still be framing it).
+std::string DrawnClient(TCustomForm* Form) {
+    std::string drawn, last;
+    PumpUntil(
+        [&] {
+            if (!Form->HandleAllocated() || !Painted(Form->Handle())) return false;
+            const TPoint at = Form->ClientToScreen(TPoint(0, 0));
+            last = std::exchange(drawn, ScreenPixels(at.X, at.Y, Form->ClientWidth(), Form->ClientHeight(),
+                                                     TSampleDepth::Eight));
+            return !drawn.empty() && drawn == last;
+        },
+        120);
+    return drawn;
+}
+
+// Without updates the window loses the update group's rows: what lies above it and what lies below
+// it are drawn as with updates, the rows below now right under it.
+TEST_F(OptionsScreen, WithoutUpdatesTheWindowIsTheOneWithUpdatesLessTheUpdateGroup) {
+    MainConfig.WriteBool("System", "UpdateFlag", true);
+    std::unique_ptr<TOptionsForm> f(CreateForm<TOptionsForm>(Application));
+    f->SetPosition(poScreenCenter);
+    f->Show();
+    const std::string with = DrawnClient(f.get());
+    const int width = f->ClientWidth(), height = f->ClientHeight();
+    const int top = f->grpUpdate->Top(), bottom = top + f->grpUpdate->Height();
+    f.reset();
+
+    MainConfig.WriteBool("System", "UpdateFlag", false);
+    f.reset(CreateForm<TOptionsForm>(Application));
+    f->SetPosition(poScreenCenter);
+    f->Show();
+    const std::string without = DrawnClient(f.get());
+    EXPECT_TRUE(Shot("OptionsForm_noupdate.png"));
+    EXPECT_FALSE(f->grpUpdate->Visible());
+    ASSERT_EQ(f->ClientWidth(), width);
+    const int shift = height - f->ClientHeight();
+    ASSERT_GT(shift, 0);
+    ASSERT_EQ(with.size(), size_t(width) * height * 3);
+    ASSERT_EQ(without.size(), size_t(width) * (height - shift) * 3);
+    const size_t row = size_t(width) * 3;
+    auto rows = [&](const std::string& Drawn, int From, int To) {
+        return Drawn.substr(size_t(From) * row, size_t(To - From) * row);
+    };
+    // Rows are compared as blocks; a difference names its first row.
+    auto firstDiffering = [&](const std::string& A, const std::string& B) {
+        for (size_t i = 0; i < A.size() && i < B.size(); i += row)
+            if (A.compare(i, row, B, i, row) != 0) return int(i / row);
+        return -1;
+    };
+    EXPECT_EQ(firstDiffering(rows(with, 0, top), rows(without, 0, top)), -1) << "above the update group";
+    EXPECT_EQ(firstDiffering(rows(with, bottom, height), rows(without, bottom - shift, height - shift)), -1)
+        << "below the update group (language, buttons), " << shift << " rows higher";
 }
 
 TEST_F(OptionsScreen, EachPageOfTheUpdateWindow) {
