@@ -306,9 +306,10 @@ TEST_F(AddDialog, TypedNamesAddWhatTheyNameAndNothingElse) {
             ASSERT_TRUE(Click(nameBoxX, nameBoxY));
             ASSERT_TRUE(type(r.Folder + "/"));
             ASSERT_TRUE(Keys({"Return"}));
-            ASSERT_TRUE(WaitFor([&] { return !RowBlank(0); }, 30)) << "the folder is listed";
+            EXPECT_TRUE(WaitFor([&] { return !RowBlank(0); }, 30)) << "the folder is listed";
             ASSERT_TRUE(Click(X + 220, RowY(0))); // the decoy, whose name the name box then shows
-            ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedFocused); }, 30));
+            EXPECT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedFocused); }, 30))
+                << "the row clicked is selected";
             ASSERT_TRUE(Click(nameBoxX, nameBoxY));
             ASSERT_TRUE(type("\"" + r.Target + "\""));
         }
