@@ -442,7 +442,8 @@ void TFileChooserForm::FilesWindowProc(TMessage& M) {
     FFilesProc(M);
     // Coming to the list from the keyboard, the row under its cursor is selected, so that Enter
     // and the arrows start from it.
-    if (M.Msg == WM_SETFOCUS && !FClicking && FRequest.Kind != TFileDialogKind::Folder && SelectedRows().empty()) {
+    if (M.Msg == WM_SETFOCUS && !FClicking && FRequest.Kind != TFileDialogKind::Folder &&
+        SelectedRows().empty()) {
         if (int row = FocusedRow(); row >= 0 && row < static_cast<int>(FEntries.size())) {
             FocusRow(row);
             FAutoSelected = true;

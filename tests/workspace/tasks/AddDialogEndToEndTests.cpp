@@ -285,7 +285,8 @@ TEST_F(AddDialog, TypedNamesAddWhatTheyNameAndNothingElse) {
         expected.push_back(r.Target);
         ClickAddVideo();
         // No wait for the keyboard: the gesture starts as soon as the dialog is on the screen.
-        ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindow("Open")) != 0; }, 30)) << "the file dialog opens";
+        ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindow("Open")) != 0; }, 30))
+            << "the file dialog opens";
         std::tie(X, Y) = DialogOrigin(Dialog);
         const int nameBoxX = X + 160 + 150, nameBoxY = Y + 354 + 12;
         const std::string gesture = r.Gesture;
