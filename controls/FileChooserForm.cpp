@@ -211,9 +211,10 @@ TFileChooserForm::TFileChooserForm(const TFileChooserRequest& Request)
     OnShow = MakeEvent<&TFileChooserForm::Shown>(this);
 }
 
-// The list outlives this part of the form while the form is torn down: its own handler again.
+// The controls outlive this part of the form while the form is torn down: their own handlers again.
 TFileChooserForm::~TFileChooserForm() {
     if (lvFiles && FFilesProc) lvFiles->WindowProc = FFilesProc;
+    if (edName && FNameProc) edName->WindowProc = FNameProc;
 }
 
 void TFileChooserForm::Build() {
@@ -284,6 +285,8 @@ void TFileChooserForm::Build() {
     edName->SetBounds(160, 354, 300, 24);
     edName->SetVisible(!folder);
     edName->SetTabOrder(3);
+    FNameProc = edName->WindowProc;
+    edName->WindowProc = MakeEvent<&TFileChooserForm::NameWindowProc>(this);
     if (FRequest.Kind == TFileDialogKind::Save) edName->SetText(FRequest.Name);
 
     cbFilter = new TFSComboBox(this);
@@ -317,7 +320,9 @@ void TFileChooserForm::Build() {
     btnCancel->SetModalResult(mrCancel);
     btnCancel->SetCancel(true);
     AddPlaces();
-    SetActiveControl(FRequest.Kind == TFileDialogKind::Save ? static_cast<TWinControl*>(edName) : lvFiles);
+    // A path can be typed the moment the dialog shows, as in the desktop's own choosers; the
+    // folder dialog has no name box and starts in its list.
+    SetActiveControl(folder ? static_cast<TWinControl*>(lvFiles) : edName);
 }
 
 // Home, the user's folders that exist and differ from it, and the removable drives mounted now.
@@ -401,9 +406,9 @@ void TFileChooserForm::Refill(const std::string& Focus) {
     bool named = false;
     for (size_t i = 0; i < FEntries.size() && !Focus.empty(); ++i)
         if (FEntries[i].Name == Focus) row = static_cast<int>(i), named = true;
-    // The folder dialog chooses the folder shown until a folder in it is picked, so a folder
-    // that only opened selects nothing.
-    const bool select = named || FRequest.Kind != TFileDialogKind::Folder;
+    // A folder that only opened selects nothing unless the keyboard is in the list: the name box
+    // is not filled with a file nobody picked, and the folder dialog chooses the folder shown.
+    const bool select = named || (FRequest.Kind != TFileDialogKind::Folder && ActiveControl() == lvFiles);
     FocusRow(FEntries.empty() ? -1 : row, select);
     FAutoSelected = select && !FEntries.empty();
     lvFiles->Invalidate();
@@ -420,7 +425,7 @@ void TFileChooserForm::FilesWindowProc(TMessage& M) {
             break;
         [[fallthrough]];
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
         if (FAutoSelected && M.Msg == WM_LBUTTONDOWN && (M.WParam & MK_CONTROL) && !(M.WParam & MK_SHIFT)) {
             LVITEM it{};
             it.stateMask = LVIS_SELECTED;
@@ -428,9 +433,22 @@ void TFileChooserForm::FilesWindowProc(TMessage& M) {
                         reinterpret_cast<LPARAM>(&it));
         }
         FAutoSelected = false;
-        break;
+        // A click focuses the list on the row clicked, not on the row the cursor was on.
+        TemporaryChange clicking(FClicking, true);
+        FFilesProc(M);
+        return;
+    }
     }
     FFilesProc(M);
+    // Coming to the list from the keyboard, the row under its cursor is selected, so that Enter
+    // and the arrows start from it.
+    if (M.Msg == WM_SETFOCUS && !FClicking && FRequest.Kind != TFileDialogKind::Folder &&
+        SelectedRows().empty()) {
+        if (int row = FocusedRow(); row >= 0 && row < static_cast<int>(FEntries.size())) {
+            FocusRow(row);
+            FAutoSelected = true;
+        }
+    }
     if (M.Msg == CN_NOTIFY) {
         const UINT code = reinterpret_cast<NMHDR*>(M.LParam)->code;
         if (code == NM_CUSTOMDRAW) {
@@ -471,6 +489,21 @@ void TFileChooserForm::ShowSelectedNames() {
     if (names.empty()) return;
     const std::string text = QuoteChooserNames(names);
     if (text != edName->GetText()) edName->SetText(text);
+    FShownNames = text;
+}
+
+// The first click into the name box while it shows the names of the rows picked selects them
+// all, so that a name typed then replaces them rather than joins the last.
+void TFileChooserForm::NameWindowProc(TMessage& M) {
+    if (M.Msg == WM_LBUTTONDOWN) {
+        const bool entering = GetFocus() != edName->Handle();
+        FNameProc(M);
+        FSelectNamesOnUp = entering && !FShownNames.empty() && edName->GetText() == FShownNames;
+        return;
+    }
+    FNameProc(M);
+    if (M.Msg == WM_LBUTTONUP && std::exchange(FSelectNamesOnUp, false) && edName->SelLength() == 0)
+        edName->SelectAll();
 }
 
 void TFileChooserForm::SelectAllRows() {
@@ -542,9 +575,14 @@ void TFileChooserForm::GoToTyped(const std::string& Text) {
     std::string full = fs::path(typed[0] == '/' ? typed : Join(typed)).lexically_normal().string();
     if (full.size() > 1 && full.back() == '/') full.pop_back();
     if (IsFolder(full)) {
+        // A folder typed into the name box leaves the keyboard there for the next name; one
+        // typed into the path box goes on in the list.
+        const bool fromName = ActiveControl() == edName;
         Open(full);
-        if (ActiveControl() == edName) edName->SetText("");
-        lvFiles->SetFocus();
+        if (fromName)
+            edName->SetText("");
+        else
+            lvFiles->SetFocus();
         return;
     }
     std::error_code ec;
@@ -591,7 +629,10 @@ void TFileChooserForm::OpenOrChoose() {
 void TFileChooserForm::AcceptName() {
     std::string name = Trim(edName->GetText());
     if (name.empty()) {
-        if (FRequest.Kind == TFileDialogKind::Folder) Choose({FFolder});
+        if (FRequest.Kind == TFileDialogKind::Folder)
+            Choose({FFolder});
+        else if (!SelectedRows().empty())
+            OpenOrChoose(); // the rows picked: folders name nothing in the box
         return;
     }
     std::vector<std::string> names = SplitChooserNames(name);
@@ -686,6 +727,15 @@ void TFileChooserForm::FilesDblClick(TObject*) {
 void TFileChooserForm::FilesKeyPress(TObject*, char& Key) {
     unsigned char c = static_cast<unsigned char>(Key);
     if (c < 0x20 || c == 0x7f) return;
+    // A path typed on the list goes into the name box (the path box in the folder dialog).
+    if (c == '/' || c == '~') {
+        TFSEdit* box = FRequest.Kind == TFileDialogKind::Folder ? edPath : edName;
+        box->SetFocus();
+        box->SetText(std::string(1, static_cast<char>(c)));
+        box->SetSelStart(1);
+        Key = 0;
+        return;
+    }
     TypeAhead(c);
     Key = 0;
 }

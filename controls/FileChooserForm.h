@@ -88,6 +88,7 @@ private:
     void ShowSelectedNames();
     void TypeAhead(char32_t Ch);
     void FilesWindowProc(TMessage& M);
+    void NameWindowProc(TMessage& M);
     void MarkSelectedRow(NMLVCUSTOMDRAW& CD);
 
     void PlacesDrawItem(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State);
@@ -113,6 +114,10 @@ private:
     DWORD FTypedAt = 0;
     std::vector<std::string> FChosen;
     TWndMethod FFilesProc;
+    TWndMethod FNameProc;
+    bool FClicking = false;
+    bool FSelectNamesOnUp = false;
+    std::string FShownNames; // the name box's text as the rows picked last set it
     // The row selected because the folder just opened, until the user touches the list.
     bool FAutoSelected = false;
     bool FRefilling = false;

@@ -384,7 +384,7 @@ void WinInjectText(const std::u32string& text) {
         PostMessage(target, s.Focus ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(c), 1);
 }
 
-void win::KeyMessageTaken(const MSG& m) {
+void win::KeyMessageTaken(MSG& m, bool ToFocus) {
     TState& s = State();
     auto it = std::find_if(s.KeySteps.begin(), s.KeySteps.end(), [&](const TState::TKeyStep& k) {
         return k.Wnd == m.hwnd && k.Msg == m.message && k.Vk == m.wParam && k.Flags == m.lParam;
@@ -393,6 +393,15 @@ void win::KeyMessageTaken(const MSG& m) {
     s.HandledKeys = it->Keys;
     s.KeySteps.erase(s.KeySteps.begin(), it + 1);
     s.HandlingKey = !s.KeySteps.empty(); // else the newest state is this one
+    // Keys typed ahead go where the keyboard is when they are handled, as the system hands them
+    // out: the keys after one that moved the focus (a "/" that starts a path in a box, a dialog
+    // that opened) follow it there.
+    if (!ToFocus || !s.Focus || s.Focus == m.hwnd || !Find(s.Focus) || RefusedByDisabledTop(s.Focus)) return;
+    m.hwnd = s.Focus;
+    // A plain key reached a window without focus as a system key; it is a plain one again.
+    const bool alt = m.lParam & (1 << 29);
+    if (!alt && m.wParam != VK_F10 && (m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP))
+        m.message = m.message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP;
 }
 
 // The state as of the key message taken last while later keys wait in the queue; before any

@@ -163,7 +163,9 @@ inline IWinBackend* Backend() {
 
 // Helpers across files.
 LRESULT CallProc(TWnd* w, UINT msg, WPARAM wParam, LPARAM lParam);
-void KeyMessageTaken(const MSG& m); // a key message leaves the queue to be handled
+// A key message leaves the queue to be handled; a typed one goes to the focus of that moment
+// when ToFocus.
+void KeyMessageTaken(MSG& m, bool ToFocus);
 HWND TopLevelOf(HWND wnd);
 TPoint ScreenOrigin(HWND wnd);  // screen position of the window's top-left
 TRect ScreenRectOf(HWND wnd);   // window rectangle in screen coordinates

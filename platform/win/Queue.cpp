@@ -187,7 +187,7 @@ bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
             *out = *it;
             if (remove) q.Posted.erase(it);
             q.LastMsg = *out;
-            if (remove && out->message >= WM_KEYFIRST && out->message <= WM_KEYLAST) KeyMessageTaken(*out);
+            if (remove && out->message >= WM_KEYFIRST && out->message <= WM_KEYLAST) KeyMessageTaken(*out, !wnd);
             return true;
         }
         if (q.QuitPosted && Matches(WM_QUIT, fmin, fmax) &&

@@ -107,6 +107,7 @@ TEST_F(FileChooserScreenTest, KeysTypeAPathGoUpAndChooseSeveralFiles) {
     a = Run(q, [&](TForm* F) {
         HWND list = static_cast<TFileChooserForm*>(F)->lvFiles->Handle();
         Pump(300);
+        Chord("shift", "Tab"); // from the name box to the list, its first row selected
         Keys({"Down"});
         Chord("shift", "End");
         Pump(200);
@@ -130,6 +131,7 @@ TEST_F(FileChooserScreenTest, KeysTypeAPathGoUpAndChooseSeveralFiles) {
     a = Run(q, [&](TForm* F) {
         auto* form = static_cast<TFileChooserForm*>(F);
         Pump(200);
+        Chord("shift", "Tab");
         Keys({"s", "a"});
         Pump(200);
         int row = static_cast<int>(

@@ -215,6 +215,30 @@ TEST_F(InputTest, KeysGoToTheFocusWithStatesAndCharacters) {
     EXPECT_EQ(reinterpret_cast<HWND>(kill->WParam), A);
 }
 
+// Keys typed ahead go where the keyboard is when they are handled: a key that moves the focus
+// takes the keys queued behind it along.
+TEST_F(InputTest, KeysTypedAheadFollowTheFocusAKeyMoved) {
+    SetFocus(A);
+    Rec.Hook = [&](HWND w, UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+        if (w == A && msg == WM_CHAR && wp == '/') SetFocus(B);
+        return false;
+    };
+    for (auto [vk, ch] : {std::pair<UINT, char32_t>{VK_OEM_2, U'/'}, {'X', U'x'}, {'Y', U'y'}}) {
+        WinInjectKey(vk, true, ch);
+        WinInjectKey(vk, false);
+    }
+    Pump();
+    auto chars = [&](HWND W) {
+        std::u32string out;
+        for (const TLogEntry& e : Rec.Log)
+            if (e.Wnd == W && e.Msg == WM_CHAR) out += static_cast<char32_t>(e.WParam);
+        return out;
+    };
+    EXPECT_EQ(chars(A), U"/");
+    EXPECT_EQ(chars(B), U"xy");
+    EXPECT_EQ(Rec.MessagesOf(B, {WM_SYSKEYDOWN, WM_SYSCHAR}), std::vector<UINT>{}) << "plain keys stay plain";
+}
+
 TEST_F(InputTest, ClickActivatesTheTopLevelWindowUnlessItRefuses) {
     HWND other = MakeTop(WS_POPUP | WS_VISIBLE, 500, 500, 50, 50);
     ASSERT_EQ(GetActiveWindow(), other);

@@ -257,3 +257,78 @@ TEST_F(AddDialog, TheFirstOutputBrowseStartsAtHomeNotWhereFilesCameFrom) {
     EXPECT_EQ(IniValue(Program / "videoconverter.ini", "OutputPath"), expected)
         << "the dialog opened on the folder chosen";
 }
+
+// Names typed into the dialog add what they name and nothing else, typed the moment it maps:
+// a folder typed into the name box opens with the keyboard left there and nothing selected; a
+// path typed at once goes into the name box; "/" or "~" typed on the listing starts a path in the
+// name box; a click back into the name box after a row was picked replaces the row's name. Each
+// folder's first file is a decoy that a wrong gesture would add.
+TEST_F(AddDialog, TypedNamesAddWhatTheyNameAndNothingElse) {
+    struct TRound {
+        const char* Gesture;
+        std::string Folder, Decoy, Target;
+    };
+    const std::vector<TRound> rounds = {
+        {"folder then name in the name box", Sources / "one", "a43.mp4", "a_sound.mp4"},
+        {"a path typed at once", Sources / "two", "b43.mp4", "b_sound.mp4"},
+        {"a slash typed on the listing", Sources / "three", "c43.mp4", "c_sound.mp4"},
+        {"a tilde typed on the listing", Home / "four", "d43.mp4", "d_sound.mp4"},
+        {"a click back into the name box", Sources / "five", "e43.mp4", "e_sound.mp4"},
+    };
+    for (const TRound& r : rounds)
+        ClipsNamed(r.Folder, {r.Decoy.c_str(), r.Target.c_str()});
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    auto type = [](const std::string& Text) { return RunTool({"xdotool", "type", "--delay", "20", Text}); };
+    std::vector<std::string> expected;
+    for (const TRound& r : rounds) {
+        SCOPED_TRACE(r.Gesture);
+        expected.push_back(r.Target);
+        ClickAddVideo();
+        // No wait for the keyboard: the gesture starts as soon as the dialog is on the screen.
+        ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindow("Open")) != 0; }, 30))
+            << "the file dialog opens";
+        std::tie(X, Y) = DialogOrigin(Dialog);
+        const int nameBoxX = X + 160 + 150, nameBoxY = Y + 354 + 12;
+        const std::string gesture = r.Gesture;
+        if (gesture == "folder then name in the name box") {
+            ASSERT_TRUE(Click(nameBoxX, nameBoxY));
+            ASSERT_TRUE(type(r.Folder + "/"));
+            ASSERT_TRUE(Keys({"Return"}));
+            ASSERT_TRUE(type("\"" + r.Target + "\""));
+        } else if (gesture == "a path typed at once") {
+            ASSERT_TRUE(type(r.Folder + "/" + r.Target));
+        } else if (gesture == "a slash typed on the listing") {
+            ASSERT_TRUE(Click(X + 220, RowY(0)));
+            ASSERT_TRUE(type(r.Folder + "/" + r.Target));
+        } else if (gesture == "a tilde typed on the listing") {
+            ASSERT_TRUE(Click(X + 220, RowY(0)));
+            ASSERT_TRUE(type("~/four/" + r.Target));
+        } else {
+            ASSERT_TRUE(Click(nameBoxX, nameBoxY));
+            ASSERT_TRUE(type(r.Folder + "/"));
+            ASSERT_TRUE(Keys({"Return"}));
+            EXPECT_TRUE(WaitFor([&] { return !RowBlank(0); }, 30)) << "the folder is listed";
+            ASSERT_TRUE(Click(X + 220, RowY(0))); // the decoy, whose name the name box then shows
+            EXPECT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedFocused); }, 30))
+                << "the row clicked is selected";
+            ASSERT_TRUE(Click(nameBoxX, nameBoxY));
+            ASSERT_TRUE(type("\"" + r.Target + "\""));
+        }
+        ASSERT_TRUE(Keys({"Return"}));
+        if (!WaitFor([&] { return FindWindow("Open") == 0; }, 30)) {
+            ADD_FAILURE() << "the dialog did not take the name";
+            Shot("AddDialog_typed_refused.png");
+            // A refusal box, then the dialog, closed with Escape.
+            for (int i = 0; i < 4 && FindWindow("Open") != 0; ++i) {
+                ASSERT_TRUE(Keys({"Escape"}));
+                WaitFor([&] { return FindWindow("Error") == 0 && FindWindow("Open") == 0; }, 5);
+            }
+            ASSERT_EQ(FindWindow("Open"), 0u);
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitForAdded());
+    }
+    ASSERT_NO_FATAL_FAILURE(PickMp4());
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+    EXPECT_EQ(OutputFiles(), expected) << "exactly the files typed were added";
+}
