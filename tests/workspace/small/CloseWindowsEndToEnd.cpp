@@ -31,15 +31,23 @@ const char* CloseName(TCloseBy By) {
 
 class CloseWindows;
 
+struct TBox {
+    int Left, Top, Right, Bottom;
+};
+
 // A window of the program: how it opens from the main window (a clip added, its row selected),
 // its title and where its Cancel sits in its client area (as its form places it).
 struct TWindowCase {
     const char* Name;
     const char* Title;
     int ClientWidth, ClientHeight;
-    TRect Cancel;
+    TBox Cancel;
     void (CloseWindows::*Open)();
 };
+
+void PrintTo(const TWindowCase& C, std::ostream* Out) {
+    *Out << C.Name;
+}
 
 class CloseWindows : public ProgramEndToEnd, public ::testing::WithParamInterface<TWindowCase> {
 public:
@@ -116,9 +124,10 @@ protected:
                 },
                 60))
                 << "no hint shows where the pointer rests";
-            if (By == TCloseBy::CloseBox) ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
-            if (By == TCloseBy::Escape) ASSERT_TRUE(RunTool({"xdotool", "key", "Escape"}));
-            if (By == TCloseBy::Cancel) ASSERT_TRUE(Click(cancelX, cancelY));
+            const bool acted = By == TCloseBy::CloseBox ? RunTool({"xdotool", "click", "1"})
+                               : By == TCloseBy::Escape ? RunTool({"xdotool", "key", "Escape"})
+                                                        : Click(cancelX, cancelY);
+            ASSERT_TRUE(acted);
         }
         ASSERT_TRUE(WaitFor([&] { return !Windows().count(w); }, 60)) << c.Title << " stays open";
         // The hint's pause is half a second: a timer left for the window that went comes due
