@@ -454,6 +454,18 @@ void TApplication::HideHint() {
     FHintActive = false;
 }
 
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FHintWindow) {
+        FHintWindow = nullptr;
+        FHintActive = false;
+    }
+}
+
+void TApplication::ControlDestroyed(TControl* Control) {
+    if (Control && Control == FHintControl) CancelHint();
+}
+
 void TApplication::CancelHint() {
     if (FHandle) {
         KillTimer(FHandle, HintShowTimer);

@@ -70,6 +70,10 @@ public:
     void HintMouseMessage(TControl* Control, const TPoint& ScreenPos, bool FromControl = false);
     void CancelHint();
     void HideHint();
+    // Internal: a control is being freed; what the application keeps of it (the hint's control)
+    // is forgotten, so no timer or message that comes later reaches it.
+    void ControlDestroyed(TControl* Control);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     THintWindow* HintWindow() const { return FHintWindow; }
 
     TExceptionHandler OnException;

@@ -8,6 +8,7 @@
 
 #include "rtl/Threads.h"
 #include "vcl/ActnList.h"
+#include "vcl/Application.h"
 #include "vcl/Forms.h"
 
 void ForgetDragControl(TControl* Control);
@@ -307,9 +308,13 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TControl::~TControl() {
+    // What the framework keeps of this control (capture, the control under the mouse, a drag,
+    // the hint's control) is forgotten here: a timer or a mouse message that comes after the
+    // control's window went would otherwise reach freed memory.
     if (GCaptureControl == this) GCaptureControl = nullptr;
     if (GHoverControl == this) GHoverControl = nullptr;
     ForgetDragControl(this);
+    if (Application) Application->ControlDestroyed(this);
     if (FParent) FParent->RemoveControl(this);
 }
 

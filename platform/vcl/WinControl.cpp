@@ -642,7 +642,6 @@ void TWinControl::InsertControl(TControl* AControl) {
 void TWinControl::RemoveControl(TControl* AControl) {
     if (AControl->FParent != this) return;
     Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
-    if (FMouseControl == AControl) FMouseControl = nullptr;
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
         if (TCustomForm* f = GetParentForm()) f->DefocusControl(w, true);
         w->DestroyHandle();

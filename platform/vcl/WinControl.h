@@ -156,8 +156,6 @@ private:
     int FPendingTabOrder = -1;
     int FReadTabOrder = -1; // the order the form gave, -1 where it gave none
     bool FShowing = false;
-    TControl* FMouseControl = nullptr; // the windowless child that has the mouse captured
-    TControl* FHoverControl = nullptr;
     DWORD FUIState = 0;
     void UpdateUIState(Word CharCode);
     TWinControl* NotifyingChild(const TMessage& M) const;

@@ -19,3 +19,11 @@ add_dependencies(workspace_small_screen_tests vc_data qz_decmgr)
 add_test(NAME workspace.LanguageFileFormsNode
   COMMAND langforms --check $<TARGET_FILE:videoconverter> ${PROJECT_SOURCE_DIR}/data/Languages/ENU.dat)
 set_tests_properties(workspace.LanguageFileFormsNode PROPERTIES LABELS workspace)
+
+# The whole program under Xvfb (skipped without DISPLAY): each window it opens closed by its close
+# button, Esc and Cancel while the pointer rests on a hint, the program going on after each.
+vc_add_test(workspace_close_windows_e2e_tests LABEL workspace SCREEN
+  SOURCES small/CloseWindowsEndToEnd.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11)
+target_include_directories(workspace_close_windows_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_close_windows_e2e_tests videoconverter vc_data vcscramble dvdbuild qzburn)

@@ -1,4 +1,4 @@
-vc_add_test(vcl_controls_tests LABEL vcl SCREEN SOURCES ControlsTest.cpp FormsTest.cpp FormStreamTest.cpp ReadingOrderTest.cpp ExtTest.cpp ImgListTest.cpp DisplayTest.cpp VclTestInput.cpp LIBS vcl)
+vc_add_test(vcl_controls_tests LABEL vcl SCREEN SOURCES ControlsTest.cpp FormsTest.cpp FormStreamTest.cpp ReadingOrderTest.cpp ExtTest.cpp DestroyedControlTest.cpp ImgListTest.cpp DisplayTest.cpp VclTestInput.cpp LIBS vcl)
 # The program: refuses to start without a display; under Xvfb shows its form and closes cleanly.
 if(TARGET videoconverter)
   vc_add_test(vcl_program_tests LABEL vcl SCREEN SOURCES ProgramTest.cpp LIBS)
