@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/EventWait.h"
 #include "tests/common/ToolRun.h"
 
 class TLocalHttpsServer {
@@ -109,7 +110,7 @@ private:
         posix_spawn_file_actions_destroy(&actions);
         if (FPid <= 0) return;
         const std::regex accept("ACCEPT 127\\.0\\.0\\.1:([0-9]+)");
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventWaitSeconds);
         while (std::chrono::steady_clock::now() < until) {
             std::smatch m;
             const std::string text = Log();

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/EventWait.h"
 #include "tests/common/ToolRun.h"
 
 namespace pickerclicks {
@@ -28,9 +29,9 @@ struct TPickerWindow {
     int X = 0, Y = 0, Width = 0, Height = 0;
 };
 
-// The shown picker's window on the screen; false while there is none (waits up to 5 seconds).
+// The shown picker's window on the screen; false while there is none (waits up to the event bound).
 inline bool FindPicker(TPickerWindow& W) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventWaitSeconds);
     do {
         std::string ids = ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^ProfilePane$"});
         std::string id = ids.substr(0, ids.find('\n'));

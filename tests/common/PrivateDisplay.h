@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-
+#include "tests/common/EventWait.h"
 
 class TPrivateDisplay {
 public:
@@ -41,7 +41,7 @@ public:
                 execvp(argv[0], const_cast<char* const*>(argv.data()));
                 _exit(127);
             }
-            for (int i = 0; i < 100; ++i) {
+            for (int i = 0; i < kEventWaitSeconds * 20; ++i) { // 50 ms each
                 int status = 0;
                 if (waitpid(pid, &status, WNOHANG) == pid) {
                     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return; // no Xvfb on this machine

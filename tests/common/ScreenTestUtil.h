@@ -5,11 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "tests/common/EventWait.h"
 #include "tests/common/ToolRun.h"
 #include "vcl/Forms.h"
 
 // Runs the application's loop until the condition holds or the time passes.
-inline bool PumpUntil(const std::function<bool()>& Done, int Seconds = 5) {
+inline bool PumpUntil(const std::function<bool()>& Done, int Seconds = kEventWaitSeconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
     while (!Done()) {
         if (std::chrono::steady_clock::now() > until) return false;

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/EventWait.h"
 #include "tests/common/ToolRun.h"
 
 class TWindowManager {
@@ -16,7 +17,7 @@ public:
     TWindowManager() {
         FPid = SpawnTool({"openbox", "--sm-disable"});
         if (FPid <= 0) return;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventWaitSeconds);
         while (std::chrono::steady_clock::now() < until) {
             int status = 0;
             if (waitpid(FPid, &status, WNOHANG) == FPid) {

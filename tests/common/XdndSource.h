@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/EventWait.h"
+
 class TXdndSource {
 public:
     TXdndSource();
@@ -29,7 +31,8 @@ public:
     void Serve();
     // The whole drag, serving on its own (the target is another program): true when the target
     // accepted and finished the drop.
-    bool DropFiles(int X, int Y, const std::vector<std::string>& Files, int TimeoutMs = 10000);
+    bool DropFiles(int X, int Y, const std::vector<std::string>& Files,
+                   int TimeoutMs = kEventWaitSeconds * 1000);
 
     // The root rectangle of the first mapped top-level window whose title is Name.
     bool FindWindow(const std::string& Name, int& X, int& Y, int& W, int& H);

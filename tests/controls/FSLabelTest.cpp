@@ -9,6 +9,7 @@
 
 #include "ControlsFixture.h"
 #include "foundation/WideFileUtils.h"
+#include "tests/common/EventWait.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ protected:
         SkinnedControlTest::TearDown();
     }
     // What the opener got; empty when nothing was opened within a few seconds.
-    std::string Opened(std::chrono::seconds Wait = std::chrono::seconds(10)) {
+    std::string Opened(std::chrono::seconds Wait = std::chrono::seconds(kEventWaitSeconds)) {
         auto end = std::chrono::steady_clock::now() + Wait;
         while (std::chrono::steady_clock::now() < end) {
             if (fs::exists(Dir / "opened")) {

@@ -24,7 +24,7 @@ std::function<void(TForm*)>* GKeys = nullptr;
 // Presses the keys once the dialog shows; a dialog still open after them is ended.
 void Drive(TForm* Dialog) {
     if (GKeys) (*GKeys)(Dialog);
-    PumpUntil([&] { return Dialog->ModalResult() != mrNone; }, 10);
+    PumpUntil([&] { return Dialog->ModalResult() != mrNone; });
     if (Dialog->ModalResult() == mrNone) Dialog->SetModalResult(mrAbort);
 }
 

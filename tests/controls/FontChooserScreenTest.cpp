@@ -20,7 +20,7 @@ std::function<void(TFontChooserForm*)>* GKeys = nullptr;
 // Presses the keys once the window shows; a window still open after them is ended.
 void Drive(TForm* Dialog) {
     if (GKeys) (*GKeys)(static_cast<TFontChooserForm*>(Dialog));
-    PumpUntil([&] { return Dialog->ModalResult() != mrNone; }, 10);
+    PumpUntil([&] { return Dialog->ModalResult() != mrNone; });
     if (Dialog->ModalResult() == mrNone) Dialog->SetModalResult(mrAbort);
 }
 

@@ -25,25 +25,9 @@
 
 #include "ControlsScreenFixture.h"
 #include "tests/common/PrivateDisplay.h"
+#include "tests/common/ScreenTestUtil.h"
 #include "tests/common/ToolRun.h"
 #include "tests/common/WindowManager.h"
-
-namespace {
-bool PumpUntil(const std::function<bool()>& Done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        Application->ProcessMessages();
-    }
-    return true;
-}
-
-void PumpFor(int Ms) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
-}
-} // namespace
 
 class PanelsScreen : public ControlsScreenTest {
 protected:
@@ -107,8 +91,7 @@ TEST_F(PanelsScreen, PageControlWithThreeSheets) {
     TPoint o = form.ClientOrigin();
     TRect tab = pc->TabRect(1);
     TPoint inTab(o.X + 10 + tab.Left + 3, o.Y + 10 + (tab.Top + tab.Bottom) / 2);
-    PumpUntil([&] { return Probe.Pixel(inTab.X, inTab.Y) != 0xF5F6F8; });
-    PumpFor(200);
+    PumpUntil([&] { return Probe.Pixel(inTab.X, inTab.Y) != 0xF5F6F8 && Painted(form.Handle()); });
     EXPECT_TRUE(Probe.SavePng(o.X, o.Y, 380, 260, ScreenFile("pagecontrol-three-sheets")));
     EXPECT_NE(Probe.Pixel(inTab.X, inTab.Y), 0xF5F6F8u) << "the selected tab is drawn from the skin";
     form.Hide();
@@ -145,20 +128,20 @@ void PanelsScreen::DockedSheetScene(const std::string& Suffix, bool UnderManager
     form.Show();
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form.Handle()) != 0; }));
     if (UnderManager) ASSERT_TRUE(PumpUntil([&] { return Managed(form.Handle()); }));
-    PumpFor(200);
+    Pump(200);
     TRect tab = pc->TabRect(sheet->TabIndex());
     TPoint at = pc->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
     ASSERT_TRUE(
         RunTool({"xdotool", "mousemove", std::to_string(at.X), std::to_string(at.Y), "mousedown", "1"}));
-    PumpFor(150);
+    // The press on a docked page's tab keeps the mouse with the page control.
+    ASSERT_TRUE(PumpUntil([&] { return GetCapture() == pc->Handle(); }));
     ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(at.X + 200), std::to_string(at.Y + 120)}));
-    PumpFor(150);
     ASSERT_TRUE(RunTool(
         {"xdotool", "mousemove", std::to_string(at.X + 420), std::to_string(at.Y + 160), "mouseup", "1"}));
     ASSERT_TRUE(PumpUntil([&] { return tool->Parent() == nullptr && IsWindowVisible(tool->Handle()); }));
     EXPECT_EQ(pc->PageCount(), 1) << "the sheet went with it";
     if (UnderManager) ASSERT_TRUE(PumpUntil([&] { return Managed(tool->Handle()); }));
-    PumpFor(300);
+    PumpUntil([&] { return Painted(tool->Handle()) && Painted(form.Handle()); });
     EXPECT_TRUE(Probe.SavePng(100, 100, 900, 480, ScreenFile("pagecontrol-floating-sheet" + Suffix)));
     // Dragged by its caption, slowly, over the page control and let go there: a page once more.
     RECT wr;
@@ -216,8 +199,7 @@ TEST_F(PanelsScreen, MessageBoxOfEachStyle) {
         TFSButton* ok = box->btnOk->Visible() ? box->btnOk : box->btnYes;
         TPoint o = box->ClientOrigin();
         TPoint mid(o.X + ok->Left() + ok->Width() / 2, o.Y + ok->Top() + ok->Height() / 2);
-        PumpUntil([&] { return Probe.Pixel(mid.X, mid.Y) != 0xFFFFFF; });
-        PumpFor(150);
+        PumpUntil([&] { return Probe.Pixel(mid.X, mid.Y) != 0xFFFFFF && Painted(box->Handle()); });
         EXPECT_TRUE(Probe.SavePng(box->Left(), box->Top(), box->Width(), box->Height(),
                                   ScreenFile("msgbox-" + std::string(s.Name))))
             << s.Name;
@@ -262,8 +244,8 @@ TEST_F(PanelsScreen, MessageBoxTextOfEveryLengthEndsAboveItsButtons) {
         TPoint o = box->ClientOrigin();
         TPoint mid(o.X + box->btnOk->Left() + box->btnOk->Width() / 2,
                    o.Y + box->btnOk->Top() + box->btnOk->Height() / 2);
-        ASSERT_TRUE(PumpUntil([&] { return Probe.Pixel(mid.X, mid.Y) != 0xFFFFFF; }));
-        PumpFor(150);
+        ASSERT_TRUE(
+            PumpUntil([&] { return Probe.Pixel(mid.X, mid.Y) != 0xFFFFFF && Painted(box->Handle()); }));
         EXPECT_TRUE(Probe.SavePng(box->Left(), box->Top(), box->Width(), box->Height(),
                                   ScreenFile("msgbox-text-" + std::string(t.Name))));
         // The lowest line of text in the label's first columns, down to the client's bottom.

@@ -54,14 +54,13 @@ TEST_F(PhotoViewScreen, ThumbnailsWithCaptions) {
         form.Show();
         TPoint o = pv->ClientOrigin();
         TRect icon;
-        bool shown = PumpUntil(
-            [&] {
+        bool shown =
+            PumpUntil([&] {
                 icon = pv->Items()->Photo(0)->DisplayRect(LVIR_ICON);
                 return pv->Items()->Photo(3)->ImageIndex() >= 2 &&
                        Probe.Pixel(o.X + (icon.Left + icon.Right) / 2, o.Y + (icon.Top + icon.Bottom) / 2) ==
                            0x2070C0u;
-            },
-            10);
+            });
         Pump(200);
         std::filesystem::create_directories(VC_SCREENS_DIR);
         TPoint fo = form.ClientOrigin();
@@ -162,8 +161,8 @@ TEST_F(PhotoViewScreen, OwnersPictureAndTheErrorPicture) {
                     if (Test(Probe.Pixel(o.X + x, o.Y + y))) return true;
             return false;
         };
-        bool shown = PumpUntil(
-            [&] {
+        bool shown =
+            PumpUntil([&] {
                 ownedIcon = owned->DisplayRect(LVIR_ICON);
                 errorIcon = broken->DisplayRect(LVIR_ICON);
                 return owned->ImageIndex() >= 2 && broken->ImageIndex() == 0 &&
@@ -172,8 +171,7 @@ TEST_F(PhotoViewScreen, OwnersPictureAndTheErrorPicture) {
                        seen(errorIcon, [](uint32_t P) {
                            return (P >> 16) > 180 && ((P >> 8) & 0xFF) < 90 && (P & 0xFF) < 90;
                        });
-            },
-            10);
+            });
         Pump(200);
         fs::create_directories(VC_SCREENS_DIR);
         TPoint fo = form.ClientOrigin();

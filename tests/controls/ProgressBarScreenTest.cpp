@@ -34,7 +34,7 @@ TEST_F(ProgressBarScreen, ThreeBarsFromTheDefaultSkin) {
         TPoint o = form.ClientOrigin();
         auto at = [&](int bar, int x) { return Probe.Pixel(o.X + 20 + x, o.Y + 20 + bar * 30 + 8); };
         const uint32_t accent = 0x2F6FEB, track = 0xE4E7EC, window = 0xF5F6F8;
-        bool shown = PumpUntil([&] { return at(2, 110) == accent; }, 10);
+        bool shown = PumpUntil([&] { return at(2, 110) == accent; });
         std::filesystem::create_directories(VC_SCREENS_DIR);
         EXPECT_TRUE(Probe.SavePng(o.X, o.Y, 260, 110, std::string(VC_SCREENS_DIR) + "/progressbar.png"));
         ASSERT_TRUE(shown) << "the full bar shows";

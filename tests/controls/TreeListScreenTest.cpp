@@ -70,13 +70,12 @@ TEST_F(TreeListScreen, TaskListWithHeaderScrollBarsProgressAndACollapsedGroup) {
         // Row "Batch 2" at 30 percent: accent at a tenth of the cell, not at three quarters (the
         // cell is asked for again while the window settles its header).
         TRect cell;
-        bool shown = PumpUntil(
-            [&] {
+        bool shown =
+            PumpUntil([&] {
                 cell = tv->SubItemRect(second->GetIndex(), 2, LVIR_BOUNDS);
                 return !cell.IsEmpty() && Probe.Pixel(o.X + cell.Left + cell.Width() / 10,
                                                       o.Y + cell.Top + cell.Height() / 2) == accent;
-            },
-            10);
+            });
         std::filesystem::create_directories(VC_SCREENS_DIR);
         TPoint fo = form.ClientOrigin();
         EXPECT_TRUE(Probe.SavePng(fo.X, fo.Y, 460, 260, std::string(VC_SCREENS_DIR) + "/treelist.png"));

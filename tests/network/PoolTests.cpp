@@ -10,11 +10,12 @@
 #include "network/HttpThreadPool.h"
 #include "rtl/Streams.h"
 #include "rtl/Threads.h"
+#include "tests/common/EventWait.h"
 
 namespace {
 
 // Services the interface thread until Done holds or a generous bound passes.
-template <class F> bool PumpUntil(F Done, int BoundMs = 8000) {
+template <class F> bool PumpUntil(F Done, int BoundMs = kEventWaitSeconds * 1000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(BoundMs);
     while (!Done()) {
         if (std::chrono::steady_clock::now() > end) return false;

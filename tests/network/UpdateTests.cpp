@@ -15,11 +15,12 @@
 #include "network/LiveUpdateMgr.h"
 #include "network/SSLClient.h"
 #include "rtl/Threads.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/LocalHttpsServer.h"
 
 namespace {
 
-template <class F> bool PumpUntil(F Done, int BoundMs = 8000) {
+template <class F> bool PumpUntil(F Done, int BoundMs = kEventWaitSeconds * 1000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(BoundMs);
     while (!Done()) {
         if (std::chrono::steady_clock::now() > end) return false;

@@ -5,6 +5,7 @@
 
 #include "SkinTestUtil.h"
 #include "skin/SkinAnimator.h"
+#include "tests/common/EventWait.h"
 
 namespace {
 std::atomic<DWORD> GNow{1000};
@@ -123,7 +124,7 @@ TEST_F(SkinAnimatorTest, WorkerTicksRunningAnimatorsAndEndsWhenIdle) {
         a.SetState(strip.get());
         ASSERT_TRUE(a.Registered());
         ASSERT_TRUE(TSkinAnimatorThread::Current());
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventWaitSeconds);
         while (!a.HasPendingChange() && std::chrono::steady_clock::now() < until) {
             GNow += 10;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -134,7 +135,7 @@ TEST_F(SkinAnimatorTest, WorkerTicksRunningAnimatorsAndEndsWhenIdle) {
     }
     TSkinAnimatorThread* t = TSkinAnimatorThread::Current();
     ASSERT_TRUE(t);
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventWaitSeconds);
     while (!t->Terminated() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(t->Terminated()) << "no animator for the idle time: the worker ends";

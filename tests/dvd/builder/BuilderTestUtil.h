@@ -3,6 +3,7 @@
 // by ffmpeg (DVD-compliant titles, pictures), file reading.
 #include "engine/MediaLibs.h"
 #include "rtl/Threads.h"
+#include "tests/common/EventWait.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@
 
 namespace dvdtest {
 
-// Runs the worker's synchronized and queued calls until done() holds or a minute has passed.
-inline bool PumpUntil(const std::function<bool()>& done, int seconds = 60) {
+// Runs the worker's synchronized and queued calls until done() holds or the bound passes.
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = kEventWaitSeconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done() && std::chrono::steady_clock::now() < end)
         CheckSynchronize(20);

@@ -53,7 +53,7 @@ struct TLog : TObject {
 class BurnThreadTest : public DvdTest {
 protected:
     void TearDown() override {
-        PumpUntil([] { return BurnThread == nullptr; }, 10);
+        PumpUntil([] { return BurnThread == nullptr; });
         DvdTest::TearDown();
     }
 };
@@ -104,7 +104,7 @@ TEST_F(BurnThreadTest, AnIdleWorkerEndsAndTheNextTaskStartsAFreshOne) {
     TFakeTask a;
     QueueBurnTask(&a);
     ASSERT_TRUE(PumpUntil([&] { return a.Ran && !a.Running; }));
-    ASSERT_TRUE(PumpUntil([] { return BurnThread == nullptr; }, 20));
+    ASSERT_TRUE(PumpUntil([] { return BurnThread == nullptr; }));
     TFakeTask b;
     QueueBurnTask(&b);
     EXPECT_NE(BurnThread, nullptr);

@@ -352,7 +352,7 @@ protected:
             c->LoadCategoryTemplates();
     }
     void TearDown() override {
-        dvdtest::PumpUntil([] { return BurnThread == nullptr; }, 10);
+        dvdtest::PumpUntil([] { return BurnThread == nullptr; });
         Titles.Clear();
         delete Form;
         Tasks.reset();

@@ -74,8 +74,8 @@ TEST(DiagramScreen, SelectedRotatedItemWithItsHandles) {
         auto [sx, sy] = turned(79.5, -8); // on the rotate handle's stem (a smoothed 1-pixel line)
         auto reddish = [](uint32_t c) { return (c >> 16) > 0xC0 && ((c >> 8) & 0xFF) < 0xA0; };
         // Wait for the whole picture: the item, the space its turn left and its handle.
-        bool shown = PumpUntil(
-            [&] { return at(210, 160) == green && at(133, 187) == white && reddish(at(sx, sy)); }, 10);
+        bool shown =
+            PumpUntil([&] { return at(210, 160) == green && at(133, 187) == white && reddish(at(sx, sy)); });
         std::filesystem::create_directories(VC_SCREENS_DIR);
         EXPECT_TRUE(probe.SavePng(o.X, o.Y, 420, 320, std::string(VC_SCREENS_DIR) + "/diagram.png"));
         ASSERT_TRUE(shown) << "the item shows";
@@ -110,7 +110,7 @@ TEST(DiagramScreen, RotateCursorsComeFromTheProgramResourcesThroughXcursor) {
         TPoint o = form.ClientOrigin();
         TShownCursor c;
         bool shown = PumpUntil(
-            [&] { return ShownCursorAt(o.X + 60, o.Y + 50, c) && c.Width == 32 && c.Height == 32; }, 10);
+            [&] { return ShownCursorAt(o.X + 60, o.Y + 50, c) && c.Width == 32 && c.Height == 32; });
         ASSERT_TRUE(shown) << c.Width << "x" << c.Height;
         EXPECT_EQ(c.HotX, 16);
         EXPECT_EQ(c.HotY, 16);

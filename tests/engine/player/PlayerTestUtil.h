@@ -5,6 +5,7 @@
 #include "engine/MediaPlayer.h"
 #include "engine/MediaTables.h"
 #include "rtl/DynLibs.h"
+#include "tests/common/EventWait.h"
 #include "win/WinSystem.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +54,9 @@ inline void PumpAll() {
     }
 }
 
-// Pumps until the condition holds (false after five real seconds).
+// Pumps until the condition holds (false when the bound passes).
 inline bool PumpUntil(const std::function<bool()>& done) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventWaitSeconds);
     for (;;) {
         PumpAll();
         if (done()) return true;

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/EventWait.h"
 #include "tests/common/ToolRun.h"
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int limitMs = 5000) {
+bool PumpUntil(const std::function<bool()>& done, int limitMs = kEventWaitSeconds * 1000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;

@@ -17,15 +17,16 @@
 #include <thread>
 #include <tuple>
 
+#include "tests/common/EventWait.h"
 #include "tests/common/ScreenRead.h"
 #include "tests/common/ToolRun.h"
 
 namespace {
 
-// Pumps our loop (and an optional extra step) until the condition holds or the time (five
-// seconds unless told) passes.
+// Pumps our loop (and an optional extra step) until the condition holds or the time (the
+// event bound unless told) passes.
 bool PumpUntil(const std::function<bool()>& done, const std::function<void()>& extra = nullptr,
-               int limitMs = 5000) {
+               int limitMs = kEventWaitSeconds * 1000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;

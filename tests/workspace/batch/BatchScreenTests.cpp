@@ -108,30 +108,26 @@ TEST_F(BatchScreen, PauseShowsItsNewCaptionAtOnceAndItsFadesRunToTheEnd) {
                      MoveTo(c.X - 200, c.Y);
                      const std::string plain = SteadyLook(b);
                      MoveTo(c.X, c.Y);
-                     hovered = PumpUntil([&] { return Pixels(b) != plain; }, 20);
+                     hovered = PumpUntil([&] { return Pixels(b) != plain; });
                      // The clock stands: the fade stays on its first frame.
                      const std::string hot = SteadyLook(b);
                      RunTool({"xdotool", "key", "alt+p"});
-                     paused = PumpUntil([&] { return f->Paused(); }, 20);
+                     paused = PumpUntil([&] { return f->Paused(); });
                      redrawn = PumpUntil([&] { return Pixels(b) != hot; }, 5);
                      Shot("BatchWindow_paused.png");
                      // Away: the fade toward the plain look moves on as the clock does.
                      MoveTo(c.X - 200, c.Y);
                      const std::string leaving = SteadyLook(b);
-                     faded = PumpUntil(
-                         [&] {
-                             GSkinTicks += 20;
-                             return Pixels(b) != leaving;
-                         },
-                         5);
+                     faded = PumpUntil([&] {
+                         GSkinTicks += 20;
+                         return Pixels(b) != leaving;
+                     });
                      // Resumed, the button ends its fade on the plain look it had before.
                      if (f->Paused()) f->btnPause->Click();
-                     ended = PumpUntil(
-                         [&] {
-                             GSkinTicks += 20;
-                             return Pixels(b) == plain;
-                         },
-                         10);
+                     ended = PumpUntil([&] {
+                         GSkinTicks += 20;
+                         return Pixels(b) == plain;
+                     });
                      media::test::CutShort(held);
                  });
     CloseWhenEnded(answers);
@@ -218,12 +214,10 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
                      TPoint p = f->lvEncodeList->ClientToScreen(TPoint{r.Right - 60, (r.Top + r.Bottom) / 2});
                      RunTool({"xdotool", "mousemove", std::to_string(p.X), std::to_string(p.Y)});
                      THintWindow* h = nullptr;
-                     PumpUntil(
-                         [&] {
-                             h = Application->HintWindow();
-                             return h && h->HandleAllocated() && IsWindowVisible(h->Handle());
-                         },
-                         20);
+                     PumpUntil([&] {
+                         h = Application->HintWindow();
+                         return h && h->HandleAllocated() && IsWindowVisible(h->Handle());
+                     });
                      if (!h || !IsWindowVisible(h->Handle())) return;
                      hint = h->Caption();
                      Pump(300);

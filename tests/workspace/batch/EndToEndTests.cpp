@@ -35,18 +35,18 @@ protected:
     void SendUntilPauseShowsIt(unsigned long Batch, const std::function<bool(int X, int Y)>& Send) {
         auto [x, y] = PauseAt(Batch);
         std::string before;
-        ASSERT_TRUE(WaitFor([&] { return Drawn(before = PauseLook(Batch)); }, 20)) << "Pause is drawn";
+        ASSERT_TRUE(WaitFor([&] { return Drawn(before = PauseLook(Batch)); })) << "Pause is drawn";
         ASSERT_TRUE(Send(x + 40, y + 14));
-        ASSERT_TRUE(WaitFor([&] { return PauseLook(Batch) != before; }, 20)) << "the program takes its input";
+        ASSERT_TRUE(WaitFor([&] { return PauseLook(Batch) != before; })) << "the program takes its input";
     }
     // The end box answered by Return; a failed task kept the batch window, whose default
     // button (Close) takes the next Return.
     void EndTheFailedRun() {
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
         ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
         ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; })) << "the batch window closes";
     }
     // More than one colour there.
     static bool Drawn(const std::string& Pixels) {
@@ -84,21 +84,21 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     ASSERT_NO_FATAL_FAILURE(PickMp4());
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 20)) << "the batch window opens";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; })) << "the batch window opens";
     unsigned long box = 0;
     ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 120)) << "the run ends";
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Shot("EndToEnd_batch_end.png");
     // The message box has the focus: its OK button takes Return.
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
     // A file failed: the batch window stays with the reasons until the user closes it; its
     // Close button is the default one.
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_NE(FindWindow("Converter"), 0u) << "the batch window stays for reading";
     Shot("EndToEnd_batch_reasons.png");
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; })) << "the batch window closes";
 
     const std::string out = Home / "Video Converter/Output";
     const std::vector<std::string> files = OutputFiles();
@@ -137,8 +137,7 @@ TEST_F(EndToEnd, TheMouseRestingOnAFailedRowShowsItsWholeReason) {
     ASSERT_NO_FATAL_FAILURE(DropFiles(rows));
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
-    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 30))
-        << "the batch window opens";
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; })) << "the batch window opens";
     // The rows: below the caption (33), the list's top (34) and its column titles.
     const TGeometry g = Geometry(batch);
     const int x = g.X + g.Width / 2, second = g.Y + 125, third = g.Y + 144;
@@ -161,13 +160,13 @@ TEST_F(EndToEnd, TheMouseRestingOnAFailedRowShowsItsWholeReason) {
     }
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 120)) << "the run ends";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
     ASSERT_TRUE(moveTo(third));
-    EXPECT_TRUE(WaitFor([&] { return hint() == 0; }, 20)) << "the good row shows no reason";
+    EXPECT_TRUE(WaitFor([&] { return hint() == 0; })) << "the good row shows no reason";
     ASSERT_TRUE(moveTo(second));
-    EXPECT_TRUE(WaitFor([&] { return hint() != 0; }, 20)) << "the hint shows again after the run";
+    EXPECT_TRUE(WaitFor([&] { return hint() != 0; })) << "the hint shows again after the run";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << "the batch window closes";
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; })) << "the batch window closes";
 }
 
 // While the batch window runs, the main window it is modal to takes no input: its menus do not
@@ -182,7 +181,7 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
-    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 20)) << "the batch window opens";
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; })) << "the batch window opens";
     // Edit, then where its Clear All would be; Help; Add Video.
     for (auto [x, y] : {std::pair{73, 13}, std::pair{100, 62}, std::pair{181, 13}, std::pair{72, 52}})
         ASSERT_TRUE(Click(Left + x, Top + y));
@@ -221,7 +220,7 @@ TEST_F(EndToEnd, ARealDoubleClickOnARowPlaysIt) {
         for (int change = 0; change < 3; ++change) {
             std::string before = ScreenPixels(Left + 614, Top + 99, 320, 240);
             ASSERT_FALSE(before.empty());
-            ASSERT_TRUE(WaitFor([&] { return ScreenPixels(Left + 614, Top + 99, 320, 240) != before; }, 10))
+            ASSERT_TRUE(WaitFor([&] { return ScreenPixels(Left + 614, Top + 99, 320, 240) != before; }))
                 << "the double click plays the row";
         }
         Shot(std::string("EndToEnd_row_double_click_") + delay + ".png");
@@ -244,17 +243,14 @@ TEST_F(EndToEnd, ABoxShownAfterAddingTakesTheFocusUnderAWindowManager) {
     ASSERT_TRUE(drag.Ok());
     ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, {good, broken}));
     unsigned long box = 0;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 30))
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }))
         << "adding tells what failed";
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return std::atol(ToolOutput({"xdotool", "getwindowfocus"}).c_str()) == static_cast<long>(box);
-        },
-        10))
-        << "the box has the keyboard focus";
+    EXPECT_TRUE(WaitFor([&] {
+        return std::atol(ToolOutput({"xdotool", "getwindowfocus"}).c_str()) == static_cast<long>(box);
+    })) << "the box has the keyboard focus";
     Shot("EndToEnd_added_box_openbox.png");
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10)) << "Enter closes the box";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; })) << "Enter closes the box";
     EXPECT_FALSE(WaitFor([&] { return FindWindow("Converter") != 0; }, 3)) << "Enter pressed Start";
     EXPECT_TRUE(Running());
 }
@@ -272,25 +268,22 @@ TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
     const unsigned long main = FindWindow("Video Converter");
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
     unsigned long batch = 0;
-    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 20))
-        << "the batch window opens";
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; })) << "the batch window opens";
     // The manager has given it the keyboard, as a user sees before reaching for its caption.
-    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == batch; }, 20)) << "the batch window has the keyboard";
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == batch; })) << "the batch window has the keyboard";
     // Clicked once it stands still and its caption is drawn: a busy manager may still be placing it.
     TGeometry g;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            g = Geometry(batch);
-            SteadyPixels(g.X, g.Y, g.Width, 32, 5);
-            const TGeometry now = Geometry(batch);
-            return g.Width > 0 && now.X == g.X && now.Y == g.Y && now.Width == g.Width;
-        },
-        20));
+    ASSERT_TRUE(WaitFor([&] {
+        g = Geometry(batch);
+        SteadyPixels(g.X, g.Y, g.Width, 32, 5);
+        const TGeometry now = Geometry(batch);
+        return g.Width > 0 && now.X == g.X && now.Y == g.Y && now.Width == g.Width;
+    }));
     ASSERT_TRUE(Click(g.X + g.Width - 117, g.Y + 16)); // its caption's minimise button
     const auto state = [](unsigned long w) {
         return ToolOutput({"xprop", "-id", std::to_string(w), "WM_STATE"});
     };
-    EXPECT_TRUE(WaitFor([&] { return state(main).find("Iconic") != std::string::npos; }, 20)) << state(main);
+    EXPECT_TRUE(WaitFor([&] { return state(main).find("Iconic") != std::string::npos; })) << state(main);
     const std::string listed = ToolOutput({"xprop", "-root", "_NET_CLIENT_LIST"});
     char id[32];
     std::snprintf(id, sizeof id, "0x%lx", main);
@@ -298,10 +291,10 @@ TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
 
     ASSERT_TRUE(RunTool({"xdotool", "mousemove", "2", "2"}));
     ASSERT_TRUE(RunTool({"xdotool", "windowactivate", std::to_string(main)}));
-    EXPECT_TRUE(WaitFor([&] { return state(main).find("Normal") != std::string::npos; }, 20));
-    EXPECT_TRUE(WaitFor(
-        [&] { return FindWindow("Video Converter") == main && FindWindow("Converter") == batch; }, 20))
-        << "both windows are back on screen";
+    EXPECT_TRUE(WaitFor([&] { return state(main).find("Normal") != std::string::npos; }));
+    EXPECT_TRUE(WaitFor([&] {
+        return FindWindow("Video Converter") == main && FindWindow("Converter") == batch;
+    })) << "both windows are back on screen";
     Shot("EndToEnd_batch_minimised_and_back.png");
     CutShort(clips[0]);
     ASSERT_NO_FATAL_FAILURE(EndTheFailedRun());
@@ -315,13 +308,13 @@ TEST_F(EndToEnd, AltWithAMenuLetterAndF10OpenTheMenus) {
     // Under the File and Edit menus, inside the empty list.
     auto underMenus = [&] { return ScreenPixels(Left + 90, Top + 79, 120, 100); };
     std::string closed;
-    ASSERT_TRUE(WaitFor([&] { return !(closed = underMenus()).empty(); }, 5));
+    ASSERT_TRUE(WaitFor([&] { return !(closed = underMenus()).empty(); }));
     for (const char* key : {"alt+f", "F10", "alt+e"}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(RunTool({"xdotool", "key", key}));
-        EXPECT_TRUE(WaitFor([&] { return underMenus() != closed; }, 10)) << "a menu opens";
+        EXPECT_TRUE(WaitFor([&] { return underMenus() != closed; })) << "a menu opens";
         ASSERT_TRUE(RunTool({"xdotool", "key", "Escape"}));
-        EXPECT_TRUE(WaitFor([&] { return underMenus() == closed; }, 10)) << "Escape closes it";
+        EXPECT_TRUE(WaitFor([&] { return underMenus() == closed; })) << "Escape closes it";
     }
     EXPECT_TRUE(Running());
 }
@@ -399,10 +392,10 @@ TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
-    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 30)) << "the batch window opens";
-    ASSERT_TRUE(WaitFor(
-        [&] { return ReadAll(Program / "Log/Log.txt").find("Starting Converter") != std::string::npos; }, 30))
-        << "the run starts";
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; })) << "the batch window opens";
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadAll(Program / "Log/Log.txt").find("Starting Converter") != std::string::npos;
+    })) << "the run starts";
     // Pause, which takes the keyboard, and Resume by the key.
     ASSERT_NO_FATAL_FAILURE(SendUntilPauseShowsIt(
         batch, [](int X, int Y) { return Click(X, Y) && RunTool({"xdotool", "key", "space"}); }));
@@ -411,14 +404,14 @@ TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
 
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 240)) << "the run ends";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"})); // the end box's OK
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
-    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == batch; }, 20)) << "the batch window has the keyboard";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == batch; })) << "the batch window has the keyboard";
     ASSERT_NE(FindWindow("Converter"), 0u) << "a failed task keeps the window for reading";
     Shot(std::string("EndToEnd_batch_end_key_") + c.Name + ".png");
 
     ASSERT_TRUE(RunTool({"xdotool", "key", c.Key}));
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 20)) << c.Key << " pressed nothing";
-    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main; }, 20)) << "the main window has the keyboard";
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; })) << c.Key << " pressed nothing";
+    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main; })) << "the main window has the keyboard";
     EXPECT_TRUE(Running());
     EXPECT_EQ(OutputFiles(), std::vector<std::string>({"first.mp4"}));
     EXPECT_NEAR(Duration(Home / "Video Converter/Output/first.mp4"), 12.0, 0.2);

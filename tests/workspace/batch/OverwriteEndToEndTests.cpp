@@ -46,21 +46,21 @@ protected:
     void EndOfRun() {
         ASSERT_NE(KeyboardWindow("Information", 240), 0u) << "the run ends";
         ASSERT_TRUE(Keys({"Return"}));
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 30)) << "the batch window closes";
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; })) << "the batch window closes";
     }
     // Settings of the selected row: Split ticked, "Split Size" (the default choice) set to MB.
     void SplitBySize(const std::string& MB) {
         const std::string unselected = Cell(0);
         ASSERT_TRUE(Click(Left + LengthX, RowY(0)));
-        ASSERT_TRUE(WaitFor([&] { return Cell(0) != unselected; }, 10)) << "the row is selected";
+        ASSERT_TRUE(WaitFor([&] { return Cell(0) != unselected; })) << "the row is selected";
         ASSERT_TRUE(Click(Left + 504 + 42, Top + 519 + 14)); // Settings
-        const unsigned long settings = KeyboardWindow("Settings", 20);
+        const unsigned long settings = KeyboardWindow("Settings", kEventWaitSeconds);
         ASSERT_NE(settings, 0u) << "Settings opens";
         auto [x, y] = ClientOrigin(settings, 528, 404);
         auto split = [&, x = x, y = y] { return ScreenPixels(x + 12, y + 230, 160, 18); };
         const std::string unticked = split();
         ASSERT_TRUE(Click(x + 12 + 8, y + 230 + 9)); // Split
-        ASSERT_TRUE(WaitFor([&] { return split() != unticked; }, 10)) << "Split is ticked";
+        ASSERT_TRUE(WaitFor([&] { return split() != unticked; })) << "Split is ticked";
         ASSERT_TRUE(Click(x + 116 + 30, y + 254 + 46 + 13)); // the size box
         ASSERT_TRUE(
             Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"}));
@@ -68,7 +68,7 @@ protected:
         ASSERT_TRUE(Keys({"Delete"})); // what the box completed the number to
         Shot("Overwrite_split_settings.png");
         ASSERT_TRUE(Click(x + 340 + 42, y + 360 + 14)); // OK
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Settings") == 0; }, 20)) << "OK closes Settings";
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Settings") == 0; })) << "OK closes Settings";
     }
     // Every media file under the home but outside the output folder.
     std::vector<std::string> StrayOutputs() {
@@ -107,7 +107,8 @@ TEST_P(SplitParts, AreAskedForAndNoKeepsTheUsersFilesWhole) {
     const unsigned long question = QuestionOrEnd();
     EXPECT_NE(question, 0u) << "the parts that would replace the user's files are asked for";
     if (question) {
-        ASSERT_EQ(KeyboardWindow("Confirm", 20), question) << "the question takes the keyboard";
+        ASSERT_EQ(KeyboardWindow("Confirm", kEventWaitSeconds), question)
+            << "the question takes the keyboard";
         Shot(std::string("Overwrite_split_question_") + (yes ? "yes" : "no") + ".png");
         if (yes) {
             ASSERT_TRUE(Keys({"Return"})); // Yes is the default button
@@ -115,13 +116,13 @@ TEST_P(SplitParts, AreAskedForAndNoKeepsTheUsersFilesWhole) {
             auto [x, y] = ClientOrigin(question, 476, 112);
             ASSERT_TRUE(Click(x + 196 + 42, y + 72 + 14)); // No
         }
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Confirm") == 0; }, 20));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Confirm") == 0; }));
     }
     if (yes || !question) {
         ASSERT_NO_FATAL_FAILURE(EndOfRun());
     } else {
         // No left no task: the batch window closes without converting.
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 30)) << "the batch window closes";
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; })) << "the batch window closes";
     }
     const std::vector<std::string> files = OutputFiles();
     if (!yes) {
@@ -177,7 +178,7 @@ TEST_P(OntoItsSource, TakesAFreeNameAndAsksNothing) {
     const unsigned long question = QuestionOrEnd();
     EXPECT_EQ(question, 0u) << "the source is never offered for replacing";
     if (question) {
-        ASSERT_EQ(KeyboardWindow("Confirm", 20), question);
+        ASSERT_EQ(KeyboardWindow("Confirm", kEventWaitSeconds), question);
         Shot(std::string("Overwrite_onto_source_") + c.Name + ".png");
         ASSERT_TRUE(Keys({"Return"})); // Yes, as a user who did not see it was the source
     }
@@ -212,24 +213,24 @@ TEST_F(Overwrite, ATypedNameThatWouldLeaveTheFolderIsRefusedWithTheReason) {
     ASSERT_NO_FATAL_FAILURE(DropFiles({lime}));
     const std::string unselected = Cell(0);
     ASSERT_TRUE(Click(Left + LengthX, RowY(0)));
-    ASSERT_TRUE(WaitFor([&] { return Cell(0) != unselected; }, 10)) << "the row is selected";
+    ASSERT_TRUE(WaitFor([&] { return Cell(0) != unselected; })) << "the row is selected";
     const std::string name = SteadyCell(0);
     const std::string letters(300, 'L');
     for (const std::string& typed : {"../../etc/x/" + letters, std::string(".."), letters}) {
         SCOPED_TRACE(typed.substr(0, 16));
         ASSERT_TRUE(Keys({"F2"}));
-        ASSERT_TRUE(WaitFor([&] { return Cell(0) != name; }, 10)) << "the name editor opens";
+        ASSERT_TRUE(WaitFor([&] { return Cell(0) != name; })) << "the name editor opens";
         ASSERT_TRUE(Keys({"ctrl+a"}));
         ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "8", typed}));
         ASSERT_TRUE(Keys({"Return"}));
-        const unsigned long box = KeyboardWindow("Information", 10);
+        const unsigned long box = KeyboardWindow("Information", kEventWaitSeconds);
         EXPECT_NE(box, 0u) << "a box says why";
         if (box) {
             Shot("Overwrite_name_refused.png");
             ASSERT_TRUE(Keys({"Return"}));
-            ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10));
+            ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
         }
-        EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main && Cell(0) == name; }, 10))
+        EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main && Cell(0) == name; }))
             << "the list has the keyboard again and shows the old name";
     }
     ASSERT_NO_FATAL_FAILURE(PressStart());

@@ -13,11 +13,11 @@ protected:
     std::string PressStartAndReadTheRefusal(const std::string& ShotName) {
         const size_t logged = ReadAll(Program / "Log/Log.txt").size();
         EXPECT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
-        EXPECT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 30)) << "a box says why";
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; })) << "a box says why";
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         Shot(ShotName);
         EXPECT_TRUE(RunTool({"xdotool", "key", "Return"}));
-        EXPECT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10));
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
         const std::string log = ReadAll(Program / "Log/Log.txt");
         const size_t at = log.find("Start refused: ", logged);
         if (at == std::string::npos) return "";
@@ -49,7 +49,7 @@ TEST_F(StartRefusal, WithNoFormatStartSaysSoAndStartsNothing) {
     ASSERT_TRUE(WaitFor([] { return FindWindow("Information") != 0; }, 60))
         << "the missing catalogue is told";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([] { return FindWindow("Information") == 0; }, 10));
+    ASSERT_TRUE(WaitFor([] { return FindWindow("Information") == 0; }));
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
     EXPECT_EQ(PressStartAndReadTheRefusal("StartRefused_no_format.png"),

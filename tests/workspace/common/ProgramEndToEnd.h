@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/MediaFixtures.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/PickerClicks.h"
 #include "tests/common/PrivateDisplay.h"
 #include "tests/common/ToolRun.h"
@@ -41,7 +42,7 @@ using media::test::CutShort;
 using media::test::HeldClip;
 
 // Waits for a condition, looking every 100 ms; false when the time ran out.
-inline bool WaitFor(const std::function<bool()>& Done, int Seconds) {
+inline bool WaitFor(const std::function<bool()>& Done, int Seconds = kEventWaitSeconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
     while (!Done()) {
         if (std::chrono::steady_clock::now() > until) return false;
@@ -246,7 +247,7 @@ protected:
         unsigned long main = 0;
         ASSERT_TRUE(WaitFor([&] { return (main = FindWindowOf(Pid, "Video Converter")) != 0; }, 60));
         Main = main;
-        ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "SplashForm") == 0; }, 20));
+        ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "SplashForm") == 0; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // Client points: the frame is as wide on the left, right and bottom; the caption is above.
         TGeometry g = Geometry(main);
@@ -276,27 +277,25 @@ protected:
         ASSERT_TRUE(pickerclicks::ClickCategory(picker, 1));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ASSERT_TRUE(pickerclicks::ClickFirstFormat(picker));
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 10));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }));
         // The choice reached the window: it keeps the format as the recent one.
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                const std::string ini = ReadAll(Program / "videoconverter.ini");
-                const size_t at = ini.find("RecentFormatId=1");
-                return at != std::string::npos && at + 16 < ini.size() &&
-                       (ini[at + 16] == '\r' || ini[at + 16] == '\n');
-            },
-            5));
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string ini = ReadAll(Program / "videoconverter.ini");
+            const size_t at = ini.find("RecentFormatId=1");
+            return at != std::string::npos && at + 16 < ini.size() &&
+                   (ini[at + 16] == '\r' || ini[at + 16] == '\n');
+        }));
         Shot("EndToEnd_tasks.png");
     }
     // Start, the batch window to its end, its closing box answered with Return.
     void RunBatchToItsEnd() {
         ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; }, 30)) << "the batch window opens";
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") != 0; })) << "the batch window opens";
         ASSERT_NE(KeyboardWindow("Information", 240), 0u) << "the run ends";
         Shot("EndToEnd_batch_end.png");
         // The message box has the focus: its OK button takes Return.
         ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; }, 30)) << "the batch window closes";
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; })) << "the batch window closes";
     }
     // Starts the program and waits for its main window.
     void StartMain() {

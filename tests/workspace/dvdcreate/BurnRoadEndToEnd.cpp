@@ -212,7 +212,8 @@ protected:
     void OpenTheToolWindow(TGeometry& Tools) {
         ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // the burn button
         unsigned long tools = 0;
-        ASSERT_TRUE(WaitFor([&] { return (tools = FindWindowOf(Pid, "(ToolsForm|Burn to DVD)")) != 0; }, 30))
+        ASSERT_TRUE(WaitFor([&] { return (tools = FindWindowOf(Pid, "(ToolsForm|Burn to DVD)")) != 0; },
+                            kEventWaitSeconds))
             << "the tool window opens";
         Tools = Client(tools, 576, 448);
         SteadyPixels(Tools.X, Tools.Y, Tools.Width, Tools.Height);
@@ -325,7 +326,8 @@ TEST_F(BurnRoad, TwoClipsFromTheMainWindowToAHolidayDVDFolder) {
     EXPECT_TRUE(Running());
     // The titles were converted in a folder of the run's own inside the chosen temporary folder,
     // which is as the user left it.
-    EXPECT_TRUE(WaitFor([&] { return Snapshot() == Before; }, 20)) << "the chosen folder changed";
+    EXPECT_TRUE(WaitFor([&] { return Snapshot() == Before; }, kEventWaitSeconds))
+        << "the chosen folder changed";
 }
 
 // The chosen temporary folder is a folder of the user's: Cancel on the DVD window's first step
@@ -334,7 +336,8 @@ TEST_F(BurnRoad, CancelLeavesTheChosenTemporaryFolderAsItWas) {
     TProgramDriver driver;
     ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindowOnAClip(driver));
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnCancel"));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Burn to DVD") == 0; }, 30)) << "Cancel closes the window";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Burn to DVD") == 0; }, kEventWaitSeconds))
+        << "Cancel closes the window";
     EXPECT_EQ(Snapshot(), Before);
     EXPECT_TRUE(Running());
 }
@@ -346,8 +349,9 @@ TEST_F(BurnRoad, AKilledRunLeavesTheChosenFolderAsItWasAfterTheNextStart) {
     TProgramDriver driver;
     ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindowOnAClip(driver, HeldClip()));
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnStart"));
-    ASSERT_TRUE(driver.WaitFor("tstDVDBurn", 30)) << "Next did not show the output step";
-    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType") && driver.WaitFor("cmbDVDBurnType#0", 10));
+    ASSERT_TRUE(driver.WaitFor("tstDVDBurn", kEventWaitSeconds)) << "Next did not show the output step";
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType") &&
+                driver.WaitFor("cmbDVDBurnType#0", kEventWaitSeconds));
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType#0")); // the DVD folder
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnStart"));
     std::string run;
@@ -381,20 +385,24 @@ TEST_F(BurnRoad, TheMenuLabelsFontIsChosenByKeysInTheSkinnedFontWindow) {
     const std::string before = pagePixels();
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnMenuLabelFont"));
     unsigned long font = 0;
-    ASSERT_TRUE(WaitFor([&] { return (font = FindWindow("Font")) != 0; }, 20)) << "the font window opens";
+    ASSERT_TRUE(WaitFor([&] { return (font = FindWindow("Font")) != 0; }, kEventWaitSeconds))
+        << "the font window opens";
     const TGeometry f = Geometry(font);
     const std::string opened = SteadyPixels(f.X, f.Y, f.Width, f.Height);
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "40", "dejavu ser"}));
     ASSERT_TRUE(
         RunTool({"xdotool", "key", "--delay", "60", "Tab", "Tab", "Down", "Tab", "Down", "Down", "Down"}));
     // The keys' choices shown in the window.
-    EXPECT_TRUE(WaitFor(
-        [&] { return ScreenPixels(f.X, f.Y, f.Width, f.Height, TSampleDepth::Eight) != opened; }, 20));
+    EXPECT_TRUE(
+        WaitFor([&] { return ScreenPixels(f.X, f.Y, f.Width, f.Height, TSampleDepth::Eight) != opened; },
+                kEventWaitSeconds));
     SteadyPixels(f.X, f.Y, f.Width, f.Height);
     EXPECT_TRUE(Shot("BurnRoad_font_window.png"));
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("Font") == 0; }, 20)) << "Enter takes the font";
-    EXPECT_TRUE(WaitFor([&] { return pagePixels() != before; }, 20)) << "the menu's label is drawn anew";
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Font") == 0; }, kEventWaitSeconds))
+        << "Enter takes the font";
+    EXPECT_TRUE(WaitFor([&] { return pagePixels() != before; }, kEventWaitSeconds))
+        << "the menu's label is drawn anew";
     Shot("BurnRoad_font_applied.png");
     EXPECT_TRUE(Running());
 }
@@ -573,7 +581,7 @@ TEST_F(BurnRoad, TheToolListFillsItsWindowAndTheChosenTemplateIsFramed) {
             measure(Grab(ax, ay, aw, ah));
             return longestRun >= 28;
         },
-        30);
+        kEventWaitSeconds);
     measure({ax, ay, aw, ah, SteadyPixels(ax, ay, aw, ah)});
     EXPECT_TRUE(Shot("DVDCreate_templates.png"));
     EXPECT_GE(longestRun, 28) << "a frame beside the chosen template's picture";
@@ -627,7 +635,7 @@ TEST_F(BurnRoad, TwoProgramsKeepTheirOwnMenuPictures) {
     EXPECT_GT(both.size(), before.size()) << "the second window keeps pictures of its own";
 
     ASSERT_TRUE(dvdscenario::ClickCentre(secondWindow, "btnCancel"));
-    ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "Burn to DVD") == 0; }, 30))
+    ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "Burn to DVD") == 0; }, kEventWaitSeconds))
         << "Cancel closes the window";
     EXPECT_EQ(MenuPictures(), before)
         << "the second window's Cancel took the first one's pictures or left its own";
@@ -637,7 +645,7 @@ TEST_F(BurnRoad, TwoProgramsKeepTheirOwnMenuPictures) {
     ASSERT_TRUE(RunTool({"xdotool", "windowraise", std::to_string(FindWindowOf(first, "Burn to DVD"))}));
     firstWindow.Settle(); // drawn on top
     ASSERT_TRUE(dvdscenario::ClickCentre(firstWindow, "btnCancel"));
-    ASSERT_TRUE(WaitFor([&] { return FindWindowOf(first, "Burn to DVD") == 0; }, 30));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowOf(first, "Burn to DVD") == 0; }, kEventWaitSeconds));
     EXPECT_TRUE(MenuPictures().empty()) << "the first window's Cancel leaves its pictures";
     EXPECT_TRUE(Running());
 }

@@ -349,10 +349,12 @@ TEST_F(DVDCreateEndToEnd, TheMenuPreviewTakesTheShapeOfTheDisc) {
             });
             if (sunset < 0 || !dvdscenario::ClickCentre(driver, "lvMenuTemplates#" + std::to_string(sunset)))
                 return "no Sunset template to click";
-            if (!dvdscenario::ClickCentre(driver, "btnStart") || !driver.WaitFor("tstDVDBurn", 30))
+            if (!dvdscenario::ClickCentre(driver, "btnStart") ||
+                !driver.WaitFor("tstDVDBurn", kEventWaitSeconds))
                 return "Start did not show the output step";
             if (!dvdscenario::ClickMark(driver, "rdbRatio169")) return "16:9";
-            if (!dvdscenario::ClickCentre(driver, "btnNext") || !driver.WaitFor("tstMenuEdit", 30))
+            if (!dvdscenario::ClickCentre(driver, "btnNext") ||
+                !driver.WaitFor("tstMenuEdit", kEventWaitSeconds))
                 return "Next did not go back to the menu step";
             TWindowDriver::OnInterface([&] {
                 TDVDCreateForm* f = ShownDVDWindow();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "rtl/Types.h"
+#include "tests/common/EventWait.h"
 #include "tests/common/ToolRun.h"
 
 namespace dvdscenario {
@@ -92,15 +93,17 @@ inline bool RunHolidayScenario(TDriver& D, const TScenario& S, std::string& Fail
     if (!D.WaitFor("tstMenuEdit", 60)) return fail("the menu step is not shown");
     if (!ClickCentre(D, "lvMenuTemplates#" + std::to_string(S.Template))) return fail("no template to click");
     if (!ClickCentre(D, "edtMenuLabel")) return fail("no label edit");
-    if (!Keys(D, {"ctrl+a", "BackSpace"}) || !Type(D, S.Label) || !D.WaitForText("edtMenuLabel", S.Label, 10))
+    if (!Keys(D, {"ctrl+a", "BackSpace"}) || !Type(D, S.Label) ||
+        !D.WaitForText("edtMenuLabel", S.Label, kEventWaitSeconds))
         return fail("typing the label");
     step("menu");
-    if (!ClickCentre(D, "btnStart") || !D.WaitFor("tstDVDBurn", 30))
+    if (!ClickCentre(D, "btnStart") || !D.WaitFor("tstDVDBurn", kEventWaitSeconds))
         return fail("Next did not show the output step");
     if (!ClickMark(D, "rdbTVPAL") || !ClickMark(D, S.Wide ? "rdbRatio169" : "rdbratio43"))
         return fail("PAL and the aspect");
     const std::string item = "cmbDVDBurnType#" + std::to_string(S.TargetIndex);
-    if (!ClickCentre(D, "cmbDVDBurnType") || !D.WaitFor(item, 10)) return fail("the target list");
+    if (!ClickCentre(D, "cmbDVDBurnType") || !D.WaitFor(item, kEventWaitSeconds))
+        return fail("the target list");
     if (!ClickCentre(D, item)) return fail("choosing the target");
     step("output");
     if (!ClickCentre(D, "btnStart") || !D.WaitFor("tstConverter", 60))

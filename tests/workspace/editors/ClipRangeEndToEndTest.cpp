@@ -38,21 +38,19 @@ TEST_F(ClipRangeEndToEnd, ThreeSecondsSetFromThePlayerGiveSeventyFiveFrames) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(Click(Left + 244 + 48, Top + 36 + 16)); // Trim
     unsigned long clipper = 0;
-    ASSERT_TRUE(WaitFor([&] { return (clipper = FindWindow("Video Clip")) != 0; }, 20))
+    ASSERT_TRUE(WaitFor([&] { return (clipper = FindWindow("Video Clip")) != 0; }))
         << "the clip editor opens";
     auto [cx, cy] = ClientOrigin(clipper, 600);
     // The time caption, and a wait for its next change (the player's shown second turning).
     auto caption = [&, cx = cx, cy = cy] { return ScreenPixels(cx + 448, cy + 372, 140, 28); };
     std::string last = caption();
     auto nextTurn = [&] {
-        return WaitFor(
-            [&] {
-                const std::string now = caption();
-                if (now == last) return false;
-                last = now;
-                return true;
-            },
-            30);
+        return WaitFor([&] {
+            const std::string now = caption();
+            if (now == last) return false;
+            last = now;
+            return true;
+        });
     };
     ASSERT_TRUE(nextTurn()) << "the preview plays";
     ASSERT_TRUE(nextTurn());
@@ -63,7 +61,7 @@ TEST_F(ClipRangeEndToEnd, ThreeSecondsSetFromThePlayerGiveSeventyFiveFrames) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Shot("ClipRange_from_player.png");
     ASSERT_TRUE(Click(cx + 408 + 43, cy + 448 + 14)); // Ok
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Video Clip") == 0; }, 20)) << "the clip editor closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Video Clip") == 0; })) << "the clip editor closes";
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     const std::vector<std::string> outputs = OutputFiles();
     ASSERT_EQ(outputs.size(), 1u);

@@ -64,7 +64,7 @@ TEST(CropBurstScreen, EndsOnTheFramesCropWithFewChainsAndTakesAClick) {
     MainForm->AddFileList(&names, 0, 0);
     TFSTreeListView* list = MainForm->lvFileList;
     ASSERT_TRUE(PumpUntil(
-        [&] { return list->Items()->Count() == 1 && TMainForm::RowTask(list->Items()->GetItem(0)); }, 20));
+        [&] { return list->Items()->Count() == 1 && TMainForm::RowTask(list->Items()->GetItem(0)); }));
     engine::TMediaTask* task = TMainForm::RowTask(list->Items()->GetItem(0));
     ASSERT_NE(task, nullptr);
 
@@ -77,8 +77,7 @@ TEST(CropBurstScreen, EndsOnTheFramesCropWithFewChainsAndTakesAClick) {
     bool ended = false, clicked = false;
     ShowModalWith(editor.get(), [&] {
         // The one-second clip plays to its end; the stopped editor draws every change itself.
-        ended = PumpUntil(
-            [&] { return editor->Player() && editor->Player()->State() == engine::psStopped; }, 30);
+        ended = PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psStopped; });
         before = EditsRect(editor.get());
         workspace::TMediaPlayerView* view = editor->PlayWindow;
         if (ended && ClickAt(view, view->Width() / 2, view->Height() / 2)) {

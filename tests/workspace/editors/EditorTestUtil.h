@@ -31,8 +31,7 @@ protected:
         MainForm->AddFileList(&names, 0, 0);
         TFSTreeListView* list = MainForm->lvFileList;
         ASSERT_TRUE(PumpUntil(
-            [&] { return list->Items()->Count() == 1 && TMainForm::RowTask(list->Items()->GetItem(0)); },
-            20));
+            [&] { return list->Items()->Count() == 1 && TMainForm::RowTask(list->Items()->GetItem(0)); }));
         Task = TMainForm::RowTask(list->Items()->GetItem(0));
         ASSERT_NE(Task, nullptr);
         ASSERT_NE(Task->GetEditParams(), nullptr);

@@ -115,13 +115,12 @@ protected:
     void OpenEditor() {
         ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16));
         unsigned long editor = 0;
-        ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20))
-            << "the editor opens";
+        ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; })) << "the editor opens";
         std::tie(Ex, Ey) = ClientOrigin(editor, 876);
         const TGeometry o = Output();
         for (int change = 0; change < 2; ++change) {
             const std::string before = ScreenRgb(o.X, o.Y, o.Width, o.Height);
-            ASSERT_TRUE(WaitFor([&] { return ScreenRgb(o.X, o.Y, o.Width, o.Height) != before; }, 30))
+            ASSERT_TRUE(WaitFor([&] { return ScreenRgb(o.X, o.Y, o.Width, o.Height) != before; }))
                 << "the preview plays";
         }
     }
@@ -154,8 +153,7 @@ protected:
                            const std::string& What) {
         const std::string before = ScreenRgb(Watch.X, Watch.Y, Watch.Width, Watch.Height);
         ASSERT_TRUE(Act());
-        ASSERT_TRUE(
-            WaitFor([&] { return ScreenRgb(Watch.X, Watch.Y, Watch.Width, Watch.Height) != before; }, 20))
+        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(Watch.X, Watch.Y, Watch.Width, Watch.Height) != before; }))
             << What;
         SteadyPixels(Watch.X, Watch.Y, Watch.Width, Watch.Height);
     }
@@ -172,7 +170,7 @@ protected:
         ASSERT_TRUE(Click(Ex + 44 + 14, Ey + 314 + 14)); // stop
         const std::string stopped = SteadyPixels(o.X, o.Y, o.Width, o.Height);
         ASSERT_TRUE(Click(X, Ey + 286 + 12));
-        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(o.X, o.Y, o.Width, o.Height) != stopped; }, 20))
+        ASSERT_TRUE(WaitFor([&] { return ScreenRgb(o.X, o.Y, o.Width, o.Height) != stopped; }))
             << "the picture at the slider's place shows";
     }
     // The pages' client origin.
@@ -256,25 +254,25 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
                                        {sx + 560, sy + 12, 200, 60}, "the mark's place follows the drag"));
     Shot("VideoEditForm_watermark.png");
     ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
 
     // The clip editor: 00:00:02 to 00:00:05 typed, Ok.
     ASSERT_TRUE(Click(Left + 244 + 48, Top + 36 + 16)); // Trim
     unsigned long clipper = 0;
-    ASSERT_TRUE(WaitFor([&] { return (clipper = FindWindow("Video Clip")) != 0; }, 20))
+    ASSERT_TRUE(WaitFor([&] { return (clipper = FindWindow("Video Clip")) != 0; }))
         << "the clip editor opens";
     auto [cx, cy] = ClientOrigin(clipper, 600);
     // It has loaded the task once its preview plays: the time caption moves on.
     auto caption = [&, cx = cx, cy = cy] { return ScreenRgb(cx + 448, cy + 372, 140, 28); };
     const std::string opened = caption();
-    ASSERT_TRUE(WaitFor([&] { return caption() != opened; }, 30)) << "the clip editor's preview plays";
+    ASSERT_TRUE(WaitFor([&] { return caption() != opened; })) << "the clip editor's preview plays";
     // The window opens on the start of the task's range: keys typed at once set it, and the
     // visible start shows it.
     const std::string start = ScreenRgb(cx + 96, cy + 412, 90, 26);
     ASSERT_TRUE(Keys({"Home"}));
     ASSERT_TRUE(Type("000002"));
     ASSERT_TRUE(Keys({"Return"}));
-    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(cx + 96, cy + 412, 90, 26) != start; }, 20))
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(cx + 96, cy + 412, 90, 26) != start; }))
         << "the start shows the typed time";
     ASSERT_TRUE(Click(cx + 336 + 4, cy + 412 + 13));
     ASSERT_TRUE(Keys({"Home"}));
@@ -282,10 +280,10 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     ASSERT_TRUE(Click(cx + 432 + 24, cy + 411 + 14));
     // The preview plays the range.
     const std::string set = caption();
-    ASSERT_TRUE(WaitFor([&] { return caption() != set; }, 30)) << "the clip editor's preview plays";
+    ASSERT_TRUE(WaitFor([&] { return caption() != set; })) << "the clip editor's preview plays";
     Shot("VideoClipForm.png");
     ASSERT_TRUE(Click(cx + 408 + 43, cy + 448 + 14)); // Ok
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Video Clip") == 0; }, 20)) << "the clip editor closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Video Clip") == 0; })) << "the clip editor closes";
 
     // The video editor again, now over the cut range: stopped, then the position slider clicked
     // at its middle, 1.5 s of the three, so the output preview shows the picture the conversion
@@ -303,7 +301,7 @@ TEST_F(EditorsEndToEnd, EditedAndCutClipConvertsAsTheEditorShowedIt) {
     ASSERT_EQ(view.size(), static_cast<size_t>(vw * vh));
     Shot("VideoEditForm_output_at_1_5s.png");
     ASSERT_TRUE(Click(vx + 778 + 43, vy + 552 + 14)); // Cancel
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
 
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     const std::vector<std::string> files = OutputFiles();
@@ -377,7 +375,7 @@ TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
         ASSERT_TRUE(Click(sx + 770 + 30, sy + top + 13));
         ASSERT_TRUE(Keys({"End", "BackSpace", "BackSpace", "BackSpace"}));
         ASSERT_TRUE(Type(std::to_string(place)));
-        EXPECT_TRUE(WaitFor([&] { return ScreenRgb(sx + 560, sy + top, 200, 24) != bar; }, 10))
+        EXPECT_TRUE(WaitFor([&] { return ScreenRgb(sx + 560, sy + top, 200, 24) != bar; }))
             << "the slider beside the edit at " << top << " follows the typed value";
     }
     Shot("VideoEditForm_subtitle_placed.png");
@@ -388,7 +386,7 @@ TEST_F(EditorsEndToEnd, TheSubtitlesOwnPlaceReachesTheOutput) {
     const std::string view = Grey(SteadyPixels(px - margin, py - margin, pw + 2 * margin, ph + 2 * margin));
     ASSERT_EQ(view.size(), static_cast<size_t>((pw + 2 * margin) * (ph + 2 * margin)));
     ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
 
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     const std::vector<std::string> files = OutputFiles();
@@ -510,7 +508,7 @@ TEST_F(EditorsEndToEnd, TheMarkIsDraggedOnThePictureLeftAtTheEndOfTheClip) {
     const int px = Output().X, py = Output().Y, pw = Output().Width, ph = Output().Height;
     // Playing, the play button shows pause; at the end it shows play again.
     const std::string pauseFace = ScreenRgb(ex + 12, ey + 314, 28, 28);
-    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(ex + 12, ey + 314, 28, 28) != pauseFace; }, 30))
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(ex + 12, ey + 314, 28, 28) != pauseFace; }))
         << "the clip plays to its end";
     // Standing at the end, the picture no longer changes, the watermark page shown beside it.
     const std::string atEnd = SteadyPixels(px, py, pw, ph);
@@ -523,18 +521,18 @@ TEST_F(EditorsEndToEnd, TheMarkIsDraggedOnThePictureLeftAtTheEndOfTheClip) {
     ASSERT_TRUE(Click(sx + 124 + 100, sy + 71 + 13));
     const std::string unmarked = ScreenRgb(px, py, pw, ph);
     ASSERT_TRUE(Type("MARK"));
-    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != unmarked; }, 20))
+    ASSERT_TRUE(WaitFor([&] { return ScreenRgb(px, py, pw, ph) != unmarked; }))
         << "the mark shows on the picture left at the end";
     const std::string atCorner = SteadyPixels(px, py, pw, ph);
     Shot("VideoEditForm_mark_at_end.png");
     ASSERT_TRUE(Drag(px + 12, py + 8, px + 12 + 400, py + 8 + 300));
-    const bool moved = WaitFor([&] { return ScreenRgb(px, py, pw, ph) != atCorner; }, 20);
+    const bool moved = WaitFor([&] { return ScreenRgb(px, py, pw, ph) != atCorner; });
     if (!moved) Shot("VideoEditForm_mark_not_moved.png");
     ASSERT_TRUE(moved) << "the mark moves";
     SteadyPixels(px, py, pw, ph);
     Shot("VideoEditForm_watermark_at_end.png");
     ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
 
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     const std::vector<std::string> files = OutputFiles();

@@ -122,7 +122,7 @@ TEST_F(VideoClipFormTest, AClipCutFromThePlayerLastsWhatTheEditorShows) {
     auto editor = Make<TVideoClipForm>(Task, Task);
     editor->Show();
     ASSERT_TRUE(
-        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }));
     ASSERT_TRUE(WaitForPlayStart(editor->Player()));
     ASSERT_NO_FATAL_FAILURE(PlayUntil(editor.get(), 1.3));
     editor->btnClipStartClick(nullptr);
@@ -164,8 +164,8 @@ TEST_F(VideoClipFormTest, PreviewShowsTheSubtitleOnlyWithTheTextLayerOn) {
         auto editor = Make<TVideoClipForm>(Task, Task);
         editor->Show();
         std::vector<uint32_t> px;
-        EXPECT_TRUE(PumpUntil(
-            [&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+        EXPECT_TRUE(
+            PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }));
         if (!editor->Player()) return px;
         EXPECT_TRUE(WaitForPlayStart(editor->Player()));
         editor->Player()->Pause();

@@ -195,7 +195,7 @@ TEST_F(VideoClipListTest, SetStartHereKeepsTheShownTimeTheTypedEndAndThePlayer) 
     auto editor = Make<TVideoClipForm>(Task, Task);
     editor->Show();
     ASSERT_TRUE(
-        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }));
     ASSERT_TRUE(WaitForPlayStart(editor->Player()));
     AdvancePlayer(1.3);
     editor->btnplayClick(nullptr);

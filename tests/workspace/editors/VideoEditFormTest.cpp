@@ -106,7 +106,7 @@ TEST_F(VideoEditFormTest, AStoppedEditorShowsEachChangeAtOnce) {
     auto editor = Make<TVideoEditForm>(Task);
     editor->Show();
     ASSERT_TRUE(
-        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }));
     ASSERT_TRUE(WaitForPlayStart(editor->Player()));
     ASSERT_TRUE(PlayToTheEnd(editor.get()));
     Pump();
@@ -172,7 +172,7 @@ TEST_F(VideoEditFormTest, TheMarkFrameShowsOnThePicturePlayingPausedOrLeftAtTheE
     editor->edtMarkText->SetText("Mark");
     editor->Show();
     ASSERT_TRUE(
-        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }));
     ASSERT_TRUE(WaitForPlayStart(editor->Player()));
     Pump();
     EXPECT_TRUE(editor->OutputWindow->IsCropVisible()) << "playing";
@@ -199,7 +199,7 @@ TEST_F(VideoEditFormTest, OriginalPreviewShowsTheSourceInItsDisplayShape) {
     auto editor = Make<TVideoEditForm>(Task); // 320 x 240
     editor->Show();
     ASSERT_TRUE(
-        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }));
     ASSERT_TRUE(WaitForPlayStart(editor->Player()));
     AdvancePlayer(0.2);
     int w = 0, h = 0;
@@ -238,7 +238,7 @@ TEST_F(VideoEditFormTest, DiscFormatPreviewHasTheOutputsPixelShape) {
     auto editor = Make<TVideoEditForm>(Task);
     editor->Show();
     ASSERT_TRUE(
-        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }));
     ASSERT_TRUE(WaitForPlayStart(editor->Player()));
     ASSERT_NE(editor->PreviewProcessor(), nullptr);
     const uint32_t* info = editor->PreviewProcessor()->GetInfo();
@@ -428,7 +428,7 @@ TEST_F(VideoEditFormTest, KeptAspectLetsACropSizeBeTyped) {
     auto editor = Make<TVideoEditForm>(Task);
     editor->Show();
     ASSERT_TRUE(
-        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }, 30));
+        PumpUntil([&] { return editor->Player() && editor->Player()->State() == engine::psPlaying; }));
     editor->cbKeepScale->SetChecked(true);
     editor->cbKeepScaleClick(nullptr);
     const struct {

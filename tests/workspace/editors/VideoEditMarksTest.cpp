@@ -29,9 +29,9 @@ TEST_F(VideoEditMarksTest, EnterGoesBetweenTheTwoSizeEdits) {
     Pump();
     ASSERT_TRUE(editor->sedMarkImageWidth->Focused());
     VclTestKey(VK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return editor->sedMarkImageHeight->Focused(); }, 5)) << "to the height";
+    ASSERT_TRUE(PumpUntil([&] { return editor->sedMarkImageHeight->Focused(); })) << "to the height";
     VclTestKey(VK_RETURN);
-    ASSERT_TRUE(PumpUntil([&] { return editor->sedMarkImageWidth->Focused(); }, 5)) << "back to the width";
+    ASSERT_TRUE(PumpUntil([&] { return editor->sedMarkImageWidth->Focused(); })) << "back to the width";
     EXPECT_EQ(editor->ModalResult(), mrNone) << "Enter is not the default button's";
     editor->Close();
     Pump();

@@ -29,7 +29,7 @@ protected:
     // The client origin of a window with that name and client size, once it shows.
     bool ClientOrigin(const std::string& Name, int Width, int Height, int& X, int& Y) {
         unsigned long id = 0;
-        if (!WaitFor([&] { return (id = FindWindow(Name)) != 0; }, 30)) return false;
+        if (!WaitFor([&] { return (id = FindWindow(Name)) != 0; })) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const TGeometry g = Geometry(id);
         const int border = (g.Width - Width) / 2;
@@ -53,16 +53,14 @@ protected:
         EXPECT_TRUE(pickerclicks::ClickCategory(picker, Row));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(pickerclicks::ClickFirstFormat(picker));
-        EXPECT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 10));
+        EXPECT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }));
         int id = 0;
-        WaitFor(
-            [&] {
-                const std::string ini = ReadAll(Program / "videoconverter.ini");
-                const size_t at = ini.find("RecentFormatId=");
-                id = at == std::string::npos ? 0 : std::atoi(ini.c_str() + at + 15);
-                return id != 0 && id != FLastChosen;
-            },
-            5);
+        WaitFor([&] {
+            const std::string ini = ReadAll(Program / "videoconverter.ini");
+            const size_t at = ini.find("RecentFormatId=");
+            id = at == std::string::npos ? 0 : std::atoi(ini.c_str() + at + 15);
+            return id != 0 && id != FLastChosen;
+        });
         FLastChosen = id;
         return id;
     }
@@ -103,7 +101,7 @@ TEST_F(FormatsEndToEnd, SizeAndBitRateChosenInTheSettingsWindowReachTheOutput) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Shot("EndToEnd_settings_chosen.png");
     ASSERT_TRUE(Click(x + 340 + 42, y + 360 + 14)); // OK
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Settings") == 0; }, 10)) << "OK closes the window";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Settings") == 0; })) << "OK closes the window";
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
 
     const std::string out = Home / "Video Converter/Output/holiday.mp4";
@@ -144,7 +142,7 @@ TEST_F(FormatsEndToEnd, ACategorySwitchedOffIsGoneFromThePickerAndStaysGone) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Shot("EndToEnd_custom_formats.png");
     ASSERT_TRUE(Click(x + 204 + 40, y + 400 + 14)); // OK
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Output Formats") == 0; }, 10)) << "OK closes the window";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Output Formats") == 0; })) << "OK closes the window";
     const std::string profiles = ReadAll(Program / "profile.dat");
     EXPECT_NE(profiles.find("id=\"3\" title=\"HD Video\" type=\"\" icon=\"HDVideo\" skip=\"True\""),
               std::string::npos)

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/common/EventWait.h"
 #include "tests/common/PrivateDisplay.h"
 #include "tests/common/ProgramFolder.h"
 #include "tests/common/ToolRun.h"
@@ -58,7 +59,7 @@ int CountOf(const std::string& Text, const std::string& Part) {
 // Drops the files at a root point; a drop refused while the splash still covers the point is
 // offered again (a refused drop adds nothing).
 bool DropWhenAccepted(TXdndSource& Src, int X, int Y, const std::vector<std::string>& Files) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventWaitSeconds);
     for (;;) {
         if (Src.DropFiles(X, Y, Files)) return true;
         if (Src.Accepted || std::chrono::steady_clock::now() > until) return false;
@@ -143,7 +144,7 @@ protected:
     bool Stop() {
         kill(Pid, SIGTERM);
         int status = 0;
-        bool ended = WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 20);
+        bool ended = WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, kEventWaitSeconds);
         if (ended) Pid = 0;
         return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
@@ -163,19 +164,20 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
     TXdndSource src;
     ASSERT_TRUE(src.Ok());
     int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(WaitFor([&] { return src.FindWindow("Video Converter", x, y, w, h); }, 30))
+    ASSERT_TRUE(WaitFor([&] { return src.FindWindow("Video Converter", x, y, w, h); }, kEventWaitSeconds))
         << ReadText(fs::path(Dir.Path()) / "output.txt");
     // The splash has gone and the window is drawn.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(src.FindWindow("Video Converter", x, y, w, h));
     // Anywhere on the window: the first clip on the list's place, the second on the preview.
     ASSERT_TRUE(DropWhenAccepted(src, x + w / 3, y + h / 2, {one.string()}));
-    ASSERT_TRUE(
-        WaitFor([&] { return CountOf(ReadText(Prog / "Log" / "Log.txt"), "Task added: ") >= 1; }, 30));
+    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(Prog / "Log" / "Log.txt"), "Task added: ") >= 1; },
+                        kEventWaitSeconds));
     ASSERT_TRUE(DropWhenAccepted(src, x + w * 3 / 4, y + h / 2, {two.string()}));
 
     const fs::path log = Prog / "Log" / "Log.txt";
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(log), "Task added: ") >= 2; }, 30)) << ReadText(log);
+    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadText(log), "Task added: ") >= 2; }, kEventWaitSeconds))
+        << ReadText(log);
     std::string text = ReadText(log);
     EXPECT_EQ(CountOf(text, "Task added: "), 2);
     EXPECT_NE(text.find("Task added: clip one 'quoted'.mp4 (00:00:03)"), std::string::npos) << text;
@@ -210,7 +212,7 @@ TEST_F(MainWindowDropTest, TwoDroppedClipsBecomeTwoRowsWithTheirLengths) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(Shot("MainForm_properties.png"));
     RunTool({"xdotool", "key", "--clearmodifiers", "Escape"});
-    EXPECT_TRUE(WaitFor([&] { return !src.FindWindow("Properties", px, py, pw, ph); }, 10));
+    EXPECT_TRUE(WaitFor([&] { return !src.FindWindow("Properties", px, py, pw, ph); }, kEventWaitSeconds));
 
     ASSERT_TRUE(Stop()) << ReadText(fs::path(Dir.Path()) / "output.txt");
     // What the program wrote: "MC" at every start, the log's first line naming it.

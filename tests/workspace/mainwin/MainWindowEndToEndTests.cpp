@@ -19,7 +19,7 @@ protected:
     // The window named Name once it shows (0 when it does not).
     static unsigned long WaitForWindow(const std::string& Name) {
         unsigned long w = 0;
-        WaitFor([&] { return (w = FindWindow(Name)) != 0; }, 20);
+        WaitFor([&] { return (w = FindWindow(Name)) != 0; });
         return w;
     }
     bool MoveTo(int X, int Y) {
@@ -49,9 +49,9 @@ TEST_F(MainWindowEndToEnd, TheTopRowLinksReachTheOpener) {
         ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
         std::string text;
         // The opener writes its whole line after the click was handled.
-        EXPECT_TRUE(WaitFor(
-            [&] { return (text = ReadAll(opened)).size() > before.size() && text.back() == '\n'; }, 20))
-            << "the opener was not called";
+        EXPECT_TRUE(WaitFor([&] {
+            return (text = ReadAll(opened)).size() > before.size() && text.back() == '\n';
+        })) << "the opener was not called";
         EXPECT_NE(text.find(l.Page, before.size()), std::string::npos) << text;
     }
 }
@@ -72,7 +72,7 @@ TEST_F(MainWindowEndToEnd, ThePlayButtonsHintFollowsItsFace) {
         SCOPED_TRACE(hint);
         const std::string before = hint[1] == 'a' ? "Play" : "Pause";
         ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
-        EXPECT_TRUE(WaitFor([&] { return FindWindow(before) == 0; }, 20)) << "the old hint stays";
+        EXPECT_TRUE(WaitFor([&] { return FindWindow(before) == 0; })) << "the old hint stays";
         EXPECT_NE(WaitForWindow(hint), 0u) << "the hint names what a press does";
         Shot(std::string("MainWindow_play_hint_") + hint + ".png");
     }
@@ -90,14 +90,12 @@ TEST_F(MainWindowEndToEnd, TheComboButtonCoolsWhenThePointerLeaves) {
     };
     // A picture that holds for two looks in a row (a fade has ended).
     auto settled = [&](const std::function<bool(const std::string&)>& Wanted, std::string& Seen) {
-        return WaitFor(
-            [&] {
-                std::string now = button();
-                const bool held = !now.empty() && now == Seen && Wanted(now);
-                Seen = std::move(now);
-                return held;
-            },
-            20);
+        return WaitFor([&] {
+            std::string now = button();
+            const bool held = !now.empty() && now == Seen && Wanted(now);
+            Seen = std::move(now);
+            return held;
+        });
     };
     ASSERT_TRUE(moveTo(5, 5));
     std::string normal;

@@ -85,7 +85,7 @@ TEST_F(HtmlViewTest, AClickOnALinkOpensItWithTheDesktop) {
     TPoint p = view->ClientToScreen(TPoint{x + 2, 12});
     VclTestClick(p.X, p.Y);
     Application->ProcessMessages();
-    ASSERT_TRUE(PumpUntil([&] { return ReadText(opened).find('\n') != std::string::npos; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return ReadText(opened).find('\n') != std::string::npos; }));
     EXPECT_EQ(ReadText(opened), "https://example.org/notes\n");
     SetShellOpenProgram("");
 }

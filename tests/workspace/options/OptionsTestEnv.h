@@ -16,6 +16,7 @@
 #include "foundation/IniConfig.h"
 #include "foundation/LangMgr.h"
 #include "rtl/Threads.h"
+#include "tests/common/EventWait.h"
 #include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/services/PrjTestEnv.h"
 #include "vcl/Application.h"
@@ -84,7 +85,7 @@ protected:
         AppShutdown();
     }
     // Handles messages and calls from other threads until Done or the bound passes.
-    bool PumpUntil(const std::function<bool()>& Done, int BoundMs = 15000) {
+    bool PumpUntil(const std::function<bool()>& Done, int BoundMs = kEventWaitSeconds * 1000) {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(BoundMs);
         while (!Done()) {
             if (std::chrono::steady_clock::now() > until) return false;

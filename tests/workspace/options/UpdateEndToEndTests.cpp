@@ -157,7 +157,7 @@ protected:
         ASSERT_TRUE(Click(c.X + 192 + 42, c.Y + 220 + 14));
     }
     bool Ended() {
-        return WaitFor([&] { return !Running(); }, 20);
+        return WaitFor([&] { return !Running(); });
     }
 };
 
@@ -185,7 +185,7 @@ TEST_F(UpdateEndToEnd, ANewerVersionIsShownDownloadedCheckedAndHandedToTheOpener
     const std::string file = DownloadFolder() + "setup.bin";
     EXPECT_EQ(ReadAll(file), installer);
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"})); // OK
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(Home / "opened.txt") == file + "\n"; }, 20))
+    ASSERT_TRUE(WaitFor([&] { return ReadAll(Home / "opened.txt") == file + "\n"; }))
         << "the opener received " << ReadAll(Home / "opened.txt");
     EXPECT_TRUE(Ended()) << "the program ends for the installer";
     const std::string ini = ReadAll(Program / "videoconverter.ini");
@@ -209,7 +209,7 @@ TEST_F(UpdateEndToEnd, ATamperedInstallerIsRefused) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     Shot("Update_e2e_download_failed.png");
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
     EXPECT_NE(FindWindow("Live Update"), 0u) << "the window stays";
     EXPECT_TRUE(Running());
     std::vector<std::string> left;
@@ -232,8 +232,8 @@ TEST_F(UpdateEndToEnd, TheOptionsWindowKeepsTwoCoresAcrossARestart) {
     // "1" and the next "2".
     ASSERT_NO_FATAL_FAILURE(Keys({"Home", "Down"}));
     ASSERT_NO_FATAL_FAILURE(ClickOptionsOK(options));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Options") == 0; }, 10));
-    ASSERT_TRUE(WaitFor([&] { return HasLine(ReadAll(Program / "videoconverter.ini"), "CPUCores=2"); }, 10))
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Options") == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return HasLine(ReadAll(Program / "videoconverter.ini"), "CPUCores=2"); }))
         << ReadAll(Program / "videoconverter.ini");
     kill(Pid, SIGTERM);
     ASSERT_TRUE(Ended());
@@ -244,7 +244,7 @@ TEST_F(UpdateEndToEnd, TheOptionsWindowKeepsTwoCoresAcrossARestart) {
     ASSERT_NE(options, 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     ASSERT_NO_FATAL_FAILURE(ClickOptionsOK(options));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Options") == 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Options") == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(HasLine(ReadAll(Program / "videoconverter.ini"), "CPUCores=2"));
 }
@@ -286,8 +286,8 @@ TEST_F(UpdateEndToEnd, ChoosingALanguageTranslatesTheOpenMainWindow) {
     ASSERT_NE(preview, 0u) << "the choice previews on the options window";
     Shot("Options_e2e_language_preview.png");
     ASSERT_NO_FATAL_FAILURE(ClickOptionsOK(preview));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Einstellungen") == 0; }, 10));
-    EXPECT_TRUE(WaitFor([&] { return WindowPixels(Main) != before; }, 10)) << "the main window is translated";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Einstellungen") == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return WindowPixels(Main) != before; })) << "the main window is translated";
     Shot("Options_e2e_main_translated.png");
     EXPECT_NE(ReadAll(Program / "videoconverter.ini").find("DefLanguage=TST"), std::string::npos);
     // The program speaks the new language: the options window opens with its caption.

@@ -87,7 +87,7 @@ protected:
                 const std::string text = ReadText(Opened);
                 return std::count(text.begin(), text.end(), '\n') >= long(Lines);
             },
-            Lines ? 10000 : 300);
+            Lines ? kEventWaitSeconds * 1000 : 300);
         return ReadText(Opened);
     }
     void Check(TUpdateCheckMode Mode) { CheckForUpdate(Application, Mode, "VC100", "1.0.0"); }

@@ -64,7 +64,7 @@ bool DoubleClickAt(TControl* C, int X, int Y, int DelayMs) {
                            "--repeat", "2", "--delay", std::to_string(DelayMs), "1"});
     if (pid <= 0) return false;
     int status = 0;
-    if (!PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20)) {
+    if (!PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         return false;
@@ -107,8 +107,7 @@ protected:
         MainForm->AddFileList(&names, 0, 0);
         TFSTreeListView* list = MainForm->lvFileList;
         if (!PumpUntil(
-                [&] { return list->Items()->Count() > 0 && TMainForm::RowTask(list->Items()->GetItem(0)); },
-                20))
+                [&] { return list->Items()->Count() > 0 && TMainForm::RowTask(list->Items()->GetItem(0)); }))
             return nullptr;
         return list->Items()->GetItem(0);
     }
@@ -138,7 +137,7 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     TFSTreeListView* list = MainForm->lvFileList;
     const TRect r = row->DisplayRect(0);
     ASSERT_TRUE(DoubleClickAt(list, r.Left + r.Width() / 2, (r.Top + r.Bottom) / 2, 30));
-    ASSERT_TRUE(PumpUntil([] { return MainForm->IsPlaying(); }, 10)) << "the double click plays the row";
+    ASSERT_TRUE(PumpUntil([] { return MainForm->IsPlaying(); })) << "the double click plays the row";
     workspace::TMediaPlayerView* view = MainForm->PlayPanel;
     EXPECT_TRUE(view->Visible());
     EXPECT_EQ(MainForm->PreviewTask(), TMainForm::RowTask(row));
@@ -200,14 +199,13 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
     // would until it shows.
     int nudge = 0;
     TFSPanel* panel = MainForm->CtlPanel;
-    EXPECT_TRUE(PumpUntil(
-        [&] {
+    EXPECT_TRUE(
+        PumpUntil([&] {
             const TPoint s =
                 panel->ClientToScreen(TPoint{panel->Width() / 2 + (++nudge % 2) * 8, panel->Height() / 2});
             RunTool({"xdotool", "mousemove", std::to_string(s.X), std::to_string(s.Y)});
             return panel->Visible();
-        },
-        30))
+        }))
         << "the control panel shows across the bottom";
     // The volume button is drawn there: its speaker on the panel's ground, not a black square.
     TFSButton* volume = MainForm->btnCtlVolume;

@@ -49,8 +49,7 @@ protected:
         MainForm->AddFileList(&names, 0, 0);
         TFSTreeListView* list = MainForm->lvFileList;
         ASSERT_TRUE(PumpUntil(
-            [&] { return list->Items()->Count() == 2 && TMainForm::RowTask(list->Items()->GetItem(1)); },
-            20));
+            [&] { return list->Items()->Count() == 2 && TMainForm::RowTask(list->Items()->GetItem(1)); }));
     }
     void TearDown() override { Env.Stop(); }
     TFSListItem* Row(int I) { return MainForm->lvFileList->Items()->GetItem(I); }
@@ -196,14 +195,14 @@ TEST_F(MainWindowPreview, FullScreenPlaysOnToTheNextRowThenLeaves) {
     f->btnPlayNext->SetEnabled(true);
     ASSERT_TRUE(WaitForPlayStart(f->Preview()->Player()));
     Advance(4.3);
-    ASSERT_TRUE(PumpUntil([&] { return f->PreviewTask() == RowTask(1) && f->IsPlaying(); }, 3));
+    ASSERT_TRUE(PumpUntil([&] { return f->PreviewTask() == RowTask(1) && f->IsPlaying(); }));
     EXPECT_TRUE(f->PlayPanel->FullScreen());
 
     // With no next row the end leaves full screen.
     f->btnPlayNext->SetEnabled(false);
     ASSERT_TRUE(WaitForPlayStart(f->Preview()->Player()));
     Advance(3.3);
-    ASSERT_TRUE(PumpUntil([&] { return !f->PlayPanel->FullScreen(); }, 3));
+    ASSERT_TRUE(PumpUntil([&] { return !f->PlayPanel->FullScreen(); }));
     EXPECT_FALSE(f->CtlPanel->Visible());
     EXPECT_FALSE(f->PlayPanel->Visible());
 

@@ -142,13 +142,11 @@ protected:
         for (double t = 0; t < atMost && !Stopped(); t += 0.1)
             Advance(0.1, 0.05);
         // A loaded machine starts the player's time late: the clock runs on while waiting.
-        return PumpUntil(
-            [&] {
-                if (Stopped()) return true;
-                Advance(0.05, 0.05);
-                return false;
-            },
-            5);
+        return PumpUntil([&] {
+            if (Stopped()) return true;
+            Advance(0.05, 0.05);
+            return false;
+        });
     }
     uint32_t ViewCentre() {
         TWinPaintTarget t;

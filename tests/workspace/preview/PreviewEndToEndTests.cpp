@@ -37,9 +37,9 @@ TEST_F(PreviewEndToEnd, AfterABatchTheDarkViewStaysAndNamesNothing) {
     EXPECT_EQ(Title(), idleTitle) << "an added row that does not play is not named";
     ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 115),
                          "click", "--repeat", "2", "--delay", "30", "1"}));
-    ASSERT_TRUE(WaitFor([&] { return Title() != idleTitle; }, 20)) << "what plays is named";
+    ASSERT_TRUE(WaitFor([&] { return Title() != idleTitle; })) << "what plays is named";
     const std::string playing = View();
-    ASSERT_TRUE(WaitFor([&] { return View() != playing; }, 10)) << "the row plays";
+    ASSERT_TRUE(WaitFor([&] { return View() != playing; })) << "the row plays";
 
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());

@@ -5,6 +5,7 @@
 #include "engine/MediaPlayer.h"
 #include "engine/MediaTables.h"
 #include "rtl/DynLibs.h"
+#include "tests/common/EventWait.h"
 #include "vcl/Forms.h"
 #include "win/WinSystem.h"
 #include "workspace/preview/MPVCropControl.h"
@@ -37,7 +38,7 @@ inline void Pump() {
     Application->ProcessMessages();
 }
 
-inline bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
+inline bool PumpUntil(const std::function<bool()>& done, int seconds = kEventWaitSeconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         Pump();

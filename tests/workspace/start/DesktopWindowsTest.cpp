@@ -31,7 +31,7 @@ namespace {
 // Polls a condition the program or the window manager brings about; the bound is only a net
 // against a hang.
 bool WaitUntil(const std::function<bool()>& Done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventWaitSeconds);
     while (std::chrono::steady_clock::now() < until) {
         if (Done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

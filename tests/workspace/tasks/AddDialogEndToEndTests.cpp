@@ -54,29 +54,24 @@ protected:
     // The dialog of that caption is up and has the keyboard; Ctrl+L and the folder typed into
     // its path box open the folder, listed with Rows rows. X and Y: the dialog's client origin.
     void OpenTypedFolder(const std::string& Caption, const std::string& Folder, int Rows) {
-        ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindow(Caption)) != 0; }, 20))
-            << "the file dialog opens";
-        ASSERT_TRUE(WaitFor([&] { return FocusWindow() == Dialog; }, 20)) << "the dialog has the keyboard";
+        ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindow(Caption)) != 0; })) << "the file dialog opens";
+        ASSERT_TRUE(WaitFor([&] { return FocusWindow() == Dialog; })) << "the dialog has the keyboard";
         std::tie(X, Y) = DialogOrigin(Dialog);
         ASSERT_TRUE(Keys({"ctrl+l"}));
         // The path box's text selected, the list's first row no longer marked as the keyboard's.
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                return HighlightRight(X + 160, Y + 10, 490, 24) >= 0 &&
-                       !NearColour(RowMark(0), SelectedFocused);
-            },
-            10))
-            << "the path box takes the keyboard";
+        ASSERT_TRUE(WaitFor([&] {
+            return HighlightRight(X + 160, Y + 10, 490, 24) >= 0 && !NearColour(RowMark(0), SelectedFocused);
+        })) << "the path box takes the keyboard";
         ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "10", Folder}));
         ASSERT_TRUE(Keys({"Return"}));
-        ASSERT_TRUE(WaitFor([&] { return Listed(Rows); }, 20)) << "the folder is listed and has the keyboard";
+        ASSERT_TRUE(WaitFor([&] { return Listed(Rows); })) << "the folder is listed and has the keyboard";
     }
     // The files named in the dialog are read: the adding window came and went, and the main
     // window has the keyboard again.
     void WaitForAdded() {
         WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
-        ASSERT_TRUE(WaitFor([&] { return FocusWindow() == Main; }, 20)) << "the main window has the keyboard";
+        ASSERT_TRUE(WaitFor([&] { return FocusWindow() == Main; })) << "the main window has the keyboard";
     }
     unsigned long Dialog = 0;
     int X = 0, Y = 0;
@@ -103,16 +98,13 @@ TEST_F(AddDialog, ACtrlClickOnAFreshListingAddsTheClickedFileAlone) {
     // gives the press the Ctrl held before it.
     ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(X + 220), std::to_string(RowY(1)), "keydown",
                          "ctrl", "click", "1", "keyup", "ctrl"}));
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return NearColour(RowMark(1), SelectedFocused) && !NearColour(RowMark(0), SelectedFocused) &&
-                   !NearColour(RowMark(0), SelectedUnfocused);
-        },
-        10))
-        << "the clicked row alone is marked";
+    ASSERT_TRUE(WaitFor([&] {
+        return NearColour(RowMark(1), SelectedFocused) && !NearColour(RowMark(0), SelectedFocused) &&
+               !NearColour(RowMark(0), SelectedUnfocused);
+    })) << "the clicked row alone is marked";
     Shot("AddDialog_ctrl_click.png");
     ASSERT_TRUE(Click(X + 460 + 45, Y + 392 + 14)); // Open
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }));
     ASSERT_NO_FATAL_FAILURE(WaitForAdded());
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
@@ -141,10 +133,10 @@ TEST_F(AddDialog, TheRefusalBoxWrapsLongLines) {
     unsigned long box = 0;
     ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 60))
         << "the refusals are shown";
-    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == box; }, 20)) << "the box has the keyboard";
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == box; })) << "the box has the keyboard";
     EXPECT_TRUE(Shot("AddRefusals_long_lines.png"));
     ASSERT_TRUE(Keys({"Return"}));
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10));
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
     EXPECT_TRUE(Running());
 }
 
@@ -184,16 +176,16 @@ TEST_F(AddDialog, CtrlASelectsEveryFileAndTheNameBoxNamesThem) {
         return std::abs(p.R - unselected.R) + std::abs(p.G - unselected.G) + std::abs(p.B - unselected.B);
     };
     ASSERT_TRUE(Keys({"ctrl+a"}));
-    EXPECT_TRUE(WaitFor([&] { return marked(0) > 150 && marked(1) > 150 && marked(2) > 150; }, 10));
+    EXPECT_TRUE(WaitFor([&] { return marked(0) > 150 && marked(1) > 150 && marked(2) > 150; }));
     EXPECT_TRUE(Shot("AddDialog_select_all.png"));
     for (int row : {0, 1, 2})
         EXPECT_GT(marked(row), 150) << "row " << row << " is marked selected";
     // The name box (its text now the three names) takes Return; the list gives up the keyboard.
     ASSERT_TRUE(Click(X + 160 + 150, Y + 354 + 12));
-    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedUnfocused); }, 10))
+    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedUnfocused); }))
         << "the name box has the keyboard";
     ASSERT_TRUE(Keys({"End", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }, 10)) << "the names were taken";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; })) << "the names were taken";
     ASSERT_NO_FATAL_FAILURE(WaitForAdded());
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
@@ -207,22 +199,22 @@ TEST_F(AddDialog, SeveralQuotedNamesTypedIntoTheNameBoxAreAllAdded) {
     ClickAddVideo();
     ASSERT_NO_FATAL_FAILURE(OpenTypedFolder("Open", Sources.Path(), 3));
     ASSERT_TRUE(Click(X + 160 + 150, Y + 354 + 12)); // the name box
-    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedUnfocused); }, 10))
+    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedUnfocused); }))
         << "the name box has the keyboard";
     // The first row's name, which the box shows now, is replaced by the names typed; selecting
     // them all after shows when the last was taken: the highlight reaches past the first name.
     const int nameBoxX = X + 160, nameBoxY = Y + 354;
     ASSERT_TRUE(Keys({"ctrl+a"}));
     int shown = -1;
-    ASSERT_TRUE(WaitFor([&] { return (shown = HighlightRight(nameBoxX, nameBoxY, 300, 24)) >= 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return (shown = HighlightRight(nameBoxX, nameBoxY, 300, 24)) >= 0; }));
     ASSERT_TRUE(Keys({"BackSpace"}));
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "20", R"("alpha.avi" "gamma \"take 2\".avi")"}));
     ASSERT_TRUE(Keys({"ctrl+a"}));
-    ASSERT_TRUE(WaitFor([&] { return HighlightRight(nameBoxX, nameBoxY, 300, 24) > shown + 40; }, 10))
+    ASSERT_TRUE(WaitFor([&] { return HighlightRight(nameBoxX, nameBoxY, 300, 24) > shown + 40; }))
         << "the names typed are in the box";
     Shot("AddDialog_typed_names.png");
     ASSERT_TRUE(Keys({"Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }, 10)) << "the names were taken";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; })) << "the names were taken";
     ASSERT_NO_FATAL_FAILURE(WaitForAdded());
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
@@ -239,20 +231,20 @@ TEST_F(AddDialog, TheFirstOutputBrowseStartsAtHomeNotWhereFilesCameFrom) {
     // The folder opens, with no folder in it to list; the listing has the keyboard.
     ASSERT_NO_FATAL_FAILURE(OpenTypedFolder("Select the input folder", Sources / "clips", 0));
     ASSERT_TRUE(Keys({"Return"})); // chooses the folder shown
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Select the input folder") == 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Select the input folder") == 0; }));
     ASSERT_NO_FATAL_FAILURE(WaitForAdded());
     const std::string shownOutput = IniValue(Program / "videoconverter.ini", "OutputPath");
     const std::string expected =
         !shownOutput.empty() && fs::is_directory(shownOutput) ? shownOutput : Home.Path();
     ASSERT_TRUE(Click(Left + 504 + 42, Top + 555 + 14)); // Browse...
     unsigned long browse = 0;
-    ASSERT_TRUE(WaitFor([&] { return (browse = FindWindow("Select the output folder")) != 0; }, 20));
-    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == browse; }, 20)) << "the dialog has the keyboard";
+    ASSERT_TRUE(WaitFor([&] { return (browse = FindWindow("Select the output folder")) != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == browse; })) << "the dialog has the keyboard";
     Shot("OutputBrowse_first.png");
     ASSERT_TRUE(Keys({"Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Select the output folder") == 0; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Select the output folder") == 0; }));
     ASSERT_TRUE(
-        WaitFor([&] { return IniValue(Program / "videoconverter.ini", "OutputPath") != shownOutput; }, 10) ||
+        WaitFor([&] { return IniValue(Program / "videoconverter.ini", "OutputPath") != shownOutput; }) ||
         expected == shownOutput);
     EXPECT_EQ(IniValue(Program / "videoconverter.ini", "OutputPath"), expected)
         << "the dialog opened on the folder chosen";

@@ -67,7 +67,7 @@ TEST_F(DesktopInput, ADoubleClickOnARowPreviewsIt) {
             Pause(700); // a click of its own, past the double-click time
         }
         ASSERT_TRUE(DoubleClick(Left + c.X, RowY(row), c.Delay));
-        EXPECT_TRUE(WaitFor([&] { return Title() != title; }, 10))
+        EXPECT_TRUE(WaitFor([&] { return Title() != title; }))
             << "row " << row << " previews after a double click at " << c.Delay << " ms on x " << c.X
             << (c.SelectedBefore ? ", selected before" : "");
         title = Title();
@@ -85,10 +85,10 @@ TEST_F(DesktopInput, TheWheelScrollsTheListUnderThePointerUnclicked) {
     Pause(300);
     const std::string before = Rows();
     ASSERT_TRUE(RunTool({"xdotool", "click", "--repeat", "3", "--delay", "40", "5"}));
-    EXPECT_TRUE(WaitFor([&] { return Rows() != before; }, 10)) << "the rows scroll down";
+    EXPECT_TRUE(WaitFor([&] { return Rows() != before; })) << "the rows scroll down";
     Shot("DesktopInput_wheel.png");
     ASSERT_TRUE(RunTool({"xdotool", "click", "--repeat", "3", "--delay", "40", "4"}));
-    EXPECT_TRUE(WaitFor([&] { return Rows() == before; }, 10)) << "and back up";
+    EXPECT_TRUE(WaitFor([&] { return Rows() == before; })) << "and back up";
 }
 
 // Space on a row far down the list unticks it and leaves it selected where it was; a second
@@ -112,12 +112,12 @@ TEST_F(DesktopInput, SpaceTogglesTheFocusedRowAndKeepsIt) {
     auto box = [&] { return ScreenPixels(Left + 30, RowY(10) - 8, 24, 16); };
     const std::string list = listButBox(), ticked = box();
     ASSERT_TRUE(Keys({"space"}));
-    EXPECT_TRUE(WaitFor([&] { return box() != ticked; }, 10)) << "the row's tick goes";
+    EXPECT_TRUE(WaitFor([&] { return box() != ticked; })) << "the row's tick goes";
     Pause(500);
     Shot("DesktopInput_space_after.png");
     EXPECT_TRUE(listButBox() == list) << "the list stays where it was, the same row selected";
     ASSERT_TRUE(Keys({"space"}));
-    EXPECT_TRUE(WaitFor([&] { return box() == ticked; }, 10)) << "the tick comes back";
+    EXPECT_TRUE(WaitFor([&] { return box() == ticked; })) << "the tick comes back";
     EXPECT_TRUE(listButBox() == list);
 }
 
@@ -127,9 +127,9 @@ TEST_F(DesktopInput, MenusWorkFromTheKeyboard) {
     ASSERT_NO_FATAL_FAILURE(StartMain());
     auto runs = [&](std::initializer_list<std::string> Names, const std::string& Window) {
         if (!Keys(Names)) return false;
-        if (!WaitFor([&] { return FindWindow(Window) != 0; }, 10)) return false;
+        if (!WaitFor([&] { return FindWindow(Window) != 0; })) return false;
         Keys({"Escape"});
-        return WaitFor([&] { return FindWindow(Window) == 0; }, 10);
+        return WaitFor([&] { return FindWindow(Window) == 0; });
     };
     // File's first item is "Add Files...", its second "Add Video Folder...".
     EXPECT_TRUE(runs({"alt+f", "Return"}, "Open")) << "Alt+F, Enter runs the first item";
@@ -158,7 +158,7 @@ TEST_F(DesktopInput, CtrlASelectsAllInASpinEdit) {
     Pause(600);
     ASSERT_TRUE(Click(Left + 140 + 48, Top + 36 + 16)); // Edit
     unsigned long editor = 0;
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; }, 20)) << "the editor opens";
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindWindow("Edit Video")) != 0; })) << "the editor opens";
     Pause(1000);
     const TGeometry g = Geometry(editor);
     const int x = g.X + 150, y = g.Y + 507; // in the width's text, after its digits
@@ -172,7 +172,7 @@ TEST_F(DesktopInput, CtrlASelectsAllInASpinEdit) {
     // The same text typed over a selection made without Ctrl+A looks the same (the caret blinks:
     // the two meet when it is in the same phase).
     ASSERT_TRUE(Keys({"End", "shift+Home", "8", "0"}));
-    EXPECT_TRUE(WaitFor([&] { return width() == typed; }, 5)) << "Ctrl+A then 80 gives 80";
+    EXPECT_TRUE(WaitFor([&] { return width() == typed; })) << "Ctrl+A then 80 gives 80";
 }
 
 // Renaming in place: a click on a row's length, a click on its Destination a while later and
@@ -231,7 +231,7 @@ TEST_F(DesktopInput, TabReachesEveryControlAndShowsWhere) {
         ASSERT_TRUE(Keys({"Tab"}));
         std::string now;
         // The stop shows itself: the window changes (waited for, a paint may come late).
-        if (!WaitFor([&] { return (now = window()) != before; }, 2)) {
+        if (!WaitFor([&] { return (now = window()) != before; })) {
             ++unseen;
             Shot("DesktopInput_tab_unseen_" + std::to_string(i) + ".png");
         }
@@ -257,7 +257,7 @@ TEST_F(DesktopInput, TabReachesEveryControlAndShowsWhere) {
     const std::string focused = volumeNow();
     ASSERT_NE(focused, volume.Idle);
     ASSERT_TRUE(Keys({"Home"}));
-    EXPECT_TRUE(WaitFor([&] { return volumeNow() != focused; }, 5)) << "Home moves the focused volume bar";
+    EXPECT_TRUE(WaitFor([&] { return volumeNow() != focused; })) << "Home moves the focused volume bar";
     Shot("DesktopInput_volume_home.png");
     // On Edit, Enter clicks it: the editor opens.
     const TPlace& edit = places[0];
@@ -267,6 +267,5 @@ TEST_F(DesktopInput, TabReachesEveryControlAndShowsWhere) {
         Pause(200);
     }
     ASSERT_TRUE(Keys({"Return"}));
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("Edit Video") != 0; }, 20))
-        << "Enter on Edit opens the editor";
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Edit Video") != 0; })) << "Enter on Edit opens the editor";
 }

@@ -60,7 +60,7 @@ protected:
         names.Add(clip);
         MainForm->AddFileList(&names, 0, 0);
         List = MainForm->lvFileList;
-        ASSERT_TRUE(PumpUntil([&] { return List->Items()->Count() > 0 && TMainForm::RowTask(Row()); }, 20));
+        ASSERT_TRUE(PumpUntil([&] { return List->Items()->Count() > 0 && TMainForm::RowTask(Row()); }));
         Source = Row()->Caption();
         // The window takes the keys: the desktop gives it the focus as a user's click would.
         const TRect r = Row()->DisplayRect(LVIR_LABEL);

@@ -67,12 +67,12 @@ protected:
     // is a press of its own.
     void ClickRow(int Index) {
         ASSERT_TRUE(Click(RowX(), RowY(Index)));
-        ASSERT_TRUE(WaitFor([&] { return Selected(Index); }, 10)) << "row " << Index << " is selected";
+        ASSERT_TRUE(WaitFor([&] { return Selected(Index); })) << "row " << Index << " is selected";
     }
     // A box of the window clicked, and drawn as ticked or not.
     void SetBox(int X, int Y, bool Tick) {
         ASSERT_TRUE(Click(X, Y));
-        ASSERT_TRUE(WaitFor([&] { return Ticked(X, Y) == Tick; }, 10))
+        ASSERT_TRUE(WaitFor([&] { return Ticked(X, Y) == Tick; }))
             << "the box at " << X - Left << "," << Y - Top;
     }
     // "Apply to all" and "Merge into one", as the window lays them out.
@@ -109,17 +109,15 @@ protected:
         const int formatX = picker.X + Border + FormatColumnX,
                   formatY = picker.Y + Border + Margin + 20 + Row * FormatPitch;
         // The categories drawn, then the category's formats.
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                return !ScreenBlank(picker.X + Border + 30, picker.Y + Border + Margin + CategoryPitch + 6,
-                                    120, 14);
-            },
-            10));
+        ASSERT_TRUE(WaitFor([&] {
+            return !ScreenBlank(picker.X + Border + 30, picker.Y + Border + Margin + CategoryPitch + 6, 120,
+                                14);
+        }));
         ASSERT_TRUE(ClickCategory(picker, 1));
-        ASSERT_TRUE(WaitFor([&] { return !ScreenBlank(formatX - 200, formatY - 8, 300, 16); }, 10));
+        ASSERT_TRUE(WaitFor([&] { return !ScreenBlank(formatX - 200, formatY - 8, 300, 16); }));
         ASSERT_TRUE(ClickScreen(formatX, formatY));
-        ASSERT_TRUE(WaitFor([] { return FindWindow("ProfilePane") == 0; }, 10));
-        ASSERT_TRUE(WaitFor([&] { return Listed(Shown); }, 10)) << "row " << Shown << " is listed";
+        ASSERT_TRUE(WaitFor([] { return FindWindow("ProfilePane") == 0; }));
+        ASSERT_TRUE(WaitFor([&] { return Listed(Shown); })) << "row " << Shown << " is listed";
     }
     static constexpr int FormatPitch = 48;
     // One clip of each colour, Seconds long, copied into the sources folder; their paths.
@@ -141,7 +139,7 @@ TEST_F(TaskCommands, ThreeClipsMergedInTheOrderOfTheirRows) {
     // Every row selected: a click into the list below the rows, then Ctrl+A.
     ASSERT_TRUE(Click(RowX(), RowY(8)));
     ASSERT_TRUE(RunTool({"xdotool", "key", "--delay", "30", "ctrl+a"}));
-    ASSERT_TRUE(WaitFor([&] { return Selected(0) && Selected(1) && Selected(2); }, 10)) << "every row";
+    ASSERT_TRUE(WaitFor([&] { return Selected(0) && Selected(1) && Selected(2); })) << "every row";
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
     // The merge's format is chosen in the picker that opens.
     ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0, 6));
@@ -153,7 +151,7 @@ TEST_F(TaskCommands, ThreeClipsMergedInTheOrderOfTheirRows) {
     for (int y = RowY(5) + 4; y <= RowY(6); y += 4)
         ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}));
     ASSERT_TRUE(Press(x, RowY(6), "mouseup"));
-    ASSERT_TRUE(WaitFor([&] { return Selected(6) && !Selected(5); }, 10)) << "the row dropped at the end";
+    ASSERT_TRUE(WaitFor([&] { return Selected(6) && !Selected(5); })) << "the row dropped at the end";
     Shot("TaskList_merge_group.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
 
@@ -176,7 +174,7 @@ TEST_F(TaskCommands, AShiftClickAfterAClickSelectsTheRowsBetween) {
     ASSERT_NO_FATAL_FAILURE(ClickRow(0));
     ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(RowX()), std::to_string(RowY(2)), "keydown",
                          "shift", "click", "1", "keyup", "shift"}));
-    ASSERT_TRUE(WaitFor([&] { return Selected(0) && Selected(1) && Selected(2) && !Selected(3); }, 10))
+    ASSERT_TRUE(WaitFor([&] { return Selected(0) && Selected(1) && Selected(2) && !Selected(3); }))
         << "the rows between selected";
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
     ASSERT_NO_FATAL_FAILURE(PickGeneralVideo(0, 7));
@@ -267,18 +265,16 @@ TEST_F(TaskCommands, OneChapterOfADvdConvertedAlone) {
     ASSERT_NO_FATAL_FAILURE(DropFiles({videoTs + "/VTS_01_0.IFO"}));
     // Rows: the folder, each title followed by its two chapters.
     ASSERT_NO_FATAL_FAILURE(ClickAddVideo());
-    ASSERT_TRUE(WaitFor([&] { return Listed(6); }, 10)) << "the chapters are listed";
+    ASSERT_TRUE(WaitFor([&] { return Listed(6); })) << "the chapters are listed";
     // Only the second chapter of the first title converts.
     ASSERT_TRUE(Click(Left + 25, Top + 90)); // the check-all box: every row unchecked
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (int r = 1; r <= 6; ++r)
-                if (RowTicked(r)) return false;
-            return true;
-        },
-        10));
+    ASSERT_TRUE(WaitFor([&] {
+        for (int r = 1; r <= 6; ++r)
+            if (RowTicked(r)) return false;
+        return true;
+    }));
     ASSERT_TRUE(Click(Left + 80, RowY(3))); // the check box of Chapter_010102, two levels in
-    ASSERT_TRUE(WaitFor([&] { return RowTicked(3); }, 10));
+    ASSERT_TRUE(WaitFor([&] { return RowTicked(3); }));
     Shot("TaskList_dvd_chapters.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
 

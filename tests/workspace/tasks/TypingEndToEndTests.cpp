@@ -69,11 +69,11 @@ TEST_F(Typing, DeleteInTheNameEditorLeavesAPrintableName) {
     ASSERT_NO_FATAL_FAILURE(DropFiles(Named({"lime"})));
     const std::string before = ClickSelectedRowAgain(0, DestinationX);
     ASSERT_FALSE(before.empty());
-    ASSERT_TRUE(WaitFor([&] { return Cell(0) != before; }, 10)) << "the name editor opens";
+    ASSERT_TRUE(WaitFor([&] { return Cell(0) != before; })) << "the name editor opens";
     Pause(300);
     Shot("Typing_delete_editor.png");
     ASSERT_TRUE(Keys({"Home", "Delete", "End", "BackSpace", "Delete", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return Cell(0) != before; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return Cell(0) != before; }));
     Pause(500);
     Shot("Typing_delete_done.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
@@ -93,7 +93,7 @@ TEST_F(Typing, DeleteAfterAClickOnASelectedRowRemovesItsTask) {
     Pause(SlowClickPause); // the time a delayed editor would have taken to open
     const std::string second = Cell(1);
     ASSERT_TRUE(Keys({"Delete"}));
-    EXPECT_TRUE(WaitFor([&] { return Cell(1) != second; }, 10)) << "the rows move up";
+    EXPECT_TRUE(WaitFor([&] { return Cell(1) != second; })) << "the rows move up";
     Pause(500);
     Shot("Typing_delete_row.png");
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
@@ -109,7 +109,7 @@ TEST_F(Typing, SpaceAfterAClickOnASelectedRowTogglesItsTick) {
     Pause(SlowClickPause);
     const std::string name = Cell(0), ticked = Tick(0);
     ASSERT_TRUE(Keys({"space"}));
-    EXPECT_TRUE(WaitFor([&] { return Tick(0) != ticked; }, 10)) << "the tick goes";
+    EXPECT_TRUE(WaitFor([&] { return Tick(0) != ticked; })) << "the tick goes";
     Pause(500);
     Shot("Typing_space_untick.png");
     EXPECT_TRUE(Cell(0) == name) << "the name stays";
@@ -136,17 +136,17 @@ TEST_P(KeyboardAfterABox, AltFOpensTheFileMenu) {
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 60)) << "the box says so";
     Pause(300);
     ASSERT_TRUE(Keys({"Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 10)) << "Return closes it";
-    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main; }, 10)) << "the main window has the keyboard";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; })) << "Return closes it";
+    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main; })) << "the main window has the keyboard";
     ASSERT_TRUE(Keys({"alt+f", "Return"}));
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("Open") != 0; }, 10)) << "Alt+F, Enter opens the file dialog";
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Open") != 0; })) << "Alt+F, Enter opens the file dialog";
     Shot(std::string("Typing_after_box_") + (GetParam() ? "openbox" : "bare") + ".png");
     // The dialog closed as a user closes it: the keyboard comes back once more.
     ASSERT_TRUE(Keys({"Escape"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }, 10));
-    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == Main; }));
     ASSERT_TRUE(Keys({"alt+f", "Return"}));
-    EXPECT_TRUE(WaitFor([&] { return FindWindow("Open") != 0; }, 10)) << "and again after the dialog";
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Open") != 0; })) << "and again after the dialog";
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, KeyboardAfterABox, ::testing::Values(false, true),
@@ -165,7 +165,7 @@ TEST_F(Typing, ANameInOtherScriptsReachesTheOutputFile) {
     Pause(SlowClickPause);
     const std::string before = Cell(0);
     ASSERT_TRUE(Keys({"F2"}));
-    ASSERT_TRUE(WaitFor([&] { return Cell(0) != before; }, 10)) << "F2 opens the name editor";
+    ASSERT_TRUE(WaitFor([&] { return Cell(0) != before; })) << "F2 opens the name editor";
     Pause(300);
     ASSERT_TRUE(Keys({"ctrl+a"}));
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "60", "renamed_\xC3\xBC"}));

@@ -24,7 +24,7 @@ protected:
     void OpenToolWindow(TGeometry& Tools) {
         ASSERT_TRUE(Click(Left + 612 + 40, Top + 36 + 16)); // the device button
         unsigned long w = 0;
-        ASSERT_TRUE(WaitFor([&] { return (w = FindWindow("Copy to Device")) != 0; }, 30))
+        ASSERT_TRUE(WaitFor([&] { return (w = FindWindow("Copy to Device")) != 0; }))
             << "the tool window opens";
         Tools = Client(w, 576, 448);
         SteadyPixels(Tools.X, Tools.Y, Tools.Width, Tools.Height); // drawn
@@ -80,7 +80,7 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     ASSERT_NE(KeyboardWindow("Information", 120), 0u) << "the copy ends";
     Shot("CopyToDevice_done.png");
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Copy to Device") == 0; }, 20)) << "the tool window closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Copy to Device") == 0; })) << "the tool window closes";
     EXPECT_EQ(Files(stick), std::vector<std::string>({"one.mp4", "two.mp4"})) << "no half file is left";
     for (const char* name : {"one.mp4", "two.mp4"})
         EXPECT_EQ(Checksum(stick + "/" + name), Checksum(out + "/" + name)) << name;
@@ -96,19 +96,19 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     auto box = [&] { return ScreenPixels(tools.X + 168, tools.Y + 38, 240, 26, TSampleDepth::Eight); };
     const std::string closed = below();
     ASSERT_TRUE(Click(tools.X + 168 + 120, tools.Y + 38 + 13));
-    ASSERT_TRUE(WaitFor([&] { return below() != closed; }, 20)) << "the drop-down opens";
+    ASSERT_TRUE(WaitFor([&] { return below() != closed; })) << "the drop-down opens";
     const std::string first = SteadyPixels(tools.X + 168, tools.Y + 38, 240, 26);
     Shot("CopyToDevice_devices_open.png");
     ASSERT_TRUE(RunTool({"xdotool", "key", "Down", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return below() == closed && box() != first; }, 20))
+    ASSERT_TRUE(WaitFor([&] { return below() == closed && box() != first; }))
         << "the drop-down closes on the second device";
     Shot("CopyToDevice_small_chosen.png");
     ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
-    ASSERT_NE(KeyboardWindow("Information", 30), 0u) << "the space check answers";
+    ASSERT_NE(KeyboardWindow("Information", kEventWaitSeconds), 0u) << "the space check answers";
     Shot("CopyToDevice_no_space.png");
     EXPECT_EQ(FindWindow("TransferForm"), 0u) << "nothing is copied";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 20));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
     EXPECT_NE(FindWindow("Copy to Device"), 0u) << "a refusal leaves the window open";
     EXPECT_TRUE(Files(small).empty());
     EXPECT_TRUE(Running());
@@ -167,8 +167,7 @@ TEST_F(CopyToDevice, ADiskUnmountedAtTheCopysChecksGetsNothingAndNorDoesTheSyste
         ASSERT_NE(KeyboardWindow("Information", 60), 0u) << "the copy ends";
         Shot("CopyToDevice_gone_at_" + step + ".png");
         ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Copy to Device") == 0; }, 20))
-            << "the copy window closes";
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Copy to Device") == 0; })) << "the copy window closes";
         EXPECT_TRUE(Files(point).empty()) << "the bare mount point on the system disk holds nothing";
         ASSERT_TRUE(mount()) << "the disk mounts again";
         EXPECT_TRUE(onDisk().empty()) << "no part of the file is on the disk";
