@@ -453,3 +453,33 @@ TEST_F(EditorsEndToEnd, TheMarkIsDraggedOnThePictureLeftAtTheEndOfTheClip) {
 }
 
 } // namespace
+
+namespace {
+
+// The editor opened on a task without a watermark: the mark's place, its Left and Top sliders and
+// edits, is greyed with the rest of the page. It looks as the greyed Transparency beside it does,
+// and as it does once "Add Watermark" is ticked and unticked again.
+TEST_F(EditorsEndToEnd, WithoutAWatermarkItsPlaceIsGreyed) {
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOn(5, "plain.mp4"));
+    const int sx = Sx(), sy = Sy();
+    ASSERT_NO_FATAL_FAILURE(Page(2));
+    // A row of the page: its slider and its edit, 200 and 70 wide, 12 and 36 pixels down a row.
+    auto slider = [&](int Top) { return ScreenRgb(sx + 560, sy + Top, 200, 24); };
+    auto edit = [&](int Top) { return ScreenRgb(sx + 770, sy + Top, 70, 26); };
+    const int left = 12, top = 48, transparency = 84;
+    const std::string opened = SteadyPixels(sx + 480, sy + 10, 362, 100);
+    Shot("VideoEditForm_watermark_off.png");
+    EXPECT_EQ(slider(left), slider(transparency)) << "Left's slider is greyed as Transparency's";
+    EXPECT_EQ(slider(top), slider(transparency)) << "Top's slider is greyed as Transparency's";
+    EXPECT_EQ(edit(left), edit(transparency)) << "Left's edit is greyed as Transparency's";
+    EXPECT_EQ(edit(top), edit(transparency)) << "Top's edit is greyed as Transparency's";
+
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20},
+                                         "ticked, the mark's kinds enable"));
+    ASSERT_NO_FATAL_FAILURE(
+        ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20}, "unticked, they grey again"));
+    EXPECT_EQ(SteadyPixels(sx + 480, sy + 10, 362, 100), opened)
+        << "the place looks as it did when the editor opened";
+}
+
+} // namespace
