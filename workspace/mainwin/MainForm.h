@@ -439,9 +439,11 @@ public:
     void miJPEGFormatClick(TObject* Sender);
     void miBMPFormatClick(TObject* Sender);
     void RefreshPlayCaption();
+    // The preview title: the template filled with a name (empty: the bare template).
+    void ShowPreviewTitle(const std::string& Name);
     void PlaySelected();
     void StopPreview();
-    void ShowIdlePreview();
+    void HideIdlePreview();
     // The preview title with "%s" for the name of what plays, in the current language.
     const std::string& PreviewTitleTemplate() const { return FPreviewTitleTemplate; }
     void PausePreview();
