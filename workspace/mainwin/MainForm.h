@@ -269,6 +269,8 @@ public:
     workspace::TProfileItem* CurrentAddFormat();
     void lvFileListCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState State,
                                   bool& DefaultDraw);
+    void lvFileListCustomDrawSubItem(TFSCustomListView* Sender, TFSListItem* Item, int SubItem,
+                                     TCustomDrawState State, bool& DefaultDraw);
     // Media files are being added.
     bool Adding() const { return FAdding; }
 
