@@ -469,16 +469,16 @@ TEST_F(EditorsEndToEnd, WithoutAWatermarkItsPlaceIsGreyed) {
     const int left = 12, top = 48, transparency = 84;
     const std::string opened = SteadyPixels(sx + 480, sy + 10, 362, 100);
     Shot("VideoEditForm_watermark_off.png");
-    EXPECT_EQ(slider(left), slider(transparency)) << "Left's slider is greyed as Transparency's";
-    EXPECT_EQ(slider(top), slider(transparency)) << "Top's slider is greyed as Transparency's";
-    EXPECT_EQ(edit(left), edit(transparency)) << "Left's edit is greyed as Transparency's";
-    EXPECT_EQ(edit(top), edit(transparency)) << "Top's edit is greyed as Transparency's";
+    EXPECT_TRUE(slider(left) == slider(transparency)) << "Left's slider is greyed as Transparency's";
+    EXPECT_TRUE(slider(top) == slider(transparency)) << "Top's slider is greyed as Transparency's";
+    EXPECT_TRUE(edit(left) == edit(transparency)) << "Left's edit is greyed as Transparency's";
+    EXPECT_TRUE(edit(top) == edit(transparency)) << "Top's edit is greyed as Transparency's";
 
     ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20},
                                          "ticked, the mark's kinds enable"));
     ASSERT_NO_FATAL_FAILURE(
         ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20}, "unticked, they grey again"));
-    EXPECT_EQ(SteadyPixels(sx + 480, sy + 10, 362, 100), opened)
+    EXPECT_TRUE(SteadyPixels(sx + 480, sy + 10, 362, 100) == opened)
         << "the place looks as it did when the editor opened";
 }
 

@@ -47,13 +47,13 @@ TEST_F(PreviewEndToEnd, AfterABatchTheViewIsHiddenAndTheChosenRowNamed) {
     ASSERT_TRUE(WaitFor([&] { return Title() != idleTitle; }, 20)) << "the added row, chosen, is named";
     const std::string named = SteadyPixels(Left + 604, Top + 78, 344, 16);
     ASSERT_NO_FATAL_FAILURE(PlayTheRow());
-    EXPECT_EQ(Title(), named) << "the row that plays is named as before";
+    EXPECT_TRUE(Title() == named) << "the row that plays is named as before";
 
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     EXPECT_TRUE(WaitFor([&] { return DarkShare(View()) < 0.5; }, 30)) << "the stopped view is hidden";
     Shot("MainForm_after_batch.png");
-    EXPECT_EQ(Title(), named) << "the row still chosen is named";
+    EXPECT_TRUE(Title() == named) << "the row still chosen is named";
     EXPECT_EQ(OutputFiles(), std::vector<std::string>({"e2e-320x240-20s.mp4"}));
 }
 
@@ -74,5 +74,5 @@ TEST_F(PreviewEndToEnd, StoppedWithTheRowChosenTheTitleNamesItAndTheViewHides) {
     const std::string view = SteadyPixels(Left + 604, Top + 100, 344, 324);
     Shot("MainForm_preview_stopped.png");
     EXPECT_LT(DarkShare(view), 0.5) << "the empty dark view is hidden";
-    EXPECT_EQ(Title(), named) << "the title names the row still chosen";
+    EXPECT_TRUE(Title() == named) << "the title names the row still chosen";
 }
