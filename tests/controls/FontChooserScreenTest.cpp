@@ -105,28 +105,28 @@ TEST_F(FontChooserScreenTest, KeysTickTheEffectsAndPickAColour) {
     bool shot = false;
     TColor sampleColor = clNone;
     const TFontChoice c = Run(font, [&](TFontChooserForm* F) {
-        ASSERT_TRUE(PumpUntil([&] { return F->edFamily->Focused(); }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return F->edFamily->Focused(); }));
         ASSERT_EQ(F->cbColor->GetText(), "White") << "the colour it starts with is chosen";
         Keys({"Tab", "Tab", "Tab", "Tab", "Tab"}); // past the families, styles and sizes
-        ASSERT_TRUE(PumpUntil([&] { return F->chbStrikeOut->Focused(); }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return F->chbStrikeOut->Focused(); }));
         Keys({"space", "Tab"});
-        ASSERT_TRUE(PumpUntil([&] { return F->chbUnderline->Focused(); }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return F->chbUnderline->Focused(); }));
         Keys({"space", "Tab"});
-        ASSERT_TRUE(PumpUntil([&] { return F->cbColor->Focused(); }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return F->cbColor->Focused(); }));
         EXPECT_TRUE(F->chbStrikeOut->Checked());
         EXPECT_TRUE(F->chbUnderline->Checked());
-        ASSERT_TRUE(PumpUntil([&] { return Painted(F->Handle()); }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return Painted(F->Handle()); }));
         Shot("fontchooser_effects.png"); // white letters on a dark sample
         Keys({"alt+Down"});
-        ASSERT_TRUE(PumpUntil([&] { return F->cbColor->DroppedDown(); }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return F->cbColor->DroppedDown(); }));
         Keys({"r"});
-        ASSERT_TRUE(PumpUntil([&] { return F->cbColor->GetText() == "Red"; }, 60));
-        ASSERT_TRUE(PumpUntil([&] { return Painted(F->Handle()) && Painted(F->cbColor->ListHandle()); }, 60));
+        ASSERT_TRUE(PumpUntil([&] { return F->cbColor->GetText() == "Red"; }));
+        ASSERT_TRUE(PumpUntil([&] { return Painted(F->Handle()) && Painted(F->cbColor->ListHandle()); }));
         shot = Shot("fontchooser_colours.png");
         Keys({"Return"});
         ASSERT_TRUE(
-            PumpUntil([&] { return !F->cbColor->DroppedDown() && F->cbColor->GetText() == "Red"; }, 60));
-        ASSERT_TRUE(PumpUntil([&] { return F->lblSample->Font()->Color() == clRed; }, 60));
+            PumpUntil([&] { return !F->cbColor->DroppedDown() && F->cbColor->GetText() == "Red"; }));
+        ASSERT_TRUE(PumpUntil([&] { return F->lblSample->Font()->Color() == clRed; }));
         sampleColor = F->lblSample->Font()->Color();
         Keys({"Return"});
     });

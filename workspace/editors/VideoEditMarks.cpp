@@ -86,7 +86,9 @@ void TVideoEditForm::SetWatermarkTransparency(int T) {
 void TVideoEditForm::UpdateWatermarkLimits() {
     const TSize out = OutputSize();
     const TPoint s = GetWatermarkSize(), p = GetWatermarkPos();
-    const bool horz = out.cx - s.X >= 1, vert = out.cy - s.Y >= 1;
+    // The page's own switch comes first: with the watermark off the place stays greyed.
+    const bool on = HasVideo() && chbWatermark && chbWatermark->Checked();
+    const bool horz = on && out.cx - s.X >= 1, vert = on && out.cy - s.Y >= 1;
     for (TControl* c : std::initializer_list<TControl*>{sedMarkLeft, tbMarkLeft})
         if (c) c->SetEnabled(horz);
     for (TControl* c : std::initializer_list<TControl*>{sedMarkTop, tbMarkTop})
@@ -350,6 +352,7 @@ void TVideoEditForm::chbWatermarkClick(TObject*) {
     if (tabWaterMark && HasVideo()) {
         EnableChildControls(tabWaterMark, on, {chbWatermark});
         SetWatermarkKindControls(on);
+        if (on) UpdateWatermarkLimits(); // a mark as large as the picture has no place to move to
     }
     RefreshWatermark(TReload::Yes);
 }

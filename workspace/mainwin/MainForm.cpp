@@ -457,7 +457,7 @@ void TMainForm::LoadGifBanner(const std::string& FileName, TFSImage* Image) {
 void TMainForm::CapturePreviewTitle() {
     if (!lblPreviewTitle) return;
     FPreviewTitleTemplate = lblPreviewTitle->Caption();
-    RefreshPlayCaption(); // the title names a file only while it plays
+    ShowPreviewTitle({});
 }
 
 void TMainForm::ApplyCaptions() {

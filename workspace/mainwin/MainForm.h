@@ -269,6 +269,8 @@ public:
     workspace::TProfileItem* CurrentAddFormat();
     void lvFileListCustomDrawItem(TFSCustomListView* Sender, TFSListItem* Item, TCustomDrawState State,
                                   bool& DefaultDraw);
+    void lvFileListCustomDrawSubItem(TFSCustomListView* Sender, TFSListItem* Item, int SubItem,
+                                     TCustomDrawState State, bool& DefaultDraw);
     // Media files are being added.
     bool Adding() const { return FAdding; }
 
@@ -439,9 +441,11 @@ public:
     void miJPEGFormatClick(TObject* Sender);
     void miBMPFormatClick(TObject* Sender);
     void RefreshPlayCaption();
+    // The preview title: the template filled with a name (empty: the bare template).
+    void ShowPreviewTitle(const std::string& Name);
     void PlaySelected();
     void StopPreview();
-    void ShowIdlePreview();
+    void HideIdlePreview();
     // The preview title with "%s" for the name of what plays, in the current language.
     const std::string& PreviewTitleTemplate() const { return FPreviewTitleTemplate; }
     void PausePreview();

@@ -85,7 +85,7 @@ void TMainForm::PlaySelected() {
     if (vtbPlayer) vtbPlayer->SetMax(std::max(1, vtbPlayer->Width()));
     if (tbVolume) p->SetVolume(tbVolume->Position());
     p->PlaySelected(task);
-    SetLabel(lblPreviewTitle, SafeFormat(FPreviewTitleTemplate, {task->Name}));
+    ShowPreviewTitle(task->Name);
     if (FImgPlayView) FImgPlayView->SetVisible(false);
     if (PlayPanel) PlayPanel->SetVisible(true);
 }
@@ -94,15 +94,12 @@ void TMainForm::StopPreview() {
     if (FPreview) FPreview->StopPreview();
     SetLabel(lblProgInfo, NoTime);
     SetLabel(lblCtlProgInfo, NoTime);
-    ShowIdlePreview();
+    HideIdlePreview();
 }
 
-// Nothing plays: the dark view stays in its place, empty, and names nothing.
-void TMainForm::ShowIdlePreview() {
-    if (lblPreviewTitle) lblPreviewTitle->SetCaption("");
-    if (FFullScreen || !PlayPanel) return;
-    PlayPanel->SetVisible(true);
-    PlayPanel->Invalidate();
+// Nothing plays: outside full screen the empty view gives way to what lies behind it.
+void TMainForm::HideIdlePreview() {
+    if (!FFullScreen && PlayPanel) PlayPanel->SetVisible(false);
 }
 
 void TMainForm::PausePreview() {
@@ -131,9 +128,12 @@ void TMainForm::btnStopClick(TObject*) {
 void TMainForm::RefreshPlayCaption() {
     if (btnPlay && HandleAllocated())
         SendMessage(Handle(), WM_TRANSLATECONTROL, reinterpret_cast<WPARAM>(btnPlay), 0);
-    // The title names what plays, and only while it plays.
-    engine::TMediaTask* task = IsPlaying() || IsPaused() ? PreviewTask() : nullptr;
-    SetLabel(lblPreviewTitle, task ? SafeFormat(FPreviewTitleTemplate, {task->Name}) : std::string());
+    // The title names the chosen row's task, played or not.
+    if (engine::TMediaTask* task = GetSelectedTask()) ShowPreviewTitle(task->Name);
+}
+
+void TMainForm::ShowPreviewTitle(const std::string& Name) {
+    SetLabel(lblPreviewTitle, SafeFormat(FPreviewTitleTemplate, {Name}));
 }
 
 void TMainForm::OnPlayerState(engine::TMediaPlayer*, int32_t State) {
@@ -160,7 +160,7 @@ void TMainForm::OnPlayerState(engine::TMediaPlayer*, int32_t State) {
         SetButtonSkin(btnCtlPlay, "Play");
         if (btnCtlPlay && btnPlay) btnCtlPlay->SetHint(btnPlay->Hint());
         // Full screen keeps the view: the end is handled by PreviewPlayedToEnd.
-        ShowIdlePreview();
+        HideIdlePreview();
         break;
     case engine::psPaused:
         SetButtonSkin(btnPlay, "Play");
@@ -361,6 +361,7 @@ void TMainForm::PreviewFullScreenChanged(TObject*) {
         FLastCursorPos = TPoint{p.X, p.Y};
     } else {
         KillTimer(Handle(), tmrFullScreenPanel);
+        if (!IsPlaying() && !IsPaused()) HideIdlePreview();
     }
 }
 

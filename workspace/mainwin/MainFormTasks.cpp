@@ -39,13 +39,15 @@ struct TColumnDef {
     const char* LangId;
     int Width;
 };
-// Source, length, estimated size, destination file and profile: each wide enough for its bold
-// title, together leaving room in the list for a vertical scroll bar.
-constexpr TColumnDef TaskColumns[] = {{" Source", "INF_ColumnSource", 151},
-                                      {"Original Length", "INF_ColumnLength", 118},
-                                      {"Estimated Size", "INF_ColumnSize", 112},
-                                      {"Distination File", "INF_ColumnOutput", 119},
-                                      {"Profile", "INF_ColumnProfile", 60}};
+// Source, length, estimated size, destination file and profile. The last four are as narrow as
+// their bold English titles allow: the header's 5-pixel indent, the title, a free pixel and the
+// item's 2-pixel right border. Source takes what then remains beside a vertical scroll bar
+// (560 of the list's 576 pixels).
+constexpr TColumnDef TaskColumns[] = {{" Source", "INF_ColumnSource", 169},
+                                      {"Original Length", "INF_ColumnLength", 115},
+                                      {"Estimated Size", "INF_ColumnSize", 109},
+                                      {"Distination File", "INF_ColumnOutput", 115},
+                                      {"Profile", "INF_ColumnProfile", 52}};
 
 std::string LangText(const char* Id, const char* Default) {
     return GetLangStringDef(Id, Default);
@@ -78,6 +80,7 @@ void TMainForm::InitTaskList() {
     TFSTreeListView* l = lvFileList;
     if (!l->PopupMenu() && pmFileList) l->SetPopupMenu(pmFileList);
     l->OnCustomDrawItem = MakeEvent<&TMainForm::lvFileListCustomDrawItem>(this);
+    l->OnCustomDrawSubItem = MakeEvent<&TMainForm::lvFileListCustomDrawSubItem>(this);
     l->OnChange = MakeEvent<&TMainForm::lvFileListChange>(this);
     l->OnCheckItem = MakeEvent<&TMainForm::lvFileListCheckItem>(this);
     l->OnClick = MakeEvent<&TMainForm::lvFileListClick>(this);
@@ -100,6 +103,12 @@ void TMainForm::lvFileListCustomDrawItem(TFSCustomListView* Sender, TFSListItem*
     DefaultDraw = true;
     if (!Item) return;
     Sender->Canvas()->Brush()->SetColor(Item->GetIndex() % 2 == 0 ? TaskRowColorEven : TaskRowColorOdd);
+}
+
+// An unticked row will not be converted: it names no output.
+void TMainForm::lvFileListCustomDrawSubItem(TFSCustomListView*, TFSListItem* Item, int SubItem,
+                                            TCustomDrawState, bool& DefaultDraw) {
+    DefaultDraw = !(Item && SubItem == tcOutput && !Item->Checked());
 }
 
 engine::TMediaTask* TMainForm::GetSelectedTask() {

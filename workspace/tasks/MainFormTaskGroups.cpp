@@ -398,5 +398,5 @@ void TMainForm::lvFileListDeletion(TObject*, TFSListItem* Item) {
             if (TaskExists(*it)) (*it)->Delete();
         }
     }
-    if (lvFileList->Items()->ChildCount() < 2) RefreshPlayCaption();
+    if (lvFileList->Items()->ChildCount() < 2) ShowPreviewTitle({});
 }

@@ -448,24 +448,24 @@ TEST_F(EditorsEndToEnd, TheSubtitleColourChosenInTheFontWindowReachesPreviewAndO
     const std::string closed = ScreenRgb(list.X, list.Y, list.Width, list.Height);
     ASSERT_TRUE(Click(fx + 290 + 110, fy + 290 + 12));
     const bool dropped =
-        WaitFor([&] { return ScreenRgb(list.X, list.Y, list.Width, list.Height) != closed; }, 30);
+        WaitFor([&] { return ScreenRgb(list.X, list.Y, list.Width, list.Height) != closed; });
     EXPECT_TRUE(dropped) << "the colour list drops";
     if (dropped) {
         const std::string before = SteadyPixels(sample.X, sample.Y, sample.Width, sample.Height);
         ASSERT_TRUE(Type("r"));
         ASSERT_TRUE(Keys({"Return"}));
         EXPECT_TRUE(
-            WaitFor([&] { return ScreenRgb(sample.X, sample.Y, sample.Width, sample.Height) != before; }, 30))
+            WaitFor([&] { return ScreenRgb(sample.X, sample.Y, sample.Width, sample.Height) != before; }))
             << "the sample shows the colour";
         SteadyPixels(sample.X, sample.Y, sample.Width, sample.Height);
         Shot("FontChooserForm_red.png");
     }
     ASSERT_TRUE(Keys({"Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Font") == 0; }, 30)) << "the font window closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Font") == 0; })) << "the font window closes";
 
     // The stopped preview draws the same picture again, the line in the chosen colour (the
     // font window stood over it: the view is read once it is drawn again).
-    WaitFor([&] { return Ink(ScreenRgb(o.X, o.Y, o.Width, o.Height), white).Red > 100; }, 30);
+    WaitFor([&] { return Ink(ScreenRgb(o.X, o.Y, o.Width, o.Height), white).Red > 100; });
     const std::string red = SteadyPixels(o.X, o.Y, o.Width, o.Height);
     Shot("VideoEditForm_subtitle_red.png");
     const TInk shownBefore = Ink(white, red), shownAfter = Ink(red, white);
@@ -474,7 +474,7 @@ TEST_F(EditorsEndToEnd, TheSubtitleColourChosenInTheFontWindowReachesPreviewAndO
     EXPECT_GT(shownBefore.White, 100) << "the line was white in the preview";
     EXPECT_GT(shownAfter.Red, 100) << "the line is red in the preview";
     ASSERT_TRUE(Click(ex + 684 + 43, ey + 552 + 14)); // Ok
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; }, 20)) << "the editor closes";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
 
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     const std::vector<std::string> files = OutputFiles();
@@ -545,6 +545,36 @@ TEST_F(EditorsEndToEnd, TheMarkIsDraggedOnThePictureLeftAtTheEndOfTheClip) {
     ASSERT_EQ(plain.size(), got.size());
     EXPECT_GT(Differing(got, plain, 640, 500, 420, 640, 480), 300) << "the mark at the lower right";
     EXPECT_LT(Differing(got, plain, 640, 0, 0, 140, 60), 100) << "no mark left at the top left";
+}
+
+} // namespace
+
+namespace {
+
+// The editor opened on a task without a watermark: the mark's place, its Left and Top sliders and
+// edits, is greyed with the rest of the page. It looks as the greyed Transparency beside it does,
+// and as it does once "Add Watermark" is ticked and unticked again.
+TEST_F(EditorsEndToEnd, WithoutAWatermarkItsPlaceIsGreyed) {
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOn(5, "plain.mp4"));
+    const int sx = Sx(), sy = Sy();
+    ASSERT_NO_FATAL_FAILURE(Page(2));
+    // A row of the page: its slider and its edit, 200 and 70 wide, 12 and 36 pixels down a row.
+    auto slider = [&](int Top) { return ScreenRgb(sx + 560, sy + Top, 200, 24); };
+    auto edit = [&](int Top) { return ScreenRgb(sx + 770, sy + Top, 70, 26); };
+    const int left = 12, top = 48, transparency = 84;
+    const std::string opened = SteadyPixels(sx + 480, sy + 10, 362, 100);
+    Shot("VideoEditForm_watermark_off.png");
+    EXPECT_TRUE(slider(left) == slider(transparency)) << "Left's slider is greyed as Transparency's";
+    EXPECT_TRUE(slider(top) == slider(transparency)) << "Top's slider is greyed as Transparency's";
+    EXPECT_TRUE(edit(left) == edit(transparency)) << "Left's edit is greyed as Transparency's";
+    EXPECT_TRUE(edit(top) == edit(transparency)) << "Top's edit is greyed as Transparency's";
+
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20},
+                                         "ticked, the mark's kinds enable"));
+    ASSERT_NO_FATAL_FAILURE(
+        ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20}, "unticked, they grey again"));
+    EXPECT_TRUE(SteadyPixels(sx + 480, sy + 10, 362, 100) == opened)
+        << "the place looks as it did when the editor opened";
 }
 
 } // namespace

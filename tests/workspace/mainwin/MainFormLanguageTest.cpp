@@ -56,7 +56,7 @@ TEST_F(MainFormLanguage, ChangingTheLanguageTranslatesTheOpenWindowAgain) {
     f->Show();
     EXPECT_EQ(f->btnStart->Caption(), "Start");
     EXPECT_EQ(f->btnClipTask->Caption(), "Clip");
-    EXPECT_EQ(f->lblPreviewTitle->Caption(), "") << "nothing plays";
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Playing: ") << "no row is chosen: the title names nothing";
     EXPECT_EQ(f->PreviewTitleTemplate(), "Playing: %s");
     ASSERT_EQ(f->tbMenuList->ButtonCount(), 4);
     EXPECT_EQ(f->tbMenuList->Buttons(0)->Caption(), "File(F)");
@@ -67,7 +67,7 @@ TEST_F(MainFormLanguage, ChangingTheLanguageTranslatesTheOpenWindowAgain) {
     // Texts the window makes itself follow the new language too.
     EXPECT_EQ(f->btnClipTask->Caption(), "Schnitt");
     EXPECT_EQ(f->PreviewTitleTemplate(), "Spielt: %s");
-    EXPECT_EQ(f->lblPreviewTitle->Caption(), "");
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Spielt: ");
     ASSERT_EQ(f->tbMenuList->ButtonCount(), 4);
     EXPECT_EQ(f->tbMenuList->Buttons(0)->Caption(), "Datei(D)");
 
@@ -76,7 +76,7 @@ TEST_F(MainFormLanguage, ChangingTheLanguageTranslatesTheOpenWindowAgain) {
     ASSERT_TRUE(TranslateAllForms());
     EXPECT_EQ(f->btnStart->Caption(), "Start");
     EXPECT_EQ(f->PreviewTitleTemplate(), "Playing: %s");
-    EXPECT_EQ(f->lblPreviewTitle->Caption(), "");
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Playing: ");
     EXPECT_EQ(f->tbMenuList->Buttons(0)->Caption(), "File(F)");
 }
 

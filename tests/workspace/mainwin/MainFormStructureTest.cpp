@@ -102,7 +102,7 @@ TEST_F(MainFormStructure, CaptionsComeFromTheConfigurationAndTheLanguage) {
     EXPECT_EQ(f->btnEditTask->Caption(), GetLangString("INF_EditTask"));
     EXPECT_EQ(f->btnClipTask->Caption(), GetLangString("INF_ClipTask"));
     EXPECT_EQ(f->PreviewTitleTemplate(), "Playing: %s");
-    EXPECT_EQ(f->lblPreviewTitle->Caption(), "") << "nothing plays";
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Playing: ") << "no row is chosen: the title names nothing";
 }
 
 TEST_F(MainFormStructure, CloseQueryAlwaysAllowsAndMarksClosing) {

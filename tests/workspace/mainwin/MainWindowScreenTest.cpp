@@ -41,7 +41,8 @@ TEST_F(MainWindowScreen, EmptyWindowShowsItsMenuBarToolsPreviewAndOutputBar) {
     f->Close();
 }
 
-// Every column title shows whole in the header's bold font, and the columns fit the list.
+// Every column title shows whole in the header's bold font (after its 5-pixel indent, clear of
+// the item's 2-pixel right border), and the columns fit the list beside a vertical scroll bar.
 TEST_F(MainWindowScreen, TaskColumnsFitTheirTitlesWithinTheList) {
     TMainForm* f = Create();
     f->Show();
@@ -58,7 +59,7 @@ TEST_F(MainWindowScreen, TaskColumnsFitTheirTitlesWithinTheList) {
     int total = 0;
     for (int i = 0; i < cols->Count(); ++i) {
         TFSListColumn* c = cols->Items(i);
-        int need = b.Canvas()->TextWidth(c->Caption()) + 5 + 6;
+        int need = b.Canvas()->TextWidth(c->Caption()) + 5 + 1 + 2;
         EXPECT_GE(c->Width(), need) << c->Caption();
         total += c->Width();
     }

@@ -242,8 +242,9 @@ TEST_F(MainWindowPreviewScreen, ADoubleClickedRowPlaysAndItsSnapshotIsTheFrameSh
 
     ASSERT_TRUE(ClickAt(MainForm->btnStop, MainForm->btnStop->Width() / 2, MainForm->btnStop->Height() / 2));
     ASSERT_TRUE(PumpUntil([] { return !MainForm->IsPlaying() && !MainForm->IsPaused(); }));
-    EXPECT_TRUE(view->Visible()) << "the dark view stays in its place";
-    EXPECT_EQ(MainForm->lblPreviewTitle->Caption(), "") << "nothing plays, nothing is named";
+    EXPECT_FALSE(view->Visible()) << "the empty view is hidden";
+    EXPECT_EQ(MainForm->lblPreviewTitle->Caption(), "Playing: mainwin-preview-30s.mp4")
+        << "the title names the row still chosen";
     EXPECT_EQ(MainForm->btnPlay->Hint(), "Play");
     EXPECT_EQ(MainForm->lblProgInfo->Caption(), "00:00:00/00:00:00");
 }

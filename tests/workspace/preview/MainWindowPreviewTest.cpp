@@ -165,8 +165,8 @@ TEST_F(MainWindowPreview, ButtonsBarsAndLabelsFollowThePreview) {
     EXPECT_EQ(MainConfig.ReadString("System", "SnapshotFormat", ""), "jpg");
 
     f->btnStopClick(f->btnStop);
-    EXPECT_TRUE(f->PlayPanel->Visible()) << "the dark view stays in its place";
-    EXPECT_EQ(f->lblPreviewTitle->Caption(), "");
+    EXPECT_FALSE(f->PlayPanel->Visible()) << "the empty view is hidden";
+    EXPECT_EQ(f->lblPreviewTitle->Caption(), "Playing: " + RowTask(0)->Name) << "the chosen row is named";
     EXPECT_EQ(f->PlayerState(), 0) << "the player goes with the stop";
     EXPECT_EQ(f->PreviewTask(), nullptr);
     EXPECT_EQ(f->lblProgInfo->Caption(), "00:00:00/00:00:00");

@@ -1,6 +1,7 @@
-// The preview of the running program around a batch (skipped without DISPLAY): the title names a
-// clip only while it plays, and after the batch the dark view is still in its place, naming
-// nothing. Input is the user's: a drop, a double click on the row, the picker, Start, Return.
+// The preview of the running program (skipped without DISPLAY): the title names the chosen row,
+// played or not, and a stopped preview hides its empty view, after a Stop as after a batch.
+// Input is the user's: a drop, a double click on the row, the Stop button, the picker, Start,
+// Return.
 #include "tests/workspace/common/ProgramEndToEnd.h"
 
 using namespace e2e;
@@ -8,9 +9,18 @@ using namespace e2e;
 namespace {
 class PreviewEndToEnd : public ProgramEndToEnd {
 protected:
-    // The title above the view and the view itself, in client points of the main window's form.
-    std::string Title() { return ScreenPixels(Left + 604, Top + 67, 344, 20); }
-    std::string View() { return ScreenPixels(Left + 604, Top + 89, 344, 324); }
+    // The title above the view, the view itself and the time, as the form places them.
+    std::string Title() { return ScreenPixels(Left + 604, Top + 78, 344, 16); }
+    std::string View() { return ScreenPixels(Left + 604, Top + 100, 344, 324); }
+    std::string Time() { return ScreenPixels(Left + 720, Top + 462, 120, 16); }
+    // The dropped clip's row, double-clicked: it plays once the time shows more than the idle
+    // "00:00:00/00:00:00".
+    void PlayTheRow() {
+        const std::string idle = Time();
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 115),
+                             "click", "--repeat", "2", "--delay", "30", "1"}));
+        ASSERT_TRUE(WaitFor([&] { return Time() != idle; })) << "the row plays";
+    }
 };
 
 // The share of pixels no brighter than a dark grey.
@@ -25,7 +35,7 @@ double DarkShare(const std::string& Rgb) {
 }
 } // namespace
 
-TEST_F(PreviewEndToEnd, AfterABatchTheDarkViewStaysAndNamesNothing) {
+TEST_F(PreviewEndToEnd, AfterABatchTheViewIsHiddenAndTheChosenRowNamed) {
     const std::string clip = PatternClip("e2e-320x240-20s.mp4", 20, "320x240");
     ASSERT_FALSE(clip.empty());
     ASSERT_NO_FATAL_FAILURE(StartMain());
@@ -34,18 +44,35 @@ TEST_F(PreviewEndToEnd, AfterABatchTheDarkViewStaysAndNamesNothing) {
     EXPECT_GT(DarkShare(View()), 0.95) << "the dark view is there from the start";
 
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
-    EXPECT_EQ(Title(), idleTitle) << "an added row that does not play is not named";
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 115),
-                         "click", "--repeat", "2", "--delay", "30", "1"}));
-    ASSERT_TRUE(WaitFor([&] { return Title() != idleTitle; })) << "what plays is named";
-    const std::string playing = View();
-    ASSERT_TRUE(WaitFor([&] { return View() != playing; })) << "the row plays";
+    ASSERT_TRUE(WaitFor([&] { return Title() != idleTitle; })) << "the added row, chosen, is named";
+    const std::string named = SteadyPixels(Left + 604, Top + 78, 344, 16);
+    ASSERT_NO_FATAL_FAILURE(PlayTheRow());
+    EXPECT_TRUE(Title() == named) << "the row that plays is named as before";
 
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(WaitFor([&] { return DarkShare(View()) < 0.5; })) << "the stopped view is hidden";
     Shot("MainForm_after_batch.png");
-    EXPECT_EQ(Title(), idleTitle) << "nothing plays after the batch, nothing is named";
-    EXPECT_GT(DarkShare(View()), 0.95) << "the dark view stays in its place";
+    EXPECT_TRUE(Title() == named) << "the row still chosen is named";
     EXPECT_EQ(OutputFiles(), std::vector<std::string>({"e2e-320x240-20s.mp4"}));
+}
+
+// Stop pressed with the row still chosen: the title goes on naming it, and the empty dark view
+// gives way to the window behind it.
+TEST_F(PreviewEndToEnd, StoppedWithTheRowChosenTheTitleNamesItAndTheViewHides) {
+    const std::string clip = PatternClip("e2e-320x240-20s.mp4", 20, "320x240");
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    const std::string idleTime = Time();
+    ASSERT_NO_FATAL_FAILURE(PlayTheRow());
+    const std::string named = SteadyPixels(Left + 604, Top + 78, 344, 16);
+    Shot("MainForm_preview_playing.png");
+
+    ASSERT_TRUE(Click(Left + 636 + 14, Top + 456 + 14)); // Stop
+    ASSERT_TRUE(WaitFor([&] { return Time() == idleTime; })) << "the stop sets the time back";
+    const std::string view = SteadyPixels(Left + 604, Top + 100, 344, 324);
+    Shot("MainForm_preview_stopped.png");
+    EXPECT_LT(DarkShare(view), 0.5) << "the empty dark view is hidden";
+    EXPECT_TRUE(Title() == named) << "the title names the row still chosen";
 }

@@ -70,7 +70,7 @@ protected:
     // window has the keyboard again.
     void WaitForAdded() {
         WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
-        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }));
         ASSERT_TRUE(WaitFor([&] { return FocusWindow() == Main; })) << "the main window has the keyboard";
     }
     unsigned long Dialog = 0;
@@ -131,7 +131,7 @@ TEST_F(AddDialog, TheRefusalBoxWrapsLongLines) {
     ASSERT_TRUE(drag.Ok());
     ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, {broken, still, unspaced}));
     unsigned long box = 0;
-    ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }, 60))
+    ASSERT_TRUE(WaitFor([&] { return (box = FindWindow("Information")) != 0; }))
         << "the refusals are shown";
     ASSERT_TRUE(WaitFor([&] { return FocusWindow() == box; })) << "the box has the keyboard";
     EXPECT_TRUE(Shot("AddRefusals_long_lines.png"));
@@ -277,7 +277,7 @@ TEST_F(AddDialog, TypedNamesAddWhatTheyNameAndNothingElse) {
         expected.push_back(r.Target);
         ClickAddVideo();
         // No wait for the keyboard: the gesture starts as soon as the dialog is on the screen.
-        ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindow("Open")) != 0; }, 30))
+        ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindow("Open")) != 0; }))
             << "the file dialog opens";
         std::tie(X, Y) = DialogOrigin(Dialog);
         const int nameBoxX = X + 160 + 150, nameBoxY = Y + 354 + 12;
@@ -299,15 +299,15 @@ TEST_F(AddDialog, TypedNamesAddWhatTheyNameAndNothingElse) {
             ASSERT_TRUE(Click(nameBoxX, nameBoxY));
             ASSERT_TRUE(type(r.Folder + "/"));
             ASSERT_TRUE(Keys({"Return"}));
-            EXPECT_TRUE(WaitFor([&] { return !RowBlank(0); }, 30)) << "the folder is listed";
+            EXPECT_TRUE(WaitFor([&] { return !RowBlank(0); })) << "the folder is listed";
             ASSERT_TRUE(Click(X + 220, RowY(0))); // the decoy, whose name the name box then shows
-            EXPECT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedFocused); }, 30))
+            EXPECT_TRUE(WaitFor([&] { return NearColour(RowMark(0), SelectedFocused); }))
                 << "the row clicked is selected";
             ASSERT_TRUE(Click(nameBoxX, nameBoxY));
             ASSERT_TRUE(type("\"" + r.Target + "\""));
         }
         ASSERT_TRUE(Keys({"Return"}));
-        if (!WaitFor([&] { return FindWindow("Open") == 0; }, 30)) {
+        if (!WaitFor([&] { return FindWindow("Open") == 0; })) {
             ADD_FAILURE() << "the dialog did not take the name";
             Shot("AddDialog_typed_refused.png");
             // A refusal box, then the dialog, closed with Escape.

@@ -23,8 +23,8 @@ protected:
     static constexpr int RowHeight = 19;
     static constexpr int SourceX = 100, LengthX = 190, DestinationX = 440;
     int RowY(int Index) const { return Top + 115 + Index * RowHeight; }
-    // The title above the preview, which names what plays.
-    std::string Title() { return ScreenPixels(Left + 604, Top + 67, 344, 20); }
+    // The Stop button, enabled only while a preview plays or is paused.
+    std::string StopButton() { return ScreenPixels(Left + 636, Top + 456, 28, 28); }
     // The visible rows of the task list.
     std::string Rows() { return ScreenPixels(Left + 40, Top + 107, 500, 380); }
     // Count copies of one short clip in the sources folder, named clip_001 and on.
@@ -59,18 +59,20 @@ TEST_F(DesktopInput, ADoubleClickOnARowPreviewsIt) {
     };
     const TCase cases[] = {{30, SourceX, false}, {60, LengthX, false}, {100, SourceX, true},
                            {30, LengthX, true},  {60, SourceX, true},  {100, LengthX, false}};
-    std::string title = Title();
+    // The title names the chosen row whether it plays or not: a preview shows by Stop enabled.
+    const std::string stopped = StopButton();
     int row = 0;
     for (const TCase& c : cases) {
+        ASSERT_TRUE(WaitFor([&] { return StopButton() == stopped; }))
+            << "the clip before played to its end";
         if (c.SelectedBefore) {
             ASSERT_TRUE(Click(Left + c.X, RowY(row)));
             Pause(700); // a click of its own, past the double-click time
         }
         ASSERT_TRUE(DoubleClick(Left + c.X, RowY(row), c.Delay));
-        EXPECT_TRUE(WaitFor([&] { return Title() != title; }))
+        EXPECT_TRUE(WaitFor([&] { return StopButton() != stopped; }))
             << "row " << row << " previews after a double click at " << c.Delay << " ms on x " << c.X
             << (c.SelectedBefore ? ", selected before" : "");
-        title = Title();
         Pause(700);
         row = 1 - row;
     }
@@ -105,8 +107,10 @@ TEST_F(DesktopInput, SpaceTogglesTheFocusedRowAndKeepsIt) {
     Shot("DesktopInput_space_before.png");
     // The list without the row's check box, and the check box alone.
     auto listButBox = [&] {
+        // The row's Destination cell (x 407 to 522) is left out too: an unticked row draws none.
         return ScreenPixels(Left + 20, Top + 107, 520, RowY(10) - Top - 107 - 8) +
-               ScreenPixels(Left + 20, RowY(10) - 8, 8, 16) + ScreenPixels(Left + 56, RowY(10) - 8, 484, 16) +
+               ScreenPixels(Left + 20, RowY(10) - 8, 8, 16) + ScreenPixels(Left + 56, RowY(10) - 8, 350, 16) +
+               ScreenPixels(Left + 524, RowY(10) - 8, 16, 16) +
                ScreenPixels(Left + 20, RowY(10) + 8, 520, Top + 487 - RowY(10) - 8);
     };
     auto box = [&] { return ScreenPixels(Left + 30, RowY(10) - 8, 24, 16); };

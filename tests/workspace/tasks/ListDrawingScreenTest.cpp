@@ -15,6 +15,7 @@
 #include "tests/platform/vcl/VclTestInput.h"
 #include "tests/workspace/common/MainWindowTestEnv.h"
 #include "tests/workspace/services/PrjTestEnv.h"
+#include "vcl/CommCtrl.h"
 #include "win/WinApi.h"
 #include "workspace/mainwin/MainForm.h"
 #include "workspace/tasks/TaskListItem.h"
@@ -85,6 +86,63 @@ TEST(ListDrawingScreen, HundredFiftyRowsAreDrawnAlike) {
     ASSERT_TRUE(PumpUntil([&] { return list->Items()->GetItem(0)->Selected(); }));
     Pump(500);
     ExpectRowsAlike(list, "after the keys");
+}
+
+// Two rows, the first unticked by a click on its box: its Destination cell stays empty on the
+// screen while the ticked row's shows its output name. The header's columns are drawn at their
+// widths. The screenshot MainForm_unticked_row.png shows it.
+TEST(ListDrawingScreen, AnUntickedRowShowsNoDestination) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under scripts/xvfb.sh)";
+    TTestFolder dir("vc-list-unticked");
+    TEnvGuard home("HOME", dir.Path().c_str());
+    const std::string clip = media::test::FixturePath(media::test::TFixture::Mp4);
+    ASSERT_FALSE(clip.empty());
+    TStringList names;
+    for (const char* name : {"first.mp4", "second.mp4"}) {
+        std::filesystem::copy_file(clip, dir / name);
+        names.Add(dir / name);
+    }
+    TMainWindowEnv env;
+    ASSERT_NO_FATAL_FAILURE(env.Start(TMainWindowEnvOptions::OnScreen(), dir.Path()));
+    ASSERT_NO_FATAL_FAILURE(env.ShowProgramWindow());
+    ASSERT_TRUE(PumpUntil([] { return MainForm->HandleAllocated() && IsWindowVisible(MainForm->Handle()); }));
+    MainForm->AddFileList(&names, 0, 0);
+    TFSTreeListView* list = MainForm->lvFileList;
+    ASSERT_EQ(list->Items()->Count(), 2);
+    auto* unticked = dynamic_cast<TFSTreeListItem*>(list->Items()->GetItem(0));
+    TFSListItem* ticked = list->Items()->GetItem(1);
+    ASSERT_TRUE(unticked && unticked->Checked() && ticked->Checked());
+    const TRect box = list->CellLayout(unticked).Check;
+    ASSERT_FALSE(box.IsEmpty());
+    ASSERT_TRUE(ClickAt(list, (box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] { return !unticked->Checked(); })) << "the click unticks the row";
+    // A cell's pixels as the screen shows them, and how many of them differ from its first.
+    auto inked = [&](TFSListItem* Row, int Column) {
+        const TRect cell = list->SubItemRect(Row->GetIndex(), Column, LVIR_BOUNDS);
+        const TPoint at = list->ClientToScreen(TPoint{cell.Left + 1, cell.Top + 1});
+        const std::string rgb =
+            ScreenPixels(at.X, at.Y, cell.Width() - 2, cell.Height() - 2, TSampleDepth::Eight);
+        int n = 0;
+        for (size_t i = 3; i + 2 < rgb.size(); i += 3)
+            n += rgb.compare(i, 3, rgb, 0, 3) != 0;
+        return n;
+    };
+    // The screen is read until the row is drawn as unticked, or the time runs out.
+    EXPECT_TRUE(PumpUntil([&] { return Painted(list->Handle()) && inked(unticked, tcOutput) == 0; }))
+        << "the unticked row's Destination cell is empty";
+    EXPECT_TRUE(Shot("MainForm_unticked_row.png"));
+    EXPECT_GT(inked(ticked, tcOutput), 20) << "the ticked row shows its output name";
+    EXPECT_GT(inked(unticked, tcProfile), 5) << "the unticked row keeps its other cells";
+
+    // The header's items as drawn, at the list's widths (their titles fit: MainWindowScreenTest).
+    const HWND header = reinterpret_cast<HWND>(SendMessage(list->Handle(), LVM_GETHEADER, 0, 0));
+    ASSERT_NE(header, nullptr);
+    const int widths[] = {169, 115, 109, 115, 52};
+    for (int i = 0; i < 5; ++i) {
+        RECT r{};
+        ASSERT_TRUE(SendMessage(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r)));
+        EXPECT_EQ(r.Right - r.Left, widths[i]) << list->Columns()->Items(i)->Caption();
+    }
 }
 
 } // namespace

@@ -26,7 +26,7 @@ protected:
     // Longer than the double-click time: the next click is one of its own.
     static constexpr int SlowClickPause = 1300;
     int RowY(int Index) const { return Top + 115 + Index * RowHeight; }
-    std::string Cell(int Row) { return ScreenPixels(Left + DestinationX - 30, RowY(Row) - 7, 120, 14); }
+    std::string Cell(int Row) { return ScreenPixels(Left + DestinationX - 30, RowY(Row) - 7, 108, 14); }
     // The check box of a row.
     std::string Tick(int Row) { return ScreenPixels(Left + 30, RowY(Row) - 8, 24, 16); }
     // One short clip under each name in the sources folder; their paths.
@@ -100,19 +100,20 @@ TEST_F(Typing, DeleteAfterAClickOnASelectedRowRemovesItsTask) {
     EXPECT_EQ(OutputFiles(), std::vector<std::string>({"plum.mp4"}));
 }
 
-// Space after a second click on a selected row's length unticks it and keeps its name: the
+// Space after a second click on a selected row's length unticks it and opens no name editor: the
 // delayed editor opens only on the name of the row that had the focus.
 TEST_F(Typing, SpaceAfterAClickOnASelectedRowTogglesItsTick) {
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles(Named({"lime", "plum"})));
     ASSERT_FALSE(ClickSelectedRowAgain(0, LengthX).empty());
     Pause(SlowClickPause);
-    const std::string name = Cell(0), ticked = Tick(0);
+    const std::string ticked = Tick(0);
     ASSERT_TRUE(Keys({"space"}));
     EXPECT_TRUE(WaitFor([&] { return Tick(0) != ticked; })) << "the tick goes";
     Pause(500);
     Shot("Typing_space_untick.png");
-    EXPECT_TRUE(Cell(0) == name) << "the name stays";
+    // No editor opened on it: the unticked row's Destination cell is drawn empty.
+    EXPECT_TRUE(ScreenBlank(Left + DestinationX - 30, RowY(0) - 7, 108, 14)) << "no editor, no name";
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     EXPECT_EQ(OutputFiles(), std::vector<std::string>({"plum.mp4"})) << "only the ticked task converts";
 }
@@ -133,7 +134,7 @@ TEST_P(KeyboardAfterABox, AltFOpensTheFileMenu) {
         ASSERT_TRUE(drag.Ok());
         ASSERT_TRUE(drag.DropFiles(Left + 300, Top + 290, {fake}));
     }
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; }, 60)) << "the box says so";
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") != 0; })) << "the box says so";
     Pause(300);
     ASSERT_TRUE(Keys({"Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; })) << "Return closes it";
