@@ -148,7 +148,8 @@ TEST_F(EndToEnd, AClipWithoutSoundToAnAudioFormatSaysItHasNoSound) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("cannot read " + silent), std::string::npos) << log;
-    EXPECT_TRUE(OutputFiles().empty());
+    const fs::path out = Home / "Video Converter/Output";
+    EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
 }
 
 // The State column cuts a failed row's reason off; the real mouse resting on the row shows the
