@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "BatchTestEnv.h"
+#include "controls/FSSkinImage.h"
 #include "engine/MediaParallelEncode.h"
 #include "foundation/IniConfig.h"
 #include "skin/SkinAnimator.h"

@@ -95,15 +95,24 @@ bool Keys(const std::vector<std::string>& Names) {
     return RunTool(args);
 }
 
-// The text of the message box that shows next, which Return then answers.
+// The text of the message box that shows next, which a click on its OK then answers.
 std::string GBoxText;
 void AnswerTheBox(HWND, UINT, UINT_PTR Id, DWORD) {
     TMsgBoxForm* box = CurrentMsgBox();
-    if (!box || !box->Visible() || !Painted(box->Handle()) || GetFocus() == nullptr) return;
+    if (!box || !box->Visible() || !Painted(box->Handle())) return;
     KillTimer(nullptr, Id);
     GBoxText = box->lblInfo->Caption();
     Shot("SettingsForm_size_refused.png");
-    Keys({"Return"});
+    ClickAt(box->btnOk, box->btnOk->Width() / 2, box->btnOk->Height() / 2);
+}
+
+// A check that runs on each tick of a timer until it says it is done.
+std::function<bool()> GAfterTheBox;
+void LookAfterTheBox(HWND, UINT, UINT_PTR Id, DWORD) {
+    if (GAfterTheBox && GAfterTheBox()) {
+        KillTimer(nullptr, Id);
+        GAfterTheBox = nullptr;
+    }
 }
 
 engine::TMediaBaseTask* ClipTask(engine::TMediaTaskMgr& Mgr) {
@@ -129,6 +138,7 @@ TEST_F(FormatWindowsScreen, OKRefusesATypedSizeTheCodecCannotMakeAndSaysWhy) {
     ChooseMp4(form.get());
     GBoxText.clear();
     bool typed = false, stayed = false;
+    UINT_PTR answering = 0, looking = 0;
     EXPECT_EQ(ShowModalWith(form.get(),
                             [&] {
                                 PumpUntil([&] { return Painted(form->Handle()); }, 60);
@@ -137,19 +147,28 @@ TEST_F(FormatWindowsScreen, OKRefusesATypedSizeTheCodecCannotMakeAndSaysWhy) {
                                 PumpUntil([&] { return GetFocus() == size->EditHandle(); }, 60);
                                 Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
                                       "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
-                                RunTool({"xdotool", "type", "--delay", "40", "640*48320"});
-                                typed = PumpUntil([&] { return size->GetText() == "640*48320"; }, 60);
-                                SetTimer(nullptr, 0, 20, &AnswerTheBox);
+                                RunTool({"xdotool", "type", "--delay", "40", "640x48320"});
+                                typed = PumpUntil([&] { return size->GetText() == "640x48320"; }, 60);
+                                answering = SetTimer(nullptr, 0, 20, &AnswerTheBox);
+                                // The box comes from the window's own loop once OK is taken; after
+                                // it is answered the window is looked at again and cancelled.
+                                GAfterTheBox = [&] {
+                                    if (GBoxText.empty() || CurrentMsgBox() || form->ModalResult() != mrNone)
+                                        return false;
+                                    stayed = form->Visible();
+                                    ClickAt(form->btnCancel, form->btnCancel->Width() / 2,
+                                            form->btnCancel->Height() / 2);
+                                    return true;
+                                };
+                                looking = SetTimer(nullptr, 0, 20, &LookAfterTheBox);
                                 ClickAt(form->btnOK, form->btnOK->Width() / 2, form->btnOK->Height() / 2);
-                                PumpUntil([&] { return !GBoxText.empty() && !CurrentMsgBox(); }, 60);
-                                stayed = form->Visible() && form->ModalResult() == mrNone;
-                                ClickAt(form->btnCancel, form->btnCancel->Width() / 2,
-                                        form->btnCancel->Height() / 2);
-                                EndIfStillOpen(form.get());
                             }),
               mrCancel);
+    KillTimer(nullptr, answering); // when OK took the size, no box came
+    KillTimer(nullptr, looking);
+    GAfterTheBox = nullptr;
     EXPECT_TRUE(typed);
-    EXPECT_EQ(GBoxText, "The resolution is invalid: H.264 makes pictures of at most 8192*8192.");
+    EXPECT_EQ(GBoxText, "The resolution is invalid: H.264/AVC makes pictures of at most 8192*8192.");
     EXPECT_TRUE(stayed) << "the window stays for another size";
 }
 
