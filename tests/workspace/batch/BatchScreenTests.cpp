@@ -264,6 +264,7 @@ int Difference(const std::string& A, const std::string& B) {
 
 // Cancel clicked in the middle of a run asks whether to stop, with the question's icon.
 TEST_F(BatchScreen, TheStopQuestionShowsTheQuestionIcon) {
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("Pictures")); // the boxes' icons
     Mgr.OutputFolder = Out;
     const std::string held = Sources.Path() + "/long.mp4";
     std::filesystem::copy_file(media::test::HeldClip(), held);
@@ -291,9 +292,10 @@ TEST_F(BatchScreen, TheStopQuestionShowsTheQuestionIcon) {
     EXPECT_EQ(f->ShowModal(), mrCancel);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Do you want to stop converting?"}));
-    EXPECT_EQ(skinName, "IconQuest");
+    EXPECT_EQ(skinName, "IconQuest(0)");
     ASSERT_EQ(quest.size(), 32u * 32 * 3) << "the skin's icons read";
-    EXPECT_LT(Difference(shown, quest), Difference(shown, info)) << "the screen shows the question icon";
+    const int toQuest = Difference(shown, quest), toInfo = Difference(shown, info);
+    EXPECT_LT(toQuest * 2, toInfo) << "the screen shows the question icon, not the information icon";
 }
 
 TEST_F(BatchScreen, TheQuestionAndTheCountdownWindows) {
