@@ -220,8 +220,8 @@ TMediaMergeTask* MergeOf(TMediaTask* task) {
 void RefuseWithoutSound(TMediaTask* task, const uint32_t* rec) {
     TMediaTaskMediaSource* src = task->GetSource();
     const bool soundOnly = rec[ewNoVideo] != 0 || rec[ewVideoCodec] == 0;
-    if (!src || !src->Loaded || src->HasAudio || !soundOnly || rec[ewNoAudio] != 0 || rec[ewAudioCodec] == 0 ||
-        task->GetEncodeParams()->IsStreamCopy())
+    if (!src || !src->Loaded || src->HasAudio || !soundOnly || rec[ewNoAudio] != 0 ||
+        rec[ewAudioCodec] == 0 || task->GetEncodeParams()->IsStreamCopy())
         return;
     throw Exception(Format(GetLangStringDef("INF_NoSoundToConvert", "%s has no sound to convert."),
                            {TVarRec(src->FileName)}));

@@ -250,8 +250,8 @@ std::string SkinIcon(int Column, const std::string& Back) {
                   static_cast<unsigned char>(Back[1]), static_cast<unsigned char>(Back[2]));
     return ToolOutput({"ffmpeg", "-v", "error", "-i", std::string(VC_PROGRAM_DIR) + "/Skin/Default/Icons.png",
                        "-f", "lavfi", "-i", std::string("color=c=") + colour + ":s=32x32", "-filter_complex",
-                       "[0]crop=32:32:" + std::to_string(Column * 32) + ":0[i];[1][i]overlay", "-frames:v", "1",
-                       "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+                       "[0]crop=32:32:" + std::to_string(Column * 32) + ":0[i];[1][i]overlay", "-frames:v",
+                       "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
 }
 int Difference(const std::string& A, const std::string& B) {
     if (A.size() != B.size() || A.empty()) return INT_MAX;
@@ -275,8 +275,9 @@ TEST_F(BatchScreen, TheStopQuestionShowsTheQuestionIcon) {
     answers.BoxAnswers = {mrYes};
     bool clicked = false;
     std::string skinName, shown, info, quest;
-    answers.Then([&] { return Percent(f.get(), 0) >= 0 && Painted(f->Handle()); },
-                 [&] { clicked = ClickAt(f->btnCancel, f->btnCancel->Width() / 2, f->btnCancel->Height() / 2); });
+    answers.Then(
+        [&] { return Percent(f.get(), 0) >= 0 && Painted(f->Handle()); },
+        [&] { clicked = ClickAt(f->btnCancel, f->btnCancel->Width() / 2, f->btnCancel->Height() / 2); });
     answers.Then([&] { return CurrentMsgBox() != nullptr; },
                  [&] {
                      TMsgBoxForm* box = CurrentMsgBox();

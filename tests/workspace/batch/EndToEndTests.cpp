@@ -129,9 +129,11 @@ TEST_F(EndToEnd, AClipWithoutSoundToAnAudioFormatSaysItHasNoSound) {
     SteadyPixels(picker.X, picker.Y, picker.Width, picker.Height);
     ASSERT_TRUE(pickerclicks::ClickFirstFormat(picker));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 30));
-    ASSERT_TRUE(WaitFor([&] { return ReadAll(Program / "videoconverter.ini").find("RecentFormatId=60") !=
-                                     std::string::npos; },
-                        30))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ReadAll(Program / "videoconverter.ini").find("RecentFormatId=60") != std::string::npos;
+        },
+        30))
         << "MP3 is chosen";
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
     // The one task fails at once: the end box may come before the batch window is found.
@@ -217,7 +219,8 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
-    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 20)) << "the batch window opens";
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 20))
+        << "the batch window opens";
     // Edit, then where its Clear All would be; Help; Add Video.
     for (auto [x, y] : {std::pair{73, 13}, std::pair{100, 62}, std::pair{181, 13}, std::pair{72, 52}})
         ASSERT_TRUE(Click(Left + x, Top + y));
@@ -434,13 +437,15 @@ TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
-    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 30)) << "the batch window opens";
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 30))
+        << "the batch window opens";
     ASSERT_TRUE(WaitFor(
         [&] { return ReadAll(Program / "Log/Log.txt").find("Starting Converter") != std::string::npos; }, 30))
         << "the run starts";
     // Pause, which takes the keyboard, and Resume by the key.
-    ASSERT_NO_FATAL_FAILURE(SendUntilPauseShowsIt(
-        batch, [](int X, int Y) { return Click(X, Y) && RunTool({"xdotool", "key", "space"}); }));
+    ASSERT_NO_FATAL_FAILURE(SendUntilPauseShowsIt(batch, [](int X, int Y) {
+        return Click(X, Y) && RunTool({"xdotool", "key", "space"});
+    }));
     ASSERT_EQ(FindWindow("Information"), 0u) << "the run ended before the user acted";
     CutShort(rows[0]);
 
@@ -464,4 +469,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, BatchEndKey,
                                            TEndKeyCase{"OpenboxReturn", true, "Return"},
                                            TEndKeyCase{"NoManagerSpace", false, "space"},
                                            TEndKeyCase{"OpenboxKeypadEnter", true, "KP_Enter"}),
-                         [](const ::testing::TestParamInfo<TEndKeyCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TEndKeyCase>& i) {
+                             return std::string(i.param.Name);
+                         });

@@ -199,8 +199,8 @@ TEST_F(FormatWindowsScreen, CtrlASelectsTheSplitSizeAndTheCompletionShowsSelecte
                                             reinterpret_cast<LPARAM>(&to));
                                 const COLORREF hl = GetSysColor(COLOR_HIGHLIGHT);
                                 const TPoint p = split->ClientToScreen(TPoint{0, 0});
-                                const std::string px =
-                                    ScreenPixels(p.X, p.Y, split->Width(), split->Height(), TSampleDepth::Eight);
+                                const std::string px = ScreenPixels(p.X, p.Y, split->Width(), split->Height(),
+                                                                    TSampleDepth::Eight);
                                 highlighted = 0;
                                 for (size_t i = 0; i + 2 < px.size(); i += 3)
                                     highlighted += static_cast<unsigned char>(px[i]) == GetRValue(hl) &&
