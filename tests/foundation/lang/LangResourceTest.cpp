@@ -75,8 +75,7 @@ TEST(EnglishLanguageFile, LoadsAndFormatsFit) {
     FinalizeLanguages();
     TTempProgramFolder dir;
     std::filesystem::create_directories(dir.Path("Languages"));
-    std::filesystem::copy_file(std::string(VC_SOURCE_DIR) + "/data/Languages/ENU.dat",
-                               dir.Path("Languages/ENU.dat"));
+    std::filesystem::copy_file(std::string(VC_SOURCE_DIR) + "/data/Languages/ENU.dat", dir.Path("Languages/ENU.dat"));
     ASSERT_EQ(1, InitLanguages(GetAppFileNameW("Languages/*.dat")));
     ASSERT_TRUE(SetLanguage("ENU"));
     EXPECT_EQ(1033, LanguageMgr()->Current()->LangID());

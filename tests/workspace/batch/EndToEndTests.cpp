@@ -219,8 +219,7 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
-    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 20))
-        << "the batch window opens";
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 20)) << "the batch window opens";
     // Edit, then where its Clear All would be; Help; Add Video.
     for (auto [x, y] : {std::pair{73, 13}, std::pair{100, 62}, std::pair{181, 13}, std::pair{72, 52}})
         ASSERT_TRUE(Click(Left + x, Top + y));
@@ -437,15 +436,13 @@ TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
 
     ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start, with the shipped MP4 format
     unsigned long batch = 0;
-    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 30))
-        << "the batch window opens";
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; }, 30)) << "the batch window opens";
     ASSERT_TRUE(WaitFor(
         [&] { return ReadAll(Program / "Log/Log.txt").find("Starting Converter") != std::string::npos; }, 30))
         << "the run starts";
     // Pause, which takes the keyboard, and Resume by the key.
-    ASSERT_NO_FATAL_FAILURE(SendUntilPauseShowsIt(batch, [](int X, int Y) {
-        return Click(X, Y) && RunTool({"xdotool", "key", "space"});
-    }));
+    ASSERT_NO_FATAL_FAILURE(SendUntilPauseShowsIt(
+        batch, [](int X, int Y) { return Click(X, Y) && RunTool({"xdotool", "key", "space"}); }));
     ASSERT_EQ(FindWindow("Information"), 0u) << "the run ended before the user acted";
     CutShort(rows[0]);
 
@@ -469,6 +466,4 @@ INSTANTIATE_TEST_SUITE_P(Keys, BatchEndKey,
                                            TEndKeyCase{"OpenboxReturn", true, "Return"},
                                            TEndKeyCase{"NoManagerSpace", false, "space"},
                                            TEndKeyCase{"OpenboxKeypadEnter", true, "KP_Enter"}),
-                         [](const ::testing::TestParamInfo<TEndKeyCase>& i) {
-                             return std::string(i.param.Name);
-                         });
+                         [](const ::testing::TestParamInfo<TEndKeyCase>& i) { return std::string(i.param.Name); });
