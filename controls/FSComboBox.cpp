@@ -216,6 +216,8 @@ void TFSCustomComboBox::KeyPress(char32_t& Key) {
         if (AutoDropDown && DroppedDown()) SetDroppedDown(false);
         return;
     }
+    // Ctrl+A, the clipboard keys and Return are the edit's, not text to complete.
+    if (Key < ' ' && Key != '\b') return;
     DWORD selStart = 0, selEnd = 0;
     if (EditHandle())
         SendMessage(EditHandle(), EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),

@@ -308,6 +308,7 @@ void TMsgBoxForm::PlaceButtons() {
         break;
     case 3:
         row({btnYes, btnNo});
+        imgbase->SetSkinName("IconQuest");
         break;
     default:
         break;

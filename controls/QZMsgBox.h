@@ -14,8 +14,8 @@ class TFSButton;
 class TFSListBox;
 class TStrings;
 
-// 0, 7, 64: OK (information); 1: OK, Cancel; 2: Yes, No, Cancel; 3: Yes, No; 6: OK (error);
-// 8: OK and the file list; 9: OK (warning); any other: no button.
+// 0, 7, 64: OK (information); 1: OK, Cancel (question); 2: Yes, No, Cancel (question); 3: Yes,
+// No (question); 6: OK (error); 8: OK and the file list; 9: OK (warning); any other: no button.
 using TMsgBoxStyle = int;
 
 // Pixels; 0 (or less) keeps the built-in value.

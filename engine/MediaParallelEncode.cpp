@@ -1,6 +1,7 @@
 #include "engine/MediaParallelEncode.h"
 
 #include "engine/MediaTables.h"
+#include "foundation/LangMgr.h"
 #include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/DateUtils.h"
@@ -214,6 +215,18 @@ TMediaMergeTask* MergeOf(TMediaTask* task) {
     return task && task->Kind() == tkMerge ? static_cast<TMediaMergeTask*>(task) : nullptr;
 }
 
+// An output of sound alone from a source that has none would only fail to read it: the task
+// is refused with the reason the user can act on.
+void RefuseWithoutSound(TMediaTask* task, const uint32_t* rec) {
+    TMediaTaskMediaSource* src = task->GetSource();
+    const bool soundOnly = rec[ewNoVideo] != 0 || rec[ewVideoCodec] == 0;
+    if (!src || !src->Loaded || src->HasAudio || !soundOnly || rec[ewNoAudio] != 0 ||
+        rec[ewAudioCodec] == 0 || task->GetEncodeParams()->IsStreamCopy())
+        return;
+    throw Exception(Format(GetLangStringDef("INF_NoSoundToConvert", "%s has no sound to convert."),
+                           {TVarRec(src->FileName)}));
+}
+
 // Records of one batch that are joined into one output carry this group.
 constexpr int32_t MergeJoinGroup = 1;
 
@@ -225,6 +238,7 @@ void TMediaParallelEncodeTask::AddRecords(TMediaBatchEncoder& encoder) {
     if (!merge) {
         FillBatchTaskItem(Task, item);
         FillBatchEncParam(Task, item);
+        RefuseWithoutSound(Task, item.EncodeParam);
         encoder.AddTaskItem(item);
         return;
     }

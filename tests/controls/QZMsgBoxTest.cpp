@@ -81,7 +81,7 @@ TEST_F(MsgBoxTest, EachStyleShowsItsButtonsAndIcon) {
         {64, "btnOk", "IconInfo(0)"},
         {1, "btnOk,btnCancel", "IconQuest(0)"},
         {2, "btnYes,btnNo,btnCancel", "IconQuest(0)"},
-        {3, "btnYes,btnNo", "IconInfo(0)"},
+        {3, "btnYes,btnNo", "IconQuest(0)"},
         {6, "btnOk", "IconError(0)"},
         {8, "btnOk,list", ""},
         {9, "btnOk", "IconWarning(0)"},

@@ -356,11 +356,19 @@ void TDVDCreateForm::RemovePartialOutput() {
 void TDVDCreateForm::BuildDVD() {
     if (FCancelling || !FFailReason.empty()) return;
     const int target = GetOutputTarget();
-    FBuildFolder = target == otDVDFolder ? WideIncludeTrailingBackslash(FDVDFolderPath) +
-                                               FormatDateTime("yyyymmddhhnnss", Now())
-                                         : FRun.Path();
+    FBuildFolder = target == otDVDFolder ? MakeDVDBuildFolder(FDVDFolderPath, Now()) : FRun.Path();
     FBuildDone = false;
-    FBuildFolderMade = target == otDVDFolder && !WideDirectoryExists(FBuildFolder);
+    FBuildFolderMade = target == otDVDFolder && !FBuildFolder.empty();
+    if (FBuildFolder.empty()) {
+        FFailReason = Lang("INF_CreateFolder_Error");
+        WriteLogA("DVD build failed: no folder of its own in " + FDVDFolderPath);
+        SetStageState(TDVDStageRow::Build, "Error");
+        RemovePartialOutput();
+        FEncodeIdle = true;
+        if (btnCancel) btnCancel->SetEnabled(true);
+        ShowMsgBoxText(FFailReason, 0);
+        return;
+    }
     FBuildProgress = {};
     HRESULT result = -1;
     TComPtr<dvd::TDVDBuildEventSink> sink(new dvd::TDVDBuildEventSink);

@@ -1,9 +1,14 @@
 #include "workspace/dvdcreate/DVDCreateRules.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/MediaLibs.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/DateUtils.h"
 #include "rtl/MathUtils.h"
 
 namespace {
@@ -77,6 +82,18 @@ int DVDCheckSpace(int Target, double NeedMB, int64_t FreeWork, int64_t FreeOutpu
     default:
         return 0;
     }
+}
+
+std::string MakeDVDBuildFolder(const std::string& Parent, double When) {
+    const std::string stem = WideIncludeTrailingBackslash(Parent) + FormatDateTime("yyyymmddhhnnss", When);
+    constexpr int MostTries = 1000;
+    for (int n = 1; n <= MostTries; ++n) {
+        const std::string name = n == 1 ? stem : stem + "-" + std::to_string(n);
+        // The user's output: the usual mode, narrowed by the user's umask.
+        if (::mkdir(name.c_str(), 0777) == 0) return name;
+        if (errno != EEXIST) return {};
+    }
+    return {};
 }
 
 std::string DVDTitleName(int Number) {

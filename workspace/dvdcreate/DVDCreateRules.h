@@ -36,6 +36,11 @@ double DVDMenuSeconds(const std::vector<int>& PageKinds, double MenuDuration, bo
 // are megabytes (-1 when the path has no drive).
 int DVDCheckSpace(int Target, double NeedMB, int64_t FreeWork, int64_t FreeOutput, bool SameDrive);
 
+// Makes the folder a DVD build writes into, inside Parent (which exists), named by When to the
+// second. It is made here and only here, so two builds never share one: a name that exists
+// already gets a count ("20260102030405-2"). Empty when none could be made.
+std::string MakeDVDBuildFolder(const std::string& Parent, double When);
+
 // "Slide" + Number + ".mpg".
 std::string DVDTitleName(int Number);
 // Whether a file name ends in ".iso", whatever the case of its letters.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "engine/MediaLibs.h"
+#include "media/converter/Converter.h"
 #include "rtl/SysUtils.h"
 #include "workspace/services/PrjUtils.h"
 
@@ -171,16 +172,40 @@ bool CodecTakesFrameRate(uint32_t VideoCodec, double Rate) {
     return false;
 }
 
+namespace {
+constexpr std::pair<int, int> H263Sizes[] = {{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}};
+constexpr int MpegLargestEdge = 4095; // twelve bits of size in the sequence header
+} // namespace
+
 bool CodecTakesPictureSize(uint32_t VideoCodec, int Width, int Height) {
     if (Width <= 0 && Height <= 0) return true; // the source's own size
+    if (Width > media::EncodeLargestEdge || Height > media::EncodeLargestEdge) return false;
     if (VideoCodec == engine::StrToFourCC("H263")) {
-        // H.263 has five picture sizes and no other.
-        for (auto [w, h] : {std::pair{128, 96}, {176, 144}, {352, 288}, {704, 576}, {1408, 1152}})
+        for (auto [w, h] : H263Sizes)
             if (Width == w && Height == h) return true;
         return false;
     }
-    if (IsMpegVideo(VideoCodec)) return Width <= 4095 && Height <= 4095;
+    if (IsMpegVideo(VideoCodec)) return Width <= MpegLargestEdge && Height <= MpegLargestEdge;
     return true;
+}
+
+TPictureSizeCheck CheckPictureSize(uint32_t VideoCodec, TH264 H264, int Width, int Height) {
+    constexpr int Smallest = 80;
+    if (Width < Smallest || Height < Smallest) return {TSizeFault::TooSmall, Smallest, Smallest, {}};
+    const bool h264 = H264 == TH264::Yes;
+    int largestW = h264 ? media::EncodeLargestEdge : 1920, largestH = h264 ? media::EncodeLargestEdge : 1280;
+    if (IsMpegVideo(VideoCodec)) {
+        largestW = std::min(largestW, MpegLargestEdge);
+        largestH = std::min(largestH, MpegLargestEdge);
+    }
+    if (VideoCodec == engine::StrToFourCC("H263") && !CodecTakesPictureSize(VideoCodec, Width, Height)) {
+        std::string sizes;
+        for (auto [w, h] : H263Sizes)
+            sizes += (sizes.empty() ? "" : ", ") + IntToStr(w) + "*" + IntToStr(h);
+        return {TSizeFault::NotOffered, 0, 0, sizes};
+    }
+    if (Width > largestW || Height > largestH) return {TSizeFault::TooLarge, largestW, largestH, {}};
+    return {};
 }
 
 std::string ShownChannelText(const std::string& Text) {

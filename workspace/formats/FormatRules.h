@@ -51,6 +51,19 @@ bool CodecTakesAudioBitrate(uint32_t AudioCodec, int Kbps);
 bool CodecTakesFrameRate(uint32_t VideoCodec, double Rate);
 bool CodecTakesPictureSize(uint32_t VideoCodec, int Width, int Height);
 
+// Why a picture size cannot be made: smaller than the smallest, past the largest, or not one
+// of the few sizes a codec has. Width and Height are the bound passed; Sizes lists the few.
+enum class TSizeFault { None, TooSmall, TooLarge, NotOffered };
+struct TPictureSizeCheck {
+    TSizeFault Fault = TSizeFault::None;
+    int Width = 0, Height = 0;
+    std::string Sizes;
+};
+// The size rules of the settings window: 80*80 at the least; H.264 up to the engine's largest
+// edge, the others up to 1920*1280; then what the codec itself makes.
+enum class TH264 { No, Yes };
+TPictureSizeCheck CheckPictureSize(uint32_t VideoCodec, TH264 H264, int Width, int Height);
+
 // "6 Channels" as the window shows it, and back.
 std::string ShownChannelText(const std::string& Text);
 // The channel count of a channel text ("5.1 Channels" is 6); 1 when it has none.

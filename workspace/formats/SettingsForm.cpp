@@ -573,19 +573,27 @@ void TSettingsForm::cboChannelChange(TObject*) {
 
 // ---- typing filters ------------------------------------------------------------------------------
 
+// The filters below pass control keys (Ctrl+A, the clipboard, undo): the edit acts on them and
+// what a paste brings is checked on OK.
+namespace {
+bool IsControlKey(char Key) {
+    return static_cast<unsigned char>(Key) < ' ';
+}
+} // namespace
+
 void TSettingsForm::cboResoKeyPress(TObject*, char& Key) {
-    if (!((Key >= '0' && Key <= '9') || Key == '*' || Key == 'X' || Key == 'x' || Key == '\b')) Key = 0;
+    if (!((Key >= '0' && Key <= '9') || Key == '*' || Key == 'X' || Key == 'x' || IsControlKey(Key))) Key = 0;
 }
 
 void TSettingsForm::cboVFRateKeyPress(TObject*, char& Key) {
     if (Key == '.' && cboVFRate->GetText().find('.') != std::string::npos)
         Key = 0;
-    else if (!((Key >= '0' && Key <= '9') || Key == '.' || Key == '\b' || Key == '\r'))
+    else if (!((Key >= '0' && Key <= '9') || Key == '.' || IsControlKey(Key)))
         Key = 0;
 }
 
 void TSettingsForm::cbSplitMbKeyPress(TObject*, char& Key) {
-    if (!((Key >= '0' && Key <= '9') || Key == '\b' || Key == '\r')) Key = 0;
+    if (!((Key >= '0' && Key <= '9') || IsControlKey(Key))) Key = 0;
 }
 
 void TSettingsForm::cboVFRateChange(TObject*) {
@@ -714,13 +722,20 @@ bool TSettingsForm::ValidateSettings() {
     ParseResolution(cboReso->GetText(), w, h);
     const std::string codecText =
         cboVEnc->ItemIndex() >= 0 ? cboVEnc->Items()->Get(cboVEnc->ItemIndex()) : "";
-    const bool h264 = codecText.substr(0, 5) == "H.264";
-    bool valid = h264 ? (w >= 80 && h >= 80) : (w >= 80 && w <= 1920 && h >= 80 && h <= 1280);
+    const TH264 h264 = codecText.substr(0, 5) == "H.264" ? TH264::Yes : TH264::No;
     const bool keepSize = SameText(Trim(cboReso->GetText()), KeepOriginalText);
-    // A size the codec has no room for fails the same way.
-    if (valid && !CodecTakesPictureSize(SelectedCodec(cboVEnc), w, h)) valid = false;
-    if (!valid && !keepSize) {
-        ShowMsgBox(GetLangString("Info_Title"), GetLangString("INF_Reso_Error"), 0);
+    // The box says which bound the size passed, so the user knows what to type instead.
+    const TPictureSizeCheck size = CheckPictureSize(SelectedCodec(cboVEnc), h264, w, h);
+    if (size.Fault != TSizeFault::None && !keepSize) {
+        const std::string codec = Trim(codecText);
+        std::string why;
+        if (size.Fault == TSizeFault::TooSmall)
+            why = SafeFormat(GetLangString("INF_Reso_TooSmall"), {size.Width, size.Height});
+        else if (size.Fault == TSizeFault::TooLarge)
+            why = SafeFormat(GetLangString("INF_Reso_TooLarge"), {codec, size.Width, size.Height});
+        else
+            why = SafeFormat(GetLangString("INF_Reso_Sizes"), {codec, size.Sizes});
+        ShowMsgBox(GetLangString("Info_Title"), why.empty() ? GetLangString("INF_Reso_Error") : why, 0);
         return false;
     }
     const double rate = NumberOf(cboVFRate);

@@ -33,6 +33,8 @@ enum TEncodeWord : int {
     ewFormat = 27
 };
 constexpr int EncodeRecordWords = 28;
+// The longest picture edge words 1 and 2 may ask for; a larger one is not made.
+constexpr int EncodeLargestEdge = 8192;
 
 } // namespace media
 

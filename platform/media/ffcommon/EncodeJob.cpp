@@ -179,6 +179,8 @@ bool TRunner::WritePackets(TStreamOut& s) {
     }
 }
 
+static_assert(MaxPictureEdge == EncodeLargestEdge, "the encoder makes what the record may ask for");
+
 bool TRunner::OpenVideo(const TEncodeRecord& rec, const TFormatMap* format) {
     const uint32_t* info = FVideoIn->Info();
     const TCodecMap* map = nullptr;

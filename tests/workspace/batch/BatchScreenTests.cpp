@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "BatchTestEnv.h"
+#include "controls/FSSkinImage.h"
 #include "engine/MediaParallelEncode.h"
 #include "foundation/IniConfig.h"
 #include "skin/SkinAnimator.h"
@@ -231,6 +234,63 @@ TEST_F(BatchScreen, TheWindowInTheMiddleOfARunAndAtItsEnd) {
     EXPECT_EQ(Rows(f.get())[0], "Intro.mp4|00:00:02|Done|6");
     for (int row : {1, 2})
         EXPECT_EQ(f->lvEncodeList->Items()->GetItem(row)->ImageIndex(), ciFailed) << row;
+}
+
+namespace {
+// A status icon of the skin's message icons as it shows on a background of that colour: RGB.
+std::string SkinIcon(int Column, const std::string& Back) {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%02X%02X%02X", static_cast<unsigned char>(Back[0]),
+                  static_cast<unsigned char>(Back[1]), static_cast<unsigned char>(Back[2]));
+    return ToolOutput({"ffmpeg", "-v", "error", "-i", std::string(VC_PROGRAM_DIR) + "/Skin/Default/Icons.png",
+                       "-f", "lavfi", "-i", std::string("color=c=") + colour + ":s=32x32", "-filter_complex",
+                       "[0]crop=32:32:" + std::to_string(Column * 32) + ":0[i];[1][i]overlay", "-frames:v",
+                       "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+}
+int Difference(const std::string& A, const std::string& B) {
+    if (A.size() != B.size() || A.empty()) return INT_MAX;
+    int sum = 0;
+    for (size_t i = 0; i < A.size(); ++i)
+        sum += std::abs(static_cast<unsigned char>(A[i]) - static_cast<unsigned char>(B[i]));
+    return sum;
+}
+} // namespace
+
+// Cancel clicked in the middle of a run asks whether to stop, with the question's icon.
+TEST_F(BatchScreen, TheStopQuestionShowsTheQuestionIcon) {
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("Pictures")); // the boxes' icons
+    Mgr.OutputFolder = Out;
+    const std::string held = Sources.Path() + "/long.mp4";
+    std::filesystem::copy_file(media::test::HeldClip(), held);
+    AddClipTask(Mgr, held, "long.mp4");
+    std::unique_ptr<TBConverterForm> f(CreateBConverterForm(Application, &Mgr, 1, nullptr));
+    f->SetPosition(poScreenCenter);
+    TAnswerer answers;
+    answers.BoxAnswers = {mrYes};
+    bool clicked = false;
+    std::string skinName, shown, info, quest;
+    answers.Then(
+        [&] { return Percent(f.get(), 0) >= 0 && Painted(f->Handle()); },
+        [&] { clicked = ClickAt(f->btnCancel, f->btnCancel->Width() / 2, f->btnCancel->Height() / 2); });
+    answers.Then([&] { return CurrentMsgBox() != nullptr; },
+                 [&] {
+                     TMsgBoxForm* box = CurrentMsgBox();
+                     PumpUntil([&] { return Painted(box->Handle()); }, 60);
+                     skinName = box->imgbase->SkinName();
+                     const TPoint p = box->imgbase->ClientToScreen(TPoint{0, 0});
+                     shown = ScreenPixels(p.X, p.Y, 32, 32, TSampleDepth::Eight);
+                     Shot("BatchWindow_stop_question.png");
+                     const std::string corner = shown.substr(0, 3); // outside the round icons
+                     info = SkinIcon(0, corner);
+                     quest = SkinIcon(1, corner);
+                 });
+    EXPECT_EQ(f->ShowModal(), mrCancel);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(answers.Boxes, std::vector<std::string>({"Do you want to stop converting?"}));
+    EXPECT_EQ(skinName, "IconQuest(0)");
+    ASSERT_EQ(quest.size(), 32u * 32 * 3) << "the skin's icons read";
+    const int toQuest = Difference(shown, quest), toInfo = Difference(shown, info);
+    EXPECT_LT(toQuest * 2, toInfo) << "the screen shows the question icon, not the information icon";
 }
 
 TEST_F(BatchScreen, TheQuestionAndTheCountdownWindows) {

@@ -222,6 +222,26 @@ TEST_F(BatchWindowTest, BrokenFilesAreReportedWithTheirReasonAndTheRestConverts)
     EXPECT_EQ(FolderFiles(Out), std::vector<std::string>({"one.mp4", "three.mp4"})) << "nothing half-written";
 }
 
+// A clip without sound made into MP3: the row says the clip has no sound, not that it cannot
+// be read.
+TEST_F(BatchWindowTest, AClipWithoutSoundToAnAudioFormatFailsSayingSo) {
+    const std::string silent = media::test::FixturePath(media::test::TFixture::VideoOnly);
+    TMediaTask* task = AddClipTask(Mgr, silent, "silent.mp3");
+    uint32_t* r = task->GetEncodeParams()->GetParams();
+    std::memset(r, 0, 28 * sizeof(uint32_t));
+    r[27] = r[18] = engine::StrToFourCC("MP3 ");
+    r[19] = 44100;
+    r[20] = 2;
+    r[21] = 128000;
+    TAnswerer answers;
+    std::unique_ptr<TBConverterForm> f;
+    CloseWhenEnded(answers);
+    ASSERT_EQ(Run(answers, f), mrOk);
+    EXPECT_EQ(f->lvEncodeList->Items()->GetItem(0)->SubItems()->Get(1),
+              "Error: " + WideExtractFileName(silent) + " has no sound to convert.");
+    EXPECT_TRUE(FolderFiles(Out).empty());
+}
+
 TEST_F(BatchWindowTest, PauseAndResumeByTheButtonThenTheRunEnds) {
     AddClipTask(Mgr, media::test::FixturePath(media::test::TFixture::TenSecondMp4), "long.mp4");
     TAnswerer answers;

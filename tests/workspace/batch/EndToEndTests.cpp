@@ -113,6 +113,43 @@ TEST_F(EndToEnd, TwoClipsAndABrokenFileConvertedToMP4) {
     EXPECT_EQ(log.find("Skin: "), std::string::npos) << log;
 }
 
+// A clip without sound converted to the first format of the Audio category (MP3): the task
+// fails saying the clip has no sound, in the log and on its row, not that it cannot be read.
+TEST_F(EndToEnd, AClipWithoutSoundToAnAudioFormatSaysItHasNoSound) {
+    const std::string silent = Sources / "silent.mp4";
+    fs::copy_file(media::test::FixturePath(media::test::TFixture::VideoOnly), silent);
+    Start();
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({silent}));
+    ASSERT_TRUE(Click(Left + 76 + 100, Top + 520 + 13)); // the format edit opens the picker
+    pickerclicks::TPickerWindow picker;
+    ASSERT_TRUE(pickerclicks::FindPicker(picker));
+    SteadyPixels(picker.X, picker.Y, picker.Width, picker.Height);
+    ASSERT_TRUE(pickerclicks::ClickCategory(picker, 6)); // "Audio"
+    SteadyPixels(picker.X, picker.Y, picker.Width, picker.Height);
+    ASSERT_TRUE(pickerclicks::ClickFirstFormat(picker));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 30));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ReadAll(Program / "videoconverter.ini").find("RecentFormatId=60") != std::string::npos;
+        },
+        30))
+        << "MP3 is chosen";
+    ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
+    // The one task fails at once: the end box may come before the batch window is found.
+    ASSERT_NE(KeyboardWindow("Information", 120), 0u) << "the run ends";
+    Shot("EndToEnd_no_sound_end.png");
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }, 30));
+    const std::string log = ReadAll(Program / "Log/Log.txt");
+    EXPECT_NE(log.find("FileName: silent.mp3  Conversion Error: " + silent + " has no sound to convert."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("cannot read " + silent), std::string::npos) << log;
+    const fs::path out = Home / "Video Converter/Output";
+    EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+}
+
 // The State column cuts a failed row's reason off; the real mouse resting on the row shows the
 // whole reason in the program's hint window (its caption is the hint). The mouse rests on the
 // second row while the first converts: when the second fails, its hint shows with no further

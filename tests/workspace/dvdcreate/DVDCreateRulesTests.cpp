@@ -1,11 +1,16 @@
 // The DVD creation window's arithmetic: the estimate and the disc's room, the menu's seconds,
-// the space rule before a start, the title names and encode words, and the progress figures
-// of the build, the erase and the burn.
+// the space rule before a start, the title names and encode words, the progress figures
+// of the build, the erase and the burn, and the folder each build makes.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/MediaLibs.h"
+#include "foundation/WideFileUtils.h"
+#include "rtl/DateUtils.h"
+#include "tests/platform/rtl/TestFiles.h"
 #include "workspace/dvdcreate/DVDCreateRules.h"
 
 namespace {
@@ -181,3 +186,21 @@ TEST(DVDCreateRules, BurnResultLoggedAsItsLowByteSigned) {
 }
 
 } // namespace
+
+// Two builds that start in the same second each make a folder of their own; one that fails and
+// removes its folder leaves the other's DVD. A folder of that name the user had is not taken.
+TEST(DVDCreateRules, BuildsInTheSameSecondEachMakeAFolderOfTheirOwn) {
+    TTestFolder parent("dvd-build-folders");
+    const double when = EncodeDate(2026, 1, 2) + EncodeTime(3, 4, 5, 0);
+    std::filesystem::create_directories(parent.Path() + "/20260102030405-2/VIDEO_TS"); // the user's
+    const std::string first = MakeDVDBuildFolder(parent.Path(), when);
+    const std::string second = MakeDVDBuildFolder(parent.Path(), when);
+    EXPECT_EQ(first, parent.Path() + "/20260102030405");
+    EXPECT_EQ(second, parent.Path() + "/20260102030405-3");
+    std::filesystem::create_directories(first + "/VIDEO_TS");
+    std::ofstream(first + "/VIDEO_TS/VIDEO_TS.IFO") << "a finished DVD";
+    ASSERT_TRUE(WideDeleteDirectory(second, 0, true)); // the second build failed
+    EXPECT_TRUE(std::filesystem::exists(first + "/VIDEO_TS/VIDEO_TS.IFO"));
+    EXPECT_TRUE(std::filesystem::exists(parent.Path() + "/20260102030405-2/VIDEO_TS"));
+    EXPECT_EQ(MakeDVDBuildFolder(parent.Path() + "/missing", when), "") << "no folder, no name";
+}
