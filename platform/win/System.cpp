@@ -92,13 +92,13 @@ static int FixedMetric(int index) {
 }
 
 // Classic colours as 0x00BBGGRR, except the selection (highlight, its text, the menu's
-// highlight): a light fill with the normal text, and the thin window frame: a soft grey line,
-// as today's desktops show them.
+// highlight): a light fill with the normal text, blue enough to show on white, and the thin
+// window frame: a soft grey line, as today's desktops show them.
 static const COLORREF kSysColors[COLOR_COUNT] = {
     0xC8D0D4, 0xA56E3A, 0x6A240A, 0x808080, 0xC8D0D4, 0xFFFFFF, 0xCABFB8, 0x000000,
-    0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0xFDE8DC, 0x28231F, 0xC8D0D4,
+    0x000000, 0xFFFFFF, 0xC8D0D4, 0xC8D0D4, 0x808080, 0xFFD7B3, 0x28231F, 0xC8D0D4,
     0x808080, 0x808080, 0x000000, 0xC8D0D4, 0xFFFFFF, 0x404040, 0xC8D0D4, 0x000000,
-    0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xFDE8DC, 0xC8D0D4};
+    0xE1FFFF, 0xB5B5B5, 0x800000, 0xF0CAA6, 0xC0C0C0, 0xFFD7B3, 0xC8D0D4};
 
 struct TClipboard {
     HWND Owner = nullptr;

@@ -89,7 +89,7 @@ TEST_F(SkinnedControlTest, EditSelectionIsALightFillWithTheNormalText) {
     for (int y = 0; y < cr.Bottom; ++y)
         for (int x = 0; x < cr.Right; ++x) {
             uint32_t p = VclTestPixel(e->Handle(), x, y);
-            fill += p == 0xDCE8FDu;
+            fill += p == 0xB3D7FFu;
             navy += p == 0x0A246Au;
         }
     EXPECT_GT(fill, 100) << "the selection's light fill";

@@ -887,8 +887,8 @@ void ConfigureMainWindowPane(TProfilePane* pane) {
     // The Default skin's look: light rows, the selection as every list shows it.
     pane->SetColor(clWhite);
     pane->SetBorderColor(TColor(0x00CABFB8));
-    pane->SetActiveCateColor(TColor(0x00FDE8DC));
-    pane->SetActiveItemColor(TColor(0x00FDE8DC));
+    pane->SetActiveCateColor(TColor(0x00FFD7B3));
+    pane->SetActiveItemColor(TColor(0x00FFD7B3));
     pane->SetFocusItemColor(TColor(0x00F7F3F0));
     pane->Font()->SetName("DejaVu Sans");
     pane->Font()->SetSize(9);

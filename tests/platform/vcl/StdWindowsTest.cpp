@@ -410,7 +410,7 @@ TEST_F(StdWindowsTest, ComboEditHidesItsSelectionWithoutFocus) {
         int n = 0;
         for (int y = 0; y < r.Bottom; ++y)
             for (int x = 0; x < r.Right; ++x)
-                n += VclTestPixel(e, x, y) == 0xDCE8FDu;
+                n += VclTestPixel(e, x, y) == 0xB3D7FFu;
         return n;
     };
     SetFocus(e);

@@ -14,7 +14,7 @@ TEST_F(WinTest, ClassicMetricsAndColours) {
         EXPECT_EQ(GetSystemMetrics(c.Index), c.Value) << c.Index;
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
     EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
-    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0xDC, 0xE8, 0xFD));
+    EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHT), RGB(0xB3, 0xD7, 0xFF));
     EXPECT_EQ(GetSysColor(COLOR_HIGHLIGHTTEXT), RGB(0x1F, 0x23, 0x28));
     EXPECT_EQ(GetSysColor(COLOR_WINDOWFRAME), RGB(0xB8, 0xBF, 0xCA));
     EXPECT_EQ(GetSysColor(COLOR_INFOBK), RGB(255, 255, 225));

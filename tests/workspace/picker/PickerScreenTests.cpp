@@ -71,7 +71,7 @@ TEST_F(PickerScreenTest, ThePickerOpenAboveTheEdit) {
     // The current row is filled with the selection colour, the hot one with the hover colour.
     TRect cur = Pane->ItemRect(0);
     TPoint c = Pane->ClientToScreen(TPoint{cur.Right - 4, cur.Top + 3});
-    EXPECT_EQ(Probe.Pixel(c.X, c.Y), 0xDCE8FDu);
+    EXPECT_EQ(Probe.Pixel(c.X, c.Y), 0xB3D7FFu);
     TPoint h = Pane->ClientToScreen(TPoint{row.Right - 4, row.Top + 3});
     EXPECT_EQ(Probe.Pixel(h.X, h.Y), 0xF0F3F7u);
 }

@@ -16,7 +16,7 @@ bool Keys(std::initializer_list<std::string> Names) {
 
 // The marks of the dialog's list: a selected row in the keyboard's list, in a list without it,
 // and selected text in a box (the system's highlight).
-constexpr TRgb SelectedFocused{47, 111, 235}, SelectedUnfocused{160, 186, 240}, TextHighlight{220, 232, 253};
+constexpr TRgb SelectedFocused{47, 111, 235}, SelectedUnfocused{160, 186, 240}, TextHighlight{179, 215, 255};
 
 // The rightmost column of a strip holding selected text's highlight, -1 for none.
 int HighlightRight(int X, int Y, int Width, int Height) {

@@ -45,7 +45,7 @@ bool Press(int X, int Y, const char* Action) {
     return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y), Action, "1"});
 }
 // A selected row's fill.
-constexpr TRgb SelectedRow{220, 232, 253};
+constexpr TRgb SelectedRow{179, 215, 255};
 // A ticked box's fill, deep blue (deeper under the pointer).
 bool TickBlue(const TRgb& C) {
     return C.B - C.R > 140;
