@@ -51,7 +51,9 @@ struct TWindowCase {
     TBox Cancel;
     void (CloseWindows::*Open)();
     THinted Hint = {};
-    bool EscCloses = true; // the DVD window's Cancel is no cancel button; Esc there does nothing
+    // The DVD window's Cancel is no cancel button, and a Yes/No question has none: Esc there
+    // does nothing.
+    bool EscCloses = true;
 };
 
 void PrintTo(const TWindowCase& C, std::ostream* Out) {
@@ -116,19 +118,20 @@ public:
         ASSERT_NO_FATAL_FAILURE(SelectRow());
         ASSERT_TRUE(Click(Left + 244 + 48, Top + 36 + 16));
     }
-    void OpenOptions() { ASSERT_TRUE(Click(Left + 792 + 38, Top + 36 + 14)); }
-    // An entry of the Help menu, opened by the keyboard: the menu shows, Down moves to the entry.
-    void HelpEntry(int Downs) {
+    // An entry of a menu of the main window's menu bar, by the keyboard: Alt and the menu's
+    // letter show it, the arrows move to the entry, Return chooses it.
+    void MenuEntry(const std::string& Menu, std::initializer_list<std::string> Moves) {
         const std::set<unsigned long> before = Windows();
-        ASSERT_TRUE(Keys({"alt+h"}));
-        ASSERT_TRUE(WaitFor([&] { return Windows().size() > before.size(); }, 60)) << "the Help menu shows";
-        for (int i = 0; i < Downs; ++i)
-            ASSERT_TRUE(Keys({"Down"}));
+        ASSERT_TRUE(Keys({"alt+" + Menu}));
+        ASSERT_TRUE(WaitFor([&] { return Windows().size() > before.size(); }, 60)) << "the menu shows";
+        for (const std::string& m : Moves)
+            ASSERT_TRUE(Keys({m}));
         ASSERT_TRUE(Keys({"Return"}));
     }
-    // Help: Help Content, Support, Product Page, Share, Check for Updates, About.
-    void OpenUpdate() { ASSERT_NO_FATAL_FAILURE(HelpEntry(5)); }
-    void OpenAbout() { ASSERT_NO_FATAL_FAILURE(HelpEntry(6)); }
+    void OpenOptions() { ASSERT_NO_FATAL_FAILURE(MenuEntry("t", {"Down"})); }
+    // Help ends with Check for Updates and About; Up from the top comes round to the last.
+    void OpenUpdate() { ASSERT_NO_FATAL_FAILURE(MenuEntry("h", {"Up", "Up"})); }
+    void OpenAbout() { ASSERT_NO_FATAL_FAILURE(MenuEntry("h", {"Up"})); }
     // The custom-format button sits at the foot of the picker's category column; its place
     // follows the measured column, so the foot is tried from the left until the window opens.
     void OpenCustomFormats() {
@@ -161,7 +164,13 @@ public:
     }
     void OpenFileDialog() { ASSERT_TRUE(Click(Left + 12 + 60, Top + 36 + 16)); }
     // "Apply to all" asks whether the format goes to every task; any answer but Yes leaves it off.
-    void OpenQuestion() { ASSERT_TRUE(Click(Left + 600 + 8, Top + 524 + 9)); }
+    // It starts ticked: the first click takes the tick away without a question.
+    void OpenQuestion() {
+        if (ApplyAllTicked) ASSERT_TRUE(Click(Left + 600 + 8, Top + 524 + 9));
+        ApplyAllTicked = false;
+        ASSERT_TRUE(Click(Left + 600 + 8, Top + 524 + 9));
+    }
+    bool ApplyAllTicked = true;
 
     // A click, and the rectangle's pixels change and settle.
     static void ClickAndWait(int X, int Y, const TGeometry& Watch) {
@@ -313,5 +322,5 @@ INSTANTIATE_TEST_SUITE_P(
         TWindowCase{"Font", "Font", 520, 464, {420, 426, 510, 454}, &CloseWindows::OpenFontWindow},
         TWindowCase{"FileDialog", "Open", 660, 430, {560, 392, 650, 420}, &CloseWindows::OpenFileDialog},
         TWindowCase{"About", "About", 420, 272, {328, 224, 408, 252}, &CloseWindows::OpenAbout, CloseHint},
-        TWindowCase{"Question", "Information", 0, 0, {}, &CloseWindows::OpenQuestion}),
+        TWindowCase{"Question", "Information", 0, 0, {}, &CloseWindows::OpenQuestion, {}, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
