@@ -2,6 +2,7 @@
 #include "controls/FSListView.h"
 
 #include "rtl/ScopeGuard.h"
+#include "win/UserControls.h"
 
 namespace {
 constexpr const char* EditorProp = "FSListViewEditor";
@@ -173,8 +174,14 @@ LRESULT TFSCustomListView::EditorMessage(UINT Msg, WPARAM WParam, LPARAM LParam)
     case CN_SYSKEYDOWN:
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        // Enter and Esc end the edit and go no further: not to the form's default button,
-        // not to its key preview.
+        // Esc on an edit left as it began ends it and goes on to the form: the dialog's Cancel
+        // closes it as the user asked, the edit having nothing to take back.
+        if (FOwnEditor && WParam == VK_ESCAPE && !SendMessage(ed, EM_GETMODIFY, 0, 0)) {
+            EndSubItemEdit(false);
+            break;
+        }
+        // Enter, and Esc taking a change back, end the edit and go no further: not to the form's
+        // default button, not to its key preview.
         if (FOwnEditor && (WParam == VK_RETURN || WParam == VK_ESCAPE)) {
             if (WParam == VK_ESCAPE) SetWindowText(ed, FEditText.c_str()); // the old text stays
             EndSubItemEdit(WParam == VK_RETURN);

@@ -15,6 +15,7 @@
 #include "vcl/Bitmap.h"
 #include "vcl/Edits.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 
 namespace {
 class ListViewTest : public SkinnedFormTest {
@@ -456,6 +457,40 @@ TEST_F(ListViewTest, EditingAnyColumnWithTheOwnersEditor) {
     lv->Items()->Delete(1);
     EXPECT_FALSE(lv->IsEditing()) << "deleting the edited row cancels";
     EXPECT_EQ(Log, (std::vector<std::string>{"edited new", "delete Row 1 of 2"}));
+}
+
+// Esc in the owner's editor, as the message loop hands it on: an edit left as it began ends and
+// the key goes on to the form's Cancel; a changed one is taken back and the key stops there.
+class OwnersEditorEsc : public ListViewTest {
+public:
+    int Cancelled = 0;
+    void CancelClick(TObject*) { ++Cancelled; }
+};
+
+TEST_F(OwnersEditorEsc, ReachesTheCancelButtonOnlyWhenNothingWasTyped) {
+    TFSListView* lv = MakeView(3);
+    EditBox = new TEdit(Form);
+    EditBox->SetParent(lv);
+    EditBox->SetVisible(false);
+    lv->OnGetEditControl = MakeEvent<&ListViewTest::Editor>(this);
+    auto* cancel = new TButton(Form);
+    cancel->SetParent(Form);
+    cancel->SetCancel(true);
+    cancel->OnClick = MakeEvent<&OwnersEditorEsc::CancelClick>(this);
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "as it began");
+        Cancelled = 0;
+        TFSListItem* row = lv->Items()->GetItem(1);
+        ASSERT_TRUE(row->EditSubItem(1));
+        if (typed) {
+            SetWindowText(EditBox->Handle(), "changed");
+            SendMessage(EditBox->Handle(), EM_SETMODIFY, TRUE, 0);
+        }
+        SendMessage(EditBox->Handle(), CN_KEYDOWN, VK_ESCAPE, 0);
+        EXPECT_FALSE(lv->IsEditing());
+        EXPECT_EQ(row->SubItems()->Get(0), "10") << "the cell keeps its text";
+        EXPECT_EQ(Cancelled, typed ? 0 : 1);
+    }
 }
 
 TEST_F(ListViewTest, GroupIdentifiersAndRowsOfADeletedGroup) {

@@ -1,8 +1,9 @@
 // The program as a user runs it (skipped without DISPLAY): each window it opens from the main
-// window is closed by its caption's close button, by Esc and by its own Cancel the moment the
-// pointer arrives, while a hint is pending for what the pointer is on. The program must go on
-// after each: the hint's timer, due half a second after the pointer arrived, finds nothing of
-// the window that went.
+// window is closed by its caption's close button, by Esc and by its own Cancel, once the moment
+// the pointer arrives (a hint is pending for what the pointer is on) and once after the pointer
+// rested on a control with a hint until the hint showed. The program must go on after each: the
+// hint's timer and the hint shown find nothing of the window that went; at the end it closes
+// with status 0.
 #include <set>
 #include <sstream>
 
@@ -33,20 +34,36 @@ struct TBox {
     int Left, Top, Right, Bottom;
 };
 
-// A window of the program: how it opens from the main window (a clip added, its row selected),
-// its title and where its Cancel sits in its client area (as its form places it).
+// Where a hint is to be had in a window: a control's middle in the client area, or the caption's
+// close button; and the hint's text.
+struct THinted {
+    const char* Text = nullptr; // none: the window has no control with a hint
+    int X = -1, Y = -1;         // -1: the close button
+};
+
+// A window of the program: how it opens from the main window (a clip added), its title, its
+// client size and where its Cancel sits in its client area (as its form places it; none for the
+// message box, whose No is found from its size).
 struct TWindowCase {
     const char* Name;
     const char* Title;
     int ClientWidth, ClientHeight;
     TBox Cancel;
     void (CloseWindows::*Open)();
-    bool EscCloses = true; // the DVD window's Cancel is no cancel button; Esc there does nothing
-
+    THinted Hint = {};
+    // The DVD window's Cancel is no cancel button, and a Yes/No question has none: Esc there
+    // does nothing.
+    bool EscCloses = true;
 };
 
 void PrintTo(const TWindowCase& C, std::ostream* Out) {
     *Out << C.Name;
+}
+
+bool Keys(std::initializer_list<std::string> Names) {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "60"};
+    argv.insert(argv.end(), Names);
+    return RunTool(argv);
 }
 
 class CloseWindows : public ProgramEndToEnd, public ::testing::WithParamInterface<TWindowCase> {
@@ -59,13 +76,21 @@ public:
             ids.insert(id);
         return ids;
     }
-    // The window of that title, once it shows and is drawn; 0 when it does not come.
-    unsigned long Opened(const std::string& Title, const std::set<unsigned long>& Before) {
+    // A window of that title that was not there before, once it shows and is drawn; 0 when it
+    // does not come.
+    unsigned long Opened(const std::string& Title, const std::set<unsigned long>& Before, int Seconds = 60) {
         unsigned long w = 0;
-        if (!WaitFor([&] { return (w = FindWindowOf(Pid, Title)) != 0 && !Before.count(w); }, 60)) return 0;
+        if (!WaitFor([&] { return (w = FindWindowOf(Pid, Title)) != 0 && !Before.count(w); }, Seconds)) return 0;
         const TGeometry g = Geometry(w);
         SteadyPixels(g.X, g.Y, g.Width, g.Height);
         return w;
+    }
+    // A window's client origin: its frame is as wide on the left, right and bottom as the main
+    // window's; the caption is above.
+    std::pair<int, int> ClientOrigin(unsigned long W, int ClientWidth, int ClientHeight) {
+        const TGeometry g = Geometry(W);
+        const int border = (g.Width - ClientWidth) / 2;
+        return {g.X + border, g.Y + g.Height - border - ClientHeight};
     }
     void SelectRow() { ASSERT_TRUE(Click(Left + 300, Top + 109)); }
     void OpenTools() {
@@ -77,9 +102,8 @@ public:
         ASSERT_NO_FATAL_FAILURE(OpenTools());
         const unsigned long tools = Opened("(ToolsForm|Burn to DVD)", before);
         ASSERT_NE(tools, 0u) << "the tool window opens";
-        const TGeometry g = Geometry(tools);
-        const int border = (g.Width - 576) / 2;
-        ASSERT_TRUE(Click(g.X + border + 380 + 44, g.Y + g.Height - border - 448 + 408 + 15)); // Next
+        const auto [x, y] = ClientOrigin(tools, 576, 448);
+        ASSERT_TRUE(Click(x + 380 + 44, y + 408 + 15)); // Next
         ASSERT_TRUE(WaitFor([&] { return !Windows().count(tools); }, 60)) << "the tool window gives way";
     }
     void OpenSettings() {
@@ -94,11 +118,76 @@ public:
         ASSERT_NO_FATAL_FAILURE(SelectRow());
         ASSERT_TRUE(Click(Left + 244 + 48, Top + 36 + 16));
     }
+    // An entry of a menu of the main window's menu bar, by the keyboard: Alt and the menu's
+    // letter show it, the arrows move to the entry, Return chooses it.
+    void MenuEntry(const std::string& Menu, std::initializer_list<std::string> Moves) {
+        const std::set<unsigned long> before = Windows();
+        ASSERT_TRUE(Keys({"alt+" + Menu}));
+        ASSERT_TRUE(WaitFor([&] { return Windows().size() > before.size(); }, 60)) << "the menu shows";
+        for (const std::string& m : Moves)
+            ASSERT_TRUE(Keys({m}));
+        ASSERT_TRUE(Keys({"Return"}));
+    }
+    void OpenOptions() { ASSERT_NO_FATAL_FAILURE(MenuEntry("t", {"Down"})); }
+    // Help ends with Check for Updates and About; Up from the top comes round to the last.
+    void OpenUpdate() { ASSERT_NO_FATAL_FAILURE(MenuEntry("h", {"Up", "Up"})); }
+    void OpenAbout() { ASSERT_NO_FATAL_FAILURE(MenuEntry("h", {"Up"})); }
+    // The custom-format button sits at the foot of the picker's category column; its place
+    // follows the measured column, so the foot is tried from the left until the window opens.
+    void OpenCustomFormats() {
+        for (int dx = 20; dx < 200; dx += 16) {
+            const std::set<unsigned long> before = Windows();
+            ASSERT_TRUE(Click(Left + 76 + 100, Top + 520 + 13));
+            pickerclicks::TPickerWindow picker;
+            ASSERT_TRUE(pickerclicks::FindPicker(picker));
+            SteadyPixels(picker.X, picker.Y, picker.Width, picker.Height);
+            ASSERT_TRUE(pickerclicks::ClickScreen(picker.X + 1 + dx, picker.Y + picker.Height - 1 - 4 - 10));
+            if (WaitFor([&] { return FindWindowOf(Pid, "Output Formats") != 0; }, 2)) return;
+            if (FindWindow("ProfilePane") != 0) ASSERT_TRUE(Keys({"Escape"}));
+            ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 60));
+        }
+    }
+    // The editor's subtitle page: Add Subtitle, then own style, enables Font, which opens the
+    // font window.
+    void OpenFontWindow() {
+        const std::set<unsigned long> before = Windows();
+        ASSERT_NO_FATAL_FAILURE(OpenEditor());
+        const unsigned long editor = Opened("Edit Video", before);
+        ASSERT_NE(editor, 0u);
+        Editor = editor;
+        const auto [ex, ey] = ClientOrigin(editor, 876, 592);
+        const int sx = ex + 17, sy = ey + 376; // the pages' client origin
+        ASSERT_NO_FATAL_FAILURE(ClickAndWait(ex + 208, ey + 350 + 12, {sx, sy, 840, 160}));
+        ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 200, 20}));
+        ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 74 + 10, {sx + 224, sy + 70, 90, 28}));
+        ASSERT_TRUE(Click(sx + 224 + 45, sy + 70 + 14));
+    }
+    void OpenFileDialog() { ASSERT_TRUE(Click(Left + 12 + 60, Top + 36 + 16)); }
+    // "Apply to all" asks whether the format goes to every task; any answer but Yes leaves it off.
+    // It starts ticked: the first click takes the tick away without a question.
+    void OpenQuestion() {
+        if (ApplyAllTicked) ASSERT_TRUE(Click(Left + 600 + 8, Top + 524 + 9));
+        ApplyAllTicked = false;
+        ASSERT_TRUE(Click(Left + 600 + 8, Top + 524 + 9));
+    }
+    bool ApplyAllTicked = true;
+
+    // A click, and the rectangle's pixels change and settle.
+    static void ClickAndWait(int X, int Y, const TGeometry& Watch) {
+        const std::string before = ScreenPixels(Watch.X, Watch.Y, Watch.Width, Watch.Height);
+        ASSERT_TRUE(Click(X, Y));
+        ASSERT_TRUE(
+            WaitFor([&] { return ScreenPixels(Watch.X, Watch.Y, Watch.Width, Watch.Height) != before; }, 60));
+        SteadyPixels(Watch.X, Watch.Y, Watch.Width, Watch.Height);
+    }
+    unsigned long Editor = 0; // the editor the font window opened from; closed after it
 
 protected:
-    // Opens the window, closes it the moment the pointer arrives (on the close button, or on
-    // Cancel) and checks that the program goes on.
-    void OpenAndClose(TCloseBy By) {
+    // Opens the window and closes it. Resting: the pointer rests on the hinted control until its
+    // hint shows, then Esc is pressed there or the pointer goes to the close button or Cancel and
+    // clicks at once; else the close comes the moment the pointer arrives on the close button or
+    // on Cancel. The program must go on.
+    void OpenAndClose(TCloseBy By, bool Resting) {
         const TWindowCase& c = GetParam();
         const std::set<unsigned long> before = Windows();
         ASSERT_NO_FATAL_FAILURE((this->*c.Open)());
@@ -107,17 +196,46 @@ protected:
         const TGeometry g = Geometry(w);
         // The skin's close button: 46 x 32, one pixel in from the top right corner.
         const int closeX = g.X + g.Width - 1 - 23, closeY = g.Y + 1 + 16;
-        const int border = (g.Width - c.ClientWidth) / 2, bottom = g.Y + g.Height - border - c.ClientHeight;
-        const int cancelX = g.X + border + (c.Cancel.Left + c.Cancel.Right) / 2,
-                  cancelY = bottom + (c.Cancel.Top + c.Cancel.Bottom) / 2;
-        // The pointer arrives on the close button from inside the window, so that it moves
-        // even where the last closing left it: the form's hint for its caption buttons is pending.
-        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(closeX - 80), std::to_string(closeY + 80),
-                             "mousemove", std::to_string(closeX), std::to_string(closeY)}));
-        const bool acted = By == TCloseBy::CloseBox ? RunTool({"xdotool", "click", "1"})
-                           : By == TCloseBy::Escape ? RunTool({"xdotool", "key", "Escape"})
-                                                    : Click(cancelX, cancelY);
-        ASSERT_TRUE(acted);
+        int cancelX = 0, cancelY = 0;
+        if (c.ClientWidth) {
+            const auto [x, y] = ClientOrigin(w, c.ClientWidth, c.ClientHeight);
+            cancelX = x + (c.Cancel.Left + c.Cancel.Right) / 2;
+            cancelY = y + (c.Cancel.Top + c.Cancel.Bottom) / 2;
+        } else {
+            // The message box's Yes and No: 80 x 25, 4 apart, centred, their foot 30 above the
+            // form's foot (the window is the whole form).
+            const int border = MainBorder, clientWidth = g.Width - 2 * border;
+            cancelX = g.X + border + static_cast<int>(std::lround(clientWidth / 2.0 - 82)) + 84 + 40;
+            cancelY = g.Y + MainCaption + g.Height - 30 - 12;
+        }
+        if (Resting) {
+            const bool onClose = c.Hint.X < 0;
+            int hx = closeX, hy = closeY;
+            if (!onClose) {
+                const auto [x, y] = ClientOrigin(w, c.ClientWidth, c.ClientHeight);
+                hx = x + c.Hint.X;
+                hy = y + c.Hint.Y;
+            }
+            const std::set<unsigned long> shown = Windows();
+            ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(hx - 40), std::to_string(hy + 40),
+                                 "mousemove", std::to_string(hx), std::to_string(hy)}));
+            // The hint is a window of its own named by its text.
+            unsigned long hint = 0;
+            ASSERT_TRUE(WaitFor([&] { return (hint = FindWindow(c.Hint.Text)) != 0 && !shown.count(hint); }, 60))
+                << "the hint \"" << c.Hint.Text << "\" shows";
+            const bool acted = By == TCloseBy::Escape     ? Keys({"Escape"})
+                               : By == TCloseBy::CloseBox ? RunTool({"xdotool", "mousemove", std::to_string(closeX),
+                                                                     std::to_string(closeY), "click", "1"})
+                                                          : Click(cancelX, cancelY);
+            ASSERT_TRUE(acted);
+        } else {
+            // The pointer arrives on the close button (or Cancel) from inside the window, so that
+            // it moves even where the last closing left it.
+            const int tx = By == TCloseBy::Cancel ? cancelX : closeX, ty = By == TCloseBy::Cancel ? cancelY : closeY;
+            ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(tx - 80), std::to_string(ty + 80),
+                                 "mousemove", std::to_string(tx), std::to_string(ty)}));
+            ASSERT_TRUE(By == TCloseBy::Escape ? Keys({"Escape"}) : RunTool({"xdotool", "click", "1"}));
+        }
         ASSERT_TRUE(WaitFor([&] { return !Windows().count(w); }, 60)) << c.Title << " stays open";
         // The hint's pause is half a second: a timer left for the window that went comes due
         // well within the limit; the program ending is the event looked for.
@@ -129,9 +247,15 @@ protected:
             FAIL() << "the program ended" << (WIFSIGNALED(status) ? " by signal " : " with status ")
                    << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
         }
-        // The main window takes the next click.
+        // The window the font window came from goes too.
+        if (Editor) {
+            ASSERT_TRUE(Keys({"Escape"}));
+            ASSERT_TRUE(WaitFor([&] { return !Windows().count(Editor); }, 60)) << "the editor closes";
+            Editor = 0;
+        }
         ASSERT_NE(FindWindowOf(Pid, "Video Converter"), 0u);
     }
+    int MainBorder = 0, MainCaption = 0;
 };
 
 } // namespace
@@ -139,23 +263,64 @@ protected:
 TEST_P(CloseWindows, EachWayOfClosingLeavesTheProgramRunning) {
     const std::string clip = PatternClip("e2e-320x240-6s.mp4", 6, "320x240");
     ASSERT_FALSE(clip.empty());
-    ASSERT_NO_FATAL_FAILURE(StartMain());
-    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
-    for (TCloseBy by : {TCloseBy::CloseBox, TCloseBy::Escape, TCloseBy::Cancel}) {
-        if (by == TCloseBy::Escape && !GetParam().EscCloses) continue;
-        SCOPED_TRACE(CloseName(by));
-        ASSERT_NO_FATAL_FAILURE(OpenAndClose(by));
+    // No update server: the check ends at once, in the window, without the network.
+    {
+        const fs::path ini = Program / "videoconverter.ini";
+        std::string text = ReadAll(ini);
+        const std::string url = "UpdateUrl=https://127.0.0.1:9/check-%s-%s%s.xml";
+        if (const size_t at = text.find("UpdateUrl="); at != std::string::npos)
+            text.replace(at, text.find_first_of("\r\n", at) - at, url);
+        else
+            text += "\n[HTTP]\n" + url + "\n";
+        std::ofstream(ini, std::ios::trunc) << text;
     }
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    {
+        const TGeometry g = Geometry(Main);
+        MainBorder = (g.Width - FormValue("ClientWidth")) / 2;
+        MainCaption = g.Height - MainBorder - FormValue("ClientHeight");
+    }
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    const bool hinted = GetParam().Hint.Text != nullptr;
+    for (bool resting : {false, true}) {
+        if (resting && !hinted) continue;
+        for (TCloseBy by : {TCloseBy::CloseBox, TCloseBy::Escape, TCloseBy::Cancel}) {
+            if (by == TCloseBy::Escape && !GetParam().EscCloses) continue;
+            SCOPED_TRACE(std::string(CloseName(by)) + (resting ? ", hint shown" : ", pointer arriving"));
+            ASSERT_NO_FATAL_FAILURE(OpenAndClose(by, resting));
+        }
+    }
+    // The program still closes cleanly.
+    const unsigned long main = FindWindowOf(Pid, "Video Converter");
+    ASSERT_NE(main, 0u);
+    const TGeometry g = Geometry(main);
+    ASSERT_TRUE(Click(g.X + g.Width - 1 - 23, g.Y + 1 + 16));
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 60)) << "the program ends";
+    Pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "signal " : "status ") << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
 }
+
+constexpr THinted CloseHint{"Close"};
 
 INSTANTIATE_TEST_SUITE_P(
     Window, CloseWindows,
-    ::testing::Values(TWindowCase{"DVDCreation", "Burn to DVD", 780, 560, {684, 520, 768, 548},
-                                  &CloseWindows::OpenDVDCreation, false},
-                      TWindowCase{"Tools", "(ToolsForm|Burn to DVD)", 576, 448, {472, 408, 560, 438},
-                                  &CloseWindows::OpenTools},
-                      TWindowCase{"Settings", "Settings", 528, 404, {432, 360, 516, 388}, &CloseWindows::OpenSettings},
-                      TWindowCase{"Editor", "Edit Video", 876, 592, {778, 552, 864, 580}, &CloseWindows::OpenEditor},
-                      TWindowCase{"ClipEditor", "Video Clip", 600, 488, {502, 448, 588, 476},
-                                  &CloseWindows::OpenClipEditor, false}),
+    ::testing::Values(
+        TWindowCase{"DVDCreation", "Burn to DVD", 780, 560, {684, 520, 768, 548}, &CloseWindows::OpenDVDCreation, {},
+                    false},
+        TWindowCase{"Tools", "(ToolsForm|Burn to DVD)", 576, 448, {472, 408, 560, 438}, &CloseWindows::OpenTools},
+        TWindowCase{"Settings", "Settings", 528, 404, {432, 360, 516, 388}, &CloseWindows::OpenSettings, CloseHint},
+        TWindowCase{"CustomFormats", "Output Formats", 384, 440, {292, 400, 372, 428},
+                    &CloseWindows::OpenCustomFormats, CloseHint},
+        TWindowCase{"Editor", "Edit Video", 876, 592, {778, 552, 864, 580}, &CloseWindows::OpenEditor,
+                    {"(Play|Pause)", 12 + 14, 314 + 14}},
+        TWindowCase{"ClipEditor", "Video Clip", 600, 488, {502, 448, 588, 476}, &CloseWindows::OpenClipEditor,
+                    {"(Play|Pause)", 12 + 14, 372 + 14}},
+        TWindowCase{"Options", "Options", 380, 260, {284, 220, 368, 248}, &CloseWindows::OpenOptions},
+        TWindowCase{"Update", "Live Update", 480, 320, {384, 280, 468, 308}, &CloseWindows::OpenUpdate},
+        TWindowCase{"Font", "Font", 520, 464, {420, 426, 510, 454}, &CloseWindows::OpenFontWindow},
+        TWindowCase{"FileDialog", "Open", 660, 430, {560, 392, 650, 420}, &CloseWindows::OpenFileDialog},
+        TWindowCase{"About", "About", 420, 272, {328, 224, 408, 252}, &CloseWindows::OpenAbout, CloseHint},
+        TWindowCase{"Question", "Information", 0, 0, {}, &CloseWindows::OpenQuestion, {}, false}),
     [](const auto& Info) { return std::string(Info.param.Name); });
