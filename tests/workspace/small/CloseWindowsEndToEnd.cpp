@@ -104,7 +104,7 @@ public:
         ASSERT_NE(tools, 0u) << "the tool window opens";
         const auto [x, y] = ClientOrigin(tools, 576, 448);
         ASSERT_TRUE(Click(x + 380 + 44, y + 408 + 15)); // Next
-        ASSERT_TRUE(WaitFor([&] { return !Windows().count(tools); }, 60)) << "the tool window gives way";
+        ASSERT_TRUE(WaitFor([&] { return !Windows().count(tools); })) << "the tool window gives way";
     }
     void OpenSettings() {
         ASSERT_NO_FATAL_FAILURE(SelectRow());
@@ -123,7 +123,7 @@ public:
     void MenuEntry(const std::string& Menu, std::initializer_list<std::string> Moves) {
         const std::set<unsigned long> before = Windows();
         ASSERT_TRUE(Keys({"alt+" + Menu}));
-        ASSERT_TRUE(WaitFor([&] { return Windows().size() > before.size(); }, 60)) << "the menu shows";
+        ASSERT_TRUE(WaitFor([&] { return Windows().size() > before.size(); })) << "the menu shows";
         for (const std::string& m : Moves)
             ASSERT_TRUE(Keys({m}));
         ASSERT_TRUE(Keys({"Return"}));
@@ -144,7 +144,7 @@ public:
             ASSERT_TRUE(pickerclicks::ClickScreen(picker.X + 1 + dx, picker.Y + picker.Height - 1 - 4 - 10));
             if (WaitFor([&] { return FindWindowOf(Pid, "Output Formats") != 0; }, 2)) return;
             if (FindWindow("ProfilePane") != 0) ASSERT_TRUE(Keys({"Escape"}));
-            ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }, 60));
+            ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }));
         }
     }
     // The editor's subtitle page: Add Subtitle, then own style, enables Font, which opens the
@@ -177,7 +177,7 @@ public:
         const std::string before = ScreenPixels(Watch.X, Watch.Y, Watch.Width, Watch.Height);
         ASSERT_TRUE(Click(X, Y));
         ASSERT_TRUE(
-            WaitFor([&] { return ScreenPixels(Watch.X, Watch.Y, Watch.Width, Watch.Height) != before; }, 60));
+            WaitFor([&] { return ScreenPixels(Watch.X, Watch.Y, Watch.Width, Watch.Height) != before; }));
         SteadyPixels(Watch.X, Watch.Y, Watch.Width, Watch.Height);
     }
     unsigned long Editor = 0; // the editor the font window opened from; closed after it
@@ -221,7 +221,7 @@ protected:
                                  "mousemove", std::to_string(hx), std::to_string(hy)}));
             // The hint is a window of its own named by its text.
             unsigned long hint = 0;
-            ASSERT_TRUE(WaitFor([&] { return (hint = FindWindow(c.Hint.Text)) != 0 && !shown.count(hint); }, 60))
+            ASSERT_TRUE(WaitFor([&] { return (hint = FindWindow(c.Hint.Text)) != 0 && !shown.count(hint); }))
                 << "the hint \"" << c.Hint.Text << "\" shows";
             const bool acted = By == TCloseBy::Escape     ? Keys({"Escape"})
                                : By == TCloseBy::CloseBox ? RunTool({"xdotool", "mousemove", std::to_string(closeX),
@@ -236,7 +236,7 @@ protected:
                                  "mousemove", std::to_string(tx), std::to_string(ty)}));
             ASSERT_TRUE(By == TCloseBy::Escape ? Keys({"Escape"}) : RunTool({"xdotool", "click", "1"}));
         }
-        ASSERT_TRUE(WaitFor([&] { return !Windows().count(w); }, 60)) << c.Title << " stays open";
+        ASSERT_TRUE(WaitFor([&] { return !Windows().count(w); })) << c.Title << " stays open";
         // The hint's pause is half a second: a timer left for the window that went comes due
         // well within the limit; the program ending is the event looked for.
         int status = 0;
@@ -250,7 +250,7 @@ protected:
         // The window the font window came from goes too.
         if (Editor) {
             ASSERT_TRUE(Keys({"Escape"}));
-            ASSERT_TRUE(WaitFor([&] { return !Windows().count(Editor); }, 60)) << "the editor closes";
+            ASSERT_TRUE(WaitFor([&] { return !Windows().count(Editor); })) << "the editor closes";
             Editor = 0;
         }
         ASSERT_NE(FindWindowOf(Pid, "Video Converter"), 0u);
@@ -296,7 +296,7 @@ TEST_P(CloseWindows, EachWayOfClosingLeavesTheProgramRunning) {
     const TGeometry g = Geometry(main);
     ASSERT_TRUE(Click(g.X + g.Width - 1 - 23, g.Y + 1 + 16));
     int status = -1;
-    ASSERT_TRUE(WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 60)) << "the program ends";
+    ASSERT_TRUE(WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; })) << "the program ends";
     Pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFSIGNALED(status) ? "signal " : "status ") << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
