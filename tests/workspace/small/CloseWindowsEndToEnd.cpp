@@ -80,7 +80,8 @@ public:
     // does not come.
     unsigned long Opened(const std::string& Title, const std::set<unsigned long>& Before, int Seconds = 60) {
         unsigned long w = 0;
-        if (!WaitFor([&] { return (w = FindWindowOf(Pid, Title)) != 0 && !Before.count(w); }, Seconds)) return 0;
+        if (!WaitFor([&] { return (w = FindWindowOf(Pid, Title)) != 0 && !Before.count(w); }, Seconds))
+            return 0;
         const TGeometry g = Geometry(w);
         SteadyPixels(g.X, g.Y, g.Width, g.Height);
         return w;
@@ -223,15 +224,17 @@ protected:
             unsigned long hint = 0;
             ASSERT_TRUE(WaitFor([&] { return (hint = FindWindow(c.Hint.Text)) != 0 && !shown.count(hint); }))
                 << "the hint \"" << c.Hint.Text << "\" shows";
-            const bool acted = By == TCloseBy::Escape     ? Keys({"Escape"})
-                               : By == TCloseBy::CloseBox ? RunTool({"xdotool", "mousemove", std::to_string(closeX),
-                                                                     std::to_string(closeY), "click", "1"})
-                                                          : Click(cancelX, cancelY);
+            const bool acted = By == TCloseBy::Escape ? Keys({"Escape"})
+                               : By == TCloseBy::CloseBox
+                                   ? RunTool({"xdotool", "mousemove", std::to_string(closeX),
+                                              std::to_string(closeY), "click", "1"})
+                                   : Click(cancelX, cancelY);
             ASSERT_TRUE(acted);
         } else {
             // The pointer arrives on the close button (or Cancel) from inside the window, so that
             // it moves even where the last closing left it.
-            const int tx = By == TCloseBy::Cancel ? cancelX : closeX, ty = By == TCloseBy::Cancel ? cancelY : closeY;
+            const int tx = By == TCloseBy::Cancel ? cancelX : closeX,
+                      ty = By == TCloseBy::Cancel ? cancelY : closeY;
             ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(tx - 80), std::to_string(ty + 80),
                                  "mousemove", std::to_string(tx), std::to_string(ty)}));
             ASSERT_TRUE(By == TCloseBy::Escape ? Keys({"Escape"}) : RunTool({"xdotool", "click", "1"}));
@@ -299,7 +302,8 @@ TEST_P(CloseWindows, EachWayOfClosingLeavesTheProgramRunning) {
     ASSERT_TRUE(WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; })) << "the program ends";
     Pid = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFSIGNALED(status) ? "signal " : "status ") << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+        << (WIFSIGNALED(status) ? "signal " : "status ")
+        << (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
 }
 
 constexpr THinted CloseHint{"Close"};
@@ -307,15 +311,38 @@ constexpr THinted CloseHint{"Close"};
 INSTANTIATE_TEST_SUITE_P(
     Window, CloseWindows,
     ::testing::Values(
-        TWindowCase{"DVDCreation", "Burn to DVD", 780, 560, {684, 520, 768, 548}, &CloseWindows::OpenDVDCreation, {},
+        TWindowCase{"DVDCreation",
+                    "Burn to DVD",
+                    780,
+                    560,
+                    {684, 520, 768, 548},
+                    &CloseWindows::OpenDVDCreation,
+                    {},
                     false},
-        TWindowCase{"Tools", "(ToolsForm|Burn to DVD)", 576, 448, {472, 408, 560, 438}, &CloseWindows::OpenTools},
-        TWindowCase{"Settings", "Settings", 528, 404, {432, 360, 516, 388}, &CloseWindows::OpenSettings, CloseHint},
-        TWindowCase{"CustomFormats", "Output Formats", 384, 440, {292, 400, 372, 428},
-                    &CloseWindows::OpenCustomFormats, CloseHint},
-        TWindowCase{"Editor", "Edit Video", 876, 592, {778, 552, 864, 580}, &CloseWindows::OpenEditor,
+        TWindowCase{
+            "Tools", "(ToolsForm|Burn to DVD)", 576, 448, {472, 408, 560, 438}, &CloseWindows::OpenTools},
+        TWindowCase{
+            "Settings", "Settings", 528, 404, {432, 360, 516, 388}, &CloseWindows::OpenSettings, CloseHint},
+        TWindowCase{"CustomFormats",
+                    "Output Formats",
+                    384,
+                    440,
+                    {292, 400, 372, 428},
+                    &CloseWindows::OpenCustomFormats,
+                    CloseHint},
+        TWindowCase{"Editor",
+                    "Edit Video",
+                    876,
+                    592,
+                    {778, 552, 864, 580},
+                    &CloseWindows::OpenEditor,
                     {"(Play|Pause)", 12 + 14, 314 + 14}},
-        TWindowCase{"ClipEditor", "Video Clip", 600, 488, {502, 448, 588, 476}, &CloseWindows::OpenClipEditor,
+        TWindowCase{"ClipEditor",
+                    "Video Clip",
+                    600,
+                    488,
+                    {502, 448, 588, 476},
+                    &CloseWindows::OpenClipEditor,
                     {"(Play|Pause)", 12 + 14, 372 + 14}},
         TWindowCase{"Options", "Options", 380, 260, {284, 220, 368, 248}, &CloseWindows::OpenOptions},
         TWindowCase{"Update", "Live Update", 480, 320, {384, 280, 468, 308}, &CloseWindows::OpenUpdate},
