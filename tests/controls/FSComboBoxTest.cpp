@@ -26,6 +26,13 @@ struct TComboForm {
         Combo->SetFocus();
         Application->ProcessMessages();
     }
+    // A second combo below the first, freed with the form.
+    TFSComboBox* Add(int Top) {
+        auto* c = new TFSComboBox(&Form);
+        c->SetParent(&Form);
+        c->SetBounds(10, Top, 150, 24);
+        return c;
+    }
 };
 } // namespace
 
@@ -243,9 +250,7 @@ TEST_F(SkinnedControlTest, ComboItemsKeepTheTypedTextAndTheChosenPlace) {
 // A list opened while another control has the keyboard closes again.
 TEST_F(SkinnedControlTest, ComboListDoesNotStayOpenWithoutTheKeyboard) {
     TComboForm f(csDropDownList);
-    auto* other = new TFSComboBox(&f.Form);
-    other->SetParent(&f.Form);
-    other->SetBounds(10, 60, 150, 24);
+    auto* other = f.Add(60);
     other->SetFocus();
     Pump();
     ASSERT_FALSE(f.Combo->Focused());
@@ -315,9 +320,7 @@ struct TFocusMover {
 // keyboard on the combo; the list does not open.
 TEST_F(SkinnedControlTest, ComboListStyleWithAutomaticDragStartsDraggingOnAPress) {
     TComboForm f(csDropDownList);
-    auto* other = new TFSComboBox(&f.Form);
-    other->SetParent(&f.Form);
-    other->SetBounds(10, 60, 150, 24);
+    auto* other = f.Add(60);
     other->SetFocus();
     Pump();
     f.Combo->DragMode = dmAutomatic;
@@ -335,9 +338,7 @@ TEST_F(SkinnedControlTest, ComboListStyleWithAutomaticDragStartsDraggingOnAPress
 // A press whose enter handler hands the keyboard to another control leaves that control the mouse too.
 TEST_F(SkinnedControlTest, ComboPressLetsGoOfTheMouseWhenAnotherControlIsActive) {
     TComboForm f(csDropDownList);
-    auto* other = new TFSComboBox(&f.Form);
-    other->SetParent(&f.Form);
-    other->SetBounds(10, 60, 150, 24);
+    auto* other = f.Add(60);
     TFocusMover mover{other};
     other->SetFocus();
     Pump();
@@ -357,12 +358,8 @@ TEST_F(SkinnedControlTest, ComboRefusesTheFocusTheFormDoesNotGiveIt) {
     for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
         SCOPED_TRACE(style);
         TComboForm f(style);
-        auto* leaving = new TFSComboBox(&f.Form);
-        leaving->SetParent(&f.Form);
-        leaving->SetBounds(10, 60, 150, 24);
-        auto* third = new TFSComboBox(&f.Form);
-        third->SetParent(&f.Form);
-        third->SetBounds(10, 100, 150, 24);
+        auto* leaving = f.Add(60);
+        auto* third = f.Add(100);
         third->SetStyle(csDropDownList);
         TFocusMover mover{third};
         leaving->SetFocus();
