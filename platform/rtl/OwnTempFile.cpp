@@ -113,11 +113,36 @@ std::string ReadEntry(const std::string& Entry) {
     std::string text;
     if (fd >= 0) {
         char buf[4096];
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0) text.assign(buf, static_cast<size_t>(n));
+        ssize_t n;
+        // A commit's note names every part; a note of ours is never near this size.
+        while (text.size() < (1u << 20) && ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+            if (n > 0) text.append(buf, static_cast<size_t>(n));
         close(fd);
     }
     return text;
+}
+
+// The same, put in place by a rename: a kill leaves the old text or the new, never a mix.
+bool ReplaceEntry(const std::string& Entry, const std::string& Text) {
+    const std::string fresh = Entry + ".new";
+    if (!WriteEntry(fresh, Text)) return false;
+    if (rename(fresh.c_str(), Entry.c_str()) == 0) return true;
+    unlink(fresh.c_str());
+    return false;
+}
+
+std::mutex gNewsLock;
+TOwnTempNews gNews;
+
+void TellLog(const std::string& Text) {
+    std::lock_guard g(gNewsLock);
+    gNews.Log.push_back(Text);
+}
+
+void TellUser(const std::string& Log, const std::string& User) {
+    std::lock_guard g(gNewsLock);
+    gNews.Log.push_back(Log);
+    gNews.User.push_back(User);
 }
 
 const char* KindName(TOwnTempKind Kind) {
@@ -369,7 +394,271 @@ void RemoveDeadLock(const std::string& Folder, long Pid) {
     close(fd);
 }
 
+constexpr const char* KeepMark = ".vckeep";
+
+// A path made whole against the working folder, with its folder resolved; "" when it cannot be.
+std::string WholeResolved(const std::string& Path) {
+    if (Path.empty() || Path[0] == '/') return ResolvedForm(Path);
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) ? ResolvedForm(std::string(cwd) + "/" + Path) : std::string();
+}
+
+struct TIdentity {
+    unsigned long long Dev = 0, Ino = 0;
+    bool Known() const { return Ino != 0; }
+    bool Of(const struct stat& St) const {
+        return Known() && static_cast<unsigned long long>(St.st_dev) == Dev &&
+               static_cast<unsigned long long>(St.st_ino) == Ino;
+    }
+};
+
+std::string IdentityText(const struct stat* St) {
+    return St ? std::to_string(St->st_dev) + " " + std::to_string(St->st_ino) : std::string("0 0");
+}
+
+// "yyyymmddhhnnss" or "yyyymmddhhnnss-<n>": the name a DVD folder of ours is given.
+bool IsRunFolderName(const std::string& Name) {
+    auto digits = [&](size_t From, size_t To) {
+        for (size_t i = From; i < To; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(Name[i]))) return false;
+        return To > From;
+    };
+    if (Name.size() < 14 || !digits(0, 14)) return false;
+    return Name.size() == 14 || (Name[14] == '-' && Name.size() <= 19 && digits(15, Name.size()));
+}
+
+// A folder in its resolved form, opened without following a link; -1 when it is not there (Away
+// tells whether it may come back: its place is missing, not refused).
+int OpenResolvedFolder(const std::string& Folder, bool& Away) {
+    char resolved[PATH_MAX];
+    Away = false;
+    if (!realpath(Folder.c_str(), resolved)) {
+        Away = errno != EACCES;
+        return -1;
+    }
+    if (Folder != resolved) return -1;
+    return open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// A commit its run did not finish (the run is gone): undone, or finished when every part was in.
+// False when a folder it names is not there now: the note waits for a later clean-up.
+bool EndCommit(const std::string& Entry, long Pid) {
+    struct TPart {
+        std::string Path, Folder, Name, Aside;
+        TIdentity New, Old;
+        int Dfd = -1;
+        bool There = false;
+        struct stat Now {};
+    };
+    std::vector<TPart> parts;
+    std::istringstream in(ReadEntry(Entry));
+    std::string line;
+    bool whole = std::getline(in, line) && line == "commit";
+    while (whole && std::getline(in, line) && line != "end") {
+        TPart p;
+        p.Path = line;
+        std::string ids;
+        whole = std::getline(in, ids) &&
+                std::sscanf(ids.c_str(), "%llu %llu %llu %llu", &p.New.Dev, &p.New.Ino, &p.Old.Dev,
+                            &p.Old.Ino) == 4 &&
+                p.New.Known() && SplitPlain(p.Path, p.Folder, p.Name);
+        parts.push_back(std::move(p));
+    }
+    ScopeGuard closeAll([&] {
+        for (TPart& p : parts)
+            if (p.Dfd >= 0) close(p.Dfd);
+    });
+    if (!whole || line != "end") {
+        LogDropped(Entry, parts.empty() ? std::string() : parts.front().Path, "not a commit note made here");
+        return true;
+    }
+    for (TPart& p : parts) {
+        bool away = false;
+        p.Dfd = OpenResolvedFolder(p.Folder, away);
+        if (p.Dfd < 0 && away) return false;
+        if (p.Dfd < 0) {
+            LogDropped(Entry, p.Path, "reached through a link");
+            return true;
+        }
+        p.There = fstatat(p.Dfd, p.Name.c_str(), &p.Now, AT_SYMLINK_NOFOLLOW) == 0;
+        // The user's file under its second name: this run's shape, still that very file.
+        for (int n = 0; p.Old.Known() && n < 100 && p.Aside.empty(); ++n) {
+            const std::string aside = p.Name + "." + std::to_string(Pid) + "-" + std::to_string(n) + KeepMark;
+            struct stat st {};
+            if (fstatat(p.Dfd, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == getuid() && p.Old.Of(st))
+                p.Aside = aside;
+        }
+    }
+    const bool allIn =
+        std::all_of(parts.begin(), parts.end(), [](const TPart& p) { return p.There && p.New.Of(p.Now); });
+    for (TPart& p : parts) {
+        const std::string aside = p.Folder + "/" + p.Aside;
+        const bool ours = p.There && p.New.Of(p.Now) && p.Now.st_uid == getuid() && S_ISREG(p.Now.st_mode);
+        if (allIn) {
+            // Every part was in: the replaced files go, as the user agreed.
+            if (!p.Aside.empty() && unlinkat(p.Dfd, p.Aside.c_str(), 0) == 0)
+                TellLog("Clean-up: a conversion stopped as it finished; \"" + aside + "\", the file \"" +
+                        p.Path + "\" replaced, is removed");
+        } else if (!p.Aside.empty() && (!p.There || ours)) {
+            if (renameat(p.Dfd, p.Aside.c_str(), p.Dfd, p.Name.c_str()) == 0)
+                TellLog("Clean-up: a conversion stopped while it put its files in place; \"" + p.Path +
+                        "\" is the user's file again");
+            else
+                TellUser("Clean-up: \"" + p.Path + "\" cannot be given back (" + std::strerror(errno) +
+                             "); the user's file is kept as \"" + aside + "\"",
+                         "A conversion was stopped while it replaced " + p.Path + ". Your file is kept as " +
+                             aside + ".");
+        } else if (!p.Aside.empty() && p.There && p.Old.Of(p.Now)) {
+            unlinkat(p.Dfd, p.Aside.c_str(), 0); // the part never went in: only the second name goes
+        } else if (!p.Aside.empty()) {
+            TellUser("Clean-up: \"" + p.Path + "\" is another file now; the file it replaced is kept as \"" +
+                         aside + "\"",
+                     "A conversion was stopped while it replaced " + p.Path + ". Your file is kept as " +
+                         aside + ".");
+        } else if (!p.Old.Known() && ours) {
+            if (unlinkat(p.Dfd, p.Name.c_str(), 0) == 0)
+                TellLog("Clean-up: a conversion stopped while it put its files in place; its part \"" +
+                        p.Path + "\" is removed");
+        } else if (p.Old.Known() && ours) {
+            TellUser("Clean-up: \"" + p.Path +
+                         "\" was replaced by a conversion that was stopped, and no copy of it was kept",
+                     "A conversion was stopped while it replaced " + p.Path +
+                         ". Your file could not be kept; the file there now is the conversion's.");
+        }
+    }
+    return true;
+}
+
+// A DVD folder noted before it was made, of a run that is gone: removed while it is empty.
+// False when its folder is not there now.
+bool EndRunFolder(const std::string& Entry) {
+    std::istringstream in(ReadEntry(Entry));
+    std::string path, ids, folder, name;
+    std::getline(in, path);
+    TIdentity id;
+    if (std::getline(in, ids)) std::sscanf(ids.c_str(), "%llu %llu", &id.Dev, &id.Ino);
+    if (!SplitPlain(path, folder, name) || !IsRunFolderName(name)) {
+        LogDropped(Entry, path, "not a folder of ours");
+        return true;
+    }
+    bool away = false;
+    const int dfd = OpenResolvedFolder(folder, away);
+    if (dfd < 0) {
+        if (!away) LogDropped(Entry, path, "reached through a link");
+        return !away;
+    }
+    struct stat st {};
+    if (fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == getuid() && (!id.Known() || id.Of(st))) {
+        // Only an empty folder goes: what a finished build put there is the user's.
+        if (unlinkat(dfd, name.c_str(), AT_REMOVEDIR) == 0)
+            TellLog("Clean-up: the empty DVD folder \"" + path + "\" of a stopped build is removed");
+        else
+            TellLog("Clean-up: the DVD folder \"" + path +
+                    "\" of a stopped build is kept: " + std::strerror(errno));
+    }
+    close(dfd);
+    return true;
+}
+
 } // namespace
+
+std::string KeepAsideName(const std::string& Target) {
+    for (int n = 0; n < 100; ++n) {
+        const std::string aside =
+            Target + "." + std::to_string(getpid()) + "-" + std::to_string(n) + KeepMark;
+        if (link(Target.c_str(), aside.c_str()) == 0) return aside;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+TOwnTempNews TakeOwnTempNews() {
+    std::lock_guard g(gNewsLock);
+    return std::exchange(gNews, {});
+}
+
+TOwnCommitNote::TOwnCommitNote(const std::vector<TPart>& Parts) {
+    std::string text = "commit\n";
+    for (const TPart& p : Parts) {
+        const std::string target = WholeResolved(p.Target);
+        struct stat made {
+        }, was{};
+        if (target.empty() || target.find('\n') != std::string::npos || lstat(p.Temp.c_str(), &made) != 0)
+            return;
+        const bool there = lstat(target.c_str(), &was) == 0;
+        text += target + "\n" + IdentityText(&made) + " " + IdentityText(there ? &was : nullptr) + "\n";
+    }
+    text += "end\n";
+    const std::string folder = RegisterFolder();
+    if (!ReadyRegister(folder)) return;
+    const std::string entry =
+        folder + "/" + std::to_string(getpid()) + "-commit-" + std::to_string(gCounter++);
+    if (!ReplaceEntry(entry, text)) {
+        ReleaseRegister();
+        return;
+    }
+    FEntry = entry;
+}
+
+TOwnCommitNote::~TOwnCommitNote() {
+    Drop();
+}
+
+void TOwnCommitNote::Drop() {
+    if (FEntry.empty()) return;
+    unlink(FEntry.c_str());
+    FEntry.clear();
+    ReleaseRegister();
+}
+
+TOwnFolderNote::TOwnFolderNote(const std::string& Path) {
+    const std::string path = WholeResolved(Path);
+    if (path.empty() || path.find('\n') != std::string::npos ||
+        !IsRunFolderName(path.substr(path.rfind('/') + 1)))
+        return;
+    const std::string folder = RegisterFolder();
+    if (!ReadyRegister(folder)) return;
+    const std::string entry =
+        folder + "/" + std::to_string(getpid()) + "-folder-" + std::to_string(gCounter++);
+    if (!ReplaceEntry(entry, path + "\n")) {
+        ReleaseRegister();
+        return;
+    }
+    FEntry = entry;
+    FPath = path;
+}
+
+TOwnFolderNote::~TOwnFolderNote() {
+    Drop();
+}
+
+TOwnFolderNote::TOwnFolderNote(TOwnFolderNote&& Other) noexcept
+    : FEntry(std::exchange(Other.FEntry, {})), FPath(std::exchange(Other.FPath, {})) {}
+
+TOwnFolderNote& TOwnFolderNote::operator=(TOwnFolderNote&& Other) noexcept {
+    if (this != &Other) {
+        Drop();
+        FEntry = std::exchange(Other.FEntry, {});
+        FPath = std::exchange(Other.FPath, {});
+    }
+    return *this;
+}
+
+void TOwnFolderNote::Made() {
+    struct stat st {};
+    if (!FEntry.empty() && lstat(FPath.c_str(), &st) == 0)
+        ReplaceEntry(FEntry, FPath + "\n" + IdentityText(&st) + "\n");
+}
+
+void TOwnFolderNote::Drop() {
+    if (FEntry.empty()) return;
+    unlink(FEntry.c_str());
+    FEntry.clear();
+    FPath.clear();
+    ReleaseRegister();
+}
 
 void SetOwnTempRegister(const std::string& Folder) {
     std::lock_guard g(gLock);
@@ -487,13 +776,12 @@ int RemoveOwnTempLeftovers() {
     std::vector<long> deadOwners, keptOwners; // kept: their notes wait for a later clean-up
     while (dirent* e = readdir(dir)) {
         long pid = 0;
-        unsigned long long dev = 0, ino = 0;
+        unsigned long long dev = 0, ino = 0, serial = 0;
         int used = 0;
         if (std::sscanf(e->d_name, "%ld.lock%n", &pid, &used) == 1 && used > 5 && e->d_name[used] == '\0') {
             deadOwners.push_back(pid); // removed below unless its owner still holds it
             continue;
         }
-        unsigned long long serial = 0;
         if (std::sscanf(e->d_name, "%ld-pending-%llu%n", &pid, &serial, &used) == 2 &&
             e->d_name[used] == '\0') {
             if (OwnerRuns(folder, pid)) continue;
@@ -507,6 +795,22 @@ int RemoveOwnTempLeftovers() {
             else if (!IsVcPart(path, pid))
                 LogDropped(entry, path, "not a file of ours");
             unlink(entry.c_str());
+            deadOwners.push_back(pid);
+            continue;
+        }
+        // A commit or a DVD folder of a run that is gone; a note half rewritten (".new") only goes.
+        char what[8] = {};
+        if (std::sscanf(e->d_name, "%ld-%6[a-z]-%llu%n", &pid, what, &serial, &used) == 3 &&
+            (std::strcmp(what, "commit") == 0 || std::strcmp(what, "folder") == 0) &&
+            (e->d_name[used] == '\0' || std::strcmp(e->d_name + used, ".new") == 0)) {
+            if (OwnerRuns(folder, pid)) continue;
+            const std::string entry = folder + "/" + e->d_name;
+            const bool ended =
+                e->d_name[used] != '\0' || (what[0] == 'c' ? EndCommit(entry, pid) : EndRunFolder(entry));
+            if (ended)
+                unlink(entry.c_str());
+            else
+                keptOwners.push_back(pid);
             deadOwners.push_back(pid);
             continue;
         }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class TOwnTempFile {
 public:
@@ -104,6 +105,69 @@ private:
     std::string FPath;
     unsigned long long FDev = 0, FIno = 0;
     TOwnTempNote FNote;
+};
+
+// A second name for a file about to be replaced, "<Target>.<pid>-<n>.vckeep", made beside it as a
+// hard link (nothing is replaced); "" when none could be made.
+std::string KeepAsideName(const std::string& Target);
+
+// Several temporaries put over their targets as one: noted in the register before the first
+// rename, with each target's file then (device and inode) and each new part's. A run killed half
+// way leaves the note, and the next clean-up undoes the commit: a replaced file kept aside
+// (KeepAsideName) goes back under its name, and a part put where nothing was goes, each only while
+// it is still the very file noted. A commit that had put every part in is finished instead (the
+// second names go). What cannot be undone so is left and told (OwnTempNotes).
+class TOwnCommitNote {
+public:
+    struct TPart {
+        std::string Target; // whole and resolved, as TOwnTempFile keeps it
+        std::string Temp;   // the temporary that goes over it
+    };
+    TOwnCommitNote() = default;
+    // Notes the parts; Valid() tells whether they were.
+    explicit TOwnCommitNote(const std::vector<TPart>& Parts);
+    // Drops the note: the commit ended, done or undone.
+    ~TOwnCommitNote();
+    TOwnCommitNote(const TOwnCommitNote&) = delete;
+    TOwnCommitNote& operator=(const TOwnCommitNote&) = delete;
+
+    bool Valid() const { return !FEntry.empty(); }
+    void Drop();
+
+private:
+    std::string FEntry;
+};
+
+// What the last clean-up did or could not do that the user should hear of, once: lines for the
+// log, and texts for the user (a file left under another name).
+struct TOwnTempNews {
+    std::vector<std::string> Log;
+    std::vector<std::string> User;
+};
+TOwnTempNews TakeOwnTempNews();
+
+// A DVD folder of the user's to be made inside a folder the user chose: noted before it is made,
+// so that a run killed before the folder was filled leaves nothing; the next clean-up removes it
+// only while it is still empty, this user's and of the shape the program gives it
+// ("yyyymmddhhnnss" or "yyyymmddhhnnss-<n>"). Made() tells the note that the folder now exists;
+// Drop() once it holds what the user asked for (or is gone).
+class TOwnFolderNote {
+public:
+    TOwnFolderNote() = default;
+    explicit TOwnFolderNote(const std::string& Path);
+    ~TOwnFolderNote();
+    // The folder was made: its device and inode go into the note.
+    void Made();
+    TOwnFolderNote(const TOwnFolderNote&) = delete;
+    TOwnFolderNote& operator=(const TOwnFolderNote&) = delete;
+    TOwnFolderNote(TOwnFolderNote&& Other) noexcept;
+    TOwnFolderNote& operator=(TOwnFolderNote&& Other) noexcept;
+
+    bool Valid() const { return !FEntry.empty(); }
+    void Drop();
+
+private:
+    std::string FEntry, FPath;
 };
 
 // The register's folder; by default "<state home>/videoconverter/temp-files".

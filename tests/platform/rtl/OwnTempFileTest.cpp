@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -415,4 +416,111 @@ TEST_F(OwnTempFileTest, ANoteNamesOnlyTheVeryFileWhileItStands) {
     std::filesystem::rename(file + ".new", file);
     EXPECT_EQ(RemoveOwnTempLeftovers(), 0);
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+namespace {
+
+// A child that puts three parts over a.1 (the user's), a.2 (the user's) and a.3 (none there) as
+// the encoder does, and is killed once In parts are in (with part In+1's second name made).
+void KilledCommit(const std::string& Dir, int In) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<TOwnTempFile*> temps;
+        std::vector<TOwnCommitNote::TPart> parts;
+        for (int i = 1; i <= 3; ++i) {
+            temps.push_back(new TOwnTempFile(Dir + "/a." + std::to_string(i)));
+            temps.back()->Write("new", 3);
+            parts.push_back({Dir + "/a." + std::to_string(i), temps.back()->Path()});
+        }
+        new TOwnCommitNote(parts);
+        for (int i = 0; i < 3; ++i) {
+            const std::string target = Dir + "/a." + std::to_string(i + 1);
+            if (std::filesystem::exists(target)) KeepAsideName(target);
+            if (i == In) raise(SIGKILL);
+            temps[i]->Commit(target);
+        }
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+} // namespace
+
+TEST_F(OwnTempFileTest, ACommitKilledHalfWayIsUndoneAtTheNextStart) {
+    for (int in : {0, 1, 2}) {
+        SCOPED_TRACE(in);
+        for (const auto& e : std::filesystem::directory_iterator(Dir.Path()))
+            if (e.path().filename() != "register") std::filesystem::remove(e.path());
+        WriteWholeFile(Dir / "a.1", "user1");
+        WriteWholeFile(Dir / "a.2", "user2");
+        KilledCommit(Dir.Path(), in);
+        RemoveOwnTempLeftovers();
+        EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"a.1", "a.2", "register"}));
+        EXPECT_EQ(ReadWholeFile(Dir / "a.1"), "user1");
+        EXPECT_EQ(ReadWholeFile(Dir / "a.2"), "user2");
+        const TOwnTempNews news = TakeOwnTempNews();
+        EXPECT_TRUE(news.User.empty());
+        EXPECT_EQ(Names(Dir / "register"), std::vector<std::string>());
+    }
+}
+
+TEST_F(OwnTempFileTest, ACommitKilledWithEveryPartInIsFinished) {
+    WriteWholeFile(Dir / "a.1", "user1");
+    WriteWholeFile(Dir / "a.2", "user2");
+    KilledCommit(Dir.Path(), 3);
+    EXPECT_EQ(Names(Dir.Path()).size(), 6u) << "the second names of the user's files are left";
+    RemoveOwnTempLeftovers();
+    EXPECT_EQ(Names(Dir.Path()), (std::vector<std::string>{"a.1", "a.2", "a.3", "register"}));
+    for (const char* name : {"a.1", "a.2", "a.3"})
+        EXPECT_EQ(ReadWholeFile(Dir / name), "new") << name;
+    TakeOwnTempNews();
+}
+
+// After the kill the user put a file of their own at a.1: it stays, and the file the part had
+// replaced stays under its second name, which the user is told.
+TEST_F(OwnTempFileTest, AFileTheUserPutInSinceIsKeptAndTheKeptOneIsTold) {
+    WriteWholeFile(Dir / "a.1", "user1");
+    WriteWholeFile(Dir / "a.2", "user2");
+    KilledCommit(Dir.Path(), 1);
+    std::filesystem::remove(Dir / "a.1");
+    WriteWholeFile(Dir / "a.1", "newer");
+    RemoveOwnTempLeftovers();
+    EXPECT_EQ(ReadWholeFile(Dir / "a.1"), "newer");
+    EXPECT_EQ(ReadWholeFile(Dir / "a.2"), "user2");
+    std::string kept;
+    for (const std::string& name : Names(Dir.Path()))
+        if (name.find(".vckeep") != std::string::npos) kept = name;
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(ReadWholeFile(Dir / kept), "user1");
+    const TOwnTempNews news = TakeOwnTempNews();
+    ASSERT_EQ(news.User.size(), 1u);
+    EXPECT_NE(news.User[0].find(Dir / kept), std::string::npos) << news.User[0];
+}
+
+// A DVD folder noted before it was made, left by a kill: it goes while it is empty; one the
+// build had filled, or one of another shape, stays.
+TEST_F(OwnTempFileTest, AnEmptyDVDFolderOfAKilledRunGoesAndNothingElse) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        for (const char* name : {"20261216003300", "20261216003300-2"}) {
+            auto* note = new TOwnFolderNote(Dir / name);
+            mkdir((Dir / name).c_str(), 0777);
+            note->Made();
+        }
+        new TOwnFolderNote(Dir / "20261216003301"); // noted, and the kill came before it was made
+        new TOwnFolderNote(Dir / "holiday");        // no shape of ours: never noted
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    WriteWholeFile(Dir / "20261216003300-2/VIDEO_TS.IFO", "built");
+    std::filesystem::create_directory(Dir / "20261216003301"); // the user's, made since
+    WriteWholeFile(Dir / "20261216003301/mine", "mine");
+    std::filesystem::create_directory(Dir / "holiday");
+    RemoveOwnTempLeftovers();
+    EXPECT_EQ(Names(Dir.Path()),
+              (std::vector<std::string>{"20261216003300-2", "20261216003301", "holiday", "register"}));
+    EXPECT_EQ(Names(Dir / "register"), std::vector<std::string>());
+    TakeOwnTempNews();
 }
