@@ -22,6 +22,7 @@
 #include "foundation/WideFileUtils.h"
 #include "foundation/XFormReader.h"
 #include "rtl/DateUtils.h"
+#include "rtl/OwnTempFile.h"
 #include "rtl/Streams.h"
 #include "rtl/SysUtils.h"
 #include "shell/NamedMutex.h"
@@ -51,7 +52,8 @@ namespace {
 std::string GFullName;
 std::string GConfigNote;     // what became of a damaged configuration, logged once the log is open
 std::string GFolderNote;     // where the settings and the log went instead of the program folder
-std::string GConfigUserNote; // the same news for the user, told once the main window is made
+std::string GUserNote;       // news for the user (the settings, a file left by a killed run), told once
+                             // the main window is made
 
 // An installed program folder cannot be written: the settings and the log go to the user's
 // folders, the settings starting as a copy of the program's own.
@@ -82,10 +84,10 @@ void RecoverMainConfig() {
         return;
     }
     GConfigNote += "; kept as \"" + kept + "\"";
-    GConfigUserNote = "The settings file " + file +
-                      " could not be read, so the program starts with its shipped settings. The damaged "
-                      "file is kept as " +
-                      kept + ".";
+    GUserNote = "The settings file " + file +
+                " could not be read, so the program starts with its shipped settings. The damaged "
+                "file is kept as " +
+                kept + ".";
     const std::string shipped = GetAppFileName("Defaults/" + WideExtractFileName(file));
     std::error_code ec;
     std::filesystem::copy_file(shipped, file, ec);
@@ -274,6 +276,12 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
             if (!note->empty()) WriteLog(*note);
             note->clear();
         }
+        // What the clean-up of a killed run did, and what it left for the user to see.
+        TOwnTempNews news = TakeOwnTempNews();
+        for (const std::string& line : news.Log)
+            WriteLog(line);
+        for (const std::string& text : news.User)
+            GUserNote += (GUserNote.empty() ? "" : "\n\n") + text;
     });
     S.Add(
         "languages",
@@ -333,8 +341,8 @@ void AddProgramSteps(TStartSequence& S, const TProgramParts& Parts) {
     S.Add("main form", [create = Parts.CreateMainForm] {
         if (create) create();
         // Told once: the next start finds the settings whole.
-        if (!GConfigUserNote.empty()) {
-            const std::string note = std::exchange(GConfigUserNote, {});
+        if (!GUserNote.empty()) {
+            const std::string note = std::exchange(GUserNote, {});
             ShowMsgBox(GetLangStringDef("Info_Title", "Information"), note, 0);
         }
     });

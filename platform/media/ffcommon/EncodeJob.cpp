@@ -7,6 +7,7 @@
 #include "VideoProcessor.h"
 #include "rtl/OutputFiles.h"
 #include "rtl/OwnTempFile.h"
+#include "rtl/TestPause.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -764,17 +765,6 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
     return true;
 }
 
-// A second name for a file about to be replaced, made beside it without replacing anything.
-std::string KeepAside(const std::string& target) {
-    for (int n = 0; n < 100; ++n) {
-        const std::string aside =
-            target + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".vckeep";
-        if (link(target.c_str(), aside.c_str()) == 0) return aside;
-        if (errno != EEXIST) return {};
-    }
-    return {};
-}
-
 // Puts every part in place, or none. A file already at a part's name (the user agreed to its
 // replacement) keeps a second name until every part is in: a part that cannot be put in brings
 // those files back, and only the parts this run made are removed.
@@ -784,11 +774,17 @@ bool CommitAll(std::vector<TOwnTempFile>& temps, const std::vector<std::string>&
         bool Replaced = false;
     };
     std::vector<TPlaced> placed;
+    // A kill half way leaves this note: the next start puts the replaced files back.
+    std::vector<TOwnCommitNote::TPart> parts;
+    for (size_t i = 0; i < temps.size(); ++i)
+        parts.push_back({targets[i], temps[i].Path()});
+    TOwnCommitNote note(parts);
     bool ok = true;
     for (size_t i = 0; ok && i < temps.size(); ++i) {
+        if (i > 0) TestPausePoint("between-parts");
         struct stat st {};
         TPlaced p{targets[i], {}, lstat(targets[i].c_str(), &st) == 0};
-        if (p.Replaced) p.Aside = KeepAside(targets[i]);
+        if (p.Replaced) p.Aside = KeepAsideName(targets[i]);
         ok = temps[i].Commit(targets[i]);
         if (ok) {
             placed.push_back(std::move(p));

@@ -239,3 +239,47 @@ TEST_F(Overwrite, ATypedNameThatWouldLeaveTheFolderIsRefusedWithTheReason) {
     EXPECT_NEAR(Duration(Out() / "lime.mp4"), 1.0, 0.15);
     EXPECT_EQ(StrayOutputs(), std::vector<std::string>()) << "nothing is written outside the folder";
 }
+
+// The program killed between two part renames of a split output that replaces the user's
+// holiday_1.mp4 and holiday_2.mp4 (held there by VC_TEST_PAUSE, once part 1 is in): the next start
+// gives the user's files back under their names, whole, removes what the run had put in, and
+// says so in the log.
+TEST_F(Overwrite, AKillBetweenTwoPartRenamesIsUndoneAtTheNextStart) {
+    const std::string clip = PatternClip("e2e-overwrite-640x360-20s.mp4", 20, "640x360");
+    ASSERT_FALSE(clip.empty());
+    const std::string holiday = Sources / "holiday.mp4";
+    fs::copy_file(clip, holiday);
+    fs::create_directories(Out());
+    std::map<std::string, std::string> mine;
+    for (const char* name : {"holiday_1.mp4", "holiday_2.mp4"}) {
+        std::ofstream(Out() / name, std::ios::binary) << "the user's own " << name << std::string(5000, 'x');
+        mine[name] = Checksum(Out() / name);
+    }
+    const std::string held = Home / "held-between-parts";
+    Start({"VC_TEST_PAUSE=between-parts:" + held});
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({holiday}));
+    ASSERT_NO_FATAL_FAILURE(SplitBySize("1"));
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_NE(KeyboardWindow("Confirm", 60), 0u)
+        << "the parts that would replace the user's files are asked for";
+    ASSERT_TRUE(Keys({"Return"})); // Yes
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(held); }, 240)) << "the run reaches its second part's rename";
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
+    Pid = -1;
+    // What the kill left: part 1 in, the user's holiday_1.mp4 only under its second name.
+    EXPECT_NE(Checksum(Out() / "holiday_1.mp4"), mine["holiday_1.mp4"]);
+    EXPECT_GT(OutputFiles().size(), 2u);
+
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>({"holiday_1.mp4", "holiday_2.mp4"}))
+        << "the user's files alone are there";
+    for (const auto& [name, sum] : mine)
+        EXPECT_EQ(Checksum(Out() / name), sum) << name << " is the user's, whole";
+    const std::string log = ReadAll(Program / "Log/Log.txt");
+    EXPECT_NE(log.find("\"" + (Out() / "holiday_1.mp4").string() + "\" is the user's file again"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(Running());
+}
