@@ -25,6 +25,7 @@
 #include "rtl/DateUtils.h"
 #include "rtl/MathUtils.h"
 #include "rtl/SysUtils.h"
+#include "rtl/TestPause.h"
 #include "vcl/Application.h"
 #include "win/WinApi.h"
 #include "workspace/options/OptionsForm.h"
@@ -349,6 +350,7 @@ void TDVDCreateForm::RemovePartialOutput() {
     if (FBuildFolderMade && WideDirectoryExists(FBuildFolder) && GetOutputTarget() == otDVDFolder &&
         !FBuildDone)
         WideDeleteDirectory(FBuildFolder, 0, true);
+    FBuildFolderNote.Drop();
 }
 
 // ---- build ---------------------------------------------------------------------------------------
@@ -356,7 +358,8 @@ void TDVDCreateForm::RemovePartialOutput() {
 void TDVDCreateForm::BuildDVD() {
     if (FCancelling || !FFailReason.empty()) return;
     const int target = GetOutputTarget();
-    FBuildFolder = target == otDVDFolder ? MakeDVDBuildFolder(FDVDFolderPath, Now()) : FRun.Path();
+    FBuildFolder =
+        target == otDVDFolder ? MakeDVDBuildFolder(FDVDFolderPath, Now(), &FBuildFolderNote) : FRun.Path();
     FBuildDone = false;
     FBuildFolderMade = target == otDVDFolder && !FBuildFolder.empty();
     if (FBuildFolder.empty()) {
@@ -398,6 +401,7 @@ void TDVDCreateForm::BuildDVD() {
     }
     if (result >= 0) {
         FBuildDone = true;
+        FBuildFolderNote.Drop(); // the user's DVD now
         SetStageState(TDVDStageRow::Build, Lang("INF_TaskDoneConverter"));
         if (target == otDVDFolder) {
             FRun.Remove();
@@ -437,6 +441,7 @@ void TDVDCreateForm::BuildNotice(int32_t Code, int32_t Value) {
 }
 
 void TDVDCreateForm::BuildProgress(int32_t Stage, int32_t Position, int32_t Total, bool& Cancel) {
+    TestPausePoint("dvd-build");
     if (btnCancel) btnCancel->SetEnabled(false);
     const int percent = FBuildProgress.Report(Stage, Position, Total);
     SetStageState(TDVDStageRow::Build, Format("%d", {TVarRec(percent)}));

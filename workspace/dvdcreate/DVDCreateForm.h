@@ -329,6 +329,7 @@ private:
     bool FEncodeIdle = true;
     std::string FBuildFolder;
     bool FBuildFolderMade = false; // the DVD folder did not exist before this build
+    TOwnFolderNote FBuildFolderNote; // the DVD folder goes at the next start if a kill leaves it empty
     TOwnWorkFolder FRun;           // the titles and the built DVD of this run
     TOwnWorkFolder FPictures;      // the menu thumbnails of this window, inside the temporary folder
     bool FDiscErased = false;

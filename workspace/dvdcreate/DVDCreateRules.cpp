@@ -10,6 +10,7 @@
 #include "foundation/WideFileUtils.h"
 #include "rtl/DateUtils.h"
 #include "rtl/MathUtils.h"
+#include "rtl/OwnTempFile.h"
 
 namespace {
 constexpr int MenuRateKbit = 5000;
@@ -84,14 +85,20 @@ int DVDCheckSpace(int Target, double NeedMB, int64_t FreeWork, int64_t FreeOutpu
     }
 }
 
-std::string MakeDVDBuildFolder(const std::string& Parent, double When) {
+std::string MakeDVDBuildFolder(const std::string& Parent, double When, TOwnFolderNote* Note) {
     const std::string stem = WideIncludeTrailingBackslash(Parent) + FormatDateTime("yyyymmddhhnnss", When);
     constexpr int MostTries = 1000;
     for (int n = 1; n <= MostTries; ++n) {
         const std::string name = n == 1 ? stem : stem + "-" + std::to_string(n);
+        if (Note) *Note = TOwnFolderNote(name);
         // The user's output: the usual mode, narrowed by the user's umask.
-        if (::mkdir(name.c_str(), 0777) == 0) return name;
-        if (errno != EEXIST) return {};
+        if (::mkdir(name.c_str(), 0777) == 0) {
+            if (Note) Note->Made();
+            return name;
+        }
+        const int error = errno;
+        if (Note) Note->Drop(); // a folder that was there is not ours
+        if (error != EEXIST) return {};
     }
     return {};
 }

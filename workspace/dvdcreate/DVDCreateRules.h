@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class TOwnFolderNote;
+
 // Item objects of the window's three lists.
 enum TDVDOutputTarget : int { otNone = 0, otDisc = 1, otISOImage = 2, otDVDFolder = 3 };
 enum TDVDDiscType : int { dtDVD5 = 1, dtDVD9 = 2 };
@@ -38,8 +40,10 @@ int DVDCheckSpace(int Target, double NeedMB, int64_t FreeWork, int64_t FreeOutpu
 
 // Makes the folder a DVD build writes into, inside Parent (which exists), named by When to the
 // second. It is made here and only here, so two builds never share one: a name that exists
-// already gets a count ("20260102030405-2"). Empty when none could be made.
-std::string MakeDVDBuildFolder(const std::string& Parent, double When);
+// already gets a count ("20260102030405-2"). Empty when none could be made. Note, when given,
+// notes the folder in the temporary-file register before it is made: a run killed before the
+// build filled it leaves nothing at the next start.
+std::string MakeDVDBuildFolder(const std::string& Parent, double When, TOwnFolderNote* Note = nullptr);
 
 // "Slide" + Number + ".mpg".
 std::string DVDTitleName(int Number);

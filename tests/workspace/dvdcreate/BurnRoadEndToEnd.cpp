@@ -199,11 +199,13 @@ protected:
         Before = Snapshot();
     }
     // A clip added, the user's folder chosen: the DVD window opened on it shows its menu step.
-    void OpenTheDVDWindowOnAClip(TProgramDriver& Driver, std::string Clip = {}) {
+    void OpenTheDVDWindowOnAClip(TProgramDriver& Driver, std::string Clip = {},
+                                 const std::vector<std::string>& Env = {}) {
         if (Clip.empty()) Clip = PatternClip("e2e-dvd-320x240-20s.mp4", 20, "320x240");
         ASSERT_FALSE(Clip.empty());
         ASSERT_NO_FATAL_FAILURE(ChooseUserFolderAsTemporary());
-        StartMain();
+        Start(Env);
+        ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
         ASSERT_NO_FATAL_FAILURE(DropFiles({Clip}));
         ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
         ASSERT_TRUE(Driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
@@ -366,6 +368,50 @@ TEST_F(BurnRoad, AKilledRunLeavesTheChosenFolderAsItWasAfterTheNextStart) {
     EXPECT_FALSE(fs::exists(run));
     EXPECT_EQ(Snapshot(), Before);
     EXPECT_TRUE(MenuPictures().empty()) << "the thumbnails of the killed run are left";
+}
+
+// The program killed while it authors the DVD into the DVD folder it made in the output folder
+// (held there by VC_TEST_PAUSE at the build's first progress): the next start removes that folder,
+// still empty, and the build's own, and leaves the output and the chosen folders as they were.
+TEST_F(BurnRoad, AKilledBuildLeavesNoDVDFolderAfterTheNextStart) {
+    const fs::path output = Home / "Video Converter/Output";
+    fs::create_directories(output);
+    std::ofstream(output / "mine.txt") << "the user's own file\n";
+    fs::create_directory(output / "20200101000000"); // the user's, though of the program's shape
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(output))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    const std::string held = Home / "held-in-build";
+    TProgramDriver driver;
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindowOnAClip(
+        driver, PatternClip("e2e-dvd-320x240-4s.mp4", 4, "320x240"), {"VC_TEST_PAUSE=dvd-build:" + held}));
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnStart"));
+    ASSERT_TRUE(driver.WaitFor("tstDVDBurn", kEventWaitSeconds)) << "Next did not show the output step";
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType") &&
+                driver.WaitFor("cmbDVDBurnType#0", kEventWaitSeconds));
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType#0")); // the DVD folder
+    ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnStart"));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(held); }, 240)) << "the build does not start";
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
+    Pid = -1;
+    std::string made;
+    for (const std::string& name : listing())
+        if (name.size() == 14 && name != "20200101000000") made = name;
+    ASSERT_FALSE(made.empty()) << "the kill left the DVD folder of the build";
+    EXPECT_TRUE(fs::is_empty(output / made));
+
+    StartMain();
+    EXPECT_EQ(listing(), before) << "the output folder is as it was";
+    EXPECT_EQ(Snapshot(), Before) << "the chosen temporary folder is as it was";
+    const std::string log = ReadAll(Program / "Log/Log.txt");
+    EXPECT_NE(log.find("the empty DVD folder \"" + (output / made).string() + "\""), std::string::npos)
+        << log;
 }
 
 // The menu label's Font button opens the program's own skinned font window; the keys find a
