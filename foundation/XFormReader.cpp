@@ -605,3 +605,16 @@ bool LoadXFormComponent(TComponent* Instance, const TClassInfo* RootAncestor, co
     if (!inlined) NotifyGlobalLoading();
     return any;
 }
+
+std::string XFormMissingComponent(const TComponent* Instance, const TClassInfo* RootAncestor) {
+    for (const TClassInfo* c = Instance->ClassInfo(); c && c != RootAncestor; c = c->Parent)
+        for (const TFieldEntry& f : c->Fields) {
+            const TComponent* found = Instance->FindComponent(f.Name);
+            const TClassInfo* wanted = f.ClassTypeFn ? f.ClassTypeFn() : nullptr;
+            if (!found) return "it has no component \"" + f.Name + "\"";
+            if (wanted && !found->ClassInfo()->InheritsFrom(wanted))
+                return "its component \"" + f.Name + "\" is a " + found->ClassInfo()->Name + ", not a " +
+                       wanted->Name;
+        }
+    return {};
+}

@@ -71,3 +71,8 @@ bool ReadXFormFile(const std::string& FileName, TComponent* Instance);
 // file of the instance's own class.
 bool LoadXFormComponent(TComponent* Instance, const TClassInfo* RootAncestor, const std::string& Folder,
                         std::string& FileName);
+
+// Why the components read into Instance cannot make its window: a component that the class
+// chain below RootAncestor names (a published field) is missing, or is of another class. Empty
+// when every one is there.
+std::string XFormMissingComponent(const TComponent* Instance, const TClassInfo* RootAncestor);

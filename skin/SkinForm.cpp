@@ -133,7 +133,15 @@ void TSkinForm::ReadForm() {
     for (const std::string& folder : {app, app + "xforms"}) {
         try {
             if (LoadXFormComponent(this, TSkinForm::StaticClassInfo(), folder, file)) {
-                FFormFileName = file;
+                // A file that reads well may still not make the window its code works with.
+                const std::string why = UnusableReason();
+                if (why.empty()) {
+                    FFormFileName = file;
+                    return;
+                }
+                WriteLog("Form file " + (file.empty() ? folder : file) + " of " + ClassInfo()->Name +
+                         " not used: " + why + "; the built-in form is used");
+                UseBuiltInForm();
                 return;
             }
             std::string own = WideIncludeTrailingBackslash(folder) + ClassInfo()->Name + ".xfm";
@@ -148,6 +156,18 @@ void TSkinForm::ReadForm() {
     }
     // What the constructor made stays beside the built-in form.
     ReadInheritedStreams();
+}
+
+// Why the form as a form file made it cannot serve as the window: a component its code needs is
+// missing, or its size is none the screen can show (X sizes end at 32767). Empty when it can.
+std::string TSkinForm::UnusableReason() {
+    std::string why = XFormMissingComponent(this, TSkinForm::StaticClassInfo());
+    constexpr int MostSide = 32767;
+    const int w = Width(), h = Height(), cw = ClientWidth(), ch = ClientHeight();
+    if (why.empty() && (w < 1 || h < 1 || w > MostSide || h > MostSide || cw < 1 || ch < 1))
+        why = "its size (" + std::to_string(w) + " x " + std::to_string(h) + ", client " +
+              std::to_string(cw) + " x " + std::to_string(ch) + ") cannot be shown";
+    return why;
 }
 
 void TSkinForm::UseBuiltInForm() {

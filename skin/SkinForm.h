@@ -61,11 +61,13 @@ public:
     ~TSkinForm() override;
 
     // Reads the form from its XML form files (the program folder, then its "xforms" folder),
-    // else from the built-in form. A broken form file is logged and the built-in form used.
+    // else from the built-in form. A broken form file, or one that cannot make a usable window, is
+    // logged and the built-in form used.
     void ReadForm();
     void InitInheritedComponent() override { ReadForm(); }
     // Drops what a form file made and reads the built-in form instead.
     void UseBuiltInForm();
+    std::string UnusableReason();
     const std::string& FormFileName() const { return FFormFileName; }
 
     const std::string& SkinName() const { return FSkinName; }
