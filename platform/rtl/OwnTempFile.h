@@ -57,6 +57,9 @@ private:
 //   - ".<name>.build-XXXXXX": a folder a DVD build stages in, beside its output;
 //   - "vc-work-XXXXXX": a run's own work folder (TOwnWorkFolder), inside the folder chosen;
 //   - "DVDMenuThumbImage": the menu thumbnails, only inside a private folder of this user.
+// Two more notes of their own below: a commit's (TOwnCommitNote) touches only the very files it
+// noted and their "<target>.<pid>-<n>.vckeep" second names, and a DVD folder's (TOwnFolderNote)
+// removes only an empty "yyyymmddhhnnss" folder.
 // Anything else a note names is dropped and logged, never removed.
 enum class TOwnTempKind { File, Folder };
 

@@ -19,6 +19,7 @@
 #include "rtl/StringList.h"
 #include "skin/ControlSkin.h"
 #include "skin/SkinEngine.h"
+#include "skin/SkinForm.h"
 #include "skin/SkinItem.h"
 #include "tests/platform/rtl/TestFiles.h"
 #include "tests/platform/vcl/VclTestInput.h"
@@ -152,6 +153,24 @@ TEST_F(BuiltInFormsTest, EveryFormReadsAlikeFromItsStreamAndFromItsXmlFile) {
             if (!more) break;
             ASSERT_EQ(la, lb);
         }
+    }
+}
+
+// A form file that the program writes from a built-in form makes a window its code can use:
+// every component the window's class names is in it.
+TEST_F(BuiltInFormsTest, EveryFormsXmlFileHoldsEveryComponentItsClassNames) {
+    for (const TClassInfo* cls : ProgramForms) {
+        SCOPED_TRACE(cls->Name);
+        const TBuiltInForm* f = FindBuiltInForm(cls->Name);
+        ASSERT_NE(f, nullptr);
+        TTempMemoryStream ts(f->Data, static_cast<int64_t>(f->Size));
+        const std::string xml =
+            "<?xml version=\"1.0\"?>\n<xform>" + FormStreamToXMLText(ts, TFormXMLMode::Form) + "</xform>";
+        TXmlDocPtr doc = XmlParseText(xml, std::string(cls->Name) + ".xfm");
+        ASSERT_TRUE(doc);
+        std::unique_ptr<TComponent> fromXml(AsComponent(cls->Create(nullptr)));
+        ASSERT_NO_THROW(TXMLReader(doc.get()).ReadRootComponent(fromXml.get()));
+        EXPECT_EQ(XFormMissingComponent(fromXml.get(), TSkinForm::StaticClassInfo()), "");
     }
 }
 
