@@ -140,7 +140,7 @@ TEST_F(MenuRoad, TheMenuMusicAndThePlayedTitlesAreHeard) {
     ASSERT_NO_FATAL_FAILURE(OpenOn({clip}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture}));
 
     // The box ticked, the edit's browse button, the music's folder typed into the dialog's path
-    // box; its one file listed and chosen.
+    // box: the folder is listed with its one file selected, and Return opens it.
     ASSERT_TRUE(dvdscenario::ClickMark(Driver, "cbxBackMusic"));
     const TRect edit = Driver.Locate("edtBackMusic");
     ASSERT_TRUE(Click(edit.Right - 10, (edit.Top + edit.Bottom) / 2));
@@ -152,10 +152,11 @@ TEST_F(MenuRoad, TheMenuMusicAndThePlayedTitlesAreHeard) {
     ASSERT_TRUE(RunTool({"xdotool", "key", "ctrl+l"}));
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "10", Sources / "music"}));
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return !ScreenBlank(dx + 160 + 4, dy + 74 + 4, 200, 11); }))
-        << "the music's folder is listed";
-    ASSERT_TRUE(Click(dx + 160 + 100, dy + 74 + 9));  // its one file
-    ASSERT_TRUE(Click(dx + 460 + 45, dy + 392 + 14)); // Open
+    // The list's first row marked as the keyboard's (the system's highlight).
+    ASSERT_TRUE(WaitFor([&] {
+        return NearColour(ScreenColour(dx + 160 + 470, dy + 74 + 9), {47, 111, 235});
+    })) << "the music's folder is listed";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }));
 
     THeard musicHeard;
