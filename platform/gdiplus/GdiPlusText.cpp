@@ -315,7 +315,8 @@ GpStatus GdipAddPathString(GpPath* path, const char* text, int len, const GpFont
     if (!path || !family || !(emSize > 0)) return InvalidParameter;
     std::lock_guard lk(gLock);
     std::string s = Slice(text, len);
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    // An unbounded surface: glyphs that lie outside a bounded one are left out of the path.
+    cairo_surface_t* scratch = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
     cairo_t* cr = cairo_create(scratch);
     PangoContext* ctx = pango_cairo_create_context(cr);
     PangoLayout* l = MakeLayout(ctx, s, family->Name, style, emSize, layout, format);

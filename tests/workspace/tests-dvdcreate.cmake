@@ -35,3 +35,11 @@ vc_add_test(workspace_dvdcreate_road_e2e_tests LABEL workspace SCREEN
   LIBS rtl X11 PkgConfig::VCDVDREADWS)
 target_include_directories(workspace_dvdcreate_road_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_dvdcreate_road_e2e_tests videoconverter vc_data vcscramble dvdbuild qzburn)
+
+# The menu step in the whole program under Xvfb (skipped without DISPLAY): the preview's sound
+# captured, a long label in the preview and on the disc, a DVD made with No Menu.
+vc_add_test(workspace_dvdcreate_menu_e2e_tests LABEL workspace SCREEN
+  SOURCES dvdcreate/MenuRoadEndToEnd.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11 PkgConfig::VCDVDREADWS)
+target_include_directories(workspace_dvdcreate_menu_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_dvdcreate_menu_e2e_tests videoconverter vc_data vcscramble dvdbuild qzburn)

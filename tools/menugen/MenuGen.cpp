@@ -232,6 +232,42 @@ void Preview(const TTheme& t, const fs::path& Path) {
     img.Save(Path);
 }
 
+// The preview of the template without a menu: the titles' pictures one after another, played
+// straight through.
+void NoMenuPreview(const fs::path& Path) {
+    const int W = 160, H = 120;
+    TImage img(W, H);
+    cairo_t* cr = img.Cr;
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, H);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.22, 0.24, 0.27);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.08, 0.09, 0.11);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    for (int i = 0; i < 3; ++i) {
+        RoundRect(cr, 14 + i * 46, 40, 40, 30, 3);
+        Source(cr, Hex(0xD8E2EA), 0.85);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+    for (int i = 0; i < 2; ++i) { // arrows from one title to the next
+        const double x = 56 + i * 46;
+        cairo_move_to(cr, x - 1, 51);
+        cairo_line_to(cr, x + 3, 55);
+        cairo_line_to(cr, x - 1, 59);
+        Source(cr, Hex(0xFFFFFF));
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
+    cairo_arc(cr, 34, 55, 9, 0, 2 * M_PI);
+    Source(cr, Hex(0xFFFFFF), 0.9);
+    cairo_fill(cr);
+    GlyphPath(cr, Play, 35, 55, 9);
+    Source(cr, Hex(0x2A2E35));
+    cairo_fill(cr);
+    img.Save(Path);
+}
+
 // A cursor: a circular arrow, open at the top (Rotate) or filled (Rotating), 32 x 32 with the
 // hot spot in the middle.
 std::vector<unsigned char> Cursor(bool Active) {
@@ -390,5 +426,6 @@ int main(int argc, char** argv) {
         MenuButton(t.Face, t.Accent, root / "MenuButtons" / (n + ".png"));
         Preview(t, root / "Template" / categories[i] / (n + ".png"));
     }
+    NoMenuPreview(root / "Template" / "NoMenu" / "0.png");
     return 0;
 }

@@ -36,6 +36,7 @@ namespace {
 constexpr double MusicRound = 60.0; // menu music plays in rounds of at most a minute
 constexpr int32_t PlayerStopped = 3;
 constexpr int32_t PlayerPlaying = 2;
+constexpr int32_t FullVolume = 100; // the sound as it is in the file
 const char* const PlayGlyph = "DVDCreate(11)  [btnPlayMusic";
 const char* const StopGlyph = "DVDCreate(12)  [btnStopMusic]";
 
@@ -291,6 +292,7 @@ void TDVDCreateForm::PlayMusic(const std::string& FileName) {
     if (!FPlayer->OpenFile(FileName, 0, nullptr, nullptr)) return;
     const double length = FPlayer->GetMovieLength();
     FPlayer->SetPlayRange(0, length > MusicRound ? MusicRound : length);
+    FPlayer->SetVolume(FullVolume);
     FPlayer->Play();
 }
 
@@ -350,7 +352,9 @@ void TDVDCreateForm::PreviewTask(TMediaTask* Task, bool Muted) {
     if (engine::TMediaTaskEditParams* edits = Task->GetEditParams())
         if (FVideoProcessor) edits->ApplyToVideoProcessor(FVideoProcessor);
     if (PlayPanel) PlayPanel->SetDisplayResizeMode(1);
-    if (Muted) FPlayer->SetVolume(0);
+    // The player keeps its volume from one file to the next: a title's thumbnail is taken
+    // muted, and what plays after it is heard again.
+    FPlayer->SetVolume(Muted ? 0 : FullVolume);
     FPlayer->Play();
     if (tclDVDMenuControl && tclDVDMenuControl->Tabs()->Count() > 0) tclDVDMenuControl->SetTabIndex(0);
 }

@@ -560,6 +560,7 @@ TEST_F(DVDEndToEnd, EveryButtonOfEveryTemplateLeadsWhereTheTemplateMeans) {
     for (const auto& category : Res.Categories)
         for (const auto& owned : category->Templates) {
             TDVDMenuRes* res = owned.get();
+            if (res->FrameCount == 0) continue; // "No Menu": no page, no button
             SCOPED_TRACE(res->Name);
             ++templates;
             TDVDBuildInput in = TemplatePages(res, title, std::max(2, res->FrameCount + 1));

@@ -73,10 +73,11 @@ protected:
 };
 
 TEST_F(MenuPages, ShippedTemplatesLoadWithTheirPictures) {
-    ASSERT_EQ(Res.Categories.Count(), 3);
+    ASSERT_EQ(Res.Categories.Count(), 4);
     EXPECT_EQ(Res.Categories.Items(0)->Name, "Classic");
     EXPECT_EQ(Res.Categories.Items(1)->Name, "Holiday");
-    EXPECT_TRUE(Res.Categories.Items(2)->IsCustom);
+    EXPECT_EQ(Res.Categories.Items(2)->Name, "No Menu");
+    EXPECT_TRUE(Res.Categories.Items(3)->IsCustom);
     int templates = 0;
     for (const auto& c : Res.Categories)
         for (const auto& t : c->Templates) {
@@ -98,7 +99,12 @@ TEST_F(MenuPages, ShippedTemplatesLoadWithTheirPictures) {
                     }
                 }
         }
-    EXPECT_EQ(templates, 3);
+    EXPECT_EQ(templates, 4);
+    // "0", listed as "No Menu": no frame, so no menu pages.
+    TDVDMenuRes* none = Template("0");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->RootItems.Count(), 0);
+    EXPECT_EQ(none->TitleItems.Count(), 0);
 }
 
 TEST_F(MenuPages, PagesFor1And6And13Titles) {

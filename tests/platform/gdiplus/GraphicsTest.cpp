@@ -221,6 +221,31 @@ TEST(GdiplusText, FamiliesMeasureDrawAndPaths) {
     GdipDisposeImage(b);
 }
 
+// A text path holds the whole line, however far it runs: as wide as the string measures.
+TEST(GdiplusText, APathHoldsALongLineWhole) {
+    GpFontFamily* fam = nullptr;
+    ASSERT_EQ(GdipCreateFontFamilyFromName("dejavu sans", nullptr, &fam), Ok);
+    GpFont* font = nullptr;
+    ASSERT_EQ(GdipCreateFont(fam, 16, FontStyleBold, UnitPixel, &font), Ok);
+    GpBitmap* b = Blank(10, 10);
+    GpGraphics* g = nullptr;
+    GdipGetImageGraphicsContext(b, &g);
+    const char* text = "Sommer 2026 'Ferien' & more, WWWWWWWWWWWWWWWWWWWW";
+    GpRectF none{0, 0, 0, 0}, measured{}, bounds{};
+    ASSERT_EQ(GdipMeasureString(g, text, -1, font, &none, nullptr, &measured, nullptr, nullptr), Ok);
+    ASSERT_GT(measured.Width, 400);
+    GpPath* path = nullptr;
+    GdipCreatePath(FillModeWinding, &path);
+    ASSERT_EQ(GdipAddPathString(path, text, -1, fam, FontStyleBold, 16, &none, nullptr), Ok);
+    GdipGetPathWorldBounds(path, &bounds, nullptr, nullptr);
+    EXPECT_NEAR(bounds.X + bounds.Width, measured.Width, 6);
+    GdipDeletePath(path);
+    GdipDeleteFont(font);
+    GdipDeleteFontFamily(fam);
+    GdipDeleteGraphics(g);
+    GdipDisposeImage(b);
+}
+
 TEST(GdiplusErrors, ExceptionNamesFollowTheStatus) {
     try {
         GdipCheck(FileNotFound);

@@ -9,8 +9,10 @@
 
 #include "controls/FSButton.h"
 #include "controls/FSButtonEdit.h"
+#include "controls/FSCheckBox.h"
 #include "controls/FSComCtrls.h"
 #include "controls/FSComboBox.h"
+#include "controls/FSEdit.h"
 #include "controls/FSGaugeBar.h"
 #include "controls/FSListView.h"
 #include "controls/FSPanel.h"
@@ -148,6 +150,25 @@ TEST_F(DVDCreateWindow, MusicSetsTheMenuSecondsUpToAMinute) {
     EXPECT_NEAR(f->GetMenuSeconds(), DVDMenuSeconds(kinds, f->MenuDuration(), true), 1e-9);
     f->SetMusic("");
     EXPECT_EQ(f->MenuDuration(), 0);
+}
+
+// The window opened again after "No Menu" was chosen keeps it: no page tabs, and picture,
+// music, label and font cannot be set; no menu counts in the estimate.
+TEST_F(DVDCreateWindow, NoMenuChosenBeforeOpensWithoutPagesToSet) {
+    AddTask(Mgr, Clip(2));
+    MainConfig.WriteInteger("Output", "TemplateID", 3);
+    TDVDCreateForm* f = Make();
+    ASSERT_NE(f, nullptr);
+    ASSERT_GT(f->lvMenuTemplates->Items()->Count(), 3);
+    ASSERT_EQ(f->lvMenuTemplates->Items()->GetItem(3)->Caption(), "No Menu");
+    EXPECT_EQ(f->lvMenuTemplates->ItemIndex(), 3);
+    EXPECT_FALSE(f->PageMgr()->HasMenu());
+    EXPECT_FALSE(f->tclDVDMenuControl->Visible());
+    const std::vector<TControl*> settings = {f->cbxBackPicture, f->cbxBackMusic, f->edtBackPicture,
+                                             f->edtBackMusic,   f->edtMenuLabel, f->btnMenuLabelFont};
+    for (TControl* c : settings)
+        EXPECT_FALSE(c->Enabled()) << c->Name();
+    EXPECT_EQ(f->GetMenuSeconds(), 0);
 }
 
 // A burner is refused when a title shown in the menu is read from it; a title whose frame is

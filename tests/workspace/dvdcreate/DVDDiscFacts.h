@@ -26,6 +26,7 @@ inline double Seconds(const dvd_time_t& t) {
 struct TDiscFacts {
     bool Opened = false;
     bool FirstPlayGoesOn = false;
+    int FirstPlayTitle = 0; // the title the first play jumps to straight away, 0 for none
     int Titles = 0;
     int FirstMenuButtons = -1;
     std::vector<double> TitleSeconds;
@@ -41,6 +42,13 @@ inline TDiscFacts ReadDisc(const std::string& Path) {
         f.Titles = vmg->tt_srpt ? vmg->tt_srpt->nr_of_srpts : 0;
         f.FirstPlayGoesOn = vmg->first_play_pgc && vmg->first_play_pgc->command_tbl &&
                             vmg->first_play_pgc->command_tbl->nr_of_pre > 0;
+        if (f.FirstPlayGoesOn) {
+            // A jump to a title (JumpTT) among the first play's commands.
+            const pgc_command_tbl_t* c = vmg->first_play_pgc->command_tbl;
+            for (int i = 0; i < c->nr_of_pre && f.FirstPlayTitle == 0; ++i)
+                if (c->pre_cmds[i].bytes[0] == 0x30 && (c->pre_cmds[i].bytes[1] & 0x0F) == 2)
+                    f.FirstPlayTitle = c->pre_cmds[i].bytes[5] & 0x7F;
+        }
         dvd_file_t* menus = DVDOpenFile(dvd, 0, DVD_READ_MENU_VOBS);
         if (menus && vmg->pgci_ut && vmg->pgci_ut->nr_of_lus > 0) {
             pgc_t* pgc = vmg->pgci_ut->lu[0].pgcit->pgci_srp[0].pgc;
