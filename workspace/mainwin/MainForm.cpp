@@ -630,6 +630,7 @@ void TMainForm::LanguageChanged() {
     // A new font sets the drop-downs' height back.
     FitChooserHeights();
     RetitleGroupRows();
+    TitleTaskColumns();
 }
 
 void TMainForm::AttachMenuBar() {

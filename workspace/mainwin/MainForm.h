@@ -207,6 +207,7 @@ public:
 
     // Sets the list's columns, images and events.
     void InitTaskList();
+    void TitleTaskColumns();
     engine::TMediaTask* GetSelectedTask();
     // The row class's task of a row (nil for rows without one, or for any other row).
     static engine::TMediaTask* RowTask(TFSListItem* Row);

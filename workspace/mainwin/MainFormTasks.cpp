@@ -66,16 +66,11 @@ void TMainForm::InitTaskList() {
         lvFileList->SetSmallImages(ilView);
     }
     if (lvFileList->Columns()->Count() == 0)
-        for (const TColumnDef& c : TaskColumns) {
-            TFSListColumn* column = lvFileList->Columns()->Add();
-            column->SetCaption(GetLangStringDef(c.LangId, c.Caption));
-            column->SetWidth(c.Width);
-        }
+        for (const TColumnDef& c : TaskColumns)
+            lvFileList->Columns()->Add()->SetWidth(c.Width);
+    TitleTaskColumns();
     // Lines from the root to single rows are noise; group rows keep their buttons.
     lvFileList->SetShowLines(false);
-    // The check-all box sits over the first header cell: its title starts past it.
-    if (TFSListColumn* first = lvFileList->Columns()->Items(0); first && CheckAllTaskBox)
-        first->SetCaption(std::string(5, ' ') + Trim(first->Caption()));
     // The form binds none of the list's events: they are bound here.
     TFSTreeListView* l = lvFileList;
     if (!l->PopupMenu() && pmFileList) l->SetPopupMenu(pmFileList);
@@ -95,6 +90,19 @@ void TMainForm::InitTaskList() {
     l->OnKeyPress = MakeEvent<&TMainForm::lvFileListKeyPress>(this);
     l->OnMouseDown = MakeEvent<&TMainForm::lvFileListMouseDown>(this);
     l->OnSelectItem = MakeEvent<&TMainForm::lvFileListSelectItem>(this);
+}
+
+// The columns' titles in the language in use.
+void TMainForm::TitleTaskColumns() {
+    if (!lvFileList) return;
+    TFSListColumns* columns = lvFileList->Columns();
+    for (int i = 0; i < columns->Count() && i < static_cast<int>(std::size(TaskColumns)); ++i) {
+        const TColumnDef& c = TaskColumns[i];
+        std::string title = GetLangStringDef(c.LangId, c.Caption);
+        // The check-all box sits over the first header cell: its title starts past it.
+        if (i == 0 && CheckAllTaskBox) title = std::string(5, ' ') + Trim(title);
+        columns->Items(i)->SetCaption(title);
+    }
 }
 
 // Alternating row backgrounds; the output column of an unchecked row stays empty.

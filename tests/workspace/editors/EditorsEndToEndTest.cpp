@@ -128,11 +128,15 @@ protected:
     // beside it when one is given, dropped on the main window; its row chosen and the editor
     // opened on it.
     void OpenEditorOn(int Seconds, const std::string& Name, const std::string& Subtitle = {}) {
-        const std::string clip =
-            PatternClip("e2e-editors-320x240-" + std::to_string(Seconds) + "s.mp4", Seconds, "320x240");
-        ASSERT_FALSE(clip.empty());
+        ASSERT_NO_FATAL_FAILURE(OpenEditorOnClip(
+            PatternClip("e2e-editors-320x240-" + std::to_string(Seconds) + "s.mp4", Seconds, "320x240"), Name,
+            Subtitle));
+    }
+    // The same over a clip of the test's own.
+    void OpenEditorOnClip(const std::string& Clip, const std::string& Name, const std::string& Subtitle) {
+        ASSERT_FALSE(Clip.empty());
         Source = Sources / Name;
-        fs::copy_file(clip, Source);
+        fs::copy_file(Clip, Source);
         // A subtitle beside the clip is found by its name.
         if (!Subtitle.empty()) std::ofstream(fs::path(Source).replace_extension(".srt")) << Subtitle;
         ASSERT_NO_FATAL_FAILURE(StartMain());
@@ -492,6 +496,48 @@ TEST_F(EditorsEndToEnd, TheSubtitleColourChosenInTheFontWindowReachesPreviewAndO
         EXPECT_GT(ink.Red, 300) << "the line's letters are red";
         EXPECT_LT(ink.White, ink.Red / 10 + 20) << "and not white";
     }
+}
+
+// Paused, the output preview draws the subtitle of the picture a seek shows: the line (1 s to
+// 4 s) played and gone, the editor paused with its play button and then put back at 2 s by a
+// click on the position slider shows the line again. The clip is one colour but for a small
+// moving pattern in its top left corner, so the line's white letters are the only white in the
+// lower half of the output.
+TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterASeek) {
+    const std::string clip = media::test::GeneratedFile(
+        "e2e-editors-plain-320x240-30s.mp4",
+        {"-f", "lavfi", "-i", "color=c=0x304878:size=320x240:rate=25:duration=30", "-f", "lavfi", "-i",
+         "testsrc=size=80x60:rate=25:duration=30", "-filter_complex", "[0:v][1:v]overlay=0:0", "-c:v",
+         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    ASSERT_NO_FATAL_FAILURE(
+        OpenEditorOnClip(clip, "paused.mp4", "1\n00:00:01,000 --> 00:00:04,000\nPAUSED LINE\n"));
+    const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
+    const TGeometry o = Output();
+    const TGeometry lower{o.X, o.Y + o.Height / 2, o.Width, o.Height / 2};
+    auto white = [&] {
+        return ScreenCount(lower.X, lower.Y, lower.Width, lower.Height,
+                           [](const TRgb& c) { return c.R > 180 && c.G > 180 && c.B > 180; });
+    };
+    ASSERT_NO_FATAL_FAILURE(Page(3));
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 200, 20},
+                                         "Add Subtitle enables own style"));
+    ASSERT_TRUE(WaitFor([&] { return white() > 40; })) << "playing, the line shows";
+    ASSERT_TRUE(WaitFor([&] { return white() == 0; })) << "played past 4 s, the line is gone";
+    // Pause: the button shows play again and the picture holds still.
+    const TGeometry button{ex + 12, ey + 314, 28, 28};
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(button.X + 14, button.Y + 14, button, "the preview pauses"));
+    SteadyPixels(o.X, o.Y, o.Width, o.Height);
+    // The slider (852 wide, as many steps) clicked at 2 s of the 30: the time beside the buttons
+    // shows it once the picture there is drawn.
+    const TGeometry time{ex + 80, ey + 314, 140, 28};
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(ex + 12 + 852 * 2 / 30, ey + 286 + 12, time, "the time shows 2 s"));
+    SteadyPixels(o.X, o.Y, o.Width, o.Height);
+    Shot("VideoEditForm_paused_subtitle.png");
+    const int letters = white();
+    RecordProperty("paused_white_pixels", letters);
+    EXPECT_GT(letters, 40) << "paused at 2 s, the output preview draws the line";
+    ASSERT_TRUE(Click(ex + 778 + 43, ey + 552 + 14)); // Cancel
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
 }
 
 } // namespace

@@ -91,6 +91,7 @@ std::string WindowPixels(unsigned long Window) {
 
 class UpdateEndToEnd : public ProgramEndToEnd {
 protected:
+    static constexpr int HeaderHeight = 28; // the task list's header, as the skin draws it
     void SetUp() override {
         ProgramEndToEnd::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -158,6 +159,40 @@ protected:
     }
     bool Ended() {
         return WaitFor([&] { return !Running(); });
+    }
+    // A program folder with a second language, "Testish", beside the English one: the shipped
+    // English file with the replacements given (each text once).
+    void WriteSecondLanguage(const std::vector<std::pair<std::string, std::string>>& Replacements) {
+        const fs::path languages = Program / "Languages";
+        const std::string english = ReadAll(fs::path(VC_PROGRAM_DIR) / "Languages/ENU.dat");
+        fs::remove(languages);
+        fs::create_directories(languages);
+        std::ofstream(languages / "ENU.dat") << english;
+        std::string second = english;
+        for (const auto& [from, to] : Replacements) {
+            const size_t at = second.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            second.replace(at, from.size(), to);
+        }
+        std::ofstream(languages / "TST.dat") << second;
+    }
+    // Options, the language drop-down moved to the other language (its caption previews as
+    // Caption), OK.
+    void ChooseSecondLanguage(const std::string& Caption) {
+        unsigned long options = OpenOptions("Options");
+        ASSERT_NE(options, 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // The language drop-down: the other language is the entry below or above English.
+        unsigned long preview = 0;
+        ASSERT_NO_FATAL_FAILURE(Keys({"Tab", "Tab"}));
+        for (const char* key : {"Down", "Up"}) {
+            ASSERT_NO_FATAL_FAILURE(Keys({key}));
+            if (WaitFor([&] { return (preview = FindWindow(Caption)) != 0; }, 5)) break;
+        }
+        ASSERT_NE(preview, 0u) << "the choice previews on the options window";
+        Shot("Options_e2e_language_preview.png");
+        ASSERT_NO_FATAL_FAILURE(ClickOptionsOK(preview));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow(Caption) == 0; }));
     }
 };
 
@@ -251,47 +286,65 @@ TEST_F(UpdateEndToEnd, TheOptionsWindowKeepsTwoCoresAcrossARestart) {
 
 TEST_F(UpdateEndToEnd, ChoosingALanguageTranslatesTheOpenMainWindow) {
     SetIniValue(Program / "videoconverter.ini", "System", "UpdatePeriod", "0");
-    // A program folder with a second language beside the English one.
-    const fs::path languages = Program / "Languages";
-    const std::string english = ReadAll(fs::path(VC_PROGRAM_DIR) / "Languages/ENU.dat");
-    fs::remove(languages);
-    fs::create_directories(languages);
-    std::ofstream(languages / "ENU.dat") << english;
-    std::string second = english;
-    auto replace = [&](const std::string& From, const std::string& To) {
-        const size_t at = second.find(From);
-        ASSERT_NE(at, std::string::npos) << From;
-        second.replace(at, From.size(), To);
-    };
-    replace("Id=\"ENU\" name=\"English\"", "Id=\"TST\" name=\"Testish\"");
-    replace("<OptionsForm Caption=\"Options\">", "<OptionsForm Caption=\"Einstellungen\">");
-    replace("Caption=\"File(F)\"", "Caption=\"Datei und noch mehr(F)\"");
-    replace("Caption=\"Edit(E)\"", "Caption=\"Bearbeiten(E)\"");
-    std::ofstream(languages / "TST.dat") << second;
+    ASSERT_NO_FATAL_FAILURE(WriteSecondLanguage({
+        {"Id=\"ENU\" name=\"English\"", "Id=\"TST\" name=\"Testish\""},
+        {"<OptionsForm Caption=\"Options\">", "<OptionsForm Caption=\"Einstellungen\">"},
+        {"Caption=\"File(F)\"", "Caption=\"Datei und noch mehr(F)\""},
+        {"Caption=\"Edit(E)\"", "Caption=\"Bearbeiten(E)\""},
+    }));
 
     ASSERT_NO_FATAL_FAILURE(StartMain());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string before = WindowPixels(Main);
     ASSERT_FALSE(before.empty());
-    unsigned long options = OpenOptions("Options");
-    ASSERT_NE(options, 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    // The language drop-down: the other language is the entry below or above English.
-    unsigned long preview = 0;
-    ASSERT_NO_FATAL_FAILURE(Keys({"Tab", "Tab"}));
-    for (const char* key : {"Down", "Up"}) {
-        ASSERT_NO_FATAL_FAILURE(Keys({key}));
-        if (WaitFor([&] { return (preview = FindWindow("Einstellungen")) != 0; }, 5)) break;
-    }
-    ASSERT_NE(preview, 0u) << "the choice previews on the options window";
-    Shot("Options_e2e_language_preview.png");
-    ASSERT_NO_FATAL_FAILURE(ClickOptionsOK(preview));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Einstellungen") == 0; }));
+    ASSERT_NO_FATAL_FAILURE(ChooseSecondLanguage("Einstellungen"));
     EXPECT_TRUE(WaitFor([&] { return WindowPixels(Main) != before; })) << "the main window is translated";
     Shot("Options_e2e_main_translated.png");
     EXPECT_NE(ReadAll(Program / "videoconverter.ini").find("DefLanguage=TST"), std::string::npos);
     // The program speaks the new language: the options window opens with its caption.
     EXPECT_NE(OpenOptions("Einstellungen"), 0u);
+}
+
+// The task list's column titles follow a language chosen in the options window: its header
+// then looks as it does when the program starts in that language.
+TEST_F(UpdateEndToEnd, ChoosingALanguageRetitlesTheTaskListsColumns) {
+    SetIniValue(Program / "videoconverter.ini", "System", "UpdatePeriod", "0");
+    ASSERT_NO_FATAL_FAILURE(WriteSecondLanguage({
+        {"Id=\"ENU\" name=\"English\"", "Id=\"TST\" name=\"Testish\""},
+        {"<OptionsForm Caption=\"Options\">", "<OptionsForm Caption=\"Einstellungen\">"},
+        {"<INF_ColumnLength>Original Length<", "<INF_ColumnLength>Dauer<"},
+        {"<INF_ColumnOutput>Destination File<", "<INF_ColumnOutput>Zieldatei<"},
+        {"<INF_ColumnProfile>Profile<", "<INF_ColumnProfile>Profil<"},
+        {"<INF_ColumnSize>Estimated Size<", "<INF_ColumnSize>Groesse<"},
+        {"<INF_ColumnSource> Source<", "<INF_ColumnSource> Quelle<"},
+    }));
+    const std::string clip = PatternClip("e2e-columns-160x120-2s.mp4", 2, "160x120");
+    ASSERT_FALSE(clip.empty());
+    // The header of the list (its client top, 580 wide), read with the pointer away from it.
+    auto header = [&] {
+        RunTool({"xdotool", "mousemove", std::to_string(Left + 700), std::to_string(Top + 300)});
+        return SteadyPixels(Left + 12, Top + 76, 580, HeaderHeight);
+    };
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    const std::string english = header();
+    Shot("Options_e2e_columns_english.png");
+    ASSERT_NO_FATAL_FAILURE(ChooseSecondLanguage("Einstellungen"));
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadAll(Program / "videoconverter.ini").find("DefLanguage=TST") != std::string::npos;
+    }));
+    const std::string switched = header();
+    Shot("Options_e2e_columns_switched.png");
+
+    // Started again in the new language, with the same file.
+    kill(Pid, SIGTERM);
+    ASSERT_TRUE(Ended());
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    const std::string started = header();
+    Shot("Options_e2e_columns_started.png");
+    EXPECT_NE(started, english) << "the titles read otherwise in the other language";
+    EXPECT_TRUE(switched == started) << "after the switch the titles read as in a start in that language";
 }
 
 } // namespace

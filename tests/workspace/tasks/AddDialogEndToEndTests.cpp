@@ -324,3 +324,59 @@ TEST_F(AddDialog, TypedNamesAddWhatTheyNameAndNothingElse) {
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
     EXPECT_EQ(OutputFiles(), expected) << "exactly the files typed were added";
 }
+
+namespace {
+
+// The ground of a task list's row away from its texts: unselected rows alternate between white
+// and a faint grey.
+constexpr TRgb EvenRow{255, 255, 255}, OddRow{247, 248, 250};
+bool PlainRow(const TRgb& Colour) {
+    return NearColour(Colour, EvenRow, 3) || NearColour(Colour, OddRow, 3);
+}
+
+} // namespace
+
+// Files added through Add Video: the first new row, which Edit, Clip and Settings now act on, is
+// drawn selected and the row after it is not, in the main window and in the burn window after
+// its own Add Video.
+TEST_F(AddDialog, TheFirstAddedRowIsDrawnSelected) {
+    ClipsNamed(Sources.Path(), {"first.avi", "second.avi"});
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ClickAddVideo();
+    ASSERT_NO_FATAL_FAILURE(OpenTypedFolder("Open", Sources.Path(), 2));
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(1), SelectedFocused); })) << "both files chosen";
+    ASSERT_TRUE(Click(X + 460 + 45, Y + 392 + 14)); // Open
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }));
+    ASSERT_NO_FATAL_FAILURE(WaitForAdded());
+    // The list's rows (30 pixels below its top, 19 high), read past their texts.
+    auto mainRow = [&](int Row) { return ScreenColour(Left + 12 + 440, Top + 76 + 30 + 9 + 19 * Row); };
+    SteadyPixels(Left + 12, Top + 76, 580, 80);
+    Shot("AddDialog_added_rows.png");
+    EXPECT_FALSE(PlainRow(mainRow(0))) << "the first new row is drawn selected";
+    EXPECT_TRUE(PlainRow(mainRow(1))) << "the second is not";
+
+    // The burn window (with the two ticked rows) and its own Add Video, which adds the second
+    // file again below them.
+    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16));
+    unsigned long tools = 0;
+    ASSERT_TRUE(WaitFor([&] { return (tools = FindWindow("Burn to DVD")) != 0; })) << "the burn window opens";
+    const TGeometry g = Geometry(tools);
+    const int border = (g.Width - 576) / 2, tx = g.X + border, ty = g.Y + g.Height - border - 448;
+    ASSERT_TRUE(Click(tx + 16 + 56, ty + 364 + 16)); // Add Video
+    ASSERT_NO_FATAL_FAILURE(OpenTypedFolder("Open", Sources.Path(), 2));
+    ASSERT_TRUE(Keys({"Down"}));
+    ASSERT_TRUE(WaitFor([&] { return NearColour(RowMark(1), SelectedFocused); })) << "the second file chosen";
+    ASSERT_TRUE(Click(X + 460 + 45, Y + 392 + 14)); // Open
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }));
+    WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == tools; })) << "the burn window has the keyboard";
+    // Without the device row the list begins at 50, under the header text.
+    auto toolsRow = [&](int Row) { return ScreenColour(tx + 16 + 300, ty + 50 + 30 + 9 + 19 * Row); };
+    SteadyPixels(tx + 16, ty + 50, 544, 100);
+    Shot("AddDialog_tools_added_row.png");
+    EXPECT_TRUE(PlainRow(toolsRow(0))) << "the rows the window opened with are not selected";
+    EXPECT_TRUE(PlainRow(toolsRow(1)));
+    EXPECT_FALSE(PlainRow(toolsRow(2))) << "the new row is drawn selected";
+}
