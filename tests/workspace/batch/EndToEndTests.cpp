@@ -359,7 +359,10 @@ TEST_F(EndToEnd, TheCloseButtonsHintDoesNotStayOverTheStopQuestion) {
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Close") != 0; })) << "the hint shows";
     ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
     ASSERT_NE(KeyboardWindow("Information", kEventWaitSeconds), 0u) << "the stop question comes";
-    // The hint's pause is half a second: a hint asked again would be up well within this.
+    // The hand on the mouse moves a little over the button while the question is read. The
+    // hint's pause is half a second: a hint asked again would be up well within the wait.
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x + 2), std::to_string(y + 1), "mousemove",
+                         std::to_string(x + 3), std::to_string(y + 2)}));
     EXPECT_FALSE(WaitFor([&] { return FindWindow("Close") != 0; }, 3)) << "the hint stays over the question";
     Shot("EndToEnd_stop_question.png");
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"})); // Yes: the run stops
