@@ -393,7 +393,8 @@ TEST_F(BurnRoad, TheMenuLabelsFontIsChosenByKeysInTheSkinnedFontWindow) {
     // template's 30, between the usual sizes) is chosen in the size list: one row of it stands
     // out from the list's ground, read down a column right of the numbers.
     const TGeometry fc = Client(font, 520, 464);
-    EXPECT_FALSE(ScreenBlank(fc.X + 14, fc.Y + 34, 200, 16)) << "the family box is empty";
+    // Right of where the caret of an empty box stands, over the name's letters.
+    EXPECT_FALSE(ScreenBlank(fc.X + 30, fc.Y + 34, 60, 16)) << "the family box is empty";
     const std::vector<TRgb> column = ScreenColours(fc.X + 420 + 50, fc.Y + 62, 1, 196);
     ASSERT_EQ(column.size(), 196u);
     const TRgb ground = *std::max_element(column.begin(), column.end(), [&](const TRgb& a, const TRgb& b) {
