@@ -675,7 +675,9 @@ void TFSCustomListView::UpdateColumn(int Index) {
     } else {
         lc.mask &= ~LVCF_IMAGE;
     }
-    if (c->FWidth >= 0) {
+    // A width the column has already is not sent again: the header would tell of a width change,
+    // and that ends an edit in the rows.
+    if (c->FWidth >= 0 && SendMessage(Handle(), LVM_GETCOLUMNWIDTH, c->FOrderTag, 0) != c->FWidth) {
         lc.mask |= LVCF_WIDTH;
         lc.cx = c->FWidth;
     }

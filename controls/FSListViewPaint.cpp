@@ -443,10 +443,12 @@ void TFSCustomListView::HeaderNotify(TMessage& M) {
         M.Result = 0;
         return;
     }
-    if (code == HDN_ITEMCLICK || code == HDN_TRACK || code == HDN_ENDTRACK || code == HDN_DIVIDERDBLCLICK ||
-        code == HDN_ITEMCHANGED)
-        EndSubItemEdit(false);
     inherited::WndProc(M);
+    // A column that moves or changes width moves the cells under an open editor: it ends.
+    const bool width = hn->pitem && (hn->pitem->mask & HDI_WIDTH);
+    if (code == HDN_ITEMCLICK || code == HDN_TRACK || code == HDN_DIVIDERDBLCLICK ||
+        ((code == HDN_ENDTRACK || code == HDN_ITEMCHANGED) && width))
+        EndSubItemEdit(false);
     TFSListColumn* col = FColumns->ByOrderTag(hn->iItem);
     switch (code) {
     case NM_RCLICK: {
@@ -461,7 +463,7 @@ void TFSCustomListView::HeaderNotify(TMessage& M) {
         break;
     }
     case HDN_ITEMCHANGED:
-        if (hn->pitem && (hn->pitem->mask & HDI_WIDTH)) InvalidateColumnArea(hn->iItem);
+        if (width) InvalidateColumnArea(hn->iItem);
         break;
     case HDN_ENDDRAG:
         // The header moves the column after this notice: the order is read once it lets go.
@@ -474,7 +476,7 @@ void TFSCustomListView::HeaderNotify(TMessage& M) {
         }
         break;
     case HDN_ENDTRACK:
-        if (col && hn->pitem && (hn->pitem->mask & HDI_WIDTH)) {
+        if (col && width) {
             int w = hn->pitem->cxy;
             if (w <= col->MinWidth())
                 w = col->MinWidth();

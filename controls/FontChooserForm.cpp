@@ -176,10 +176,19 @@ void TFontChooserForm::Select(const TFont& Start) {
         lbFamilies->Items()->Add(n);
     for (size_t i = 0; i < FFamilies.size(); ++i)
         if (WideSameText(FFamilies[i], start.Name())) lbFamilies->SetItemIndex(static_cast<int>(i));
+    ShowFamilyName();
     const TFontStyles st = start.Style();
     lbStyles->SetItemIndex((st.Contains(fsBold) ? 1 : 0) + (st.Contains(fsItalic) ? 2 : 0));
-    edSize->SetText(IntToStr(start.Size()));
-    lbSizes->SetItemIndex(lbSizes->Items()->IndexOf(IntToStr(start.Size())));
+    // A size between the usual ones takes its place among them: it is what the caller has now.
+    const std::string size = IntToStr(start.Size());
+    if (start.Size() >= MinSize && start.Size() <= MaxSize && lbSizes->Items()->IndexOf(size) < 0) {
+        int at = 0;
+        while (at < lbSizes->Items()->Count() && StrToIntDef(lbSizes->Items()->Get(at), 0) < start.Size())
+            ++at;
+        lbSizes->Items()->Insert(at, size);
+    }
+    edSize->SetText(size);
+    lbSizes->SetItemIndex(lbSizes->Items()->IndexOf(size));
     chbStrikeOut->SetChecked(st.Contains(fsStrikeOut));
     chbUnderline->SetChecked(st.Contains(fsUnderline));
     // A colour that is none of the named ones stays choosable: it is what the caller has now.
@@ -276,11 +285,24 @@ void TFontChooserForm::FamilySearchChange(TObject*) {
 void TFontChooserForm::FamilySearchKeyDown(TObject*, Word& Key, TShiftState) {
     if (!MoveInList(lbFamilies, Key)) return;
     Key = 0;
+    ShowFamilyName();
+    edFamily->SelectAll();
     ShowSample();
 }
 
 void TFontChooserForm::FamiliesClick(TObject*) {
+    ShowFamilyName();
     ShowSample();
+}
+
+// The box above the list names the family the list shows chosen; what is typed there searches.
+void TFontChooserForm::ShowFamilyName() {
+    const int i = lbFamilies->ItemIndex();
+    if (i < 0) return;
+    const bool filling = FFilling;
+    FFilling = true;
+    edFamily->SetText(lbFamilies->Items()->Get(i));
+    FFilling = filling;
 }
 
 void TFontChooserForm::StylesClick(TObject*) {

@@ -48,6 +48,7 @@ private:
     TFSLabel* AddCaption(const std::string& Text, int X, int Y);
     void Select(const TFont& Start);
     void ShowSample();
+    void ShowFamilyName();
     int ChosenSize() const;
     // Moves a list's selection by Delta rows (Up, Down, Page Up, Page Down from an edit).
     static bool MoveInList(TFSListBox* List, Word Key);

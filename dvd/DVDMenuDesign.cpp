@@ -387,23 +387,9 @@ void TDVDMenuPage::LoadFromRes(TDVDMenuRes* Res) {
 void TDVDMenuPage::PaintBackground(GpGraphics* G) {
     TDiagramPanel::PaintBackground(G);
     if (ExportItemsOnly() || !FBackground || !FBackground->GetImage()) return;
+    // The picture is stretched over the whole page at the current zoom.
     TRect page = PageRect();
-    // A picture of another shape than the page covers it, cut at the sides or at the top and
-    // bottom, rather than being stretched out of shape.
-    const int iw = int(FBackground->GetWidth()), ih = int(FBackground->GetHeight());
-    int sx = 0, sy = 0, sw = iw, sh = ih;
-    if (iw > 0 && ih > 0 && page.Right > 0 && page.Bottom > 0) {
-        const double picture = double(iw) / ih, shown = double(page.Right) / page.Bottom;
-        if (picture > shown * 1.01) {
-            sw = RoundI(ih * shown);
-            sx = (iw - sw) / 2;
-        } else if (shown > picture * 1.01) {
-            sh = RoundI(iw / shown);
-            sy = (ih - sh) / 2;
-        }
-    }
-    GdipDrawImageRectRectI(G, FBackground->GetImage(), -page.Left, -page.Top, page.Right, page.Bottom, sx, sy,
-                           sw, sh, UnitPixel, nullptr, nullptr, nullptr);
+    GdipDrawImageRectI(G, FBackground->GetImage(), -page.Left, -page.Top, page.Right, page.Bottom);
 }
 
 void TDVDMenuPage::WndProc(TMessage& M) {

@@ -172,9 +172,11 @@ bool WideFindCmdLineSwitch(std::string_view Switch, std::string_view Chars, bool
 
 // ---- Desktop and versions --------------------------------------------------------------------
 
-// Opens a document, folder or address with the desktop's opener (xdg-open), run by argument
-// vector. Returns above 32 on success; 2 for a missing file; 31 when no opener could start.
-// Operation, Parameters, Directory and ShowCmd have no meaning for the opener.
+// "open" (or no verb) starts a program with Parameters as its arguments (split as a command line
+// is), or opens a document, folder or address with the desktop's opener (xdg-open), which takes
+// no parameters; "explore" opens a folder. Both run by argument vector, in Directory when given.
+// Returns above 32 on success; 2 for a missing file, 3 for a missing Directory, 31 for another
+// verb or when nothing could start. ShowCmd has no meaning here.
 intptr_t WideShellExecute(uintptr_t Window, const std::string& Operation, const std::string& FileName,
                           const std::string& Parameters, const std::string& Directory, int ShowCmd);
 // Tests replace the opener program; "" restores xdg-open.

@@ -310,26 +310,71 @@ void SetShellOpenProgram(const std::string& Program) {
     GShellOpener = Program;
 }
 
+namespace {
+// Splits parameters as the program's own command line is split; quotes group blanks.
+std::vector<std::string> ShellParameterTokens(const std::string& Parameters) {
+    std::vector<std::string> out;
+    std::string token;
+    for (size_t p = WideGetParamStr(Parameters, 0, token); !token.empty();
+         p = WideGetParamStr(Parameters, p, token))
+        out.push_back(token);
+    return out;
+}
+} // namespace
+
 intptr_t WideShellExecute(uintptr_t Window, const std::string& Operation, const std::string& FileName,
                           const std::string& Parameters, const std::string& Directory, int ShowCmd) {
-    (void)Window, (void)Operation, (void)Parameters, (void)Directory, (void)ShowCmd;
-    constexpr intptr_t FileNotFound = 2, NoAssociation = 31, Started = 42;
+    (void)Window, (void)ShowCmd;
+    constexpr intptr_t FileNotFound = 2, PathNotFound = 3, NoAssociation = 31, Started = 42;
+    // The desktop knows opening only: printing, editing or running as another user has no opener.
+    const bool explore = WideSameText(Operation, "explore");
+    if (!Operation.empty() && !WideSameText(Operation, "open") && !explore) return NoAssociation;
     if (FileName.empty()) return FileNotFound;
+    std::string folder;
+    if (!Directory.empty()) {
+        folder = WideExpandFileName(WideNormalizePath(Directory));
+        if (!WideDirectoryExists(folder)) {
+            errno = ENOENT;
+            return PathNotFound;
+        }
+    }
     std::string target = WideNormalizePath(FileName);
-    if (WideFileGetAttr(target) != INVALID_FILE_ATTRIBUTES) {
+    struct stat st {};
+    const bool local = ::stat(target.c_str(), &st) == 0;
+    if (local) {
         // An absolute name can never be read as an option of the opener.
         target = WideExpandFileName(target);
-    } else if (LooksLikeUrl(FileName)) {
+    } else if (LooksLikeUrl(FileName) && !explore) {
         target = FileName;
     } else {
         errno = ENOENT;
         return FileNotFound;
     }
-    const std::string opener = GShellOpener.empty() ? "xdg-open" : GShellOpener;
-    char* argv[] = {const_cast<char*>(opener.c_str()), const_cast<char*>(target.c_str()), nullptr};
+    if (explore && !S_ISDIR(st.st_mode)) return NoAssociation;
+    // A program runs itself with the parameters as its arguments; a document, folder or address
+    // goes to the desktop's opener, which takes no parameters. Never through a shell.
+    const bool program = local && S_ISREG(st.st_mode) && ::access(target.c_str(), X_OK) == 0;
+    std::vector<std::string> args;
+    if (program) {
+        args.push_back(target);
+        for (std::string& a : ShellParameterTokens(Parameters))
+            args.push_back(std::move(a));
+    } else {
+        args = {GShellOpener.empty() ? "xdg-open" : GShellOpener, target};
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid;
-    if (posix_spawnp(&pid, opener.c_str(), nullptr, nullptr, argv, environ) != 0) return NoAssociation;
-    // The opener hands the document over and ends; reap it without holding up the caller.
+    const int failed = program ? posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ)
+                               : posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return NoAssociation;
+    // What was started runs on its own; reap it without holding up the caller.
     std::thread([pid] {
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

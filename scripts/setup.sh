@@ -12,7 +12,7 @@ PACKAGES=(
   libsdl2-dev
   libdvdread-dev dvdauthor genisoimage libburn-dev lsdvd
   libssl-dev ca-certificates libpsl-dev publicsuffix
-  libudev-dev libzydis-dev libsystemd-dev dbus-daemon
+  libudev-dev libblkid-dev libzydis-dev libsystemd-dev dbus-daemon
   shared-mime-info adwaita-icon-theme
   libgtest-dev libgmock-dev libbenchmark-dev gdb
   xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core fonts-noto-cjk openbox

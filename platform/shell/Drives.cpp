@@ -1,10 +1,13 @@
 #include "shell/Drives.h"
 
+#include <blkid/blkid.h>
+#include <libudev.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "shell/ShellRoots.h"
 
@@ -85,6 +88,33 @@ std::string DecodeLabel(const std::string& s) {
     return out;
 }
 
+// The label udev's database keeps for the device; empty when udev has no record of it.
+std::string UdevLabel(const std::string& name) {
+    std::unique_ptr<udev, decltype(&udev_unref)> u(udev_new(), &udev_unref);
+    if (!u) return {};
+    std::unique_ptr<udev_device, decltype(&udev_device_unref)> d(
+        udev_device_new_from_subsystem_sysname(u.get(), "block", name.c_str()), &udev_device_unref);
+    if (!d) return {};
+    if (const char* enc = udev_device_get_property_value(d.get(), "ID_FS_LABEL_ENC"); enc && *enc)
+        return DecodeLabel(enc);
+    const char* plain = udev_device_get_property_value(d.get(), "ID_FS_LABEL");
+    return plain ? plain : "";
+}
+
+// The label in the file system's own header, where this user may read the device.
+std::string ProbedLabel(const std::string& device) {
+    std::unique_ptr<std::remove_pointer_t<blkid_probe>, decltype(&blkid_free_probe)> probe(
+        blkid_new_probe_from_filename(device.c_str()), &blkid_free_probe);
+    if (!probe) return {};
+    blkid_probe_enable_superblocks(probe.get(), 1);
+    blkid_probe_set_superblocks_flags(probe.get(), BLKID_SUBLKS_LABEL);
+    const char* label = nullptr;
+    if (blkid_do_safeprobe(probe.get()) != 0 ||
+        blkid_probe_lookup_value(probe.get(), "LABEL", &label, nullptr) != 0 || !label)
+        return {};
+    return label;
+}
+
 std::string LabelOfDevice(const std::string& device) {
     std::string name = KernelName(device);
     std::error_code ec;
@@ -95,7 +125,11 @@ std::string LabelOfDevice(const std::string& device) {
         if (lec) continue;
         if (target.filename().string() == name) return DecodeLabel(it->path().filename().string());
     }
-    return {};
+    // Without udev's links (no udev daemon, as in a container) the label is asked of udev's
+    // database, then read from the device. Tests that give tables of their own ask neither.
+    if (GetShellRoots().DiskByLabel != TShellRoots{}.DiskByLabel || name.empty()) return {};
+    if (std::string label = UdevLabel(name); !label.empty()) return label;
+    return ProbedLabel("/dev/" + name);
 }
 
 const TMountEntry* MountAt(const std::vector<TMountEntry>& mounts, const std::string& point) {

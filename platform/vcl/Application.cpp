@@ -373,6 +373,8 @@ void TApplication::ShowException(const Exception& E) {
 }
 
 void TApplication::ModalStarted() {
+    // A hint of the window under the box would stay over it, or come up over it.
+    CancelHint();
     ++FModalLevel;
     if (FModalLevel == 1 && OnModalBegin) OnModalBegin(this);
 }
@@ -384,7 +386,19 @@ void TApplication::ModalFinished() {
 
 // ---- Hints ----------------------------------------------------------------------------------
 
+namespace {
+// A window under a modal box takes no input; its controls give no hint either.
+bool InEnabledWindow(TControl* Control) {
+    TWinControl* w = dynamic_cast<TWinControl*>(Control);
+    if (!w) w = Control->Parent();
+    if (!w || !w->HandleAllocated()) return true;
+    HWND root = GetAncestor(w->Handle(), GA_ROOT);
+    return !root || IsWindowEnabled(root);
+}
+} // namespace
+
 void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos, bool FromControl) {
+    if (Control && !InEnabledWindow(Control)) Control = nullptr;
     if (FHintActive && Control == FHintControl && ScreenPos.X >= FHintCursorRect.Left &&
         ScreenPos.Y >= FHintCursorRect.Top && ScreenPos.X < FHintCursorRect.Right &&
         ScreenPos.Y < FHintCursorRect.Bottom)

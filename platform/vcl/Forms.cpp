@@ -560,27 +560,31 @@ void TCustomForm::FocusControl(TWinControl* Control) {
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     if (Control != this && FFocusedGraphic) SetFocusedGraphic(nullptr);
     if (FFocusedControl == Control && Control != this) return true;
-    TWinControl* old = FFocusedControl;
-    FFocusedControl = Control;
     if (Control && Control != this) {
         FActiveControl = Control;
         Control->FreeNotification(this);
     }
     if (Screen) Screen->SetActiveControl(Control);
     // An exit or enter handler that focuses another control wins: this change stops there and
-    // the control asking is refused.
+    // the control asking is refused. The focused control moves one step with each exit and enter,
+    // so the change that wins starts from where this one stopped: a control never entered is
+    // never left.
     const unsigned change = ++FFocusChanges;
-    for (TWinControl* c = old; c && c != this && !c->ContainsControl(Control); c = c->Parent()) {
-        c->Perform(CM_EXIT);
+    while (FFocusedControl && FFocusedControl != this && !FFocusedControl->ContainsControl(Control)) {
+        TWinControl* leaving = FFocusedControl;
+        FFocusedControl = leaving->Parent();
+        leaving->Perform(CM_EXIT);
         if (FFocusChanges != change) return false;
     }
     std::vector<TWinControl*> path;
-    for (TWinControl* c = Control; c && c != this && !(old && c->ContainsControl(old)); c = c->Parent())
+    for (TWinControl* c = Control; c && c != this && c != FFocusedControl; c = c->Parent())
         path.push_back(c);
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        FFocusedControl = *it;
         (*it)->Perform(CM_ENTER);
         if (FFocusChanges != change) return false;
     }
+    FFocusedControl = Control;
     Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
     return true;
 }

@@ -193,7 +193,8 @@ LRESULT TListViewCtl::Proc(UINT Msg, WPARAM WParam, LPARAM LParam) {
         LRESULT r = parent ? SendMessage(parent, WM_NOTIFY, WParam, LParam) : 0;
         switch (nm->code) {
         case HDN_ITEMCHANGED:
-            EndEdit(false);
+            // Only a column that moves or changes width moves the cells under the edit box.
+            if (hn->pitem && (hn->pitem->mask & (HDI_WIDTH | HDI_ORDER))) EndEdit(false);
             UpdateScrollBars();
             InvalidateRect(Wnd, nullptr, TRUE);
             break;

@@ -310,9 +310,10 @@ namespace {
 // control, and a count of the combo's enters.
 struct TFocusMover {
     TWinControl* To = nullptr;
-    int Enters = 0;
+    int Enters = 0, Exits = 0;
     void MoveOn(TObject*) { To->SetFocus(); }
     void Entered(TObject*) { ++Enters; }
+    void Exited(TObject*) { ++Exits; }
 };
 } // namespace
 
@@ -353,7 +354,7 @@ TEST_F(SkinnedControlTest, ComboPressLetsGoOfTheMouseWhenAnotherControlIsActive)
 }
 
 // When the control the keyboard leaves sends it elsewhere, the combo does not take it: the form's
-// active control and the keyboard stay together, and the combo is never entered.
+// active control and the keyboard stay together, and the combo is never entered nor left.
 TEST_F(SkinnedControlTest, ComboRefusesTheFocusTheFormDoesNotGiveIt) {
     for (TComboBoxStyle style : {csDropDownList, csDropDown}) {
         SCOPED_TRACE(style);
@@ -366,6 +367,7 @@ TEST_F(SkinnedControlTest, ComboRefusesTheFocusTheFormDoesNotGiveIt) {
         Pump();
         leaving->OnExit = MakeEvent<&TFocusMover::MoveOn>(&mover);
         f.Combo->OnEnter = MakeEvent<&TFocusMover::Entered>(&mover);
+        f.Combo->OnExit = MakeEvent<&TFocusMover::Exited>(&mover);
         const TPoint at = f.Combo->ClientToScreen(TPoint(20, 12));
         VclTestButton(true, at.X, at.Y);
         Pump();
@@ -374,6 +376,7 @@ TEST_F(SkinnedControlTest, ComboRefusesTheFocusTheFormDoesNotGiveIt) {
         EXPECT_EQ(f.Form.ActiveControl(), third);
         EXPECT_TRUE(third->Focused());
         EXPECT_EQ(mover.Enters, 0);
+        EXPECT_EQ(mover.Exits, 0);
         EXPECT_FALSE(f.Combo->DroppedDown());
     }
 }

@@ -459,6 +459,23 @@ TEST_F(ListViewTest, EditingAnyColumnWithTheOwnersEditor) {
     EXPECT_EQ(Log, (std::vector<std::string>{"edited new", "delete Row 1 of 2"}));
 }
 
+// A column whose caption or sort mark changes keeps an open editor where it is; a column that
+// changes width ends it, as a dragged divider does.
+TEST_F(ListViewTest, OwnersEditorStaysWhileAColumnChangesOnlyItsCaption) {
+    TFSListView* lv = MakeView(3);
+    EditBox = new TEdit(Form);
+    EditBox->SetParent(lv);
+    EditBox->SetVisible(false);
+    lv->OnGetEditControl = MakeEvent<&ListViewTest::Editor>(this);
+    lv->OnEdited = MakeEvent<&ListViewTest::Edited>(this);
+    ASSERT_TRUE(lv->Items()->GetItem(1)->EditSubItem(1));
+    lv->Columns()->Items(0)->SetCaption("File name");
+    lv->Columns()->Items(2)->SetCaption("Done");
+    EXPECT_TRUE(lv->IsEditing()) << "a new caption leaves the cells where they are";
+    lv->Columns()->Items(0)->SetWidth(200);
+    EXPECT_FALSE(lv->IsEditing()) << "a new width moves them";
+}
+
 // Esc in the owner's editor, as the message loop hands it on: an edit left as it began ends and
 // the key goes on to the form's Cancel; a changed one is taken back and the key stops there.
 class OwnersEditorEsc : public ListViewTest {

@@ -202,6 +202,30 @@ TEST(WidePathsTest, ShellExecuteOpensByArgumentVector) {
     fs::remove_all(dir, ec);
 }
 
+// A program is started with its parameters as arguments, each token one argument, in the folder
+// given; a verb the desktop cannot do and a missing folder start nothing.
+TEST(WidePathsTest, ShellExecuteStartsAProgramWithItsParametersInItsFolder) {
+    std::string dir = WideGetTempPath() + "vc_shell_program_" + std::to_string(::getpid());
+    WideForceDirectories(dir + "/work");
+    std::string program = dir + "/Device.exe", out = dir + "/out.txt";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" \"$(pwd)\" > \"" << out
+                           << ".tmp\"\nmv \"" << out << ".tmp\" \"" << out << "\"\n";
+    ::chmod(program.c_str(), 0755);
+    SetShellOpenProgram(dir + "/no-such-opener"); // a program needs no opener
+    EXPECT_GT(WideShellExecute(0, "open", program, "/LDEU \"two words\" $(id);x", dir + "/work", 1), 32);
+    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "3|/LDEU|two words|$(id);x|" + dir + "/work|");
+
+    EXPECT_EQ(WideShellExecute(0, "print", program, "", "", 1), 31);
+    EXPECT_EQ(WideShellExecute(0, "open", program, "", dir + "/missing", 1), 3);
+    SetShellOpenProgram("");
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 TEST(WidePathsTest, FileVersionOfTheProgramOnly) {
     uint64_t v = WideGetFileVersion(GetModuleFileNameStr(nullptr));
     EXPECT_EQ(v >> 48, static_cast<uint64_t>(VC_PROJECT_VERSION_MAJOR));

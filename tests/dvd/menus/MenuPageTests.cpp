@@ -508,4 +508,33 @@ TEST_F(MenuPages, RotatedFrameKeepsItsThumbnailUprightInsideTheRing) {
     EXPECT_GT(tinted & 0xFF, 0x40u) << "white mixed into the red";
 }
 
+// A background of another shape than the page is stretched over all of it: each edge of the
+// picture lies on the page's edge, and nothing of one edge shows at the other.
+TEST_F(MenuPages, BackgroundIsStretchedOverTheWholePage) {
+    TGPBitmapPtr picture(NewGpImage(400, 300, PixelFormat32bppARGB));
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            picture->Cur().Argb[size_t(y) * 400 + x] = y < 20     ? 0xFF00FF00
+                                                       : y >= 280 ? 0xFFFFFF00
+                                                       : x < 20   ? 0xFFFF0000
+                                                       : x >= 380 ? 0xFF0000FF
+                                                                  : 0xFF808080;
+    std::vector<uint8_t> png = EncodePng(picture.get());
+    WriteWholeFile(Dir / "wide.png", std::string(png.begin(), png.end()));
+    TDVDMenuPage page(Holder);
+    page.SetParent(Holder);
+    page.SetPageWidth(1010); // a 16:9 page under a 4:3 picture
+    page.SetPageHeight(568);
+    ASSERT_TRUE(page.SetBackgroundFile(Dir / "wide.png"));
+    TGPBitmapPtr shown = page.RenderPage(false, 1010, 568);
+    auto px = [&](int X, int Y) { return shown->Cur().Argb[size_t(Y) * 1010 + X]; };
+    EXPECT_EQ(px(505, 0), 0xFF00FF00u) << "the picture's top row is the page's";
+    EXPECT_EQ(px(505, 567), 0xFFFFFF00u) << "the picture's bottom row is the page's";
+    for (int y : {100, 284, 460}) {
+        EXPECT_EQ(px(0, y), 0xFFFF0000u) << "left edge at " << y;
+        EXPECT_EQ(px(1009, y), 0xFF0000FFu) << "right edge at " << y;
+    }
+    EXPECT_EQ(px(505, 284), 0xFF808080u);
+}
+
 } // namespace

@@ -121,6 +121,36 @@ TEST_F(VclTest, HintShowsAfterThePauseAndHidesWhenTheMouseLeaves) {
     EXPECT_FALSE(IsWindowVisible(Application->HintWindow()->Handle()));
 }
 
+// A modal box opening while a hint is due takes the hint away, and the window under the box,
+// which takes no input, shows none while the mouse moves over it.
+TEST_F(VclTest, NoHintComesOverAModalBox) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(100, 100, 200, 100);
+    auto* target = new THintTarget(&form);
+    target->SetParent(&form);
+    target->SetBounds(10, 10, 50, 20);
+    target->SetHint("Close");
+    target->SetShowHint(true);
+    form.Show();
+    Application->ProcessMessages();
+    VclTestMouseMove(115, 115);
+    Application->ProcessMessages();
+    // What a modal box does as it starts: the windows under it are disabled.
+    Application->ModalStarted();
+    EnableWindow(form.Handle(), FALSE);
+    VclTestAdvanceClock(static_cast<uint64_t>(Application->HintPause));
+    Application->ProcessMessages();
+    EXPECT_EQ(target->HintShows, 0) << "the hint due came over the box";
+    VclTestMouseMove(117, 116);
+    Application->ProcessMessages();
+    VclTestAdvanceClock(static_cast<uint64_t>(Application->HintPause));
+    Application->ProcessMessages();
+    EXPECT_EQ(target->HintShows, 0) << "the window under the box showed a hint";
+    EnableWindow(form.Handle(), TRUE);
+    Application->ModalFinished();
+}
+
 TEST_F(VclTest, DragAndDropBetweenControls) {
     TSink sink;
     TForm form(nullptr);

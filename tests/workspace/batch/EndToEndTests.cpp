@@ -338,6 +338,79 @@ TEST_F(EndToEnd, TheBatchWindowsMinimiseGoesThroughTheWindowManagerAndBack) {
     EXPECT_EQ(OutputFiles(), std::vector<std::string>({"one.mp4", "three.mp4", "two.mp4"}));
 }
 
+// The pointer rests on the batch window's close button until its hint shows, then clicks it: the
+// stop question comes, and the hint does not stay, nor come back, over it.
+TEST_F(EndToEnd, TheCloseButtonsHintDoesNotStayOverTheStopQuestion) {
+    const std::string held = HeldClip();
+    ASSERT_FALSE(held.empty());
+    const std::vector<std::string> clips = {Sources / "held.mp4"};
+    fs::copy_file(held, clips[0]);
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(clips));
+    ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
+    unsigned long batch = 0;
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; })) << "the batch window opens";
+    TGeometry g = Geometry(batch);
+    SteadyPixels(g.X, g.Y, g.Width, 32, 5);
+    // The skin's close button: 46 x 32, one pixel in from the top right corner.
+    const int x = g.X + g.Width - 1 - 23, y = g.Y + 1 + 16;
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x - 40), std::to_string(y + 40), "mousemove",
+                         std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Close") != 0; })) << "the hint shows";
+    ASSERT_TRUE(RunTool({"xdotool", "click", "1"}));
+    ASSERT_NE(KeyboardWindow("Information", kEventWaitSeconds), 0u) << "the stop question comes";
+    // The hand on the mouse moves a little over the button while the question is read. The
+    // hint's pause is half a second: a hint asked again would be up well within the wait.
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(x + 2), std::to_string(y + 1), "mousemove",
+                         std::to_string(x + 3), std::to_string(y + 2)}));
+    EXPECT_FALSE(WaitFor([&] { return FindWindow("Close") != 0; }, 3)) << "the hint stays over the question";
+    Shot("EndToEnd_stop_question.png");
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"})); // Yes: the run stops
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; })) << "the batch window closes";
+    CutShort(clips[0]);
+    EXPECT_TRUE(Running());
+}
+
+// Under a window manager the end box stands over the batch window, which stays on the screen
+// above the main window: the box is the batch window's own (transient for it).
+TEST_F(EndToEnd, TheEndBoxStandsOverTheBatchWindowUnderAWindowManager) {
+    std::optional<TWindowManager> wm;
+    if (!Manager) {
+        wm.emplace();
+        if (!wm->Ok()) GTEST_SKIP() << "openbox is not installed";
+    }
+    const std::string clip = PatternClip("e2e-320x240-6s.mp4", 6, "320x240");
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    const unsigned long main = FindWindow("Video Converter");
+    ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
+    unsigned long batch = 0;
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; })) << "the batch window opens";
+    const unsigned long box = KeyboardWindow("Information", 240);
+    ASSERT_NE(box, 0u) << "the run ends";
+    Shot("EndToEnd_end_box_under_openbox.png");
+    // The manager's stacking, bottom first.
+    std::vector<unsigned long> stack;
+    {
+        std::string text = ToolOutput({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+        for (size_t at = text.find("0x"); at != std::string::npos; at = text.find("0x", at + 2))
+            stack.push_back(std::strtoul(text.c_str() + at, nullptr, 16));
+    }
+    auto place = [&](unsigned long w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
+    EXPECT_EQ(FindWindow("Converter"), batch) << "the batch window is hidden";
+    EXPECT_LT(place(main), place(batch));
+    EXPECT_LT(place(batch), place(box)) << "the batch window went over its end box";
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", batch);
+    EXPECT_NE(ToolOutput({"xprop", "-id", std::to_string(box), "WM_TRANSIENT_FOR"}).find(id),
+              std::string::npos)
+        << "the box is not the batch window's";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Converter") == 0; })) << "the batch window closes";
+    EXPECT_TRUE(Running());
+}
+
 // The menu bar answers the keyboard: Alt with a menu's letter and F10 open a menu over the
 // window (what shows under the bar changes), and Escape closes it again.
 TEST_F(EndToEnd, AltWithAMenuLetterAndF10OpenTheMenus) {

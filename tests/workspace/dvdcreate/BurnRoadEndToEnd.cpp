@@ -267,6 +267,24 @@ TEST_F(BurnRoad, TheMenuLabelsFontIsChosenByKeysInTheSkinnedFontWindow) {
         << "the font window opens";
     const TGeometry f = Geometry(font);
     const std::string opened = SteadyPixels(f.X, f.Y, f.Width, f.Height);
+    // The family box names the family the list shows chosen, and the label's size (the
+    // template's 30, between the usual sizes) is chosen in the size list: one row of it stands
+    // out from the list's ground, read down a column right of the numbers.
+    const TGeometry fc = Client(font, 520, 464);
+    // Right of where the caret of an empty box stands, over the name's letters.
+    EXPECT_FALSE(ScreenBlank(fc.X + 30, fc.Y + 34, 60, 16)) << "the family box is empty";
+    const std::vector<TRgb> column = ScreenColours(fc.X + 420 + 50, fc.Y + 62, 1, 196);
+    ASSERT_EQ(column.size(), 196u);
+    const TRgb ground = *std::max_element(column.begin(), column.end(), [&](const TRgb& a, const TRgb& b) {
+        auto many = [&](const TRgb& c) {
+            return std::count_if(column.begin(), column.end(),
+                                 [&](const TRgb& d) { return NearColour(c, d, 30); });
+        };
+        return many(a) < many(b);
+    });
+    const int marked = static_cast<int>(std::count_if(
+        column.begin(), column.end(), [&](const TRgb& c) { return !NearColour(c, ground, 30); }));
+    EXPECT_GE(marked, 10) << "no size is chosen in the list";
     ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "40", "dejavu ser"}));
     ASSERT_TRUE(
         RunTool({"xdotool", "key", "--delay", "60", "Tab", "Tab", "Down", "Tab", "Down", "Down", "Down"}));

@@ -81,4 +81,23 @@ TEST_F(MainFormLinks, F1OpensTheOnlineHelp) {
     f->FormKeyDown(f, key, TShiftState());
     EXPECT_TRUE(StartsText("https://", Opened(true)));
 }
+// The device program starts with the interface's language as its "/L" switch.
+TEST_F(MainFormLinks, DeviceProgramStartsInTheInterfacesLanguage) {
+    const std::string program = Dir / "Sarnet.exe", args = Dir / "args.txt";
+    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$*\" > '" << args << ".tmp'\nmv '" << args
+                           << ".tmp' '" << args << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    TMainForm* f = Create();
+    MainConfig.WriteString("System", "DefLanguage", "DEU");
+    SetAppFolderOverride(Dir.Path());
+    f->miIPodClick(f);
+    SetAppFolderOverride("");
+    for (int i = 0; i < 500 && !std::filesystem::exists(args); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(args);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "/LDEU");
+}
+
 } // namespace

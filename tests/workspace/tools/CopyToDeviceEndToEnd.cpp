@@ -2,6 +2,7 @@
 // the device button pressed, the device chosen and Next pressed by synthetic input; both produced
 // files arrive on the device byte for byte, with the progress shown. A second copy onto a device too
 // small for them is refused by the space check before anything is copied.
+#include <pwd.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -79,6 +80,9 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
     ASSERT_NE(KeyboardWindow("Information", 120), 0u) << "the copy ends";
     Shot("CopyToDevice_done.png");
+    // The copy window is still up under its end box, under its English caption.
+    EXPECT_NE(FindWindow("Copying Files"), 0u);
+    EXPECT_EQ(FindWindow("TransferForm"), 0u) << "the form's name is no caption";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Copy to Device") == 0; })) << "the tool window closes";
     EXPECT_EQ(Files(stick), std::vector<std::string>({"one.mp4", "two.mp4"})) << "no half file is left";
@@ -106,7 +110,7 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
     ASSERT_NE(KeyboardWindow("Information", kEventWaitSeconds), 0u) << "the space check answers";
     Shot("CopyToDevice_no_space.png");
-    EXPECT_EQ(FindWindow("TransferForm"), 0u) << "nothing is copied";
+    EXPECT_EQ(FindWindow("Copying Files"), 0u) << "nothing is copied";
     ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
     EXPECT_NE(FindWindow("Copy to Device"), 0u) << "a refusal leaves the window open";
@@ -174,4 +178,50 @@ TEST_F(CopyToDevice, ADiskUnmountedAtTheCopysChecksGetsNothingAndNorDoesTheSyste
     }
     EXPECT_EQ(Checksum(converted), sum);
     EXPECT_TRUE(Running());
+}
+
+// A labelled disk mounted where the desktop mounts a user's media, on a system whose udev keeps
+// no label links (as in a container): the device row names the file system's label. The row is
+// compared with the row the program draws for a device list that gives that label itself. Needs
+// root to make and mount the disk.
+TEST_F(CopyToDevice, TheDeviceRowNamesTheFileSystemsLabel) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a disk image needs root";
+    const std::string label = "VCSTICK", image = Devices / "labelled.img";
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string point = std::string("/media/") + pw->pw_name + "/vc-" + std::to_string(::getpid());
+    std::ofstream(image, std::ios::binary).close();
+    fs::resize_file(image, 16u << 20);
+    if (!RunTool({"mkfs.ext4", "-q", "-F", "-L", label, image})) GTEST_SKIP() << "mkfs.ext4 is not here";
+    fs::create_directories(point);
+    struct TUnmount {
+        std::string Point;
+        bool Mounted = false;
+        ~TUnmount() {
+            if (Mounted) RunTool({"umount", "-l", Point});
+            std::error_code ec;
+            fs::remove(Point, ec);
+        }
+    } unmount{point};
+    if (!RunTool({"mount", "-o", "loop", image, point})) GTEST_SKIP() << "no loop device can be mounted here";
+    unmount.Mounted = true;
+
+    // The row as the program finds the disk, then as drawn for a list that names the label.
+    std::string found, named;
+    for (std::string* row : {&found, &named}) {
+        if (row == &named) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+            Start({"VC_TEST_DEVICE_FOLDERS=" + point + "|" + label + "|"});
+        } else {
+            Start();
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+        TGeometry tools;
+        ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
+        *row = SteadyPixels(tools.X + 168, tools.Y + 38, 240, 26);
+        Shot(row == &found ? "CopyToDevice_labelled_found.png" : "CopyToDevice_labelled_named.png");
+    }
+    EXPECT_FALSE(found.empty());
+    EXPECT_TRUE(found == named) << "the row lacks the label " << label;
 }
