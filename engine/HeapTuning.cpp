@@ -2,6 +2,7 @@
 
 #include "engine/HugeBlocks.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <unistd.h>
@@ -43,6 +44,28 @@ constexpr int SweptTopKept = 256 << 10;
 // What a sweeping thread takes and frees: a free this large makes the C library look at its
 // arena's top.
 constexpr std::size_t SweepBlock = 256 << 10;
+
+// A large block taken and freed: under the low threshold, the calling thread's arena hands its
+// freed top back.
+void FreeALargeBlock() {
+    if (void* block = std::malloc(SweepBlock)) {
+        static_cast<volatile char*>(block)[0] = 0;
+        std::free(block);
+    }
+}
+
+// The conversions' pooled threads wait for work holding their arenas: each frees a block too.
+// The media library that pools them is reached only once loaded.
+int SweepPooledThreads() {
+    void* lib = dlopen("libvcmediaff.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return 0;
+    using TRun = int (*)(void (*)());
+    int ran = 0;
+    if (auto run = reinterpret_cast<TRun>(dlsym(lib, "VCRunOnWaitingPooledThreads")))
+        ran = run(&FreeALargeBlock);
+    dlclose(lib);
+    return ran;
+}
 
 // The arenas the C library has made so far (its own account, main one included).
 int ArenaCount() {
@@ -111,10 +134,7 @@ int GiveIdleArenaTopsBack() {
     int swept = 0;
     for (; swept < arenas - 1; ++swept) {
         sweepers.emplace_back([&] {
-            if (void* block = std::malloc(SweepBlock)) {
-                static_cast<volatile char*>(block)[0] = 0;
-                std::free(block);
-            }
+            FreeALargeBlock();
             std::unique_lock<std::mutex> held(lock);
             ++attached;
             changed.notify_all();
@@ -132,6 +152,7 @@ int GiveIdleArenaTopsBack() {
     changed.notify_all();
     for (std::thread& t : sweepers)
         t.join();
+    SweepPooledThreads();
     mallopt(M_TRIM_THRESHOLD, TopKept);
     return swept;
 }

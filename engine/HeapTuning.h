@@ -28,9 +28,9 @@ std::size_t ResidentBytes();
 void GiveFreedMemoryBack();
 // The same for the arenas alone: the huge blocks kept stay for the running tasks.
 void GiveFreedArenaMemoryBack();
-// Hands back the tops of the arenas no thread holds now (those of ended codec threads), which
-// the trim above leaves; a no-op unless the program set the trim threshold. How many arenas
-// were swept.
+// Hands back the tops of the arenas no thread holds now (those of ended codec threads) and of
+// the conversions' pooled threads waiting for work, which the trim above leaves; a no-op unless the program
+// set the trim threshold. How many arenas were swept.
 int GiveIdleArenaTopsBack();
 
 // A batch's hold on the heap. The first round (as many ends as tasks run at once) sets the mark;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/ffcommon/PooledThread.h"
 #include "tests/common/HeapProbe.h"
 
 using heapprobe::MinorFaults;
@@ -163,6 +164,25 @@ TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfThreadsThatEnded) {
             std::free(*b);
     }).join();
     ASSERT_GT(engine::ResidentBytes(), before + Bytes / 2) << "the ended thread's memory went back by itself";
+    engine::TBatchHeap().BatchEnded();
+    EXPECT_LT(engine::ResidentBytes(), before + Bytes / 4);
+}
+
+// The same for a conversion's pooled thread, which waits for the next task holding its arena.
+TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfPooledThreadsWaitingForWork) {
+    constexpr std::size_t Bytes = 48 << 20, Size = 1 << 20;
+    const std::size_t before = engine::ResidentBytes();
+    media::ff::TPooledThread([&] {
+        std::vector<char*> held;
+        for (std::size_t done = 0; done < Bytes; done += Size) {
+            held.push_back(static_cast<char*>(std::malloc(Size)));
+            std::memset(held.back(), 1, Size);
+        }
+        for (auto b = held.rbegin(); b != held.rend(); ++b)
+            std::free(*b);
+    }).Join();
+    ASSERT_GT(engine::ResidentBytes(), before + Bytes / 2)
+        << "the pooled thread's memory went back by itself";
     engine::TBatchHeap().BatchEnded();
     EXPECT_LT(engine::ResidentBytes(), before + Bytes / 4);
 }
