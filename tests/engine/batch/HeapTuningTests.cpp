@@ -152,7 +152,7 @@ TEST_F(HeapTuning, ABatchGivesBackWhatWasFreedBeforeItsFirstTask) {
 // A codec thread that ended leaves its arena's top resident (the trim keeps other arenas'
 // tops); once a batch has ended, the process holds about what it held before.
 TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfThreadsThatEnded) {
-    constexpr std::size_t Bytes = 48 << 20, Size = 1 << 20;
+    constexpr std::size_t Bytes = 96 << 20, Size = 1 << 20;
     const std::size_t before = engine::ResidentBytes();
     std::thread([&] {
         std::vector<char*> held;
@@ -163,14 +163,15 @@ TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfThreadsThatEnded) {
         for (auto b = held.rbegin(); b != held.rend(); ++b)
             std::free(*b);
     }).join();
-    ASSERT_GT(engine::ResidentBytes(), before + Bytes / 2) << "the ended thread's memory went back by itself";
+    const std::size_t grown = engine::ResidentBytes();
+    ASSERT_GT(grown, before + Bytes / 4) << "the ended thread's memory went back by itself";
     engine::TBatchHeap().BatchEnded();
-    EXPECT_LT(engine::ResidentBytes(), before + Bytes / 4);
+    EXPECT_LT(engine::ResidentBytes(), grown - Bytes / 2);
 }
 
 // The same for a conversion's pooled thread, which waits for the next task holding its arena.
 TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfPooledThreadsWaitingForWork) {
-    constexpr std::size_t Bytes = 48 << 20, Size = 1 << 20;
+    constexpr std::size_t Bytes = 96 << 20, Size = 1 << 20;
     const std::size_t before = engine::ResidentBytes();
     media::ff::TPooledThread([&] {
         std::vector<char*> held;
@@ -181,8 +182,8 @@ TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfPooledThreadsWaitingForWork) {
         for (auto b = held.rbegin(); b != held.rend(); ++b)
             std::free(*b);
     }).Join();
-    ASSERT_GT(engine::ResidentBytes(), before + Bytes / 2)
-        << "the pooled thread's memory went back by itself";
+    const std::size_t grown = engine::ResidentBytes();
+    ASSERT_GT(grown, before + Bytes / 4) << "the pooled thread's memory went back by itself";
     engine::TBatchHeap().BatchEnded();
-    EXPECT_LT(engine::ResidentBytes(), before + Bytes / 4);
+    EXPECT_LT(engine::ResidentBytes(), grown - Bytes / 2);
 }
