@@ -16,7 +16,9 @@
 // (goal: the program's no slower than defaults) and the resident size once the batch has ended.
 // A size ending in ":errfile" runs with standard output and error sent to regular files.
 //   bench_batch_window --memory-only [--tasks N] [--sizes 320x240,mixed,320x240:errfile] [--limits 1,8]
-// (--rounds R: each figure the median of R runs)
+// (--rounds R: each figure the median of R runs, with the least and most at N; --only-n: the
+// count N alone; --burners K: processes spinning on K processors meanwhile; the size "files":
+// N different files of eight kinds, with the resident size once their sources are read)
 // (--limit8-only: the same at limit 8 alone).
 #include <fcntl.h>
 #include <malloc.h>
