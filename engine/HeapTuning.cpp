@@ -2,14 +2,20 @@
 
 #include "engine/HugeBlocks.h"
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -30,6 +36,51 @@ constexpr double Headroom = 1.05;
 // batches slower to give back, the encoder's large blocks, now lives apart and stays.
 constexpr int Rounds = 4;
 std::atomic<bool> InCharge{false};
+std::atomic<bool> TrimInCharge{false};
+
+// While the idle arenas are swept, a freed block of a sweeping thread hands its arena's top back
+// down to this much.
+constexpr int SweptTopKept = 256 << 10;
+// What a sweeping thread takes and frees: a free this large makes the C library look at its
+// arena's top.
+constexpr std::size_t SweepBlock = 256 << 10;
+
+// A large block taken and freed: under the low threshold, the calling thread's arena hands its
+// freed top back.
+void FreeALargeBlock() {
+    if (void* block = std::malloc(SweepBlock)) {
+        static_cast<volatile char*>(block)[0] = 0;
+        std::free(block);
+    }
+}
+
+// The conversions' pooled threads wait for work holding their arenas: each frees a block too.
+// The media library that pools them is reached only once loaded.
+int SweepPooledThreads() {
+    void* lib = dlopen("libvcmediaff.so", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return 0;
+    using TRun = int (*)(void (*)());
+    int ran = 0;
+    if (auto run = reinterpret_cast<TRun>(dlsym(lib, "VCRunOnWaitingPooledThreads")))
+        ran = run(&FreeALargeBlock);
+    dlclose(lib);
+    return ran;
+}
+
+// The arenas the C library has made so far (its own account, main one included).
+int ArenaCount() {
+    char* text = nullptr;
+    std::size_t length = 0;
+    FILE* f = open_memstream(&text, &length);
+    if (!f) return 0;
+    malloc_info(0, f);
+    std::fclose(f);
+    int count = 0;
+    for (const char* p = text; p && (p = std::strstr(p, "<heap nr=")); ++p)
+        ++count;
+    std::free(text);
+    return count;
+}
 
 } // namespace
 
@@ -38,6 +89,7 @@ void TakeChargeOfHeap() {
     const bool mmapSet = std::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr;
     if (!trimSet) mallopt(M_TRIM_THRESHOLD, TopKept);
     if (!mmapSet) mallopt(M_MMAP_THRESHOLD, LargeBlockThreshold);
+    TrimInCharge = !trimSet;
     InCharge = !trimSet && !mmapSet;
     KeepHugeBlocksApart(InCharge);
 }
@@ -64,8 +116,51 @@ void GiveFreedArenaMemoryBack() {
     malloc_trim(0);
 }
 
-TBatchHeap::TBatchHeap(std::function<std::size_t()> Resident, std::function<void()> GiveBack)
-    : FResident(std::move(Resident)), FGiveBack(std::move(GiveBack)) {}
+int GiveIdleArenaTopsBack() {
+    // The C library trims another arena's top only when one of its own threads frees a large
+    // block there, and the trim keeps what the threshold says; the arenas of threads that have
+    // ended are handed to the next threads made, the free ones first. So threads are made one by
+    // one, each keeping its arena while the next is made, each freeing a large block under a low
+    // threshold, until a thread finds no free arena and the C library makes a new one.
+    if (!TrimInCharge.load()) return 0;
+    const int arenas = ArenaCount();
+    if (arenas <= 1) return 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    int attached = 0;
+    bool done = false;
+    std::list<std::thread> sweepers;
+    mallopt(M_TRIM_THRESHOLD, SweptTopKept);
+    int swept = 0;
+    for (; swept < arenas - 1; ++swept) {
+        sweepers.emplace_back([&] {
+            FreeALargeBlock();
+            std::unique_lock<std::mutex> held(lock);
+            ++attached;
+            changed.notify_all();
+            changed.wait(held, [&] { return done; });
+        });
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return attached == swept + 1; });
+        held.unlock();
+        if (ArenaCount() > arenas) break; // no free arena was left for it
+    }
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : sweepers)
+        t.join();
+    SweepPooledThreads();
+    mallopt(M_TRIM_THRESHOLD, TopKept);
+    return swept;
+}
+
+TBatchHeap::TBatchHeap(std::function<std::size_t()> Resident, std::function<void()> GiveBack,
+                       std::function<void()> GiveIdleTopsBack)
+    : FResident(std::move(Resident)), FGiveBack(std::move(GiveBack)),
+      FGiveIdleTopsBack(std::move(GiveIdleTopsBack)) {}
 
 bool TBatchHeap::TaskEnded(int Limit) {
     if (!HeapInOurCharge()) return false;
@@ -90,9 +185,22 @@ bool TBatchHeap::TaskEnded(int Limit) {
     return true;
 }
 
-void TBatchHeap::BatchEnded() {
+void TBatchHeap::BatchStarting() {
+    if (FStarted) return;
+    FStarted = true;
+    // What the program freed before (reading the sources, an earlier batch) goes back, so the
+    // first round's mark is the tasks' own.
     if (HeapInOurCharge()) {
         FGiveBack();
+        FGiveIdleTopsBack();
+    }
+}
+
+void TBatchHeap::BatchEnded() {
+    FStarted = false;
+    if (HeapInOurCharge()) {
+        FGiveBack();
+        FGiveIdleTopsBack();
         ReleaseKeptHugeBlocks();
     }
     FEnded = 0;

@@ -28,19 +28,29 @@ std::size_t ResidentBytes();
 void GiveFreedMemoryBack();
 // The same for the arenas alone: the huge blocks kept stay for the running tasks.
 void GiveFreedArenaMemoryBack();
+// Hands back the tops of the arenas no thread holds now (those of ended codec threads) and of
+// the conversions' pooled threads waiting for work, which the trim above leaves; a no-op unless the program
+// set the trim threshold. How many arenas were swept.
+int GiveIdleArenaTopsBack();
 
 // A batch's hold on the heap. The first round (as many ends as tasks run at once) sets the mark;
 // at a later end, a process resident a twentieth over the mark gives the arenas' freed memory
 // back, at most once in four rounds, since the running tasks then fault their cached blocks in
 // again. What stays over the headroom after giving back (the program's own growth) is the new
 // mark. At every end, huge blocks no task took through the last round go back
-// (ReleaseHugeBlocksUnusedFor); when the batch ends, everything freed does.
+// (ReleaseHugeBlocksUnusedFor); before the first task starts and when the batch ends,
+// everything freed does, the idle arenas' tops too.
 class TBatchHeap {
 public:
     // How the process's resident bytes are read and the freed memory given back (the tests'
     // stand-ins; by default the process's own and the C library's trim of the arenas).
-    explicit TBatchHeap(std::function<std::size_t()> Resident = ResidentBytes,
-                        std::function<void()> GiveBack = GiveFreedArenaMemoryBack);
+    explicit TBatchHeap(
+        std::function<std::size_t()> Resident = ResidentBytes,
+        std::function<void()> GiveBack = GiveFreedArenaMemoryBack,
+        std::function<void()> GiveIdleTopsBack = [] { GiveIdleArenaTopsBack(); });
+    // The batch's first tasks are about to start: what the program freed before goes back (once a
+    // batch), so the first round's mark counts only the tasks.
+    void BatchStarting();
     // A task of the batch ended, with Limit tasks running at once. Whether the freed memory went
     // back.
     bool TaskEnded(int Limit);
@@ -50,7 +60,8 @@ public:
 
 private:
     std::function<std::size_t()> FResident;
-    std::function<void()> FGiveBack;
+    std::function<void()> FGiveBack, FGiveIdleTopsBack;
+    bool FStarted = false;
     int FEnded = 0;
     int FSinceGiven = 1 << 30; // ends since the freed memory last went back
     std::size_t FMark = 0;

@@ -349,6 +349,7 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
     }
     bool result = true;
     std::vector<TMediaParallelEncodeTask*> failed;
+    if (FRunning == 0) FHeap.BatchStarting(); // once a batch
     FScanning = true;
     TDriveScan drives; // the mount table is read once for the whole scan
     do {

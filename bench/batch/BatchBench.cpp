@@ -85,6 +85,12 @@ const TTarget Mp4{"mp4",
                   {"MMP4", "H264", "AAC ", 0, 0, 0, 4000000, 128000, 44100, 2},
                   {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "4000k", "-pix_fmt", "yuv420p", "-c:a",
                    "aac", "-b:a", "128k", "-ar", "44100", "-ac", "2"}};
+// MP4 at 2 Mbit/s: a single job's cost against the program's.
+const TTarget Mp4At2M{"mp4-2M",
+                      ".mp4",
+                      {"MMP4", "H264", "AAC ", 0, 0, 0, 2000000, 128000, 44100, 2},
+                      {"-c:v", "libx264", "-preset", "veryfast", "-b:v", "2000k", "-pix_fmt", "yuv420p",
+                       "-c:a", "aac", "-b:a", "128k", "-ar", "44100", "-ac", "2"}};
 const TTarget Avi{"avi",
                   ".avi",
                   {"AVI ", "FMP4", "MP3 ", 0, 0, 0, 4000000, 128000, 44100, 2},
@@ -142,9 +148,14 @@ std::vector<std::string> Eight720p() {
 }
 
 const TCase Cases[] = {
-    {"1080p-mp4", &Mp4, 1, false, One1080p},       {"1080p-avi", &Avi, 1, false, One1080p},
-    {"720p-x8-limit1", &Mp4, 1, false, Eight720p}, {"720p-x8-limitN", &Mp4, 0, false, Eight720p},
-    {"1080i-deint-mp4", &Mp4, 1, true, One1080i},  {"720p-x8-limitN-burner", &Mp4, 0, false, Eight720p, true},
+    {"1080p-mp4", &Mp4, 1, false, One1080p},
+    {"1080p-avi", &Avi, 1, false, One1080p},
+    {"1080p-mp4-2M", &Mp4At2M, 1, false, One1080p},
+    {"1080p-mp4-2M-burner", &Mp4At2M, 1, false, One1080p, true},
+    {"720p-x8-limit1", &Mp4, 1, false, Eight720p},
+    {"720p-x8-limitN", &Mp4, 0, false, Eight720p},
+    {"1080i-deint-mp4", &Mp4, 1, true, One1080i},
+    {"720p-x8-limitN-burner", &Mp4, 0, false, Eight720p, true},
 };
 
 int LimitOf(const TCase& c) {
@@ -346,6 +357,19 @@ void PrintSummary() {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) return RunBurner(std::atoi(argv[2]));
+    // The peer's command line for a single-clip case, for timing both sides from outside.
+    if (argc == 4 && std::strcmp(argv[1], "--ffmpeg-command") == 0) {
+        for (const TCase& c : Cases) {
+            if (std::strcmp(c.Name, argv[2]) != 0 || c.Limit != 1) continue;
+            const std::vector<std::string> clips = c.Clips();
+            if (clips.size() != 1) break;
+            for (const std::string& a : FFmpegCommand(clips[0], *c.Target, 25, argv[3], c.Deinterlace))
+                std::printf("%s ", a.c_str());
+            std::printf("\n");
+            return 0;
+        }
+        return 2;
+    }
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return 1;

@@ -16,9 +16,13 @@
 // (goal: the program's no slower than defaults) and the resident size once the batch has ended.
 // A size ending in ":errfile" runs with standard output and error sent to regular files.
 //   bench_batch_window --memory-only [--tasks N] [--sizes 320x240,mixed,320x240:errfile] [--limits 1,8]
-// (--rounds R: each figure the median of R runs)
+// (--rounds R: each figure the median of R runs, with the least and most at N; --only-n: the
+// count N alone; --burners K: processes spinning on K processors meanwhile; the size "files":
+// N different files of eight kinds, with the resident size once their sources are read)
 // (--limit8-only: the same at limit 8 alone).
 #include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +36,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/QZMsgBox.h"
@@ -107,6 +112,52 @@ std::string MixedClip(const TMixedSource& S) {
     return media::test::GeneratedFile(
         "bench-mixed-" + size + "-" + std::to_string(S.Rate) + "-" + S.Codec + ".mp4", args);
 }
+// A list of many different files: eight kinds of one-second 320x240 clips (each its own hue,
+// noise, tone and encoder settings), copied under names of their own, Count in all.
+std::vector<std::string> DifferentFiles(int Count) {
+    std::vector<std::string> kinds;
+    for (int k = 0; k < 8; ++k) {
+        const std::string n = std::to_string(k);
+        kinds.push_back(media::test::GeneratedFile(
+            "bench-kind-" + n + "-320x240-1s.mp4",
+            {"-f",
+             "lavfi",
+             "-i",
+             "testsrc2=size=320x240:rate=25:duration=1,hue=h=" + std::to_string(k * 45) +
+                 ",noise=alls=" + std::to_string(2 + k) + ":allf=t:all_seed=" + n,
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=" + std::to_string(300 + 50 * k) + ":sample_rate=44100:duration=1",
+             "-ac",
+             "2",
+             "-c:v",
+             "libx264",
+             "-preset",
+             k % 2 ? "ultrafast" : "veryfast",
+             "-g",
+             std::to_string(5 + 5 * k),
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             "-shortest"}));
+        if (kinds.back().empty()) return {};
+    }
+    const fs::path dir = fs::path(media::test::FixtureFolder()) / ("bench-files-" + std::to_string(Count));
+    std::vector<std::string> files;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (int i = 0; i < Count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.mp4", i);
+        const fs::path file = dir / name;
+        if (!fs::exists(file) && !fs::copy_file(kinds[i % kinds.size()], file, ec)) return {};
+        files.push_back(file.string());
+    }
+    return files;
+}
+
 batchtest::TEncodeSpec SpecOf(int W, int H) {
     const uint32_t rate = static_cast<uint32_t>(std::min<int64_t>(8000000, int64_t(W) * H * 4));
     return {"MMP4", "H264", "AAC ", static_cast<uint32_t>(W), static_cast<uint32_t>(H), 25, rate,
@@ -164,7 +215,7 @@ bool RunWindow(TMediaTaskMgr& Mgr) {
 
 // The heap rows' batch: the list kept until the resident size after its end is read, as the
 // batch window keeps it until the end box is answered.
-bool ConvertAndReport(TMediaTaskMgr& Mgr, int Limit, const std::string& Report) {
+bool ConvertAndReport(TMediaTaskMgr& Mgr, int Limit, const std::string& Report, std::size_t ReadBytes) {
     bool ok = false;
     {
         engine::TMediaParallelEncodeTaskList list(&Mgr);
@@ -180,10 +231,17 @@ bool ConvertAndReport(TMediaTaskMgr& Mgr, int Limit, const std::string& Report) 
         for (const auto& e : ends.State)
             if (e.second != engine::bsDone)
                 std::fprintf(stderr, "failed: %s\n", e.first->GetSource()->FileName.c_str());
+        if (std::getenv("VC_BENCH_TRIM_AT_REPORT")) malloc_trim(0);
         if (FILE* f = std::fopen(Report.c_str(), "w")) {
-            std::fprintf(f, "%zu\n", engine::ResidentBytes());
+            std::fprintf(f, "%zu %zu\n", engine::ResidentBytes(), ReadBytes);
             std::fclose(f);
         }
+        // The heap's own account of its arenas, for a look at what stays.
+        if (const char* to = std::getenv("VC_BENCH_MALLOC_INFO"))
+            if (FILE* f = std::fopen(to, "a")) {
+                malloc_info(0, f);
+                std::fclose(f);
+            }
     }
     return ok;
 }
@@ -194,7 +252,8 @@ int RunSide(const std::string& Side, int Count, const std::vector<std::string>& 
     int limit = 1, w = 0, h = 0;
     bool tuned = true;
     if (Side == "heap") {
-        if (Extra.size() != 4 || (Extra[1] != "mixed" && std::sscanf(Extra[1].c_str(), "%dx%d", &w, &h) != 2))
+        if (Extra.size() != 4 || (Extra[1] != "mixed" && Extra[1] != "files" &&
+                                  std::sscanf(Extra[1].c_str(), "%dx%d", &w, &h) != 2))
             return 2;
         limit = std::atoi(Extra[0].c_str());
         tuned = Extra[2] == "1";
@@ -219,10 +278,14 @@ int RunSide(const std::string& Side, int Count, const std::vector<std::string>& 
                     // The encoder takes even sizes: 333x241 comes out at 332x240.
                     AddTasks(mgr, MixedClip(s), 1, SpecOf(s.W & ~1, s.H & ~1), i);
                 }
+            } else if (Extra[1] == "files") {
+                const std::vector<std::string> files = DifferentFiles(Count);
+                for (int i = 0; i < static_cast<int>(files.size()); ++i)
+                    AddTasks(mgr, files[i], 1, SpecOf(320, 240), i);
             } else {
                 AddTasks(mgr, SizedClip(w, h, FramesOf(w, h)), Count, SpecOf(w, h));
             }
-            ok = ConvertAndReport(mgr, limit, Extra[3]);
+            ok = ConvertAndReport(mgr, limit, Extra[3], engine::ResidentBytes());
         } else {
             AddTasks(mgr, Clip(), Count);
             ok = Side == "window" ? RunWindow(mgr) : RunEngine(mgr);
@@ -239,7 +302,8 @@ int RunSide(const std::string& Side, int Count, const std::vector<std::string>& 
 struct TMeasure {
     bool Ok = false;
     double Wall = 0, Cpu = 0, PeakMB = 0, Sys = 0, EndMB = 0;
-    long Faults = 0; // minor
+    double ReadMB = 0; // resident once the sources were read, before the first task
+    long Faults = 0;   // minor
 };
 
 // Output, when given, is a regular file the side's standard output and error go to.
@@ -274,8 +338,11 @@ TMeasure Measure(const std::string& Self, const std::string& Side, int Count,
     m.Faults = ru.ru_minflt;
     if (Side == "heap" && Extra.size() == 4) {
         if (FILE* f = std::fopen(Extra[3].c_str(), "r")) {
-            unsigned long long bytes = 0;
-            if (std::fscanf(f, "%llu", &bytes) == 1) m.EndMB = bytes / 1048576.0;
+            unsigned long long bytes = 0, read = 0;
+            if (std::fscanf(f, "%llu %llu", &bytes, &read) == 2) {
+                m.EndMB = bytes / 1048576.0;
+                m.ReadMB = read / 1048576.0;
+            }
             std::fclose(f);
         }
         std::remove(Extra[3].c_str());
@@ -321,12 +388,60 @@ TMeasure MedianPeak(const std::vector<TMeasure>& Runs) {
     return m;
 }
 
+// Processes spinning on Threads processors while it lives: a busy machine.
+class TBurners {
+public:
+    TBurners(const std::string& Self, int Threads) {
+        if (Threads <= 0) return;
+        FPid = fork();
+        if (FPid == 0) {
+            execl(Self.c_str(), Self.c_str(), "--burn", std::to_string(Threads).c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    ~TBurners() {
+        if (FPid <= 0) return;
+        kill(FPid, SIGKILL);
+        waitpid(FPid, nullptr, 0);
+    }
+    TBurners(const TBurners&) = delete;
+    TBurners& operator=(const TBurners&) = delete;
+
+private:
+    pid_t FPid = -1;
+};
+
+int Burn(int Threads) {
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < Threads; ++i)
+        spinners.emplace_back([] {
+            volatile unsigned long x = 0;
+            for (;;)
+                x = x + 1;
+        });
+    for (auto& t : spinners)
+        t.join();
+    return 0;
+}
+
+// "median [least-most]" of a figure of the runs.
+std::string Spread(const std::vector<TMeasure>& Runs, double TMeasure::*Figure) {
+    std::vector<double> v;
+    for (const TMeasure& r : Runs)
+        v.push_back(r.*Figure);
+    std::sort(v.begin(), v.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f [%.1f-%.1f]", v[v.size() / 2], v.front(), v.back());
+    return text;
+}
+
 // The heap rows: each count with the program's settings and with the defaults one after the
 // other (which goes first alternating), so a pair sees the same machine.
 bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>& Sizes,
-              const std::vector<std::string>& Limits, int Rounds) {
+              const std::vector<std::string>& Limits, int Rounds, bool OnlyN) {
     bool allOk = true;
-    const int counts[] = {8, 100, Count};
+    const std::vector<int> counts = OnlyN ? std::vector<int>{Count} : std::vector<int>{8, 100, Count};
+    const int last = static_cast<int>(counts.size()) - 1;
     std::printf("%-16s %-5s %-9s %12s %12s %12s %7s %9s %9s %9s %12s %8s %9s\n", "picture", "limit",
                 "allocator", "peak@8", "peak@100", "peak@N", "N/8", "wall@8", "wall@100", "wall@N", "end@N",
                 "sys@N", "faults@N");
@@ -343,25 +458,37 @@ bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>
         if (size == "mixed") {
             for (const TMixedSource& s : MixedSources)
                 if (MixedClip(s).empty()) return false;
+        } else if (size == "files") {
+            if (DifferentFiles(Count).empty()) return false;
         } else if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 ||
                    SizedClip(w, h, FramesOf(w, h)).empty()) {
             return false;
         }
         for (const std::string& limit : Limits) {
-            TMeasure runs[2][3]; // [tuned, defaults][count]
-            for (int c = 0; c < 3; ++c) {
-                for (int k = 0; k < 2; ++k) {
-                    const int side = (k + turn) % 2;
-                    std::vector<TMeasure> repeats;
-                    for (int r = 0; r < Rounds; ++r)
-                        repeats.push_back(Measure(Self, "heap", counts[c],
-                                                  {limit, size, side == 0 ? "1" : "0", report},
-                                                  toFile ? output : ""));
-                    runs[side][c] = MedianPeak(repeats);
-                    allOk = allOk && runs[side][c].Ok;
+            TMeasure runs[2][3];               // [tuned, defaults][count]
+            std::vector<TMeasure> repeatsN[2]; // each round at N
+            std::vector<double> peakRatios;    // program / defaults, pair by pair at N
+            for (int c = 0; c <= last; ++c) {
+                std::vector<TMeasure> repeats[2];
+                for (int r = 0; r < Rounds; ++r) {
+                    for (int k = 0; k < 2; ++k) {
+                        const int side = (k + turn) % 2;
+                        repeats[side].push_back(Measure(Self, "heap", counts[c],
+                                                        {limit, size, side == 0 ? "1" : "0", report},
+                                                        toFile ? output : ""));
+                    }
+                    ++turn;
+                    if (c == last) peakRatios.push_back(repeats[0].back().PeakMB / repeats[1].back().PeakMB);
                 }
-                ++turn;
+                for (int side = 0; side < 2; ++side) {
+                    runs[side][c] = MedianPeak(repeats[side]);
+                    allOk = allOk && runs[side][c].Ok;
+                    if (c == last) repeatsN[side] = repeats[side];
+                }
             }
+            for (int c = last + 1; c < 3; ++c)
+                for (int side = 0; side < 2; ++side)
+                    runs[side][c] = runs[side][last];
             std::remove(output.c_str());
             for (int side = 0; side < 2; ++side) {
                 const TMeasure* r = runs[side];
@@ -371,28 +498,43 @@ bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>
                             r[1].PeakMB, r[2].PeakMB, r[2].PeakMB / r[0].PeakMB, r[0].Wall, r[1].Wall,
                             r[2].Wall, r[2].EndMB, r[2].Sys, r[2].Faults / 1e6,
                             r[0].Ok && r[1].Ok && r[2].Ok ? "" : "  FAILED");
+                std::printf(
+                    "%-16s %-5s %-9s at N, median [least-most] of %d: peak %s MB, read %s MB, end %s MB, "
+                    "wall %s s, cpu %s s\n",
+                    row.c_str(), limit.c_str(), side == 0 ? "program" : "defaults", Rounds,
+                    Spread(repeatsN[side], &TMeasure::PeakMB).c_str(),
+                    Spread(repeatsN[side], &TMeasure::ReadMB).c_str(),
+                    Spread(repeatsN[side], &TMeasure::EndMB).c_str(),
+                    Spread(repeatsN[side], &TMeasure::Wall).c_str(),
+                    Spread(repeatsN[side], &TMeasure::Cpu).c_str());
             }
-            std::printf("%-16s %-5s program / defaults at %d tasks: wall %.3f (goal: <= 1), peak %.3f\n",
+            std::sort(peakRatios.begin(), peakRatios.end());
+            std::printf("%-16s %-5s program / defaults at %d tasks: wall %.3f (goal: <= 1), peak %.3f "
+                        "(pairs: median %.3f, %.3f-%.3f)\n",
                         row.c_str(), limit.c_str(), Count, runs[0][2].Wall / runs[1][2].Wall,
-                        runs[0][2].PeakMB / runs[1][2].PeakMB);
+                        runs[0][2].PeakMB / runs[1][2].PeakMB, peakRatios[peakRatios.size() / 2],
+                        peakRatios.front(), peakRatios.back());
             std::fflush(stdout);
         }
     }
     std::printf(
         "N = %d tasks; clips of 720p and larger are five frames long, the others one second; end@N is "
-        "the resident size once the batch of N has ended; each figure the median of %d run(s). Goal: "
-        "N/8 <= 1.15 (mixed: peak within 1.15 of the defaults').\n",
+        "the resident size once the batch of N has ended, read the resident size once its sources were "
+        "read; each figure the median of %d run(s). Goal: N/8 <= 1.15 (mixed: peak within 1.15 of the "
+        "defaults'; files: at or below the defaults').\n",
         Count, Rounds);
     return allOk;
 }
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) return Burn(std::atoi(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "--side") == 0)
         return RunSide(argv[2], std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
     int count = 1000, rounds = 1;
     std::vector<std::string> sizes = {"320x240", "640x360", "1920x1080", "mixed", "320x240:errfile"},
                              limits = {"1", "8"};
-    bool heapOnly = false;
+    bool heapOnly = false, onlyN = false;
+    int burners = 0;
     for (int i = 1; i < argc; ++i) {
         const bool more = i + 1 < argc;
         if (std::strcmp(argv[i], "--tasks") == 0 && more)
@@ -403,6 +545,10 @@ int main(int argc, char** argv) {
             sizes = SplitList(argv[++i]);
         else if (std::strcmp(argv[i], "--limits") == 0 && more)
             limits = SplitList(argv[++i]);
+        else if (std::strcmp(argv[i], "--burners") == 0 && more)
+            burners = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--only-n") == 0)
+            onlyN = true;
         else if (std::strcmp(argv[i], "--memory-only") == 0)
             heapOnly = true;
         else if (std::strcmp(argv[i], "--limit8-only") == 0)
@@ -413,7 +559,11 @@ int main(int argc, char** argv) {
     if (n <= 0) return 1;
     const std::string Self(self, static_cast<size_t>(n));
     if (Clip().empty()) return 1; // generated before anything is timed
-    const bool heapOk = HeapRows(Self, count, sizes, limits, rounds);
+    bool heapOk = false;
+    {
+        const TBurners burning(Self, burners);
+        heapOk = HeapRows(Self, count, sizes, limits, rounds, onlyN);
+    }
     if (heapOnly) return heapOk ? 0 : 1;
 
     // Alternating sides, so both see the same machine.

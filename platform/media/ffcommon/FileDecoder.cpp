@@ -205,7 +205,7 @@ bool TFileDecoder::OpenCodec(AVMediaType type) {
     const AVCodec* dec = avcodec_find_decoder(FStream->codecpar->codec_id);
     FCodec.reset(avcodec_alloc_context3(dec));
     if (!FCodec || avcodec_parameters_to_context(FCodec.get(), FStream->codecpar) < 0) return false;
-    FCodec->thread_count = FrameCodecThreads();
+    FCodec->thread_count = FrameDecoderThreads();
     FCodec->pkt_timebase = FStream->time_base;
     if (avcodec_open2(FCodec.get(), dec, nullptr) < 0) return false;
     if (type == AVMEDIA_TYPE_VIDEO) {

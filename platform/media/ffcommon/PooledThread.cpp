@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace media::ff {
 
@@ -33,6 +34,10 @@ public:
     int Size() {
         std::lock_guard<std::mutex> g(FLock);
         return FSize;
+    }
+    int Waiting() {
+        std::lock_guard<std::mutex> g(FLock);
+        return static_cast<int>(FWaiting);
     }
 
 private:
@@ -77,7 +82,39 @@ TPool& Pool(TPoolKind Kind) {
     return *pools[Kind == TPoolKind::ReadAhead ? 1 : 0];
 }
 
+// Runs Fn once on each of Count threads of the pool: every piece waits until all have begun, so
+// no thread takes two while another waits.
+int RunOnThreads(TPoolKind Kind, int Count, void (*Fn)()) {
+    if (Count <= 0) return 0;
+    struct TMeeting {
+        std::mutex Lock;
+        std::condition_variable Met;
+        int Begun = 0;
+    };
+    auto meeting = std::make_shared<TMeeting>();
+    std::vector<TPooledThread> pieces;
+    for (int i = 0; i < Count; ++i)
+        pieces.emplace_back(
+            [meeting, Count, Fn] {
+                Fn();
+                std::unique_lock<std::mutex> l(meeting->Lock);
+                if (++meeting->Begun == Count) meeting->Met.notify_all();
+                meeting->Met.wait(l, [&] { return meeting->Begun == Count; });
+            },
+            Kind);
+    for (TPooledThread& p : pieces)
+        p.Join();
+    return Count;
+}
+
 } // namespace
+
+int TPooledThread::RunOnWaitingThreads(void (*Fn)()) {
+    int ran = 0;
+    for (TPoolKind kind : {TPoolKind::Work, TPoolKind::ReadAhead})
+        ran += RunOnThreads(kind, Pool(kind).Waiting(), Fn);
+    return ran;
+}
 
 TPooledThread::TPooledThread(std::function<void()> Work, TPoolKind Kind, std::function<void()> Then)
     : FJob(std::make_shared<TJob>()) {
@@ -114,3 +151,8 @@ int TPooledThread::PoolSize(TPoolKind Kind) {
 }
 
 } // namespace media::ff
+
+// For the program's heap, which reaches this library only once loaded (dlsym).
+extern "C" __attribute__((visibility("default"))) int VCRunOnWaitingPooledThreads(void (*Fn)()) {
+    return media::ff::TPooledThread::RunOnWaitingThreads(Fn);
+}

@@ -35,6 +35,9 @@ public:
 
     // The threads the pool of a kind has made so far, busy or waiting.
     static int PoolSize(TPoolKind Kind = TPoolKind::Work);
+    // Runs Fn once on each thread of every pool that waits for work now (a batch ended: each
+    // hands its arena's freed top back), and returns when all are done. How many ran it.
+    static int RunOnWaitingThreads(void (*Fn)());
 
     struct TJob;
 

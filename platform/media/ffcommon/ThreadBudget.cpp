@@ -34,6 +34,16 @@ int FrameCodecThreads() {
     return std::max(2, CodecThreads());
 }
 
+int DecoderShare(int usable, int runs) {
+    usable = std::max(1, usable);
+    runs = std::max(1, runs);
+    return std::clamp((usable + 1 + runs - 1) / runs, 2, MaxCodecThreads);
+}
+
+int FrameDecoderThreads() {
+    return DecoderShare(UsableProcessorCount(), CountedRuns());
+}
+
 TRunSlot::TRunSlot(TRunCounting counting) {
     if (counting == TRunCounting::UnlessCovered && Covering) return;
     FCounted = true;

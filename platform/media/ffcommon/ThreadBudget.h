@@ -22,6 +22,14 @@ int CodecThreads();
 // thread each got too little of the processors to keep up with the ffmpeg program.
 int FrameCodecThreads();
 
+// Threads for a frame-threaded decoder when `runs` conversions share `usable` processors: one
+// more than the processors, split evenly, as the ffmpeg program's decoders take (each frame
+// thread keeps pictures and tables of its own, so more of them only fault in more memory);
+// two at least, at most 16.
+int DecoderShare(int usable, int runs);
+// The same for a decoder opened now.
+int FrameDecoderThreads();
+
 // Whether a run is counted by a slot that already covers the calling thread's work.
 enum class TRunCounting { Always, UnlessCovered };
 

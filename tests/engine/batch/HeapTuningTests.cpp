@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/ffcommon/PooledThread.h"
 #include "tests/common/HeapProbe.h"
 
 using heapprobe::MinorFaults;
@@ -121,4 +122,68 @@ TEST_F(HeapTuning, TheNextTasksReuseThePicturesTheTasksBeforeFreedAtAnyLimit) {
         EXPECT_LT(MinorFaults() - before, Rounds * tasks * PagesOfATask / 4)
             << tasks << " at once: the blocks came anew";
     }
+}
+
+// What the program freed before a batch (reading a long list's sources) goes back before its
+// first task starts, once a batch, so its first round's mark is the tasks' own.
+TEST_F(HeapTuning, ABatchGivesBackWhatWasFreedBeforeItsFirstTask) {
+    std::size_t resident = 400;
+    int given = 0, idleGiven = 0;
+    engine::TBatchHeap heap([&] { return resident << 20; }, [&] { ++given, resident = 60; },
+                            [&] { ++idleGiven; });
+    heap.BatchStarting();
+    EXPECT_EQ(given, 1);
+    EXPECT_EQ(idleGiven, 1);
+    heap.BatchStarting(); // the same batch, all its tasks ended for a moment
+    EXPECT_EQ(given, 1);
+    for (int end = 0; end < 8; ++end) {
+        resident = 100;
+        EXPECT_FALSE(heap.TaskEnded(8));
+    }
+    resident = 104; // within the headroom over the tasks' own mark
+    EXPECT_FALSE(heap.TaskEnded(8));
+    heap.BatchEnded();
+    EXPECT_EQ(given, 2);
+    EXPECT_EQ(idleGiven, 2);
+    heap.BatchStarting(); // the next batch
+    EXPECT_EQ(given, 3);
+}
+
+// A codec thread that ended leaves its arena's top resident (the trim keeps other arenas'
+// tops); once a batch has ended, the process holds about what it held before.
+TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfThreadsThatEnded) {
+    constexpr std::size_t Bytes = 96 << 20, Size = 1 << 20;
+    const std::size_t before = engine::ResidentBytes();
+    std::thread([&] {
+        std::vector<char*> held;
+        for (std::size_t done = 0; done < Bytes; done += Size) {
+            held.push_back(static_cast<char*>(std::malloc(Size)));
+            std::memset(held.back(), 1, Size);
+        }
+        for (auto b = held.rbegin(); b != held.rend(); ++b)
+            std::free(*b);
+    }).join();
+    const std::size_t grown = engine::ResidentBytes();
+    ASSERT_GT(grown, before + Bytes / 4) << "the ended thread's memory went back by itself";
+    engine::TBatchHeap().BatchEnded();
+    EXPECT_LT(engine::ResidentBytes(), grown - Bytes / 2);
+}
+
+// The same for a conversion's pooled thread, which waits for the next task holding its arena.
+TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfPooledThreadsWaitingForWork) {
+    constexpr std::size_t Bytes = 96 << 20, Size = 1 << 20;
+    const std::size_t before = engine::ResidentBytes();
+    media::ff::TPooledThread([&] {
+        std::vector<char*> held;
+        for (std::size_t done = 0; done < Bytes; done += Size) {
+            held.push_back(static_cast<char*>(std::malloc(Size)));
+            std::memset(held.back(), 1, Size);
+        }
+        for (auto b = held.rbegin(); b != held.rend(); ++b)
+            std::free(*b);
+    }).Join();
+    const std::size_t grown = engine::ResidentBytes();
+    ASSERT_GT(grown, before + Bytes / 4) << "the pooled thread's memory went back by itself";
+    engine::TBatchHeap().BatchEnded();
+    EXPECT_LT(engine::ResidentBytes(), grown - Bytes / 2);
 }

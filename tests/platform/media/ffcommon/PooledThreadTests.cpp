@@ -123,4 +123,40 @@ TEST(PooledThread, JoinReturnsAfterTheWorkAndWhatItHeld) {
     EXPECT_FALSE(empty.Joinable());
 }
 
+// Once a batch has ended, every thread that waits for work runs the heap's hand-back once: each
+// of the pool's threads, of both kinds, and none twice.
+std::mutex RanLock;
+std::vector<std::thread::id> Ran;
+void NoteTheThread() {
+    std::lock_guard<std::mutex> g(RanLock);
+    Ran.push_back(std::this_thread::get_id());
+}
+
+TEST(PooledThread, EveryWaitingThreadRunsAPieceOnceWhenAsked) {
+    // Three of each kind at once, so each pool has three threads at least.
+    for (TPoolKind kind : {TPoolKind::Work, TPoolKind::ReadAhead}) {
+        std::mutex lock;
+        std::condition_variable met;
+        int begun = 0;
+        std::vector<TPooledThread> held;
+        for (int i = 0; i < 3; ++i)
+            held.emplace_back(
+                [&] {
+                    std::unique_lock<std::mutex> l(lock);
+                    if (++begun == 3) met.notify_all();
+                    met.wait(l, [&] { return begun == 3; });
+                },
+                kind);
+        for (TPooledThread& t : held)
+            t.Join();
+    }
+    Ran.clear();
+    const int ran = TPooledThread::RunOnWaitingThreads(&NoteTheThread);
+    const std::set<std::thread::id> threads(Ran.begin(), Ran.end());
+    EXPECT_EQ(static_cast<int>(Ran.size()), ran);
+    EXPECT_EQ(threads.size(), Ran.size()) << "a thread ran it twice";
+    EXPECT_GE(ran, 6);
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+}
+
 } // namespace

@@ -50,6 +50,22 @@ TEST(ThreadBudget, SplitsTheProcessorsAmongTheRuns) {
     }
 }
 
+// Decoders take one thread over the processors, split evenly, two at least, as the ffmpeg
+// program's do: frame threads past that only hold more pictures.
+TEST(ThreadBudget, DecodersTakeOneMoreThanTheProcessorsSplitAmongTheRuns) {
+    struct TCase {
+        int Usable, Runs, Share;
+    };
+    const TCase cases[] = {
+        {1, 1, 2},  {2, 1, 3},   {4, 1, 5}, {8, 1, 9}, {8, 2, 5},   {8, 8, 2},
+        {8, 16, 2}, {64, 1, 16}, {4, 0, 5}, {0, 1, 2}, {-3, -1, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Usable << " processors, " << c.Runs << " runs");
+        EXPECT_EQ(DecoderShare(c.Usable, c.Runs), c.Share);
+    }
+}
+
 // Runs a function on a thread whose affinity mask holds at most `processors` of ours.
 template <class F> void OnProcessors(int processors, F&& f) {
     std::thread t([&] {
