@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds, runs every test, then runs the suites again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes briefly.
+# Sets the machine up, builds, runs every test, runs the suites again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then fuzzes briefly. Each phase prints when it starts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+phase() { echo "== ${SECONDS}s: $*"; }
+phase setup
 scripts/setup.sh
 . scripts/xvfb.sh
 
-# Tests are turned on whatever an earlier configure (scripts/run.sh turns them off) left in the cache.
-# Each pass builds only what it runs: the benchmarks are built on their own (README).
-# The libraries keep their optimisation; their debug information is line tables only (-g1): less
-# to compile and a third of the objects to link, and a stack (a hang report, a debugger) still
-# names every function, file and line.
-scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+# The cases spend most of their time waiting on windows, files, timers and child programs (each
+# screen case on an X server of its own), so more of them run at once than there are cores.
+# VC_TEST_JOBS overrides.
+JOBS=${VC_TEST_JOBS:-$(($(nproc) * 3))}
 
 # The sanitizer tree builds only the test programs it runs: the windowless suites, the window
 # layer, framework, skinned controls and the program's windows (on the private display), where
@@ -21,17 +20,16 @@ scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=OFF \
 # UBSan's findings (vptr, alignment, bounds and the rest) stop the program that has them.
 SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl;controls;workspace'
 
-# A build that runs beside the tests at the lowest priority: the tests spend much of their time
-# waiting on windows, files and timers, and the build takes only what they leave. Its output is
-# shown once it is waited for.
+# Work that runs beside other work, its output shown once it is waited for. A build beside runs
+# at the lowest priority: it takes only what the plain build and the tests leave.
 logs=$(mktemp -d)
 declare -A beside=()
 trap 'for g in "${beside[@]}"; do kill -- "-$g" 2>/dev/null || true; done
       kill "${VC_XVFB_PID:-}" 2>/dev/null || true; rm -rf "$logs"' EXIT
-beside_tests() {
-  local name=$1
-  shift
-  setsid -w nice -n 19 "$@" >"$logs/$name" 2>&1 &
+run_beside() {
+  local name=$1 niceness=$2
+  shift 2
+  setsid -w nice -n "$niceness" "$@" >"$logs/$name" 2>&1 &
   beside[$name]=$!
 }
 finish() {
@@ -39,25 +37,46 @@ finish() {
   wait "${beside[$name]}" || rc=$?
   unset "beside[$name]"
   cat "$logs/$name"
+  phase "$name ended"
   if [ "$rc" -ne 0 ]; then echo "$name: failed ($rc)"; exit 1; fi
 }
 
 # -O1 with line tables only: a third quicker to build than -O2 -g, and the reports keep their
-# files and lines.
-# The end-to-end programs are built and run in the plain tree only.
-beside_tests sanitizer_build scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON \
+# files and lines. The end-to-end programs are built and run in the plain tree only. It starts
+# with the plain build, which leaves processors idle while it links and configures.
+phase "sanitizer build starts beside"
+run_beside sanitizer_build 19 scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON \
   -DVC_TEST_LABELS="$SANITIZED" -DVC_TEST_E2E=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 
-ctest --test-dir build --output-on-failure --no-tests=error -j"$(nproc)" --timeout 900
+# Tests are turned on whatever an earlier configure (scripts/run.sh turns them off) left in the cache.
+# Each pass builds only what it runs: the benchmarks are built on their own (README).
+# The libraries keep their optimisation; their debug information is line tables only (-g1): less
+# to compile and a third of the objects to link, and a stack (a hang report, a debugger) still
+# names every function, file and line.
+phase "plain build"
+scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+
+# The plain tests run while the sanitizer tree finishes; its tests join them as soon as it is
+# built, rather than waiting behind them.
+phase "plain tests start"
+run_beside plain_tests 0 ctest --test-dir build --output-on-failure --no-tests=error -j"$JOBS" --timeout 900
 
 finish sanitizer_build
-# The fuzz targets (clang, a tree of their own) build beside the sanitizer tests.
-beside_tests fuzz_build scripts/fuzz.sh --build
+# The fuzz targets (clang, a tree of their own) build beside the tests.
+run_beside fuzz_build 19 scripts/fuzz.sh --build
+phase "sanitizer tests"
+sanitized_rc=0
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$(nproc)" --timeout 1800 \
-  -L "^(${SANITIZED//;/|})$"
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$JOBS" --timeout 1800 \
+  -L "^(${SANITIZED//;/|})$" || sanitized_rc=$?
+phase "sanitizer tests ended"
+finish plain_tests
+if [ "$sanitized_rc" -ne 0 ]; then echo "sanitizer tests: failed ($sanitized_rc)"; exit 1; fi
 finish fuzz_build
 
 # A short libFuzzer run of every fuzz target under the sanitizers (skipped without clang).
+phase fuzzing
 scripts/fuzz.sh
+phase done
