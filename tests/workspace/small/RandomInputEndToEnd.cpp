@@ -90,6 +90,8 @@ public:
         ASSERT_TRUE(Watch->Ok());
         NoUpdateServer();
         IniText = ReadAll(Program / "videoconverter.ini");
+        for (const auto& e : fs::directory_iterator(Program.Path()))
+            Shipped.insert(e.path().filename().string());
         // What would reach outside: the desktop's opener and the power-off commands answer
         // from here and only write down that they were asked.
         for (const char* name : {"xdg-open", "busctl", "systemctl", "shutdown", "poweroff", "loginctl",
@@ -101,6 +103,12 @@ public:
         }
     }
 
+    void TearDown() override {
+        ProgramWindows::TearDown();
+        std::error_code ec;
+        fs::remove_all(Typed, ec);
+    }
+
     // The program as a user first meets it: the configuration as shipped, an empty home.
     void FreshProgram() {
         if (Pid > 0) {
@@ -109,7 +117,11 @@ public:
             Pid = -1;
         }
         std::ofstream(Program / "videoconverter.ini", std::ios::trunc) << IniText;
+        // What the last round wrote beside the program (user formats) goes too; its log stays.
         std::vector<fs::path> old;
+        for (const auto& e : fs::directory_iterator(Program.Path()))
+            if (!Shipped.count(e.path().filename().string()) && e.path().filename() != "Log")
+                old.push_back(e.path());
         for (const auto& e : fs::directory_iterator(Home.Path()))
             old.push_back(e.path());
         for (const fs::path& p : old)
@@ -127,7 +139,20 @@ public:
         ApplyAllTicked = true;
         Editor = 0;
     }
-    void AddClips() { ASSERT_NO_FATAL_FAILURE(DropFiles(Clips)); }
+    // The clips dropped on the task list. A program just started on a loaded machine may turn
+    // the first offer down; the user drops again.
+    void AddClips() {
+        for (int attempt = 1;; ++attempt) {
+            TXdndSource drag;
+            ASSERT_TRUE(drag.Ok());
+            if (drag.DropFiles(Left + 300, Top + 290, Clips)) break;
+            ASSERT_LT(attempt, 5) << "the main window takes no drop";
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    }
 
     // The case's window opened by the opener; it shows.
     void OpenedBy(void (RandomInputRun::*Opener)(), const std::string& Title) {
@@ -158,11 +183,14 @@ public:
         ASSERT_NO_FATAL_FAILURE(EditorPage(kWatermarkTab));
         const auto [sx, sy] = EditorPages();
         ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 124, sy + 37, 300, 26}));
-        ASSERT_TRUE(Click(sx + 124 + 100, sy + 37 + 13));
+        ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 124 + 100, sy + 37 + 13, {sx + 124, sy + 37, 300, 26}));
         // Each key reloads the picture: the size boxes show its size once the last is read.
         const std::string empty = ScreenPixels(sx + 124, sy + 106, 180, 26);
-        ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "20", BigPicture}));
-        ASSERT_TRUE(WaitFor([&] { return ScreenPixels(sx + 124, sy + 106, 180, 26) != empty; }));
+        ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "40", BigPicture}));
+        if (!WaitFor([&] { return ScreenPixels(sx + 124, sy + 106, 180, 26) != empty; })) {
+            Shot("RandomInput_EditorWatermark_not_read.png");
+            FAIL() << "the picture typed into Picture is not read";
+        }
         SteadyPixels(sx, sy, 840, 160);
     }
     // Add Subtitle ticked, and the path of a file of long lines typed into its box.
@@ -171,8 +199,8 @@ public:
         ASSERT_NO_FATAL_FAILURE(EditorPage(kSubtitleTab));
         const auto [sx, sy] = EditorPages();
         ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 38, 412, 26}));
-        ASSERT_TRUE(Click(sx + 12 + 200, sy + 38 + 13));
-        ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "20", Subtitle}));
+        ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 200, sy + 38 + 13, {sx + 12, sy + 38, 412, 26}));
+        ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "40", Subtitle}));
         ASSERT_TRUE(Watch->Answered(Main, kEventWaitSeconds));
         SteadyPixels(sx, sy, 840, 160);
     }
@@ -187,11 +215,11 @@ protected:
         // Gone meanwhile, or still closing: the same as an end seen at once.
         if (WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 5)) return Ended(In, Seed, status);
         const std::string stacks =
-            ToolOutput({"gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex", "thread apply all bt 30"});
+            ToolOutput({"gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex", "thread apply 1 bt 40"});
         FAIL() << Report(In, Seed,
                          "the program did not answer its window system in " + std::to_string(AnswerSeconds) +
                              " s")
-               << "its threads:\n"
+               << "its interface thread:\n"
                << stacks;
     }
     void Ended(TRandomInput& In, uint64_t Seed, int Status) {
@@ -243,8 +271,10 @@ protected:
     std::optional<TWindowWatch> Watch;
     TTestFolder Stubs{"e2e-stubs"};
     std::string IniText;
+    std::set<std::string> Shipped; // the program folder's names before the first start
     std::vector<std::string> Clips;
     std::string BigPicture, Subtitle;
+    const fs::path Typed = "/tmp/vc-typed-" + std::to_string(getpid());
     int AnswerSeconds = static_cast<int>(EnvNumber("VC_RANDOM_ANSWER_SECONDS", 30));
     int Restarts = 0;
 };
@@ -257,10 +287,12 @@ TEST_P(RandomInputRun, TheProgramKeepsAnsweringAndRunning) {
              PatternClip("e2e-1280x720-2s.mp4", 2, "1280x720")};
     for (const std::string& c : Clips)
         ASSERT_FALSE(c.empty());
-    BigPicture = Sources / "mark-2000.png";
+    // Typed paths keep to lower case and digits: fewer keys for the typing tool to get wrong.
+    fs::create_directories(Typed);
+    BigPicture = (Typed / "mark-2000.png").string();
     ASSERT_TRUE(RunTool({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
                          "testsrc=size=2000x2000:duration=0.04", "-frames:v", "1", BigPicture}));
-    Subtitle = LongSubtitle(Sources.Path());
+    Subtitle = LongSubtitle(Typed);
 
     const long steps = EnvNumber("VC_RANDOM_STEPS", 60);
     const long minutes = EnvNumber("VC_RANDOM_MINUTES", 0);
