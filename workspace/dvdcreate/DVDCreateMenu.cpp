@@ -24,6 +24,7 @@
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Application.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/Dialogs.h"
 #include "workspace/preview/MediaPlayView.h"
 
@@ -194,7 +195,11 @@ void TDVDCreateForm::edtBackPictureButtonClick(TObject*) {
         ShowMsgBoxText(GetLangString("INF_InvalidPicture"), 0);
         return;
     }
-    edtBackPicture->SetText(file);
+    {
+        TProgramSet set{edtBackPicture};
+        edtBackPicture->SetText(file);
+    }
+    edtBackPictureChange(edtBackPicture);
     FPageMgr->ApplyBackground(FPageMgr->CurrentPage(), false);
 }
 
@@ -247,10 +252,15 @@ void TDVDCreateForm::edtBackMusicButtonClick(TObject*) {
     }
     if (!sound) {
         ShowMsgBoxText(GetLangString("INF_InvalidMusic"), 0);
+        TProgramSet set{edtBackMusic};
         edtBackMusic->SetText(before);
         return;
     }
-    edtBackMusic->SetText(dialog.FileName);
+    {
+        TProgramSet set{edtBackMusic};
+        edtBackMusic->SetText(dialog.FileName);
+    }
+    edtBackMusicChange(edtBackMusic);
     FPageMgr->ApplyBackground(FPageMgr->CurrentPage(), true);
 }
 
