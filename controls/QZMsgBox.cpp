@@ -234,6 +234,8 @@ void TMsgBoxForm::ApplyLayout() {
         PlaceButtons();
     }
     KeepButtonsInside();
+    // OK alone is also the box's cancel: Esc closes it, as it closes the platform's boxes.
+    btnOk->SetCancel(btnOk->Visible() && !btnYes->Visible() && !btnNo->Visible() && !btnCancel->Visible());
 }
 
 // The counts above know only the line breaks; a paragraph wraps at the label's width into as

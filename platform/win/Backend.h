@@ -30,6 +30,9 @@ public:
     virtual void SetCursorShape(HCURSOR cursor) = 0;
     virtual void CursorGone(HCURSOR) {} // an image cursor was destroyed
     virtual void WarpPointer(int x, int y) = 0;
+    // A window of this top-level holds the mouse capture (nullptr: none does any more): the
+    // pointer's presses and moves outside the program's windows come to the program meanwhile.
+    virtual void CaptureNative(TWnd*) {}
     // A descriptor that becomes readable when native events wait (-1: none), and the pump
     // that turns waiting native events into input for the router.
     virtual int EventFd() = 0;

@@ -151,11 +151,21 @@ void ReturnFocus(HWND top) {
     if ((t = Find(top)) && t->Native && Backend() && s.Focus == to) Backend()->RaiseNative(*t);
 }
 
+// The display keeps the pointer's presses and moves coming to the program while a window of
+// it holds the capture, wherever they happen, as the system gives them to the capture.
+static void TellCapture(HWND now) {
+    if (!Backend()) return;
+    Backend()->CaptureNative(now ? Find(TopLevelOf(now)) : nullptr);
+}
+
 void InputWindowGone(HWND wnd) {
     CaretWindowGone(wnd);
     MenuWindowGone(wnd);
     TState& s = State();
-    if (s.Capture == wnd) s.Capture = nullptr;
+    if (s.Capture == wnd) {
+        s.Capture = nullptr;
+        TellCapture(nullptr);
+    }
     if (s.Focus == wnd) s.Focus = nullptr;
     if (s.Active == wnd) s.Active = nullptr;
     if (s.TrackWnd == wnd) s.TrackWnd = nullptr;
@@ -375,6 +385,28 @@ void WinInjectKey(UINT vk, bool down, char32_t ch) {
     PostMessage(target, m, vk, step.Flags);
 }
 
+void WinInjectKeysHeld(const std::vector<UINT>& held) {
+    TState& s = State();
+    bool down[256] = {};
+    for (UINT vk : held)
+        down[vk & 0xFF] = true;
+    down[VK_SHIFT] = down[VK_SHIFT] || down[VK_LSHIFT] || down[VK_RSHIFT];
+    down[VK_CONTROL] = down[VK_CONTROL] || down[VK_LCONTROL] || down[VK_RCONTROL];
+    down[VK_MENU] = down[VK_MENU] || down[VK_LMENU] || down[VK_RMENU];
+    for (UINT vk = 0; vk < 256; ++vk) {
+        // The mouse's buttons (and its side buttons, 5 and 6) come with its own events.
+        if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON || vk == 5 || vk == 6) continue;
+        if (down[vk])
+            s.Keys[vk] |= 0x80;
+        else
+            s.Keys[vk] &= 0x7F;
+    }
+}
+
+void WinInjectKeyboardGone() {
+    if (State().Capture) ReleaseCapture();
+}
+
 void WinInjectText(const std::u32string& text) {
     TState& s = State();
     HWND target = s.Focus ? s.Focus : s.Active;
@@ -436,6 +468,7 @@ HWND SetCapture(HWND wnd) {
     HWND old = s.Capture;
     if (wnd && !Find(wnd)) return old;
     s.Capture = wnd;
+    if (old != wnd) TellCapture(wnd);
     if (old && old != wnd) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(wnd));
     return old;
 }
@@ -444,6 +477,7 @@ BOOL ReleaseCapture() {
     TState& s = State();
     HWND old = s.Capture;
     s.Capture = nullptr;
+    if (old) TellCapture(nullptr);
     if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }

@@ -89,6 +89,13 @@ void WinInjectMouseButtonAt(TWinMouseButton button, bool down, int screenX, int 
 void WinInjectMouseWheel(int delta, int screenX, int screenY);
 // A key by virtual-key code; ch is the character it types (0 for none), given by the backend.
 void WinInjectKey(UINT vk, bool down, char32_t ch = 0);
+// The keyboard came back to the program (from another window or program, or a grab): the keys
+// the display holds down now, every other key is up. What was pressed or let go meanwhile
+// elsewhere sent the program no key of its own; key messages already queued keep their state.
+void WinInjectKeysHeld(const std::vector<UINT>& held);
+// Another program took the keyboard: the mouse capture ends, as when another application comes
+// to the front.
+void WinInjectKeyboardGone();
 // Text an input method composed: characters for the focused window, with no key of their own.
 void WinInjectText(const std::u32string& text);
 // Whether a key was pressed after the last mouse button: what the user is working with now

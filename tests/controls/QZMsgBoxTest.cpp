@@ -119,11 +119,12 @@ TEST_F(MsgBoxTest, BuiltInLayoutCentresTheButtonRow) {
 TEST_F(MsgBoxTest, KeysAndClicksGiveTheButtonsResults) {
     struct TCase {
         int Style;
-        const char* Action; // "enter", "escape", or a button to click
+        const char* Action; // "enter", "escape", or a button to click (OK alone is the cancel too)
         int Result;
     } cases[] = {
-        {0, "enter", mrOk},      {1, "escape", mrCancel}, {1, "enter", mrOk}, {2, "btnNo", mrNo},
-        {2, "escape", mrCancel}, {3, "enter", mrYes},     {3, "btnNo", mrNo}, {8, "enter", mrOk},
+        {0, "enter", mrOk},      {1, "escape", mrCancel}, {1, "enter", mrOk},  {2, "btnNo", mrNo},
+        {2, "escape", mrCancel}, {3, "enter", mrYes},     {3, "btnNo", mrNo},  {8, "enter", mrOk},
+        {0, "escape", mrOk},     {6, "escape", mrOk},     {8, "escape", mrOk}, {9, "escape", mrOk},
     };
     for (const TCase& c : cases) {
         TStringList files;
@@ -133,6 +134,8 @@ TEST_F(MsgBoxTest, KeysAndClicksGiveTheButtonsResults) {
         TFSButton* first = c.Style == 2 || c.Style == 3 ? b->btnYes : b->btnOk;
         if (a == "enter" || a == "escape") {
             PostKey(first->Handle(), a == "enter" ? VK_RETURN : VK_ESCAPE);
+            // A box that ignored the key closes through its frame (mrCancel) instead of waiting.
+            PostMessage(b->Handle(), WM_CLOSE, 0, 0);
         } else {
             HWND h = b->FindComponent(a) ? static_cast<TFSButton*>(b->FindComponent(a))->Handle() : nullptr;
             ASSERT_TRUE(h);

@@ -38,3 +38,11 @@ vc_add_test(workspace_random_input_e2e_tests LABEL workspace
   LIBS rtl X11)
 target_include_directories(workspace_random_input_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_random_input_e2e_tests videoconverter vc_data vcscramble dvdbuild qzburn)
+
+# The whole program among other windows (skipped without DISPLAY): keys let go elsewhere, Esc in
+# a box with OK alone, and the picker closing on a click outside or another program's keyboard.
+vc_add_test(workspace_other_windows_e2e_tests LABEL workspace SCREEN
+  SOURCES small/OtherWindowsEndToEnd.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11)
+target_include_directories(workspace_other_windows_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_other_windows_e2e_tests videoconverter vc_data vcscramble)

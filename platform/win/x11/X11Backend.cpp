@@ -148,7 +148,7 @@ void TX11Backend::CreateNative(TWnd& w) {
     a.background_pixmap = 0; // keep what is there until the buffer is shown
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                    KeyReleaseMask | StructureNotifyMask | FocusChangeMask | EnterWindowMask |
-                   LeaveWindowMask | PropertyChangeMask;
+                   LeaveWindowMask | PropertyChangeMask | KeymapStateMask;
     n->Win = XCreateWindow(Dpy, Root, w.Rect.Left, w.Rect.Top, std::max(1, w.Rect.Width()),
                            std::max(1, w.Rect.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
@@ -518,6 +518,47 @@ void TX11Backend::WarpPointer(int x, int y) {
     XFlush(Dpy);
 }
 
+// As toolkits do for their pop-ups: the pointer is grabbed while the program holds the capture,
+// the program's own windows still getting their events as usual; a press elsewhere (another
+// program's window, the desktop) comes to the capture instead of going there. Any window of
+// ours on the screen can hold the grab: the router reads the screen position.
+void TX11Backend::CaptureNative(TWnd* top) {
+    if (!top) {
+        if (PointerGrabbed) XUngrabPointer(Dpy, CurrentTime);
+        PointerGrabbed = false;
+        XFlush(Dpy);
+        return;
+    }
+    const unsigned mask =
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    for (TWnd* w : {top, Find(State().Active)}) {
+        auto* n = w ? static_cast<TNative*>(w->Native) : nullptr;
+        if (!n || !n->Mapped) continue;
+        if (XGrabPointer(Dpy, n->Win, True, mask, GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) ==
+            GrabSuccess) {
+            PointerGrabbed = true;
+            return;
+        }
+    }
+}
+
+// The keyboard's focus is on a window of another program (not ours, nor inside one of ours).
+bool TX11Backend::KeyboardElsewhere() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(Dpy, &focus, &revert);
+    if (focus == 0 || focus == PointerRoot || focus == Root) return false; // nobody's
+    for (Window w = focus; w && w != Root;) {
+        if (ByWindow.count(w) || w == Helper) return false;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(Dpy, w, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        w = parent;
+    }
+    return true;
+}
+
 int TX11Backend::EventFd() {
     return Lost ? -1 : ConnectionNumber(Dpy);
 }
@@ -655,6 +696,17 @@ void TX11Backend::Handle(XEvent& e) {
         break;
     case FocusOut:
         if (e.xfocus.detail != NotifyPointer) ImFocus(e.xfocus.window, false);
+        // Another program took the keyboard: what holds the mouse lets it go, as when another
+        // application comes to the front. A grab (a window manager's key) takes nothing away.
+        if ((e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed) &&
+            e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyInferior && State().Capture &&
+            KeyboardElsewhere())
+            WinInjectKeyboardGone();
+        break;
+    case KeymapNotify:
+        // Follows each focus in (and each entry of the pointer): the keys as the server holds
+        // them, those let go while another window had the keyboard included.
+        KeysHeld(e.xkeymap.key_vector);
         break;
     case FocusIn: {
         if (e.xfocus.detail != NotifyPointer) ImFocus(e.xfocus.window, true);

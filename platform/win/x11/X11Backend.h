@@ -87,6 +87,7 @@ public:
     bool WmGivesFocus = false;
     Atom CompositorSelection = 0; // "_NET_WM_CM_S<screen>", interned when first asked
     Atom ManagerSelection = 0;    // "WM_S<screen>", held by a running window manager
+    bool PointerGrabbed = false;  // held while a window of ours holds the mouse capture
     XIM Im = nullptr;             // the input method, when one could be opened
     XIMStyle ImStyle = 0;
 
@@ -114,6 +115,7 @@ public:
     void CursorGone(HCURSOR cursor) override;
     Cursor ImageCursor(HCURSOR cursor);
     void WarpPointer(int x, int y) override;
+    void CaptureNative(TWnd* top) override;
     int EventFd() override;
     void PumpEvents() override;
     uintptr_t NativeId(TWnd& w) override;
@@ -136,6 +138,8 @@ private:
     void MakeInputContext(TNative& n, long eventMask);
     void DropInputContext(TNative& n);
     void ImFocus(Window w, bool in);
+    void KeysHeld(const char (&keys)[32]);
+    bool KeyboardElsewhere();
     void TakeFocus(TNative& n, Time when);
     void AskActive(TNative& n);
     void FreeImage(TNative& n);

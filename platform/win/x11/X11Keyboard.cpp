@@ -3,6 +3,7 @@
 // reaches the focused window as characters. Without any, key symbols give the characters.
 #include "win/x11/X11Backend.h"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include <clocale>
@@ -237,6 +238,16 @@ void TX11Backend::ImFocus(Window w, bool in) {
         XSetICFocus(n->Ic);
     else
         XUnsetICFocus(n->Ic);
+}
+
+void TX11Backend::KeysHeld(const char (&keys)[32]) {
+    std::vector<UINT> held;
+    for (int code = 8; code < 256; ++code) {
+        if (!(keys[code / 8] & (1 << (code % 8)))) continue;
+        if (UINT vk = VirtualKey(XkbKeycodeToKeysym(Dpy, static_cast<KeyCode>(code), 0, 0)))
+            held.push_back(vk);
+    }
+    WinInjectKeysHeld(held);
 }
 
 void TX11Backend::Key(XKeyEvent& e) {

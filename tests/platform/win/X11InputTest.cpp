@@ -151,3 +151,143 @@ TEST_F(X11InputTest, MovesQueuedBehindAPressComeAfterIt) {
     EXPECT_EQ(seen, (std::vector<std::string>{"move 20,20", "down 20,20", "move 100,60", "up 100,60"}));
     DestroyWindow(w);
 }
+
+namespace {
+
+// The focus and the capture as another program on the display meets them: the test's own
+// connection stands for that program, with a window of its own.
+class X11KeyboardTest : public X11InputTest {
+protected:
+    void TearDown() override {
+        if (Other) XDestroyWindow(Manager, Other);
+        X11InputTest::TearDown();
+    }
+    // The other program's window, on the screen, hearing its keys and presses.
+    void OpenOther(int X, int Y) {
+        XSetWindowAttributes a{};
+        a.event_mask = StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask;
+        Other = XCreateWindow(Manager, DefaultRootWindow(Manager), X, Y, 100, 100, 0, CopyFromParent,
+                              InputOutput, CopyFromParent, CWEventMask, &a);
+        XMapRaised(Manager, Other);
+        XEvent e;
+        do
+            XWindowEvent(Manager, Other, StructureNotifyMask, &e);
+        while (e.type != MapNotify);
+    }
+    // An event of the other window's, waited for; false when none came in time.
+    bool OtherGets(int Type, int LimitMs = kEventWaitSeconds * 1000) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitMs);
+        for (XEvent e;;) {
+            if (XCheckWindowEvent(Manager, Other, KeyPressMask | KeyReleaseMask | ButtonPressMask, &e) &&
+                e.type == Type)
+                return true;
+            if (std::chrono::steady_clock::now() > until) return false;
+            PumpUntil([] { return false; }, 20); // the program goes on meanwhile
+        }
+    }
+    Window KeyboardWindow() {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(Manager, &w, &revert);
+        return w;
+    }
+    // A window of the program, active with the keyboard on the display.
+    HWND FocusedWindow(int X, int Y) {
+        HWND w = CreateWindowEx(0, "X11InputRecorder", "keys", WS_POPUP | WS_VISIBLE, X, Y, 200, 150, nullptr,
+                                nullptr, nullptr, nullptr);
+        SetFocus(w);
+        const Window x = static_cast<Window>(WinNativeWindow(w));
+        EXPECT_TRUE(PumpUntil([&] { return KeyboardWindow() == x && GetFocus() == w; }));
+        return w;
+    }
+    // The key typed next reaches w as a plain key or as a system key (Alt held).
+    UINT KindOfNextKey(HWND w) {
+        Rec.Log.clear();
+        RunTool({"xdotool", "key", "a"});
+        UINT kind = 0;
+        PumpUntil([&] {
+            for (const TLogEntry& e : Rec.Log)
+                if (e.Wnd == w && e.WParam == 'A' && (e.Msg == WM_KEYDOWN || e.Msg == WM_SYSKEYDOWN))
+                    kind = e.Msg;
+            return kind != 0;
+        });
+        return kind;
+    }
+    Window Other = 0;
+};
+
+} // namespace
+
+// Alt pressed in the program and let go while another program had the keyboard (a window
+// manager's Alt+F4 ends so): when the keyboard comes back, Alt is up and keys type again.
+TEST_F(X11KeyboardTest, AKeyLetGoElsewhereIsUpWhenTheKeyboardComesBack) {
+    HWND w = FocusedWindow(100, 100);
+    ASSERT_EQ(KindOfNextKey(w), static_cast<UINT>(WM_KEYDOWN));
+    ASSERT_TRUE(RunTool({"xdotool", "keydown", "alt"}));
+    ASSERT_TRUE(PumpUntil([] { return GetKeyState(VK_MENU) < 0; })) << "Alt reaches the program";
+    OpenOther(400, 100);
+    XSetInputFocus(Manager, Other, RevertToParent, CurrentTime);
+    XSync(Manager, False);
+    ASSERT_TRUE(RunTool({"xdotool", "keyup", "alt"}));
+    ASSERT_TRUE(OtherGets(KeyRelease)) << "Alt is let go in the other program";
+    XSetInputFocus(Manager, static_cast<Window>(WinNativeWindow(w)), RevertToParent, CurrentTime);
+    XSync(Manager, False);
+    EXPECT_EQ(KindOfNextKey(w), static_cast<UINT>(WM_KEYDOWN)) << "a plain key, not one with Alt";
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    EXPECT_GE(GetKeyState(VK_LMENU), 0);
+    // And a key held down while the keyboard comes back is down.
+    XSetInputFocus(Manager, Other, RevertToParent, CurrentTime);
+    XSync(Manager, False);
+    ASSERT_TRUE(RunTool({"xdotool", "keydown", "shift"}));
+    ASSERT_TRUE(OtherGets(KeyPress));
+    XSetInputFocus(Manager, static_cast<Window>(WinNativeWindow(w)), RevertToParent, CurrentTime);
+    XSync(Manager, False);
+    EXPECT_TRUE(PumpUntil([] { return GetKeyState(VK_SHIFT) < 0; }));
+    RunTool({"xdotool", "keyup", "shift"});
+    EXPECT_TRUE(PumpUntil([] { return GetKeyState(VK_SHIFT) >= 0; }));
+    DestroyWindow(w);
+}
+
+// The capture holds the pointer as the system's does: a press on another program's window
+// comes to the window holding it, not to that window; once it is let go, presses go there again.
+TEST_F(X11KeyboardTest, ThePressesOutsideComeToTheCaptureWhileItIsHeld) {
+    HWND w = FocusedWindow(100, 100);
+    ASSERT_TRUE(PumpUntil([&] { return Rec.Count(w, WM_PAINT) > 0; }));
+    OpenOther(400, 100);
+    SetCapture(w);
+    Rec.Log.clear();
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "450", "150", "click", "1"}));
+    EXPECT_TRUE(PumpUntil([&] { return Rec.Count(w, WM_LBUTTONUP) == 1; })) << "the press outside comes here";
+    EXPECT_EQ(Rec.Count(w, WM_LBUTTONDOWN), 1u);
+    EXPECT_FALSE(OtherGets(ButtonPress, 300)) << "and not to the other program";
+    ReleaseCapture();
+    Rec.Log.clear();
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "460", "160", "click", "1"}));
+    EXPECT_TRUE(OtherGets(ButtonPress)) << "without the capture the other program has its press";
+    EXPECT_EQ(Rec.Count(w, WM_LBUTTONDOWN), 0u);
+    DestroyWindow(w);
+}
+
+// Another program taking the keyboard ends the capture (the picker and the menus close on it);
+// the keyboard going from one window of the program to another does not.
+TEST_F(X11KeyboardTest, AnotherProgramTakingTheKeyboardEndsTheCapture) {
+    HWND w = FocusedWindow(100, 100);
+    HWND second = FocusedWindow(100, 300);
+    SetActiveWindow(w);
+    ASSERT_TRUE(PumpUntil([&] { return KeyboardWindow() == static_cast<Window>(WinNativeWindow(w)); }));
+    SetFocus(w);
+    SetCapture(w);
+    SetActiveWindow(second);
+    SetFocus(second);
+    ASSERT_TRUE(PumpUntil([&] { return KeyboardWindow() == static_cast<Window>(WinNativeWindow(second)); }));
+    ASSERT_EQ(KindOfNextKey(second), static_cast<UINT>(WM_KEYDOWN)); // the focus change is read by now
+    EXPECT_EQ(GetCapture(), w) << "a window of the program took the keyboard";
+    OpenOther(400, 100);
+    Rec.Log.clear();
+    XSetInputFocus(Manager, Other, RevertToParent, CurrentTime);
+    XSync(Manager, False);
+    EXPECT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; })) << "another program took the keyboard";
+    EXPECT_EQ(Rec.Count(w, WM_CAPTURECHANGED), 1u);
+    DestroyWindow(second);
+    DestroyWindow(w);
+}
