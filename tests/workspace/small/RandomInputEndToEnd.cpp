@@ -7,7 +7,7 @@
 // A failure prints the seed, the way to replay it and the input that led there.
 //   VC_RANDOM_SEED=<n>     the round's seed (default: the case's own)
 //   VC_RANDOM_MINUTES=<m>  rounds of new seeds for m minutes per case (default: one round)
-//   VC_RANDOM_STEPS=<n>    steps a round (default 60)
+//   VC_RANDOM_STEPS=<n>    steps a round (default: the case's own, mostly 60)
 //   VC_RANDOM_ANSWER_SECONDS=<s>  the bound for an answer (default 30)
 //   VC_E2E_WINDOW_MANAGER=1  under openbox
 #include <sys/wait.h>
@@ -26,8 +26,9 @@ class RandomInputRun;
 struct TRandomCase {
     const char* Name;
     void (RandomInputRun::*Setup)();
-    uint64_t Seed;         // the round CI runs
+    uint64_t Seed;         // the round the normal test run gives
     bool WithClips = true; // else the list stays empty
+    int Steps = 60;        // that round's length
 };
 
 void PrintTo(const TRandomCase& C, std::ostream* Out) {
@@ -294,7 +295,7 @@ TEST_P(RandomInputRun, TheProgramKeepsAnsweringAndRunning) {
                          "testsrc=size=2000x2000:duration=0.04", "-frames:v", "1", BigPicture}));
     Subtitle = LongSubtitle(Typed);
 
-    const long steps = EnvNumber("VC_RANDOM_STEPS", 60);
+    const long steps = EnvNumber("VC_RANDOM_STEPS", GetParam().Steps);
     const long minutes = EnvNumber("VC_RANDOM_MINUTES", 0);
     uint64_t seed = static_cast<uint64_t>(EnvNumber("VC_RANDOM_SEED", static_cast<long>(GetParam().Seed)));
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
@@ -307,14 +308,16 @@ TEST_P(RandomInputRun, TheProgramKeepsAnsweringAndRunning) {
 INSTANTIATE_TEST_SUITE_P(
     Window, RandomInputRun,
     ::testing::Values(TRandomCase{"MainEmpty", &RandomInputRun::MainOnly, 101, false},
-                      TRandomCase{"Main", &RandomInputRun::MainOnly, 201},
+                      // The preview's player let go under a stop it was waiting on (at step 99).
+                      TRandomCase{"Main", &RandomInputRun::MainOnly, 201, true, 100},
                       TRandomCase{"Tools", &RandomInputRun::Tools, 301},
                       TRandomCase{"DVDCreation", &RandomInputRun::DVDCreation, 401},
                       TRandomCase{"Settings", &RandomInputRun::Settings, 501},
                       TRandomCase{"CustomFormats", &RandomInputRun::CustomFormats, 601},
                       TRandomCase{"EditorCrop", &RandomInputRun::EditorCrop, 701},
                       TRandomCase{"EditorEffect", &RandomInputRun::EditorEffect, 801},
-                      TRandomCase{"EditorWatermark", &RandomInputRun::EditorWatermark, 901},
+                      // The watermark's Left and Top sliders set each other without end (at step 6).
+                      TRandomCase{"EditorWatermark", &RandomInputRun::EditorWatermark, 903},
                       TRandomCase{"EditorSubtitle", &RandomInputRun::EditorSubtitle, 1001},
                       TRandomCase{"ClipEditor", &RandomInputRun::ClipEditor, 1101},
                       TRandomCase{"Options", &RandomInputRun::Options, 1201},
