@@ -447,7 +447,9 @@ void TFSCustomListView::HeaderNotify(TMessage& M) {
         code == HDN_ITEMCHANGED)
         EndSubItemEdit(false);
     inherited::WndProc(M);
-    TFSListColumn* col = FColumns->ByOrderTag(hn->iItem);
+    // Only the header's own notices carry a column; a plain one (NM_RCLICK) is a bare NMHDR.
+    const bool aboutColumn = code <= HDN_FIRST && code >= HDN_ENDDRAG;
+    TFSListColumn* col = aboutColumn ? FColumns->ByOrderTag(hn->iItem) : nullptr;
     switch (code) {
     case NM_RCLICK: {
         // The column under the mouse, at the point in the view's client coordinates.
