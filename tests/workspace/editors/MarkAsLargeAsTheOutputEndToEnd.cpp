@@ -3,7 +3,8 @@
 // format, the editor's watermark page, Add Watermark ticked and a 2000x2000 picture's path typed
 // into Picture. The mark then fills the output, so its Left and Top have no room: they grey as
 // they are with the watermark off. Tab and Right after it, or a click on the Top slider, leave
-// the editor answering: a click on the subtitle page shows it, and Esc closes the editor. Each
+// the editor answering: a click on the subtitle page shows it, the place is still greyed at the
+// corner when the watermark page comes back, and Esc closes the editor. Each
 // gesture once the page has shown each step, and once as fast as the input goes, from the
 // moment the editor opens.
 #include "tests/workspace/common/ProgramEndToEnd.h"
@@ -126,6 +127,12 @@ TEST_P(MarkAsLargeAsTheOutput, ItsPlaceGreysAndTheEditorKeepsAnswering) {
     const bool answers = ClickAndWait(subtitleX, subtitleY, {Sx, Sy, 840, 160});
     if (!answers) Shot(std::string("MarkAsLargeAsTheOutput_") + c.Name + "_stopped.png");
     ASSERT_TRUE(answers) << "the editor stopped answering";
+    // Back on the watermark page, the place looks as it does with the watermark off: greyed, at
+    // the corner, however fast the input came.
+    ASSERT_TRUE(ClickAndWait(markX, markY, {Sx, Sy, 840, 160})) << "the watermark page shows again";
+    const std::string marked = Place();
+    ASSERT_TRUE(ClickAndWait(tickX, tickY, {Sx + 12, Sy + 37, 420, 30})) << "Add Watermark unticks";
+    EXPECT_TRUE(Place() == marked) << "Left and Top are greyed at the corner";
     ASSERT_TRUE(Keys({"Escape"}));
     ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "Edit Video") == 0; })) << "Esc closes the editor";
     ASSERT_TRUE(Running()) << "the program goes on";
