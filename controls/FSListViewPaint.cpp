@@ -444,12 +444,14 @@ void TFSCustomListView::HeaderNotify(TMessage& M) {
         return;
     }
     inherited::WndProc(M);
+    // Only the header's own notices carry a column; a plain one (NM_RCLICK) is a bare NMHDR.
+    const bool aboutColumn = code <= HDN_FIRST && code >= HDN_ENDDRAG;
     // A column that moves or changes width moves the cells under an open editor: it ends.
-    const bool width = hn->pitem && (hn->pitem->mask & HDI_WIDTH);
+    const bool width = aboutColumn && hn->pitem && (hn->pitem->mask & HDI_WIDTH);
     if (code == HDN_ITEMCLICK || code == HDN_TRACK || code == HDN_DIVIDERDBLCLICK ||
         ((code == HDN_ENDTRACK || code == HDN_ITEMCHANGED) && width))
         EndSubItemEdit(false);
-    TFSListColumn* col = FColumns->ByOrderTag(hn->iItem);
+    TFSListColumn* col = aboutColumn ? FColumns->ByOrderTag(hn->iItem) : nullptr;
     switch (code) {
     case NM_RCLICK: {
         // The column under the mouse, at the point in the view's client coordinates.

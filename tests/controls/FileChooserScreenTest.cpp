@@ -240,6 +240,28 @@ TEST_F(FileChooserScreenTest, HeaderClicksSortAndCtrlClicksSelect) {
                                                  (Root / "names" / Names[2]).string()}));
 }
 
+// A right click on the column header: its notice names no column and none is read from it (the
+// sanitizers stopped the program there); the dialog goes on and ends by Esc.
+TEST_F(FileChooserScreenTest, ARightClickOnTheHeaderLeavesTheDialogWorking) {
+    TFileChooserRequest q;
+    q.Title = "Add files";
+    q.Filters = ParseFileFilter("Videos|*.mp4");
+    q.Folder = (Root / "names").string();
+    TFileChooserAnswer a = Run(q, [&](TForm* F) {
+        auto* form = static_cast<TFileChooserForm*>(F);
+        Pump(200);
+        RECT h{};
+        GetWindowRect(form->lvFiles->HeaderHandle(), &h);
+        RunTool(
+            {"xdotool", "mousemove", std::to_string(h.Left + 240), std::to_string(h.Top + 8), "click", "3"});
+        Pump(300);
+        Keys({"Escape"});
+        PumpUntil([&] { return F->ModalResult() != mrNone; }, 2);
+        if (F->ModalResult() == mrNone) Keys({"Escape"}); // the first closed a column menu
+    });
+    EXPECT_EQ(a.Outcome, TChooserOutcome::Cancelled);
+}
+
 // Tab goes round the dialog: out of an empty path box at once, and through the places list.
 TEST_F(FileChooserScreenTest, TabLeavesAnEmptyPathBoxAndReachesThePlaces) {
     TFileChooserRequest q;

@@ -27,6 +27,18 @@ vc_add_test(workspace_close_windows_e2e_tests LABEL workspace SCREEN
   LIBS rtl X11)
 target_include_directories(workspace_close_windows_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_close_windows_e2e_tests videoconverter vc_data vcscramble dvdbuild qzburn)
+
+# The whole program under seeded random keys, clicks and drags, window by window (skipped without
+# DISPLAY): it must keep answering its window system and must not die. VC_RANDOM_SEED replays a
+# round, VC_RANDOM_MINUTES makes each case a longer run (README). Each case has a display of its
+# own, so the cases run beside each other.
+vc_add_test(workspace_random_input_e2e_tests LABEL workspace
+  SOURCES small/RandomInputEndToEnd.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+    ${PROJECT_SOURCE_DIR}/tests/common/WindowWatch.cpp
+  LIBS rtl X11)
+target_include_directories(workspace_random_input_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_random_input_e2e_tests videoconverter vc_data vcscramble dvdbuild qzburn)
+
 # The whole program among other windows (skipped without DISPLAY): keys let go elsewhere, Esc in
 # a box with OK alone, and the picker closing on a click outside or another program's keyboard.
 vc_add_test(workspace_other_windows_e2e_tests LABEL workspace SCREEN

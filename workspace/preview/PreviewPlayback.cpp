@@ -77,6 +77,10 @@ bool TPreviewPlayback::PlaySelected(TMediaTask* Task) {
     EnsurePlayer();
     FPlayer->Stop();
     PumpMessages();
+    // Input taken meanwhile may have stopped the preview and let the player go.
+    FPreviewTask = Task;
+    EnsurePlayer();
+    if (!FPlayer) return false;
     FPlayer->Close();
     TMediaTaskMediaSource* source = Task->GetSource();
     bool opened = source && source->OpenInPlayer(FPlayer.get(), 0);
@@ -119,7 +123,8 @@ void TPreviewPlayback::StopPreview() {
     if (FPlayer) {
         FPlayer->Stop();
         PumpMessages();
-        FPlayer->Close();
+        // Input taken meanwhile (a second stop) may have let the player go already.
+        if (FPlayer) FPlayer->Close();
     }
     FPreviewTask = nullptr;
     FProcessor.Reset();

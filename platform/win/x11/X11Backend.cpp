@@ -85,7 +85,8 @@ bool TX11Backend::Open() {
                            "_NET_WM_STATE_MODAL",
                            "_NET_WM_PID",
                            "_NET_WM_WINDOW_TYPE_DIALOG",
-                           "_NET_WM_WINDOW_TYPE_NORMAL"};
+                           "_NET_WM_WINDOW_TYPE_NORMAL",
+                           "_NET_WM_PING"};
     static_assert(sizeof(TAtoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
     XInternAtoms(Dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False,
                  reinterpret_cast<Atom*>(&A));
@@ -152,8 +153,9 @@ void TX11Backend::CreateNative(TWnd& w) {
                            std::max(1, w.Rect.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
                            CWOverrideRedirect | CWBackPixmap | CWEventMask, &a);
     // Focus as a window manager expects: ours to take when it asks (WM_TAKE_FOCUS) or we ask.
-    Atom protocols[] = {A.WmDeleteWindow, A.WmTakeFocus};
-    XSetWMProtocols(Dpy, n->Win, protocols, 2);
+    // A ping is answered by the message loop, so a manager can tell a window that stopped.
+    Atom protocols[] = {A.WmDeleteWindow, A.WmTakeFocus, A.NetWmPing};
+    XSetWMProtocols(Dpy, n->Win, protocols, 3);
     XWMHints wmh{};
     wmh.flags = InputHint;
     wmh.input = True;
@@ -753,6 +755,14 @@ void TX11Backend::Handle(XEvent& e) {
             if (State().Active != to) ActivateWindow(to, WA_ACTIVE);
             if ((tw = Find(to)) && tw->Native)
                 TakeFocus(*static_cast<TNative*>(tw->Native), static_cast<Time>(e.xclient.data.l[1]));
+        } else if (e.xclient.message_type == A.WmProtocols &&
+                   static_cast<Atom>(e.xclient.data.l[0]) == A.NetWmPing) {
+            // Still answering: the message goes back to the root window as it came.
+            if (e.xclient.window == Root) break;
+            XEvent pong = e;
+            pong.xclient.window = Root;
+            XSendEvent(Dpy, Root, False, SubstructureNotifyMask | SubstructureRedirectMask, &pong);
+            XFlush(Dpy);
         } else {
             DndClientMessage(*this, e.xclient);
         }

@@ -46,7 +46,7 @@ struct TAtoms {
         Utf8String, Clipboard, Targets, VcClip, XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave,
         XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, UriList, VcDrop, WmTakeFocus,
         NetActiveWindow, WmState, NetWmStateHidden, NetWmStateModal, NetWmPid, NetWmWindowTypeDialog,
-        NetWmWindowTypeNormal;
+        NetWmWindowTypeNormal, NetWmPing;
 };
 
 // The drop being offered by another program (XDND, target side).

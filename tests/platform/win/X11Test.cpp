@@ -9,17 +9,20 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <thread>
 #include <tuple>
 
 #include "tests/common/EventWait.h"
 #include "tests/common/ScreenRead.h"
 #include "tests/common/ToolRun.h"
+#include "tests/common/WindowWatch.h"
 
 namespace {
 
@@ -346,6 +349,32 @@ TEST_F(X11Test, AFixedSizeWindowAsksForItsOneSize) {
     SetWindowPos(A, nullptr, 0, 0, 360, 240, SWP_NOMOVE | SWP_NOZORDER);
     EXPECT_TRUE(PumpUntil([&] { return sizes() == std::tuple{360, 240, 360, 240}; }));
     XCloseDisplay(probe);
+}
+
+// A window manager's ping comes back to the root window once the message loop turns: a loop
+// that does not turn leaves it unanswered, so a window that stopped can be told.
+TEST_F(X11Test, APingIsAnsweredThroughTheMessageLoop) {
+    A = Make(100, 100);
+    ASSERT_TRUE(A);
+    ASSERT_TRUE(PumpUntil([&] { return Painted > 0; }));
+    const Window x = static_cast<Window>(WinNativeWindow(A));
+    Display* probe = XOpenDisplay(nullptr);
+    ASSERT_TRUE(probe);
+    Atom* protocols = nullptr;
+    int count = 0;
+    ASSERT_TRUE(XGetWMProtocols(probe, x, &protocols, &count));
+    const Atom ping = XInternAtom(probe, "_NET_WM_PING", False);
+    EXPECT_TRUE(std::find(protocols, protocols + count, ping) != protocols + count);
+    XFree(protocols);
+    XCloseDisplay(probe);
+
+    TWindowWatch watch;
+    ASSERT_TRUE(watch.Ok());
+    EXPECT_FALSE(watch.Answered(x, 1)) << "no loop turned, yet an answer came";
+    auto answer = std::async(std::launch::async, [&] { return watch.Answered(x, kEventWaitSeconds); });
+    ASSERT_TRUE(
+        PumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(answer.get());
 }
 
 // A drag done in one quick motion by another client: the whole drag is waiting before the

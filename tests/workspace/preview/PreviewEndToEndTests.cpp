@@ -76,3 +76,33 @@ TEST_F(PreviewEndToEnd, StoppedWithTheRowChosenTheTitleNamesItAndTheViewHides) {
     EXPECT_LT(DarkShare(view), 0.5) << "the empty dark view is hidden";
     EXPECT_TRUE(Title() == named) << "the title names the row still chosen";
 }
+
+// The burn button clicked twice while the interface is busy (the program held still while the
+// clicks are given): the first click stops the preview and, while it lets the player go, takes
+// the second, which opens the tool window over it; closing that one comes back to the first,
+// which must find the player gone, and the program go on (it ended by a fault before).
+TEST_F(PreviewEndToEnd, BurnClickedTwiceWhileBusyLeavesTheProgramRunning) {
+    const std::string clip = PatternClip("e2e-320x240-20s.mp4", 20, "320x240");
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    ASSERT_NO_FATAL_FAILURE(PlayTheRow());
+    ASSERT_EQ(kill(Pid, SIGSTOP), 0);
+    const bool clicked = RunTool(
+        {"xdotool", "mousemove", std::to_string(Left + 700 + 30), std::to_string(Top + 36 + 12), "click", "1",
+         "mousemove", std::to_string(Left + 700 + 50), std::to_string(Top + 36 + 20), "click", "1"});
+    ASSERT_EQ(kill(Pid, SIGCONT), 0);
+    ASSERT_TRUE(clicked);
+    // Each tool window that opens is closed by Esc until none is left.
+    for (int i = 0; i < 2; ++i) {
+        unsigned long tools = 0;
+        if (!WaitFor([&] { return !Running() || (tools = FindWindow("(ToolsForm|Burn to DVD)")) != 0; }, 20))
+            break;
+        ASSERT_TRUE(Running()) << "the program ended";
+        ASSERT_NE(KeyboardWindow("(ToolsForm|Burn to DVD)", kEventWaitSeconds), 0u);
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Escape"}));
+        ASSERT_TRUE(WaitFor([&] { return !Running() || FindWindow("(ToolsForm|Burn to DVD)") != tools; }));
+    }
+    ASSERT_TRUE(Running()) << "the program ended";
+    ASSERT_NE(FindWindowOf(Pid, "Video Converter"), 0u);
+}
