@@ -5,6 +5,7 @@
 
 #include "skin/CommonFuncs.h"
 #include "skin/SkinItem.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/Themes.h"
 
 VC_DEFINE_ENUM(TUDBtnType, "btNext", "btPrev")
@@ -66,8 +67,8 @@ bool TFSCustomSpinEdit::OfferChange(int NewValue, int Delta) {
         dir = updDown;
     else if (d > 0)
         dir = updUp;
-    if (OnChanging) OnChanging(this, allow);
-    if (OnChangingEx) OnChangingEx(this, allow, n, dir);
+    FireChange(this, OnChanging, this, allow);
+    FireChange(this, OnChangingEx, this, allow, n, dir);
     return allow;
 }
 

@@ -6,6 +6,7 @@
 #include "skin/CommonFuncs.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinEngine.h"
+#include "vcl/ChangeEvents.h"
 
 VC_DEFINE_ENUM(TTickStyle, "tkStandard", "tkOwnerDraw")
 
@@ -70,7 +71,7 @@ void TFSVideoTrackBar::SetPosition(int Value) {
     if (FCutRangeSlide) Value = std::min(std::max(Value, FCutStartPos), FCutEndPos);
     if (Value == FPosition) return;
     FPosition = Value;
-    if (OnChanging) OnChanging(this);
+    FireChange(this, OnChanging, this);
     Invalidate();
 }
 
@@ -79,7 +80,7 @@ void TFSVideoTrackBar::SetCutStartPos(int Value) {
     if (Value < FMin || Value == FCutStartPos) return;
     FCutStartPos = Value;
     SetPosition(FPosition);
-    if (OnCutRangeChanging) OnCutRangeChanging(this, cpCutStart);
+    FireChange(this, OnCutRangeChanging, this, cpCutStart);
     Invalidate();
 }
 
@@ -88,7 +89,7 @@ void TFSVideoTrackBar::SetCutEndPos(int Value) {
     if (Value > FMax || Value == FCutEndPos) return;
     FCutEndPos = Value;
     SetPosition(FPosition);
-    if (OnCutRangeChanging) OnCutRangeChanging(this, cpCutEnd);
+    FireChange(this, OnCutRangeChanging, this, cpCutEnd);
     Invalidate();
 }
 
@@ -228,7 +229,7 @@ bool TFSVideoTrackBar::KeyStep(WPARAM Key) {
     if (OnTrackButtonDown) OnTrackButtonDown(this);
     SetPosition(to);
     if (OnTrackButtonUp) OnTrackButtonUp(this);
-    if (OnChange) OnChange(this);
+    FireChange(this, OnChange, this);
     return true;
 }
 
@@ -271,14 +272,14 @@ void TFSVideoTrackBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     if (FSliderDown) {
         SetFlag(FSliderDown, false);
         if (OnTrackButtonUp) OnTrackButtonUp(this);
-        if (OnChange) OnChange(this);
+        FireChange(this, OnChange, this);
     }
     if (FCutStartDown) {
-        if (FCutStartPos != FSavedCutStart && OnCutRangeChange) OnCutRangeChange(this, cpCutStart);
+        if (FCutStartPos != FSavedCutStart) FireChange(this, OnCutRangeChange, this, cpCutStart);
         if (OnCutButtonUp) OnCutButtonUp(this);
     }
     if (FCutEndDown) {
-        if (FCutEndPos != FSavedCutEnd && OnCutRangeChange) OnCutRangeChange(this, cpCutEnd);
+        if (FCutEndPos != FSavedCutEnd) FireChange(this, OnCutRangeChange, this, cpCutEnd);
         if (OnCutButtonUp) OnCutButtonUp(this);
     }
     SetFlag(FCutStartDown, false);

@@ -8,6 +8,7 @@
 #include "rtl/Threads.h"
 #include "vcl/ActnList.h"
 #include "vcl/Application.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/Screen.h"
 #include "vcl/StdCtrls.h"
 
@@ -224,6 +225,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
         return true;
     }
     try {
+        TMessageDispatchScope fresh;
         bool handled = false;
         if (OnMessage) OnMessage(Msg, handled);
         if (handled) return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "gdi/Gdi.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/Forms.h"
 #include "vcl/StdWindows.h"
 
@@ -206,11 +207,11 @@ LRESULT TCustomCombo::CallEditDefault(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TCustomCombo::Change() {
-    if (OnChange) OnChange(this);
+    FireChange(this, OnChange, this);
 }
 void TCustomCombo::Select() {
     if (OnSelect)
-        OnSelect(this);
+        FireChange(this, OnSelect, this);
     else
         Change();
 }

@@ -2,6 +2,7 @@
 #include "vcl/Edits.h"
 
 #include "gdi/Gdi.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/StdWindows.h"
 
 VC_DEFINE_ENUM(TEditCharCase, "ecNormal", "ecUpperCase", "ecLowerCase")
@@ -208,7 +209,7 @@ bool TCustomEdit::CanUndo() {
 }
 
 void TCustomEdit::Change() {
-    if (OnChange) OnChange(this);
+    FireChange(this, OnChange, this);
 }
 
 void TCustomEdit::WndProc(TMessage& M) {

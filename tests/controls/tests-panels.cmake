@@ -1,6 +1,6 @@
 # Panels, labels, images, tabs, bars, lists, radio buttons and the message box.
 vc_add_test(controls_panels_tests LABEL controls
-  SOURCES FSTrackBarTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp FSLabelTest.cpp QZMsgBoxTest.cpp FSTabControlTest.cpp SkinImageListTest.cpp FSImageTest.cpp FSListBoxTest.cpp
+  SOURCES FSTrackBarTest.cpp ChangeEventsTest.cpp FSGaugeBarTest.cpp FSRadioButtonTest.cpp FSPanelTest.cpp FSLabelTest.cpp QZMsgBoxTest.cpp FSTabControlTest.cpp SkinImageListTest.cpp FSImageTest.cpp FSListBoxTest.cpp
   LIBS controls controls_test_resources)
 add_dependencies(controls_panels_tests vc_data qz_log)
 target_link_libraries(controls_panels_tests PRIVATE vc_test_vcl_input)

@@ -26,3 +26,10 @@ vc_add_test(workspace_cliprange_e2e_tests LABEL workspace SCREEN
   LIBS rtl X11)
 target_include_directories(workspace_cliprange_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_cliprange_e2e_tests videoconverter vc_data vcscramble)
+# A watermark as large as the output in the real program: its place greys and the editor keeps
+# answering the keys and clicks that reach it, with and without a window manager.
+vc_add_test(workspace_mark_e2e_tests LABEL workspace SCREEN
+  SOURCES editors/MarkAsLargeAsTheOutputEndToEnd.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11)
+target_include_directories(workspace_mark_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_mark_e2e_tests videoconverter vc_data vcscramble)

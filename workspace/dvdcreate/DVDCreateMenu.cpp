@@ -24,6 +24,7 @@
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Application.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/Dialogs.h"
 #include "workspace/preview/MediaPlayView.h"
 
@@ -195,7 +196,11 @@ void TDVDCreateForm::edtBackPictureButtonClick(TObject*) {
         ShowMsgBoxText(GetLangString("INF_InvalidPicture"), 0);
         return;
     }
-    edtBackPicture->SetText(file);
+    {
+        TProgramSet set{edtBackPicture};
+        edtBackPicture->SetText(file);
+    }
+    edtBackPictureChange(edtBackPicture);
     FPageMgr->ApplyBackground(FPageMgr->CurrentPage(), false);
 }
 
@@ -248,10 +253,15 @@ void TDVDCreateForm::edtBackMusicButtonClick(TObject*) {
     }
     if (!sound) {
         ShowMsgBoxText(GetLangString("INF_InvalidMusic"), 0);
+        TProgramSet set{edtBackMusic};
         edtBackMusic->SetText(before);
         return;
     }
-    edtBackMusic->SetText(dialog.FileName);
+    {
+        TProgramSet set{edtBackMusic};
+        edtBackMusic->SetText(dialog.FileName);
+    }
+    edtBackMusicChange(edtBackMusic);
     FPageMgr->ApplyBackground(FPageMgr->CurrentPage(), true);
 }
 

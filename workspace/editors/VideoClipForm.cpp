@@ -21,6 +21,7 @@
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
 #include "vcl/Application.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
 #include "workspace/editors/EditorPreview.h"
@@ -215,10 +216,17 @@ void TVideoClipForm::SetMarker(TCutPointer Marker, double Seconds) {
         pos = vtbPlayer->Max();
     else
         pos = FDuration > 0 ? static_cast<int>(Round(vtbPlayer->Max() / FDuration * Seconds)) : 1;
-    if (Marker == cpCutStart)
-        vtbPlayer->SetCutStartPos(pos);
-    else
-        vtbPlayer->SetCutEndPos(pos);
+    // Set quietly; what the slider's handler does for a moved marker is done here.
+    const int before = Marker == cpCutStart ? vtbPlayer->CutStartPos() : vtbPlayer->CutEndPos();
+    {
+        TProgramSet set{vtbPlayer};
+        if (Marker == cpCutStart)
+            vtbPlayer->SetCutStartPos(pos);
+        else
+            vtbPlayer->SetCutEndPos(pos);
+    }
+    if ((Marker == cpCutStart ? vtbPlayer->CutStartPos() : vtbPlayer->CutEndPos()) != before)
+        vtbPlayerCutRangeChanging(vtbPlayer, Marker);
     FSettingRange = false;
 }
 

@@ -23,6 +23,7 @@
 #include "rtl/SysUtils.h"
 #include "skin/CommonFuncs.h"
 #include "vcl/Application.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/Dialogs.h"
 #include "win/WinApi.h"
 #include "workspace/editors/EditorPreview.h"
@@ -519,8 +520,11 @@ void TVideoEditForm::OutputWindowKeyDown(TObject*, Word& Key, TShiftState) {
 
 TRect TVideoEditForm::CropRectFromEdits() {
     if (!seCropLeft || !seCropTop || !seCropWidth || !seCropHeight) return {};
-    if (seCropLeft->Value() >= seCropLeft->MaxValue()) seCropLeft->SetValue(seCropLeft->MaxValue());
-    if (seCropTop->Value() >= seCropTop->MaxValue()) seCropTop->SetValue(seCropTop->MaxValue());
+    {
+        TProgramSet set{seCropLeft, seCropTop};
+        if (seCropLeft->Value() >= seCropLeft->MaxValue()) seCropLeft->SetValue(seCropLeft->MaxValue());
+        if (seCropTop->Value() >= seCropTop->MaxValue()) seCropTop->SetValue(seCropTop->MaxValue());
+    }
     TRect R{seCropLeft->Value(), seCropTop->Value(), seCropLeft->Value() + seCropWidth->Value(),
             seCropTop->Value() + seCropHeight->Value()};
     if (FTask) {
@@ -534,17 +538,18 @@ TRect TVideoEditForm::CropRectFromEdits() {
 
 void TVideoEditForm::SetCropEdits(const TRect& R) {
     if (!seCropLeft || !seCropTop || !seCropWidth || !seCropHeight) return;
-    FCropLoading = true;
-    seCropWidth->SetValue(R.Right == 0 ? SourceWidth() : R.Right - R.Left);
-    seCropHeight->SetValue(R.Bottom == 0 ? SourceHeight() : R.Bottom - R.Top);
-    seCropLeft->SetValue(R.Left);
-    seCropTop->SetValue(R.Top);
-    FCropLoading = false;
+    {
+        TProgramSet set{seCropWidth, seCropHeight, seCropLeft, seCropTop};
+        seCropWidth->SetValue(R.Right == 0 ? SourceWidth() : R.Right - R.Left);
+        seCropHeight->SetValue(R.Bottom == 0 ? SourceHeight() : R.Bottom - R.Top);
+        seCropLeft->SetValue(R.Left);
+        seCropTop->SetValue(R.Top);
+    }
     seCropAreaChange(nullptr);
 }
 
 void TVideoEditForm::seCropAreaChange(TObject*) {
-    if (FCropBusy || FCropLoading || FCropFollowing || !FPlayer) return;
+    if (FCropBusy || FCropFollowing || !FPlayer) return;
     if (cbKeepScale && cbKeepScale->Checked() && SourceHeight() > 0) {
         FCropBusy = true;
         const double ratio = static_cast<double>(SourceWidth()) / SourceHeight();
@@ -578,6 +583,7 @@ void TVideoEditForm::seCropAreaChange(TObject*) {
         }
         // The edit being typed in keeps its text: writing its value back would clamp a number
         // half typed and move the caret.
+        TProgramSet set{seCropLeft, seCropTop, seCropWidth, seCropHeight};
         for (auto [edit, value] : {std::pair{seCropLeft, left}, std::pair{seCropTop, top},
                                    std::pair{seCropWidth, width}, std::pair{seCropHeight, height}})
             if (edit != focused && edit->Value() != value) edit->SetValue(value);
@@ -630,12 +636,11 @@ void TVideoEditForm::cbZoomChange(TObject*) {
 
 void TVideoEditForm::btnResetCropClick(TObject*) {
     if (seCropLeft && seCropTop && seCropWidth && seCropHeight) {
-        FCropLoading = true;
+        TProgramSet set{seCropLeft, seCropTop, seCropWidth, seCropHeight};
         seCropLeft->SetValue(0);
         seCropTop->SetValue(0);
         seCropWidth->SetValue(SourceWidth());
         seCropHeight->SetValue(SourceHeight());
-        FCropLoading = false;
     }
     if (cbZoom) cbZoom->SetItemIndex(0);
     cbZoomChange(nullptr);
@@ -703,7 +708,10 @@ void TVideoEditForm::btnResetEffectClick(TObject*) {
     for (auto [bar, handler] : {std::pair{tbBrightness, &TVideoEditForm::tbBrightnessChange},
                                 std::pair{tbContrast, &TVideoEditForm::tbContrastChange},
                                 std::pair{tbSaturation, &TVideoEditForm::tbSaturationChange}}) {
-        if (bar) bar->SetPosition(0);
+        if (bar) {
+            TProgramSet set{bar};
+            bar->SetPosition(0);
+        }
         (this->*handler)(bar);
     }
     if (cbEffect) cbEffect->SetItemIndex(0);

@@ -225,7 +225,7 @@ private:
     std::unique_ptr<engine::TMediaTaskEditParams> FWork;
     std::unique_ptr<engine::TMediaPlayer> FPlayer;
     engine::TIntf<engine::TVideoMediaProcessor> FProcessor;
-    bool FCropBusy = false, FCropLoading = false, FCropFollowing = false;
+    bool FCropBusy = false, FCropFollowing = false;
     bool FMuted = false;
     double FRotation = 0;
     double FDuration = 0;
@@ -233,7 +233,6 @@ private:
     bool FVertFlip = false, FHorzFlip = false;
     bool FSeeking = false;
     bool FMarkBusy = false, FSubtitleBusy = false, FMarkTextChanged = false, FMarkReload = false;
-    bool FSubtitleBarFollowing = false;
     std::array<TWatermarkKindState, 2> FMarkState{};
     std::string FSubtitleFile; // checked; empty for none
     std::string FLastRefusal;

@@ -16,6 +16,7 @@
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
 #include "skin/CommonFuncs.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/Dialogs.h"
 #include "workspace/editors/EditorPreview.h"
 #include "workspace/editors/VideoEditForm.h"
@@ -32,14 +33,23 @@ const char* const SubtitleFilter = "All supported SubTitle File|*.srt;*.ass;*.ss
                                    "(*.srt)|*.srt|ass SubTitle files (*.ass)|*.ass|ssa SubTitle files "
                                    "(*.ssa)|*.ssa";
 
+// The program's values for a pair: neither control's handler runs for them. An edit that holds
+// the value already keeps its text: the user may be typing there, and writing it back would move
+// the caret or clamp a number half typed.
 void SetEditAndBar(TFSSpinEdit* Edit, TFSVideoTrackBar* Bar, int Value) {
-    if (Edit) Edit->SetValue(Value);
+    TProgramSet set{Edit, Bar};
+    if (Edit && Edit->Value() != Value) Edit->SetValue(Value);
     if (Bar) Bar->SetPosition(Value);
 }
 
 void SetEditAndBarMax(TFSSpinEdit* Edit, TFSVideoTrackBar* Bar, int Max) {
+    TProgramSet set{Edit, Bar};
     if (Edit) Edit->SetMaxValue(Max);
     if (Bar) Bar->SetMax(Max);
+}
+
+void SetEditValue(TFSSpinEdit* Edit, int Value) {
+    SetEditAndBar(Edit, nullptr, Value);
 }
 } // namespace
 
@@ -72,8 +82,8 @@ void TVideoEditForm::SetWatermarkPos(const TPoint& P) {
 
 void TVideoEditForm::SetWatermarkSize(const TPoint& S) {
     FMarkState[WatermarkKind()].Size = S;
-    if (sedMarkImageWidth) sedMarkImageWidth->SetValue(S.X);
-    if (sedMarkImageHeight) sedMarkImageHeight->SetValue(S.Y);
+    SetEditValue(sedMarkImageWidth, S.X);
+    SetEditValue(sedMarkImageHeight, S.Y);
     RefreshWatermark(TReload::No);
 }
 
@@ -93,10 +103,17 @@ void TVideoEditForm::UpdateWatermarkLimits() {
         if (c) c->SetEnabled(horz);
     for (TControl* c : std::initializer_list<TControl*>{sedMarkTop, tbMarkTop})
         if (c) c->SetEnabled(vert);
-    SetEditAndBarMax(sedMarkLeft, tbMarkLeft, std::max(1, out.cx - s.X));
-    SetEditAndBarMax(sedMarkTop, tbMarkTop, std::max(1, out.cy - s.Y));
-    if (sedMarkTop) sedMarkTop->SetValue(p.Y);
-    if (sedMarkLeft) sedMarkLeft->SetValue(p.X);
+    const int maxX = std::max(1, out.cx - s.X), maxY = std::max(1, out.cy - s.Y);
+    SetEditAndBarMax(sedMarkLeft, tbMarkLeft, maxX);
+    SetEditAndBarMax(sedMarkTop, tbMarkTop, maxY);
+    // The place stays in its range: where the edits cannot show it, the mark goes to their end.
+    const TPoint in{std::clamp(p.X, 0, maxX), std::clamp(p.Y, 0, maxY)};
+    if (in.X != p.X || in.Y != p.Y) {
+        SetWatermarkPos(in);
+    } else {
+        SetEditAndBar(sedMarkTop, tbMarkTop, p.Y);
+        SetEditAndBar(sedMarkLeft, tbMarkLeft, p.X);
+    }
 }
 
 void TVideoEditForm::StoreWatermark() {
@@ -127,8 +144,8 @@ engine::TDibImage* TVideoEditForm::GetWatermarkImage() {
     if (!image || seen) return image;
     const TPoint stored = GetWatermarkSize();
     if (stored.X > 0 && stored.Y > 0 && !FMarkReload) {
-        if (sedMarkImageWidth) sedMarkImageWidth->SetValue(stored.X);
-        if (sedMarkImageHeight) sedMarkImageHeight->SetValue(stored.Y);
+        SetEditValue(sedMarkImageWidth, stored.X);
+        SetEditValue(sedMarkImageHeight, stored.Y);
     } else {
         // A new picture or text comes at its own pixel size, whatever the output's shape; a new
         // picture at the top-left corner.
@@ -136,8 +153,8 @@ engine::TDibImage* TVideoEditForm::GetWatermarkImage() {
         TPoint own{std::min(image->GetWidth(), std::max(1, out.cx)),
                    std::min(image->GetHeight(), std::max(1, out.cy))};
         FMarkState[WatermarkKind()].Size = own;
-        if (sedMarkImageWidth) sedMarkImageWidth->SetValue(own.X);
-        if (sedMarkImageHeight) sedMarkImageHeight->SetValue(own.Y);
+        SetEditValue(sedMarkImageWidth, own.X);
+        SetEditValue(sedMarkImageHeight, own.Y);
         if (WatermarkKind() == wkiPicture) {
             FMarkState[wkiPicture].Pos = {0, 0};
             SetEditAndBar(sedMarkLeft, tbMarkLeft, 0);
@@ -145,6 +162,8 @@ engine::TDibImage* TVideoEditForm::GetWatermarkImage() {
         }
         StoreWatermark();
     }
+    // The place's range follows the size: a mark as large as the output has no room to move.
+    UpdateWatermarkLimits();
     return image;
 }
 
@@ -156,8 +175,10 @@ void TVideoEditForm::UpdateWatermarkPreview() {
         const TPoint s = GetWatermarkSize();
         if (sedMarkImageWidth && sedMarkImageHeight && s.X == sedMarkImageWidth->MaxValue() &&
             s.Y == sedMarkImageHeight->MaxValue()) {
-            if (tbMarkLeft) tbMarkLeft->SetPosition(0);
-            if (tbMarkTop) tbMarkTop->SetPosition(0);
+            // A mark as large as the output stands at its corner.
+            FMarkState[WatermarkKind()].Pos = {0, 0};
+            SetEditAndBar(sedMarkLeft, tbMarkLeft, 0);
+            SetEditAndBar(sedMarkTop, tbMarkTop, 0);
         }
         const TPoint p = GetWatermarkPos();
         if (OutputWindow) {
@@ -230,21 +251,21 @@ void TVideoEditForm::tbMarkTransChanging(TObject*) {
 
 void TVideoEditForm::sedMarkLeftChange(TObject*) {
     if (sedMarkLeft && tbMarkLeft) {
-        tbMarkLeft->SetPosition(sedMarkLeft->Value());
+        SetEditAndBar(nullptr, tbMarkLeft, sedMarkLeft->Value());
         tbMarkTopChanging(tbMarkLeft);
     }
 }
 
 void TVideoEditForm::sedMarkTopChange(TObject*) {
     if (sedMarkTop && tbMarkTop) {
-        tbMarkTop->SetPosition(sedMarkTop->Value());
+        SetEditAndBar(nullptr, tbMarkTop, sedMarkTop->Value());
         tbMarkTopChanging(tbMarkTop);
     }
 }
 
 void TVideoEditForm::sedMarkTransChange(TObject*) {
     if (sedMarkTrans && tbMarkTrans) {
-        tbMarkTrans->SetPosition(sedMarkTrans->Value());
+        SetEditAndBar(nullptr, tbMarkTrans, sedMarkTrans->Value());
         tbMarkTransChanging(tbMarkTrans);
     }
 }
@@ -295,7 +316,10 @@ void TVideoEditForm::edtMarkImageButtonClick(TObject*) {
     }
     FMarkReload = true;
     FLastMarkPicture = file;
-    if (edtMarkImage) edtMarkImage->SetText(file);
+    if (edtMarkImage) {
+        TProgramSet set{edtMarkImage};
+        edtMarkImage->SetText(file);
+    }
     SetWatermarkTransparency(0);
     RefreshWatermark(TReload::Yes);
     FMarkReload = false;
@@ -342,8 +366,8 @@ void TVideoEditForm::btnResetWatermarkClick(TObject*) {
     RefreshWatermark(TReload::Yes);
     FMarkReload = false;
     if (!GetWatermarkImage()) {
-        if (sedMarkImageWidth) sedMarkImageWidth->SetValue(0);
-        if (sedMarkImageHeight) sedMarkImageHeight->SetValue(0);
+        SetWatermarkSize({0, 0});
+        UpdateWatermarkLimits();
     }
 }
 
@@ -500,22 +524,21 @@ void TVideoEditForm::btnSubTitleFontClick(TObject*) {
 }
 
 void TVideoEditForm::tbSubTitleTransChanging(TObject*) {
-    if (FSubtitleBarFollowing) return; // the edits moved the slider: an edit being typed keeps its text
-    if (sedSubTitleY && tbSubTitleY) sedSubTitleY->SetValue(tbSubTitleY->Position());
-    if (sedSubTitleX && tbSubTitleX) sedSubTitleX->SetValue(tbSubTitleX->Position());
-    if (sedSubTitleTrans && tbSubTitleTrans) sedSubTitleTrans->SetValue(tbSubTitleTrans->Position());
+    if (sedSubTitleY && tbSubTitleY) SetEditValue(sedSubTitleY, tbSubTitleY->Position());
+    if (sedSubTitleX && tbSubTitleX) SetEditValue(sedSubTitleX, tbSubTitleX->Position());
+    if (sedSubTitleTrans && tbSubTitleTrans) SetEditValue(sedSubTitleTrans, tbSubTitleTrans->Position());
+    RefreshSubtitle();
 }
 
 void TVideoEditForm::tbSubTitleTransChange(TObject*) {
     RefreshSubtitle();
 }
 
+// The slider follows the edit typed in, quietly: an edit being typed keeps its text.
 void TVideoEditForm::SubtitleBarFollows(TObject* Edit) {
-    FSubtitleBarFollowing = true;
     for (auto [edit, bar] : {std::pair{sedSubTitleX, tbSubTitleX}, std::pair{sedSubTitleY, tbSubTitleY},
                              std::pair{sedSubTitleTrans, tbSubTitleTrans}})
-        if (edit && bar && Edit == static_cast<TObject*>(edit)) bar->SetPosition(edit->Value());
-    FSubtitleBarFollowing = false;
+        if (edit && bar && Edit == static_cast<TObject*>(edit)) SetEditAndBar(nullptr, bar, edit->Value());
 }
 
 void TVideoEditForm::sedSubTitleAngleChange(TObject* Sender) {

@@ -15,6 +15,7 @@
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
 #include "skin/SkinEngine.h"
+#include "vcl/ChangeEvents.h"
 #include "vcl/Label.h"
 #include "win/WinApi.h"
 #include "workspace/mainwin/MainForm.h"
@@ -225,19 +226,29 @@ void TMainForm::vtbPlayerChange(TObject* Sender) {
 
 // ---- volume and mute ------------------------------------------------------------------------------
 
+namespace {
+// The other volume slider shows the same, quietly: its handler would set the player again.
+void FollowVolume(TFSVideoTrackBar* Bar, int Position) {
+    if (!Bar) return;
+    {
+        TProgramSet set{Bar};
+        Bar->SetPosition(Position);
+    }
+    Bar->SetHint(IntToStr(Bar->Position()));
+}
+} // namespace
+
 void TMainForm::tbVolumeChange(TObject*) {
     if (!tbVolume) return;
     if (FPreview) FPreview->SetVolume(tbVolume->Position());
-    if (tbCtlVolume && tbCtlVolume->Position() != tbVolume->Position())
-        tbCtlVolume->SetPosition(tbVolume->Position());
+    FollowVolume(tbCtlVolume, tbVolume->Position());
     tbVolume->SetHint(IntToStr(tbVolume->Position()));
 }
 
 void TMainForm::tbCtlVolumeChange(TObject*) {
     if (!tbCtlVolume) return;
     if (FPreview) FPreview->SetVolume(tbCtlVolume->Position());
-    if (tbVolume && tbVolume->Position() != tbCtlVolume->Position())
-        tbVolume->SetPosition(tbCtlVolume->Position());
+    FollowVolume(tbVolume, tbCtlVolume->Position());
     tbCtlVolume->SetHint(IntToStr(tbCtlVolume->Position()));
 }
 
