@@ -540,6 +540,67 @@ TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterASeek) {
     EXPECT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
 }
 
+// The same seek made with the keys: the paused editor's position slider reached by Tab, Home puts
+// it at the start and four steps right at 2.4 s of the 30. Both previews follow each step, the
+// output one with the line (1 s to 4 s) drawn.
+TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterAKeyboardSeek) {
+    const std::string clip = media::test::GeneratedFile(
+        "e2e-editors-plain-320x240-30s.mp4",
+        {"-f", "lavfi", "-i", "color=c=0x304878:size=320x240:rate=25:duration=30", "-f", "lavfi", "-i",
+         "testsrc=size=80x60:rate=25:duration=30", "-filter_complex", "[0:v][1:v]overlay=0:0", "-c:v",
+         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    ASSERT_NO_FATAL_FAILURE(
+        OpenEditorOnClip(clip, "keyed.mp4", "1\n00:00:01,000 --> 00:00:04,000\nKEYED LINE\n"));
+    const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
+    const TGeometry o = Output(), source{ex + 12, ey + 12, 420, 250};
+    const TGeometry lower{o.X, o.Y + o.Height / 2, o.Width, o.Height / 2};
+    auto white = [&] {
+        return ScreenCount(lower.X, lower.Y, lower.Width, lower.Height,
+                           [](const TRgb& c) { return c.R > 180 && c.G > 180 && c.B > 180; });
+    };
+    ASSERT_NO_FATAL_FAILURE(Page(3));
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 200, 20},
+                                         "Add Subtitle enables own style"));
+    ASSERT_TRUE(WaitFor([&] { return white() > 40; })) << "playing, the line shows";
+    ASSERT_TRUE(WaitFor([&] { return white() == 0; })) << "played past 4 s, the line is gone";
+    const TGeometry button{ex + 12, ey + 314, 28, 28};
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(button.X + 14, button.Y + 14, button, "the preview pauses"));
+    const std::string pausedOutput = SteadyPixels(o.X, o.Y, o.Width, o.Height);
+    const std::string pausedSource = SteadyPixels(source.X, source.Y, source.Width, source.Height);
+
+    // Tab until the slider shows the keyboard's frame.
+    const TGeometry slider{ex + 12, ey + 286, 852, 24};
+    auto sliderNow = [&] { return ScreenRgb(slider.X, slider.Y, slider.Width, slider.Height); };
+    const std::string idle = sliderNow();
+    for (int i = 0; i < 60 && sliderNow() == idle; ++i) {
+        ASSERT_TRUE(Keys({"Tab"}));
+        WaitFor([&] { return sliderNow() != idle; }, 1);
+    }
+    ASSERT_NE(sliderNow(), idle) << "Tab reaches the position slider";
+    const TGeometry time{ex + 80, ey + 314, 140, 28};
+    ASSERT_NO_FATAL_FAILURE(ActAndWait([] { return Keys({"Home"}); }, time, "Home: the time shows 0 s"));
+    // Each step moves the thumb (the time in whole seconds may stay).
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NO_FATAL_FAILURE(ActAndWait([] { return Keys({"Right"}); }, slider, "a step right"));
+    EXPECT_TRUE(WaitFor([&] {
+        return ScreenRgb(source.X, source.Y, source.Width, source.Height) != pausedSource;
+    })) << "the source preview shows the picture at 2.4 s";
+    WaitFor([&] { return ScreenRgb(o.X, o.Y, o.Width, o.Height) != pausedOutput && white() > 40; });
+    SteadyPixels(o.X, o.Y, o.Width, o.Height);
+    Shot("VideoEditForm_paused_keyboard_subtitle.png");
+    const int letters = white();
+    RecordProperty("paused_keyboard_white_pixels", letters);
+    EXPECT_GT(letters, 40) << "paused at 2.4 s by the keys, the output preview draws the line";
+    // Off and on again there, paused: the line goes and comes back.
+    const TGeometry own{sx + 12, sy + 74, 200, 20};
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, own, "Add Subtitle off"));
+    EXPECT_TRUE(WaitFor([&] { return white() == 0; })) << "unticked, the line goes";
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, own, "Add Subtitle on"));
+    EXPECT_TRUE(WaitFor([&] { return white() > 40; })) << "ticked again, the line is back";
+    ASSERT_TRUE(Click(ex + 778 + 43, ey + 552 + 14)); // Cancel
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
+}
+
 } // namespace
 
 namespace {
