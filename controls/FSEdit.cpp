@@ -227,7 +227,8 @@ LRESULT TFSCustomEdit::ControlColor(HDC DC) {
     } else if (FTransparent && BorderStyle() != bsSingle) {
         PaintParentBackground(this, DC);
     }
-    SetTextColor(DC, ColorToRGB(Font()->Color()));
+    // A disabled edit writes grey, as its disabled frame and the labels beside it are drawn.
+    SetTextColor(DC, ColorToRGB(Enabled() ? Font()->Color() : clGrayText));
     SetBkMode(DC, TRANSPARENT);
     return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
 }

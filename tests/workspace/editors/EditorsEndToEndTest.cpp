@@ -675,9 +675,21 @@ TEST_F(EditorsEndToEnd, WithoutAWatermarkItsPlaceIsGreyed) {
     EXPECT_TRUE(slider(top) == slider(transparency)) << "Top's slider is greyed as Transparency's";
     EXPECT_TRUE(edit(left) == edit(transparency)) << "Left's edit is greyed as Transparency's";
     EXPECT_TRUE(edit(top) == edit(transparency)) << "Top's edit is greyed as Transparency's";
+    // The darkest channel of an edit's text, left of its arrows: its digits' ink.
+    auto ink = [&](int X, int Y) {
+        int dark = 255;
+        for (char c : ScreenRgb(X + 3, Y + 3, 40, 20))
+            dark = std::min(dark, static_cast<int>(static_cast<unsigned char>(c)));
+        return dark;
+    };
+    const int size = 106;
+    for (int x : {124, 224})
+        EXPECT_GT(ink(sx + x, sy + size), 96) << "a Size edit at " << x << " writes its digits as if enabled";
+    EXPECT_GT(ink(sx + 770, sy + transparency), 96) << "Transparency writes its digits as if enabled";
 
     ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20},
                                          "ticked, the mark's kinds enable"));
+    EXPECT_LT(ink(sx + 124, sy + size), 96) << "the enabled Size edit's digits are dark";
     ASSERT_NO_FATAL_FAILURE(
         ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 74, 110, 20}, "unticked, they grey again"));
     EXPECT_TRUE(SteadyPixels(sx + 480, sy + 10, 362, 100) == opened)
