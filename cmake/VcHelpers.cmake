@@ -74,21 +74,21 @@ endfunction()
 
 # vc_add_test(<name> LABEL <label> [SCREEN] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program whose cases are registered with ctest under the folder's label.
-# SCREEN: its cases map windows on the shared display and read the screen back, so they
-# never run beside another such case (a window of one would cover the other's).
+# SCREEN: its cases map windows and read the screen back, each on an X server of its own
+# (common/OwnDisplay.cpp), so they run beside each other and beside the rest.
 function(vc_add_test name)
   cmake_parse_arguments(T "SCREEN" "LABEL" "SOURCES;LIBS" ${ARGN})
   set(_lock "")
   if(T_SCREEN)
-    # They also start first: they run one at a time, and left to the end of a run (ctest keeps
-    # no costs on a fresh machine) they would run alone while the other cores sit idle.
-    set(_lock RESOURCE_LOCK screen COST 100)
+    # They start first: they spend most of their time waiting on windows, and left to the end of
+    # a run (ctest keeps no costs on a fresh machine) they would stretch its tail.
+    set(_lock COST 100)
   endif()
   # A helper that many programs share is compiled once (vc_add_test_helper) and linked in.
   set(_sources)
   set(_helpers)
   if(T_SCREEN)
-    list(APPEND _helpers vc_test_hang_report)
+    list(APPEND _helpers vc_test_hang_report vc_test_own_display)
   endif()
   foreach(_src IN LISTS T_SOURCES)
     get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

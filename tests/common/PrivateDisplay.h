@@ -1,18 +1,18 @@
 #pragma once
 // A display of the test's own: a private Xvfb whose number goes into DISPLAY for as long as
 // the object lives. Tests that read the screen back use it, so that no window of a test running
-// beside them can cover what they look at. The server ends with the test process even when
+// beside them can cover what they look at. The server picks a free number itself (-displayfd),
+// so tests starting together never share one. The server ends with the test process even when
 // that dies early, and with it any program left on it.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/common/EventWait.h"
@@ -21,45 +21,49 @@ class TPrivateDisplay {
 public:
     TPrivateDisplay() {
         if (const char* d = std::getenv("DISPLAY")) FOld = d, FHadOld = true;
-        // Another test may take the same number at the same time: its server then ends and
-        // the next number is tried.
-        for (int n = 150 + static_cast<int>(getpid() % 50); n < 300 && !Ok(); ++n) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            struct stat st {};
-            if (stat(socket.c_str(), &st) == 0 || stat(lock.c_str(), &st) == 0) continue;
-            std::string number = ":" + std::to_string(n);
-            std::vector<const char*> argv = {"Xvfb", number.c_str(), "-screen", "0", "1280x1024x24",
-                                             "-nolisten", "tcp", "-noreset", nullptr};
-            const pid_t parent = getpid();
-            pid_t pid = fork();
-            if (pid < 0) return;
-            if (pid == 0) {
-                prctl(PR_SET_PDEATHSIG, SIGTERM);
-                if (getppid() != parent) _exit(126);
-                close_range(3, ~0U, 0);
-                execvp(argv[0], const_cast<char* const*>(argv.data()));
-                _exit(127);
-            }
-            for (int i = 0; i < kEventWaitSeconds * 20; ++i) { // 50 ms each
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return; // no Xvfb on this machine
-                    break;                                                        // the number was taken
-                }
-                if (stat(socket.c_str(), &st) == 0) {
-                    FPid = pid;
-                    FName = ":" + std::to_string(n);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (FPid <= 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
+        std::vector<const char*> argv = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
+                                         "1280x1024x24", "-nolisten",  "tcp", "-noreset", nullptr};
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            return;
         }
-        if (Ok()) setenv("DISPLAY", FName.c_str(), 1);
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(126);
+            // The number's pipe is the one descriptor the server keeps, as 3.
+            if (fds[1] == 3 ? fcntl(3, F_SETFD, 0) != 0 : dup2(fds[1], 3) != 3) _exit(126);
+            close_range(4, ~0U, 0);
+            // Numbers that are taken are tried and reported on the way; only the one it gets counts.
+            if (const int null = open("/dev/null", O_WRONLY); null >= 0) dup2(null, 2), dup2(null, 1);
+            execvp(argv[0], const_cast<char* const*>(argv.data()));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its number once it takes connections; end of file means it died.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, kEventWaitSeconds * 1000) == 1) {
+            char c;
+            if (read(fds[0], &c, 1) != 1) break;
+            if (c == '\n') {
+                FPid = pid;
+                FName = ":" + number;
+                break;
+            }
+            number += c;
+        }
+        close(fds[0]);
+        if (FPid <= 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        setenv("DISPLAY", FName.c_str(), 1);
     }
     ~TPrivateDisplay() {
         if (!Ok()) return;

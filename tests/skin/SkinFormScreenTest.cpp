@@ -89,12 +89,17 @@ void ShapedFormScene(const std::string& Suffix) {
     TNCScrollBar bars(lv, SkinEngine);
     bars.Attach(lv, TTrackThumb::Yes);
     RedrawWindow(lv->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
-    Pump(400);
-    EXPECT_TRUE(Shot("skinform-shaped" + Suffix + ".png"));
     ASSERT_TRUE(form->IsSelfDrawn());
 
+    // The scene is on the screen once the caption band and the red corner beneath show where
+    // the window stands (a window manager may still be placing it, a busy server drawing it).
     RECT wr;
-    GetWindowRect(form->Handle(), &wr);
+    PumpUntil([&] {
+        GetWindowRect(form->Handle(), &wr);
+        return Near(ScreenPixel(wr.Left + 200, wr.Top + 16), 0xF5F6F8) &&
+               ScreenPixel(wr.Left + 1, wr.Top + 1) == 0xFF0000u;
+    });
+    EXPECT_TRUE(Shot("skinform-shaped" + Suffix + ".png"));
     // The caption band in the form's background colour; the corner outside the round region
     // shows the red window beneath.
     EXPECT_TRUE(Near(ScreenPixel(wr.Left + 200, wr.Top + 16), 0xF5F6F8))
@@ -105,8 +110,12 @@ void ShapedFormScene(const std::string& Suffix) {
     RECT lr;
     GetWindowRect(lv->Handle(), &lr);
     int thumb = 0;
-    for (int y = lr.Top; y < lr.Bottom; y += 2)
-        thumb += Near(ScreenPixel(lr.Right - 8, y), 0xC1C7D0, 4);
+    PumpUntil([&] {
+        thumb = 0;
+        for (int y = lr.Top; y < lr.Bottom; y += 2)
+            thumb += Near(ScreenPixel(lr.Right - 8, y), 0xC1C7D0, 4);
+        return thumb > 3;
+    });
     EXPECT_GT(thumb, 3);
 
     // A drag of the caption moves the window.
