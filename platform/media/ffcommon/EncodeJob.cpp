@@ -132,6 +132,7 @@ private:
     bool EncodeAudio(AVFrame* f);
     bool FlushAudio();
     bool SourceComplete(double rangeStart, double stopAt, double reached);
+    void WrittenPoint();
     bool Fail(const std::string& why) {
         if (FError.empty()) FError = why;
         return false;
@@ -158,6 +159,7 @@ private:
     double FSourceTime = -1, FSourceStep = 0; // the latest source picture's time and spacing
     double FStartSec = 0;                     // source time of the current part's start
     int64_t FPackets = 0;
+    bool FWrittenPointPassed = false;
     // What every part is made of.
     const TEncodeRecord* FRec = nullptr;
     const TFormatMap* FFormat = nullptr;
@@ -177,7 +179,17 @@ bool TRunner::WritePackets(TStreamOut& s) {
         r = av_interleaved_write_frame(FOut.get(), pkt.get());
         if (r < 0) return Fail("writing failed: " + ErrorText(r));
         ++FPackets;
+        WrittenPoint();
     }
+}
+
+// The run's first bytes go to the file at once: a test may hold the run there, while it converts,
+// and kill it.
+void TRunner::WrittenPoint() {
+    if (FWrittenPointPassed || !FOut->pb || avio_tell(FOut->pb) <= 0) return;
+    FWrittenPointPassed = true;
+    avio_flush(FOut->pb);
+    TestPausePoint("encode-written");
 }
 
 static_assert(MaxPictureEdge == EncodeLargestEdge, "the encoder makes what the record may ask for");
@@ -717,6 +729,7 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
         int r = av_interleaved_write_frame(FOut.get(), p);
         if (r < 0) return Fail("writing failed: " + ErrorText(r));
         ++FPackets;
+        WrittenPoint();
         return true;
     };
 

@@ -58,12 +58,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindow());
         ASSERT_TRUE(Driver.WaitFor("tstMenuEdit", 60)) << "the menu step is not shown";
     }
-    // The run's own folder inside the chosen one, once it holds a converted title.
+    // The run's own folder inside the chosen one, once it holds a title's bytes (in the file of
+    // the title being converted, or the title converted).
     std::string RunFolderWithATitle() const {
         for (const auto& e : fs::directory_iterator(Chosen))
             if (e.path().filename().string().rfind("vc-work-", 0) == 0)
                 for (const auto& f : fs::recursive_directory_iterator(e.path()))
-                    if (f.path().extension() == ".mpg" && f.file_size() > 0) return e.path().string();
+                    if (f.path().filename().string().find(".mpg") != std::string::npos && f.file_size() > 0)
+                        return e.path().string();
         return {};
     }
     // The menu pictures of every DVD window, wherever in the temporary folder each keeps them:
@@ -176,21 +178,22 @@ TEST_F(BurnRoad, CancelLeavesTheChosenTemporaryFolderAsItWas) {
     EXPECT_TRUE(Running());
 }
 
-// The program killed while it converts the titles: the next start removes the run's own folder
-// and the menu thumbnails, and nothing else of the chosen folder. The title is long enough that
-// it is still converting when the test finds its first bytes.
+// The program killed while it converts the titles (held there by VC_TEST_PAUSE once the title's
+// first bytes are in its file): the next start removes the run's own folder and the menu
+// thumbnails, and nothing else of the chosen folder.
 TEST_F(BurnRoad, AKilledRunLeavesTheChosenFolderAsItWasAfterTheNextStart) {
+    const std::string held = Home / "held-in-title";
     TProgramDriver driver;
-    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindowOnAClip(driver, HeldClip()));
+    ASSERT_NO_FATAL_FAILURE(OpenTheDVDWindowOnAClip(driver, {}, {"VC_TEST_PAUSE=encode-written:" + held}));
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnStart"));
     ASSERT_TRUE(driver.WaitFor("tstDVDBurn", kEventWaitSeconds)) << "Next did not show the output step";
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType") &&
                 driver.WaitFor("cmbDVDBurnType#0", kEventWaitSeconds));
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "cmbDVDBurnType#0")); // the DVD folder
     ASSERT_TRUE(dvdscenario::ClickCentre(driver, "btnStart"));
-    std::string run;
-    ASSERT_TRUE(WaitFor([&] { return !(run = RunFolderWithATitle()).empty(); }, 120))
-        << "no title is converted in a folder of the run's own";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(held); }, 240)) << "no title is converted";
+    const std::string run = RunFolderWithATitle();
+    ASSERT_FALSE(run.empty()) << "no title is converted in a folder of the run's own";
     EXPECT_FALSE(MenuPictures().empty()) << "the menu's thumbnails are made";
     kill(Pid, SIGKILL);
     waitpid(Pid, nullptr, 0);
