@@ -320,7 +320,7 @@ TEST_F(MsgBoxTest, AFormFileReplacesTheBuiltInFormAndABadOneIsLogged) {
         {"beside the program", Dir, ownFont, "DejaVu Serif", nullptr},
         {"in xforms", Dir / "xforms", ownFont, "DejaVu Serif", nullptr},
         {"not XML", Dir, "<xform><TMsgBoxForm", "Tahoma", "not a readable form file"},
-        {"without btnNo", Dir, replaced("\"btnNo\"", "\"btnMaybe\""), "Tahoma", "lacks a component"},
+        {"without btnNo", Dir, replaced("\"btnNo\"", "\"btnMaybe\""), "Tahoma", "it has no component \"btnNo\""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
