@@ -10,6 +10,7 @@
 // time, processor time and peak memory are measured the same way for both. Prints the ratios
 // ours / ffmpeg at the end; the memory of eight at once is ours against the eight ffmpeg
 // processes together.
+#include "bench/common/BurnerThreads.h"
 #include "engine/MediaParallelEncode.h"
 #include "rtl/Processors.h"
 #include "tests/engine/batch/BatchTestUtil.h"
@@ -229,20 +230,6 @@ TMeasure RunGroups(const std::vector<std::vector<std::vector<std::string>>>& gro
 
 std::string Self;
 
-// Spins on a number of threads until it is killed.
-int RunBurner(int Threads) {
-    std::vector<std::thread> spinners;
-    for (int i = 0; i < Threads; ++i)
-        spinners.emplace_back([] {
-            volatile unsigned long x = 0;
-            for (;;)
-                x = x + 1;
-        });
-    for (auto& t : spinners)
-        t.join();
-    return 0;
-}
-
 // A burner on half the processors while it lives.
 class TBurner {
 public:
@@ -356,7 +343,7 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) return RunBurner(std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) SpinUntilKilled(std::atoi(argv[2]));
     // The peer's command line for a single-clip case, for timing both sides from outside.
     if (argc == 4 && std::strcmp(argv[1], "--ffmpeg-command") == 0) {
         for (const TCase& c : Cases) {

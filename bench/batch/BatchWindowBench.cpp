@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/BurnerThreads.h"
 #include "controls/QZMsgBox.h"
 #include "engine/HeapTuning.h"
 #include "engine/MediaLibs.h"
@@ -411,19 +412,6 @@ private:
     pid_t FPid = -1;
 };
 
-int Burn(int Threads) {
-    std::vector<std::thread> spinners;
-    for (int i = 0; i < Threads; ++i)
-        spinners.emplace_back([] {
-            volatile unsigned long x = 0;
-            for (;;)
-                x = x + 1;
-        });
-    for (auto& t : spinners)
-        t.join();
-    return 0;
-}
-
 // "median [least-most]" of a figure of the runs.
 std::string Spread(const std::vector<TMeasure>& Runs, double TMeasure::*Figure) {
     std::vector<double> v;
@@ -527,7 +515,7 @@ bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>
 }
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) return Burn(std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) SpinUntilKilled(std::atoi(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "--side") == 0)
         return RunSide(argv[2], std::atoi(argv[3]), std::vector<std::string>(argv + 4, argv + argc));
     int count = 1000, rounds = 1;

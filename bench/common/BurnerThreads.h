@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 class TBurnerThreads {
 public:
     explicit TBurnerThreads(int Count) {
@@ -27,3 +29,10 @@ private:
     std::atomic<bool> FStop{false};
     std::vector<std::thread> FThreads;
 };
+
+// The body of a burner process (a bench started again with "--burn"): spins until it is killed.
+[[noreturn]] inline void SpinUntilKilled(int Threads) {
+    TBurnerThreads burn(Threads);
+    for (;;)
+        pause();
+}
