@@ -29,7 +29,11 @@ trap 'for g in "${beside[@]}"; do kill -- "-$g" 2>/dev/null || true; done
 run_beside() {
   local name=$1 niceness=$2
   shift 2
-  setsid -w nice -n "$niceness" "$@" >"$logs/$name" 2>&1 &
+  # A session of its own (to be stopped as a whole) is also a scheduling group of its own where
+  # the kernel groups by session: the group takes the niceness too, or a build "beside" would
+  # take half the processors from what it is beside.
+  setsid -w sh -c 'echo "$0" >/proc/self/autogroup 2>/dev/null; exec nice -n "$0" "$@"' \
+    "$niceness" "$@" >"$logs/$name" 2>&1 &
   beside[$name]=$!
 }
 finish() {
