@@ -131,7 +131,9 @@ protected:
             ASSERT_TRUE(WaitFor([&] { return !Windows().count(Editor); })) << "the editor closes";
             Editor = 0;
         }
-        ASSERT_NE(FindWindowOf(Pid, "Video Converter"), 0u);
+        // Asked until it answers: xdotool gives up a search when a window goes while it looks.
+        ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "Video Converter") != 0; }))
+            << "the main window stays";
     }
     int MainBorder = 0, MainCaption = 0;
 };
@@ -159,8 +161,8 @@ TEST_P(CloseWindows, EachWayOfClosingLeavesTheProgramRunning) {
         }
     }
     // The program still closes cleanly.
-    const unsigned long main = FindWindowOf(Pid, "Video Converter");
-    ASSERT_NE(main, 0u);
+    unsigned long main = 0;
+    ASSERT_TRUE(WaitFor([&] { return (main = FindWindowOf(Pid, "Video Converter")) != 0; }));
     const TGeometry g = Geometry(main);
     ASSERT_TRUE(Click(g.X + g.Width - 1 - 23, g.Y + 1 + 16));
     int status = -1;
