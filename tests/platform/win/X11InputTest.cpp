@@ -94,17 +94,28 @@ protected:
         XSync(Manager, False);
     }
     // Two real presses of the left button Delay ms apart on a fresh window; whether the second
-    // came as a double click.
-    bool SecondPressIsDouble(int Delay) {
-        Rec.Log.clear();
-        HWND w = CreateWindowEx(0, "X11InputRecorder", "input", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150,
-                                nullptr, nullptr, nullptr, nullptr);
-        PumpUntil([&] { return Rec.Count(w, WM_PAINT) > 0; });
-        RunTool({"xdotool", "mousemove", "150", "150", "click", "--repeat", "2", "--delay",
-                 std::to_string(Delay), "1"});
-        PumpUntil([&] { return Rec.Count(w, WM_LBUTTONUP) == 2; });
-        const bool dbl = Rec.Count(w, WM_LBUTTONDBLCLK) == 1;
-        DestroyWindow(w);
+    // came as a double click. A busy machine may send them further apart than asked: the server's
+    // times of the two presses tell, and the pair is sent again until they lie within Within ms.
+    bool SecondPressIsDouble(int Delay, DWORD Within = ~DWORD{0}) {
+        bool dbl = false;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Rec.Log.clear();
+            std::vector<DWORD> presses;
+            Rec.Hook = [&](HWND, UINT Msg, WPARAM, LPARAM, LRESULT&) {
+                if (Msg == WM_LBUTTONDOWN || Msg == WM_LBUTTONDBLCLK) presses.push_back(GetMessageTime());
+                return false;
+            };
+            HWND w = CreateWindowEx(0, "X11InputRecorder", "input", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150,
+                                    nullptr, nullptr, nullptr, nullptr);
+            PumpUntil([&] { return Rec.Count(w, WM_PAINT) > 0; });
+            RunTool({"xdotool", "mousemove", "150", "150", "click", "--repeat", "2", "--delay",
+                     std::to_string(Delay), "1"});
+            PumpUntil([&] { return Rec.Count(w, WM_LBUTTONUP) == 2; });
+            dbl = Rec.Count(w, WM_LBUTTONDBLCLK) == 1;
+            DestroyWindow(w);
+            Rec.Hook = nullptr;
+            if (presses.size() == 2 && presses[1] - presses[0] <= Within) break;
+        }
         return dbl;
     }
     Display* Manager = nullptr;
@@ -116,7 +127,7 @@ protected:
 TEST_F(X11InputTest, WithoutDesktopSettingsTheToolkitsDefaultsHold) {
     EXPECT_EQ(GetDoubleClickTime(), 400u);
     EXPECT_EQ(GetSystemMetrics(SM_CXDOUBLECLK), 10);
-    EXPECT_TRUE(SecondPressIsDouble(100));
+    EXPECT_TRUE(SecondPressIsDouble(100, 400));
     EXPECT_FALSE(SecondPressIsDouble(600));
 }
 
@@ -126,7 +137,7 @@ TEST_F(X11InputTest, TheDesktopsDoubleClickTimeAndDistanceHold) {
     EXPECT_EQ(GetDoubleClickTime(), 900u);
     EXPECT_EQ(GetSystemMetrics(SM_CXDOUBLECLK), 24);
     EXPECT_EQ(GetSystemMetrics(SM_CYDOUBLECLK), 24);
-    EXPECT_TRUE(SecondPressIsDouble(600)) << "slower than the default, within the desktop's time";
+    EXPECT_TRUE(SecondPressIsDouble(600, 900)) << "slower than the default, within the desktop's time";
 }
 
 // A press, moves and the release queued behind a move before the window reads any of them, as on
