@@ -403,17 +403,30 @@ std::string WholeResolved(const std::string& Path) {
     return getcwd(cwd, sizeof cwd) ? ResolvedForm(std::string(cwd) + "/" + Path) : std::string();
 }
 
+// A file or folder as noted: its device and inode, and for a file of a commit also its size and
+// last change of content (both kept by a rename), since a file made after a kill may get the
+// inode of one removed before it.
 struct TIdentity {
-    unsigned long long Dev = 0, Ino = 0;
+    unsigned long long Dev = 0, Ino = 0, Size = 0, Sec = 0, Nsec = 0;
+    bool Stamped = false;
     bool Known() const { return Ino != 0; }
     bool Of(const struct stat& St) const {
         return Known() && static_cast<unsigned long long>(St.st_dev) == Dev &&
-               static_cast<unsigned long long>(St.st_ino) == Ino;
+               static_cast<unsigned long long>(St.st_ino) == Ino &&
+               (!Stamped || (static_cast<unsigned long long>(St.st_size) == Size &&
+                             static_cast<unsigned long long>(St.st_mtim.tv_sec) == Sec &&
+                             static_cast<unsigned long long>(St.st_mtim.tv_nsec) == Nsec));
     }
 };
 
 std::string IdentityText(const struct stat* St) {
     return St ? std::to_string(St->st_dev) + " " + std::to_string(St->st_ino) : std::string("0 0");
+}
+
+std::string StampedIdentityText(const struct stat* St) {
+    return St ? IdentityText(St) + " " + std::to_string(St->st_size) + " " + std::to_string(St->st_mtim.tv_sec) +
+                    " " + std::to_string(St->st_mtim.tv_nsec)
+              : std::string("0 0 0 0 0");
 }
 
 // "yyyymmddhhnnss" or "yyyymmddhhnnss-<n>": the name a DVD folder of ours is given.
@@ -459,9 +472,11 @@ bool EndCommit(const std::string& Entry, long Pid) {
         p.Path = line;
         std::string ids;
         whole = std::getline(in, ids) &&
-                std::sscanf(ids.c_str(), "%llu %llu %llu %llu", &p.New.Dev, &p.New.Ino, &p.Old.Dev,
-                            &p.Old.Ino) == 4 &&
+                std::sscanf(ids.c_str(), "%llu %llu %llu %llu %llu %llu %llu %llu %llu %llu", &p.New.Dev,
+                            &p.New.Ino, &p.New.Size, &p.New.Sec, &p.New.Nsec, &p.Old.Dev, &p.Old.Ino, &p.Old.Size,
+                            &p.Old.Sec, &p.Old.Nsec) == 10 &&
                 p.New.Known() && SplitPlain(p.Path, p.Folder, p.Name);
+        p.New.Stamped = p.Old.Stamped = true;
         parts.push_back(std::move(p));
     }
     ScopeGuard closeAll([&] {
@@ -588,7 +603,8 @@ TOwnCommitNote::TOwnCommitNote(const std::vector<TPart>& Parts) {
         if (target.empty() || target.find('\n') != std::string::npos || lstat(p.Temp.c_str(), &made) != 0)
             return;
         const bool there = lstat(target.c_str(), &was) == 0;
-        text += target + "\n" + IdentityText(&made) + " " + IdentityText(there ? &was : nullptr) + "\n";
+        text += target + "\n" + StampedIdentityText(&made) + " " +
+                StampedIdentityText(there ? &was : nullptr) + "\n";
     }
     text += "end\n";
     const std::string folder = RegisterFolder();
