@@ -3,7 +3,8 @@
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
   vc_xvfb_fifo=$(mktemp -u)
   mkfifo -m 600 "$vc_xvfb_fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$vc_xvfb_fifo" >/dev/null 2>&1 &
+  # No auto-repeat: a key's release that a busy machine sends late must not type it again.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 30000 3>"$vc_xvfb_fifo" >/dev/null 2>&1 &
   VC_XVFB_PID=$!
   trap 'kill $VC_XVFB_PID 2>/dev/null || true' EXIT
   # The number comes once the server takes connections; nothing comes if it fails.

@@ -23,8 +23,10 @@ public:
         if (const char* d = std::getenv("DISPLAY")) FOld = d, FHadOld = true;
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return;
-        std::vector<const char*> argv = {"Xvfb",         "-displayfd", "3",   "-screen",  "0",
-                                         "1280x1024x24", "-nolisten",  "tcp", "-noreset", nullptr};
+        // No auto-repeat: a key's release that a busy machine sends late must not type it again.
+        std::vector<const char*> argv = {"Xvfb",     "-displayfd",   "3",         "-screen",
+                                         "0",        "1280x1024x24", "-nolisten", "tcp",
+                                         "-noreset", "-ardelay",     "30000",     nullptr};
         const pid_t parent = getpid();
         const pid_t pid = fork();
         if (pid < 0) {
