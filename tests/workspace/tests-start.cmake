@@ -11,7 +11,7 @@ add_dependencies(workspace_start_screen_tests vc_data)
 
 # The real program started on damaged and missing files, and its windows on a desktop.
 vc_add_test(workspace_start_program_tests LABEL workspace
-  SOURCES start/ProgramFaultsTest.cpp start/DesktopWindowsTest.cpp
+  SOURCES start/ProgramFaultsTest.cpp start/DesktopWindowsTest.cpp ${PROJECT_SOURCE_DIR}/tests/common/WindowWatch.cpp
   LIBS rtl)
 add_dependencies(workspace_start_program_tests videoconverter vc_data qz_log)
 

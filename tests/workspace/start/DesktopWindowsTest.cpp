@@ -23,6 +23,7 @@
 #include "tests/common/ProgramFolder.h"
 #include "tests/common/ToolRun.h"
 #include "tests/common/WindowManager.h"
+#include "tests/common/WindowWatch.h"
 
 namespace fs = std::filesystem;
 
@@ -106,6 +107,32 @@ std::string SettledPixels(const TGeometry& G) {
         return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(500);
     });
     return now;
+}
+
+// The window as the program draws it once everything the display told it so far is handled (its
+// loop answered a ping sent after them, so a late focus or crossing is in) and its paint settled.
+std::string QuietPixels(const std::string& Id, const TGeometry& G) {
+    TWindowWatch watch;
+    EXPECT_TRUE(watch.Ok() && watch.Answered(std::stoul(Id), kEventWaitSeconds)) << "the program does not answer";
+    return SettledPixels(G);
+}
+
+// Where two reads of one rectangle differ, for a failure's message: the box holding every
+// changed pixel, from the rectangle's top-left corner.
+std::string WhereDiffer(const TGeometry& G, const std::string& A, const std::string& B) {
+    if (A.size() != B.size() || A.size() != static_cast<size_t>(G.Width) * G.Height * 3)
+        return "sizes " + std::to_string(A.size()) + " and " + std::to_string(B.size());
+    int left = G.Width, top = G.Height, right = -1, bottom = -1;
+    for (int y = 0; y < G.Height; ++y)
+        for (int x = 0; x < G.Width; ++x) {
+            const size_t at = (static_cast<size_t>(y) * G.Width + x) * 3;
+            if (A.compare(at, 3, B, at, 3) == 0) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (right < 0) return "no difference";
+    return "differs in x " + std::to_string(left) + ".." + std::to_string(right) + ", y " + std::to_string(top) +
+           ".." + std::to_string(bottom) + " of " + std::to_string(G.Width) + "x" + std::to_string(G.Height);
 }
 
 void Click(int X, int Y) {
@@ -193,8 +220,10 @@ TEST_F(DesktopWindows, TheManagerKeepsAMinimisedWindowAndGivesItBackPainted) {
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
     PointerAway();
+    // Read as the manager gives it back: active, with the keyboard where the program put it.
+    RunTool({"xdotool", "windowactivate", "--sync", main});
     const TGeometry g = GeometryOf(main);
-    const std::string before = SettledPixels(g);
+    const std::string before = QuietPixels(main, g);
     ASSERT_FALSE(before.empty());
 
     // The caption's own button: the manager turns the window into an icon it still lists.
@@ -209,7 +238,8 @@ TEST_F(DesktopWindows, TheManagerKeepsAMinimisedWindowAndGivesItBackPainted) {
     // A task bar asks the manager to activate it: every pixel is back, and it takes clicks.
     RunTool({"xdotool", "windowactivate", main});
     EXPECT_TRUE(WaitUntil([&] { return Prop(main, "WM_STATE").find("Normal") != std::string::npos; }));
-    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; })) << "the restored window differs";
+    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; }))
+        << "the restored window " << WhereDiffer(g, before, PixelsOf(g));
     Shot("desktop-restored-by-manager.png");
 
     // The manager's own minimise (a key, a task bar) reaches the program too: it is minimised,
@@ -217,7 +247,8 @@ TEST_F(DesktopWindows, TheManagerKeepsAMinimisedWindowAndGivesItBackPainted) {
     RunTool({"xdotool", "windowminimize", main});
     EXPECT_TRUE(WaitUntil([&] { return Prop(main, "WM_STATE").find("Iconic") != std::string::npos; }));
     RunTool({"xdotool", "windowactivate", main});
-    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; })) << "the restored window differs";
+    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; }))
+        << "the restored window " << WhereDiffer(g, before, PixelsOf(g));
     EXPECT_TRUE(Contains(RootWindows("_NET_CLIENT_LIST"), main));
 }
 
@@ -228,13 +259,14 @@ TEST_F(DesktopWindows, WithoutAManagerAWindowMappedAgainIsPainted) {
     ASSERT_FALSE(main.empty());
     PointerAway();
     const TGeometry g = GeometryOf(main);
-    const std::string before = SettledPixels(g);
+    const std::string before = QuietPixels(main, g);
     const TGeometry min = MinimizeButton(g);
     Click(min.X, min.Y);
     EXPECT_TRUE(WaitUntil([&] { return WindowNamed("Video Converter").empty(); })) << "not minimised";
     PointerAway();
     RunTool({"xdotool", "windowmap", main});
-    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; })) << "the mapped window differs";
+    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; }))
+        << "the mapped window " << WhereDiffer(g, before, PixelsOf(g));
 }
 
 TEST_F(DesktopWindows, EveryWindowIsNamedAndTheStartBoxStaysAboveTheSplash) {
