@@ -87,6 +87,14 @@ void ReleaseRegister() {
     }
 }
 
+// A note's entry leaves the register; the note then holds nothing.
+void DropEntry(std::string& Entry) {
+    if (Entry.empty()) return;
+    unlink(Entry.c_str());
+    Entry.clear();
+    ReleaseRegister();
+}
+
 bool WriteAll(int Fd, const void* Data, size_t Size) {
     const char* p = static_cast<const char*>(Data);
     while (Size > 0) {
@@ -623,10 +631,7 @@ TOwnCommitNote::~TOwnCommitNote() {
 }
 
 void TOwnCommitNote::Drop() {
-    if (FEntry.empty()) return;
-    unlink(FEntry.c_str());
-    FEntry.clear();
-    ReleaseRegister();
+    DropEntry(FEntry);
 }
 
 TOwnFolderNote::TOwnFolderNote(const std::string& Path) {
@@ -669,11 +674,8 @@ void TOwnFolderNote::Made() {
 }
 
 void TOwnFolderNote::Drop() {
-    if (FEntry.empty()) return;
-    unlink(FEntry.c_str());
-    FEntry.clear();
+    DropEntry(FEntry);
     FPath.clear();
-    ReleaseRegister();
 }
 
 void SetOwnTempRegister(const std::string& Folder) {
@@ -907,10 +909,7 @@ void TOwnTempNote::Leave() {
 }
 
 void TOwnTempNote::Drop() {
-    if (FEntry.empty()) return;
-    unlink(FEntry.c_str());
-    FEntry.clear();
-    ReleaseRegister();
+    DropEntry(FEntry);
 }
 
 TOwnWorkFolder::TOwnWorkFolder(const std::string& Parent) {
