@@ -266,7 +266,20 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
         int r = avcodec_receive_frame(FCodec.get(), frame.get());
         if (r == 0) {
             int64_t us = FrameTimeUs(frame.get());
-            if (us + (FCodec->codec_type == AVMEDIA_TYPE_VIDEO ? FFrameStepUs / 2 : 0) < FSkipUntilUs) {
+            const int64_t half = FCodec->codec_type == AVMEDIA_TYPE_VIDEO ? FFrameStepUs / 2 : 0;
+            if (FSeekTargetUs >= 0) {
+                // A file without an index (a transport stream) may put the first picture it can
+                // decode past the time asked for: the next key frame, seconds on. Then it is
+                // sought again from further back, until the time is reached or the start.
+                const bool past = us - half > FSeekTargetUs && FSeekFromUs > 0;
+                if (past && SeekBack()) {
+                    av_frame_unref(frame.get());
+                    withoutFrame = 0;
+                    continue;
+                }
+                FSeekTargetUs = -1;
+            }
+            if (us + half < FSkipUntilUs) {
                 av_frame_unref(frame.get());
                 continue;
             }
@@ -289,9 +302,15 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
         int rr = av_read_frame(FInput.get(), FPacket.get());
         if (rr < 0) {
             if (rr != AVERROR_EOF && ++failures <= MaxReadFailures && rr != AVERROR_EXIT) continue;
+            // Put past the last key frame, nothing could be decoded before the end.
+            if (rr == AVERROR_EOF && FSeekTargetUs >= 0 && FSeekFromUs > 0 && SeekBack()) {
+                withoutFrame = 0;
+                continue;
+            }
             ReadFailed(rr);
             avcodec_send_packet(FCodec.get(), nullptr); // drain what is left
             FInputEnded = true;
+            FSeekTargetUs = -1;
             // receive the drained frames before ending
             for (;;) {
                 int dr = avcodec_receive_frame(FCodec.get(), frame.get());
@@ -325,21 +344,35 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
     }
 }
 
+bool TFileDecoder::SeekInput(int64_t us) {
+    const int64_t ts = us + (FInput->start_time != AV_NOPTS_VALUE ? FInput->start_time : 0);
+    FDeadline.Touch();
+    int r = av_seek_frame(FInput.get(), -1, ts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0 && us > 0) return false;
+    if (r < 0) avformat_seek_file(FInput.get(), -1, INT64_MIN, ts, ts, 0);
+    if (FCodec) avcodec_flush_buffers(FCodec.get());
+    FInputEnded = FEnded = false;
+    FLastUs = -1;
+    FSeekFromUs = us;
+    return true;
+}
+
 bool TFileDecoder::SeekTo(double seconds) {
     if (!FInput || !FStream) return false;
     if (seconds < 0) seconds = 0;
     int64_t target = SecondsToUs(seconds);
-    int64_t ts = target + (FInput->start_time != AV_NOPTS_VALUE ? FInput->start_time : 0);
-    FDeadline.Touch();
-    int r = av_seek_frame(FInput.get(), -1, ts, AVSEEK_FLAG_BACKWARD);
-    if (r < 0 && target > 0) return false;
-    if (r < 0) avformat_seek_file(FInput.get(), -1, INT64_MIN, ts, ts, 0);
-    if (FCodec) avcodec_flush_buffers(FCodec.get());
-    FInputEnded = FEnded = false;
+    if (!SeekInput(target)) return false;
     FFault.clear();
     FSkipUntilUs = FCopy ? 0 : target;
-    FLastUs = -1;
+    FSeekTargetUs = FCopy ? -1 : target;
+    FSeekBackUs = 0;
     return true;
+}
+
+bool TFileDecoder::SeekBack() {
+    // A second back first, then twice as far each time.
+    FSeekBackUs = FSeekBackUs > 0 ? FSeekBackUs * 2 : AV_TIME_BASE;
+    return SeekInput(std::max<int64_t>(0, FSeekTargetUs - FSeekBackUs));
 }
 
 bool TFileDecoder::ReadCopyPacket(AVPacket* out) {

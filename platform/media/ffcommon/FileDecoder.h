@@ -32,6 +32,10 @@ protected:
     bool OpenCodec(AVMediaType type);
     bool ReadDecoded(TFramePtr& frame);
     bool SeekTo(double seconds);
+    // Puts the input at a time (microseconds from the file's start) and empties the decoder.
+    bool SeekInput(int64_t us);
+    // Seeks further back before the time sought when the input landed past it.
+    bool SeekBack();
     bool ReadCopyPacket(AVPacket* out);
     double FileDuration() const;
     // Where the stream's own frames end in the file's time (a picture stream may end before
@@ -53,6 +57,9 @@ protected:
     bool FInputEnded = false;
     bool FEnded = false;
     int64_t FSkipUntilUs = 0;
+    int64_t FSeekTargetUs = -1; // the time sought until its first frame is decoded; -1 none
+    int64_t FSeekFromUs = 0;    // where the input was last put
+    int64_t FSeekBackUs = 0;    // how far before the time sought it was put
     int64_t FLastUs = -1;
     int64_t FFrameStepUs = 40000;
     std::string FFileName;

@@ -212,6 +212,22 @@ protected:
         std::sscanf(out.c_str(), "%d,%d", &w, &h);
         return {w, h};
     }
+    // A 30 s clip of one colour but for a small moving pattern in its top left corner; Extra
+    // adds inputs and output options.
+    static std::string PlainClip(const std::string& Name, const std::string& Size,
+                                 const std::vector<std::string>& Extra) {
+        std::vector<std::string> args{
+            "-f", "lavfi", "-i", "color=c=0x304878:size=" + Size + ":rate=25:duration=30",
+            "-f", "lavfi", "-i", "testsrc=size=80x60:rate=25:duration=30"};
+        args.insert(args.end(), Extra.begin(), Extra.end());
+        for (const char* a : {"-filter_complex", "[0:v][1:v]overlay=0:0", "-c:v", "libx264", "-preset",
+                              "ultrafast", "-pix_fmt", "yuv420p"})
+            args.emplace_back(a);
+        return media::test::GeneratedFile(Name, args);
+    }
+    // The subtitle beside a 30 s clip, on; paused past its line and put back at 2 s by a click
+    // on the position slider, the output preview draws the line.
+    void PausedSeekShowsTheLine(const std::string& Clip, const std::string& Name);
     int Ex = 0, Ey = 0; // the video editor's client origin
     std::string Source; // the clip the editor was opened on
 };
@@ -503,14 +519,8 @@ TEST_F(EditorsEndToEnd, TheSubtitleColourChosenInTheFontWindowReachesPreviewAndO
 // click on the position slider shows the line again. The clip is one colour but for a small
 // moving pattern in its top left corner, so the line's white letters are the only white in the
 // lower half of the output.
-TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterASeek) {
-    const std::string clip = media::test::GeneratedFile(
-        "e2e-editors-plain-320x240-30s.mp4",
-        {"-f", "lavfi", "-i", "color=c=0x304878:size=320x240:rate=25:duration=30", "-f", "lavfi", "-i",
-         "testsrc=size=80x60:rate=25:duration=30", "-filter_complex", "[0:v][1:v]overlay=0:0", "-c:v",
-         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
-    ASSERT_NO_FATAL_FAILURE(
-        OpenEditorOnClip(clip, "paused.mp4", "1\n00:00:01,000 --> 00:00:04,000\nPAUSED LINE\n"));
+void EditorsEndToEnd::PausedSeekShowsTheLine(const std::string& Clip, const std::string& Name) {
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnClip(Clip, Name, "1\n00:00:01,000 --> 00:00:04,000\nPAUSED LINE\n"));
     const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
     const TGeometry o = Output();
     const TGeometry lower{o.X, o.Y + o.Height / 2, o.Width, o.Height / 2};
@@ -532,7 +542,7 @@ TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterASeek) {
     const TGeometry time{ex + 80, ey + 314, 140, 28};
     ASSERT_NO_FATAL_FAILURE(ClickAndWait(ex + 12 + 852 * 2 / 30, ey + 286 + 12, time, "the time shows 2 s"));
     SteadyPixels(o.X, o.Y, o.Width, o.Height);
-    Shot("VideoEditForm_paused_subtitle.png");
+    Shot("VideoEditForm_paused_subtitle_" + fs::path(Name).extension().string().substr(1) + ".png");
     const int letters = white();
     RecordProperty("paused_white_pixels", letters);
     EXPECT_GT(letters, 40) << "paused at 2 s, the output preview draws the line";
@@ -540,15 +550,27 @@ TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterASeek) {
     EXPECT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
 }
 
+TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterASeek) {
+    const std::string clip = PlainClip("e2e-editors-plain-320x240-30s.mp4", "320x240", {});
+    ASSERT_NO_FATAL_FAILURE(PausedSeekShowsTheLine(clip, "paused.mp4"));
+}
+
+// The same over a transport stream, which has no index and starts at 1.4 s: a seek lands where
+// the file's times say, and the first picture decoded there is the next key frame's, 10 s in,
+// with no line. The picture at 2 s is the one shown.
+TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterASeekInAStream) {
+    const std::string clip =
+        PlainClip("e2e-editors-plain-640x360-30s-gop10s.ts", "640x360",
+                  {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-g", "250",
+                   "-c:a", "aac", "-f", "mpegts"});
+    ASSERT_NO_FATAL_FAILURE(PausedSeekShowsTheLine(clip, "paused.ts"));
+}
+
 // The same seek made with the keys: the paused editor's position slider reached by Tab, Home puts
 // it at the start and four steps right at 2.4 s of the 30. Both previews follow each step, the
 // output one with the line (1 s to 4 s) drawn.
 TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterAKeyboardSeek) {
-    const std::string clip = media::test::GeneratedFile(
-        "e2e-editors-plain-320x240-30s.mp4",
-        {"-f", "lavfi", "-i", "color=c=0x304878:size=320x240:rate=25:duration=30", "-f", "lavfi", "-i",
-         "testsrc=size=80x60:rate=25:duration=30", "-filter_complex", "[0:v][1:v]overlay=0:0", "-c:v",
-         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    const std::string clip = PlainClip("e2e-editors-plain-320x240-30s.mp4", "320x240", {});
     ASSERT_NO_FATAL_FAILURE(
         OpenEditorOnClip(clip, "keyed.mp4", "1\n00:00:01,000 --> 00:00:04,000\nKEYED LINE\n"));
     const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
