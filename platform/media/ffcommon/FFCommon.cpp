@@ -33,7 +33,7 @@ static int InterruptCallback(void* opaque) {
     return d && std::chrono::steady_clock::now() > d->Until ? 1 : 0;
 }
 
-TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline) {
+TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline, TProbeStreams probe) {
     QuietLogs();
     AVFormatContext* ctx = avformat_alloc_context();
     if (!ctx) return nullptr;
@@ -51,6 +51,13 @@ TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline) {
     av_dict_free(&opts);
     if (r < 0) return nullptr; // ctx freed by avformat_open_input
     TFormatInput input(ctx);
+    // Only streams the header lists can be left out; a file without a header finds its
+    // streams while probing.
+    if (probe == TProbeStreams::SoundOnly && !(ctx->ctx_flags & AVFMTCTX_NOHEADER)) {
+        for (unsigned i = 0; i < ctx->nb_streams; ++i)
+            if (ctx->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+                ctx->streams[i]->discard = AVDISCARD_ALL;
+    }
     if (avformat_find_stream_info(ctx, nullptr) < 0) return nullptr;
     return input;
 }

@@ -44,7 +44,13 @@ struct TInputDeadline {
     std::chrono::steady_clock::time_point Until;
     void Touch() { Until = std::chrono::steady_clock::now() + InputTimeLimit; }
 };
-TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline);
+// Which streams the probe reads. A sound decoder's probe leaves out the picture streams a file's
+// header lists: probing them decodes pictures, the dearest part of an open, and a sound stream's
+// parameters do not depend on them. Pictures are not left out the other way round: a picture
+// probe without the sound reads on to its size limit, still waiting for a sound frame.
+enum class TProbeStreams { All, SoundOnly };
+TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline,
+                       TProbeStreams probe = TProbeStreams::All);
 
 // Seconds <-> microseconds (AV_TIME_BASE units), the time unit of every frame between stages.
 inline int64_t SecondsToUs(double s) {

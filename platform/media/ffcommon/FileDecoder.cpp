@@ -178,7 +178,8 @@ bool TFileDecoder::OpenFile(const std::string& fileName, AVMediaType type, const
     uint32_t program = params ? params[dpwProgramID] : 0;
     uint32_t track = params && type == AVMEDIA_TYPE_AUDIO ? params[dpwAudioTrack] : 0;
     FCopy = params && params[dpwStreamCopy] == StreamCopyParam;
-    FInput = OpenInput(fileName, &FDeadline);
+    FInput = OpenInput(fileName, &FDeadline,
+                       type == AVMEDIA_TYPE_AUDIO ? TProbeStreams::SoundOnly : TProbeStreams::All);
     if (!FInput) return false;
     FFileName = fileName;
     int si = ChooseStream(FInput.get(), type, program, track);

@@ -113,6 +113,28 @@ TEST_P(DecMgr, DecodersGivePicturesAndSound) {
     QADDestroy(a);
 }
 
+// The sound decoder probes without the pictures; what it reports must still be what a probe of
+// every stream finds.
+TEST_P(DecMgr, SoundDecoderReportsWhatAFullProbeFinds) {
+    const TExpect e = GetParam();
+    if (!e.Audio) GTEST_SKIP() << "no sound";
+    const std::string path = FixturePath(e.Kind);
+    uint32_t params[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    TAudioInfo decoded{};
+    uint32_t a = QADCreate(path.c_str(), 0, decoded.data(), params);
+    ASSERT_NE(a, 0u);
+    QADDestroy(a);
+
+    TInputDeadline deadline;
+    TFormatInput full = OpenInput(path, &deadline, TProbeStreams::All);
+    ASSERT_TRUE(full);
+    const int si = ChooseStream(full.get(), AVMEDIA_TYPE_AUDIO, 0, 0);
+    ASSERT_GE(si, 0);
+    TAudioInfo probed{};
+    FillAudioInfo(full.get(), full->streams[si], probed);
+    EXPECT_EQ(decoded, probed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, DecMgr,
                          ::testing::Values(TExpect{TFixture::Mp4, 1, 1}, TExpect{TFixture::Avi, 1, 1},
                                            TExpect{TFixture::Mkv, 1, 1}, TExpect{TFixture::Wav, 0, 1},
