@@ -125,7 +125,9 @@ bool CheckSynchronize(uint32_t TimeoutMs) {
     if (!IsMainThread()) return false;
     TSyncState& s = Sync();
     // The calls queued now run one at a time, each taken from the queue as its turn comes: a call
-    // that runs a loop of its own (a message box) lets the loop run the calls behind it.
+    // that runs a loop of its own (a message box) lets the loop run the calls behind it. That loop
+    // looks at the queue only when woken, and the wake that announced those calls was taken by
+    // the loop that runs this one: a call with others behind it wakes the loop again first.
     size_t due = 0;
     {
         std::unique_lock<std::mutex> g(s.Lock);
@@ -137,12 +139,15 @@ bool CheckSynchronize(uint32_t TimeoutMs) {
     bool ran = false;
     for (; due > 0; --due) {
         TSyncRec* rec = nullptr;
+        bool behind = false;
         {
             std::lock_guard<std::mutex> g(s.Lock);
             if (s.Queue.empty()) break;
             rec = s.Queue.front();
             s.Queue.pop_front();
+            behind = !s.Queue.empty();
         }
+        if (behind) WakeMain();
         ran = true;
         std::exception_ptr error;
         try {

@@ -17,8 +17,10 @@
 namespace {
 
 std::atomic<int> GWakeCalls{0};
+std::atomic<bool> GWoken{false}; // as a message loop's mark: raised by a wake, taken by a look
 void CountWake() {
     ++GWakeCalls;
+    GWoken = true;
 }
 
 // The gtest main thread is the interface thread; the wake hook counts its calls.
@@ -281,19 +283,22 @@ TEST_F(ThreadsTest, ExceptionOfAQueuedCallRaisesInCheckSynchronizeAndTheRestWait
 }
 
 // A call that runs a loop of its own (a message box) lets that loop run the calls queued behind
-// it: a worker waiting on one of them is not held until the box closes.
+// it: a worker waiting on one of them is not held until the box closes. The loop looks at the
+// queue only when woken, as a message loop does: both calls were announced before the outer
+// look took them, so the call with one behind it wakes the loop again.
 TEST_F(ThreadsTest, ACallThatRunsALoopLetsTheLoopRunTheCallsBehindIt) {
     std::vector<std::string> ran;
     std::thread worker([&] {
         TThread::Queue(nullptr, [&] {
             ran.push_back("box shown");
             for (int i = 0; i < 1000 && ran.back() != "behind"; ++i)
-                CheckSynchronize(0);
+                if (GWoken.exchange(false)) CheckSynchronize(0);
             ran.push_back("box closed");
         });
         TThread::Queue(nullptr, [&] { ran.push_back("behind"); });
     });
     worker.join();
+    ASSERT_TRUE(GWoken.exchange(false));
     EXPECT_TRUE(CheckSynchronize(0));
     EXPECT_EQ(ran, (std::vector<std::string>{"box shown", "behind", "box closed"}));
 }

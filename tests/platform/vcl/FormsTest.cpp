@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VclFixture.h"
+#include "tests/common/EventWait.h"
 #include "rtl/Threads.h"
 #include "vcl/ActnList.h"
 #include "vcl/Graphics.h"
@@ -223,6 +224,34 @@ TEST_F(VclTest, AResultSetFromAnotherThreadEndsTheModalLoop) {
     worker.join();
     EXPECT_EQ(r, mrOk);
     EXPECT_LT(waited, std::chrono::seconds(9)) << "the loop waited for an event after the result was set";
+    delete d.Form;
+}
+
+// A worker's report shown as a modal box by a call of the synchronize queue, with another
+// worker's call queued behind it (a user looking at the window): the box's loop runs that call,
+// here the one that closes the box, with nothing else (input, a timer) to wake it.
+TEST_F(VclTest, AModalBoxShownByAQueuedCallRunsTheCallsBehindIt) {
+    TDialog d = MakeDialog(nullptr);
+    TModalResult result = mrNone;
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        TThread::Queue(nullptr, [&] {
+            result = d.Form->ShowModal();
+            ended = true;
+        });
+        TThread::Queue(nullptr, [&] { d.Form->SetModalResult(mrOk); });
+    });
+    worker.join(); // both wait in the queue before the loop looks
+    // The failure bound only: a box still open then is closed, so the test ends and says so.
+    std::thread bound([&] {
+        for (int i = 0; i < kEventWaitSeconds * 10 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!ended) PostMessage(d.Form->Handle(), WM_CLOSE, 0, 0);
+    });
+    while (!ended)
+        Application->HandleMessage();
+    bound.join();
+    EXPECT_EQ(result, mrOk) << "the call behind the box waited until the box was closed";
     delete d.Form;
 }
 
