@@ -92,6 +92,7 @@ inline unsigned long FocusWindow() {
 
 struct TGeometry {
     int X = 0, Y = 0, Width = 0, Height = 0;
+    bool operator==(const TGeometry&) const = default;
 };
 inline TGeometry Geometry(unsigned long Window) {
     std::map<std::string, int> v;
@@ -102,13 +103,25 @@ inline TGeometry Geometry(unsigned long Window) {
             v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
     return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
 }
+// A window's place once it holds still: a window manager frames a new window and may move it
+// after it shows. False when it is still moving when the time runs out.
+inline bool SteadyGeometry(unsigned long Window, TGeometry& Out) {
+    TGeometry last;
+    return WaitFor([&] {
+        Out = Geometry(Window);
+        const bool same = Out.Width > 0 && Out == last;
+        last = Out;
+        return same;
+    });
+}
 
 // A window of that name once it has the keyboard and is drawn (its pixels hold still): a message
 // box about to take Return; 0 when it does not come in time.
 inline unsigned long KeyboardWindow(const std::string& Name, int Seconds) {
     unsigned long w = 0;
     if (!WaitFor([&] { return (w = FindWindow(Name)) != 0 && FocusWindow() == w; }, Seconds)) return 0;
-    const TGeometry g = Geometry(w);
+    TGeometry g;
+    SteadyGeometry(w, g);
     SteadyPixels(g.X, g.Y, g.Width, g.Height);
     return w;
 }
@@ -248,13 +261,16 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return (main = FindWindowOf(Pid, "Video Converter")) != 0; }, 60));
         Main = main;
         ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "SplashForm") == 0; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         // Client points: the frame is as wide on the left, right and bottom; the caption is above.
-        TGeometry g = Geometry(main);
+        TGeometry g;
+        ASSERT_TRUE(SteadyGeometry(main, g)) << "the main window stays in one place";
         const int border = (g.Width - FormValue("ClientWidth")) / 2;
         Left = g.X + border;
         Top = g.Y + g.Height - border - FormValue("ClientHeight");
+        SteadyList(); // drawn, ready for the clicks
     }
+    // The task list's pixels once they hold still (the rest of the window has a moving picture).
+    std::string SteadyList() { return SteadyPixels(Left + 12, Top + 76, 580, 428); }
     // Drops the files on the task list and waits until the rows are read.
     void DropFiles(const std::vector<std::string>& Files) {
         TXdndSource drag;
@@ -264,18 +280,18 @@ protected:
         // after the last.
         WaitFor([&] { return FindWindow("Adding files") != 0; }, 5);
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Adding files") == 0; }, 60));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        SteadyList();
     }
     // The format edit opens the picker; MP4 is chosen there.
     void PickMp4() {
         ASSERT_TRUE(Click(Left + 76 + 100, Top + 520 + 13));
         pickerclicks::TPickerWindow picker;
         ASSERT_TRUE(pickerclicks::FindPicker(picker));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SteadyPixels(picker.X, picker.Y, picker.Width, picker.Height);
         Shot("EndToEnd_picker.png");
-        // "General Video" is the second category, "MP4 Video (H.264)" its first format.
+        // "General Video" is the second category, "MP4 Video (H.264)" its first format: the
+        // program takes the two clicks in turn, so the second meets the category's formats.
         ASSERT_TRUE(pickerclicks::ClickCategory(picker, 1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ASSERT_TRUE(pickerclicks::ClickFirstFormat(picker));
         ASSERT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }));
         // The choice reached the window: it keeps the format as the recent one.

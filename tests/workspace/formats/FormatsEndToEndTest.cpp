@@ -29,9 +29,8 @@ protected:
     // The client origin of a window with that name and client size, once it shows.
     bool ClientOrigin(const std::string& Name, int Width, int Height, int& X, int& Y) {
         unsigned long id = 0;
-        if (!WaitFor([&] { return (id = FindWindow(Name)) != 0; })) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const TGeometry g = Geometry(id);
+        TGeometry g;
+        if (!WaitFor([&] { return (id = FindWindow(Name)) != 0; }) || !SteadyGeometry(id, g)) return false;
         const int border = (g.Width - Width) / 2;
         X = g.X + border;
         Y = g.Y + g.Height - border - Height;
@@ -49,9 +48,9 @@ protected:
         EXPECT_TRUE(Click(Left + 76 + 100, Top + 520 + 13));
         pickerclicks::TPickerWindow picker;
         EXPECT_TRUE(pickerclicks::FindPicker(picker));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SteadyPixels(picker.X, picker.Y, picker.Width, picker.Height);
+        // The program takes the two clicks in turn: the second meets the category's formats.
         EXPECT_TRUE(pickerclicks::ClickCategory(picker, Row));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(pickerclicks::ClickFirstFormat(picker));
         EXPECT_TRUE(WaitFor([&] { return FindWindow("ProfilePane") == 0; }));
         int id = 0;
