@@ -272,8 +272,7 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
                 // A file without an index (a transport stream) may put the first picture it can
                 // decode past the time asked for: the next key frame, seconds on. Then it is
                 // sought again from further back, until the time is reached or the start.
-                const bool past = us - half > FSeekTargetUs && FSeekFromUs > 0;
-                if (past && SeekBack()) {
+                if (us - half > FSeekTargetUs && SeekBack()) {
                     av_frame_unref(frame.get());
                     withoutFrame = 0;
                     continue;
@@ -304,7 +303,7 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
         if (rr < 0) {
             if (rr != AVERROR_EOF && ++failures <= MaxReadFailures && rr != AVERROR_EXIT) continue;
             // Put past the last key frame, nothing could be decoded before the end.
-            if (rr == AVERROR_EOF && FSeekTargetUs >= 0 && FSeekFromUs > 0 && SeekBack()) {
+            if (rr == AVERROR_EOF && FSeekTargetUs >= 0 && SeekBack()) {
                 withoutFrame = 0;
                 continue;
             }
@@ -371,6 +370,8 @@ bool TFileDecoder::SeekTo(double seconds) {
 }
 
 bool TFileDecoder::SeekBack() {
+    // Put at the file's start already, there is nothing further back.
+    if (FSeekFromUs <= 0) return false;
     // A second back first, then twice as far each time.
     FSeekBackUs = FSeekBackUs > 0 ? FSeekBackUs * 2 : AV_TIME_BASE;
     return SeekInput(std::max<int64_t>(0, FSeekTargetUs - FSeekBackUs));
