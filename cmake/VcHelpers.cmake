@@ -75,15 +75,16 @@ endfunction()
 # vc_add_test(<name> LABEL <label> [SCREEN] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program whose cases are registered with ctest under the folder's label.
 # SCREEN: its cases map windows and read the screen back, each on an X server of its own
-# (common/OwnDisplay.cpp). They still run one at a time: several copies of the whole program
-# side by side share this user's work folders and their clean-up.
+# (common/OwnDisplay.cpp). Each takes a slot of the "screen" resource: scripts/test.sh gives
+# ctest as many as there are processors, since a case mostly waits on its windows while its
+# program and X server take turns; a ctest run without a resource file runs them unbounded.
 function(vc_add_test name)
   cmake_parse_arguments(T "SCREEN" "LABEL" "SOURCES;LIBS" ${ARGN})
   set(_lock "")
   if(T_SCREEN)
     # They start first: they spend most of their time waiting on windows, and left to the end of
     # a run (ctest keeps no costs on a fresh machine) they would stretch its tail.
-    set(_lock RESOURCE_LOCK screen COST 100)
+    set(_lock RESOURCE_GROUPS screen:1 COST 100)
   endif()
   # A helper that many programs share is compiled once (vc_add_test_helper) and linked in.
   set(_sources)

@@ -12,6 +12,10 @@ scripts/setup.sh
 # screen case on an X server of its own), so more of them run at once than there are cores.
 # VC_TEST_JOBS overrides.
 JOBS=${VC_TEST_JOBS:-$(($(nproc) * 3))}
+# Screen cases (a program, its windows and an X server each) take a slot each of the "screen"
+# resource: as many at once as there are processors, at least two. VC_SCREEN_JOBS overrides.
+SCREENS=${VC_SCREEN_JOBS:-$(nproc)}
+[ "$SCREENS" -ge 2 ] || SCREENS=2
 
 # The sanitizer tree builds only the test programs it runs: the windowless suites, the window
 # layer, framework, skinned controls and the program's windows (on the private display), where
@@ -24,6 +28,8 @@ SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl;contr
 # at the lowest priority: it takes only what the plain build and the tests leave.
 logs=$(mktemp -d)
 declare -A beside=()
+screens="$logs/screens.json"
+printf '{"version":{"major":1,"minor":0},"local":[{"screen":[{"id":"0","slots":%d}]}]}\n' "$SCREENS" >"$screens"
 trap 'for g in "${beside[@]}"; do kill -- "-$g" 2>/dev/null || true; done
       kill "${VC_XVFB_PID:-}" 2>/dev/null || true; rm -rf "$logs"' EXIT
 run_beside() {
@@ -65,7 +71,8 @@ scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=OFF \
 # The plain tests run while the sanitizer tree finishes; its tests join them as soon as it is
 # built, rather than waiting behind them.
 phase "plain tests start"
-run_beside plain_tests 0 ctest --test-dir build --output-on-failure --no-tests=error -j"$JOBS" --timeout 900
+run_beside plain_tests 0 ctest --test-dir build --output-on-failure --no-tests=error -j"$JOBS" --timeout 900 \
+  --resource-spec-file "$screens"
 
 finish sanitizer_build
 # The fuzz targets (clang, a tree of their own) build beside the tests.
@@ -74,6 +81,7 @@ phase "sanitizer tests"
 sanitized_rc=0
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$JOBS" --timeout 1800 \
+  --resource-spec-file "$screens" \
   -L "^(${SANITIZED//;/|})$" || sanitized_rc=$?
 phase "sanitizer tests ended"
 finish plain_tests

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace media::ff {
 
@@ -28,20 +29,120 @@ void QuietLogs() {
                    [] { av_log_set_level(std::getenv("VC_MEDIA_LOG") ? AV_LOG_WARNING : AV_LOG_FATAL); });
 }
 
-static int InterruptCallback(void* opaque) {
-    auto* d = static_cast<TInputDeadline*>(opaque);
+namespace {
+
+// The input's I/O layer keeps its own copy of the interrupt callback from the open on, so the
+// callback reaches its deadline through a link that lives as long as the input: an input kept
+// for another opener answers to that opener's deadline.
+struct TDeadlineLink {
+    TInputDeadline* Deadline = nullptr;
+};
+
+int InterruptCallback(void* opaque) {
+    const TInputDeadline* d = opaque ? static_cast<TDeadlineLink*>(opaque)->Deadline : nullptr;
     return d && std::chrono::steady_clock::now() > d->Until ? 1 : 0;
+}
+
+constexpr std::chrono::seconds ProbedInputKept{60};
+
+struct TFileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = -1;
+    timespec Changed{};
+    bool operator==(const TFileIdentity& o) const {
+        return Device == o.Device && Inode == o.Inode && Size == o.Size &&
+               Changed.tv_sec == o.Changed.tv_sec && Changed.tv_nsec == o.Changed.tv_nsec;
+    }
+};
+
+bool IdentityOf(const std::string& fileName, TFileIdentity& id) {
+    struct stat st {};
+    if (stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    id = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return true;
+}
+
+struct TKeptInput {
+    std::mutex Lock;
+    std::string FileName;
+    TFileIdentity Identity;
+    std::chrono::steady_clock::time_point Until;
+    TFormatInput Input;
+};
+
+TKeptInput& Kept() {
+    static TKeptInput kept;
+    return kept;
+}
+
+// The kept input of the file when it is still the one probed; one kept too long is closed.
+TFormatInput TakeProbedInput(const std::string& fileName) {
+    TKeptInput& k = Kept();
+    TFormatInput input;
+    TFileIdentity probed;
+    {
+        std::lock_guard<std::mutex> held(k.Lock);
+        const bool old = std::chrono::steady_clock::now() > k.Until;
+        if (!k.Input || (k.FileName != fileName && !old)) return nullptr;
+        input = std::move(k.Input);
+        probed = k.Identity;
+        k.FileName.clear();
+        if (old) return nullptr;
+    }
+    TFileIdentity now;
+    if (!IdentityOf(fileName, now) || !(now == probed)) return nullptr;
+    return input;
+}
+
+TDeadlineLink* LinkOf(AVFormatContext* ctx) {
+    return ctx->interrupt_callback.callback == InterruptCallback
+               ? static_cast<TDeadlineLink*>(ctx->interrupt_callback.opaque)
+               : nullptr;
+}
+
+void WatchDeadline(AVFormatContext* ctx, TInputDeadline* deadline) {
+    if (deadline) deadline->Touch();
+    if (TDeadlineLink* link = LinkOf(ctx)) link->Deadline = deadline;
+}
+
+} // namespace
+
+void CloseInput(AVFormatContext* c) {
+    TDeadlineLink* link = c ? LinkOf(c) : nullptr;
+    avformat_close_input(&c);
+    delete link;
+}
+
+void KeepProbedInput(const std::string& fileName, TFormatInput input) {
+    TFileIdentity id;
+    if (!input || !IdentityOf(fileName, id)) return;
+    // The deadline it was opened with ends with its opener.
+    WatchDeadline(input.get(), nullptr);
+    TFormatInput replaced;
+    TKeptInput& k = Kept();
+    std::lock_guard<std::mutex> held(k.Lock);
+    replaced = std::move(k.Input);
+    k.FileName = fileName;
+    k.Identity = id;
+    k.Until = std::chrono::steady_clock::now() + ProbedInputKept;
+    k.Input = std::move(input);
 }
 
 TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline, TProbeStreams probe) {
     QuietLogs();
+    if (probe == TProbeStreams::All) {
+        if (TFormatInput kept = TakeProbedInput(fileName)) {
+            WatchDeadline(kept.get(), deadline);
+            return kept;
+        }
+    }
     AVFormatContext* ctx = avformat_alloc_context();
     if (!ctx) return nullptr;
-    if (deadline) {
-        deadline->Touch();
-        ctx->interrupt_callback.callback = InterruptCallback;
-        ctx->interrupt_callback.opaque = deadline;
-    }
+    auto link = std::make_unique<TDeadlineLink>();
+    ctx->interrupt_callback.callback = InterruptCallback;
+    ctx->interrupt_callback.opaque = link.get();
+    WatchDeadline(ctx, deadline);
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "probesize", "20000000", 0);
     av_dict_set(&opts, "analyzeduration", "20000000", 0);
@@ -50,6 +151,7 @@ TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline, TP
     int r = avformat_open_input(&ctx, fileName.c_str(), nullptr, &opts);
     av_dict_free(&opts);
     if (r < 0) return nullptr; // ctx freed by avformat_open_input
+    link.release();            // closed with the input
     TFormatInput input(ctx);
     // Only streams the header lists can be left out; a file without a header finds its
     // streams while probing.

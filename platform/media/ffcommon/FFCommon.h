@@ -12,8 +12,10 @@ extern "C" {
 
 namespace media::ff {
 
+// Closes an input and what OpenInput linked to it.
+void CloseInput(AVFormatContext* c);
 struct TFormatInputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const { CloseInput(c); }
 };
 struct TCodecContextFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
@@ -51,6 +53,12 @@ struct TInputDeadline {
 enum class TProbeStreams { All, SoundOnly };
 TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline,
                        TProbeStreams probe = TProbeStreams::All);
+
+// An input just opened for all its streams and only looked at (nothing read past the probe),
+// kept for the next such open of the same file: a conversion or preview started soon after a
+// file was added does not probe it again, the dearest part of an open. One is kept, for a
+// minute at most, and only while the file is still the one probed (same inode, size and time).
+void KeepProbedInput(const std::string& fileName, TFormatInput input);
 
 // Seconds <-> microseconds (AV_TIME_BASE units), the time unit of every frame between stages.
 inline int64_t SecondsToUs(double s) {

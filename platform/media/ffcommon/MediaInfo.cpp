@@ -134,6 +134,8 @@ std::unique_ptr<TMediaInfoRecord> ReadMediaInfo(const std::string& fileName, int
     }
     rec->Words[miProgramCount] = static_cast<uint32_t>(progRecs.size());
     rec->Words[miPrograms] = Register(*rec, progRecs);
+    // Read no further: the next open of the file for its streams (a conversion, a preview) takes it.
+    KeepProbedInput(fileName, std::move(in));
     return rec;
 }
 

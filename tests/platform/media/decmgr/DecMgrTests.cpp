@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <sys/stat.h>
 
 using namespace media;
 using namespace media::ff;
@@ -76,41 +80,52 @@ TEST_P(DecMgr, InformationMatchesTheDemuxer) {
     EXPECT_LT(LiveHandleCount(), before); // the record's blocks went with it
 }
 
+// Right after a file's information was read, the decoders take the input it was read from:
+// every picture and the whole sound still come, from the start.
 TEST_P(DecMgr, DecodersGivePicturesAndSound) {
     const TExpect e = GetParam();
     std::string path = FixturePath(e.Kind);
-    uint32_t params[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
-    uint32_t vinfo[10] = {}, ainfo[8] = {};
-    uint32_t v = QVDCreate(path.c_str(), 0, vinfo, params);
-    uint32_t a = QADCreate(path.c_str(), 0, ainfo, params);
-    EXPECT_EQ(v != 0, e.Video > 0);
-    EXPECT_EQ(a != 0, e.Audio > 0);
-    if (v) {
-        EXPECT_EQ(vinfo[viWidth], 320u);
-        EXPECT_EQ(QVDGetVideoInfo(v)[viHeight], 240u);
-        TBitmapInfoHeader h{};
-        const uint8_t* bits = nullptr;
-        double t = -1;
-        int frames = 0;
-        while (QVDGetNextFrame(v, 32, &h, &bits, &t))
-            ++frames;
-        EXPECT_EQ(frames, 50);
-        EXPECT_EQ(h.biWidth, 320);
-        EXPECT_EQ(h.biHeight, 240);
-        EXPECT_GE(t, 1.95);
-        EXPECT_LE(t, 2.0);
+    for (bool afterInformation : {false, true}) {
+        SCOPED_TRACE(afterInformation ? "right after the information" : "opened afresh");
+        if (afterInformation) {
+            const uint32_t* rec = QZGetMediaInfo(path.c_str(), 0);
+            ASSERT_NE(rec, nullptr);
+            QZFreeMediaInfo(rec);
+        }
+        uint32_t params[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+        uint32_t vinfo[10] = {}, ainfo[8] = {};
+        uint32_t v = QVDCreate(path.c_str(), 0, vinfo, params);
+        uint32_t a = QADCreate(path.c_str(), 0, ainfo, params);
+        EXPECT_EQ(v != 0, e.Video > 0);
+        EXPECT_EQ(a != 0, e.Audio > 0);
+        if (v) {
+            EXPECT_EQ(vinfo[viWidth], 320u);
+            EXPECT_EQ(QVDGetVideoInfo(v)[viHeight], 240u);
+            TBitmapInfoHeader h{};
+            const uint8_t* bits = nullptr;
+            double t = -1, first = -1;
+            int frames = 0;
+            while (QVDGetNextFrame(v, 32, &h, &bits, &t))
+                if (frames++ == 0) first = t;
+            EXPECT_EQ(frames, 50);
+            EXPECT_NEAR(first, 0.0, 0.01);
+            EXPECT_EQ(h.biWidth, 320);
+            EXPECT_EQ(h.biHeight, 240);
+            EXPECT_GE(t, 1.95);
+            EXPECT_LE(t, 2.0);
+        }
+        if (a) {
+            EXPECT_EQ(ainfo[aiSampleRate], 44100u);
+            const uint8_t* data = nullptr;
+            double t = 0;
+            uint64_t bytes = 0;
+            while (uint32_t n = QADGetNextSamples(a, &data, &t))
+                bytes += n;
+            EXPECT_NEAR(bytes / 4.0 / 44100.0, 2.0, 0.1);
+        }
+        QVDDestroy(v);
+        QADDestroy(a);
     }
-    if (a) {
-        EXPECT_EQ(ainfo[aiSampleRate], 44100u);
-        const uint8_t* data = nullptr;
-        double t = 0;
-        uint64_t bytes = 0;
-        while (uint32_t n = QADGetNextSamples(a, &data, &t))
-            bytes += n;
-        EXPECT_NEAR(bytes / 4.0 / 44100.0, 2.0, 0.1);
-    }
-    QVDDestroy(v);
-    QADDestroy(a);
 }
 
 // The sound decoder probes without the pictures; what it reports must still be what a probe of
@@ -258,4 +273,77 @@ TEST(AudioProcessorFormat, VolumeKeepsThePromisedSampleFormat) {
             EXPECT_EQ(frame->format, want) << "volume " << volume << ", bits " << bits;
         }
     }
+}
+
+// The input kept after a file's information was read serves only the next open of that very
+// file for all its streams; a file changed or replaced since is opened afresh.
+TEST(KeptInput, ServesOnlyTheNextOpenOfTheSameUnchangedFile) {
+    const std::string dir = MakeTempFolder("kept-input");
+    const std::string clip = dir + "/clip.mp4", other = dir + "/other.mp4";
+    const auto twoSeconds = ReadFileBytes(FixturePath(TFixture::Mp4));
+    const auto sixSeconds = ReadFileBytes(FixturePath(TFixture::Long));
+    WriteFileBytes(other, twoSeconds);
+    int marker = 0;
+    // Keeps an input of the clip marked as ours.
+    auto keep = [&] {
+        TInputDeadline deadline;
+        TFormatInput in = OpenInput(clip, &deadline);
+        ASSERT_TRUE(in);
+        in->opaque = &marker;
+        KeepProbedInput(clip, std::move(in));
+    };
+    auto taken = [&](const TFormatInput& in) { return in && in->opaque == &marker; };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        double Seconds; // the clip's length as opened after the change (0: cannot be opened)
+    };
+    const TCase cases[] = {
+        {"rewritten in place", [&] { WriteFileBytes(clip, twoSeconds); }, 2},
+        {"replaced by a rename",
+         [&] {
+             WriteFileBytes(dir + "/new.mp4", twoSeconds);
+             ASSERT_EQ(std::rename((dir + "/new.mp4").c_str(), clip.c_str()), 0);
+         },
+         2},
+        {"touched",
+         [&] {
+             timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, clip.c_str(), times, 0), 0);
+         },
+         6},
+        {"removed", [&] { std::remove(clip.c_str()); }, 0},
+    };
+    TInputDeadline deadline;
+    // Unchanged: taken once, by an open of every stream of that file only.
+    WriteFileBytes(clip, sixSeconds);
+    keep();
+    EXPECT_FALSE(taken(OpenInput(other, &deadline)));
+    EXPECT_FALSE(taken(OpenInput(clip, &deadline, TProbeStreams::SoundOnly)));
+    TFormatInput first = OpenInput(clip, &deadline);
+    EXPECT_TRUE(taken(first));
+    EXPECT_FALSE(taken(OpenInput(clip, &deadline)));
+    // Its reads answer to the new opener's deadline, not to the one it was probed under.
+    ASSERT_TRUE(first);
+    deadline.Until = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    TPacketPtr packet = NewPacket();
+    int read = 0;
+    while ((read = av_read_frame(first.get(), packet.get())) >= 0)
+        av_packet_unref(packet.get());
+    EXPECT_EQ(read, AVERROR_EXIT) << "the reads went on past the opener's deadline";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFileBytes(clip, sixSeconds);
+        keep();
+        c.Change();
+        TFormatInput in = OpenInput(clip, &deadline);
+        EXPECT_FALSE(taken(in));
+        if (c.Seconds == 0) {
+            EXPECT_FALSE(in);
+        } else {
+            ASSERT_TRUE(in);
+            EXPECT_NEAR(in->duration / 1e6, c.Seconds, 0.2);
+        }
+    }
+    RemoveFolder(dir);
 }
