@@ -5,7 +5,9 @@
 //     and at a limit of eight against eight ffmpeg processes at once;
 //   - one 1080i MPEG-2 clip, which the engine deinterlaces, against ffmpeg with yadif.
 //   - the same eight clips at a limit of eight against eight ffmpeg processes at
-//     once, while a burner process keeps half the processors busy (a loaded machine).
+//     once, while a burner process keeps half the processors busy (a loaded machine);
+//   - the 1080p clip to MP4 at 2 Mbit/s with both sides at once, each on half the processors
+//     (swapped every iteration), so that other work on the machine weighs on both alike.
 // Each side runs as a process of its own (ours is this program started with --ours), so wall
 // time, processor time and peak memory are measured the same way for both. Prints the ratios
 // ours / ffmpeg at the end; the memory of eight at once is ours against the eight ffmpeg
@@ -25,9 +27,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 using namespace engine;
@@ -133,6 +137,9 @@ struct TCase {
     bool Deinterlace;
     std::vector<std::string> (*Clips)();
     bool Burner = false; // half the processors kept busy meanwhile
+    // Both sides at once, each on its own half of the processors (swapped every iteration):
+    // other work on the machine then weighs on both alike.
+    bool Together = false;
 };
 
 std::vector<std::string> One1080p() {
@@ -153,6 +160,7 @@ const TCase Cases[] = {
     {"1080p-avi", &Avi, 1, false, One1080p},
     {"1080p-mp4-2M", &Mp4At2M, 1, false, One1080p},
     {"1080p-mp4-2M-burner", &Mp4At2M, 1, false, One1080p, true},
+    {"1080p-mp4-2M-together", &Mp4At2M, 1, false, One1080p, false, true},
     {"720p-x8-limit1", &Mp4, 1, false, Eight720p},
     {"720p-x8-limitN", &Mp4, 0, false, Eight720p},
     {"1080i-deint-mp4", &Mp4, 1, true, One1080i},
@@ -190,9 +198,10 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-pid_t Spawn(const std::vector<std::string>& argv) {
+pid_t Spawn(const std::vector<std::string>& argv, const cpu_set_t* Cpus = nullptr) {
     pid_t pid = fork();
     if (pid == 0) {
+        if (Cpus) sched_setaffinity(0, sizeof *Cpus, Cpus);
         std::vector<char*> a;
         for (const auto& s : argv)
             a.push_back(const_cast<char*>(s.c_str()));
@@ -273,6 +282,41 @@ TMeasure MeasureFFmpeg(const TCase& c, const std::string& dir) {
     return RunGroups(groups);
 }
 
+// Measures one finished process.
+TMeasure Reap(pid_t Pid, double Started) {
+    TMeasure m;
+    int status = 0;
+    rusage ru{};
+    if (Pid < 0 || wait4(Pid, &status, 0, &ru) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        m.Ok = false;
+    m.Wall = Now() - Started;
+    m.Cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    m.PeakMB = ru.ru_maxrss / 1024.0;
+    return m;
+}
+
+// Both sides of a single-clip case at once, ours on one half of the usable processors and the
+// peer on the other; Swap trades the halves.
+std::pair<TMeasure, TMeasure> MeasureTogether(const TCase& c, const std::string& dir, bool Swap) {
+    cpu_set_t usable, halves[2];
+    CPU_ZERO(&usable);
+    CPU_ZERO(&halves[0]);
+    CPU_ZERO(&halves[1]);
+    sched_getaffinity(0, sizeof usable, &usable);
+    const int count = CPU_COUNT(&usable);
+    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &usable)) CPU_SET(cpu, &halves[seen++ < count / 2 ? 0 : 1]);
+    const std::vector<std::string> clips = c.Clips();
+    const double t0 = Now();
+    const pid_t ours = Spawn({Self, "--ours", c.Name}, &halves[Swap ? 1 : 0]);
+    const pid_t peer =
+        Spawn(FFmpegCommand(clips[0], *c.Target, 25, dir + "/ffmpeg0" + c.Target->Ext, c.Deinterlace),
+              &halves[Swap ? 0 : 1]);
+    TMeasure o = Reap(ours, t0);
+    TMeasure f = Reap(peer, t0);
+    return {o, f};
+}
+
 struct TRow {
     std::vector<TMeasure> Ours, FFmpeg;
 };
@@ -289,9 +333,16 @@ void BM_Case(benchmark::State& state, const TCase* c) {
     c->Clips(); // generated before timing
     std::string dir = media::test::MakeTempFolder("bench-ffmpeg");
     TRow& row = Rows[c->Name];
+    bool swap = false;
     for (auto _ : state) {
-        TMeasure ours = MeasureOurs(*c);
-        TMeasure ff = MeasureFFmpeg(*c, dir);
+        TMeasure ours, ff;
+        if (c->Together) {
+            std::tie(ours, ff) = MeasureTogether(*c, dir, swap);
+            swap = !swap;
+        } else {
+            ours = MeasureOurs(*c);
+            ff = MeasureFFmpeg(*c, dir);
+        }
         if (!ours.Ok) state.SkipWithError("our conversion failed");
         if (!ff.Ok) state.SkipWithError("ffmpeg failed");
         row.Ours.push_back(ours);
@@ -331,7 +382,7 @@ void PrintSummary() {
     std::printf(
         "ratios are ours / ffmpeg (medians of the pairs); memory of the limit-N row is our one process "
         "against the eight ffmpeg processes together; the burner row ran beside a process spinning on "
-        "half the processors; goal: every wall ratio <= 1.00\n");
+        "half the processors; the together row ran both sides at once on halves of the processors; goal: every wall ratio <= 1.00\n");
     // Other work on the machine moves the burner row most: the ratios hold for this load.
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3)
@@ -365,7 +416,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(c.Name, BM_Case, &c)
             ->Unit(benchmark::kSecond)
             ->UseManualTime()
-            ->Iterations(3);
+            ->Iterations(c.Together ? 10 : 3);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
