@@ -13,9 +13,12 @@ scripts/setup.sh
 # VC_TEST_JOBS overrides.
 JOBS=${VC_TEST_JOBS:-$(($(nproc) * 3))}
 # Screen cases (a program, its windows and an X server each) take a slot each of the "screen"
-# resource: as many at once as there are processors, at least two. VC_SCREEN_JOBS overrides.
+# resource: as many at once as there are processors, at least two and at most four (two on two
+# processors held; four at once on two beside other work let a wait run out). VC_SCREEN_JOBS
+# overrides.
 SCREENS=${VC_SCREEN_JOBS:-$(nproc)}
 [ "$SCREENS" -ge 2 ] || SCREENS=2
+[ -n "${VC_SCREEN_JOBS:-}" ] || [ "$SCREENS" -le 4 ] || SCREENS=4
 
 # The sanitizer tree builds only the test programs it runs: the windowless suites, the window
 # layer, framework, skinned controls and the program's windows (on the private display), where
