@@ -76,8 +76,9 @@ endfunction()
 # One GoogleTest program whose cases are registered with ctest under the folder's label.
 # SCREEN: its cases map windows and read the screen back, each on an X server of its own
 # (common/OwnDisplay.cpp). Each takes a slot of the "screen" resource: scripts/test.sh gives
-# ctest as many as there are processors (two to four), since a case mostly waits on its windows while its
-# program and X server take turns; a ctest run without a resource file runs them unbounded.
+# ctest as many as there are processors (two to four), since a case mostly waits on its windows
+# while its program and X server take turns; a ctest run without a resource file runs them
+# unbounded.
 function(vc_add_test name)
   cmake_parse_arguments(T "SCREEN" "LABEL" "SOURCES;LIBS" ${ARGN})
   set(_lock "")
