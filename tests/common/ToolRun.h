@@ -42,7 +42,8 @@ inline bool RunTool(std::vector<std::string> Args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-enum class TToolStreams { Output, OutputAndErrors };
+// OutputAndErrorsWhatever: both, also when the tool fails (to tell why it did).
+enum class TToolStreams { Output, OutputAndErrors, OutputAndErrorsWhatever };
 
 // A tool's standard output, with its error output when asked (empty when it fails).
 inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Streams = TToolStreams::Output) {
@@ -51,7 +52,7 @@ inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Stream
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    if (Streams == TToolStreams::OutputAndErrors) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    if (Streams != TToolStreams::Output) posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     CloseInheritedFiles(&actions);
     std::vector<char*> argv;
@@ -69,6 +70,7 @@ inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Stream
     close(fds[0]);
     int status = 0;
     if (started) waitpid(pid, &status, 0);
+    if (Streams == TToolStreams::OutputAndErrorsWhatever) return out;
     return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
 }
 

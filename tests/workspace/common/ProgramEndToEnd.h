@@ -66,23 +66,30 @@ inline std::string SteadyPixels(int X, int Y, int Width, int Height, int Seconds
     return now;
 }
 
+// The first window a search of xdotool's finds; 0 for none. xdotool gives a search up when a
+// window goes while it looks ("X Error ... BadWindow"): such a search is made again.
+inline unsigned long SearchWindow(const std::vector<std::string>& Args) {
+    for (int tries = 0;; ++tries) {
+        std::vector<std::string> argv = {"xdotool", "search"};
+        argv.insert(argv.end(), Args.begin(), Args.end());
+        const std::string out = ToolOutput(argv, TToolStreams::OutputAndErrorsWhatever);
+        if (out.find("X Error") != std::string::npos && tries < 20) continue;
+        std::istringstream s(out);
+        for (std::string line; std::getline(s, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                return std::stoul(line);
+        return 0;
+    }
+}
+
 // The first visible top-level window of that exact name; 0 for none.
 inline unsigned long FindWindow(const std::string& Name) {
-    std::string out = ToolOutput({"xdotool", "search", "--onlyvisible", "--name", "^" + Name + "$"});
-    std::istringstream s(out);
-    unsigned long id = 0;
-    s >> id;
-    return id;
+    return SearchWindow({"--onlyvisible", "--name", "^" + Name + "$"});
 }
 
 // The same, of one process only (its windows carry its process id): two programs run side by side.
 inline unsigned long FindWindowOf(pid_t Pid, const std::string& Name) {
-    std::string out = ToolOutput({"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(Pid),
-                                  "--name", "^" + Name + "$"});
-    std::istringstream s(out);
-    unsigned long id = 0;
-    s >> id;
-    return id;
+    return SearchWindow({"--all", "--onlyvisible", "--pid", std::to_string(Pid), "--name", "^" + Name + "$"});
 }
 
 // The window that has the keyboard, as the server knows it.
