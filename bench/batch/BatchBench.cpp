@@ -213,6 +213,19 @@ pid_t Spawn(const std::vector<std::string>& argv, const cpu_set_t* Cpus = nullpt
     return pid;
 }
 
+// Measures one finished process.
+TMeasure Reap(pid_t Pid, double Started) {
+    TMeasure m;
+    int status = 0;
+    rusage ru{};
+    if (Pid < 0 || wait4(Pid, &status, 0, &ru) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        m.Ok = false;
+    m.Wall = Now() - Started;
+    m.Cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+    m.PeakMB = ru.ru_maxrss / 1024.0;
+    return m;
+}
+
 // Starts groups of processes one group after another, the processes of a group at once.
 TMeasure RunGroups(const std::vector<std::vector<std::vector<std::string>>>& groups) {
     TMeasure m;
@@ -223,13 +236,10 @@ TMeasure RunGroups(const std::vector<std::vector<std::vector<std::string>>>& gro
             pids.push_back(Spawn(argv));
         double groupMB = 0;
         for (pid_t pid : pids) {
-            int status = 0;
-            rusage ru{};
-            if (pid < 0 || wait4(pid, &status, 0, &ru) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-                m.Ok = false;
-            m.Cpu += ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec +
-                     ru.ru_stime.tv_usec / 1e6;
-            groupMB += ru.ru_maxrss / 1024.0;
+            const TMeasure one = Reap(pid, t0);
+            m.Ok = m.Ok && one.Ok;
+            m.Cpu += one.Cpu;
+            groupMB += one.PeakMB;
         }
         m.PeakMB = std::max(m.PeakMB, groupMB);
     }
@@ -280,19 +290,6 @@ TMeasure MeasureFFmpeg(const TCase& c, const std::string& dir) {
     }
     TBurner burner(c.Burner);
     return RunGroups(groups);
-}
-
-// Measures one finished process.
-TMeasure Reap(pid_t Pid, double Started) {
-    TMeasure m;
-    int status = 0;
-    rusage ru{};
-    if (Pid < 0 || wait4(Pid, &status, 0, &ru) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        m.Ok = false;
-    m.Wall = Now() - Started;
-    m.Cpu = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
-    m.PeakMB = ru.ru_maxrss / 1024.0;
-    return m;
 }
 
 // Both sides of a single-clip case at once, ours on one half of the usable processors and the
