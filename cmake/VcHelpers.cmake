@@ -134,6 +134,11 @@ function(vc_add_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
   endif()
+  # Where the label's other programs run elsewhere (CI: in the sanitizer tree), they are neither.
+  if(T_LABEL IN_LIST VC_TEST_E2E_ONLY_LABELS AND NOT name MATCHES "_e2e_tests$")
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   # No test reaches the desktop's session bus: dialogs fall back to our own unless a test
   # starts a bus of its own.
   gtest_discover_tests(${name}

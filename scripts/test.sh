@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds, runs every test, runs the suites again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then fuzzes briefly. Each phase prints when it starts.
+# Sets the machine up, builds, runs every test once (most suites under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the end-to-end ones on the optimised program), then fuzzes briefly.
+# Each phase prints when it starts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 phase() { echo "== ${SECONDS}s: $*"; }
@@ -20,12 +21,15 @@ SCREENS=${VC_SCREEN_JOBS:-$(nproc)}
 [ "$SCREENS" -ge 2 ] || SCREENS=2
 [ -n "${VC_SCREEN_JOBS:-}" ] || [ "$SCREENS" -le 4 ] || SCREENS=4
 
-# The sanitizer tree builds only the test programs it runs: the windowless suites, the window
-# layer, framework, skinned controls and the program's windows (on the private display), where
-# object lifetimes are decided. The libraries are built whatever the labels, so the interface
-# labels add only their test programs.
+# Each case runs once. The sanitizer tree builds and runs the programs of these labels: the
+# windowless suites, and the window layer and framework, where object lifetimes are decided. The
+# plain tree builds and runs the rest: the skin, the skinned controls, the program's windows and
+# the end-to-end programs, whose cases draw and wait on the screen and under the sanitizers take
+# four to five times their processor time and their screen slots (the real program's
+# conversions, more). The libraries are built in both trees whatever the labels, so the
+# compiling a label costs is its test programs'.
 # UBSan's findings (vptr, alignment, bounds and the rest) stop the program that has them.
-SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;skin;win;vcl;controls;workspace'
+SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;win;vcl'
 
 # Work that runs beside other work, its output shown once it is waited for. A build beside runs
 # at the lowest priority: it takes only what the plain build and the tests leave.
@@ -54,13 +58,15 @@ finish() {
   if [ "$rc" -ne 0 ]; then echo "$name: failed ($rc)"; exit 1; fi
 }
 
-# -O1 with line tables only: a third quicker to build than -O2 -g, and the reports keep their
-# files and lines. The end-to-end programs are built and run in the plain tree only. It starts
-# with the plain build, which leaves processors idle while it links and configures.
+# Unoptimised, with line tables only: the sanitizers' checks are compiled into every access, and
+# optimising them costs a third more compiling, the tree's largest cost, while its suites spend
+# their time in the media libraries and waiting, not in our code; the reports keep their files
+# and lines. The end-to-end programs are built and run in the plain tree only. It starts with the
+# plain build, which leaves processors idle while it links and configures.
 phase "sanitizer build starts beside"
 run_beside sanitizer_build 19 scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON \
   -DVC_TEST_LABELS="$SANITIZED" -DVC_TEST_E2E=OFF \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG"
 
 # Tests are turned on whatever an earlier configure (scripts/run.sh turns them off) left in the cache.
 # Each pass builds only what it runs: the benchmarks are built on their own (README).
@@ -68,7 +74,7 @@ run_beside sanitizer_build 19 scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_
 # to compile and a third of the objects to link, and a stack (a hang report, a debugger) still
 # names every function, file and line.
 phase "plain build"
-scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_BENCH=OFF \
+scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_TEST_E2E_ONLY_LABELS="$SANITIZED" -DVC_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 
 # The plain tests run while the sanitizer tree finishes; its tests join them as soon as it is

@@ -36,7 +36,9 @@ public:
     // Every delete expression on an object, whatever the static type (owners, Free, smart
     // pointers' deleters), calls BeforeDestruction on the whole object, then destroys it.
     void operator delete(TObject* Obj, std::destroying_delete_t);
-    // Frees the memory when a constructor throws (the object never was whole).
+    // Frees the memory when a constructor throws (the object never was whole); paired with its
+    // own allocation, which is the global one.
+    static void* operator new(std::size_t Size) { return ::operator new(Size); }
     void operator delete(void* Block) { ::operator delete(Block); }
 };
 
