@@ -72,15 +72,18 @@ function(vc_add_test_helper target source)
   set_property(GLOBAL PROPERTY "VC_TEST_HELPER:${_abs}" ${target})
 endfunction()
 
-# vc_add_test(<name> LABEL <label> [SCREEN] SOURCES <files...> LIBS <targets...>)
+# vc_add_test(<name> LABEL <label> [SCREEN] [ALLOCATOR] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program whose cases are registered with ctest under the folder's label.
+# ALLOCATOR: its cases measure the allocator, which the sanitizers replace (there they are
+# skipped or check less), so it is built and run even where VC_TEST_E2E_ONLY_LABELS leaves its
+# label to the sanitizer tree.
 # SCREEN: its cases map windows and read the screen back, each on an X server of its own
 # (common/OwnDisplay.cpp). Each takes a slot of the "screen" resource: scripts/test.sh gives
 # ctest as many as there are processors (two to four), since a case mostly waits on its windows
 # while its program and X server take turns; a ctest run without a resource file runs them
 # unbounded.
 function(vc_add_test name)
-  cmake_parse_arguments(T "SCREEN" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN;ALLOCATOR" "LABEL" "SOURCES;LIBS" ${ARGN})
   set(_lock "")
   if(T_SCREEN)
     # They start first: they spend most of their time waiting on windows, and left to the end of
@@ -135,7 +138,7 @@ function(vc_add_test name)
     return()
   endif()
   # Where the label's other programs run elsewhere (CI: in the sanitizer tree), they are neither.
-  if(T_LABEL IN_LIST VC_TEST_E2E_ONLY_LABELS AND NOT name MATCHES "_e2e_tests$")
+  if(T_LABEL IN_LIST VC_TEST_E2E_ONLY_LABELS AND NOT name MATCHES "_e2e_tests$" AND NOT T_ALLOCATOR)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
   endif()

@@ -26,8 +26,9 @@ SCREENS=${VC_SCREEN_JOBS:-$(nproc)}
 # plain tree builds and runs the rest: the skin, the skinned controls, the program's windows and
 # the end-to-end programs, whose cases draw and wait on the screen and under the sanitizers take
 # four to five times their processor time and their screen slots (the real program's
-# conversions, more). The libraries are built in both trees whatever the labels, so the
-# compiling a label costs is its test programs'.
+# conversions, more). The programs that measure the allocator, which the sanitizers replace, run
+# in the plain tree too (ALLOCATOR in vc_add_test). The libraries are built in both trees
+# whatever the labels, so the compiling a label costs is its test programs'.
 # UBSan's findings (vptr, alignment, bounds and the rest) stop the program that has them.
 SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;win;vcl'
 
