@@ -130,15 +130,16 @@ function(vc_add_test name)
   else()
     vc_use_test_header(${name})
   endif()
-  # The programs that drive the whole program end to end are neither built by default nor run
-  # where VC_TEST_E2E is off (the sanitizer tree: the program's own conversions under the
-  # sanitizers would take most of CI's time; the same cases run in the plain tree).
-  if(NOT VC_TEST_E2E AND name MATCHES "_e2e_tests$")
-    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
-    return()
+  # A program that runs in the other tree is neither built by default nor run here: the end-to-end
+  # programs where VC_TEST_E2E is off (the sanitizer tree: the program's own conversions under the
+  # sanitizers would take most of CI's time), a label's other programs where
+  # VC_TEST_E2E_ONLY_LABELS leaves the label to the sanitizer tree.
+  if(name MATCHES "_e2e_tests$")
+    set(_elsewhere NOT VC_TEST_E2E)
+  else()
+    set(_elsewhere T_LABEL IN_LIST VC_TEST_E2E_ONLY_LABELS AND NOT T_ALLOCATOR)
   endif()
-  # Where the label's other programs run elsewhere (CI: in the sanitizer tree), they are neither.
-  if(T_LABEL IN_LIST VC_TEST_E2E_ONLY_LABELS AND NOT name MATCHES "_e2e_tests$" AND NOT T_ALLOCATOR)
+  if(${_elsewhere})
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
   endif()
