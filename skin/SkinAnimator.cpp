@@ -40,12 +40,11 @@ void TSkinAnimator::SetActive(bool Value) {
 
 void TSkinAnimator::Register() {
     if (!FRunning || FRegistered) return;
-    if (GThread && GThread->Terminated()) {
-        delete GThread; // ended by its idle time; a new one takes over
-        GThread = nullptr;
+    // A worker that ended by its idle time, even while this was added, gives way to a new one.
+    while (!GThread || !GThread->Add(this)) {
+        delete GThread;
+        GThread = new TSkinAnimatorThread;
     }
-    if (!GThread) GThread = new TSkinAnimatorThread;
-    GThread->Add(this);
     FRegistered = true;
 }
 
@@ -65,41 +64,51 @@ void TSkinAnimator::Changed() {
 }
 
 void TSkinAnimator::DoChange() {
-    if (FChanged && OnChange) OnChange(this);
-    FChanged = false;
+    // Taken in one step: a tick that marks a change meanwhile is shown by the next flush.
+    if (FChanged.exchange(false) && OnChange) OnChange(this);
 }
 
 // ---- Frames ----------------------------------------------------------------------------------
 
 void TSkinFrameAnimator::SetState(TSkinItemState* State) {
-    if (!State) {
-        FRunning = false;
-        FFrameIndex = 0;
-        FFrameCount = 1;
-        return;
+    {
+        std::lock_guard lock(FStateLock);
+        if (!State) {
+            FRunning = false;
+            FFrameIndex = 0;
+            FFrameCount = 1;
+            return;
+        }
+        FFrameCount = std::max(1, State->FAnimation.FrameCount);
+        FFrameDelay = State->FAnimation.FrameDelay;
+        FRunning = FFrameCount > 1;
+        if (!FRunning) FFrameIndex = 0;
     }
-    FFrameCount = std::max(1, State->FAnimation.FrameCount);
-    FFrameDelay = State->FAnimation.FrameDelay;
-    FRunning = FFrameCount > 1;
-    if (!FRunning) FFrameIndex = 0;
     if (FActive) Register();
 }
 
-void TSkinFrameAnimator::SetFrame(int Index) {
+void TSkinFrameAnimator::StepTo(int Index) {
     if (Index == FFrameIndex || Index < 0 || Index >= FFrameCount) return;
     FFrameIndex = Index;
     Changed();
 }
 
+void TSkinFrameAnimator::SetFrame(int Index) {
+    std::lock_guard lock(FStateLock);
+    StepTo(Index);
+}
+
 void TSkinFrameAnimator::Tick() {
+    std::lock_guard lock(FStateLock);
     if (!FRunning) return;
     DWORD now = SkinTickCount();
     if (static_cast<int32_t>(now - FLastTick) < FFrameDelay) return;
     FLastTick = now;
-    SetFrame(FFrameIndex + 1 < FFrameCount ? FFrameIndex + 1 : 0);
+    StepTo(FFrameIndex + 1 < FFrameCount ? FFrameIndex + 1 : 0);
 }
 
 void TSkinFrameAnimator::Reset() {
+    std::lock_guard lock(FStateLock);
     FRunning = false;
     FChanged = false;
     FFrameIndex = 0;
@@ -147,25 +156,37 @@ void TSkinFadeAnimator::FadeOut() {
 }
 
 void TSkinFadeAnimator::BeginFade(bool Hot, int Steps, int Delay) {
-    FRunning = false;
-    FChanged = false;
-    FStepCount = Steps;
-    FStepDelay = Delay;
-    FHot = Hot;
-    FDirection = Hot ? TFadeDirection::TowardHot : TFadeDirection::TowardNormal;
-    Start();
+    bool registering;
+    {
+        // A tick that is ending the last fade must not stop this one as it starts.
+        std::lock_guard lock(FStateLock);
+        FRunning = false;
+        FChanged = false;
+        FStepCount = Steps;
+        FStepDelay = Delay;
+        FHot = Hot;
+        FDirection = Hot ? TFadeDirection::TowardHot : TFadeDirection::TowardNormal;
+        registering = Start();
+    }
+    if (registering) Register();
 }
 
-void TSkinFadeAnimator::Start() {
+// True when the animator is to be registered (outside the state lock).
+bool TSkinFadeAnimator::Start() {
     FStep = 0;
     FNeedsFullPaint = true;
     FChanged = false;
     FLastTick = SkinTickCount();
     FRunning = true;
-    if (FActive && FStepCount >= 1) Register();
+    return FActive && FStepCount >= 1;
 }
 
 void TSkinFadeAnimator::Stop() {
+    std::lock_guard lock(FStateLock);
+    StopLocked();
+}
+
+void TSkinFadeAnimator::StopLocked() {
     if (!FRunning) return;
     FRunning = false;
     FStep = 0;
@@ -174,6 +195,7 @@ void TSkinFadeAnimator::Stop() {
 }
 
 void TSkinFadeAnimator::Tick() {
+    std::lock_guard lock(FStateLock);
     if (!FRunning) return;
     DWORD now = SkinTickCount();
     if (now - FLastTick < static_cast<DWORD>(FStepDelay)) return;
@@ -182,12 +204,13 @@ void TSkinFadeAnimator::Tick() {
         FStep = FStep + 1;
         Changed();
     } else {
-        Stop();
+        StopLocked();
     }
 }
 
 int TSkinFadeAnimator::MasterAlpha() const {
-    return FStepCount > 0 ? MulDiv(FStep + 1, 255, FStepCount) : 255;
+    const int count = FStepCount;
+    return count > 0 ? MulDiv(FStep + 1, 255, count) : 255;
 }
 
 void TSkinFadeAnimator::ReleaseMemDC() {
@@ -198,6 +221,11 @@ void TSkinFadeAnimator::ReleaseMemDC() {
 }
 
 void TSkinFadeAnimator::DrawFrame(HDC DC, const TRect& Rect) {
+    int alpha;
+    {
+        std::lock_guard lock(FStateLock);
+        alpha = MasterAlpha();
+    }
     TBitmap* base = FDirection == TFadeDirection::TowardHot ? FNormalLook.get() : FHotLook.get();
     TBitmap* over = FDirection == TFadeDirection::TowardHot ? FHotLook.get() : FNormalLook.get();
     TBitmap frame;
@@ -205,7 +233,7 @@ void TSkinFadeAnimator::DrawFrame(HDC DC, const TRect& Rect) {
     frame.SetSize(base->Width(), base->Height());
     CopyBitmapPixels(&frame, base);
     int w = std::min(frame.Width(), over->Width()), h = std::min(frame.Height(), over->Height());
-    BlendBitmap32(&frame, over, 0, 0, 0, 0, w, h, MasterAlpha());
+    BlendBitmap32(&frame, over, 0, 0, 0, 0, w, h, alpha);
     DrawGraphicOnDC(&frame, DC, Rect);
 }
 
@@ -278,8 +306,7 @@ bool TSkinFadeAnimator::EndPaint(bool Commit) {
 }
 
 void TControlSkinFadeAnimator::DoChange() {
-    if (FChanged && FOwner) static_cast<TControl*>(FOwner)->Invalidate();
-    FChanged = false;
+    if (FChanged.exchange(false) && FOwner) static_cast<TControl*>(FOwner)->Invalidate();
 }
 
 // ---- Worker ----------------------------------------------------------------------------------
@@ -303,14 +330,19 @@ TSkinAnimatorThread* TSkinAnimatorThread::Current() {
     return GThread;
 }
 
-void TSkinAnimatorThread::Add(TSkinAnimator* A) {
+bool TSkinAnimatorThread::Add(TSkinAnimator* A) {
+    // Decided under the write lock, as the worker decides to end: an animator is never added
+    // to a worker that has already seen its list empty for good.
     FLock.BeginWrite();
-    FList.push_back(A);
+    const bool ended = Terminated();
+    if (!ended) FList.push_back(A);
     FLock.EndWrite();
+    if (ended) return false;
     if (Suspended())
         Start();
     else
         FEvent.SetEvent();
+    return true;
 }
 
 void TSkinAnimatorThread::Remove(TSkinAnimator* A) {
@@ -363,7 +395,9 @@ void TSkinAnimatorThread::Execute() {
             if (Terminated()) break;
             FEvent.WaitFor(IdleMs);
             // Ends after its idle time; the object stays until the next animator or program end.
-            if (Count() == 0) Terminate();
+            FLock.BeginWrite();
+            if (FList.empty()) Terminate();
+            FLock.EndWrite();
             FEvent.ResetEvent();
         }
     } catch (...) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "rtl/SyncObjs.h"
@@ -49,6 +50,10 @@ protected:
     bool FRegistered = false;
     std::atomic<bool> FRunning{false};
     std::atomic<bool> FChanged{false};
+    // Held by the worker's tick and by the interface thread while it starts, stops or steps
+    // the animation, so that neither acts on the other's half-made state. Never held while the
+    // worker's list is locked for writing: the worker ticks under that list's read lock.
+    std::mutex FStateLock;
 };
 
 class TSkinFrameAnimator : public TSkinAnimator {
@@ -62,6 +67,7 @@ public:
     void Reset() override;
 
 private:
+    void StepTo(int Index);
     std::atomic<int> FFrameIndex{0};
     int FFrameDelay = 10;
     DWORD FLastTick = 0;
@@ -103,11 +109,12 @@ private:
     void FadeIn();
     void FadeOut();
     void BeginFade(bool Hot, int Steps, int Delay);
-    void Start();
+    bool Start();
+    void StopLocked();
     void ReleaseMemDC();
     void DrawFrame(HDC DC, const TRect& Rect);
     std::atomic<int> FStep{0};
-    int FStepCount = 0;
+    std::atomic<int> FStepCount{0};
     int FStepDelay = 15;
     DWORD FLastTick = 0;
     HDC FPaintDC = nullptr;
@@ -136,7 +143,8 @@ class TSkinAnimatorThread : public TThread {
 public:
     TSkinAnimatorThread();
     ~TSkinAnimatorThread() override;
-    void Add(TSkinAnimator* Animator);
+    // False when the worker has ended (by its idle time): a new one must take the animator.
+    bool Add(TSkinAnimator* Animator);
     void Remove(TSkinAnimator* Animator);
     int Count();
     // Shows pending changes on the interface thread.

@@ -113,7 +113,8 @@ TEST_F(MainWindowEndToEnd, TheComboButtonCoolsWhenThePointerLeaves) {
         ASSERT_TRUE(moveTo(a.X, a.Y));
         std::string now;
         EXPECT_TRUE(settled([&](const std::string& P) { return P == normal; }, now))
-            << "the button stays lit after the pointer left it";
+            << "the button stays lit after the pointer left it ("
+            << (now == hot ? "the hot picture" : now.empty() ? "no picture read" : "another picture") << ")";
         Shot(std::string("MainWindow_combo_button_") + (a.X == 5 ? "outside" : "edit") + ".png");
     }
 }
