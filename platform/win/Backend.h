@@ -34,9 +34,12 @@ public:
     // pointer's presses and moves outside the program's windows come to the program meanwhile.
     virtual void CaptureNative(TWnd*) {}
     // A descriptor that becomes readable when native events wait (-1: none), and the pump
-    // that turns waiting native events into input for the router.
+    // that turns waiting native events into input for the router. With HoldInput, an input
+    // event that comes while the messages of earlier input still wait (InputMessagesWaiting)
+    // stays with the display, and all behind it: it is routed once they are taken, so that it
+    // meets the windows as that input left them (the page a click chose, the focus Tab moved).
     virtual int EventFd() = 0;
-    virtual void PumpEvents() = 0;
+    virtual void PumpEvents(bool HoldInput) = 0;
     // Clipboard text shared with other programs (UTF-8); false when there is none outside.
     virtual uintptr_t NativeId(TWnd& w) = 0; // the display's window id, 0 without one
     virtual void ClipboardOwned(const std::string& text) = 0;

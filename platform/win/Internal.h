@@ -197,7 +197,9 @@ void FlushSurfaces();
 void FreeDropsOf(HWND wnd);
 HWND TopLevelAt(TPoint screen);
 HWND WindowAt(TPoint screen);
-void PumpBackend();
+void PumpBackend(bool HoldInput);
+// Input messages (keys, mouse, the pointer's leaving) posted to this thread and not yet taken.
+bool InputMessagesWaiting();
 TWinRegion VisibleRegion(HWND wnd, TWinArea area); // surface coordinates
 TPoint OriginInTop(HWND wnd);
 uint64_t WinNowMsInternal();

@@ -168,15 +168,28 @@ static void ServiceSynchronize() {
 
 static thread_local int gPumping = 0;
 
-void PumpBackend() {
+void PumpBackend(bool HoldInput) {
     if (!WinIsMainThread() || gPumping || !Backend()) return;
     TemporaryChange pumping(gPumping, gPumping + 1);
-    Backend()->PumpEvents();
+    Backend()->PumpEvents(HoldInput);
+}
+
+static bool IsInputMessage(UINT m) {
+    return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
+           (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK) || m == WM_MOUSELEAVE || m == WM_NCMOUSELEAVE;
+}
+
+bool InputMessagesWaiting() {
+    TQueue& q = CurrentQueue();
+    std::lock_guard lock(q.Lock);
+    return std::any_of(q.Posted.begin(), q.Posted.end(), [](const MSG& m) { return IsInputMessage(m.message); });
 }
 
 bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
     TQueue& q = CurrentQueue();
-    PumpBackend();
+    // Only a look at every message holds input back: one that filters could wait for ever on
+    // input behind a message it never takes.
+    PumpBackend(!wnd && !fmin && !fmax);
     if (WinIsMainThread() && State().SyncPending.exchange(false)) ServiceSynchronize();
     ProcessSent(q);
     bool remove = flags & PM_REMOVE;

@@ -20,7 +20,7 @@ public:
     void SetCursorShape(HCURSOR) override {}
     void WarpPointer(int, int) override {}
     int EventFd() override { return -1; }
-    void PumpEvents() override {}
+    void PumpEvents(bool) override {}
     uintptr_t NativeId(TWnd&) override { return 0; }
     void ClipboardOwned(const std::string&) override {}
     bool ClipboardText(std::string&) override { return false; }

@@ -785,9 +785,28 @@ void TX11Backend::Handle(XEvent& e) {
     }
 }
 
-void TX11Backend::PumpEvents() {
+static bool IsInputEvent(const XEvent& e) {
+    switch (e.type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TX11Backend::PumpEvents(bool HoldInput) {
     while (!Lost && XPending(Dpy)) {
         XEvent e;
+        XPeekEvent(Dpy, &e);
+        // A busy program meets input in the order it came, each against the windows the input
+        // before it left: a click right after a tab's goes to the new page.
+        if (HoldInput && IsInputEvent(e) && InputMessagesWaiting()) break;
         XNextEvent(Dpy, &e);
         // The input method takes what it composes from (and its own messages).
         if (XFilterEvent(&e, 0)) continue;

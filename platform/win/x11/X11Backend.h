@@ -117,7 +117,7 @@ public:
     void WarpPointer(int x, int y) override;
     void CaptureNative(TWnd* top) override;
     int EventFd() override;
-    void PumpEvents() override;
+    void PumpEvents(bool HoldInput) override;
     uintptr_t NativeId(TWnd& w) override;
     void ClipboardOwned(const std::string& text) override;
     bool ClipboardText(std::string& text) override;

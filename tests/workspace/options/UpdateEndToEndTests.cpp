@@ -284,6 +284,41 @@ TEST_F(UpdateEndToEnd, TheOptionsWindowKeepsTwoCoresAcrossARestart) {
     EXPECT_TRUE(HasLine(ReadAll(Program / "videoconverter.ini"), "CPUCores=2"));
 }
 
+// Clicks given ahead of a busy program (held still while they are given) meet the window as the
+// clicks before them left it: the first opens the cores' drop-down, the second falls on its
+// first entry, "1", in the list the first opened (before, it went to the group box under the
+// list, and the cores stayed as they were).
+// Under openbox as well: there the window manager, not the program, gives the keyboard.
+class ClickAhead : public UpdateEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClickAhead, FallsOnTheListTheClickBeforeOpened) {
+    if (GetParam()) {
+        Manager.emplace();
+        if (!Manager->Ok()) GTEST_SKIP() << "openbox is not installed";
+    }
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    unsigned long options = OpenOptions("Options");
+    ASSERT_NE(options, 0u);
+    ASSERT_NE(KeyboardWindow("Options", kEventWaitSeconds), 0u);
+    const TGeometry c = ClientOf(options, 380, 260);
+    // cboCPUCore: 182, 32, 174 x 26, its button at the right end; its list drops below it, from
+    // 58 down, 15 pixels a row.
+    auto at = [&](int X, int Y) { return std::vector<std::string>{std::to_string(c.X + X), std::to_string(c.Y + Y)}; };
+    const auto button = at(346, 45), first = at(250, 65);
+    ASSERT_EQ(kill(Pid, SIGSTOP), 0);
+    const bool clicked = RunTool({"xdotool", "mousemove", button[0], button[1], "click", "1", "mousemove",
+                                  first[0], first[1], "click", "1"});
+    ASSERT_EQ(kill(Pid, SIGCONT), 0);
+    ASSERT_TRUE(clicked);
+    ASSERT_NO_FATAL_FAILURE(ClickOptionsOK(options));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Options") == 0; })) << "the list kept the OK click";
+    std::string ini;
+    EXPECT_TRUE(WaitFor([&] { return HasLine(ini = ReadAll(Program / "videoconverter.ini"), "CPUCores=1"); }))
+        << "the second click missed the list's first entry:\n" << ini;
+}
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ClickAhead, ::testing::Bool(),
+                         [](const auto& Info) { return Info.param ? "Openbox" : "None"; });
+
 TEST_F(UpdateEndToEnd, ChoosingALanguageTranslatesTheOpenMainWindow) {
     SetIniValue(Program / "videoconverter.ini", "System", "UpdatePeriod", "0");
     ASSERT_NO_FATAL_FAILURE(WriteSecondLanguage({
