@@ -286,6 +286,13 @@ struct TCounter : TObject {
     int Frames = 0;
     void OnFrame(TObject*) { ++Frames; }
 };
+void LoadTwoFrameGif(TGIFImage& Gif) {
+    auto bytes = TwoFrameGif();
+    TMemoryStream s;
+    s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+    s.SetPosition(0);
+    Gif.LoadFromStream(s);
+}
 // Services the interface thread's queue and the hidden windows until done() or a bound.
 template <typename F> bool PumpUntil(F done) {
     for (int i = 0; i < 4000 && !done(); ++i) {
@@ -304,15 +311,11 @@ TEST(Animation, APictureAssignedFromAnotherPlaysOnWhenThatOneGoes) {
     InitMainThread();
     uint32_t tick = TGPAnimatorThread::TickMs;
     TGPAnimatorThread::TickMs = 1;
-    auto bytes = TwoFrameGif();
-    TMemoryStream s;
-    s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    s.SetPosition(0);
     TCounter counter;
     TGIFImage shown;
     {
         TGIFImage loaded;
-        loaded.LoadFromStream(s);
+        LoadTwoFrameGif(loaded);
         shown.Assign(&loaded);
         shown.OnFrameChanged = MakeEvent<&TCounter::OnFrame>(&counter);
         shown.SetAnimate(true);
@@ -329,14 +332,10 @@ TEST(Animation, PicturesChangeFramesOnTheInterfaceThreadAndTheIdleThreadEnds) {
     uint32_t tick = TGPAnimatorThread::TickMs, idle = TGPAnimatorThread::IdleMs;
     TGPAnimatorThread::TickMs = 1;
     TGPAnimatorThread::IdleMs = 20;
-    auto bytes = TwoFrameGif();
-    TMemoryStream s;
-    s.WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    s.SetPosition(0);
     TCounter counter;
     {
         TGIFImage gif;
-        gif.LoadFromStream(s);
+        LoadTwoFrameGif(gif);
         gif.OnFrameChanged = MakeEvent<&TCounter::OnFrame>(&counter);
         gif.SetAnimate(true);
         ASSERT_NE(TGPAnimatorThread::Current(), nullptr);
