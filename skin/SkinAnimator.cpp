@@ -156,7 +156,6 @@ void TSkinFadeAnimator::FadeOut() {
 }
 
 void TSkinFadeAnimator::BeginFade(bool Hot, int Steps, int Delay) {
-    bool registering;
     {
         // A tick that is ending the last fade must not stop this one as it starts.
         std::lock_guard lock(FStateLock);
@@ -166,19 +165,17 @@ void TSkinFadeAnimator::BeginFade(bool Hot, int Steps, int Delay) {
         FStepDelay = Delay;
         FHot = Hot;
         FDirection = Hot ? TFadeDirection::TowardHot : TFadeDirection::TowardNormal;
-        registering = Start();
+        Start();
     }
-    if (registering) Register();
+    if (FActive && Steps >= 1) Register();
 }
 
-// True when the animator is to be registered (outside the state lock).
-bool TSkinFadeAnimator::Start() {
+void TSkinFadeAnimator::Start() {
     FStep = 0;
     FNeedsFullPaint = true;
     FChanged = false;
     FLastTick = SkinTickCount();
     FRunning = true;
-    return FActive && FStepCount >= 1;
 }
 
 void TSkinFadeAnimator::Stop() {

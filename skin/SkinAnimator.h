@@ -109,7 +109,7 @@ private:
     void FadeIn();
     void FadeOut();
     void BeginFade(bool Hot, int Steps, int Delay);
-    bool Start();
+    void Start();
     void StopLocked();
     void ReleaseMemDC();
     void DrawFrame(HDC DC, const TRect& Rect);

@@ -198,6 +198,10 @@ void FreeDropsOf(HWND wnd);
 HWND TopLevelAt(TPoint screen);
 HWND WindowAt(TPoint screen);
 void PumpBackend(bool HoldInput);
+// A mouse message of the client area or the frame.
+inline bool IsMouseMessage(UINT m) {
+    return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
 // Input messages (keys, mouse, the pointer's leaving) posted to this thread and not yet taken.
 bool InputMessagesWaiting();
 TWinRegion VisibleRegion(HWND wnd, TWinArea area); // surface coordinates

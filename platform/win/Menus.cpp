@@ -188,11 +188,6 @@ int Mnemonic(TMenuRec* m, char32_t ch) {
     return -1;
 }
 
-bool IsMouse(UINT msg) {
-    return (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
-           (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
-}
-
 // Runs the menu; answers the chosen command, 0 when cancelled.
 UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
     TMenuRec* m = FindMenu(menu);
@@ -237,7 +232,7 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
-        if (IsMouse(msg.message)) {
+        if (IsMouseMessage(msg.message)) {
             int i = ItemAt(m, msg.pt);
             switch (msg.message) {
             case WM_MOUSEMOVE:

@@ -175,8 +175,7 @@ void PumpBackend(bool HoldInput) {
 }
 
 static bool IsInputMessage(UINT m) {
-    return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
-           (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK) || m == WM_MOUSELEAVE || m == WM_NCMOUSELEAVE;
+    return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || IsMouseMessage(m) || m == WM_MOUSELEAVE || m == WM_NCMOUSELEAVE;
 }
 
 bool InputMessagesWaiting() {
