@@ -72,8 +72,10 @@ function(vc_add_test_helper target source)
   set_property(GLOBAL PROPERTY "VC_TEST_HELPER:${_abs}" ${target})
 endfunction()
 
-# vc_add_test(<name> LABEL <label> [SCREEN] [ALLOCATOR] SOURCES <files...> LIBS <targets...>)
+# vc_add_test(<name> LABEL <label> [SCREEN] [ALLOCATOR] [LOCK <resource>] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest program whose cases are registered with ctest under the folder's label.
+# LOCK: its cases hold something of the machine's that no two may change at once (ctest's
+# RESOURCE_LOCK), one at a time among every case that names it.
 # ALLOCATOR: its cases measure the allocator, which the sanitizers replace (there they are
 # skipped or check less), so it is built and run even where VC_TEST_E2E_ONLY_LABELS leaves its
 # label to the sanitizer tree.
@@ -83,12 +85,15 @@ endfunction()
 # while its program and X server take turns; a ctest run without a resource file runs them
 # unbounded.
 function(vc_add_test name)
-  cmake_parse_arguments(T "SCREEN;ALLOCATOR" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SCREEN;ALLOCATOR" "LABEL;LOCK" "SOURCES;LIBS" ${ARGN})
   set(_lock "")
   if(T_SCREEN)
     # They start first: they spend most of their time waiting on windows, and left to the end of
     # a run (ctest keeps no costs on a fresh machine) they would stretch its tail.
     set(_lock RESOURCE_GROUPS screen:1 COST 100)
+  endif()
+  if(T_LOCK)
+    list(APPEND _lock RESOURCE_LOCK ${T_LOCK})
   endif()
   # A helper that many programs share is compiled once (vc_add_test_helper) and linked in.
   set(_sources)

@@ -7,8 +7,9 @@ target_include_directories(workspace_tools_tests PRIVATE ${PROJECT_SOURCE_DIR}/t
 add_dependencies(workspace_tools_tests vc_data qz_decmgr qz_slidedecoder)
 
 # The whole program under Xvfb (skipped without DISPLAY): two clips converted and copied to a device
-# made by the test, and a device too small refused.
-vc_add_test(workspace_tools_e2e_tests LABEL workspace SCREEN
+# made by the test, and a device too small refused. Some cases mount disks where the desktop
+# mounts a user's media, which every program started without a device list of its own would list.
+vc_add_test(workspace_tools_e2e_tests LABEL workspace SCREEN LOCK user-media-disks
   SOURCES tools/CopyToDeviceEndToEnd.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
   LIBS rtl X11)
 target_include_directories(workspace_tools_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)

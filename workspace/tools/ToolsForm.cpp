@@ -355,7 +355,7 @@ void TToolsForm::WndProc(TMessage& Message) {
     case WM_DEVICECHANGE:
         inherited::WndProc(Message);
         if (Message.WParam == shell::DBT_DEVICEARRIVAL || Message.WParam == shell::DBT_DEVICEREMOVECOMPLETE)
-            RefreshDeviceList();
+            RefreshDeviceList(true);
         return;
     default:
         break;
@@ -693,8 +693,11 @@ void TToolsForm::btnRefreshClick(TObject*) {
     RefreshDeviceList();
 }
 
-void TToolsForm::RefreshDeviceList() {
+void TToolsForm::RefreshDeviceList(bool KeepChoice) {
     if (!cbDevice) return;
+    // A disk mounted or taken out elsewhere must not move the user's choice to another device
+    // behind their back: Next would copy there.
+    const std::string chosen = KeepChoice && cbDevice->GetItemIndex() >= 0 ? CurrentDeviceDrive() : "";
     cbDevice->Clear();
     if (FDeviceMgr) {
         const int32_t count = FDeviceMgr->GetDeviceCount();
@@ -706,7 +709,10 @@ void TToolsForm::RefreshDeviceList() {
                 nullptr);
         }
     }
-    cbDevice->SetItemIndex(cbDevice->GetCount() > 0 ? 0 : -1);
+    int current = cbDevice->GetCount() > 0 ? 0 : -1;
+    for (int i = 0; !chosen.empty() && i < cbDevice->GetCount(); ++i)
+        if (DeviceRowDrive(cbDevice->GetItems()->Get(i)) == chosen) current = i;
+    cbDevice->SetItemIndex(current);
 }
 
 std::string TToolsForm::CurrentDeviceDrive() const {

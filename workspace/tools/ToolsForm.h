@@ -87,7 +87,8 @@ public:
     void RemoveSelectedRows();
     void MoveCurrentRow(int Step);
     void UpdateButtons();
-    void RefreshDeviceList();
+    // KeepChoice: the current device stays current while it is still listed.
+    void RefreshDeviceList(bool KeepChoice = false);
     void StartDVDCreate();
     void StartCopyToDevice();
 

@@ -118,6 +118,92 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     EXPECT_TRUE(Running());
 }
 
+// Real disks where the desktop mounts a user's media (loop-mounted ext4, which needs root): the
+// user takes the second, a small one, by the keyboard; then a third disk arrives. Once the list
+// shows it, the box still shows the chosen disk, and Next is refused for its space: nothing is
+// copied to the first disk.
+TEST_F(CopyToDevice, ADiskArrivingLeavesTheChosenDeviceChosen) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a disk image needs root";
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string media = std::string("/media/") + pw->pw_name + "/vc-" + std::to_string(::getpid());
+    struct TDisk {
+        std::string Image, Point;
+        bool Mounted = false;
+        ~TDisk() {
+            if (Mounted) RunTool({"umount", "-l", Point});
+            std::error_code ec;
+            fs::remove(Point, ec);
+        }
+    };
+    // The first and the late one hold the clip; the small one (no journal) does not.
+    TDisk disks[3] = {{Devices / "big.img", media + "-a"}, {Devices / "small.img", media + "-b"},
+                      {Devices / "late.img", media + "-c"}};
+    for (TDisk& d : disks) {
+        std::ofstream(d.Image, std::ios::binary).close();
+        fs::resize_file(d.Image, &d == &disks[1] ? 1u << 20 : 16u << 20);
+        if (!RunTool({"mkfs.ext4", "-q", "-F", "-O", "^has_journal", d.Image})) {
+            GTEST_SKIP() << "mkfs.ext4 is not here";
+        }
+        fs::create_directories(d.Point);
+    }
+    auto mount = [](TDisk& d) { return d.Mounted = RunTool({"mount", "-o", "loop", d.Image, d.Point}); };
+    if (!mount(disks[0]) || !mount(disks[1])) GTEST_SKIP() << "no loop device can be mounted here";
+
+    const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
+    ASSERT_FALSE(clip.empty());
+    fs::copy_file(clip, Sources / "one.mp4");
+    Start();
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({Sources / "one.mp4"}));
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+    ASSERT_GT(fs::file_size(Home / "Video Converter/Output/one.mp4"), 1u << 20) << "more than the small disk holds";
+
+    TGeometry tools;
+    ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
+    const int listTop = tools.Y + 38 + 26;
+    auto below = [&] { return ScreenPixels(tools.X + 168, listTop, 240, 40, TSampleDepth::Eight); };
+    // Where a third row of the open list lies: the window's own face while two rows show.
+    auto third = [&] { return ScreenPixels(tools.X + 168, listTop + 34, 240, 8, TSampleDepth::Eight); };
+    auto box = [&] { return SteadyPixels(tools.X + 168, tools.Y + 38, 240, 26); };
+    const std::string closed = below(), closedThird = third();
+    auto open = [&] {
+        return Click(tools.X + 168 + 120, tools.Y + 38 + 13) && WaitFor([&] { return below() != closed; });
+    };
+    auto shut = [&](const char* Key) {
+        return RunTool({"xdotool", "key", Key}) && WaitFor([&] { return below() == closed; });
+    };
+    ASSERT_TRUE(open()) << "the drop-down opens";
+    ASSERT_TRUE(third() == closedThird) << "two disks are listed";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Down"}));
+    ASSERT_TRUE(shut("Return")) << "the drop-down closes";
+    const std::string chosen = box();
+    Shot("CopyToDevice_small_disk_chosen.png");
+
+    ASSERT_TRUE(mount(disks[2])) << "the third disk mounts";
+    // The user looks in the list until the new disk is there.
+    ASSERT_TRUE(WaitFor([&] {
+        if (!open()) return false;
+        SteadyPixels(tools.X + 168, listTop, 240, 48);
+        const bool listed = third() != closedThird;
+        return shut("Escape") && listed;
+    })) << "the third disk is listed";
+    Shot("CopyToDevice_third_disk_listed.png");
+    EXPECT_TRUE(box() == chosen) << "the box shows the chosen disk";
+    ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
+    ASSERT_NE(KeyboardWindow("Information", kEventWaitSeconds), 0u) << "the space check answers";
+    Shot("CopyToDevice_small_disk_refused.png");
+    EXPECT_EQ(FindWindow("Copying Files"), 0u) << "nothing is copied";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
+    for (const TDisk& d : disks) {
+        std::vector<std::string> names = Files(d.Point);
+        std::erase(names, "lost+found");
+        EXPECT_TRUE(names.empty()) << d.Point;
+    }
+    EXPECT_TRUE(Running());
+}
+
 // A real disk (a loop-mounted ext4, which needs root) unmounted lazily while the copy holds at
 // one of its checks: before it opens its target, and after the file is written, before it is
 // named. The copy ends with the reason shown; the bare mount point on the system disk holds
@@ -164,7 +250,9 @@ TEST_F(CopyToDevice, ADiskUnmountedAtTheCopysChecksGetsNothingAndNorDoesTheSyste
         for (const std::string at : {"open-0", "commit-0"}) {
             ASSERT_TRUE(WaitFor([&] { return fs::exists(gate + "/" + at); }, 120))
                 << "the copy reaches " << at;
-            if (at == step) ASSERT_TRUE(RunTool({"umount", "-l", point}));
+            if (at == step) {
+                ASSERT_TRUE(RunTool({"umount", "-l", point}));
+            }
             fs::remove(gate + "/" + at);
             if (at == step) break;
         }
