@@ -267,6 +267,10 @@ void TGPGraphic::SetAnimate(bool Value) {
 }
 
 void TGPGraphic::StopAnimation() {
+    // Animators are told apart by their handler's code, the same for every picture: a copy
+    // going away (the one a picture was assigned from) would stop the image for all of them.
+    if (!FAnimating) return;
+    FAnimating = false;
     if (FImage && FImage->FImage && FImage->FAnimator) {
         FImage->FAnimator = nullptr;
         TGPImageAnimator::StopAnimate(FImage->FImage, MakeEvent<&TGPGraphic::FrameChanged>(this));
@@ -278,9 +282,9 @@ void TGPGraphic::UpdateAnimation() {
     if (!img) return;
     if (FAnimate) {
         FImage->FAnimator = TGPImageAnimator::Animate(img, MakeEvent<&TGPGraphic::FrameChanged>(this));
-    } else {
-        FImage->FAnimator = nullptr;
-        TGPImageAnimator::StopAnimate(img, MakeEvent<&TGPGraphic::FrameChanged>(this));
+        FAnimating = FImage->FAnimator != nullptr;
+    } else if (FAnimating) {
+        StopAnimation();
         GdipImageSelectActiveFrame(img, &FrameDimensionTime, 0);
         FrameChanged(this);
     }

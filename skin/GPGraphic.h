@@ -84,6 +84,9 @@ private:
     TPixelFormat FPixelFormat = pf32bit;
     bool FResizable = false;
     bool FAnimate = false;
+    // This picture's own frame handler plays the image: pictures share image data (a copy made
+    // by Assign), and only the one that started the playing stops it.
+    bool FAnimating = false;
 };
 
 #define VC_GP_IMAGE_CLASS(Name)                                                                              \

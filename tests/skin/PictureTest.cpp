@@ -305,6 +305,28 @@ template <typename F> bool PumpUntil(F done) {
 }
 } // namespace
 
+// A picture assigned from a loaded one and set playing plays on when the loaded one goes (as
+// the main window's banner does): before, that one's end stopped the image for both.
+TEST(Animation, APictureAssignedFromAnotherPlaysOnWhenThatOneGoes) {
+    InitMainThread();
+    uint32_t tick = TGPAnimatorThread::TickMs;
+    TGPAnimatorThread::TickMs = 1;
+    TCounter counter;
+    TGIFImage shown;
+    {
+        TGIFImage loaded;
+        LoadTwoFrameGif(loaded);
+        shown.Assign(&loaded);
+        shown.OnFrameChanged = MakeEvent<&TCounter::OnFrame>(&counter);
+        shown.SetAnimate(true);
+    }
+    ASSERT_NE(TGPAnimatorThread::Current(), nullptr) << "the image stopped with the copy";
+    EXPECT_TRUE(PumpUntil([&] { return counter.Frames >= 2; }));
+    shown.SetAnimate(false);
+    EXPECT_EQ(TGPAnimatorThread::Current(), nullptr);
+    TGPAnimatorThread::TickMs = tick;
+}
+
 TEST(Animation, PicturesChangeFramesOnTheInterfaceThreadAndTheIdleThreadEnds) {
     InitMainThread();
     uint32_t tick = TGPAnimatorThread::TickMs, idle = TGPAnimatorThread::IdleMs;

@@ -118,3 +118,14 @@ TEST_F(MainWindowEndToEnd, TheComboButtonCoolsWhenThePointerLeaves) {
         Shot(std::string("MainWindow_combo_button_") + (a.X == 5 ? "outside" : "edit") + ".png");
     }
 }
+
+// The banner at the top plays its frames: its picture changes while nobody touches the window.
+TEST_F(MainWindowEndToEnd, TheBannerPlaysItsFrames) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    // ImgGif: 560, 2, as large as the picture (160 x 24).
+    auto banner = [&] { return ScreenPixels(Left + 560, Top + 2, 160, 24); };
+    const std::string first = SteadyPixels(Left + 560, Top + 2, 160, 24, 5);
+    std::string now;
+    EXPECT_TRUE(WaitFor([&] { return !(now = banner()).empty() && now != first; }))
+        << "the banner keeps one picture";
+}
