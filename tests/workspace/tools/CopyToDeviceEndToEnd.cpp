@@ -41,7 +41,53 @@ protected:
         const std::string out = ToolOutput({"sha256sum", File});
         return out.substr(0, out.find(' '));
     }
+    // The device drop-down's box, and the window below it where its list drops.
+    static std::string DeviceBox(const TGeometry& Tools) {
+        return ScreenPixels(Tools.X + 168, Tools.Y + 38, 240, 26, TSampleDepth::Eight);
+    }
+    static std::string BelowDeviceBox(const TGeometry& Tools, int Top, int Height) {
+        return ScreenPixels(Tools.X + 168, Tools.Y + 38 + 26 + Top, 240, Height, TSampleDepth::Eight);
+    }
+    // Next, answered by the space check's box (shot as Name) before anything is copied; the box
+    // taken away by Return.
+    void NextIsRefusedForSpace(const TGeometry& Tools, const std::string& Name) {
+        ASSERT_TRUE(Click(Tools.X + 380 + 44, Tools.Y + 408 + 15)); // Next
+        ASSERT_NE(KeyboardWindow("Information", kEventWaitSeconds), 0u) << "the space check answers";
+        Shot(Name);
+        EXPECT_EQ(FindWindow("Copying Files"), 0u) << "nothing is copied";
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
+        ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
+    }
+    // /media/<user>/vc-<pid><Suffix>: where the desktop mounts a user's media.
+    static std::string UserMediaPoint(const std::string& Suffix) {
+        const passwd* pw = ::getpwuid(::getuid());
+        return pw ? std::string("/media/") + pw->pw_name + "/vc-" + std::to_string(::getpid()) + Suffix : "";
+    }
     TTestFolder Devices{"e2e-devices"};
+};
+
+// An ext4 disk image loop-mounted at a folder (needs root); unmounted, and its folder taken
+// away, with the object.
+struct TMediaDisk {
+    std::string Image, Point;
+    bool Mounted = false;
+    ~TMediaDisk() {
+        if (Mounted) RunTool({"umount", "-l", Point});
+        std::error_code ec;
+        fs::remove(Point, ec);
+    }
+    // Made by mkfs.ext4 with these options, and its folder made; false when mkfs.ext4 is not here.
+    bool Make(uintmax_t Bytes, const std::vector<std::string>& Options) {
+        std::ofstream(Image, std::ios::binary).close();
+        fs::resize_file(Image, Bytes);
+        std::vector<std::string> argv = {"mkfs.ext4", "-q", "-F"};
+        argv.insert(argv.end(), Options.begin(), Options.end());
+        argv.push_back(Image);
+        if (!RunTool(argv)) return false;
+        fs::create_directories(Point);
+        return true;
+    }
+    bool Mount() { return Mounted = RunTool({"mount", "-o", "loop", Image, Point}); }
 };
 
 } // namespace
@@ -96,8 +142,8 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
     // The second device: the drop-down opened (its list drawn below the box) and its second row
     // taken by the keyboard: a click there would hang on the rows' pixel heights.
-    auto below = [&] { return ScreenPixels(tools.X + 168, tools.Y + 38 + 26, 240, 40, TSampleDepth::Eight); };
-    auto box = [&] { return ScreenPixels(tools.X + 168, tools.Y + 38, 240, 26, TSampleDepth::Eight); };
+    auto below = [&] { return BelowDeviceBox(tools, 0, 40); };
+    auto box = [&] { return DeviceBox(tools); };
     const std::string closed = below();
     ASSERT_TRUE(Click(tools.X + 168 + 120, tools.Y + 38 + 13));
     ASSERT_TRUE(WaitFor([&] { return below() != closed; })) << "the drop-down opens";
@@ -107,12 +153,7 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
     ASSERT_TRUE(WaitFor([&] { return below() == closed && box() != first; }))
         << "the drop-down closes on the second device";
     Shot("CopyToDevice_small_chosen.png");
-    ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
-    ASSERT_NE(KeyboardWindow("Information", kEventWaitSeconds), 0u) << "the space check answers";
-    Shot("CopyToDevice_no_space.png");
-    EXPECT_EQ(FindWindow("Copying Files"), 0u) << "nothing is copied";
-    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
+    ASSERT_NO_FATAL_FAILURE(NextIsRefusedForSpace(tools, "CopyToDevice_no_space.png"));
     EXPECT_NE(FindWindow("Copy to Device"), 0u) << "a refusal leaves the window open";
     EXPECT_TRUE(Files(small).empty());
     EXPECT_TRUE(Running());
@@ -124,31 +165,16 @@ TEST_F(CopyToDevice, TwoConvertedClipsArriveWholeAndATooSmallDeviceIsRefused) {
 // copied to the first disk.
 TEST_F(CopyToDevice, ADiskArrivingLeavesTheChosenDeviceChosen) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a disk image needs root";
-    const passwd* pw = ::getpwuid(::getuid());
-    ASSERT_NE(pw, nullptr);
-    const std::string media = std::string("/media/") + pw->pw_name + "/vc-" + std::to_string(::getpid());
-    struct TDisk {
-        std::string Image, Point;
-        bool Mounted = false;
-        ~TDisk() {
-            if (Mounted) RunTool({"umount", "-l", Point});
-            std::error_code ec;
-            fs::remove(Point, ec);
-        }
-    };
+    ASSERT_FALSE(UserMediaPoint("").empty());
     // The first and the late one hold the clip; the small one (no journal) does not.
-    TDisk disks[3] = {{Devices / "big.img", media + "-a"}, {Devices / "small.img", media + "-b"},
-                      {Devices / "late.img", media + "-c"}};
-    for (TDisk& d : disks) {
-        std::ofstream(d.Image, std::ios::binary).close();
-        fs::resize_file(d.Image, &d == &disks[1] ? 1u << 20 : 16u << 20);
-        if (!RunTool({"mkfs.ext4", "-q", "-F", "-O", "^has_journal", d.Image})) {
+    TMediaDisk disks[3] = {{Devices / "big.img", UserMediaPoint("-a")},
+                           {Devices / "small.img", UserMediaPoint("-b")},
+                           {Devices / "late.img", UserMediaPoint("-c")}};
+    for (TMediaDisk& d : disks)
+        if (!d.Make(&d == &disks[1] ? 1u << 20 : 16u << 20, {"-O", "^has_journal"})) {
             GTEST_SKIP() << "mkfs.ext4 is not here";
         }
-        fs::create_directories(d.Point);
-    }
-    auto mount = [](TDisk& d) { return d.Mounted = RunTool({"mount", "-o", "loop", d.Image, d.Point}); };
-    if (!mount(disks[0]) || !mount(disks[1])) GTEST_SKIP() << "no loop device can be mounted here";
+    if (!disks[0].Mount() || !disks[1].Mount()) GTEST_SKIP() << "no loop device can be mounted here";
 
     const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
     ASSERT_FALSE(clip.empty());
@@ -161,10 +187,9 @@ TEST_F(CopyToDevice, ADiskArrivingLeavesTheChosenDeviceChosen) {
 
     TGeometry tools;
     ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
-    const int listTop = tools.Y + 38 + 26;
-    auto below = [&] { return ScreenPixels(tools.X + 168, listTop, 240, 40, TSampleDepth::Eight); };
+    auto below = [&] { return BelowDeviceBox(tools, 0, 40); };
     // Where a third row of the open list lies: the window's own face while two rows show.
-    auto third = [&] { return ScreenPixels(tools.X + 168, listTop + 34, 240, 8, TSampleDepth::Eight); };
+    auto third = [&] { return BelowDeviceBox(tools, 34, 8); };
     auto box = [&] { return SteadyPixels(tools.X + 168, tools.Y + 38, 240, 26); };
     const std::string closed = below(), closedThird = third();
     auto open = [&] {
@@ -180,23 +205,18 @@ TEST_F(CopyToDevice, ADiskArrivingLeavesTheChosenDeviceChosen) {
     const std::string chosen = box();
     Shot("CopyToDevice_small_disk_chosen.png");
 
-    ASSERT_TRUE(mount(disks[2])) << "the third disk mounts";
+    ASSERT_TRUE(disks[2].Mount()) << "the third disk mounts";
     // The user looks in the list until the new disk is there.
     ASSERT_TRUE(WaitFor([&] {
         if (!open()) return false;
-        SteadyPixels(tools.X + 168, listTop, 240, 48);
+        SteadyPixels(tools.X + 168, tools.Y + 38 + 26, 240, 48);
         const bool listed = third() != closedThird;
         return shut("Escape") && listed;
     })) << "the third disk is listed";
     Shot("CopyToDevice_third_disk_listed.png");
     EXPECT_TRUE(box() == chosen) << "the box shows the chosen disk";
-    ASSERT_TRUE(Click(tools.X + 380 + 44, tools.Y + 408 + 15)); // Next
-    ASSERT_NE(KeyboardWindow("Information", kEventWaitSeconds), 0u) << "the space check answers";
-    Shot("CopyToDevice_small_disk_refused.png");
-    EXPECT_EQ(FindWindow("Copying Files"), 0u) << "nothing is copied";
-    ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
-    ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
-    for (const TDisk& d : disks) {
+    ASSERT_NO_FATAL_FAILURE(NextIsRefusedForSpace(tools, "CopyToDevice_small_disk_refused.png"));
+    for (const TMediaDisk& d : disks) {
         std::vector<std::string> names = Files(d.Point);
         std::erase(names, "lost+found");
         EXPECT_TRUE(names.empty()) << d.Point;
@@ -274,25 +294,11 @@ TEST_F(CopyToDevice, ADiskUnmountedAtTheCopysChecksGetsNothingAndNorDoesTheSyste
 // root to make and mount the disk.
 TEST_F(CopyToDevice, TheDeviceRowNamesTheFileSystemsLabel) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a disk image needs root";
-    const std::string label = "VCSTICK", image = Devices / "labelled.img";
-    const passwd* pw = ::getpwuid(::getuid());
-    ASSERT_NE(pw, nullptr);
-    const std::string point = std::string("/media/") + pw->pw_name + "/vc-" + std::to_string(::getpid());
-    std::ofstream(image, std::ios::binary).close();
-    fs::resize_file(image, 16u << 20);
-    if (!RunTool({"mkfs.ext4", "-q", "-F", "-L", label, image})) GTEST_SKIP() << "mkfs.ext4 is not here";
-    fs::create_directories(point);
-    struct TUnmount {
-        std::string Point;
-        bool Mounted = false;
-        ~TUnmount() {
-            if (Mounted) RunTool({"umount", "-l", Point});
-            std::error_code ec;
-            fs::remove(Point, ec);
-        }
-    } unmount{point};
-    if (!RunTool({"mount", "-o", "loop", image, point})) GTEST_SKIP() << "no loop device can be mounted here";
-    unmount.Mounted = true;
+    const std::string label = "VCSTICK", point = UserMediaPoint("");
+    ASSERT_FALSE(point.empty());
+    TMediaDisk disk{Devices / "labelled.img", point};
+    if (!disk.Make(16u << 20, {"-L", label})) GTEST_SKIP() << "mkfs.ext4 is not here";
+    if (!disk.Mount()) GTEST_SKIP() << "no loop device can be mounted here";
 
     // The row as the program finds the disk, then as drawn for a list that names the label.
     std::string found, named;
