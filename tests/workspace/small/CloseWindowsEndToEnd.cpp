@@ -97,8 +97,9 @@ protected:
                                  "mousemove", std::to_string(hx), std::to_string(hy)}));
             // The hint is a window of its own named by its text.
             unsigned long hint = 0;
-            ASSERT_TRUE(WaitFor([&] { return (hint = FindWindow(c.Hint.Text)) != 0 && !shown.count(hint); }))
-                << "the hint \"" << c.Hint.Text << "\" shows";
+            const auto hintShows = [&] { return (hint = FindWindow(c.Hint.Text)) != 0 && !shown.count(hint); };
+            ASSERT_TRUE(WaitFor(hintShows)) << "the hint \"" << c.Hint.Text << "\" shows\n"
+                                            << WhyNoHint(hx, hy, hintShows);
             const bool acted = By == TCloseBy::Escape ? Keys({"Escape"})
                                : By == TCloseBy::CloseBox
                                    ? RunTool({"xdotool", "mousemove", std::to_string(closeX),
@@ -134,6 +135,20 @@ protected:
         // Asked until it answers: xdotool gives up a search when a window goes while it looks.
         ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "Video Converter") != 0; }))
             << "the main window stays";
+    }
+    // What the screen held when a hint did not come, and whether a pixel's move brings it (a
+    // rest the program missed) or not (a program that takes no input any more).
+    std::string WhyNoHint(int X, int Y, const std::function<bool()>& HintShows) {
+        std::ostringstream why;
+        const auto line = [](std::string S) { return S.substr(0, S.find('\n')); };
+        why << "pointer: " << line(ToolOutput({"xdotool", "getmouselocation"})) << "\nvisible windows:";
+        for (unsigned long id : Windows())
+            why << " [" << line(ToolOutput({"xdotool", "getwindowname", std::to_string(id)})) << "]";
+        const std::string shot = std::string("CloseWindows_") + GetParam().Name + "_no_hint.png";
+        why << "\nscreen: " << (Shot(shot) ? shot : "not taken");
+        const bool moved = RunTool({"xdotool", "mousemove", std::to_string(X - 1), std::to_string(Y)});
+        why << "\nafter a move of one pixel the hint " << (moved && WaitFor(HintShows, 10) ? "shows" : "does not show");
+        return why.str();
     }
     int MainBorder = 0, MainCaption = 0;
 };
