@@ -231,12 +231,16 @@ protected:
                     });
                     if (run.Target != Expected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
-                if (Shots) EXPECT_TRUE(Shot("DVDCreate-output.png"));
+                if (Shots) {
+                    EXPECT_TRUE(Shot("DVDCreate-output.png"));
+                }
             } else if (step == "converting" && Shots) {
                 EXPECT_TRUE(Shot("DVDCreate-converting.png"));
             } else if (step == "report") {
                 run.Report = driver.ReportText();
-                if (Shots) EXPECT_TRUE(Shot("DVDCreate-result.png"));
+                if (Shots) {
+                    EXPECT_TRUE(Shot("DVDCreate-result.png"));
+                }
             }
         };
         std::atomic<bool> finished{false};

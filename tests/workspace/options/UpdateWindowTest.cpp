@@ -273,8 +273,9 @@ TEST_F(UpdateWindow, TheWindowHasItsTaskBarButtonIconAndFullSkin) {
     EXPECT_TRUE(UpdateMainForm->FullSkin());
     EXPECT_NE(UpdateMainForm->Icon()->Handle(), nullptr);
     EXPECT_EQ(UpdateMainForm->Icon()->Width(), 16);
-    if (Application->Icon()->Handle())
+    if (Application->Icon()->Handle()) {
         EXPECT_NE(UpdateMainForm->FormIcon(), Application->Icon()->Handle()) << "not the program's icon";
+    }
 }
 
 TEST_F(UpdateWindow, ACheckReplacesTheWindowOfAnEarlierOne) {
