@@ -54,13 +54,23 @@ void TSkinAnimator::Unregister() {
     FRegistered = false;
 }
 
-void TSkinAnimator::Changed() {
-    if (!FRunning) return;
+bool TSkinAnimator::MarkChanged() {
+    if (!FRunning) return false;
     FChanged = true;
+    return true;
+}
+
+// Never under the state lock: what a change shows paints, and a fade's paint takes that lock.
+void TSkinAnimator::Changed() {
+    if (!FChanged) return;
     if (!FRegistered)
         DoChange();
     else if (GThread)
         GThread->FDirty = true;
+}
+
+void TSkinAnimator::Tick() {
+    if (Advance()) Changed();
 }
 
 void TSkinAnimator::DoChange() {
@@ -87,24 +97,28 @@ void TSkinFrameAnimator::SetState(TSkinItemState* State) {
     if (FActive) Register();
 }
 
-void TSkinFrameAnimator::StepTo(int Index) {
-    if (Index == FFrameIndex || Index < 0 || Index >= FFrameCount) return;
+bool TSkinFrameAnimator::StepTo(int Index) {
+    if (Index == FFrameIndex || Index < 0 || Index >= FFrameCount) return false;
     FFrameIndex = Index;
-    Changed();
+    return MarkChanged();
 }
 
 void TSkinFrameAnimator::SetFrame(int Index) {
-    std::lock_guard lock(FStateLock);
-    StepTo(Index);
+    bool changed;
+    {
+        std::lock_guard lock(FStateLock);
+        changed = StepTo(Index);
+    }
+    if (changed) Changed();
 }
 
-void TSkinFrameAnimator::Tick() {
+bool TSkinFrameAnimator::Advance() {
     std::lock_guard lock(FStateLock);
-    if (!FRunning) return;
+    if (!FRunning) return false;
     DWORD now = SkinTickCount();
-    if (static_cast<int32_t>(now - FLastTick) < FFrameDelay) return;
+    if (static_cast<int32_t>(now - FLastTick) < FFrameDelay) return false;
     FLastTick = now;
-    StepTo(FFrameIndex + 1 < FFrameCount ? FFrameIndex + 1 : 0);
+    return StepTo(FFrameIndex + 1 < FFrameCount ? FFrameIndex + 1 : 0);
 }
 
 void TSkinFrameAnimator::Reset() {
@@ -191,18 +205,18 @@ void TSkinFadeAnimator::StopLocked() {
     FChanged = false;
 }
 
-void TSkinFadeAnimator::Tick() {
+bool TSkinFadeAnimator::Advance() {
     std::lock_guard lock(FStateLock);
-    if (!FRunning) return;
+    if (!FRunning) return false;
     DWORD now = SkinTickCount();
-    if (now - FLastTick < static_cast<DWORD>(FStepDelay)) return;
+    if (now - FLastTick < static_cast<DWORD>(FStepDelay)) return false;
     FLastTick = now;
     if (FStep < FStepCount - 1) {
         FStep = FStep + 1;
-        Changed();
-    } else {
-        StopLocked();
+        return MarkChanged();
     }
+    StopLocked();
+    return false;
 }
 
 int TSkinFadeAnimator::MasterAlpha() const {
@@ -383,7 +397,9 @@ void TSkinAnimatorThread::Execute() {
                 FLock.BeginRead();
                 for (TSkinAnimator* a : FList) {
                     if (Terminated()) break;
-                    a->Tick();
+                    // Even one not yet marked registered (its Register is still under way)
+                    // only marks its change here.
+                    if (a->Advance()) FDirty = true;
                 }
                 FLock.EndRead();
                 if (FDirty && FWindow) PostMessage(FWindow, WM_SKIN_ANIMATE, 0, 0);

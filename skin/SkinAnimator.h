@@ -35,8 +35,12 @@ public:
     bool HasPendingChange() const { return FChanged; }
     // Shows a pending change (interface thread).
     virtual void DoChange();
-    // One step of the clock (worker thread).
-    virtual void Tick() = 0;
+    // One step of the clock on the interface thread: a change is shown at once unless a worker
+    // shows it.
+    void Tick();
+    // One step of the clock under the state lock; true when it marked a change. The worker
+    // calls only this: what a change shows runs on the interface thread alone, by the flush.
+    virtual bool Advance() = 0;
     virtual void Reset() { FRunning = false; }
 
     TObject* FOwner;
@@ -44,6 +48,8 @@ public:
 
 protected:
     void Changed();
+    // Marks a change (under the state lock); shown later by Changed's caller or the flush.
+    bool MarkChanged();
     void Register();
     void Unregister();
     bool FActive = false;
@@ -63,11 +69,11 @@ public:
     void SetFrame(int Index);
     int Frame() const { return FFrameIndex; }
     int FrameCount() const { return FFrameCount; }
-    void Tick() override;
+    bool Advance() override;
     void Reset() override;
 
 private:
-    void StepTo(int Index);
+    bool StepTo(int Index);
     std::atomic<int> FFrameIndex{0};
     int FFrameDelay = 10;
     DWORD FLastTick = 0;
@@ -89,7 +95,7 @@ public:
     ~TSkinFadeAnimator() override;
     void UpdateState(bool Enabled, bool Hot, bool Down, bool Focused);
     void UpdateState(bool Hot, bool Down, bool Focused) { UpdateState(FEnabled, Hot, Down, Focused); }
-    void Tick() override;
+    bool Advance() override;
     // True: the caller paints its current look into PaintDC (the target itself when it comes
     // back null) and then calls EndPaint(true). False: the fade frame is already drawn.
     bool BeginPaint(HDC DC, const TRect& Rect, HDC& PaintDC);

@@ -94,8 +94,9 @@ TEST_F(DefaultSkinTest, EveryNamedItemAndPartResolves) {
 // Every file of the skin, not only those read at start: each picture it names is there.
 TEST_F(DefaultSkinTest, EveryImageStateLiesInsideItsPicture) {
     for (const auto& e : std::filesystem::directory_iterator(DefaultSkin))
-        if (e.path().extension() == ".xml")
+        if (e.path().extension() == ".xml") {
             EXPECT_TRUE(Engine.LoadSkinFile(e.path().stem().string())) << e.path();
+        }
     for (int f = 0; f < Engine.FileCount(); ++f)
         for (int i = 0; i < Engine.Files(f)->ItemCount(); ++i) {
             TSkinItem* item = Engine.Files(f)->Items(i);

@@ -114,6 +114,40 @@ TEST_F(SkinAnimatorTest, FadePaintsOnceThenBlendsFrames) {
     EXPECT_EQ(into, nullptr) << "a disabled animator never redirects";
 }
 
+// The worker can tick an animator before its Register has marked it registered (the
+// interface thread is held up right after adding it): the change is only marked there and
+// shown by the interface thread's flush. Shown on the worker, a caption button's fade painted
+// there and waited for its own lock, and the program's next paint of the frame hung.
+TEST_F(SkinAnimatorTest, TheWorkerOnlyMarksAChangeTheInterfaceThreadShows) {
+    struct TWhere {
+        std::thread::id Interface = std::this_thread::get_id();
+        std::atomic<int> Here{0}, Elsewhere{0};
+        void Changed(TObject*) { ++(std::this_thread::get_id() == Interface ? Here : Elsewhere); }
+    } where;
+    const uint32_t tick = TSkinAnimatorThread::TickMs;
+    TSkinAnimatorThread::TickMs = 1;
+    TSkinFadeAnimator f(nullptr, TAnimatorActive::No, MakeEvent<&TWhere::Changed>(&where));
+    f.UpdateState(true, false, false, false);
+    f.UpdateState(true, true, false, false);
+    ASSERT_TRUE(f.Running());
+    ASSERT_FALSE(f.Registered());
+    {
+        TSkinAnimatorThread worker;
+        ASSERT_TRUE(worker.Add(&f));
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEventWaitSeconds);
+        while (!f.HasPendingChange() && where.Elsewhere == 0 && std::chrono::steady_clock::now() < until) {
+            GNow += 50;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(where.Elsewhere, 0) << "a change shown on the worker's thread";
+        EXPECT_TRUE(f.HasPendingChange());
+        worker.Flush();
+        worker.Remove(&f);
+    }
+    EXPECT_GE(where.Here, 1) << "the flush shows it";
+    TSkinAnimatorThread::TickMs = tick;
+}
+
 TEST_F(SkinAnimatorTest, WorkerTicksRunningAnimatorsAndEndsWhenIdle) {
     uint32_t tick = TSkinAnimatorThread::TickMs, idle = TSkinAnimatorThread::IdleMs;
     TSkinAnimatorThread::TickMs = 5;
