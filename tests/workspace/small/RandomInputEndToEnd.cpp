@@ -244,7 +244,7 @@ protected:
         s << What << "\ncase " << GetParam().Name << ", seed " << Seed
           << (Manager ? ", under openbox" : ", no window manager") << "\nreplay: VC_RANDOM_SEED=" << Seed
           << (Manager ? " VC_E2E_WINDOW_MANAGER=1" : "") << " ctest -R 'RandomInputRun.*/" << GetParam().Name
-          << "$' --output-on-failure\nthe input:\n"
+          << "( |$)' --output-on-failure\nthe input:\n"
           << In.Written();
         return s.str();
     }
