@@ -11,6 +11,9 @@
 namespace {
 TSkinTickSource GTickSource = nullptr;
 TSkinAnimatorThread* GThread = nullptr;
+// Set on the worker's thread: a change it marks waits for the interface thread's flush, even
+// for an animator whose Register has not yet marked it registered.
+thread_local bool GOnWorker = false;
 } // namespace
 
 void SetSkinTickSource(TSkinTickSource Source) {
@@ -62,15 +65,11 @@ bool TSkinAnimator::MarkChanged() {
 
 // Never under the state lock: what a change shows paints, and a fade's paint takes that lock.
 void TSkinAnimator::Changed() {
-    if (!FChanged) return;
+    if (!FChanged || GOnWorker) return;
     if (!FRegistered)
         DoChange();
     else if (GThread)
         GThread->FDirty = true;
-}
-
-void TSkinAnimator::Tick() {
-    if (Advance()) Changed();
 }
 
 void TSkinAnimator::DoChange() {
@@ -112,13 +111,17 @@ void TSkinFrameAnimator::SetFrame(int Index) {
     if (changed) Changed();
 }
 
-bool TSkinFrameAnimator::Advance() {
-    std::lock_guard lock(FStateLock);
-    if (!FRunning) return false;
-    DWORD now = SkinTickCount();
-    if (static_cast<int32_t>(now - FLastTick) < FFrameDelay) return false;
-    FLastTick = now;
-    return StepTo(FFrameIndex + 1 < FFrameCount ? FFrameIndex + 1 : 0);
+void TSkinFrameAnimator::Tick() {
+    bool changed;
+    {
+        std::lock_guard lock(FStateLock);
+        if (!FRunning) return;
+        DWORD now = SkinTickCount();
+        if (static_cast<int32_t>(now - FLastTick) < FFrameDelay) return;
+        FLastTick = now;
+        changed = StepTo(FFrameIndex + 1 < FFrameCount ? FFrameIndex + 1 : 0);
+    }
+    if (changed) Changed();
 }
 
 void TSkinFrameAnimator::Reset() {
@@ -205,18 +208,21 @@ void TSkinFadeAnimator::StopLocked() {
     FChanged = false;
 }
 
-bool TSkinFadeAnimator::Advance() {
-    std::lock_guard lock(FStateLock);
-    if (!FRunning) return false;
-    DWORD now = SkinTickCount();
-    if (now - FLastTick < static_cast<DWORD>(FStepDelay)) return false;
-    FLastTick = now;
-    if (FStep < FStepCount - 1) {
+void TSkinFadeAnimator::Tick() {
+    {
+        std::lock_guard lock(FStateLock);
+        if (!FRunning) return;
+        DWORD now = SkinTickCount();
+        if (now - FLastTick < static_cast<DWORD>(FStepDelay)) return;
+        FLastTick = now;
+        if (FStep >= FStepCount - 1) {
+            StopLocked();
+            return;
+        }
         FStep = FStep + 1;
-        return MarkChanged();
+        if (!MarkChanged()) return;
     }
-    StopLocked();
-    return false;
+    Changed();
 }
 
 int TSkinFadeAnimator::MasterAlpha() const {
@@ -391,15 +397,15 @@ void TSkinAnimatorThread::WndProc(TMessage& M) {
 }
 
 void TSkinAnimatorThread::Execute() {
+    GOnWorker = true;
     try {
         while (!Terminated()) {
             while (Count() > 0 && !Terminated()) {
                 FLock.BeginRead();
                 for (TSkinAnimator* a : FList) {
                     if (Terminated()) break;
-                    // Even one not yet marked registered (its Register is still under way)
-                    // only marks its change here.
-                    if (a->Advance()) FDirty = true;
+                    a->Tick();
+                    if (a->HasPendingChange()) FDirty = true;
                 }
                 FLock.EndRead();
                 if (FDirty && FWindow) PostMessage(FWindow, WM_SKIN_ANIMATE, 0, 0);

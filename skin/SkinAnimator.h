@@ -35,21 +35,18 @@ public:
     bool HasPendingChange() const { return FChanged; }
     // Shows a pending change (interface thread).
     virtual void DoChange();
-    // One step of the clock on the interface thread: a change is shown at once unless a worker
-    // shows it.
-    void Tick();
-    // One step of the clock under the state lock; true when it marked a change. The worker
-    // calls only this: what a change shows runs on the interface thread alone, by the flush.
-    virtual bool Advance() = 0;
+    // One step of the clock. On the worker it only marks a change, which the interface
+    // thread's flush shows.
+    virtual void Tick() = 0;
     virtual void Reset() { FRunning = false; }
 
     TObject* FOwner;
     TNotifyEvent OnChange;
 
 protected:
-    void Changed();
-    // Marks a change (under the state lock); shown later by Changed's caller or the flush.
+    // Marks a change (under the state lock); Changed, called after the lock is let go, shows it.
     bool MarkChanged();
+    void Changed();
     void Register();
     void Unregister();
     bool FActive = false;
@@ -69,7 +66,7 @@ public:
     void SetFrame(int Index);
     int Frame() const { return FFrameIndex; }
     int FrameCount() const { return FFrameCount; }
-    bool Advance() override;
+    void Tick() override;
     void Reset() override;
 
 private:
@@ -95,7 +92,7 @@ public:
     ~TSkinFadeAnimator() override;
     void UpdateState(bool Enabled, bool Hot, bool Down, bool Focused);
     void UpdateState(bool Hot, bool Down, bool Focused) { UpdateState(FEnabled, Hot, Down, Focused); }
-    bool Advance() override;
+    void Tick() override;
     // True: the caller paints its current look into PaintDC (the target itself when it comes
     // back null) and then calls EndPaint(true). False: the fade frame is already drawn.
     bool BeginPaint(HDC DC, const TRect& Rect, HDC& PaintDC);
