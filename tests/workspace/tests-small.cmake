@@ -24,6 +24,7 @@ set_tests_properties(workspace.LanguageFileFormsNode PROPERTIES LABELS workspace
 # button, Esc and Cancel while the pointer rests on a hint, the program going on after each.
 vc_add_test(workspace_close_windows_e2e_tests LABEL workspace SCREEN
   SOURCES small/CloseWindowsEndToEnd.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+    ${PROJECT_SOURCE_DIR}/tests/common/WindowWatch.cpp
   LIBS rtl X11)
 target_include_directories(workspace_close_windows_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_close_windows_e2e_tests videoconverter vc_data vcscramble dvdbuild qzburn)

@@ -4,6 +4,7 @@
 // rested on a control with a hint until the hint showed. The program must go on after each: the
 // hint's timer and the hint shown find nothing of the window that went; at the end it closes
 // with status 0.
+#include "tests/common/WindowWatch.h"
 #include "tests/workspace/common/ProgramWindows.h"
 
 namespace fs = std::filesystem;
@@ -136,18 +137,22 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "Video Converter") != 0; }))
             << "the main window stays";
     }
-    // What the screen held when a hint did not come, and whether a pixel's move brings it (a
-    // rest the program missed) or not (a program that takes no input any more).
+    // What the screen held when a hint did not come; then where the program stands if it no
+    // longer answers, or whether a pixel's move brings the hint if it does (a rest it missed).
     std::string WhyNoHint(int X, int Y, const std::function<bool()>& HintShows) {
         std::ostringstream why;
-        const auto line = [](std::string S) { return S.substr(0, S.find('\n')); };
-        why << "pointer: " << line(ToolOutput({"xdotool", "getmouselocation"})) << "\nvisible windows:";
-        for (unsigned long id : Windows())
-            why << " [" << line(ToolOutput({"xdotool", "getwindowname", std::to_string(id)})) << "]";
+        TWindowWatch watch;
+        why << "the program's windows:";
+        for (const TWindowWatch::TWindow& w : watch.WindowsOf(Pid))
+            why << " [" << w.Name << "]";
         const std::string shot = std::string("CloseWindows_") + GetParam().Name + "_no_hint.png";
         why << "\nscreen: " << (Shot(shot) ? shot : "not taken");
+        if (!watch.Answered(Main, 10))
+            return why.str() + "\nthe program does not answer its window system; its interface thread:\n" +
+                   InterfaceThreadStack(Pid);
         const bool moved = RunTool({"xdotool", "mousemove", std::to_string(X - 1), std::to_string(Y)});
-        why << "\nafter a move of one pixel the hint " << (moved && WaitFor(HintShows, 10) ? "shows" : "does not show");
+        why << "\nthe program answers; after a move of one pixel the hint "
+            << (moved && WaitFor(HintShows, 10) ? "shows" : "does not show");
         return why.str();
     }
     int MainBorder = 0, MainCaption = 0;

@@ -215,8 +215,7 @@ protected:
         if (Watch->Answered(Main, AnswerSeconds)) return;
         // Gone meanwhile, or still closing: the same as an end seen at once.
         if (WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, 5)) return Ended(In, Seed, status);
-        const std::string stacks =
-            ToolOutput({"gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex", "thread apply 1 bt 40"});
+        const std::string stacks = InterfaceThreadStack(Pid);
         FAIL() << Report(In, Seed,
                          "the program did not answer its window system in " + std::to_string(AnswerSeconds) +
                              " s")
