@@ -13,8 +13,8 @@ vc_add_test(workspace_editors_e2e_tests LABEL workspace SCREEN
   LIBS rtl X11)
 target_include_directories(workspace_editors_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
 add_dependencies(workspace_editors_e2e_tests videoconverter vc_data vcscramble)
-# The clip editor's rows given room and shot on the display; a burst of crop keys in the video
-# editor.
+# The clip editor's rows given room and shot on the display; a burst of crop keys and numbers
+# typed into the crop edits in the video editor.
 vc_add_test(workspace_editors_screen_tests LABEL workspace SCREEN
   SOURCES editors/ClipListScreenTest.cpp editors/CropBurstScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)

@@ -320,9 +320,11 @@ void TVideoEditForm::WndProc(TMessage& Message) {
         return;
     }
     if (TranslatePlayButton(Message, btnPlay, "btnPlay", FPlayer.get())) return;
-    // Enter in a size edit goes to the other size edit (its key handler), not to the default button.
+    // Enter in a size edit goes to the other size edit (its key handler), and Enter in the
+    // picture's box shows the typed picture (its key press): neither is the default button's.
     if (Message.Msg == CM_DIALOGKEY && Message.WParam == VK_RETURN && ActiveControl() &&
-        (ActiveControl() == sedMarkImageWidth || ActiveControl() == sedMarkImageHeight)) {
+        (ActiveControl() == sedMarkImageWidth || ActiveControl() == sedMarkImageHeight ||
+         ActiveControl() == edtMarkImage)) {
         Message.Result = 0;
         return;
     }
@@ -550,36 +552,51 @@ void TVideoEditForm::SetCropEdits(const TRect& R) {
 
 void TVideoEditForm::seCropAreaChange(TObject*) {
     if (FCropBusy || FCropFollowing || !FPlayer) return;
-    if (cbKeepScale && cbKeepScale->Checked() && SourceHeight() > 0) {
+    if (SourceWidth() > 0 && SourceHeight() > 0) {
+        const bool keep = cbKeepScale && cbKeepScale->Checked();
         FCropBusy = true;
-        const double ratio = static_cast<double>(SourceWidth()) / SourceHeight();
-        const TRect P = PlayWindow->GetCropRect();
-        workspace::TVideoInfo V{};
-        PlayWindow->GetVideoInfo(V);
-        const int vw = static_cast<int>(V[0]), vh = static_cast<int>(V[1]);
         int left = seCropLeft->Value(), top = seCropTop->Value();
         int width = seCropWidth->Value(), height = seCropHeight->Value();
         TWinControl* focused = FindControl(GetFocus());
-        auto keepInside = [&] {
-            if (left + width > vw) left -= left + width - vw;
-            if (top + height > vh) top -= top + height - vh;
-        };
-        if (focused == seCropLeft) {
-            if (vw < P.Width() + left) {
-                width = P.Right - left;
+        if (keep) {
+            const double ratio = static_cast<double>(SourceWidth()) / SourceHeight();
+            const TRect P = PlayWindow->GetCropRect();
+            workspace::TVideoInfo V{};
+            PlayWindow->GetVideoInfo(V);
+            const int vw = static_cast<int>(V[0]), vh = static_cast<int>(V[1]);
+            auto keepInside = [&] {
+                if (left + width > vw) left -= left + width - vw;
+                if (top + height > vh) top -= top + height - vh;
+            };
+            if (focused == seCropLeft) {
+                if (vw < P.Width() + left) {
+                    width = P.Right - left;
+                    height = static_cast<int>(Round(width / ratio));
+                }
+            } else if (focused == seCropTop) {
+                if (vh < P.Height() + top) {
+                    height = P.Bottom - top;
+                    width = static_cast<int>(Round(height * ratio));
+                }
+            } else if (focused == seCropWidth) {
                 height = static_cast<int>(Round(width / ratio));
-            }
-        } else if (focused == seCropTop) {
-            if (vh < P.Height() + top) {
-                height = P.Bottom - top;
+                keepInside();
+            } else if (focused == seCropHeight) {
                 width = static_cast<int>(Round(height * ratio));
+                keepInside();
             }
-        } else if (focused == seCropWidth) {
-            height = static_cast<int>(Round(width / ratio));
-            keepInside();
-        } else if (focused == seCropHeight) {
-            width = static_cast<int>(Round(height * ratio));
-            keepInside();
+        } else {
+            // The crop is cut to the picture: the size typed moves its side's start back, any
+            // other edit typed shortens the size, so the edits read the crop that is made.
+            const int vw = SourceWidth(), vh = SourceHeight();
+            if (focused == seCropWidth)
+                left = std::max(0, std::min(left, vw - width));
+            else
+                width = std::min(width, vw - left);
+            if (focused == seCropHeight)
+                top = std::max(0, std::min(top, vh - height));
+            else
+                height = std::min(height, vh - top);
         }
         // The edit being typed in keeps its text: writing its value back would clamp a number
         // half typed and move the caret.

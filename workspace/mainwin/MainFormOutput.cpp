@@ -16,7 +16,6 @@
 #include "rtl/ScopeGuard.h"
 #include "rtl/StringList.h"
 #include "rtl/SysUtils.h"
-#include "vcl/Bitmap.h"
 #include "vcl/Dialogs.h"
 #include "win/WinApi.h"
 #include "workspace/batch/BConverterForm.h"
@@ -144,18 +143,7 @@ bool TMainForm::CheckOutputFolder(TSilent Silent, TFolderUse Use) {
 }
 
 void TMainForm::cbOutputDirDropDown(TObject*) {
-    if (!cbOutputDir || !cbOutputDir->HandleAllocated()) return;
-    TBitmap measure;
-    measure.Canvas()->Font()->Assign(cbOutputDir->Font());
-    TStrings* rows = cbOutputDir->Items();
-    int width = cbOutputDir->Width();
-    const bool fits = rows->Count() - 1 <= cbOutputDir->DropDownCount();
-    for (int i = 0; i < rows->Count(); ++i) {
-        const int w = measure.Canvas()->TextWidth(rows->Get(i));
-        if (fits && w > width - 5) width = w + 8;
-        if (!fits && w > width - 25) width = w + 25;
-    }
-    SendMessage(cbOutputDir->Handle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+    FitDropDownToRows(cbOutputDir);
 }
 
 void TMainForm::cbOutputDirSelect(TObject*) {

@@ -6,6 +6,8 @@
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
 #include "shell/SystemControl.h"
+#include "vcl/Bitmap.h"
+#include "vcl/ComboBoxes.h"
 #include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -58,6 +60,22 @@ void EnableControlsExcept(TWinControl* Parent, bool Enabled, const std::vector<T
         c->SetEnabled(Enabled);
         if (auto* w = dynamic_cast<TWinControl*>(c)) EnableControlsExcept(w, Enabled, Except);
     }
+}
+
+void FitDropDownToRows(TCustomCombo* Box) {
+    if (!Box || !Box->HandleAllocated()) return;
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(Box->Font());
+    TStrings* rows = Box->Items();
+    int width = Box->Width();
+    // With more rows than the list shows, a scroll bar takes room beside them.
+    const bool fits = rows->Count() - 1 <= Box->DropDownCount();
+    for (int i = 0; i < rows->Count(); ++i) {
+        const int w = measure.Canvas()->TextWidth(rows->Get(i));
+        if (fits && w > width - 5) width = w + 8;
+        if (!fits && w > width - 25) width = w + 25;
+    }
+    SendMessage(Box->Handle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
 bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Folder, int Options,

@@ -16,6 +16,7 @@
 class TStrings;
 class TControl;
 class TWinControl;
+class TCustomCombo;
 enum class TFolderPurpose; // vcl/Dialogs.h
 namespace shell {
 struct DEV_BROADCAST_HDR;
@@ -135,3 +136,6 @@ void DelayWithMessages(uint32_t Milliseconds);
 int ShowMessageBoxW(HWND Owner, const std::string& Text, const std::string& Caption, uint32_t Flags);
 void EnableControlsExcept(TWinControl* Parent, bool Enabled, const std::vector<TControl*>& Except);
 bool ControlInList(TControl* Control, const std::vector<TControl*>& List);
+// Widens the combo box's drop-down list to its longest row (never narrower than the box); called
+// as the list drops, when its rows are known.
+void FitDropDownToRows(TCustomCombo* Box);

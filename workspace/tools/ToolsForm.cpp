@@ -267,6 +267,8 @@ void TToolsForm::FormCreate(TObject*) {
         lvFileList->SetLinesWidth(1);
         lvFileList->SetColor(TaskRowColorEven);
     }
+    // The skinned combo boxes publish no events, so the form file cannot bind this.
+    if (cbDevice) cbDevice->OnDropDown = MakeEvent<&TToolsForm::cbDeviceDropDown>(this);
     UpdateButtons();
 }
 
@@ -713,6 +715,11 @@ void TToolsForm::RefreshDeviceList(bool KeepChoice) {
     for (int i = 0; !chosen.empty() && i < cbDevice->GetCount(); ++i)
         if (DeviceRowDrive(cbDevice->GetItems()->Get(i)) == chosen) current = i;
     cbDevice->SetItemIndex(current);
+}
+
+void TToolsForm::cbDeviceDropDown(TObject*) {
+    // A device row names its mount point, label and name: the list shows it whole.
+    FitDropDownToRows(cbDevice);
 }
 
 std::string TToolsForm::CurrentDeviceDrive() const {

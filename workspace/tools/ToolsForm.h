@@ -63,6 +63,7 @@ public:
     void FormShow(TObject* Sender);
     void FormActivate(TObject* Sender);
     void btnRefreshClick(TObject* Sender);
+    void cbDeviceDropDown(TObject* Sender);
     void btnSettingsClick(TObject* Sender);
     void btnAddVideoClick(TObject* Sender);
     void btnAddFolderClick(TObject* Sender);

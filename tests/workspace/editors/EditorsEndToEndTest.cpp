@@ -719,3 +719,38 @@ TEST_F(EditorsEndToEnd, WithoutAWatermarkItsPlaceIsGreyed) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture's path typed into the watermark's Picture box and Return pressed there: the output
+// preview shows the picture, and the editor stays open (Return is not the Ok button's there): a
+// click on the subtitle page's tab shows that page, and Cancel closes the editor after it.
+TEST_F(EditorsEndToEnd, ReturnInThePictureBoxShowsThePictureAndTheEditorStaysOpen) {
+    const std::string mark = media::test::GeneratedFile(
+        "e2e-mark-red-160x120.png", {"-f", "lavfi", "-i", "color=c=red:size=160x120", "-frames:v", "1"});
+    ASSERT_FALSE(mark.empty());
+    // A blue picture but for a small pattern: only the mark is red in it.
+    const std::string clip = PlainClip("e2e-editors-plain-320x240-30s.mp4", "320x240", {});
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOnClip(clip, "marked.mp4", {}));
+    const int ex = Ex, ey = Ey, sx = Sx(), sy = Sy();
+    const TGeometry o = Output();
+    auto red = [&] {
+        return ScreenCount(o.X, o.Y, o.Width, o.Height,
+                           [](const TRgb& c) { return c.R > c.G + 80 && c.R > c.B + 60; });
+    };
+    ASSERT_NO_FATAL_FAILURE(Page(2));
+    ASSERT_NO_FATAL_FAILURE(ClickAndWait(sx + 12 + 8, sy + 10 + 10, {sx + 12, sy + 37, 420, 30},
+                                         "Add Watermark enables Picture"));
+    ASSERT_TRUE(Click(sx + 124 + 100, sy + 37 + 13)); // Picture
+    ASSERT_TRUE(Type(mark));
+    ASSERT_TRUE(Keys({"Return"}));
+    EXPECT_TRUE(WaitFor([&] { return red() > 3000; })) << "the output preview shows the picture";
+    // Taken after Return: the page shows only while the editor is open.
+    ASSERT_NO_FATAL_FAILURE(Page(3));
+    Shot("VideoEditForm_watermark_return.png");
+    ASSERT_NE(FindWindow("Edit Video"), 0u) << "Return in the picture's box closed the editor";
+    ASSERT_TRUE(Click(ex + 778 + 43, ey + 552 + 14)); // Cancel
+    EXPECT_TRUE(WaitFor([&] { return FindWindow("Edit Video") == 0; })) << "the editor closes";
+}
+
+} // namespace

@@ -319,3 +319,48 @@ TEST_F(CopyToDevice, TheDeviceRowNamesTheFileSystemsLabel) {
     EXPECT_FALSE(found.empty());
     EXPECT_TRUE(found == named) << "the row lacks the label " << label;
 }
+
+// A device whose row is wider than the drop-down's box (its mount point, label and name): the
+// list that drops is as wide as the row, whose letters end inside it, blank to its edge.
+TEST_F(CopyToDevice, TheDeviceListIsAsWideAsItsLongestRow) {
+    const std::string disk = Devices / "vc-disk";
+    fs::create_directories(disk);
+    Start({"VC_TEST_DEVICE_FOLDERS=" + disk + "|NEWCOMER|Removable Flash Disk"});
+    ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
+    TGeometry tools;
+    ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
+    const std::string closed = BelowDeviceBox(tools, 0, 20);
+    ASSERT_TRUE(Click(tools.X + 168 + 120, tools.Y + 38 + 13));
+    ASSERT_TRUE(WaitFor([&] { return BelowDeviceBox(tools, 0, 20) != closed; })) << "the drop-down opens";
+    // The list is a window of its own, below the box: the one under the pointer there.
+    const std::string at = ToolOutput({"xdotool", "mousemove", std::to_string(tools.X + 168 + 10),
+                                       std::to_string(tools.Y + 38 + 26 + 6), "getmouselocation", "--shell"});
+    const size_t w = at.find("WINDOW=");
+    ASSERT_NE(w, std::string::npos) << at;
+    TGeometry list;
+    ASSERT_TRUE(SteadyGeometry(std::strtoul(at.c_str() + w + 7, nullptr, 10), list));
+    SteadyPixels(list.X, list.Y, list.Width, list.Height);
+    Shot("CopyToDevice_long_row.png");
+    EXPECT_EQ(list.X, tools.X + 168) << "the list drops under the box";
+    EXPECT_GT(list.Width, 240) << "the list is wider than the box";
+    // Inside its one-pixel frame: the row's fill is its commonest colour, its letters what is far
+    // from it. The last column of letters stands clear of the frame.
+    const int rows = list.Height - 2, columns = list.Width - 2;
+    ASSERT_GT(rows, 4);
+    const std::vector<TRgb> inside = ScreenColours(list.X + 1, list.Y + 1, columns, rows);
+    ASSERT_EQ(inside.size(), static_cast<size_t>(rows * columns));
+    std::map<int, int> count;
+    for (const TRgb& c : inside)
+        ++count[c.R << 16 | c.G << 8 | c.B];
+    const int fill = std::max_element(count.begin(), count.end(), [](auto& A, auto& B) {
+                         return A.second < B.second;
+                     })->first;
+    const TRgb f{fill >> 16, fill >> 8 & 255, fill & 255};
+    int last = -1;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < columns; ++x)
+            if (!NearColour(inside[y * columns + x], f, 150)) last = std::max(last, x);
+    EXPECT_GT(last, 200) << "the row is written";
+    EXPECT_LT(last, columns - 2) << "the row's letters run to the list's edge: cut";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Escape"}));
+}
