@@ -370,11 +370,15 @@ bool TFileDecoder::SeekTo(double seconds) {
 }
 
 bool TFileDecoder::SeekBack() {
-    // Put at the file's start already, there is nothing further back.
-    if (FSeekFromUs <= 0) return false;
+    // Put before the file's start already, there is nothing further back.
+    if (FSeekFromUs < 0) return false;
     // A second back first, then twice as far each time.
     FSeekBackUs = FSeekBackUs > 0 ? FSeekBackUs * 2 : AV_TIME_BASE;
-    return SeekInput(std::max<int64_t>(0, FSeekTargetUs - FSeekBackUs));
+    const int64_t us = FSeekTargetUs - FSeekBackUs;
+    // With B-frames the first key frame is decoded before the file's start time (which is its
+    // picture's, or the sound's), so a seek to the start puts the input past it: a time a second
+    // before the start puts it on the first packet.
+    return SeekInput(us > 0 ? us : -AV_TIME_BASE);
 }
 
 bool TFileDecoder::ReadCopyPacket(AVPacket* out) {

@@ -35,7 +35,7 @@ protected:
     // Puts the input at a time (microseconds from the file's start) and empties the decoder.
     bool SeekInput(int64_t us);
     // Seeks further back before the time sought when the input landed past it; false once the
-    // input was put at the file's start.
+    // input was put before the file's start.
     bool SeekBack();
     bool ReadCopyPacket(AVPacket* out);
     double FileDuration() const;
