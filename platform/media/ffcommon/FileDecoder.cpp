@@ -329,6 +329,7 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
             }
         }
         if (FPacket->stream_index == FStream->index) {
+            FollowTimes(FPacket.get());
             if (avcodec_send_packet(FCodec.get(), FPacket.get()) < 0) ++failures;
             if (++withoutFrame > MaxPacketsWithoutFrame) {
                 av_packet_unref(FPacket.get());
@@ -354,7 +355,13 @@ bool TFileDecoder::SeekInput(int64_t us) {
     FInputEnded = FEnded = false;
     FLastUs = -1;
     FSeekFromUs = us;
+    FJoin.Reset();
     return true;
+}
+
+void TFileDecoder::FollowTimes(AVPacket* p) {
+    // Formats whose times may jump (joined recordings) are followed as the FFmpeg tools do.
+    if (FInput->iformat->flags & AVFMT_TS_DISCONT) FJoin.Follow(p, FStream->time_base);
 }
 
 bool TFileDecoder::SeekTo(double seconds) {
@@ -394,6 +401,7 @@ bool TFileDecoder::ReadCopyPacket(AVPacket* out) {
             return false;
         }
         if (out->stream_index == FStream->index) {
+            FollowTimes(out);
             out->time_base = FStream->time_base;
             return true;
         }

@@ -5,8 +5,11 @@
 #include "media/ffcommon/EncodeJob.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/FourCCTable.h"
+#include "media/ffcommon/MediaInfo.h"
 #include "media/ffcommon/VideoProcessor.h"
+#include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
+#include "tests/platform/rtl/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,15 @@ const std::vector<std::string> Mpeg2 = {"-c:v", "mpeg2video", "-bf", "2", "-q:v"
 const std::vector<std::string> Ts = {"-f", "mpegts"}; // times from 1.4 s
 const std::vector<std::string> TsFromZero = {"-muxdelay", "0", "-muxpreload", "0", "-f", "mpegts"};
 
+TEncodeRecord H264Mp4Record() {
+    TEncodeRecord r{};
+    r[ewFormat] = MakeFourCC("MMP4");
+    r[ewVideoCodec] = MakeFourCC("H264");
+    r[ewAudioCodec] = MakeFourCC("AAC ");
+    r[ewBitsPerSample] = 16;
+    return r;
+}
+
 struct TSeekClip {
     const char* Name;
     std::vector<std::string> Args;
@@ -173,11 +185,7 @@ TEST(SeekInSource, ACutConversionStartsWithThePictureAtTheCut) {
             ASSERT_TRUE(audio->Open(file, nullptr));
             TEncodeJob job(std::make_shared<TVideoProcessor>(video, nullptr, -1.0), audio);
             job.SetOutputFile(out);
-            TEncodeRecord r{};
-            r[ewFormat] = MakeFourCC("MMP4");
-            r[ewVideoCodec] = MakeFourCC("H264");
-            r[ewAudioCodec] = MakeFourCC("AAC ");
-            r[ewBitsPerSample] = 16;
+            const TEncodeRecord r = H264Mp4Record();
             job.SetRecord(r.data());
             job.SetRange(3.0, 11.0);
             ASSERT_TRUE(job.Run()) << job.LastError();
@@ -191,4 +199,50 @@ TEST(SeekInSource, ACutConversionStartsWithThePictureAtTheCut) {
         }
         RemoveFolder(dir);
     }
+}
+
+// Two recordings joined into one transport stream, the first with times from 100 s and the
+// second from 0 s: the file is listed and converted as the 20 s it holds, the second
+// recording's pictures after the first's.
+TEST(TimeJump, AJoinedStreamLastsAsLongAsItsContent) {
+    std::vector<uint8_t> joined;
+    for (const char* offset : {"100", "0"}) {
+        const std::string part =
+            GeneratedFile(std::string("joined-part-from") + offset + ".ts",
+                          CameraClip(10, "250", true, X264, {"-output_ts_offset", offset, "-f", "mpegts"}));
+        ASSERT_FALSE(part.empty());
+        const std::vector<uint8_t> bytes = ReadFileBytes(part);
+        joined.insert(joined.end(), bytes.begin(), bytes.end());
+    }
+    const std::string dir = MakeTempFolder("joined");
+    const std::string file = dir + "/joined.ts";
+    WriteFileBytes(file, joined);
+
+    ASSERT_EQ(QZDecMgrInit(), 1);
+    const uint32_t* rec = QZGetMediaInfo(file.c_str(), 0);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_NEAR(GetDouble(rec, miDuration), 20.0, 1.5) << "the length listed";
+    QZFreeMediaInfo(rec);
+
+    const std::string out = dir + "/joined.mp4";
+    {
+        auto video = std::make_shared<TFileVideoDecoder>();
+        auto audio = std::make_shared<TFileAudioDecoder>();
+        ASSERT_TRUE(video->Open(file, nullptr));
+        ASSERT_TRUE(audio->Open(file, nullptr));
+        EXPECT_NEAR(video->Duration(), 20.0, 1.5);
+        TEncodeJob job(std::make_shared<TVideoProcessor>(video, nullptr, -1.0), audio);
+        job.SetOutputFile(out);
+        const TEncodeRecord r = H264Mp4Record();
+        job.SetRecord(r.data());
+        ASSERT_TRUE(job.Run()) << job.LastError();
+    }
+    const std::vector<TSeenPicture> pictures = AllPictures(out);
+    EXPECT_NEAR(pictures.size(), 500.0, 10.0) << "the output holds both recordings' pictures";
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_NEAR(pictures.back().Us / 1e6, 20.0, 0.5) << "and lasts as long";
+    TFileAudioDecoder sound;
+    ASSERT_TRUE(sound.Open(out, nullptr));
+    EXPECT_NEAR(sound.Duration(), 20.0, 0.5) << "the sound lasts as long as the pictures";
+    RemoveFolder(dir);
 }
