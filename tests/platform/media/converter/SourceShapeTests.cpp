@@ -5,6 +5,7 @@
 #include "media/ffcommon/FourCCTable.h"
 #include "media/ffcommon/MediaInfo.h"
 #include "media/ffcommon/VideoProcessor.h"
+#include "tests/platform/media/common/EncodeRecords.h"
 #include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -47,15 +48,6 @@ std::vector<uint8_t> FirstPicture(const std::string& path, int& width, int& heig
     }
     QVDDestroy(v);
     return out;
-}
-
-TEncodeRecord Mp4Record() {
-    TEncodeRecord r{};
-    r[ewFormat] = MakeFourCC("MMP4");
-    r[ewVideoCodec] = MakeFourCC("H264");
-    r[ewAudioCodec] = MakeFourCC("AAC ");
-    r[ewBitsPerSample] = 16;
-    return r;
 }
 
 struct TTurnCase {

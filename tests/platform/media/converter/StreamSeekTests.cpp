@@ -1,12 +1,14 @@
 // Seeks and cut conversions in sources as cameras and recorders write them: transport streams
 // without an index, B-frames (so a key frame's decode time lies before its picture's), key
 // frames seconds apart and times that start at 1.4 s. The picture after a seek is checked
-// against the same picture decoded from the start.
+// against the same picture decoded from the start. And streams whose times jump, as recordings
+// joined into one file are.
 #include "media/ffcommon/EncodeJob.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/FourCCTable.h"
 #include "media/ffcommon/MediaInfo.h"
 #include "media/ffcommon/VideoProcessor.h"
+#include "tests/platform/media/common/EncodeRecords.h"
 #include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -101,15 +103,6 @@ const std::vector<std::string> Mpeg2 = {"-c:v", "mpeg2video", "-bf", "2", "-q:v"
 const std::vector<std::string> Ts = {"-f", "mpegts"}; // times from 1.4 s
 const std::vector<std::string> TsFromZero = {"-muxdelay", "0", "-muxpreload", "0", "-f", "mpegts"};
 
-TEncodeRecord H264Mp4Record() {
-    TEncodeRecord r{};
-    r[ewFormat] = MakeFourCC("MMP4");
-    r[ewVideoCodec] = MakeFourCC("H264");
-    r[ewAudioCodec] = MakeFourCC("AAC ");
-    r[ewBitsPerSample] = 16;
-    return r;
-}
-
 struct TSeekClip {
     const char* Name;
     std::vector<std::string> Args;
@@ -185,7 +178,7 @@ TEST(SeekInSource, ACutConversionStartsWithThePictureAtTheCut) {
             ASSERT_TRUE(audio->Open(file, nullptr));
             TEncodeJob job(std::make_shared<TVideoProcessor>(video, nullptr, -1.0), audio);
             job.SetOutputFile(out);
-            const TEncodeRecord r = H264Mp4Record();
+            const TEncodeRecord r = Mp4Record();
             job.SetRecord(r.data());
             job.SetRange(3.0, 11.0);
             ASSERT_TRUE(job.Run()) << job.LastError();
@@ -233,7 +226,7 @@ TEST(TimeJump, AJoinedStreamLastsAsLongAsItsContent) {
         EXPECT_NEAR(video->Duration(), 20.0, 1.5);
         TEncodeJob job(std::make_shared<TVideoProcessor>(video, nullptr, -1.0), audio);
         job.SetOutputFile(out);
-        const TEncodeRecord r = H264Mp4Record();
+        const TEncodeRecord r = Mp4Record();
         job.SetRecord(r.data());
         ASSERT_TRUE(job.Run()) << job.LastError();
     }
