@@ -1,4 +1,5 @@
 #include "FFCommon.h"
+#include "TimeJumps.h"
 
 #include "rtl/SysUtils.h"
 
@@ -161,6 +162,7 @@ TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline, TP
                 ctx->streams[i]->discard = AVDISCARD_ALL;
     }
     if (avformat_find_stream_info(ctx, nullptr) < 0) return nullptr;
+    MeasureJumpedLength(ctx);
     return input;
 }
 

@@ -329,6 +329,7 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
             }
         }
         if (FPacket->stream_index == FStream->index) {
+            FollowTimes(FPacket.get());
             if (avcodec_send_packet(FCodec.get(), FPacket.get()) < 0) ++failures;
             if (++withoutFrame > MaxPacketsWithoutFrame) {
                 av_packet_unref(FPacket.get());
@@ -354,7 +355,13 @@ bool TFileDecoder::SeekInput(int64_t us) {
     FInputEnded = FEnded = false;
     FLastUs = -1;
     FSeekFromUs = us;
+    FJoin.Reset();
     return true;
+}
+
+void TFileDecoder::FollowTimes(AVPacket* p) {
+    // Formats whose times may jump (joined recordings) are followed as the FFmpeg tools do.
+    if (FInput->iformat->flags & AVFMT_TS_DISCONT) FJoin.Follow(p, FStream->time_base);
 }
 
 bool TFileDecoder::SeekTo(double seconds) {
@@ -370,11 +377,15 @@ bool TFileDecoder::SeekTo(double seconds) {
 }
 
 bool TFileDecoder::SeekBack() {
-    // Put at the file's start already, there is nothing further back.
-    if (FSeekFromUs <= 0) return false;
+    // Put before the file's start already, there is nothing further back.
+    if (FSeekFromUs < 0) return false;
     // A second back first, then twice as far each time.
     FSeekBackUs = FSeekBackUs > 0 ? FSeekBackUs * 2 : AV_TIME_BASE;
-    return SeekInput(std::max<int64_t>(0, FSeekTargetUs - FSeekBackUs));
+    const int64_t us = FSeekTargetUs - FSeekBackUs;
+    // With B-frames the first key frame is decoded before the file's start time (which is its
+    // picture's, or the sound's), so a seek to the start puts the input past it: a time a second
+    // before the start puts it on the first packet.
+    return SeekInput(us > 0 ? us : -AV_TIME_BASE);
 }
 
 bool TFileDecoder::ReadCopyPacket(AVPacket* out) {
@@ -390,6 +401,7 @@ bool TFileDecoder::ReadCopyPacket(AVPacket* out) {
             return false;
         }
         if (out->stream_index == FStream->index) {
+            FollowTimes(out);
             out->time_base = FStream->time_base;
             return true;
         }

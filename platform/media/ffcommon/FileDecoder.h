@@ -3,6 +3,7 @@
 // decoded with bounded effort so a corrupt file ends the stream instead of hanging.
 #include "FilterGraph.h"
 #include "Stages.h"
+#include "TimeJumps.h"
 #include "media/decmgr/DecMgr.h"
 
 #include <memory>
@@ -35,9 +36,12 @@ protected:
     // Puts the input at a time (microseconds from the file's start) and empties the decoder.
     bool SeekInput(int64_t us);
     // Seeks further back before the time sought when the input landed past it; false once the
-    // input was put at the file's start.
+    // input was put before the file's start.
     bool SeekBack();
     bool ReadCopyPacket(AVPacket* out);
+    // Shifts a packet of the stream across a jump in the file's times, so its pictures and
+    // sound follow one another as the file holds them.
+    void FollowTimes(AVPacket* p);
     double FileDuration() const;
     // Where the stream's own frames end in the file's time (a picture stream may end before
     // the sound beside it); the file's length when the stream states none.
@@ -62,6 +66,7 @@ protected:
     int64_t FSeekFromUs = 0;    // where the input was last put
     int64_t FSeekBackUs = 0;    // how far before the time sought it was put
     int64_t FLastUs = -1;
+    TTimeJoin FJoin;
     int64_t FFrameStepUs = 40000;
     std::string FFileName;
     std::string FFault;

@@ -213,16 +213,19 @@ protected:
         return {w, h};
     }
     // A 30 s clip of one colour but for a small moving pattern in its top left corner; Extra
-    // adds inputs and output options.
+    // adds inputs and output options. Preset is the encoder's ("medium", its default, has
+    // B-frames as cameras' streams have).
     static std::string PlainClip(const std::string& Name, const std::string& Size,
-                                 const std::vector<std::string>& Extra) {
+                                 const std::vector<std::string>& Extra,
+                                 const std::string& Preset = "ultrafast") {
         std::vector<std::string> args{
             "-f", "lavfi", "-i", "color=c=0x304878:size=" + Size + ":rate=25:duration=30",
             "-f", "lavfi", "-i", "testsrc=size=80x60:rate=25:duration=30"};
         args.insert(args.end(), Extra.begin(), Extra.end());
-        for (const char* a : {"-filter_complex", "[0:v][1:v]overlay=0:0", "-c:v", "libx264", "-preset",
-                              "ultrafast", "-pix_fmt", "yuv420p"})
-            args.emplace_back(a);
+        for (const std::string& a : {std::string("-filter_complex"), std::string("[0:v][1:v]overlay=0:0"),
+                                     std::string("-c:v"), std::string("libx264"), std::string("-preset"),
+                                     Preset, std::string("-pix_fmt"), std::string("yuv420p")})
+            args.push_back(a);
         return media::test::GeneratedFile(Name, args);
     }
     // The subtitle beside a 30 s clip, on; paused past its line and put back at 2 s by a click
@@ -474,9 +477,9 @@ TEST_F(EditorsEndToEnd, TheSubtitleColourChosenInTheFontWindowReachesPreviewAndO
         const std::string before = SteadyPixels(sample.X, sample.Y, sample.Width, sample.Height);
         ASSERT_TRUE(Type("r"));
         ASSERT_TRUE(Keys({"Return"}));
-        EXPECT_TRUE(
-            WaitFor([&] { return ScreenRgb(sample.X, sample.Y, sample.Width, sample.Height) != before; }))
-            << "the sample shows the colour";
+        EXPECT_TRUE(WaitFor([&] {
+            return ScreenRgb(sample.X, sample.Y, sample.Width, sample.Height) != before;
+        })) << "the sample shows the colour";
         SteadyPixels(sample.X, sample.Y, sample.Width, sample.Height);
         Shot("FontChooserForm_red.png");
     }
@@ -555,14 +558,16 @@ TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterASeek) {
     ASSERT_NO_FATAL_FAILURE(PausedSeekShowsTheLine(clip, "paused.mp4"));
 }
 
-// The same over a transport stream, which has no index and starts at 1.4 s: a seek lands where
-// the file's times say, and the first picture decoded there is the next key frame's, 10 s in,
-// with no line. The picture at 2 s is the one shown.
+// The same over a transport stream as cameras write it: no index, times from 1.4 s, key frames
+// 10 s apart and B-frames, so the first key frame is decoded before the file's start time. A
+// seek lands where the file's times say, and the first picture decoded there is the next key
+// frame's, 10 s in, with no line. The picture at 2 s is the one shown.
 TEST_F(EditorsEndToEnd, ThePausedPreviewShowsTheSubtitleAfterASeekInAStream) {
     const std::string clip =
-        PlainClip("e2e-editors-plain-640x360-30s-gop10s.ts", "640x360",
+        PlainClip("e2e-editors-plain-640x360-30s-gop10s-bframes.ts", "640x360",
                   {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=30", "-g", "250",
-                   "-c:a", "aac", "-f", "mpegts"});
+                   "-c:a", "aac", "-f", "mpegts"},
+                  "medium");
     ASSERT_NO_FATAL_FAILURE(PausedSeekShowsTheLine(clip, "paused.ts"));
 }
 

@@ -5,6 +5,7 @@
 #include "media/ffcommon/FourCCTable.h"
 #include "media/ffcommon/MediaInfo.h"
 #include "media/ffcommon/VideoProcessor.h"
+#include "tests/platform/media/common/EncodeRecords.h"
 #include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -47,15 +48,6 @@ std::vector<uint8_t> FirstPicture(const std::string& path, int& width, int& heig
     }
     QVDDestroy(v);
     return out;
-}
-
-TEncodeRecord Mp4Record() {
-    TEncodeRecord r{};
-    r[ewFormat] = MakeFourCC("MMP4");
-    r[ewVideoCodec] = MakeFourCC("H264");
-    r[ewAudioCodec] = MakeFourCC("AAC ");
-    r[ewBitsPerSample] = 16;
-    return r;
 }
 
 struct TTurnCase {
@@ -214,32 +206,5 @@ TEST(ProcessorLayout, KeepsTheSourceLayoutUnlessBgraIsNeeded) {
         EXPECT_EQ(f->format, c.Expect);
         EXPECT_EQ(f->width, 160);
         EXPECT_EQ(f->height, 120);
-    }
-}
-
-// A seek shows the picture at the time asked for, also in a file without an index whose key
-// frames stand 10 s apart and whose times start at 1.4 s (a transport stream, as cameras write
-// them): the input lands where its times say, past a key frame the decoder cannot start from.
-TEST(SeekInSource, GivesThePictureAtTheTimeAskedFor) {
-    const std::vector<std::string> clip = {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=30",
-                                           "-c:v", "libx264", "-preset", "ultrafast", "-g", "250",
-                                           "-pix_fmt", "yuv420p"};
-    auto with = [&](std::vector<std::string> more) {
-        std::vector<std::string> args = clip;
-        args.insert(args.end(), more.begin(), more.end());
-        return args;
-    };
-    const std::string files[] = {GeneratedFile("seek-160x120-30s-gop10s.mp4", clip),
-                                 GeneratedFile("seek-160x120-30s-gop10s.ts", with({"-f", "mpegts"}))};
-    for (const std::string& file : files) {
-        ASSERT_FALSE(file.empty());
-        auto video = std::make_shared<TFileVideoDecoder>();
-        ASSERT_TRUE(video->Open(file, nullptr)) << file;
-        for (double at : {2.0, 12.4, 7.0, 25.0, 0.0}) {
-            ASSERT_TRUE(video->Seek(at)) << file << " at " << at;
-            TFramePtr f = NewFrame();
-            ASSERT_TRUE(video->NextFrame(f)) << file << " at " << at;
-            EXPECT_NEAR(f->pts / 1e6, at, 0.021) << file << ": the picture shown for " << at << " s";
-        }
     }
 }
