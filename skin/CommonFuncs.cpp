@@ -316,6 +316,18 @@ TColor ContrastColor(TColor Color) {
     return RGB(ch(GetRValue(c)), ch(GetGValue(c)), ch(GetBValue(c)));
 }
 
+TColor TextColorOn(TColor Background) {
+    COLORREF c = ColorToRGB(Background);
+    // Relative luminance of sRGB; black wins where its contrast is the larger (above ~0.18).
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    const double l =
+        0.2126 * linear(GetRValue(c)) + 0.7152 * linear(GetGValue(c)) + 0.0722 * linear(GetBValue(c));
+    return (l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? clBlack : clWhite;
+}
+
 void EnableChildControls(TWinControl* Parent, bool Enable, const std::vector<TControl*>& Excluded) {
     for (int i = 0; i < Parent->ControlCount(); ++i) {
         TControl* c = Parent->Controls(i);

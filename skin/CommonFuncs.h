@@ -66,6 +66,9 @@ bool CopyScreenToDC(HDC DC, const TRect& ScreenRect);
 void RedrawRegionExcept(HWND Wnd, const TRect& Rect, const TRect& Excluded, UINT Flags);
 // Black or white per channel: a text colour readable on that background.
 TColor ContrastColor(TColor Color);
+// Black or white as a whole, by the background's luminance: text on a fill the program chose
+// (a selection), which per channel can come out as a pure hue.
+TColor TextColorOn(TColor Background);
 
 void EnableChildControls(TWinControl* Parent, bool Enable, const std::vector<TControl*>& Excluded);
 DWORD QueryUIState(HWND Wnd);

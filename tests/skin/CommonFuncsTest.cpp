@@ -82,6 +82,16 @@ TEST(CommonFuncs, BordersAndContrast) {
     EXPECT_EQ(ContrastColor(0x00C8FF), 0xFF0000) << "per channel";
 }
 
+TEST(CommonFuncs, TextOnAFillIsBlackOrWhite) {
+    struct {
+        TColor Fill, Text;
+    } cases[] = {{0x00FFD7B3, clBlack}, // the picker's light blue selection
+                 {0x00F7F3F0, clBlack}, {clWhite, clBlack},    {0x00FFFF00, clBlack},  // aqua
+                 {clBlack, clWhite},    {0x00302820, clWhite}, {0x00800000, clWhite}}; // navy
+    for (const auto& c : cases)
+        EXPECT_EQ(TextColorOn(c.Fill), c.Text) << std::hex << c.Fill;
+}
+
 TEST(CommonFuncs, DpiCursorsAndCompositor) {
     ASSERT_TRUE(AppStartup(TAppDisplay::Headless, false));
     Screen->SetPixelsPerInch(144);

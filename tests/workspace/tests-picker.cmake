@@ -14,3 +14,10 @@ if(PICKERTEST_X11_FOUND AND PICKERTEST_CAIRO_FOUND)
   target_include_directories(workspace_picker_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/controls)
   add_dependencies(workspace_picker_screen_tests vc_data)
 endif()
+
+# The running program's picker by the user's input (skipped without DISPLAY).
+vc_add_test(workspace_picker_e2e_tests LABEL workspace SCREEN
+  SOURCES picker/PickerEndToEndTests.cpp ${PROJECT_SOURCE_DIR}/tests/common/XdndSource.cpp
+  LIBS rtl X11)
+target_include_directories(workspace_picker_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/media)
+add_dependencies(workspace_picker_e2e_tests videoconverter vc_data vcscramble)

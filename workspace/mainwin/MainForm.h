@@ -494,6 +494,8 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void WndProc(TMessage& Message) override;
+    // The preview's place keeps the view's dark colour while the view is hidden.
+    void PaintWindow(HDC DC) override;
 
 private:
     // ---- the window's own fields ----

@@ -98,9 +98,19 @@ void TMainForm::StopPreview() {
     HideIdlePreview();
 }
 
-// Nothing plays: outside full screen the empty view gives way to what lies behind it.
+// Nothing plays: outside full screen the empty view is hidden; the window paints its place as
+// the view looks before anything played (PaintWindow), so the idle area never changes its look.
 void TMainForm::HideIdlePreview() {
     if (!FFullScreen && PlayPanel) PlayPanel->SetVisible(false);
+}
+
+void TMainForm::PaintWindow(HDC DC) {
+    inherited::PaintWindow(DC);
+    if (!PlayPanel || PlayPanel->Visible() || PlayPanel->Parent() != this) return;
+    const RECT r = PlayPanel->BoundsRect();
+    HBRUSH b = CreateSolidBrush(ColorToRGB(PlayPanel->Color()));
+    FillRect(DC, &r, b);
+    DeleteObject(b);
 }
 
 void TMainForm::PausePreview() {

@@ -645,7 +645,7 @@ void TProfilePane::DrawItem(int index, const TRect& row) {
     if (filled) {
         cv->Brush()->SetStyle(bsSolid);
         cv->FillRect(row);
-        text = secondary = ContrastColor(cv->Brush()->Color());
+        text = secondary = TextColorOn(cv->Brush()->Color());
     }
     // Icon: a slice of that name, else the state of a part of that name.
     TRect box(row.Left + 2, row.Top, row.Left + 2 + FItemIconWidth, row.Bottom);
@@ -722,7 +722,7 @@ void TProfilePane::DrawCategories() {
             cv->Brush()->SetStyle(bsSolid);
             TRect f(r.Left, r.Top + 2, r.Right, r.Bottom - 2);
             cv->FillRect(f);
-            text = ContrastColor(back);
+            text = TextColorOn(back);
         }
         int x = r.Left + 4;
         if (FCateIconWidth > 0) {

@@ -160,8 +160,11 @@ bool TPlayer::Open(uint32_t videoHandle, uint32_t audioHandle) {
         std::lock_guard<std::mutex> g(FCurrentLock);
         FCurrent.reset();
     }
-    for (auto& v : Views())
+    // The last source's picture goes with it: a source without pictures shows none.
+    for (auto& v : Views()) {
         v->SetVideoSize(w, h);
+        v->Clear();
+    }
     if (video || audio) StartThreads();
     return video || audio;
 }
@@ -412,7 +415,10 @@ void TPlayer::Present(TFramePtr frame, TShow show) {
 
 void TPlayer::RenderCurrent(TPlayerView* view) {
     std::lock_guard<std::mutex> g(FCurrentLock);
-    if (FCurrent) view->Render(FCurrent.get());
+    if (FCurrent)
+        view->Render(FCurrent.get());
+    else
+        view->Clear(); // a picture kept from before would come back at the view's new size
 }
 
 void TPlayer::Play() {

@@ -359,6 +359,16 @@ void TPlayerView::PostFrame() {
     if (w && !FPending.exchange(true)) PostMessage(w, WM_VIEWFRAME, 0, 0);
 }
 
+void TPlayerView::Clear() {
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        if (!FHasPicture) return;
+        FHasPicture = false;
+        FFresh = false;
+    }
+    PostFrame();
+}
+
 void TPlayerView::PaintNow() {
     std::lock_guard<std::mutex> g(FLock);
     FPending = false;

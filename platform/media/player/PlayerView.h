@@ -68,6 +68,8 @@ public:
     void Ahead(const AVFrame* picture);
     // Any thread: asks the interface thread to show the buffer (once while one is pending).
     void PostFrame();
+    // Any thread: forgets the picture (a source without one, or none yet) and shows black.
+    void Clear();
     // Interface thread: copies the buffer into the window's pixels now.
     void PaintNow();
     // Interface thread: destroys the window (when it is still there).

@@ -1,7 +1,8 @@
 // The preview of the running program (skipped without DISPLAY): the title names the chosen row,
-// played or not, and a stopped preview hides its empty view, after a Stop as after a batch.
-// Input is the user's: a drop, a double click on the row, the Stop button, the picker, Start,
-// Return.
+// played or not; whenever nothing plays (a Stop, a clip played to its end, a batch, the DVD
+// window) the preview's place looks as it does at start, and a sound-only row shows no picture,
+// in full screen or after it. Input is the user's: a drop, double clicks, the Stop and burn
+// buttons, the picker, Start, Return, Esc.
 #include "tests/workspace/common/ProgramEndToEnd.h"
 
 using namespace e2e;
@@ -9,18 +10,32 @@ using namespace e2e;
 namespace {
 class PreviewEndToEnd : public ProgramEndToEnd {
 protected:
-    // The title above the view, the view itself and the time, as the form places them.
+    // The title above the view, the view itself, the time and the play button, as the form
+    // places them.
     std::string Title() { return ScreenPixels(Left + 604, Top + 78, 344, 16); }
     std::string View() { return ScreenPixels(Left + 604, Top + 100, 344, 324); }
     std::string Time() { return ScreenPixels(Left + 720, Top + 462, 120, 16); }
-    // The dropped clip's row, double-clicked: it plays once the time shows more than the idle
-    // "00:00:00/00:00:00".
-    void PlayTheRow() {
+    std::string PlayButton() { return ScreenPixels(Left + 604, Top + 456, 28, 28); }
+    // Row Index of the task list, double-clicked: it plays once the time shows more than the
+    // idle "00:00:00/00:00:00".
+    void PlayTheRow(int Index = 0) {
         const std::string idle = Time();
-        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 115),
-                             "click", "--repeat", "2", "--delay", "30", "1"}));
+        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100),
+                             std::to_string(Top + 115 + 19 * Index), "click", "--repeat", "2", "--delay",
+                             "30", "1"}));
         ASSERT_TRUE(WaitFor([&] { return Time() != idle; })) << "the row plays";
     }
+    // The preview's place as the program shows it at start, before anything is dropped.
+    void KeepTheStartLook() {
+        StartLook = SteadyPixels(Left + 604, Top + 100, 344, 324);
+        ASSERT_FALSE(StartLook.empty());
+    }
+    // Nothing plays: the place looks as it did at start.
+    void ExpectTheStartLook(const std::string& After) {
+        EXPECT_TRUE(WaitFor([&] { return View() == StartLook; }))
+            << "after " << After << " the idle preview looks as at start";
+    }
+    std::string StartLook;
 };
 
 // The share of pixels no brighter than a dark grey.
@@ -33,15 +48,26 @@ double DarkShare(const std::string& Rgb) {
     }
     return static_cast<double>(dark) / static_cast<double>(Rgb.size() / 3);
 }
+
+// A clip as cameras write them (libx264's default preset, so with B-frames) of the test pattern
+// and a tone.
+std::string CameraClip(const std::string& Name, int Seconds) {
+    const std::string d = std::to_string(Seconds);
+    return media::test::GeneratedFile(
+        Name, {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=" + d, "-f", "lavfi", "-i",
+               "sine=frequency=440:sample_rate=44100:duration=" + d, "-c:v", "libx264", "-pix_fmt", "yuv420p",
+               "-c:a", "aac", "-shortest"});
+}
 } // namespace
 
-TEST_F(PreviewEndToEnd, AfterABatchTheViewIsHiddenAndTheChosenRowNamed) {
+TEST_F(PreviewEndToEnd, AfterABatchTheIdleViewLooksAsAtStartAndTheChosenRowIsNamed) {
     const std::string clip = PatternClip("e2e-320x240-20s.mp4", 20, "320x240");
     ASSERT_FALSE(clip.empty());
     ASSERT_NO_FATAL_FAILURE(StartMain());
     const std::string idleTitle = Title();
     ASSERT_FALSE(idleTitle.empty());
-    EXPECT_GT(DarkShare(View()), 0.95) << "the dark view is there from the start";
+    ASSERT_NO_FATAL_FAILURE(KeepTheStartLook());
+    EXPECT_GT(DarkShare(StartLook), 0.95) << "the dark view is there from the start";
 
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
     ASSERT_TRUE(WaitFor([&] { return Title() != idleTitle; })) << "the added row, chosen, is named";
@@ -51,18 +77,19 @@ TEST_F(PreviewEndToEnd, AfterABatchTheViewIsHiddenAndTheChosenRowNamed) {
 
     ASSERT_NO_FATAL_FAILURE(PickMp4());
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
-    EXPECT_TRUE(WaitFor([&] { return DarkShare(View()) < 0.5; })) << "the stopped view is hidden";
+    ExpectTheStartLook("the batch");
     Shot("MainForm_after_batch.png");
     EXPECT_TRUE(Title() == named) << "the row still chosen is named";
     EXPECT_EQ(OutputFiles(), std::vector<std::string>({"e2e-320x240-20s.mp4"}));
 }
 
-// Stop pressed with the row still chosen: the title goes on naming it, and the empty dark view
-// gives way to the window behind it.
-TEST_F(PreviewEndToEnd, StoppedWithTheRowChosenTheTitleNamesItAndTheViewHides) {
+// Stop pressed with the row still chosen: the title goes on naming it, and the empty view looks
+// as at start.
+TEST_F(PreviewEndToEnd, StoppedWithTheRowChosenTheTitleNamesItAndTheViewLooksAsAtStart) {
     const std::string clip = PatternClip("e2e-320x240-20s.mp4", 20, "320x240");
     ASSERT_FALSE(clip.empty());
     ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(KeepTheStartLook());
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
     const std::string idleTime = Time();
     ASSERT_NO_FATAL_FAILURE(PlayTheRow());
@@ -71,10 +98,79 @@ TEST_F(PreviewEndToEnd, StoppedWithTheRowChosenTheTitleNamesItAndTheViewHides) {
 
     ASSERT_TRUE(Click(Left + 636 + 14, Top + 456 + 14)); // Stop
     ASSERT_TRUE(WaitFor([&] { return Time() == idleTime; })) << "the stop sets the time back";
-    const std::string view = SteadyPixels(Left + 604, Top + 100, 344, 324);
+    ExpectTheStartLook("Stop");
     Shot("MainForm_preview_stopped.png");
-    EXPECT_LT(DarkShare(view), 0.5) << "the empty dark view is hidden";
     EXPECT_TRUE(Title() == named) << "the title names the row still chosen";
+}
+
+// A clip played to its end: the play button comes back, and so does the look of the start.
+TEST_F(PreviewEndToEnd, PlayedToItsEndTheIdleViewLooksAsAtStart) {
+    const std::string clip = CameraClip("e2e-camera-320x240-3s.mp4", 3);
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(KeepTheStartLook());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    const std::string play = SteadyPixels(Left + 604, Top + 456, 28, 28);
+    ASSERT_NO_FATAL_FAILURE(PlayTheRow());
+    ASSERT_TRUE(WaitFor([&] { return PlayButton() != play; })) << "the button shows Pause";
+    ASSERT_TRUE(WaitFor([&] { return PlayButton() == play; })) << "the clip plays to its end";
+    ExpectTheStartLook("the clip's end");
+    Shot("MainForm_preview_played_to_end.png");
+}
+
+// The DVD window opened while a clip plays stops it; closed, the main window's preview is idle.
+TEST_F(PreviewEndToEnd, BackFromTheDvdWindowTheIdleViewLooksAsAtStart) {
+    const std::string clip = CameraClip("e2e-camera-320x240-3s.mp4", 3);
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(KeepTheStartLook());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    ASSERT_NO_FATAL_FAILURE(PlayTheRow());
+    ASSERT_TRUE(Click(Left + 700 + 40, Top + 36 + 16)); // Burn DVD
+    const std::string dvd = "(ToolsForm|Burn to DVD)";
+    ASSERT_NE(KeyboardWindow(dvd, kEventWaitSeconds), 0u) << "the DVD window opens";
+    ASSERT_TRUE(RunTool({"xdotool", "key", "Escape"}));
+    ASSERT_TRUE(WaitFor([&] { return FindWindow(dvd) == 0; })) << "the DVD window closes";
+    ExpectTheStartLook("the DVD window");
+    Shot("MainForm_preview_after_dvd_window.png");
+}
+
+// Full screen on a clip followed by a sound-only row: at the clip's end the next row plays and
+// the full screen shows no picture; Esc brings back a view without any piece of the clip's.
+TEST_F(PreviewEndToEnd, FullScreenMovedOnToASoundOnlyRowShowsNoPictureBeforeOrAfterEsc) {
+    const std::string clip = CameraClip("e2e-camera-320x240-3s.mp4", 3);
+    const std::string tone = media::test::GeneratedFile(
+        "e2e-tone-30s.mp3",
+        {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=30", "-c:a", "libmp3lame"});
+    ASSERT_FALSE(clip.empty());
+    ASSERT_FALSE(tone.empty());
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip, tone}));
+    const std::string list = SteadyList();
+    ASSERT_NO_FATAL_FAILURE(PlayTheRow(0));
+    const std::string named = SteadyPixels(Left + 604, Top + 78, 344, 16);
+    // A double click on the view: full screen over the whole window.
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 604 + 172),
+                         std::to_string(Top + 100 + 120), "click", "--repeat", "2", "--delay", "30", "1"}));
+    // The clip's picture, full screen, covers the list; when the sound-only row plays next the
+    // full screen shows black there.
+    ASSERT_TRUE(WaitFor([&] {
+        return ScreenPixels(Left + 12, Top + 76, 580, 428) != list &&
+               !ScreenBlank(Left + 12, Top + 76, 580, 300);
+    })) << "the clip's picture covers the window";
+    EXPECT_TRUE(WaitFor([&] {
+        const auto c = ScreenColour(Left + 12, Top + 76);
+        return ScreenBlank(Left + 12, Top + 76, 580, 300) && c.R + c.G + c.B < 30;
+    })) << "the sound-only row's full screen shows no picture";
+    Shot("MainForm_fullscreen_sound_row.png");
+    ASSERT_TRUE(RunTool(
+        {"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 300), "key", "Escape"}));
+    ASSERT_TRUE(WaitFor([&] { return !ScreenBlank(Left + 12, Top + 76, 580, 428); }))
+        << "full screen is left";
+    ASSERT_TRUE(WaitFor([&] { return Title() != named; })) << "the sound-only row is named";
+    const std::string view = SteadyPixels(Left + 604, Top + 100, 344, 324);
+    Shot("MainForm_after_fullscreen_sound_row.png");
+    EXPECT_GT(DarkShare(view), 0.99) << "no piece of the clip's last picture is left in the view";
 }
 
 // The burn button clicked twice while the interface is busy (the program held still while the
