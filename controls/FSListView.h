@@ -368,7 +368,7 @@ protected:
     // Swaps in the row collection of a derived view (from its constructor).
     void ReplaceItems(std::unique_ptr<TFSListItems> Items);
     TFSListItem* RowOfIndex(int Index);
-    void DrawColumnLines();
+    void DrawColumnLines(bool Final = true);
     void InvalidateColumnArea(int HeaderItem);
     LRESULT HandleCustomDraw(NMLVCUSTOMDRAW& CD);
     // The font made for the window while a row or cell is drawn in a font a handler chose.
