@@ -828,6 +828,9 @@ void TFSCustomListView::WndProc(TMessage& M) {
     case WM_LBUTTONDBLCLK:
         if (HandleClick(M)) return;
         break;
+    case WM_CONTEXTMENU:
+        ContextMenuPlace(M);
+        break;
     case WM_KEYDOWN:
         if (M.WParam == VK_SPACE && FCheckboxes && !IsEditing()) {
             inherited::WndProc(M);
@@ -934,4 +937,16 @@ bool TFSCustomListView::HandleClick(TMessage& M) {
     if (!it || !it->HasCheckBox()) return false;
     ToggleChecked(it);
     return true;
+}
+
+// A menu asked from the keyboard (-1, -1) opens in the middle of the selected row.
+void TFSCustomListView::ContextMenuPlace(TMessage& M) {
+    if (!ComponentState().Contains(csDesigning) && CanFocus()) SetFocus();
+    if (GET_X_LPARAM(M.LParam) != -1 || GET_Y_LPARAM(M.LParam) != -1) return;
+    TFSListItem* row = Selected();
+    if (!row) return;
+    const TRect r = row->DisplayRect(LVIR_SELECTBOUNDS);
+    if (r.IsEmpty()) return;
+    const TPoint p = ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    M.LParam = MAKELPARAM(p.X, p.Y);
 }

@@ -365,6 +365,7 @@ protected:
     // A row of the class the owner's OnCreateItemClass chooses, else of Default.
     TFSListItem* NewRowOf(TFSListItemClass Default);
     void PaintWindow(HDC DC) override;
+    void ContextMenuPlace(TMessage& M);
     // Swaps in the row collection of a derived view (from its constructor).
     void ReplaceItems(std::unique_ptr<TFSListItems> Items);
     TFSListItem* RowOfIndex(int Index);
