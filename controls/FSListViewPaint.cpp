@@ -237,7 +237,7 @@ void TFSCustomListView::DrawColumnLines(bool Final) {
         SendMessage(FHeader, HDM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
         int x = r.Right - h - (Final ? 1 : 2);
         // A pen wider than one pixel is centred on the line: keep it left of the divider.
-        x -= (width - 1) / 2;
+        x -= width / 2;
         FCanvas.MoveTo(x, client.Top);
         FCanvas.LineTo(x, client.Bottom);
     }
