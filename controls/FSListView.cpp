@@ -409,91 +409,6 @@ void TFSCustomListView::Loaded() {
     if (!FProgressPart) ResolveProgressSkin();
 }
 
-// ---- Properties of drawing ----------------------------------------------------------------------
-
-void TFSCustomListView::SetProgressColumn(int Value) {
-    if (Value < 1) Value = -1;
-    if (Value == FProgressColumn) return;
-    FProgressColumn = Value;
-    Invalidate();
-}
-
-void TFSCustomListView::SetProgressSkin(const TSkinName& Value) {
-    if (Value == ProgressSkin()) return;
-    ParseSkinName(Value, FProgressItem, FProgressPartId);
-    FProgressPart = nullptr;
-    ResolveProgressSkin();
-    Invalidate();
-}
-
-void TFSCustomListView::ResolveProgressSkin() {
-    FProgressPart =
-        SkinEngine && !FProgressItem.empty() ? SkinEngine->FindPart(FProgressItem, FProgressPartId) : nullptr;
-}
-
-void TFSCustomListView::SetProgLabelCenter(bool Value) {
-    FProgLabelCenter = Value;
-    Invalidate();
-}
-
-void TFSCustomListView::SetColLines(bool Value) {
-    FColLines = Value;
-    Invalidate();
-}
-
-void TFSCustomListView::SetRowLines(bool Value) {
-    FRowLines = Value;
-    Invalidate();
-}
-
-void TFSCustomListView::SetLinesColor(TColor Value) {
-    FLinesColor = Value;
-    Invalidate();
-}
-
-void TFSCustomListView::SetLinesWidth(int Value) {
-    FLinesWidth = Value;
-    Invalidate();
-}
-
-void TFSCustomListView::SetBorderColor(TColor Value) {
-    FBorderColor = Value;
-    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
-}
-
-void TFSCustomListView::SetBorderStyle(TBorderStyle Value) {
-    if (Value == FBorderStyle) return;
-    FBorderStyle = Value;
-    RecreateWnd();
-}
-
-void TFSCustomListView::SetCtl3D(bool Value) {
-    if (Value == FCtl3D) return;
-    FCtl3D = Value;
-    if (FBorderStyle == bsSingle) RecreateWnd();
-}
-
-void TFSCustomListView::Print(TMessage& M) {
-    bool buffered = DoubleBuffered;
-    DoubleBuffered = false;
-    inherited::WndProc(M);
-    DoubleBuffered = buffered;
-    auto dc = reinterpret_cast<HDC>(M.WParam);
-    if (!dc || !HandleAllocated() || ((M.LParam & PRF_CHECKVISIBLE) && !Visible())) return;
-    // The skinned header as on the screen, where it stands in the window.
-    if (FHeader && FHeadSkin && FOwnerDrawHeader && IsWindowVisible(FHeader)) {
-        RECT view, header;
-        GetWindowRect(Handle(), &view);
-        GetWindowRect(FHeader, &header);
-        int saved = SaveDC(dc);
-        OffsetViewportOrgEx(dc, header.Left - view.Left, header.Top - view.Top, nullptr);
-        PaintHeader(dc);
-        RestoreDC(dc, saved);
-    }
-    if (FlatBorder() && (M.LParam & PRF_NONCLIENT))
-        DrawBorder(dc, TRect(0, 0, Width(), Height()), clNone, TInnerLine::No, FBorderColor);
-}
-
 // ---- Rows and selection -------------------------------------------------------------------------
 
 TFSListItem* TFSCustomListView::RowOfIndex(int Index) {
@@ -841,12 +756,18 @@ void TFSCustomListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
 void TFSCustomListView::WndProc(TMessage& M) {
     if (M.Msg >= WM_MOUSEFIRST && M.Msg <= WM_MBUTTONDBLCLK && EmptyLabelMouse(M)) return;
     if ((M.Msg == CN_NOTIFY || M.Msg == CN_DRAWITEM) && StyleNotify(M)) return;
-    if (M.Msg == WM_PAINT && FShowWorkAreas && FWorkAreas->Count() > 0) {
-        // The window paints its rows; the areas' own colours and names go over them.
+    if (M.Msg == WM_PAINT) {
+        // Painted through PaintWindow: the column lines go over what the window painted.
+        const bool custom = ControlState.Contains(csCustomPaint);
+        ControlState.Include(csCustomPaint);
         inherited::WndProc(M);
-        HDC dc = GetDC(Handle());
-        PaintWorkAreas(dc);
-        ReleaseDC(Handle(), dc);
+        if (!custom) ControlState.Exclude(csCustomPaint);
+        if (FShowWorkAreas && FWorkAreas->Count() > 0) {
+            // The areas' own colours and names go over the rows.
+            HDC dc = GetDC(Handle());
+            PaintWorkAreas(dc);
+            ReleaseDC(Handle(), dc);
+        }
         return;
     }
     switch (M.Msg) {
@@ -906,6 +827,9 @@ void TFSCustomListView::WndProc(TMessage& M) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (HandleClick(M)) return;
+        break;
+    case WM_CONTEXTMENU:
+        ContextMenuPlace(M);
         break;
     case WM_KEYDOWN:
         if (M.WParam == VK_SPACE && FCheckboxes && !IsEditing()) {
@@ -1015,8 +939,14 @@ bool TFSCustomListView::HandleClick(TMessage& M) {
     return true;
 }
 
-void TFSCustomListView::PaintWindow(HDC DC) {
-    inherited::PaintWindow(DC);
-    TCanvasOnDC on(FCanvas, DC);
-    DrawColumnLines();
+// A menu asked from the keyboard (-1, -1) opens in the middle of the selected row.
+void TFSCustomListView::ContextMenuPlace(TMessage& M) {
+    if (!ComponentState().Contains(csDesigning) && CanFocus()) SetFocus();
+    if (GET_X_LPARAM(M.LParam) != -1 || GET_Y_LPARAM(M.LParam) != -1) return;
+    TFSListItem* row = Selected();
+    if (!row) return;
+    const TRect r = row->DisplayRect(LVIR_SELECTBOUNDS);
+    if (r.IsEmpty()) return;
+    const TPoint p = ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    M.LParam = MAKELPARAM(p.X, p.Y);
 }

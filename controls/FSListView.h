@@ -365,10 +365,11 @@ protected:
     // A row of the class the owner's OnCreateItemClass chooses, else of Default.
     TFSListItem* NewRowOf(TFSListItemClass Default);
     void PaintWindow(HDC DC) override;
+    void ContextMenuPlace(TMessage& M);
     // Swaps in the row collection of a derived view (from its constructor).
     void ReplaceItems(std::unique_ptr<TFSListItems> Items);
     TFSListItem* RowOfIndex(int Index);
-    void DrawColumnLines();
+    void DrawColumnLines(bool Final = true);
     void InvalidateColumnArea(int HeaderItem);
     LRESULT HandleCustomDraw(NMLVCUSTOMDRAW& CD);
     // The font made for the window while a row or cell is drawn in a font a handler chose.

@@ -1,10 +1,11 @@
-// The skinned list view's share of painting: the custom-draw stages, the progress column, the
-// column lines and the skinned header with its sort marks.
+// The skinned list view's share of painting: the drawing properties, the custom-draw stages, the
+// progress column, the column lines and the skinned header with its sort marks.
 #include <algorithm>
 
 #include "controls/FSListView.h"
 #include "gdi/Gdi.h"
 #include "rtl/ScopeGuard.h"
+#include "skin/CommonFuncs.h"
 #include "skin/SkinDraw.h"
 #include "skin/SkinEngine.h"
 #include "skin/SkinItem.h"
@@ -76,6 +77,7 @@ bool TFSCustomListView::CustomDraw(const TRect& ARect, TCustomDrawStage Stage) {
     bool def = true;
     if (Stage == cdPrePaint && OnCustomDraw) OnCustomDraw(this, ARect, def);
     if (OnAdvancedCustomDraw) OnAdvancedCustomDraw(this, ARect, Stage, def);
+    if (Stage == cdPrePaint) DrawColumnLines(false);
     return def;
 }
 
@@ -217,20 +219,25 @@ void TFSCustomListView::DropCellFont() {
     FReplacedFont = nullptr;
 }
 
-void TFSCustomListView::DrawColumnLines() {
+// Final lines go over what the window painted; the prepared ones, before it paints, are in the
+// view's own colour a pixel further left. A width of 0 draws the final lines in the view's colour.
+void TFSCustomListView::DrawColumnLines(bool Final) {
     if (!FColLines || !FHeader || FViewStyle != vsReport) return;
-    TRect client = ClientRect();
-    int h = GetScrollPos(Handle(), SB_HORZ);
-    FCanvas.Pen()->SetWidth(std::max(1, FLinesWidth));
-    FCanvas.Pen()->SetColor(FLinesColor);
-    int count = static_cast<int>(SendMessage(FHeader, HDM_GETITEMCOUNT, 0, 0));
+    if (!Final && FLinesWidth >= 2) return;
+    const TRect client = ClientRect();
+    const int h = GetScrollPos(Handle(), SB_HORZ);
+    const int width = Final && FLinesWidth > 0 ? FLinesWidth : 1;
+    FCanvas.Pen()->SetStyle(psSolid);
+    FCanvas.Pen()->SetWidth(width);
+    FCanvas.Pen()->SetColor(Final && FLinesWidth > 0 ? FLinesColor : Color());
+    const int count = static_cast<int>(SendMessage(FHeader, HDM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         int index = static_cast<int>(SendMessage(FHeader, HDM_ORDERTOINDEX, i, 0));
         RECT r;
         SendMessage(FHeader, HDM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r));
-        int x = r.Right - h - 1;
+        int x = r.Right - h - (Final ? 1 : 2);
         // A pen wider than one pixel is centred on the line: keep it left of the divider.
-        x -= (std::max(1, FLinesWidth) - 1) / 2;
+        x -= width / 2;
         FCanvas.MoveTo(x, client.Top);
         FCanvas.LineTo(x, client.Bottom);
     }
@@ -248,6 +255,97 @@ void TFSCustomListView::InvalidateColumnArea(int HeaderItem) {
     const int h = GetScrollPos(Handle(), SB_HORZ);
     RECT area{r.Left - h, 0, r.Right - h, ClientRect().Bottom};
     InvalidateRect(Handle(), &area, TRUE);
+}
+
+// ---- Properties of drawing ----------------------------------------------------------------------
+
+void TFSCustomListView::SetProgressColumn(int Value) {
+    if (Value < 1) Value = -1;
+    if (Value == FProgressColumn) return;
+    FProgressColumn = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetProgressSkin(const TSkinName& Value) {
+    if (Value == ProgressSkin()) return;
+    ParseSkinName(Value, FProgressItem, FProgressPartId);
+    FProgressPart = nullptr;
+    ResolveProgressSkin();
+    Invalidate();
+}
+
+void TFSCustomListView::ResolveProgressSkin() {
+    FProgressPart =
+        SkinEngine && !FProgressItem.empty() ? SkinEngine->FindPart(FProgressItem, FProgressPartId) : nullptr;
+}
+
+void TFSCustomListView::SetProgLabelCenter(bool Value) {
+    FProgLabelCenter = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetColLines(bool Value) {
+    FColLines = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetRowLines(bool Value) {
+    FRowLines = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetLinesColor(TColor Value) {
+    FLinesColor = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetLinesWidth(int Value) {
+    FLinesWidth = Value;
+    Invalidate();
+}
+
+void TFSCustomListView::SetBorderColor(TColor Value) {
+    FBorderColor = Value;
+    if (HandleAllocated()) RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
+void TFSCustomListView::SetBorderStyle(TBorderStyle Value) {
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TFSCustomListView::SetCtl3D(bool Value) {
+    if (Value == FCtl3D) return;
+    FCtl3D = Value;
+    if (FBorderStyle == bsSingle) RecreateWnd();
+}
+
+void TFSCustomListView::Print(TMessage& M) {
+    bool buffered = DoubleBuffered;
+    DoubleBuffered = false;
+    inherited::WndProc(M);
+    DoubleBuffered = buffered;
+    auto dc = reinterpret_cast<HDC>(M.WParam);
+    if (!dc || !HandleAllocated() || ((M.LParam & PRF_CHECKVISIBLE) && !Visible())) return;
+    // The skinned header as on the screen, where it stands in the window.
+    if (FHeader && FHeadSkin && FOwnerDrawHeader && IsWindowVisible(FHeader)) {
+        RECT view, header;
+        GetWindowRect(Handle(), &view);
+        GetWindowRect(FHeader, &header);
+        int saved = SaveDC(dc);
+        OffsetViewportOrgEx(dc, header.Left - view.Left, header.Top - view.Top, nullptr);
+        PaintHeader(dc);
+        RestoreDC(dc, saved);
+    }
+    if (FlatBorder() && (M.LParam & PRF_NONCLIENT))
+        DrawBorder(dc, TRect(0, 0, Width(), Height()), clNone, TInnerLine::No, FBorderColor);
+}
+
+void TFSCustomListView::PaintWindow(HDC DC) {
+    inherited::PaintWindow(DC);
+    TCanvasOnDC on(FCanvas, DC);
+    DrawColumnLines();
 }
 
 // ---- Header ------------------------------------------------------------------------------------

@@ -560,11 +560,21 @@ extern "C" LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
                         static_cast<LPARAM>(wParam));
         return 0;
     case WM_SYSKEYDOWN:
-        // Alt+F4 in a focused child closes its top-level window; F10 goes to its menu.
+        // Alt+F4 in a focused child closes its top-level window; F10 goes to its menu, Shift+F10
+        // asks the window for its context menu, placed by the window itself (-1, -1).
         if (wParam == VK_F1 + 3 && (lParam & (1 << 29)))
             PostMessage(GetAncestor(wnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
-        if (wParam == VK_F10 && !(lParam & (1 << 29)) && !(lParam & (1 << 30)))
-            SendMessage(GetAncestor(wnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        if (wParam == VK_F10 && !(lParam & (1 << 29)) && !(lParam & (1 << 30))) {
+            if (GetKeyState(VK_SHIFT) < 0)
+                SendMessage(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(-1, -1));
+            else
+                SendMessage(GetAncestor(wnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    case WM_KEYUP:
+        // The menu key, pressed and let go, asks for the context menu as Shift+F10 does.
+        if (wParam == VK_APPS)
+            SendMessage(wnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(-1, -1));
         return 0;
     case WM_CANCELMODE:
         if (GetCapture() == wnd) ReleaseCapture();

@@ -3,6 +3,7 @@
 // the extended styles check boxes allow, scaling, the owner's row class and the scroll steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "skin/NCScrollBar.h"
 #include "vcl/Bitmap.h"
 #include "vcl/ImgList.h"
+#include "win/WinSystem.h"
 
 namespace {
 
@@ -234,4 +236,43 @@ TEST_F(ListViewWindowTest, HeaderWithoutItsSkinDrawsEachCaptionOnce) {
     // The plain face: raised, its outer edge darker than the face at the right.
     const uint32_t* middle = reinterpret_cast<uint32_t*>(shot.ScanLine((item.Top + item.Bottom) / 2));
     EXPECT_NE(middle[item.Right - 1] & 0xFFFFFF, middle[item.Right - 5] & 0xFFFFFF);
+}
+
+// The column lines reach the window when it paints: at each column's right edge, LinesWidth
+// pixels wide in LinesColor, from the top of the rows to the bottom; a width of 0 draws them in
+// the view's own colour.
+TEST_F(ListViewWindowTest, ColumnLinesReachTheWindowAtEachColumnsRightEdge) {
+    const TColor lines = static_cast<TColor>(0x3060C0), back = static_cast<TColor>(0xFFFFFF);
+    const struct {
+        int Width;
+        TColor Seen;
+    } cases[] = {{1, lines}, {2, lines}, {0, back}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Width);
+        TFSListView* lv = MakeView(2);
+        lv->SetColor(back);
+        lv->SetColLines(true);
+        lv->SetLinesColor(lines);
+        lv->SetLinesWidth(c.Width);
+        InvalidateRect(lv->Handle(), nullptr, TRUE);
+        UpdateWindow(lv->Handle());
+        TSurface* s = GetWindowSurface(Form->Handle());
+        ASSERT_TRUE(s);
+        RECT frame{};
+        GetWindowRect(Form->Handle(), &frame);
+        const TPoint client = lv->ClientToScreen(TPoint(0, 0));
+        auto pixel = [&](int X, int Y) {
+            const uint32_t p = s->Pixel(client.X - frame.Left + X, client.Y - frame.Top + Y) & 0xFFFFFF;
+            return static_cast<TColor>(((p & 0xFF) << 16) | (p & 0xFF00) | (p >> 16));
+        };
+        const int bottom = lv->ClientHeight() - 3;
+        for (int edge : {120, 240, 360}) {
+            for (int x = edge - std::max(1, c.Width); x < edge; ++x) {
+                EXPECT_EQ(pixel(x, bottom), c.Seen) << "x " << x;
+                EXPECT_EQ(pixel(x, lv->ClientHeight() / 2), c.Seen) << "x " << x;
+            }
+            EXPECT_EQ(pixel(edge - std::max(1, c.Width) - 1, bottom), back) << "left of the line";
+        }
+        delete lv;
+    }
 }

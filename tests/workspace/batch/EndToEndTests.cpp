@@ -240,6 +240,54 @@ TEST_F(EndToEnd, TheMainWindowTakesNoInputWhileTheBatchRuns) {
     EXPECT_TRUE(Running());
 }
 
+// During a run the batch window's list shows its column lines: a line of the list's line colour
+// at the right edge of the Source and Output Length columns, from under the column titles down
+// through the rows and the empty part below them.
+TEST_F(EndToEnd, TheBatchListShowsItsColumnLinesDuringARun) {
+    const std::string held = HeldClip();
+    ASSERT_FALSE(held.empty());
+    const std::string source = Sources / "held.mp4";
+    fs::copy_file(held, source);
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({source}));
+    ASSERT_TRUE(Click(Left + 836 + 56, Top + 520 + 31)); // Start
+    unsigned long batch = 0;
+    ASSERT_TRUE(WaitFor([&] { return (batch = FindWindow("Converter")) != 0; })) << "the batch window opens";
+    // The list stands at 12,34 (496x196) in the 520x336 client area; its column titles are
+    // above the band looked at.
+    TGeometry g;
+    ASSERT_TRUE(SteadyGeometry(batch, g));
+    const int border = (g.Width - 520) / 2;
+    const int listX = g.X + border + 12, bandY = g.Y + g.Height - border - 336 + 34 + 40;
+    const int bandWidth = 496, bandHeight = 150;
+    const TRgb line{0xD0, 0xD5, 0xDD}; // the window's line colour
+    // The x (from the list's left) of every pixel column that is of the line colour all the way down.
+    auto lines = [&] {
+        const std::vector<TRgb> p = ScreenColours(listX, bandY, bandWidth, bandHeight);
+        std::vector<int> xs;
+        for (int x = 0; p.size() == static_cast<size_t>(bandWidth * bandHeight) && x < bandWidth; ++x) {
+            int y = 0;
+            while (y < bandHeight && NearColour(p[y * bandWidth + x], line, 6))
+                ++y;
+            if (y == bandHeight) xs.push_back(x);
+        }
+        return xs;
+    };
+    // The Source column is 170 wide and Output Length 110, inside the list's border.
+    auto shown = [](const std::vector<int>& Xs) {
+        for (int x : Xs)
+            if (x >= 169 && x <= 172 && std::find(Xs.begin(), Xs.end(), x + 110) != Xs.end()) return true;
+        return false;
+    };
+    std::vector<int> found;
+    EXPECT_TRUE(WaitFor([&] { return shown(found = lines()); }))
+        << "lines at " << ::testing::PrintToString(found);
+    Shot("EndToEnd_batch_column_lines.png");
+    CutShort(source);
+    ASSERT_NO_FATAL_FAILURE(EndTheFailedRun());
+    EXPECT_TRUE(Running());
+}
+
 // The user's double click on a row, as the display sends it to the running program (30 and
 // 60 ms apart): the first press selects the row and shows its frame before the second comes,
 // and still the pair plays the row; the picture then moves.
@@ -507,8 +555,9 @@ TEST_P(BatchEndKey, TheKeyPressesCloseAfterARunThatFailed) {
         return ReadAll(Program / "Log/Log.txt").find("Starting Converter") != std::string::npos;
     })) << "the run starts";
     // Pause, which takes the keyboard, and Resume by the key.
-    ASSERT_NO_FATAL_FAILURE(SendUntilPauseShowsIt(
-        batch, [](int X, int Y) { return Click(X, Y) && RunTool({"xdotool", "key", "space"}); }));
+    ASSERT_NO_FATAL_FAILURE(SendUntilPauseShowsIt(batch, [](int X, int Y) {
+        return Click(X, Y) && RunTool({"xdotool", "key", "space"});
+    }));
     ASSERT_EQ(FindWindow("Information"), 0u) << "the run ended before the user acted";
     CutShort(rows[0]);
 
@@ -532,4 +581,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, BatchEndKey,
                                            TEndKeyCase{"OpenboxReturn", true, "Return"},
                                            TEndKeyCase{"NoManagerSpace", false, "space"},
                                            TEndKeyCase{"OpenboxKeypadEnter", true, "KP_Enter"}),
-                         [](const ::testing::TestParamInfo<TEndKeyCase>& i) { return std::string(i.param.Name); });
+                         [](const ::testing::TestParamInfo<TEndKeyCase>& i) {
+                             return std::string(i.param.Name);
+                         });

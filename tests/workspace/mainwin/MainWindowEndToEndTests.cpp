@@ -1,6 +1,7 @@
 // The main window as a user meets it, on the real display (skipped without DISPLAY): the links
-// of its top row reach the desktop's opener, the play button's hint names what a press does, and
-// a combo box's button looks hot only while the pointer is on it.
+// of its top row reach the desktop's opener, the play button's hint names what a press does, a
+// combo box's button looks hot only while the pointer is on it, and the keyboard opens the task
+// list's menu at its selected row.
 #include "tests/workspace/common/ProgramEndToEnd.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +25,10 @@ protected:
     }
     bool MoveTo(int X, int Y) {
         return RunTool({"xdotool", "mousemove", std::to_string(ClientX + X), std::to_string(ClientY + Y)});
+    }
+    // A visible window of the program without a name: an open menu (hints carry their text).
+    unsigned long OpenMenu() {
+        return SearchWindow({"--all", "--onlyvisible", "--pid", std::to_string(Pid), "--name", "^$"});
     }
     int ClientX = 0, ClientY = 0;
 };
@@ -114,7 +119,10 @@ TEST_F(MainWindowEndToEnd, TheComboButtonCoolsWhenThePointerLeaves) {
         std::string now;
         EXPECT_TRUE(settled([&](const std::string& P) { return P == normal; }, now))
             << "the button stays lit after the pointer left it ("
-            << (now == hot ? "the hot picture" : now.empty() ? "no picture read" : "another picture") << ")";
+            << (now == hot    ? "the hot picture"
+                : now.empty() ? "no picture read"
+                              : "another picture")
+            << ")";
         Shot(std::string("MainWindow_combo_button_") + (a.X == 5 ? "outside" : "edit") + ".png");
     }
 }
@@ -128,4 +136,48 @@ TEST_F(MainWindowEndToEnd, TheBannerPlaysItsFrames) {
     std::string now;
     EXPECT_TRUE(WaitFor([&] { return !(now = banner()).empty() && now != first; }))
         << "the banner keeps one picture";
+}
+
+// Shift+F10 and the menu key on a selected row of the task list open the list's own menu at the
+// middle of that row, as the right button opens it there (not the File menu of the bar); Escape
+// closes it again.
+TEST_F(MainWindowEndToEnd, TheKeyboardOpensTheTaskListsMenuAtTheSelectedRow) {
+    const std::string clip = PatternClip("e2e-320x240-20s.mp4", 20, "320x240");
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
+    // The row's band: where a strip down the list changes when a click selects the row. The
+    // pointer then leaves the window, so that no hint shows.
+    const int x = Left + 100, listTop = Top + 76, listHeight = 428;
+    const std::string before = SteadyPixels(x, listTop, 1, listHeight);
+    ASSERT_TRUE(Click(x, Top + 115));
+    ASSERT_TRUE(RunTool({"xdotool", "mousemove", "2", "2"}));
+    std::string after;
+    ASSERT_TRUE(WaitFor([&] {
+        after = SteadyPixels(x, listTop, 1, listHeight);
+        return !after.empty() && after.size() == before.size() && after != before;
+    })) << "the click selects the row";
+    int first = -1, last = -1;
+    for (int y = 0; y < listHeight; ++y)
+        if (after.compare(y * 3, 3, before, y * 3, 3) != 0) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    ASSERT_EQ(OpenMenu(), 0u);
+    for (const char* key : {"shift+F10", "Menu"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(RunTool({"xdotool", "key", key}));
+        unsigned long menu = 0;
+        EXPECT_TRUE(WaitFor([&] { return (menu = OpenMenu()) != 0; })) << "no menu opens";
+        if (!menu) continue;
+        const TGeometry g = Geometry(menu);
+        EXPECT_GE(g.Y, listTop + first) << "the menu opens above the row";
+        EXPECT_LE(g.Y, listTop + last) << "the menu opens below the row";
+        EXPECT_GT(g.X, Left + 12) << "the menu opens left of the list";
+        EXPECT_LT(g.X, Left + 12 + 580) << "the menu opens right of the list";
+        Shot(std::string("MainWindow_keyboard_menu_") + (key[0] == 's' ? "shift_f10" : "menu_key") + ".png");
+        ASSERT_TRUE(RunTool({"xdotool", "key", "Escape"}));
+        EXPECT_TRUE(WaitFor([&] { return OpenMenu() == 0; })) << "Escape closes the menu";
+    }
+    EXPECT_TRUE(Running());
 }
