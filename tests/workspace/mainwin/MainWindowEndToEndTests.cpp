@@ -114,7 +114,10 @@ TEST_F(MainWindowEndToEnd, TheComboButtonCoolsWhenThePointerLeaves) {
         std::string now;
         EXPECT_TRUE(settled([&](const std::string& P) { return P == normal; }, now))
             << "the button stays lit after the pointer left it ("
-            << (now == hot ? "the hot picture" : now.empty() ? "no picture read" : "another picture") << ")";
+            << (now == hot    ? "the hot picture"
+                : now.empty() ? "no picture read"
+                              : "another picture")
+            << ")";
         Shot(std::string("MainWindow_combo_button_") + (a.X == 5 ? "outside" : "edit") + ".png");
     }
 }
@@ -128,4 +131,33 @@ TEST_F(MainWindowEndToEnd, TheBannerPlaysItsFrames) {
     std::string now;
     EXPECT_TRUE(WaitFor([&] { return !(now = banner()).empty() && now != first; }))
         << "the banner keeps one picture";
+}
+
+// The menu bar draws its own buttons: the one under the pointer is filled light grey and framed
+// in blue, and nothing of that stays once the pointer has left the bar.
+TEST_F(MainWindowEndToEnd, TheMenuBarsButtonUnderThePointerIsFilledAndFramed) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    // tbMenuList: 6, 0, 420 x 26, its buttons from its left edge; File is the first.
+    auto count = [&](const TRgb& C) {
+        return ScreenCount(Left + 6, Top, 420, 26,
+                           [&](const TRgb& P) { return P.R == C.R && P.G == C.G && P.B == C.B; });
+    };
+    const TRgb fill{204, 207, 210}, frame{49, 105, 198};
+    auto moveTo = [](int X, int Y) {
+        return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)});
+    };
+    ASSERT_TRUE(moveTo(5, 5));
+    SteadyPixels(Left + 6, Top, 420, 26);
+    EXPECT_EQ(count(fill) + count(frame), 0) << "no button is lit before the pointer comes";
+    ASSERT_TRUE(moveTo(Left + 6 + 10, Top + 13));
+    int filled = 0, framed = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        filled = count(fill);
+        framed = count(frame);
+        return filled > 100 && framed > 40;
+    })) << "the button under the pointer: "
+        << filled << " filled and " << framed << " frame pixels";
+    Shot("MainWindow_menu_bar_hot.png");
+    ASSERT_TRUE(moveTo(5, 5));
+    EXPECT_TRUE(WaitFor([&] { return count(fill) + count(frame) == 0; })) << "the button stays lit";
 }
