@@ -14,6 +14,7 @@ class TMainMenu;
 class TPopupMenu;
 class TToolBar;
 class TToolButton;
+struct NMCUSTOMDRAW;
 
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
 VC_DECLARE_ENUM(TToolButtonStyle)
