@@ -205,7 +205,8 @@ void TMsgBoxForm::ApplyLayout() {
     size_t lf = caption.find('\n');
     if (lf != std::string::npos) {
         imgbase->SetTop(lblInfo->Top() + 2);
-        int w = static_cast<int>(lf) * 5 + 10;
+        // Characters, not bytes: a line of accented or CJK letters is no wider for its UTF-8.
+        int w = static_cast<int>(Utf8ToUtf16(std::string_view(caption).substr(0, lf)).size()) * 5 + 10;
         if (lblInfo->Left() + w > Width()) {
             int width = lblInfo->Left() + w + 6;
             if (width > WidestForm) {

@@ -151,9 +151,8 @@ void ApplyElement(TLanguageItem* Item, TComponent* Owner, TPersistent* Obj, xmlN
 
 xmlNode* FindFormNode(TLanguageItem* Item, TComponent* Form) {
     std::string cls = Form->ClassName();
-    if (!Item->AttributeStyle()) {
-        if (xmlNode* n = Item->SelectNode(Format("/%s/Forms/%s", {Root, Form->Name()}))) return n;
-    }
+    // By name first, whatever style earlier forms of this file were found in.
+    if (xmlNode* n = Item->SelectNode(Format("/%s/Forms/%s", {Root, Form->Name()}))) return n;
     xmlNode* n = Item->SelectNode(Format("/%s/Forms/%s[@name=\"%s\"]", {Root, cls, Form->Name()}));
     if (n) Item->SetAttributeStyle();
     return n;
@@ -161,9 +160,7 @@ xmlNode* FindFormNode(TLanguageItem* Item, TComponent* Form) {
 
 xmlNode* FindComponentNode(TLanguageItem* Item, TComponent* Form, const std::string& ClassName,
                            const std::string& Name) {
-    if (!Item->AttributeStyle()) {
-        if (xmlNode* n = Item->SelectNode(Format("/%s/Forms/%s/%s", {Root, Form->Name(), Name}))) return n;
-    }
+    if (xmlNode* n = Item->SelectNode(Format("/%s/Forms/%s/%s", {Root, Form->Name(), Name}))) return n;
     std::string cls = ClassName.empty() ? "*" : ClassName;
     xmlNode* n = Item->SelectNode(Format("/%s/Forms/%s[@name=\"%s\"]/%s[@name=\"%s\"]",
                                          {Root, Form->ClassName(), Form->Name(), cls, Name}));

@@ -44,10 +44,22 @@ void TMultiReadExclusiveWriteSynchronizer::BeginRead() {
         if (me.Reads++ == 0) ++FReaders;
         return;
     }
+    ++FWaitingReaders;
     FCond.wait(g, [this] { return FWriter == std::thread::id{} && FWaitingWriters == 0; });
+    --FWaitingReaders;
     // The map may have rehashed while waiting.
     FStates[std::this_thread::get_id()].Reads = 1;
     ++FReaders;
+}
+
+int32_t TMultiReadExclusiveWriteSynchronizer::WaitingWriters() const {
+    std::lock_guard<std::mutex> g(FLock);
+    return FWaitingWriters;
+}
+
+int32_t TMultiReadExclusiveWriteSynchronizer::WaitingReaders() const {
+    std::lock_guard<std::mutex> g(FLock);
+    return FWaitingReaders;
 }
 
 void TMultiReadExclusiveWriteSynchronizer::EndRead() {

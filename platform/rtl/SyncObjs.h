@@ -82,6 +82,10 @@ public:
     void EndWrite();
     // The number of times this object's write lock was taken.
     uint32_t RevisionLevel() const { return FRevision.load(); }
+    // Threads waiting now in BeginWrite and in BeginRead: a watcher can tell that a thread
+    // reached its wait.
+    int32_t WaitingWriters() const;
+    int32_t WaitingReaders() const;
 
 private:
     struct TThreadState {
@@ -91,12 +95,13 @@ private:
     };
     int32_t OtherReaders(const TThreadState* Mine) const;
 
-    std::mutex FLock;
+    mutable std::mutex FLock;
     std::condition_variable FCond;
     std::unordered_map<std::thread::id, TThreadState> FStates;
     std::thread::id FWriter{};
     int32_t FReaders = 0; // threads holding reads, not counting those waiting to upgrade
     int32_t FWaitingWriters = 0;
+    int32_t FWaitingReaders = 0;
     std::atomic<uint32_t> FRevision{0};
 };
 

@@ -551,8 +551,11 @@ std::vector<TUsbDevice> ListUsbDevices() {
     std::vector<std::string> systemDisks;
     for (const TDriveInfo& d : drives)
         if (IsSystemMountPoint(d.Root) && !d.Device.empty()) systemDisks.push_back(BlockDiskOf(d.Device));
-    const std::vector<std::string> mediaRoots = UserMediaRoots();
+    const char* testMedia = std::getenv(TestMediaFolderVariable);
+    const std::vector<std::string> mediaRoots =
+        testMedia ? std::vector<std::string>{std::string(testMedia) + "/" + UserName()} : UserMediaRoots();
     for (const TDriveInfo& d : drives) {
+        if (testMedia && !UnderAny(d.Root, mediaRoots)) continue;
         const std::string disk = BlockDiskOf(d.Device);
         bool offered = d.Type == TDriveType::Removable;
         // What the desktop offers as removable too: its own mounts of the user's media, and

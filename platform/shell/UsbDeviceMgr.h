@@ -73,6 +73,10 @@ struct TUsbDevice {
 // replaces the system's list: entries separated by ':', each "folder|label|name".
 std::vector<TUsbDevice> ListUsbDevices();
 inline constexpr const char* TestDeviceFoldersVariable = "VC_TEST_DEVICE_FOLDERS";
+// For tests that mount disks of their own: when VC_TEST_MEDIA_FOLDER is set, it stands for the
+// desktop's media folder ("<folder>/<user>/<label>"), and only drives mounted below it are
+// listed, so the machine's own removable drives do not count.
+inline constexpr const char* TestMediaFolderVariable = "VC_TEST_MEDIA_FOLDER";
 // For tests that act at a copy's checks: when VC_TEST_COPY_GATE names a folder, the worker makes
 // the file "open-<index>" there before it checks the target for a file, and "commit-<index>"
 // before it gives a written file its name, and goes on once the test has removed that file.

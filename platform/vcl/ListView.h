@@ -9,6 +9,7 @@
 #include "rtl/Collection.h"
 #include "rtl/StringList.h"
 #include "vcl/CommCtrl.h"
+#include "vcl/CustomDraw.h"
 #include "vcl/ListControls.h"
 #include "vcl/WinControl.h"
 
@@ -22,8 +23,6 @@ enum TItemChange { ctText, ctImage, ctState };
 VC_DECLARE_ENUM(TItemChange)
 enum TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
 VC_DECLARE_ENUM(TCustomDrawStage)
-enum TCustomDrawStateFlag { cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot };
-using TCustomDrawState = TSet<TCustomDrawStateFlag>;
 
 class TListColumn : public TCollectionItem {
     VC_CLASS(TListColumn, TCollectionItem)

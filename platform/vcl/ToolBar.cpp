@@ -144,6 +144,7 @@ VC_PUBLISH(TToolBar) {
     P.Prop("Transparent", &TToolBar::Transparent, &TToolBar::SetTransparent).Default(0);
     P.Prop("Wrapable", &TToolBar::Wrapable, &TToolBar::SetWrapable).Default(1);
     P.Prop("Menu", &TToolBar::Menu, &TToolBar::SetMenu);
+    P.Prop("OnCustomDrawButton", &TToolBar::OnCustomDrawButton, &TToolBar::OnCustomDrawButton);
 }
 
 TToolBar::TToolBar(TComponent* AOwner) : TWinControl(AOwner) {
@@ -374,6 +375,25 @@ bool TToolBar::OpenMenuByKey(Word Key) {
     return false;
 }
 
+LRESULT TToolBar::CustomDraw(NMCUSTOMDRAW& CD) {
+    if (!OnCustomDrawButton) return CDRF_DODEFAULT;
+    if (CD.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (CD.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+    TToolButton* button = ButtonOfCommand(static_cast<int>(CD.dwItemSpec));
+    if (!button) return CDRF_DODEFAULT;
+    TCustomDrawState state;
+    if (CD.uItemState & CDIS_SELECTED) state.Include(cdsSelected);
+    if (CD.uItemState & CDIS_CHECKED) state.Include(cdsChecked);
+    if (CD.uItemState & CDIS_DISABLED) state.Include(cdsDisabled);
+    if (CD.uItemState & CDIS_HOT) state.Include(cdsHot);
+    bool def = true;
+    TCanvasOnDC on(FCanvas, CD.hdc);
+    FCanvas.Font()->Assign(Font());
+    FCanvas.Brush()->SetColor(Color());
+    OnCustomDrawButton(this, button, state, def);
+    return def ? CDRF_DODEFAULT : CDRF_SKIPDEFAULT;
+}
+
 void TToolBar::WndProc(TMessage& M) {
     switch (M.Msg) {
     case CN_COMMAND:
@@ -381,6 +401,10 @@ void TToolBar::WndProc(TMessage& M) {
         return;
     case CN_NOTIFY: {
         auto* nm = reinterpret_cast<NMHDR*>(M.LParam);
+        if (nm->code == NM_CUSTOMDRAW) {
+            M.Result = CustomDraw(*reinterpret_cast<NMCUSTOMDRAW*>(nm));
+            return;
+        }
         if (nm->code == TBN_DROPDOWN) {
             TToolButton* b = ButtonOfCommand(reinterpret_cast<NMTOOLBAR*>(nm)->iItem);
             M.Result = TBDDRET_DEFAULT;

@@ -4,6 +4,8 @@
 // item that opens its submenu, so that the bar serves as the window's menu bar.
 #include <vector>
 
+#include "vcl/Canvas.h"
+#include "vcl/CustomDraw.h"
 #include "vcl/WinControl.h"
 
 class TCustomImageList;
@@ -11,9 +13,15 @@ class TMenuItem;
 class TMainMenu;
 class TPopupMenu;
 class TToolBar;
+class TToolButton;
+struct NMCUSTOMDRAW;
 
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
 VC_DECLARE_ENUM(TToolButtonStyle)
+
+// Draws one button on the bar's canvas; clearing DefaultDraw leaves nothing else drawn for it.
+using TTBCustomDrawBtnEvent =
+    TEvent<void(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, bool& DefaultDraw)>;
 
 class TToolButton : public TComponent {
     VC_CLASS(TToolButton, TComponent)
@@ -94,6 +102,9 @@ public:
     bool OpenMenuByKey(Word Key);
     void WndProc(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    // The canvas an OnCustomDrawButton handler draws on (valid only during the event).
+    TCanvas* Canvas() { return &FCanvas; }
+    TTBCustomDrawBtnEvent OnCustomDrawButton;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
@@ -101,6 +112,7 @@ protected:
 
 private:
     friend class TToolButton;
+    LRESULT CustomDraw(NMCUSTOMDRAW& CD);
     void InsertButton(TToolButton* Button);
     void RemoveButton(TToolButton* Button);
     void RebuildButtons();
@@ -112,4 +124,5 @@ private:
     TCustomImageList* FImages = nullptr;
     bool FFlat = true, FList = false, FShowCaptions = false, FTransparent = false, FWrapable = true;
     TMainMenu* FMenu = nullptr;
+    TCanvas FCanvas;
 };

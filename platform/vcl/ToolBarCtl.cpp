@@ -158,14 +158,40 @@ struct TToolBarCtl {
         return r;
     }
 
+    // NM_CUSTOMDRAW at one stage; the parent's drawing leaves the DC as it found it.
+    LRESULT CustomDraw(HDC DC, DWORD Stage, const RECT& R, int I, UINT ItemState) {
+        NMCUSTOMDRAW cd;
+        cd.dwDrawStage = Stage;
+        cd.hdc = DC;
+        cd.rc = R;
+        cd.dwItemSpec = Valid(I) ? static_cast<UINT_PTR>(Buttons[I].Info.idCommand) : 0;
+        cd.uItemState = ItemState;
+        cd.lItemlParam = Valid(I) ? static_cast<LPARAM>(Buttons[I].Info.dwData) : 0;
+        const int saved = SaveDC(DC);
+        const LRESULT r = Notify(Wnd, NM_CUSTOMDRAW, &cd.hdr);
+        RestoreDC(DC, saved);
+        return r;
+    }
+
     void Paint(HDC DC) {
         TSelect sf(DC, UsedFont(Font));
         SetBkMode(DC, TRANSPARENT);
         bool flat = (Style() & (TBSTYLE_FLAT | TBSTYLE_TRANSPARENT)) != 0;
+        RECT client{};
+        GetClientRect(Wnd, &client);
+        const LRESULT whole = CustomDraw(DC, CDDS_PREPAINT, client, -1, 0);
+        if (whole & CDRF_SKIPDEFAULT) return;
         for (int i = 0; i < static_cast<int>(Buttons.size()); ++i) {
             if (Hidden(i)) continue;
             RECT r = ItemRect(i);
             const TBBUTTON& b = Buttons[i].Info;
+            if ((whole & CDRF_NOTIFYITEMDRAW) && !Separator(i)) {
+                const bool pressed = (b.fsState & TBSTATE_PRESSED) || (i == Pressed && PressedIn);
+                const UINT state = (pressed ? CDIS_SELECTED : 0) |
+                                   ((b.fsState & TBSTATE_CHECKED) ? CDIS_CHECKED : 0) |
+                                   (Enabled(i) ? 0 : CDIS_DISABLED) | (i == Hot && Enabled(i) ? CDIS_HOT : 0);
+                if (CustomDraw(DC, CDDS_ITEMPREPAINT, r, i, state) & CDRF_SKIPDEFAULT) continue;
+            }
             if (Separator(i)) {
                 if (flat) {
                     RECT e{(r.Left + r.Right) / 2 - 1, r.Top + 2, (r.Left + r.Right) / 2 + 1, r.Bottom - 2};

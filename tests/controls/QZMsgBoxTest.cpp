@@ -183,6 +183,14 @@ TEST_F(MsgBoxTest, LongTextsWidenAndHeightenTheBox) {
     EXPECT_EQ(b->lblInfo->Width(), 700 - 60 - 6 + 1);
     EXPECT_LE(b->lblInfo->Top() + b->lblInfo->Height(), b->btnOk->Top()) << "the text ends above the buttons";
     EXPECT_EQ(b->imgbase->Top(), 32);
+    // The first line's width counts its characters, not the bytes of their UTF-8.
+    std::string accented;
+    for (int i = 0; i < 60; ++i)
+        accented += "\u00e9";
+    for (const std::string& line : {std::string(60, 'e'), accented}) {
+        std::unique_ptr<TMsgBoxForm> sixty(CreateMsgBox("", line + "\nsecond", 0));
+        EXPECT_EQ(sixty->Width(), 60 + 60 * 5 + 10 + 6) << line;
+    }
     std::unique_ptr<TMsgBoxForm> many(CreateMsgBox("", "a\nb\nc\nd\ne\nf", 0));
     EXPECT_GT(many->lblInfo->Height(), 76) << "six lines are not cut to two";
     EXPECT_LE(many->btnOk->Top() + many->btnOk->Height(), many->ClientHeight()) << "the button shows whole";
@@ -320,7 +328,8 @@ TEST_F(MsgBoxTest, AFormFileReplacesTheBuiltInFormAndABadOneIsLogged) {
         {"beside the program", Dir, ownFont, "DejaVu Serif", nullptr},
         {"in xforms", Dir / "xforms", ownFont, "DejaVu Serif", nullptr},
         {"not XML", Dir, "<xform><TMsgBoxForm", "Tahoma", "not a readable form file"},
-        {"without btnNo", Dir, replaced("\"btnNo\"", "\"btnMaybe\""), "Tahoma", "it has no component \"btnNo\""},
+        {"without btnNo", Dir, replaced("\"btnNo\"", "\"btnMaybe\""), "Tahoma",
+         "it has no component \"btnNo\""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);

@@ -199,6 +199,7 @@ VC_PUBLISH(TMainForm) {
     P.Method<&T::FormCreate>("FormCreate");
     P.Method<&T::FormDestroy>("FormDestroy");
     P.Method<&T::FormKeyDown>("FormKeyDown");
+    P.Method<&T::tbMenuListCustomDrawButton>("tbMenuListCustomDrawButton");
     P.Method<&T::FormShow>("FormShow");
     P.Method<&T::MenuEditClick>("MenuEditClick");
     P.Method<&T::MenuLoadDVD>("MenuLoadDVD");
@@ -404,6 +405,23 @@ void TMainForm::FormDestroy(TObject*) {
     } catch (...) {
         if (Application) Application->HandleException(this, std::current_exception());
     }
+}
+
+// The menu bar's buttons in the window's own colours: black captions on the skin, and the
+// button under the pointer filled light grey in a blue frame.
+void TMainForm::tbMenuListCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State,
+                                           bool& DefaultDraw) {
+    TCanvas* canvas = Sender->Canvas();
+    const TRect r = Button->BoundsRect();
+    if (State.Contains(cdsHot)) {
+        canvas->Brush()->SetColor(static_cast<TColor>(0xD2CFCC));
+        canvas->Pen()->SetColor(static_cast<TColor>(0xC66931));
+        canvas->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+    }
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Font()->SetColor(clBlack);
+    canvas->TextOut(r.Left + 3, r.Top + 3, Button->Caption());
+    DefaultDraw = false;
 }
 
 void TMainForm::FormKeyDown(TObject*, Word& Key, TShiftState Shift) {

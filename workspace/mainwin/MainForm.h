@@ -47,6 +47,7 @@ class TFSLabel;
 class TEdit;
 class TLabel;
 class TToolButton;
+class TToolBar;
 class TMyThread;
 class TFSTreeListTaskItem;
 enum TTaskItemType : uint8_t;
@@ -121,6 +122,8 @@ public:
     void SkinFormCloseQuery(TObject* Sender, bool& CanClose);
     void FormDestroy(TObject* Sender);
     void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+    void tbMenuListCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State,
+                                    bool& DefaultDraw);
     void AppException(TObject* Sender, const Exception& E);
     void LoadGifBanner(const std::string& FileName, TFSImage* Image);
     void CapturePreviewTitle();

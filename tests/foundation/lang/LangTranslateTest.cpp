@@ -47,7 +47,9 @@ const char* ByAttribute = "<Forms><TLtForm name=\"MainForm\" Caption=\"Umwandler
                           "<TLtControl name=\"btnOK\" Caption=\"Los\"/>"
                           "<TLtControl name=\"lvTasks\"><Columns><i Caption=\"Erste\"/></Columns>"
                           "<x name=\"Items.Strings\">eins</x></TLtControl>"
-                          "</TLtForm></Forms>";
+                          "</TLtForm>"
+                          "<SecondForm Caption=\"Zweites\"><btnOK Caption=\"Weiter\"/></SecondForm>"
+                          "</Forms>";
 
 class LangTranslateTest : public ::testing::Test {
 protected:
@@ -109,6 +111,15 @@ TEST_F(LangTranslateTest, ByNameStyle) {
     EXPECT_EQ("Before", f.Label->FCaption);
     EXPECT_EQ("", f.Label->FHint);
     EXPECT_EQ(8, f.Label->FFont->FSize);
+
+    // The same component twice in a row: its element is looked up once.
+    TLanguageItem* item = LanguageMgr()->Current();
+    f.Button->FCaption = "x";
+    int32_t before = item->XPathEvaluations();
+    EXPECT_TRUE(TranslateComponent(f.Button));
+    EXPECT_TRUE(TranslateComponent(f.Button));
+    EXPECT_EQ(before + 1, item->XPathEvaluations());
+    EXPECT_EQ("Start", f.Button->FCaption);
 }
 
 TEST_F(LangTranslateTest, ByAttributeStyleAndComponentLookups) {
@@ -130,11 +141,25 @@ TEST_F(LangTranslateTest, ByAttributeStyleAndComponentLookups) {
     EXPECT_EQ("Los", extra->FCaption);
 
     f.Button->FCaption = "x";
-    int32_t before = item->XPathEvaluations();
     EXPECT_TRUE(TranslateComponent(f.Button));
-    EXPECT_TRUE(TranslateComponent(f.Button));
-    EXPECT_EQ(before + 1, item->XPathEvaluations());
     EXPECT_EQ("Los", f.Button->FCaption);
+}
+
+// A file may hold forms of both styles: once one form was found by its class and "name", a
+// later form written by name, and its components, are still found by name.
+TEST_F(LangTranslateTest, AFormByNameIsFoundAfterOneByAttribute) {
+    TTestForm first, second;
+    second.Form->SetName("SecondForm");
+    ASSERT_TRUE(SetLanguage("DEU"));
+    EXPECT_TRUE(TranslateForm(first.Form));
+    EXPECT_EQ("Umwandler", first.Form->FCaption);
+    ASSERT_TRUE(LanguageMgr()->Current()->AttributeStyle());
+    EXPECT_TRUE(TranslateForm(second.Form));
+    EXPECT_EQ("Zweites", second.Form->FCaption);
+    EXPECT_EQ("Weiter", second.Button->FCaption);
+    second.Button->FCaption = "x";
+    EXPECT_TRUE(TranslateComponent(second.Button));
+    EXPECT_EQ("Weiter", second.Button->FCaption);
 }
 
 TEST_F(LangTranslateTest, AFrameCanKeepItsObject) {

@@ -14,6 +14,11 @@ namespace {
 void Settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
+// Until another thread has brought about what Done sees; no bound: a hang is the failure.
+template <class F> void WaitUntil(F Done) {
+    while (!Done())
+        std::this_thread::yield();
+}
 } // namespace
 
 TEST(SyncObjsTest, CriticalSectionIsReentrant) {
@@ -58,7 +63,8 @@ TEST(SyncObjsTest, EventsManualAndAutoReset) {
         });
     Settle();
     autoReset.SetEvent();
-    Settle();
+    WaitUntil([&] { return released.load() > 0; });
+    Settle(); // a second release would show by now
     EXPECT_EQ(released.load(), 1);
     autoReset.SetEvent();
     for (auto& w : waiters)
@@ -139,13 +145,14 @@ TEST(SyncObjsTest, WaitingWriterGoesBeforeNewReaders) {
         add("write");
         lock.EndWrite();
     });
-    Settle(); // the writer now waits for our read
+    // The writer waits for our read, then a new reader waits behind the writer.
+    WaitUntil([&] { return lock.WaitingWriters() == 1; });
     std::thread reader([&] {
         lock.BeginRead();
         add("read");
         lock.EndRead();
     });
-    Settle();
+    WaitUntil([&] { return lock.WaitingReaders() == 1; });
     // Our own read may still be taken again while the writer waits.
     lock.BeginRead();
     lock.EndRead();

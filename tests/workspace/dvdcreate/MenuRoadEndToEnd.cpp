@@ -29,27 +29,41 @@ std::string ToneClip(int Seconds, int Hertz) {
          "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "1", "-shortest"});
 }
 
-// What the last quarter second of the captured sound holds: its loudest sample and its pitch
-// (rising zero crossings a second). The device is opened as the file it plays (16-bit, one
-// channel, 44.1 kHz); SDL's disk driver writes it from the start at each opening.
+// Whether a tone was heard: some quarter second of the captured sound (16-bit, one channel,
+// 44.1 kHz; SDL's disk driver writes the file from the start at each opening of the device) is
+// loud and has the tone's pitch. The pitch is taken from the spacing of rising zero crossings
+// (their median), so a silent gap a starved player leaves in the quarter second does not lower
+// it; and every quarter second of the file counts, not only the last one at the time of the
+// look. Heard holds the loudest quarter second looked at when none has the pitch.
 struct THeard {
     int Peak = 0;
     double Hertz = 0;
 };
-THeard Heard(const std::string& Capture) {
+bool HeardTone(const std::string& Capture, double Hertz, double Tolerance, THeard& Heard) {
     const std::string raw = ReadAll(Capture);
+    std::vector<int16_t> all(raw.size() / 2);
+    std::memcpy(all.data(), raw.data(), all.size() * 2);
     constexpr size_t Samples = 44100 / 4;
-    THeard h;
-    if (raw.size() < Samples * 2) return h;
-    std::vector<int16_t> s(Samples);
-    std::memcpy(s.data(), raw.data() + (raw.size() / 2 - Samples) * 2, Samples * 2);
-    int rising = 0;
-    for (size_t i = 0; i < Samples; ++i) {
-        h.Peak = std::max(h.Peak, std::abs(static_cast<int>(s[i])));
-        rising += i > 0 && s[i - 1] < 0 && s[i] >= 0;
+    Heard = {};
+    for (size_t from = 0; from + Samples <= all.size(); from += Samples / 2) {
+        THeard h;
+        std::vector<size_t> rises;
+        for (size_t i = from; i < from + Samples; ++i) {
+            h.Peak = std::max(h.Peak, std::abs(static_cast<int>(all[i])));
+            if (i > from && all[i - 1] < 0 && all[i] >= 0) rises.push_back(i);
+        }
+        std::vector<size_t> spacing;
+        for (size_t k = 1; k < rises.size(); ++k)
+            spacing.push_back(rises[k] - rises[k - 1]);
+        if (spacing.size() >= 8) {
+            std::nth_element(spacing.begin(), spacing.begin() + spacing.size() / 2, spacing.end());
+            h.Hertz = 44100.0 / static_cast<double>(spacing[spacing.size() / 2]);
+        }
+        const bool tone = h.Peak > 3000 && std::abs(h.Hertz - Hertz) < Tolerance;
+        if (tone || h.Peak > Heard.Peak) Heard = h;
+        if (tone) return true;
     }
-    h.Hertz = rising * 4.0;
-    return h;
+    return false;
 }
 
 // The menu page in the preview: a 4:3 page fitted to the preview's height, centred in it.
@@ -160,21 +174,15 @@ TEST_F(MenuRoad, TheMenuMusicAndThePlayedTitlesAreHeard) {
     ASSERT_TRUE(WaitFor([&] { return FindWindow("Open") == 0; }));
 
     THeard musicHeard;
-    EXPECT_TRUE(WaitFor([&] {
-        musicHeard = Heard(capture);
-        return musicHeard.Peak > 3000 && std::abs(musicHeard.Hertz - 300) < 60;
-    })) << "the menu music is heard: peak "
-        << musicHeard.Peak << ", " << musicHeard.Hertz << " Hz";
+    EXPECT_TRUE(WaitFor([&] { return HeardTone(capture, 300, 60, musicHeard); }))
+        << "the menu music is heard: peak " << musicHeard.Peak << ", " << musicHeard.Hertz << " Hz";
 
     // The main page's Play All (the template's button at 268, 300, 220 x 52) plays the title.
     const TPagePlace page = PageInPreview(Driver);
     ASSERT_TRUE(Click(page.ScreenX(268 + 110), page.ScreenY(300 + 26)));
     THeard titleHeard;
-    EXPECT_TRUE(WaitFor([&] {
-        titleHeard = Heard(capture);
-        return titleHeard.Peak > 3000 && std::abs(titleHeard.Hertz - 1000) < 100;
-    })) << "the title is heard: peak "
-        << titleHeard.Peak << ", " << titleHeard.Hertz << " Hz";
+    EXPECT_TRUE(WaitFor([&] { return HeardTone(capture, 1000, 100, titleHeard); }))
+        << "the title is heard: peak " << titleHeard.Peak << ", " << titleHeard.Hertz << " Hz";
     EXPECT_TRUE(Running());
 }
 

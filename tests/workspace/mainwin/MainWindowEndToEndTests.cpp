@@ -181,3 +181,32 @@ TEST_F(MainWindowEndToEnd, TheKeyboardOpensTheTaskListsMenuAtTheSelectedRow) {
     }
     EXPECT_TRUE(Running());
 }
+
+// The menu bar draws its own buttons: the one under the pointer is filled light grey and framed
+// in blue, and nothing of that stays once the pointer has left the bar.
+TEST_F(MainWindowEndToEnd, TheMenuBarsButtonUnderThePointerIsFilledAndFramed) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    // tbMenuList: 6, 0, 420 x 26, its buttons from its left edge; File is the first.
+    auto count = [&](const TRgb& C) {
+        return ScreenCount(Left + 6, Top, 420, 26,
+                           [&](const TRgb& P) { return P.R == C.R && P.G == C.G && P.B == C.B; });
+    };
+    const TRgb fill{204, 207, 210}, frame{49, 105, 198};
+    auto moveTo = [](int X, int Y) {
+        return RunTool({"xdotool", "mousemove", std::to_string(X), std::to_string(Y)});
+    };
+    ASSERT_TRUE(moveTo(5, 5));
+    SteadyPixels(Left + 6, Top, 420, 26);
+    EXPECT_EQ(count(fill) + count(frame), 0) << "no button is lit before the pointer comes";
+    ASSERT_TRUE(moveTo(Left + 6 + 10, Top + 13));
+    int filled = 0, framed = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        filled = count(fill);
+        framed = count(frame);
+        return filled > 100 && framed > 40;
+    })) << "the button under the pointer: "
+        << filled << " filled and " << framed << " frame pixels";
+    Shot("MainWindow_menu_bar_hot.png");
+    ASSERT_TRUE(moveTo(5, 5));
+    EXPECT_TRUE(WaitFor([&] { return count(fill) + count(frame) == 0; })) << "the button stays lit";
+}

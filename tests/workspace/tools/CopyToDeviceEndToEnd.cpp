@@ -58,11 +58,15 @@ protected:
         ASSERT_TRUE(RunTool({"xdotool", "key", "Return"}));
         ASSERT_TRUE(WaitFor([&] { return FindWindow("Information") == 0; }));
     }
-    // /media/<user>/vc-<pid><Suffix>: where the desktop mounts a user's media.
-    static std::string UserMediaPoint(const std::string& Suffix) {
+    // <media>/<user>/vc-<pid><Suffix>: where the desktop mounts a user's media, in the case's own
+    // media folder, which the program is given as the desktop's (MediaFolderSetting), so that
+    // only the case's own disks are listed, whatever else the machine has mounted.
+    std::string UserMediaPoint(const std::string& Suffix) const {
         const passwd* pw = ::getpwuid(::getuid());
-        return pw ? std::string("/media/") + pw->pw_name + "/vc-" + std::to_string(::getpid()) + Suffix : "";
+        return pw ? (Devices / "media") + "/" + pw->pw_name + "/vc-" + std::to_string(::getpid()) + Suffix
+                  : "";
     }
+    std::string MediaFolderSetting() const { return "VC_TEST_MEDIA_FOLDER=" + (Devices / "media"); }
     TTestFolder Devices{"e2e-devices"};
 };
 
@@ -179,11 +183,12 @@ TEST_F(CopyToDevice, ADiskArrivingLeavesTheChosenDeviceChosen) {
     const std::string clip = PatternClip("e2e-640x360-12s.mp4", 12, "640x360");
     ASSERT_FALSE(clip.empty());
     fs::copy_file(clip, Sources / "one.mp4");
-    Start();
+    Start({MediaFolderSetting()});
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     ASSERT_NO_FATAL_FAILURE(DropFiles({Sources / "one.mp4"}));
     ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
-    ASSERT_GT(fs::file_size(Home / "Video Converter/Output/one.mp4"), 1u << 20) << "more than the small disk holds";
+    ASSERT_GT(fs::file_size(Home / "Video Converter/Output/one.mp4"), 1u << 20)
+        << "more than the small disk holds";
 
     TGeometry tools;
     ASSERT_NO_FATAL_FAILURE(OpenToolWindow(tools));
@@ -308,7 +313,7 @@ TEST_F(CopyToDevice, TheDeviceRowNamesTheFileSystemsLabel) {
             waitpid(Pid, nullptr, 0);
             Start({"VC_TEST_DEVICE_FOLDERS=" + point + "|" + label + "|"});
         } else {
-            Start();
+            Start({MediaFolderSetting()});
         }
         ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
         TGeometry tools;
