@@ -9,7 +9,10 @@
 #include <cairo.h>
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -92,8 +95,18 @@ bool SaveScreen(const std::string& Path) {
     return SavePng(ReadRoot(nullptr, 0, 0, 1 << 15, 1 << 15), Path);
 }
 
+// Each case's shots in a folder of its own: cases running side by side save pictures of the same
+// name, and nothing a test makes goes beside the program it tests.
 bool Shot(const std::string& Name) {
-    std::string dir = std::string(VC_PROGRAM_DIR) + "/../screens";
-    mkdir(dir.c_str(), 0755);
+    std::string dir = std::string(VC_BINARY_DIR) + "/shots/";
+    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_'); // a parameterised case's name
+        dir += name;
+    } else {
+        dir += "outside-a-case";
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
     return SaveScreen(dir + "/" + Name);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the tests on the real display: pumping the application until a condition holds,
-// clicks by xdotool (screenshots into build/screens/ come with ToolRun.h).
+// clicks by xdotool (screenshots into the case's shots folder come with ToolRun.h).
 #include <chrono>
 #include <functional>
 #include <string>

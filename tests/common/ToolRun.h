@@ -94,5 +94,5 @@ inline double MaxVolume(const std::string& File, double From, double Length) {
 enum class TSampleDepth { Server, Eight };
 std::string ScreenPixels(int X, int Y, int Width, int Height, TSampleDepth Depth = TSampleDepth::Server);
 
-// A screenshot of the whole screen as build/screens/<Name>.
+// A screenshot of the whole screen as build/shots/<suite>.<case>/<Name>, the running case's own.
 bool Shot(const std::string& Name);

@@ -1,6 +1,6 @@
 // On the real display (Xvfb in CI): a skinned form read from its form file, shaped round, over
 // another window, with a skinned scroll bar on its list; its caption dragged by xdotool.
-// Screenshots in build/screens/. Skipped without DISPLAY.
+// Screenshots in the case's shots folder. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

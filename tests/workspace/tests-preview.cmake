@@ -30,7 +30,8 @@ foreach(_lib qz_slidedecoder qz_imageproc dvdprobe)
 endforeach()
 
 # The main window previewing a clip on a real display (skipped without DISPLAY): a double-clicked
-# row plays, its snapshot against the clip's frame, keys, full screen, and screens/MainForm_preview.png.
+# row plays, its snapshot against the clip's frame, keys, full screen, and MainForm_preview.png
+# among its shots.
 vc_add_test(workspace_mainwin_preview_screen_tests LABEL workspace SCREEN
   SOURCES preview/MainWindowPreviewScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/platform/vcl/VclTestInput.cpp
   LIBS workspace)

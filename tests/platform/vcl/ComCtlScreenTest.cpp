@@ -1,6 +1,6 @@
 // On the real display (Xvfb in CI): a form with a tool bar, a tab control whose tabs overflow,
 // a list view, a panel, a group box with a label and a scroll box, clicked and typed into by
-// xdotool, with screenshots before and after in build/screens/. Skipped without DISPLAY.
+// xdotool, with screenshots before and after in the case's shots folder. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // On a real display (Xvfb in CI): a form with an edit, a combo box and a list box is typed into
-// and clicked by xdotool; screenshots land in build/screens/. Skipped without DISPLAY.
+// and clicked by xdotool; screenshots land in the case's shots folder. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,5 +1,5 @@
 // On the real display (Xvfb in CI): the batch window drawn from the Default skin in the middle of
-// a run and at its end, as screenshots in build/screens/. Skipped without DISPLAY.
+// a run and at its end, as screenshots in the case's shots folder. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
-// Drives the real program on a private Xvfb as a user does: a program folder of its own with the
-// build's libraries and data linked in, a home of its own, synthetic clicks and keys through
-// xdotool, screenshots into the build's screens folder. Tests derive their fixture from
+// Drives the real program on a private Xvfb as a user does: a program folder of its own (the
+// build's program and libraries linked, the rest copied), a home of its own, synthetic clicks and
+// keys through xdotool, screenshots into the case's own folder. Tests derive their fixture from
 // ProgramEndToEnd.
 #include <gtest/gtest.h>
 
@@ -28,6 +28,7 @@
 #include "tests/common/EventWait.h"
 #include "tests/common/PickerClicks.h"
 #include "tests/common/PrivateDisplay.h"
+#include "tests/common/ProgramFolder.h"
 #include "tests/common/ToolRun.h"
 #include "tests/common/WindowManager.h"
 #include "tests/common/XdndSource.h"
@@ -95,6 +96,11 @@ inline unsigned long FindWindowOf(pid_t Pid, const std::string& Name) {
 // A program's interface thread as gdb prints it: where a program that stopped answering stands.
 inline std::string InterfaceThreadStack(pid_t Pid) {
     return ToolOutput({"gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex", "thread apply 1 bt 40"});
+}
+
+// Every thread of a program as gdb prints it: work that never ends shows where it stands.
+inline std::string AllThreadStacks(pid_t Pid) {
+    return ToolOutput({"gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex", "thread apply all bt 30"});
 }
 
 // The window that has the keyboard, as the server knows it.
@@ -215,19 +221,9 @@ protected:
             Manager.emplace();
             if (!Manager->Ok()) GTEST_SKIP() << "openbox is not installed";
         }
-        // A program folder of its own: the program, its configuration as shipped and its log here;
-        // the libraries and data of the build linked in.
-        const fs::path bin = VC_PROGRAM_DIR;
-        for (const auto& e : fs::directory_iterator(bin)) {
-            const std::string n = e.path().filename().string();
-            if (n == "videoconverter.ini" || n == "Log" || n == "videoconverter") continue;
-            fs::create_symlink(fs::canonical(e.path()), Program / n);
-        }
-        fs::copy_file(bin / "videoconverter", Program / "videoconverter");
-        ASSERT_TRUE(RunTool({(bin / "../tools/vcscramble").string(), "--base",
-                             std::string(VC_SOURCE_DIR) + "/data/Program.ini", "--plain",
-                             std::string(VC_SOURCE_DIR) + "/data/ScrambledValues.ini", "--output",
-                             Program / "videoconverter.ini"}));
+        // A program folder of its own: what the program writes (settings, catalogues, its log)
+        // stays out of the build's.
+        ASSERT_NO_THROW(MakeProgramFolder(Program.Path()));
     }
     void TearDown() override {
         if (Pid > 0) {

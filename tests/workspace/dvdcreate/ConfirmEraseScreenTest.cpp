@@ -1,7 +1,7 @@
-// On the real display (Xvfb in CI): the question before a disc with data is erased, drawn from
-// the Default skin as build/screens/ConfirmEraseForm.png and answered with the mouse. Only an
-// erase confirmed with its box ticked makes later erases go without the question. Skipped
-// without DISPLAY.
+// On the real display (Xvfb in CI): the question before a disc with data is erased, drawn from the
+// Default skin as ConfirmEraseForm.png among the case's shots and answered with the mouse. Only an
+// erase confirmed with its box ticked makes later erases go without the question. Skipped without
+// DISPLAY.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -2,7 +2,7 @@
 // clips and driven only by X input: a shipped template, the label "Holiday", PAL 16:9, Start,
 // and the report confirmed; once to a DVD folder, once to an ISO image and once to a disc on
 // the burner's file pseudo-drive. What was made is read back with libdvdread (and lsdvd,
-// isoinfo). The steps, the menu preview and the report are shot into build/screens/.
+// isoinfo). The steps, the menu preview and the report are shot into the case's shots folder.
 // Skipped without DISPLAY.
 #include <atomic>
 #include <chrono>

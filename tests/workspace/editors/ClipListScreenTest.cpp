@@ -1,6 +1,6 @@
 // On the real display (skipped without DISPLAY): the clip editor with its clip rows and their
 // tools given room, which the window itself keeps out of sight, shot as
-// build/screens/VideoClipForm_list.png.
+// VideoClipForm_list.png among the case's shots.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,5 +1,5 @@
-// On the real display (Xvfb in CI): the format settings and custom formats windows drawn from
-// the Default skin as screenshots in build/screens/, closed by a click and by Escape. Skipped
+// On the real display (Xvfb in CI): the format settings and custom formats windows drawn from the
+// Default skin as screenshots in the case's shots folder, closed by a click and by Escape. Skipped
 // without DISPLAY.
 #include <gtest/gtest.h>
 

@@ -126,8 +126,9 @@ protected:
         SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
         InstallTranslationHooks();
         InstallFormLoaders();
+        // The catalogue as shipped, whatever a run from the build's program folder saved there.
         for (const char* f : {"profile.dat", "format.dat"})
-            fs::copy_file(std::string(VC_PROGRAM_DIR) + "/" + f, Env.Program(f));
+            fs::copy_file(std::string(VC_SOURCE_DIR) + "/data/" + f, Env.Program(f));
         fs::create_directories(Env.Program("Skin/Default"));
         fs::copy_file(std::string(VC_PROGRAM_DIR) + "/Skin/Default/ProfileIcons.xml",
                       Env.Program("Skin/Default/ProfileIcons.xml"));
@@ -239,8 +240,10 @@ TEST_F(FormatWindowsTest, AnHDFormatOffersItsPresetRatesAndLocksTheBoxes) {
     EXPECT_EQ(Items(f->cboVFRate),
               (std::vector<std::string>{"23.97 fps", "24 fps", "25 fps", "29.97 fps", "30 fps"}));
     EXPECT_EQ(Selected(f->cboVFRate), "24 fps");
-    EXPECT_EQ(Items(f->cboVBRate).front(), "8000 kbps");
-    EXPECT_EQ(Items(f->cboVBRate).back(), "20000 kbps");
+    const std::vector<std::string> rates = Items(f->cboVBRate);
+    ASSERT_FALSE(rates.empty()) << "the format's bit rates";
+    EXPECT_EQ(rates.front(), "8000 kbps");
+    EXPECT_EQ(rates.back(), "20000 kbps");
     EXPECT_EQ(Selected(f->cboVBRate), "10000 kbps");
     EXPECT_TRUE(f->cboReso->ReadOnly());
     EXPECT_TRUE(f->cboVFRate->ReadOnly());

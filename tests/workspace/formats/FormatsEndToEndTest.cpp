@@ -17,15 +17,6 @@ constexpr int CustomWidth = 384, CustomHeight = 440;
 
 class FormatsEndToEnd : public ProgramEndToEnd {
 protected:
-    void SetUp() override {
-        ProgramEndToEnd::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        // The catalogue is written here: copies of its own, not links into the build.
-        for (const char* f : {"profile.dat", "format.dat"}) {
-            fs::remove(Program / f);
-            fs::copy_file(fs::path(VC_PROGRAM_DIR) / f, Program / f);
-        }
-    }
     // The client origin of a window with that name and client size, once it shows.
     bool ClientOrigin(const std::string& Name, int Width, int Height, int& X, int& Y) {
         unsigned long id = 0;

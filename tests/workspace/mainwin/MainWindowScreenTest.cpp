@@ -1,5 +1,5 @@
 // On the real display (Xvfb in CI): the main window drawn from the Default skin as a screenshot
-// in build/screens/. Skipped without DISPLAY.
+// in the case's shots folder. Skipped without DISPLAY.
 #include "controls/FSButton.h"
 #include "controls/FSSkinImage.h"
 #include "controls/FSToolBar.h"

@@ -1,6 +1,6 @@
 // On the real display (Xvfb in CI): the options window and each page of the update window drawn
-// from the Default skin, as screenshots in build/screens/. The update window talks to an HTTPS
-// server of the test; a listener that never answers holds the checking and downloading pages.
+// from the Default skin, as screenshots in the case's shots folder. The update window talks to an
+// HTTPS server of the test; a listener that never answers holds the checking and downloading pages.
 // Skipped without DISPLAY.
 #include <gtest/gtest.h>
 

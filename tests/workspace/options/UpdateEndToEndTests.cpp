@@ -165,7 +165,7 @@ protected:
     void WriteSecondLanguage(const std::vector<std::pair<std::string, std::string>>& Replacements) {
         const fs::path languages = Program / "Languages";
         const std::string english = ReadAll(fs::path(VC_PROGRAM_DIR) / "Languages/ENU.dat");
-        fs::remove(languages);
+        fs::remove_all(languages);
         fs::create_directories(languages);
         std::ofstream(languages / "ENU.dat") << english;
         std::string second = english;

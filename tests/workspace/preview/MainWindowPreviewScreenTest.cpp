@@ -1,9 +1,9 @@
 // On the real display (Xvfb in CI): the main window of the program, with its skin and English
-// texts, previews a generated clip added through the window's own add method. A double click on
-// the row plays it; after two seconds the window is saved as screens/MainForm_preview.png; the
-// snapshot button then saves the frame shown, checked against the clip's frame of that time.
-// Space pauses and resumes, a double click on the view enters full screen and Escape leaves it,
-// and a snapshot that cannot be written is told in a message box. Skipped without DISPLAY.
+// texts, previews a generated clip added through the window's own add method. A double click on the
+// row plays it; after two seconds the window is saved as MainForm_preview.png among its shots; the
+// snapshot button then saves the frame shown, checked against the clip's frame of that time. Space
+// pauses and resumes, a double click on the view enters full screen and Escape leaves it, and a
+// snapshot that cannot be written is told in a message box. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
 #include <signal.h>

@@ -3,14 +3,19 @@
 // watermark picture as large as the output, a long subtitle, an empty list), then gives the
 // program random keys, clicks and drags on its own windows. After each step the program must
 // answer a ping through its message loop within a generous bound and must still run; an end
-// the input asked for (status 0: the main window's close button, Exit) starts it again.
+// the input asked for (status 0: the main window's close button, Exit) starts it again. At the
+// round's end a stop signal closes it, and it must end, status 0, within twice that bound: work
+// the input started (a conversion, a reader, a preview) that never ends shows there, with every
+// thread's stack. Each round starts from a program folder as shipped and an empty home.
 // A failure prints the seed, the way to replay it and the input that led there.
-//   VC_RANDOM_SEED=<n>     the round's seed (default: the case's own)
-//   VC_RANDOM_MINUTES=<m>  rounds of new seeds for m minutes per case (default: one round)
+//   VC_RANDOM_SEED=<n>     the round's seed (default: the case's own; in a long run, new ones)
+//   VC_RANDOM_MINUTES=<m>  rounds of seeds of their own for m minutes per case (default: one round)
 //   VC_RANDOM_STEPS=<n>    steps a round (default: the case's own, mostly 60)
 //   VC_RANDOM_ANSWER_SECONDS=<s>  the bound for an answer (default 30)
 //   VC_E2E_WINDOW_MANAGER=1  under openbox
 #include <sys/wait.h>
+
+#include <random>
 
 #include "tests/common/WindowWatch.h"
 #include "tests/workspace/common/ProgramWindows.h"
@@ -91,8 +96,6 @@ public:
         ASSERT_TRUE(Watch->Ok());
         NoUpdateServer();
         IniText = ReadAll(Program / "videoconverter.ini");
-        for (const auto& e : fs::directory_iterator(Program.Path()))
-            Shipped.insert(e.path().filename().string());
         // What would reach outside: the desktop's opener and the power-off commands answer
         // from here and only write down that they were asked.
         for (const char* name : {"xdg-open", "busctl", "systemctl", "shutdown", "poweroff", "loginctl",
@@ -110,23 +113,25 @@ public:
         fs::remove_all(Typed, ec);
     }
 
-    // The program as a user first meets it: the configuration as shipped, an empty home.
+    // The program as a user first meets it: its folder as shipped (what an earlier round saved
+    // there, the catalogue's skip flags and user formats among it, goes; the log stays), its
+    // configuration without an update server, an empty home. A replayed seed meets the state
+    // its round met.
     void FreshProgram() {
         if (Pid > 0) {
             kill(Pid, SIGKILL);
             waitpid(Pid, nullptr, 0);
             Pid = -1;
         }
-        std::ofstream(Program / "videoconverter.ini", std::ios::trunc) << IniText;
-        // What the last round wrote beside the program (user formats) goes too; its log stays.
         std::vector<fs::path> old;
         for (const auto& e : fs::directory_iterator(Program.Path()))
-            if (!Shipped.count(e.path().filename().string()) && e.path().filename() != "Log")
-                old.push_back(e.path());
+            if (e.path().filename() != "Log") old.push_back(e.path());
         for (const auto& e : fs::directory_iterator(Home.Path()))
             old.push_back(e.path());
         for (const fs::path& p : old)
             fs::remove_all(p);
+        ASSERT_NO_THROW(MakeProgramFolder(Program.Path()));
+        std::ofstream(Program / "videoconverter.ini", std::ios::trunc) << IniText;
         ASSERT_NO_FATAL_FAILURE(StartProgram());
     }
     void StartProgram() {
@@ -238,6 +243,32 @@ protected:
                              ? "the program died by signal " + std::to_string(WTERMSIG(Status))
                              : "the program ended with status " + std::to_string(WEXITSTATUS(Status)));
     }
+    // The round's end: a stop signal asks the program to close, as the desktop does at logout.
+    // Whatever the input started must end with it in a bound: a conversion or reader thread
+    // that never ends keeps the program from ending, where the watchdog's ping, answered by a
+    // message loop that still turns, sees nothing.
+    void CloseAtRoundEnd(TRandomInput& In, uint64_t Seed) {
+        int status = 0;
+        if (waitpid(Pid, &status, WNOHANG) != Pid) {
+            In.Note("the round's end: a stop signal");
+            ASSERT_EQ(kill(Pid, SIGTERM), 0);
+            const int bound = 2 * AnswerSeconds;
+            if (!WaitFor([&] { return waitpid(Pid, &status, WNOHANG) == Pid; }, bound)) {
+                const std::string stacks = AllThreadStacks(Pid);
+                FAIL() << Report(In, Seed,
+                                 "the program did not end within " + std::to_string(bound) +
+                                     " s of a stop signal")
+                       << "its threads:\n"
+                       << stacks;
+            }
+        }
+        Pid = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Report(
+            In, Seed,
+            WIFSIGNALED(status)
+                ? "at the round's end the program died by signal " + std::to_string(WTERMSIG(status))
+                : "at the round's end the program ended with status " + std::to_string(WEXITSTATUS(status)));
+    }
     std::string Report(const TRandomInput& In, uint64_t Seed, const std::string& What) const {
         std::ostringstream s;
         s << What << "\ncase " << GetParam().Name << ", seed " << Seed
@@ -251,6 +282,8 @@ protected:
     // A round: a fresh program, the case's state, then the steps.
     void Round(uint64_t Seed, int Steps) {
         SCOPED_TRACE("seed " + std::to_string(Seed));
+        std::printf("round: case %s, seed %llu\n", GetParam().Name, static_cast<unsigned long long>(Seed));
+        std::fflush(stdout);
         ASSERT_NO_FATAL_FAILURE(FreshProgram());
         if (GetParam().WithClips) {
             ASSERT_NO_FATAL_FAILURE(AddClips());
@@ -263,7 +296,8 @@ protected:
             ASSERT_NO_FATAL_FAILURE(Watchdog(in, Seed));
             std::this_thread::sleep_for(std::chrono::milliseconds(in.PauseMs())); // a user's pace
         }
-        std::printf("round: case %s, seed %llu, %d steps, %d restarts%s\n", GetParam().Name,
+        ASSERT_NO_FATAL_FAILURE(CloseAtRoundEnd(in, Seed));
+        std::printf("round done: case %s, seed %llu, %d steps, %d restarts%s\n", GetParam().Name,
                     static_cast<unsigned long long>(Seed), Steps, Restarts, Manager ? ", openbox" : "");
         std::fflush(stdout);
     }
@@ -271,7 +305,6 @@ protected:
     std::optional<TWindowWatch> Watch;
     TTestFolder Stubs{"e2e-stubs"};
     std::string IniText;
-    std::set<std::string> Shipped; // the program folder's names before the first start
     std::vector<std::string> Clips;
     std::string BigPicture, Subtitle;
     const fs::path Typed = "/tmp/vc-typed-" + std::to_string(getpid());
@@ -296,11 +329,19 @@ TEST_P(RandomInputRun, TheProgramKeepsAnsweringAndRunning) {
 
     const long steps = EnvNumber("VC_RANDOM_STEPS", GetParam().Steps);
     const long minutes = EnvNumber("VC_RANDOM_MINUTES", 0);
-    uint64_t seed = static_cast<uint64_t>(EnvNumber("VC_RANDOM_SEED", static_cast<long>(GetParam().Seed)));
+    // A seed given replays its round (and goes on with the next ones); a long run without one
+    // draws its own, so that each run tries new input; the normal run keeps the case's seed.
+    const bool given = std::getenv("VC_RANDOM_SEED") && *std::getenv("VC_RANDOM_SEED");
+    const bool drawn = !given && minutes > 0;
+    std::random_device device;
+    auto draw = [&] { return (static_cast<uint64_t>(device()) << 20 ^ device()) & 0x7fffffffffffull; };
+    uint64_t seed =
+        drawn ? draw()
+              : static_cast<uint64_t>(EnvNumber("VC_RANDOM_SEED", static_cast<long>(GetParam().Seed)));
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(minutes);
     do {
         ASSERT_NO_FATAL_FAILURE(Round(seed, static_cast<int>(steps)));
-        ++seed;
+        seed = drawn ? draw() : seed + 1;
     } while (std::chrono::steady_clock::now() < until);
 }
 

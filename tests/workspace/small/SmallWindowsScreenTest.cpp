@@ -1,6 +1,6 @@
-// On the real display (Xvfb in CI): the properties and about windows drawn from the Default skin
-// as screenshots in build/screens/, and driven by xdotool: a click on OK, Escape, a link clicked.
-// Skipped without DISPLAY.
+// On the real display (Xvfb in CI): the properties and about windows drawn from the Default skin as
+// screenshots in the case's shots folder, and driven by xdotool: a click on OK, Escape, a link
+// clicked. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -147,7 +147,7 @@ TEST_F(ProgramFaults, ATruncatedLanguageFileIsCalledDamagedWithItsPlace) {
     ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
     const std::string whole = ReadFile(Dir / "Languages" / "ENU.dat");
     ASSERT_GT(whole.size(), 1000u);
-    fs::remove(Dir / "Languages");
+    fs::remove_all(Dir / "Languages");
     fs::create_directory(Dir / "Languages");
     const fs::path cut = Dir / "Languages" / "ENU.dat";
     WriteFile(cut, whole.substr(0, whole.size() / 2));

@@ -1,5 +1,5 @@
 // On the real display (Xvfb in CI): the splash, add-progress and input-query windows drawn from the Default
-// skin, as screenshots in build/screens/. Skipped without DISPLAY.
+// skin, as screenshots in the case's shots folder. Skipped without DISPLAY.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

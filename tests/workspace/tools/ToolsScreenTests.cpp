@@ -1,6 +1,6 @@
 // On the real display (Xvfb in CI): the tool window in both modes, the copy window in the middle of
-// a copy and the device settings, drawn from the Default skin, as screenshots in build/screens/.
-// Skipped without DISPLAY.
+// a copy and the device settings, drawn from the Default skin, as screenshots in the case's shots
+// folder. Skipped without DISPLAY.
 #include "ToolsTestEnv.h"
 
 #include "controls/FSComboBox.h"
