@@ -86,7 +86,8 @@ bool TX11Backend::Open() {
                            "_NET_WM_PID",
                            "_NET_WM_WINDOW_TYPE_DIALOG",
                            "_NET_WM_WINDOW_TYPE_NORMAL",
-                           "_NET_WM_PING"};
+                           "_NET_WM_PING",
+                           "_NET_SUPPORTING_WM_CHECK"};
     static_assert(sizeof(TAtoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
     XInternAtoms(Dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False,
                  reinterpret_cast<Atom*>(&A));

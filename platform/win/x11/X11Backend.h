@@ -46,7 +46,7 @@ struct TAtoms {
         Utf8String, Clipboard, Targets, VcClip, XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave,
         XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, UriList, VcDrop, WmTakeFocus,
         NetActiveWindow, WmState, NetWmStateHidden, NetWmStateModal, NetWmPid, NetWmWindowTypeDialog,
-        NetWmWindowTypeNormal, NetWmPing;
+        NetWmWindowTypeNormal, NetWmPing, NetSupportingWmCheck;
 };
 
 // The drop being offered by another program (XDND, target side).
@@ -122,6 +122,7 @@ public:
     void ClipboardOwned(const std::string& text) override;
     bool ClipboardText(std::string& text) override;
     bool OpacityShown() override;
+    bool MinimizeRestorable() override { return HasManager(); }
     TDoubleClick DoubleClick() override; // X11Settings.cpp
 
     HWND HwndOf(Window x) const;

@@ -30,11 +30,30 @@ bool IsPopupLike(const TWnd& w) {
            (ShownOwner(w) || (w.ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)));
 }
 
-// A window manager holds the screen's "WM_S<n>" selection while it runs.
+// The window a root or check window names as the manager's check window; 0 when none.
+Window SupportingCheck(Display* Dpy, Window Of, Atom Check) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    Window check = 0;
+    if (XGetWindowProperty(Dpy, Of, Check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1)
+        check = static_cast<Window>(reinterpret_cast<const long*>(data)[0]);
+    if (data) XFree(data);
+    return check;
+}
+
+// A window manager holds the screen's "WM_S<n>" selection while it runs (ICCCM); one that only
+// follows EWMH names a check window of its own on the root, which names itself (a property left
+// by a manager that has gone names a window that is gone).
 bool TX11Backend::HasManager() {
     if (!ManagerSelection)
         ManagerSelection = XInternAtom(Dpy, ("WM_S" + std::to_string(Screen)).c_str(), False);
-    return XGetSelectionOwner(Dpy, ManagerSelection) != 0;
+    if (XGetSelectionOwner(Dpy, ManagerSelection) != 0) return true;
+    const Window check = SupportingCheck(Dpy, Root, A.NetSupportingWmCheck);
+    return check && SupportingCheck(Dpy, check, A.NetSupportingWmCheck) == check;
 }
 
 // Which program and machine a window belongs to: task bars group by the class, and a manager
@@ -103,7 +122,8 @@ void TX11Backend::NetStates(TNative& n, const TWnd& w) {
 }
 
 // Minimised as the desktop does it: the manager keeps an icon (and the task bar entry) to give
-// the window back with; without a manager the window only leaves the screen.
+// the window back with. Without a manager nothing could give it back: the core never minimises
+// a window then (MinimizeRestorable), and only a menu or a hint leaves the screen here.
 void TX11Backend::MinimizeNative(TWnd& w) {
     auto* n = static_cast<TNative*>(w.Native);
     if (!n || !n->Mapped) return;
