@@ -234,6 +234,7 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
         // A minimised window stays an icon; one hidden leaves the manager's lists too.
         if ((w.Style & WS_VISIBLE) && (w.Style & WS_MINIMIZE)) return;
         n->Iconic = false;
+        n->StateAwaited = 0;
         n->StateAskedAt = NextRequest(Dpy);
         XWithdrawWindow(Dpy, n->Win, Screen);
         XFlush(Dpy);
@@ -245,6 +246,7 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
         PositionHints(*n, w);
         TypeHint(*n, w);
         NetStates(*n, w);
+        if (n->Iconic && HasManager() && !IsPopupLike(w)) n->StateAwaited = NormalState;
         n->Iconic = false;
     }
     n->Mapped = visible;

@@ -28,6 +28,9 @@ struct TNative {
     // last minimise or map: the manager's reports older than it describe what it undid.
     bool Iconic = false;
     unsigned long StateAskedAt = 0;
+    // The state (IconicState, NormalState) last asked of the manager and not yet reported by it;
+    // 0 when none is awaited.
+    int StateAwaited = 0;
     unsigned States = ~0u; // the states last asked of the manager, one bit each; none asked yet
     // The request number of our last move or resize, and the places asked for before it: a
     // window manager's report sent before the server saw that request, or naming a place we

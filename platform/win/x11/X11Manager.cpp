@@ -130,10 +130,12 @@ void TX11Backend::MinimizeNative(TWnd& w) {
     n->Mapped = false;
     n->Iconic = true;
     n->StateAskedAt = NextRequest(Dpy);
-    if (IsPopupLike(w) || !HasManager())
+    if (IsPopupLike(w) || !HasManager()) {
         XUnmapWindow(Dpy, n->Win);
-    else
+    } else {
         XIconifyWindow(Dpy, n->Win, Screen);
+        n->StateAwaited = IconicState;
+    }
     XFlush(Dpy);
 }
 
@@ -166,6 +168,11 @@ void TX11Backend::FollowManager(TNative& n, unsigned long serial) {
             std::find(atoms, atoms + count, A.NetWmStateHidden) != atoms + count ? IconicState : NormalState;
         XFree(data);
     }
+    // A busy manager may change the window's properties (for the click that asked) after our
+    // request reached it and before it handled it: until it reports the state asked, a report
+    // is older than the request, whatever its serial says.
+    if (n.StateAwaited && state != n.StateAwaited) return;
+    n.StateAwaited = 0;
     const bool minimised = w->Style & WS_MINIMIZE;
     if (state == IconicState && !minimised && (w->Style & WS_VISIBLE)) {
         n.Mapped = false;
@@ -181,6 +188,7 @@ void TX11Backend::FollowManager(TNative& n, unsigned long serial) {
 void TX11Backend::Restored(TNative& n) {
     n.Mapped = true;
     n.Iconic = false;
+    n.StateAwaited = 0;
     const HWND h = n.Hwnd;
     // The pointer moved on while the window was away, unseen: where it is now decides what is
     // under it, not where it was when the window left.

@@ -91,8 +91,15 @@ TGeometry GeometryOf(const std::string& Id) {
     return g;
 }
 
+// The main window's pixels without its banner beside the menu (window x 560, y 36, 160 x 24),
+// which plays its frames all the time: two reads agree once the rest of the window is the same.
 std::string PixelsOf(const TGeometry& G) {
-    return ScreenPixels(G.X, G.Y, G.Width, G.Height, TSampleDepth::Eight);
+    std::string pixels = ScreenPixels(G.X, G.Y, G.Width, G.Height, TSampleDepth::Eight);
+    if (pixels.size() != static_cast<size_t>(G.Width) * G.Height * 3) return pixels;
+    for (int y = 30; y < std::min(G.Height, 66); ++y)
+        for (int x = 554; x < std::min(G.Width, 726); ++x)
+            pixels.replace((static_cast<size_t>(y) * G.Width + x) * 3, 3, 3, '\0');
+    return pixels;
 }
 
 // The window's pixels once its painting has settled: unchanged for half a second (a read takes
