@@ -366,7 +366,7 @@ LRESULT TBaseForm::FrameHitTest(TPoint P, LRESULT SystemCode, LPARAM ScreenPoint
 
 void TBaseForm::MinimizeClick(TObject*) {
     ShowWindow(Handle(), SW_MINIMIZE);
-    Resizing(wsMinimized);
+    if (IsIconic(Handle())) Resizing(wsMinimized); // without a window manager it stays
 }
 
 void TBaseForm::MaximizeClick(TObject*) {
@@ -485,7 +485,7 @@ void TBaseForm::UpdateSystemMenu(HMENU Menu) {
     auto set = [&](UINT item, bool on) {
         EnableMenuItem(Menu, item, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
     };
-    set(SC_MINIMIZE, !minimised && MinButton.Visible() && MinButton.Enabled());
+    set(SC_MINIMIZE, !minimised && MinButton.Visible() && MinButton.Enabled() && CanMinimizeWindow(Handle()));
     set(SC_SIZE, normal && sizeable);
     set(SC_MOVE, normal);
     set(SC_RESTORE, !normal && RestoreButton.Enabled());

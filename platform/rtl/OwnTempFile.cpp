@@ -46,6 +46,19 @@ std::string RegisterFolder() {
     return gRegister;
 }
 
+// The register as the program made it: a folder of this user's, and neither it nor its parent
+// reached through a link. A link there leads to a folder of the user's, whose names may look like
+// the register's own (a lock file, a note): the program neither writes nor removes anything there.
+bool OwnRegisterFolder(std::string Folder, struct stat& St) {
+    while (Folder.size() > 1 && Folder.back() == '/')
+        Folder.pop_back();
+    const size_t slash = Folder.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : Folder.substr(0, slash);
+    struct stat up {};
+    return lstat(Folder.c_str(), &St) == 0 && S_ISDIR(St.st_mode) && St.st_uid == getuid() &&
+           lstat(parent.c_str(), &up) == 0 && S_ISDIR(up.st_mode);
+}
+
 bool MakeFolders(const std::string& Path) {
     for (size_t at = 1; at <= Path.size(); ++at) {
         if (at != Path.size() && Path[at] != '/') continue;
@@ -53,7 +66,7 @@ bool MakeFolders(const std::string& Path) {
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     struct stat st {};
-    return lstat(Path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+    return OwnRegisterFolder(Path, st);
 }
 
 std::string LockName(const std::string& Folder, long Pid) {
@@ -553,8 +566,8 @@ bool EndCommit(const std::string& Entry, long Pid) {
     return true;
 }
 
-// A DVD folder noted before it was made, of a run that is gone: removed while it is empty.
-// False when its folder is not there now.
+// A DVD folder its run made, of a run that is gone: removed while it is empty and still the one
+// made. False when its folder is not there now.
 bool EndRunFolder(const std::string& Entry) {
     std::istringstream in(ReadEntry(Entry));
     std::string path, ids, folder, name;
@@ -565,6 +578,12 @@ bool EndRunFolder(const std::string& Entry) {
         LogDropped(Entry, path, "not a folder of ours");
         return true;
     }
+    // Noted before its mkdir, which may have failed on a folder that was there already: only a
+    // folder the run made, and said so, is ours.
+    if (!id.Known()) {
+        LogDropped(Entry, path, "not made by its run");
+        return true;
+    }
     bool away = false;
     const int dfd = OpenResolvedFolder(folder, away);
     if (dfd < 0) {
@@ -573,7 +592,7 @@ bool EndRunFolder(const std::string& Entry) {
     }
     struct stat st {};
     if (fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-        st.st_uid == getuid() && (!id.Known() || id.Of(st))) {
+        st.st_uid == getuid() && id.Of(st)) {
         // Only an empty folder goes: what a finished build put there is the user's.
         if (unlinkat(dfd, name.c_str(), AT_REMOVEDIR) == 0)
             TellLog("Clean-up: the empty DVD folder \"" + path + "\" of a stopped build is removed");
@@ -786,9 +805,31 @@ void TOwnTempFile::Forget() {
     FPath.clear();
 }
 
+// The register opened for its clean-up, if it is the program's own folder.
+static DIR* OpenOwnRegister(const std::string& Folder) {
+    struct stat st {};
+    if (!OwnRegisterFolder(Folder, st)) {
+        if (lstat(Folder.c_str(), &st) == 0) // not there: no run has noted anything yet
+            std::fprintf(stderr,
+                         "temporary-file register: %s is reached through a link or is not this user's "
+                         "folder; nothing in it is removed\n",
+                         Folder.c_str());
+        return nullptr;
+    }
+    const int fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {};
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
+        close(fd);
+        return nullptr;
+    }
+    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (!dir && fd >= 0) close(fd);
+    return dir;
+}
+
 int RemoveOwnTempLeftovers() {
     std::string folder = RegisterFolder();
-    DIR* dir = opendir(folder.c_str());
+    DIR* dir = OpenOwnRegister(folder);
     if (!dir) return 0;
     int removed = 0;
     std::vector<long> deadOwners, keptOwners; // kept: their notes wait for a later clean-up

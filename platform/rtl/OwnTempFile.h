@@ -59,7 +59,7 @@ private:
 //   - "DVDMenuThumbImage": the menu thumbnails, only inside a private folder of this user.
 // Two more notes of their own below: a commit's (TOwnCommitNote) touches only the very files it
 // noted and their "<target>.<pid>-<n>.vckeep" second names, and a DVD folder's (TOwnFolderNote)
-// removes only an empty "yyyymmddhhnnss" folder.
+// removes only an empty "yyyymmddhhnnss" folder the run made.
 // Anything else a note names is dropped and logged, never removed.
 enum class TOwnTempKind { File, Folder };
 
@@ -150,10 +150,12 @@ struct TOwnTempNews {
 TOwnTempNews TakeOwnTempNews();
 
 // A DVD folder of the user's to be made inside a folder the user chose: noted before it is made,
-// so that a run killed before the folder was filled leaves nothing; the next clean-up removes it
-// only while it is still empty, this user's and of the shape the program gives it
-// ("yyyymmddhhnnss" or "yyyymmddhhnnss-<n>"). Made() tells the note that the folder now exists;
-// Drop() once it holds what the user asked for (or is gone).
+// and told by Made() that the run made it (its device and inode), so that a run killed before the
+// folder was filled leaves nothing; the next clean-up removes it only if Made() said so and it is
+// still that folder, empty, this user's and of the shape the program gives it ("yyyymmddhhnnss"
+// or "yyyymmddhhnnss-<n>"). A folder of that name that was there before is never the run's, even
+// when the kill comes before its note is dropped. Drop() once it holds what the user asked for (or
+// is gone).
 class TOwnFolderNote {
 public:
     TOwnFolderNote() = default;
@@ -173,7 +175,8 @@ private:
     std::string FEntry, FPath;
 };
 
-// The register's folder; by default "<state home>/videoconverter/temp-files".
+// The register's folder; by default "<state home>/videoconverter/temp-files". It is noted in and
+// cleaned only while neither it nor its parent is a link and it is this user's folder.
 void SetOwnTempRegister(const std::string& Folder);
 std::string OwnTempRegister();
 // Removes what earlier runs left: the shapes above noted by processes that no longer run, each

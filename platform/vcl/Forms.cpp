@@ -293,6 +293,8 @@ void TCustomForm::SetFormStyle(TFormStyle v) {
 }
 void TCustomForm::SetWindowState(TWindowState v) {
     if (FWindowState == v) return;
+    // Where nothing could give it back, the window is not minimised (ShowWindow keeps it).
+    if (v == wsMinimized && FHandle && !CanMinimizeWindow(FHandle)) return;
     FWindowState = v;
     if (FHandle && Visible())
         ShowWindow(FHandle, v == wsMaximized   ? SW_SHOWMAXIMIZED
@@ -450,6 +452,7 @@ void TCustomForm::WndProc(TMessage& M) {
                       : FWindowState == wsMinimized ? SW_SHOWMINIMIZED
                                                     : SW_SHOWNORMAL;
             ShowWindow(FHandle, cmd);
+            if (FWindowState == wsMinimized && !IsIconic(FHandle)) FWindowState = wsNormal;
             SetActiveWindow(FHandle);
             SetWindowFocus();
         } else {

@@ -22,6 +22,9 @@ public:
     virtual void ShowNative(TWnd& w, bool visible) = 0;
     // w became minimised: the desktop keeps it as an icon it can give back.
     virtual void MinimizeNative(TWnd& w) { ShowNative(w, false); }
+    // Whether the desktop can give a minimised window back (a window manager keeps its icon).
+    // Where nothing can, a top-level window is never minimised: the user would lose it.
+    virtual bool MinimizeRestorable() { return true; }
     virtual void MoveNative(TWnd& w) = 0;  // w.Rect changed
     virtual void ShapeNative(TWnd& w) = 0; // w.Shape changed
     virtual void RaiseNative(TWnd& w) = 0;

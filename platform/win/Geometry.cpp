@@ -175,10 +175,22 @@ BOOL SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, UINT
     return TRUE;
 }
 
+BOOL CanMinimizeWindow(HWND wnd) {
+    TWnd* w = Find(wnd);
+    if (!w) return FALSE;
+    return w->Parent || !Backend() || Backend()->MinimizeRestorable() ? TRUE : FALSE;
+}
+
 BOOL ShowWindow(HWND wnd, int cmd) {
     TWnd* w = Find(wnd);
     if (!w || w->MessageOnly) return FALSE;
     BOOL wasVisible = (w->Style & WS_VISIBLE) ? TRUE : FALSE;
+    // Nothing could give a minimised window back: it stays on the screen, or comes as it is.
+    if ((cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE) &&
+        !(w->Style & WS_MINIMIZE) && !CanMinimizeWindow(wnd)) {
+        if (wasVisible) return TRUE;
+        cmd = cmd == SW_SHOWMINNOACTIVE ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL;
+    }
     UINT noActivate = w->Parent ? SWP_NOACTIVATE : 0;
     switch (cmd) {
     case SW_HIDE:

@@ -200,6 +200,9 @@ BOOL EndMenu();
 BOOL AnimateWindow(HWND wnd, DWORD timeMs, DWORD flags);
 // Whether a compositing manager blends the desktop's windows (windows then fade and shade).
 BOOL IsDesktopComposited();
+// Whether the window can be minimised and given back: a top-level window only where the desktop
+// keeps an icon of it (a window manager runs).
+BOOL CanMinimizeWindow(HWND wnd);
 // Layered top-level windows: whole-window opacity, and a colour key whose pixels become holes
 // in the window's shape.
 BOOL SetLayeredWindowAttributes(HWND wnd, COLORREF key, Byte alpha, DWORD flags);

@@ -34,6 +34,11 @@ class TScreenForm : public TSkinForm {
     VC_CLASS(TScreenForm, TSkinForm)
 public:
     explicit TScreenForm(TComponent* Owner) : TSkinForm(Owner) {}
+    int Minimises = 0; // the minimise commands handled
+    void WndProc(TMessage& M) override {
+        TSkinForm::WndProc(M);
+        if (M.Msg == WM_SYSCOMMAND && (M.WParam & 0xFFF0) == SC_MINIMIZE) ++Minimises;
+    }
 };
 
 } // namespace
@@ -225,9 +230,16 @@ void ShapedFormScene(const std::string& Suffix) {
     EXPECT_TRUE(restored);
     Pump(100);
     ASSERT_TRUE(click(form->MinButton));
-    EXPECT_TRUE(PumpUntil([&] { return IsIconic(form->Handle()) != 0; }));
-    ShowWindow(form->Handle(), SW_RESTORE);
-    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(form->Handle()); }));
+    if (Suffix.empty()) {
+        // Without a window manager nothing could give a minimised window back: it stays.
+        EXPECT_TRUE(PumpUntil([&] { return form->Minimises > 0; }));
+        EXPECT_FALSE(IsIconic(form->Handle()));
+        EXPECT_TRUE(IsWindowVisible(form->Handle()));
+    } else {
+        EXPECT_TRUE(PumpUntil([&] { return IsIconic(form->Handle()) != 0; }));
+        ShowWindow(form->Handle(), SW_RESTORE);
+        EXPECT_TRUE(PumpUntil([&] { return !IsIconic(form->Handle()); }));
+    }
     Pump(200);
     ASSERT_TRUE(click(form->CloseButton));
     EXPECT_TRUE(PumpUntil([&] { return !form->Visible(); }));

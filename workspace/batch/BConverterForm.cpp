@@ -558,9 +558,12 @@ void TBConverterForm::WndProc(TMessage& Message) {
         if ((Message.WParam & 0xFFF0) == SC_MINIMIZE && FScheduler && Application &&
             Application->MainForm() && Application->MainForm() != this) {
             // The main window takes this one with it to the taskbar.
+            // Without a window manager nothing could give it back: everything stays.
             TCustomForm* main = Application->MainForm();
-            EnableWindow(main->Handle(), TRUE);
-            main->SetWindowState(wsMinimized);
+            if (CanMinimizeWindow(main->Handle())) {
+                EnableWindow(main->Handle(), TRUE);
+                main->SetWindowState(wsMinimized);
+            }
             Message.Result = 0;
             return;
         }

@@ -711,7 +711,9 @@ void TDVDCreateForm::WndProc(TMessage& Message) {
     case WM_SYSCOMMAND:
         if ((Message.WParam & 0xFFF0) == SC_MINIMIZE) {
             // This window stays; the program goes to the task bar through its main window.
-            if (Application && Application->MainForm()) {
+            // Without a window manager nothing could give it back: everything stays.
+            if (Application && Application->MainForm() &&
+                CanMinimizeWindow(Application->MainForm()->Handle())) {
                 EnableWindow(Application->MainForm()->Handle(), TRUE);
                 Application->MainForm()->SetWindowState(wsMinimized);
             }

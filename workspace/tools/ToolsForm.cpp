@@ -347,7 +347,9 @@ void TToolsForm::WndProc(TMessage& Message) {
         return;
     case WM_SYSCOMMAND:
         if ((Message.WParam & 0xFFF0) == SC_MINIMIZE) {
-            if (TCustomForm* main = Application ? Application->MainForm() : nullptr) {
+            TCustomForm* main = Application ? Application->MainForm() : nullptr;
+            // Without a window manager nothing could give it back: everything stays.
+            if (main && (!main->HandleAllocated() || CanMinimizeWindow(main->Handle()))) {
                 if (main->HandleAllocated()) EnableWindow(main->Handle(), TRUE);
                 main->SetWindowState(wsMinimized);
             }

@@ -86,7 +86,8 @@ bool TX11Backend::Open() {
                            "_NET_WM_PID",
                            "_NET_WM_WINDOW_TYPE_DIALOG",
                            "_NET_WM_WINDOW_TYPE_NORMAL",
-                           "_NET_WM_PING"};
+                           "_NET_WM_PING",
+                           "_NET_SUPPORTING_WM_CHECK"};
     static_assert(sizeof(TAtoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
     XInternAtoms(Dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False,
                  reinterpret_cast<Atom*>(&A));
@@ -233,6 +234,7 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
         // A minimised window stays an icon; one hidden leaves the manager's lists too.
         if ((w.Style & WS_VISIBLE) && (w.Style & WS_MINIMIZE)) return;
         n->Iconic = false;
+        n->StateAwaited = 0;
         n->StateAskedAt = NextRequest(Dpy);
         XWithdrawWindow(Dpy, n->Win, Screen);
         XFlush(Dpy);
@@ -244,6 +246,7 @@ void TX11Backend::ShowNative(TWnd& w, bool visible) {
         PositionHints(*n, w);
         TypeHint(*n, w);
         NetStates(*n, w);
+        if (n->Iconic && HasManager() && !IsPopupLike(w)) n->StateAwaited = NormalState;
         n->Iconic = false;
     }
     n->Mapped = visible;

@@ -28,6 +28,9 @@ struct TNative {
     // last minimise or map: the manager's reports older than it describe what it undid.
     bool Iconic = false;
     unsigned long StateAskedAt = 0;
+    // The state (IconicState, NormalState) last asked of the manager and not yet reported by it;
+    // 0 when none is awaited.
+    int StateAwaited = 0;
     unsigned States = ~0u; // the states last asked of the manager, one bit each; none asked yet
     // The request number of our last move or resize, and the places asked for before it: a
     // window manager's report sent before the server saw that request, or naming a place we
@@ -46,7 +49,7 @@ struct TAtoms {
         Utf8String, Clipboard, Targets, VcClip, XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave,
         XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, UriList, VcDrop, WmTakeFocus,
         NetActiveWindow, WmState, NetWmStateHidden, NetWmStateModal, NetWmPid, NetWmWindowTypeDialog,
-        NetWmWindowTypeNormal, NetWmPing;
+        NetWmWindowTypeNormal, NetWmPing, NetSupportingWmCheck;
 };
 
 // The drop being offered by another program (XDND, target side).
@@ -122,6 +125,7 @@ public:
     void ClipboardOwned(const std::string& text) override;
     bool ClipboardText(std::string& text) override;
     bool OpacityShown() override;
+    bool MinimizeRestorable() override { return HasManager(); }
     TDoubleClick DoubleClick() override; // X11Settings.cpp
 
     HWND HwndOf(Window x) const;

@@ -30,11 +30,30 @@ bool IsPopupLike(const TWnd& w) {
            (ShownOwner(w) || (w.ExStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE)));
 }
 
-// A window manager holds the screen's "WM_S<n>" selection while it runs.
+// The window a root or check window names as the manager's check window; 0 when none.
+Window SupportingCheck(Display* Dpy, Window Of, Atom Check) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    Window check = 0;
+    if (XGetWindowProperty(Dpy, Of, Check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1)
+        check = static_cast<Window>(reinterpret_cast<const long*>(data)[0]);
+    if (data) XFree(data);
+    return check;
+}
+
+// A window manager holds the screen's "WM_S<n>" selection while it runs (ICCCM); one that only
+// follows EWMH names a check window of its own on the root, which names itself (a property left
+// by a manager that has gone names a window that is gone).
 bool TX11Backend::HasManager() {
     if (!ManagerSelection)
         ManagerSelection = XInternAtom(Dpy, ("WM_S" + std::to_string(Screen)).c_str(), False);
-    return XGetSelectionOwner(Dpy, ManagerSelection) != 0;
+    if (XGetSelectionOwner(Dpy, ManagerSelection) != 0) return true;
+    const Window check = SupportingCheck(Dpy, Root, A.NetSupportingWmCheck);
+    return check && SupportingCheck(Dpy, check, A.NetSupportingWmCheck) == check;
 }
 
 // Which program and machine a window belongs to: task bars group by the class, and a manager
@@ -103,17 +122,20 @@ void TX11Backend::NetStates(TNative& n, const TWnd& w) {
 }
 
 // Minimised as the desktop does it: the manager keeps an icon (and the task bar entry) to give
-// the window back with; without a manager the window only leaves the screen.
+// the window back with. Without a manager nothing could give it back: the core never minimises
+// a window then (MinimizeRestorable), and only a menu or a hint leaves the screen here.
 void TX11Backend::MinimizeNative(TWnd& w) {
     auto* n = static_cast<TNative*>(w.Native);
     if (!n || !n->Mapped) return;
     n->Mapped = false;
     n->Iconic = true;
     n->StateAskedAt = NextRequest(Dpy);
-    if (IsPopupLike(w) || !HasManager())
+    if (IsPopupLike(w) || !HasManager()) {
         XUnmapWindow(Dpy, n->Win);
-    else
+    } else {
         XIconifyWindow(Dpy, n->Win, Screen);
+        n->StateAwaited = IconicState;
+    }
     XFlush(Dpy);
 }
 
@@ -146,6 +168,11 @@ void TX11Backend::FollowManager(TNative& n, unsigned long serial) {
             std::find(atoms, atoms + count, A.NetWmStateHidden) != atoms + count ? IconicState : NormalState;
         XFree(data);
     }
+    // A busy manager may change the window's properties (for the click that asked) after our
+    // request reached it and before it handled it: until it reports the state asked, a report
+    // is older than the request, whatever its serial says.
+    if (n.StateAwaited && state != n.StateAwaited) return;
+    n.StateAwaited = 0;
     const bool minimised = w->Style & WS_MINIMIZE;
     if (state == IconicState && !minimised && (w->Style & WS_VISIBLE)) {
         n.Mapped = false;
@@ -161,6 +188,7 @@ void TX11Backend::FollowManager(TNative& n, unsigned long serial) {
 void TX11Backend::Restored(TNative& n) {
     n.Mapped = true;
     n.Iconic = false;
+    n.StateAwaited = 0;
     const HWND h = n.Hwnd;
     // The pointer moved on while the window was away, unseen: where it is now decides what is
     // under it, not where it was when the window left.

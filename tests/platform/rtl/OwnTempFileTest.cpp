@@ -524,3 +524,34 @@ TEST_F(OwnTempFileTest, AnEmptyDVDFolderOfAKilledRunGoesAndNothingElse) {
     EXPECT_EQ(Names(Dir / "register"), std::vector<std::string>());
     TakeOwnTempNews();
 }
+
+// A state folder (or its parent) linked to a folder of the user's: the names there that look like
+// the register's own (a day, a lock, a note) are the user's files, and the clean-up removes none
+// of them; nor does the program note anything there.
+TEST_F(OwnTempFileTest, AStateFolderLinkedToTheUsersFilesLosesNone) {
+    namespace fs = std::filesystem;
+    for (const bool parentLinked : {false, true}) {
+        const std::string tag = parentLinked ? "parent" : "folder";
+        const std::string state = Dir / ("state-" + tag), mine = Dir / ("mine-" + tag);
+        const std::string files = parentLinked ? mine + "/temp-files" : mine;
+        fs::create_directories(files + "/2025-02-03");
+        fs::create_directories(state + "/videoconverter");
+        if (parentLinked) {
+            fs::remove(state + "/videoconverter");
+            fs::create_directory_symlink(mine, state + "/videoconverter");
+        } else {
+            fs::create_directory_symlink(mine, state + "/videoconverter/temp-files");
+        }
+        for (const char* name :
+             {"2024-01-15", "2024.lock", "123.lock", "4242-pending-1", "4242.lock", "77-commit-0",
+              "77-folder-1", "77.lock", "left-1-2-3.file", "2025-02-03/notes.txt"})
+            WriteWholeFile(files + "/" + name, std::string("the user's ") + name);
+        const std::string before = TreeSums(mine);
+        SetOwnTempRegister(state + "/videoconverter/temp-files");
+        EXPECT_EQ(RemoveOwnTempLeftovers(), 0) << tag;
+        EXPECT_EQ(TreeSums(mine), before) << tag << " linked; before:\n" << before;
+        EXPECT_FALSE(TOwnTempFile(Dir / ("out-" + tag)).Valid()) << tag << ": noted in the user's folder";
+        EXPECT_EQ(TreeSums(mine), before) << tag;
+    }
+    TakeOwnTempNews();
+}

@@ -30,6 +30,7 @@
 #include "tests/common/ProgramFolder.h"
 #include "tests/common/ScreenRead.h"
 #include "tests/common/ToolRun.h"
+#include "tests/platform/rtl/TestFiles.h"
 
 extern char** environ;
 
@@ -195,6 +196,43 @@ TEST(VclProgram, WithoutDisplaySaysSoAndFails) {
         EXPECT_NE(WEXITSTATUS(status), 0);
         EXPECT_NE(out.find("no display could be opened"), std::string::npos) << out;
         EXPECT_NE(out.find(c.Says), std::string::npos) << out;
+    }
+}
+
+// A start whose state folder is a link to a folder of the user's (or whose program folder is):
+// the start's clean-up of what killed runs left removes none of the user's files there, however
+// much their names look like its own notes.
+TEST(VclProgram, AStartLeavesTheUsersFilesBehindALinkedStateFolder) {
+    for (const bool parentLinked : {false, true}) {
+        TTestFolder dir("linked-state");
+        const std::string home = dir / "home", mine = dir / "Documents";
+        const std::string files = parentLinked ? mine + "/temp-files" : mine;
+        std::filesystem::create_directories(files + "/2025-02-03");
+        std::filesystem::create_directories(home + "/.local/state");
+        if (parentLinked) {
+            std::filesystem::create_directory_symlink(mine, home + "/.local/state/videoconverter");
+        } else {
+            std::filesystem::create_directories(home + "/.local/state/videoconverter");
+            std::filesystem::create_directory_symlink(mine, home + "/.local/state/videoconverter/temp-files");
+        }
+        for (const char* name :
+             {"2024-01-15", "2024.lock", "123.lock", "4242-pending-1", "4242.lock", "77-commit-0",
+              "77-folder-1", "77.lock", "left-1-2-3.file", "2025-02-03/notes.txt"})
+            WriteWholeFile(files + "/" + name, std::string("the user's ") + name);
+        const std::string before = TreeSums(mine);
+        std::vector<std::string> env;
+        for (const std::string& e : CurrentEnv(false))
+            if (e.rfind("HOME=", 0) != 0 && e.rfind("XDG_STATE_HOME=", 0) != 0) env.push_back(e);
+        env.push_back("HOME=" + home);
+        TChild child = Spawn({Program}, env);
+        ASSERT_GT(child.Pid, 0);
+        const std::string out = ReadAll(child.Out);
+        int status = 0;
+        ASSERT_TRUE(WaitExit(child.Pid, 60, status));
+        EXPECT_TRUE(WIFEXITED(status)) << out; // it started, cleaned up and found no display
+        EXPECT_EQ(TreeSums(mine), before)
+            << (parentLinked ? "the program's folder" : "the state folder") << " linked; before:\n"
+            << before << out;
     }
 }
 

@@ -3,6 +3,12 @@
 // of the build, the erase and the burn, and the folder each build makes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +16,7 @@
 #include "engine/MediaLibs.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/DateUtils.h"
+#include "rtl/OwnTempFile.h"
 #include "tests/platform/rtl/TestFiles.h"
 #include "workspace/dvdcreate/DVDCreateRules.h"
 
@@ -203,4 +210,44 @@ TEST(DVDCreateRules, BuildsInTheSameSecondEachMakeAFolderOfTheirOwn) {
     EXPECT_TRUE(std::filesystem::exists(first + "/VIDEO_TS/VIDEO_TS.IFO"));
     EXPECT_TRUE(std::filesystem::exists(parent.Path() + "/20260102030405-2/VIDEO_TS"));
     EXPECT_EQ(MakeDVDBuildFolder(parent.Path() + "/missing", when), "") << "no folder, no name";
+}
+
+namespace {
+// The folder whose mkdir kills this process: the program's own mkdir of it is where the kill comes.
+const char* gKillAtMkdir = nullptr;
+} // namespace
+
+extern "C" int mkdir(const char* Path, mode_t Mode) {
+    if (gKillAtMkdir && std::strcmp(Path, gKillAtMkdir) == 0) raise(SIGKILL);
+    return static_cast<int>(syscall(SYS_mkdirat, AT_FDCWD, Path, Mode));
+}
+
+// The run's DVD folder is noted before its mkdir. A name that is the user's own empty folder
+// (the mkdir fails as existing) and a kill at that mkdir: the next start's clean-up leaves the
+// user's folder, and every file of the user's, as they were.
+TEST(DVDCreateRules, AKillAtTheBuildFoldersMkdirLeavesTheUsersFolder) {
+    TTestFolder parent("dvd-build-kill");
+    SetOwnTempRegister(parent.Path() + "/register");
+    const double when = EncodeDate(2026, 1, 2) + EncodeTime(3, 4, 5, 0);
+    const std::string mine = parent.Path() + "/20260102030405";
+    std::filesystem::create_directories(mine); // the user's, empty
+    std::ofstream(parent.Path() + "/holiday.mp4") << "the user's clip";
+    const std::string before = TreeSums(parent.Path());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        gKillAtMkdir = mine.c_str();
+        auto* note = new TOwnFolderNote;
+        MakeDVDBuildFolder(parent.Path(), when, note);
+        _exit(0); // the kill did not come
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the mkdir was not reached";
+    ASSERT_FALSE(FolderNames(parent.Path() + "/register").empty()) << "the killed run left no note";
+    RemoveOwnTempLeftovers();
+    std::filesystem::remove_all(parent.Path() + "/register");
+    EXPECT_EQ(TreeSums(parent.Path()), before) << "before:\n" << before;
+    EXPECT_TRUE(std::filesystem::is_directory(mine));
+    SetOwnTempRegister("");
+    TakeOwnTempNews();
 }

@@ -91,8 +91,15 @@ TGeometry GeometryOf(const std::string& Id) {
     return g;
 }
 
+// The main window's pixels without its banner beside the menu (window x 560, y 36, 160 x 24),
+// which plays its frames all the time: two reads agree once the rest of the window is the same.
 std::string PixelsOf(const TGeometry& G) {
-    return ScreenPixels(G.X, G.Y, G.Width, G.Height, TSampleDepth::Eight);
+    std::string pixels = ScreenPixels(G.X, G.Y, G.Width, G.Height, TSampleDepth::Eight);
+    if (pixels.size() != static_cast<size_t>(G.Width) * G.Height * 3) return pixels;
+    for (int y = 30; y < std::min(G.Height, 66); ++y)
+        for (int x = 554; x < std::min(G.Width, 726); ++x)
+            pixels.replace((static_cast<size_t>(y) * G.Width + x) * 3, 3, 3, '\0');
+    return pixels;
 }
 
 // The window's pixels once its painting has settled: unchanged for half a second (a read takes
@@ -252,21 +259,31 @@ TEST_F(DesktopWindows, TheManagerKeepsAMinimisedWindowAndGivesItBackPainted) {
     EXPECT_TRUE(Contains(RootWindows("_NET_CLIENT_LIST"), main));
 }
 
-TEST_F(DesktopWindows, WithoutAManagerAWindowMappedAgainIsPainted) {
+// Without a window manager nothing could give a minimised window back (no icon, no task bar):
+// the caption's minimise button leaves the window on the screen, as it was, and taking clicks.
+TEST_F(DesktopWindows, WithoutAManagerMinimiseKeepsTheWindowOnTheScreen) {
     ASSERT_NO_FATAL_FAILURE(OnDisplay(false));
     Start();
     const std::string main = MainWindow();
     ASSERT_FALSE(main.empty());
     PointerAway();
+    TWindowWatch watch;
+    ASSERT_TRUE(watch.Ok() && watch.Answered(std::stoul(main), kEventWaitSeconds))
+        << "the program does not answer";
     const TGeometry g = GeometryOf(main);
-    const std::string before = QuietPixels(main, g);
     const TGeometry min = MinimizeButton(g);
     Click(min.X, min.Y);
-    EXPECT_TRUE(WaitUntil([&] { return WindowNamed("Video Converter").empty(); })) << "not minimised";
     PointerAway();
-    RunTool({"xdotool", "windowmap", main});
-    EXPECT_TRUE(WaitUntil([&] { return PixelsOf(g) == before; }))
-        << "the mapped window " << WhereDiffer(g, before, PixelsOf(g));
+    // Handled once the program answers a ping sent after the click.
+    EXPECT_TRUE(watch.Answered(std::stoul(main), kEventWaitSeconds)) << "the program does not answer";
+    EXPECT_FALSE(WindowNamed("Video Converter").empty()) << "the window left the screen";
+    EXPECT_NE(ToolOutput({"xwininfo", "-id", main}).find("IsViewable"), std::string::npos);
+    const TGeometry now = GeometryOf(main);
+    EXPECT_TRUE(now.X == g.X && now.Y == g.Y && now.Width == g.Width && now.Height == g.Height);
+    // It still takes clicks: Start with nothing to convert says so in a box.
+    const TGeometry start = StartButton(g);
+    Click(start.X, start.Y);
+    EXPECT_FALSE(WaitForWindow("Information").empty()) << "the window takes no clicks";
 }
 
 TEST_F(DesktopWindows, EveryWindowIsNamedAndTheStartBoxStaysAboveTheSplash) {
