@@ -633,10 +633,14 @@ TEST_P(DVDBurnRoads, EachFailureIsShownAndItsAnswerActedOn) {
         };
         failure = run();
         if (!failure.empty())
-            TWindowDriver::OnInterface([] { // a failed road leaves nothing open
-                if (TMsgBoxForm* box = CurrentMsgBox()) box->SetModalResult(mrAbort);
-                if (TDVDCreateForm* f = ShownDVDWindow()) f->SetModalResult(mrAbort);
-            });
+            while (!closed) { // a failed road leaves nothing open, whatever it shows next
+                TWindowDriver::OnInterface([] {
+                    for (int i = 0; Screen && i < Screen->FormCount(); ++i)
+                        if (TCustomForm* f = Screen->Forms(i); f->FormState.Contains(fsModal))
+                            f->SetModalResult(mrAbort);
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(50)); // as a user looks again
+            }
         finished = true;
     });
     const int result = ShowDVDCreateWindow(Application, &mgr, nullptr);
