@@ -33,7 +33,7 @@ struct TDVDBuildPage {
 
 struct TDVDBuildInput {
     std::vector<TDVDBuildPage> Pages;
-    std::vector<std::string> TitleFiles; // in the order the conversions ended
+    std::vector<std::string> TitleFiles; // in the titles' order, whatever order their conversions ended in
     bool HasMenu = true;
     std::string MenuBackMusic;
     double MusicLength = 0;

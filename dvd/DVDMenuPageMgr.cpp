@@ -126,7 +126,19 @@ void TDVDMenuPageMgr::ClearPages() {
 }
 
 void TDVDMenuPageMgr::SetTaskOutput(TMediaTask* Task, const std::string& FileName) {
-    FTitleFiles.Add(FileName);
+    // Parallel conversions end in any order; the disc keeps the titles' order (a title not
+    // among them goes after them, in the order it came).
+    int rank = FTitles ? FTitles->Count() : 0;
+    for (int i = 0; Task && FTitles && i < FTitles->Count(); ++i)
+        if (static_cast<TDVDMenuTask*>(FTitles->Items(i))->Task == Task) {
+            rank = i;
+            break;
+        }
+    size_t at = FTitleRanks.size();
+    while (at > 0 && FTitleRanks[at - 1] > rank)
+        --at;
+    FTitleRanks.insert(FTitleRanks.begin() + static_cast<std::ptrdiff_t>(at), rank);
+    FTitleFiles.Insert(static_cast<int>(at), FileName);
     if (!Task) return;
     for (TDVDMenuPage* page : FPages)
         for (TDVDMenuItem* item : page->Items)

@@ -3,6 +3,7 @@
 // from the chosen template, with the menu settings shared by every page.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dvd/DVDMenuDesign.h"
 #include "foundation/FSClasses.h"
@@ -81,7 +82,8 @@ private:
     TFSObjectList* FTitles;
     TDVDMenuPageList FPages;
     TDVDMenuRes* FTemplate = nullptr;
-    TStringList FTitleFiles;
+    TStringList FTitleFiles;      // in the titles' order
+    std::vector<int> FTitleRanks; // each file's title index, beside it
     TWinControl* FPageParent;
     TDVDMenuPage* FCurrentPage = nullptr;
     int FCurrentPageIndex = 0;

@@ -225,6 +225,7 @@ public:
     void StopMusic();
     void ApplyLabelFont(TFont* Font);
     void PreviewTask(engine::TMediaTask* Task, bool Muted);
+    void ShowFirstTitlePicture();
     void DoMenuItemClick(TObject* Sender, TDiagramItem* Item);
     void DoGetTitleThumbnail(dvd::TDVDMenuTask* Title, std::string& FileName);
     void DoMusicChanged(const std::string& FileName);
@@ -328,10 +329,10 @@ private:
     bool FCloseAllowed = true;
     bool FEncodeIdle = true;
     std::string FBuildFolder;
-    bool FBuildFolderMade = false; // the DVD folder did not exist before this build
+    bool FBuildFolderMade = false;   // the DVD folder did not exist before this build
     TOwnFolderNote FBuildFolderNote; // the DVD folder goes at the next start if a kill leaves it empty
-    TOwnWorkFolder FRun;           // the titles and the built DVD of this run
-    TOwnWorkFolder FPictures;      // the menu thumbnails of this window, inside the temporary folder
+    TOwnWorkFolder FRun;             // the titles and the built DVD of this run
+    TOwnWorkFolder FPictures;        // the menu thumbnails of this window, inside the temporary folder
     bool FDiscErased = false;
     int FPlayTitleCount = 0;
     bool FPlayAll = false;

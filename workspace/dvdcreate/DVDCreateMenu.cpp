@@ -136,6 +136,9 @@ void TDVDCreateForm::UpdateMenuPageTabs() {
         FPageMgr->CurrentPage()->Hide();
     }
     FitMenuPreview();
+    // Without a menu the disc starts with the first title: the preview shows it, in the
+    // preview's final shape, not the title whose thumbnail was taken last.
+    if (!menu) ShowFirstTitlePicture();
 }
 
 // The preview takes the shape of the menu page (4:3 is narrower than the preview's place): the
@@ -144,12 +147,12 @@ void TDVDCreateForm::FitMenuPreview() {
     if (!PlayPanel) return;
     if (FPreviewArea.IsEmpty()) FPreviewArea = PlayPanel->BoundsRect();
     TRect shown = FPreviewArea;
-    dvd::TDVDMenuPage* page = FPageMgr && TemplateHasMenu() && FPageMgr->Pages().Count() > 0
-                                  ? FPageMgr->Pages().Items(0)
-                                  : nullptr;
+    dvd::TDVDMenuPage* page =
+        FPageMgr && TemplateHasMenu() && FPageMgr->Pages().Count() > 0 ? FPageMgr->Pages().Items(0) : nullptr;
     if (page && page->PageWidth() > 0 && page->PageHeight() > 0) {
         const int width = std::min<int>(
-            FPreviewArea.Width(), static_cast<int>(std::lround(double(FPreviewArea.Height()) * page->PageWidth() / page->PageHeight())));
+            FPreviewArea.Width(), static_cast<int>(std::lround(double(FPreviewArea.Height()) *
+                                                               page->PageWidth() / page->PageHeight())));
         shown.Left = FPreviewArea.Left + (FPreviewArea.Width() - width) / 2;
         shown.Right = shown.Left + width;
     }
@@ -479,6 +482,13 @@ void TDVDCreateForm::MakeTitleThumbnail(TMediaTask* Task, std::string& FileName)
     const bool saved = FVideoProcessor && FVideoProcessor->SaveSnapshot(file, 1, 0);
     StopMusic();
     if (saved && WideFileExists(file)) FileName = file;
+}
+
+void TDVDCreateForm::ShowFirstTitlePicture() {
+    if (!FPlayer || FTitles.Count() == 0) return;
+    PreviewTask(static_cast<dvd::TDVDMenuTask*>(FTitles.Items(0))->Task, true);
+    FPlayer->SyncSeek(0, -1);
+    StopMusic();
 }
 
 void TDVDCreateForm::DoGetTitleThumbnail(dvd::TDVDMenuTask* Title, std::string& FileName) {

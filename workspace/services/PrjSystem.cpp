@@ -1,8 +1,8 @@
 // Project helpers: power, the shell, processes, the message pump and control states.
 #include <unistd.h>
 
-#include <cstdio>
-
+#include "controls/QZMsgBox.h"
+#include "foundation/Log.h"
 #include "foundation/WideFileUtils.h"
 #include "rtl/SysUtils.h"
 #include "shell/SystemControl.h"
@@ -96,10 +96,32 @@ bool SelectDirectory(const std::string& Caption, const std::string& Root, std::s
     return ::SelectDirectory(Caption, Root, Folder, opts, Purpose);
 }
 
-// The framework has no message box of the system's kind: the text goes to the error output and
-// the call reports that no box was shown (0).
+// The system's box is the program's own skinned one. The answers are the same numbers: the
+// framework's modal results are the system's IDOK, IDCANCEL, IDYES and IDNO.
 int ShowMessageBoxW(HWND Owner, const std::string& Text, const std::string& Caption, uint32_t Flags) {
-    (void)Owner, (void)Flags;
-    std::fprintf(stderr, "%s: %s\n", Caption.c_str(), Text.c_str());
-    return 0;
+    (void)Owner; // the box is modal over every window of the program
+    constexpr uint32_t ButtonsMask = 0x0F, IconMask = 0xF0;
+    constexpr uint32_t OkOnly = 0, OkCancel = 1, YesNoCancel = 3, YesNo = 4;
+    constexpr uint32_t IconError = 0x10, IconWarning = 0x30;
+    TMsgBoxStyle style = 0;
+    switch (Flags & ButtonsMask) {
+    case OkOnly:
+        style = (Flags & IconMask) == IconError ? 6 : (Flags & IconMask) == IconWarning ? 9 : 0;
+        break;
+    case OkCancel:
+        style = 1;
+        break;
+    case YesNoCancel:
+        style = 2;
+        break;
+    case YesNo:
+        style = 3;
+        break;
+    default:
+        // No skinned box has these buttons: like a box that could not be shown.
+        WriteLog("No message box with the buttons " + std::to_string(Flags & ButtonsMask) + ": " + Text);
+        return 0;
+    }
+    const int answer = ShowMsgBox(Caption, Text, style);
+    return answer > 0 ? answer : 0;
 }

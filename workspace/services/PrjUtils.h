@@ -133,6 +133,8 @@ bool SelectDirectory(const std::string& Caption, const std::string& Root, std::s
 // by process id; true when the last one was ended.
 bool KillProcessByName(const std::string& Name);
 void DelayWithMessages(uint32_t Milliseconds);
+// The system's message box with its MB_ flags, shown as the program's skinned box; the answer is
+// IDOK, IDCANCEL, IDYES or IDNO, 0 when no box could be shown.
 int ShowMessageBoxW(HWND Owner, const std::string& Text, const std::string& Caption, uint32_t Flags);
 void EnableControlsExcept(TWinControl* Parent, bool Enabled, const std::vector<TControl*>& Except);
 bool ControlInList(TControl* Control, const std::vector<TControl*>& List);

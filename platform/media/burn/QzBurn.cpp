@@ -44,6 +44,9 @@ bool InitBurn() {
         if (ok)
             burn_msgs_set_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"),
                                      const_cast<char*>(""));
+        // A disc handed over as a file opened for reading only ("stdio:/dev/fd/N") is a
+        // finished one, not a rewritable disc that fails once written to.
+        if (ok) burn_allow_drive_role_4(1);
     });
     return ok;
 }
@@ -111,6 +114,7 @@ bool HasProfile(burn_drive* d, std::initializer_list<int> wanted) {
 
 // Overwritable media take a new image over old data without erasing.
 bool Overwritable(burn_drive* d) {
+    if (burn_drive_get_drive_role(d) == 4) return false; // read-only
     int profile = 0;
     char name[80] = {};
     burn_disc_get_profile(d, &profile, name);

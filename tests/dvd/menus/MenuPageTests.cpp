@@ -159,6 +159,26 @@ TEST_F(MenuPages, PagesFor1And6And13Titles) {
     }
 }
 
+// Parallel conversions end in any order: the titles' files stay in the titles' order, with and
+// without a menu, and a file of no title comes after them.
+TEST_F(MenuPages, TitleFilesKeepTheTitlesOrderWhateverOrderTheConversionsEnd) {
+    MakeTitles(4);
+    auto task = [&](int I) { return static_cast<TDVDMenuTask*>(Titles.Items(I))->Task; };
+    for (const char* name : {"Blue", "0"}) {
+        SCOPED_TRACE(name);
+        TDVDMenuPageMgr mgr(Holder, &Titles, Template(name));
+        for (int i : {2, 1, 3})
+            mgr.SetTaskOutput(task(i), "/out/Slide" + std::to_string(i) + ".mpg");
+        mgr.SetTaskOutput(nullptr, "/out/other.mpg");
+        mgr.SetTaskOutput(task(0), "/out/Slide0.mpg");
+        std::vector<std::string> files;
+        for (int i = 0; i < mgr.TitleFiles().Count(); ++i)
+            files.push_back(mgr.TitleFiles().Strings(i));
+        EXPECT_EQ(files, (std::vector<std::string>{"/out/Slide0.mpg", "/out/Slide1.mpg", "/out/Slide2.mpg",
+                                                   "/out/Slide3.mpg", "/out/other.mpg"}));
+    }
+}
+
 TEST_F(MenuPages, NoTitlesKeepTheOldPages) {
     MakeTitles(0);
     TDVDMenuPageMgr mgr(Holder, &Titles, Template("Sunset"));

@@ -4,8 +4,14 @@
 // the burner's file pseudo-drive. What was made is read back with libdvdread (and lsdvd,
 // isoinfo). The steps, the menu preview and the report are shot into the case's shots folder.
 // Skipped without DISPLAY.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -22,6 +28,8 @@
 #include "dvd/DVDMenuDesign.h"
 #include "dvd/DVDMenuPageMgr.h"
 #include "engine/MediaPlayer.h"
+#include "foundation/LangMgr.h"
+#include "foundation/WideFileUtils.h"
 #include "rtl/Threads.h"
 #include "tests/common/ScreenTestUtil.h"
 #include "tests/workspace/dvdcreate/DVDCreateTestEnv.h"
@@ -98,13 +106,23 @@ public:
 
 private:
     static TRect LocateNow(const std::string& What) {
-        if (What == "report" || What == "report.OK") {
+        if (What.rfind("report", 0) == 0) {
             TMsgBoxForm* box = CurrentMsgBox();
             if (!box || !box->Visible()) return {};
-            return What == "report" ? ScreenRect(box) : ScreenRect(box->btnOk);
+            if (What == "report") return ScreenRect(box);
+            return ScreenRect(What == "report.Yes"  ? box->btnYes
+                              : What == "report.No" ? box->btnNo
+                                                    : box->btnOk);
         }
         TDVDCreateForm* f = ShownDVDWindow();
         if (!f) return {};
+        if (What == "close") {
+            // The skin's close button: 46 x 32, one pixel in from the window's top right corner.
+            RECT w{};
+            GetWindowRect(f->Handle(), &w);
+            const int x = w.Right - 1 - 23, y = w.Top + 1 + 16;
+            return {x - 10, y - 8, x + 10, y + 8};
+        }
         const std::string templates = "lvMenuTemplates#";
         if (What.rfind(templates, 0) == 0) {
             const int n = std::stoi(What.substr(templates.size()));
@@ -401,7 +419,9 @@ TEST_F(DVDCreateEndToEnd, TheToolWindowComesBackAsItWasFromTheDVDWindow) {
     auto toolsRect = [&](bool Next) {
         TRect r;
         TWindowDriver::OnInterface([&] {
-            if (tools->Visible() && !ShownDVDWindow()) r = ScreenRect(Next ? static_cast<TControl*>(tools->btnOk) : static_cast<TControl*>(tools.get()));
+            if (tools->Visible() && !ShownDVDWindow())
+                r = ScreenRect(Next ? static_cast<TControl*>(tools->btnOk)
+                                    : static_cast<TControl*>(tools.get()));
         });
         return r;
     };
@@ -455,5 +475,231 @@ TEST_F(DVDCreateEndToEnd, TheToolWindowComesBackAsItWasFromTheDVDWindow) {
     EXPECT_TRUE(shot);
     EXPECT_EQ(tops, (std::vector<int>{designed + 12, designed + 12, designed + 12}));
 }
+
+// ---- the burn's failure roads ----------------------------------------------------------------------
+
+// A disc of one megabyte: a file on a small memory file system in a mount namespace of its own,
+// held open by a helper process and reached through that process's open file.
+class TSmallDisc {
+public:
+    explicit TSmallDisc(const std::string& Folder) {
+        fs::create_directories(Folder);
+        Pid = SpawnTool(
+            {"unshare", "-Urm", "sh", "-c",
+             "mount -t tmpfs -o size=1m vc-disc \"$0\" && exec 3<>\"$0/disc.img\" && exec sleep 100000",
+             Folder});
+        const std::string open = "/proc/" + std::to_string(Pid) + "/fd/3";
+        for (int i = 0; Pid > 0 && i < 20 * kEventWaitSeconds; ++i) {
+            std::error_code ec;
+            if (fs::read_symlink(open, ec).filename() == "disc.img") {
+                Drive = "stdio:" + open;
+                return;
+            }
+            if (waitpid(Pid, nullptr, WNOHANG) == Pid) {
+                Pid = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the helper's mount
+        }
+    }
+    ~TSmallDisc() {
+        if (Pid > 0) kill(Pid, SIGKILL), waitpid(Pid, nullptr, 0);
+    }
+    std::string Drive; // empty when no mount namespace could be made
+
+private:
+    pid_t Pid = -1;
+};
+
+struct TBox {
+    const char* Text;   // language id
+    const char* Answer; // the button clicked: "Yes", "No" or "OK"
+};
+
+struct TBurnRoad {
+    const char* Name;
+    int Target;                       // otDisc or otISOImage
+    std::vector<TBox> Boxes;          // as the delivery asks them
+    std::vector<const char*> Closing; // the boxes closing the window then asks (each answered Yes)
+    bool ClosesItself = false;
+    bool OpensTheWorkFolder = false;
+};
+
+void PrintTo(const TBurnRoad& Road, std::ostream* Out) {
+    *Out << Road.Name;
+}
+
+class DVDBurnRoads : public DVDCreateEndToEnd, public ::testing::WithParamInterface<TBurnRoad> {
+protected:
+    // The box shown since the last one answered (each answered box is marked), or null.
+    static TMsgBoxForm* NewBox() {
+        TMsgBoxForm* box = CurrentMsgBox();
+        return box && box->Visible() && box->Tag() != AnsweredTag ? box : nullptr;
+    }
+    static constexpr int32_t AnsweredTag = 0x5EE;
+};
+
+// Each road of a disc or an image that cannot be made, walked with the burner's file
+// pseudo-drive by X input: every box the delivery shows is read, answered with a click, and the
+// window does what the answer asks.
+TEST_P(DVDBurnRoads, EachFailureIsShownAndItsAnswerActedOn) {
+    if (!Env.Running()) GTEST_SKIP() << "no display";
+    const TBurnRoad& road = GetParam();
+    const std::string name = road.Name;
+    // The drive in the state the road needs.
+    std::unique_ptr<TSmallDisc> small;
+    int readOnly = -1;
+    std::string drive = "stdio:" + Disc();
+    const std::string used = Config.Path() + "/used.img";
+    if (name == "NoReadableDisc") drive = "stdio:" + Config.Path() + "/no-drive/disc.img";
+    if (name == "UsedWriteOnceDisc") {
+        // A finished disc with an ISO 9660 file system, handed over open for reading only.
+        std::string image(40 * 2048, '\0');
+        image.replace(16 * 2048, 6,
+                      "\x01"
+                      "CD001");
+        WriteWholeFile(used, image);
+        readOnly = open(used.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(readOnly, 0);
+        drive = "stdio:/dev/fd/" + std::to_string(readOnly);
+    }
+    if (name == "DiscTooSmall") {
+        small = std::make_unique<TSmallDisc>(Config.Path() + "/small");
+        if (small->Drive.empty()) GTEST_SKIP() << "no mount namespace for a small disc (unshare -Urm)";
+        drive = small->Drive;
+    }
+    if (name == "BurnFails") drive = "stdio:/dev/full"; // takes no byte
+    SetDVDBurnerDrives({drive});
+    // An image named like a folder of the user's: the image cannot take its place.
+    const std::string isoFolder = Output + "/Holiday.iso";
+    if (road.Target == otISOImage) {
+        fs::create_directories(isoFolder);
+        WriteWholeFile(isoFolder + "/mine.txt", "the user's own");
+    }
+    const std::string opened = Config.Path() + "/opened.txt", opener = Config.Path() + "/opener.sh";
+    WriteWholeFile(opener, "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    SetShellOpenProgram(opener);
+
+    engine::TMediaTaskMgr mgr;
+    AddTask(mgr, Clip(4));
+    TWindowDriver driver;
+    std::vector<std::string> shown, closing;
+    std::string failure;
+    std::atomic<bool> closed{false}, finished{false};
+    // A new box, its text read; "" when the window closed first or none came in time.
+    auto nextBox = [&](int Seconds) {
+        std::string text;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+        while (text.empty() && !closed && std::chrono::steady_clock::now() < until) {
+            TWindowDriver::OnInterface([&] {
+                if (TMsgBoxForm* box = NewBox()) text = box->lblInfo->Caption();
+            });
+            if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50)); // as a user looks
+        }
+        return text;
+    };
+    auto answer = [&](const std::string& Button) {
+        TWindowDriver::OnInterface([&] {
+            if (TMsgBoxForm* box = NewBox()) box->SetTag(AnsweredTag);
+        });
+        return dvdscenario::ClickCentre(driver, "report." + Button);
+    };
+    std::thread user([&] {
+        auto run = [&]() -> std::string {
+            if (!driver.WaitFor("tstMenuEdit", 60)) return "the menu step is not shown";
+            if (!dvdscenario::ClickCentre(driver, "btnStart") ||
+                !driver.WaitFor("tstDVDBurn", kEventWaitSeconds))
+                return "Next did not show the output step";
+            const std::string item = "cmbDVDBurnType#" + std::to_string(road.Target == otDisc ? 0 : 2);
+            if (!dvdscenario::ClickCentre(driver, "cmbDVDBurnType") ||
+                !driver.WaitFor(item, kEventWaitSeconds) || !dvdscenario::ClickCentre(driver, item))
+                return "choosing the target";
+            if (!dvdscenario::ClickCentre(driver, "btnStart")) return "Start";
+            for (const TBox& b : road.Boxes) {
+                const std::string text = nextBox(300);
+                if (text.empty()) return "no box after " + std::to_string(shown.size());
+                shown.push_back(text);
+                Shot("DVDBurnRoads_" + name + "_" + std::to_string(shown.size()) + ".png");
+                if (!answer(b.Answer)) return "no " + std::string(b.Answer) + " button on \"" + text + "\"";
+            }
+            // The build leaves Cancel disabled: the window is closed by its close button.
+            if (!road.ClosesItself && !dvdscenario::ClickCentre(driver, "close")) return "the close button";
+            for (std::string text; !(text = nextBox(kEventWaitSeconds)).empty();) {
+                closing.push_back(text);
+                if (!answer("Yes")) return "no Yes on \"" + text + "\"";
+            }
+            return closed ? std::string() : "the window stays open";
+        };
+        failure = run();
+        if (!failure.empty())
+            while (!closed) { // a failed road leaves nothing open, whatever it shows next
+                TWindowDriver::OnInterface([] {
+                    for (int i = 0; Screen && i < Screen->FormCount(); ++i)
+                        if (TCustomForm* f = Screen->Forms(i); f->FormState.Contains(fsModal))
+                            f->SetModalResult(mrAbort);
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(50)); // as a user looks again
+            }
+        finished = true;
+    });
+    const int result = ShowDVDCreateWindow(Application, &mgr, nullptr);
+    closed = true;
+    PumpUntil([&] { return finished.load(); }, kEventWaitSeconds);
+    user.join();
+    mgr.Tasks()->Clear();
+    SetShellOpenProgram("");
+    if (readOnly >= 0) close(readOnly);
+
+    EXPECT_EQ(failure, "");
+    for (const std::string& text : shown)
+        std::printf("%s: the box \"%s\"\n", road.Name, text.c_str());
+    for (const std::string& text : closing)
+        std::printf("%s: on closing, the box \"%s\"\n", road.Name, text.c_str());
+    std::vector<std::string> expected, expectedClosing;
+    for (const TBox& b : road.Boxes)
+        expected.push_back(GetLangString(b.Text));
+    for (const char* id : road.Closing)
+        expectedClosing.push_back(GetLangString(id));
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(closing, expectedClosing);
+    EXPECT_NE(result, mrOk);
+    // The opener runs beside the program: its note is awaited.
+    if (road.OpensTheWorkFolder) {
+        PumpUntil([&] { return fs::exists(opened) && !ReadWholeFile(opened).empty(); }, kEventWaitSeconds);
+        const std::string openedText = fs::exists(opened) ? ReadWholeFile(opened) : std::string();
+        EXPECT_NE(openedText.find(Work), std::string::npos) << "the built DVD is shown: " << openedText;
+    } else {
+        EXPECT_FALSE(fs::exists(opened)) << ReadWholeFile(opened);
+    }
+    if (name == "UsedWriteOnceDisc") {
+        EXPECT_EQ(fs::file_size(used), 40u * 2048) << "the used disc was written";
+    }
+    if (road.Target == otISOImage) {
+        EXPECT_EQ(ReadWholeFile(isoFolder + "/mine.txt"), "the user's own");
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(Output))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"Holiday.iso"}) << "no part of the image is left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Burn, DVDBurnRoads,
+    ::testing::Values(
+        // The drive cannot be read: the user is asked for a disc; the conversion is still the
+        // window's, so closing asks about it.
+        TBurnRoad{"NoReadableDisc", otDisc, {{"INF_NoVTSDisc", "OK"}}, {"INF_CancelEncode"}},
+        // A disc that holds data and cannot be erased.
+        TBurnRoad{"UsedWriteOnceDisc", otDisc, {{"INF_DiscErro", "OK"}}, {"INF_CancelEncode"}},
+        // Yes waits for another disc: the same one is found again and asked about again; No gives
+        // up and lets the window close.
+        TBurnRoad{
+            "DiscTooSmall", otDisc, {{"INF_NoEnoughDiscSpace", "Yes"}, {"INF_NoEnoughDiscSpace", "No"}}, {}},
+        // The write fails: the built DVD is shown in its folder and the window may close.
+        TBurnRoad{"BurnFails", otDisc, {{"INF_BurnDVDfaild", "OK"}}, {}, false, true},
+        // The image cannot be made: the window closes itself, asking first.
+        TBurnRoad{"ISOFails", otISOImage, {{"INF_BurnISOfaild", "OK"}}, {"INF_CancelEncode"}, true}),
+    [](const ::testing::TestParamInfo<TBurnRoad>& i) { return std::string(i.param.Name); });
 
 } // namespace

@@ -230,14 +230,44 @@ TEST_F(MenuRoad, ALongMenuLabelIsDrawnWholeInThePreviewAndOnTheDisc) {
     EXPECT_TRUE(Running());
 }
 
-// "No Menu" is in the template list: chosen, the page tabs go; the DVD made with it has no
-// menu, its first play starts the first title, and both titles are on it with their pictures.
-TEST_F(MenuRoad, NoMenuMakesADVDThatPlaysItsTitles) {
-    const std::string clip = ToneClip(2, 440);
-    ASSERT_FALSE(clip.empty());
+namespace {
+
+// A clip of one colour and a tone, as cameras make them (libx264's default preset, B-frames).
+std::string ColourClip(int Seconds, const std::string& Colour) {
+    const std::string d = std::to_string(Seconds);
+    return media::test::GeneratedFile(
+        "e2e-dvd-" + Colour + "-" + d + "s.mp4",
+        {"-f", "lavfi", "-i", "color=c=" + Colour + ":size=320x240:rate=25:duration=" + d, "-f", "lavfi",
+         "-i", "sine=frequency=440:sample_rate=44100:duration=" + d, "-c:v", "libx264", "-pix_fmt", "yuv420p",
+         "-c:a", "aac", "-ac", "1", "-shortest"});
+}
+
+// The mean colour of an RGB picture's middle quarter.
+TRgb MiddleColour(const std::string& Rgb, int Width, int Height) {
+    long sum[3] = {0, 0, 0}, n = 0;
+    for (int y = Height * 3 / 8; y < Height * 5 / 8; ++y)
+        for (int x = Width * 3 / 8; x < Width * 5 / 8; ++x, ++n)
+            for (int c = 0; c < 3; ++c)
+                sum[c] += static_cast<unsigned char>(Rgb[(static_cast<size_t>(y) * Width + x) * 3 + c]);
+    if (n == 0) return {};
+    return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
+}
+
+} // namespace
+
+// "No Menu" is in the template list: chosen, the page tabs go and the preview shows the first
+// title; the DVD made with it has no menu, its first play starts the first title, and its titles
+// stand in the list's order although their conversions end in another (the longest, first in
+// the list, ends last).
+TEST_F(MenuRoad, NoMenuMakesADVDThatPlaysItsTitlesInTheListsOrder) {
+    const std::vector<std::pair<int, std::string>> titles = {
+        {6, "red"}, {2, "lime"}, {1, "blue"}, {4, "yellow"}};
+    const std::vector<TRgb> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
     std::vector<std::string> clips;
-    for (const char* name : {"first.mp4", "second.mp4"}) {
-        clips.push_back(Sources / name);
+    for (const auto& [seconds, colour] : titles) {
+        const std::string clip = ColourClip(seconds, colour);
+        ASSERT_FALSE(clip.empty());
+        clips.push_back(Sources / (colour + ".mp4"));
         fs::copy_file(clip, clips.back());
     }
     ASSERT_NO_FATAL_FAILURE(OpenOn(clips));
@@ -253,6 +283,23 @@ TEST_F(MenuRoad, NoMenuMakesADVDThatPlaysItsTitles) {
     ASSERT_TRUE(dvdscenario::ClickCentre(Driver, "lvMenuTemplates#3"));
     EXPECT_TRUE(WaitFor([&] { return tabText() == 0; })) << "the page tabs are gone";
     Driver.Settle();
+    const TRect preview = Driver.Locate("PlayPanel");
+    const int pw = preview.Right - preview.Left, ph = preview.Bottom - preview.Top;
+    const std::string pixels = SteadyPixels(preview.Left, preview.Top, pw, ph);
+    const TRgb shown = MiddleColour(pixels, pw, ph);
+    EXPECT_TRUE(NearColour(shown, colours[0], 40))
+        << "the preview shows " << shown.R << "," << shown.G << "," << shown.B << ", not the first title";
+    // The picture stands in the middle of the preview: as much ground left of it as right.
+    int left = -1, right = -1;
+    for (int x = 0; x < pw && pixels.size() == static_cast<size_t>(pw) * ph * 3; ++x) {
+        const auto* p = reinterpret_cast<const unsigned char*>(pixels.data()) +
+                        (static_cast<size_t>(ph / 2) * pw + x) * 3;
+        if (NearColour({p[0], p[1], p[2]}, colours[0], 40)) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    }
+    EXPECT_NEAR(left + right, pw - 1, 6) << "the picture spans " << left << " to " << right << " of " << pw;
     EXPECT_TRUE(Shot("MenuRoad_no_menu.png"));
 
     const std::string made = BuildToADVDFolder();
@@ -261,15 +308,18 @@ TEST_F(MenuRoad, NoMenuMakesADVDThatPlaysItsTitles) {
     ASSERT_TRUE(facts.Opened) << made;
     EXPECT_EQ(facts.FirstPlayTitle, 1) << "the first play starts the first title";
     EXPECT_EQ(facts.FirstMenuButtons, -1) << "a menu was made";
-    EXPECT_EQ(facts.Titles, 2);
-    ASSERT_EQ(facts.TitleSeconds.size(), 2u);
+    EXPECT_EQ(facts.Titles, 4);
+    std::string lengths;
     for (double s : facts.TitleSeconds)
-        EXPECT_NEAR(s, 2.0, 0.3);
-    // The first title's pictures: the test pattern, not a blank.
+        lengths += std::to_string(static_cast<int>(std::lround(s))) + " ";
+    EXPECT_EQ(lengths, "6 2 1 4 ") << "the titles' lengths, in the disc's order";
+    // The first title's pictures: the first clip's colour.
     const std::string frame =
         ToolOutput({"ffmpeg", "-v", "error", "-i", made + "/VIDEO_TS/VTS_01_1.VOB", "-frames:v", "1", "-vf",
                     "scale=64:48", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     ASSERT_EQ(frame.size(), 64u * 48 * 3);
-    EXPECT_GT(std::set<char>(frame.begin(), frame.end()).size(), 50u) << "the title's picture is blank";
+    const TRgb first = MiddleColour(frame, 64, 48);
+    EXPECT_TRUE(NearColour(first, colours[0], 40))
+        << "the disc starts with " << first.R << "," << first.G << "," << first.B;
     EXPECT_TRUE(Running());
 }
