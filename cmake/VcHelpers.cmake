@@ -34,6 +34,9 @@ function(vc_add_test_pch target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE GTest::gtest Threads::Threads ${P_LIBS})
   target_precompile_headers(${target} PRIVATE ${P_UNPARSED_ARGUMENTS})
+  # The header holds its checkout's absolute paths, which ccache's base folder does not rewrite:
+  # one taken from the cache of a clone elsewhere defines every type twice.
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "")
 endfunction()
 
 # vc_use_test_header(<target> [UI])
