@@ -129,7 +129,7 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void DestroyWindowHandle() override;
     bool HandleBehaviour(TMessage& M);
-    TRect MonitorRect();
+    TRect MonitorRect(TRect* Work = nullptr); // Work: the monitor's work area
     TFormBorderStyle EffectiveBorderStyle();
 
     TNCMetrics FNCMetrics, FSysMetrics, FPrevSysMetrics;

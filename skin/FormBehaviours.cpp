@@ -19,13 +19,17 @@ DWORD AnimateFlags(TAnimateMode Mode, int Direction, TAnimateKind Kind) {
 
 } // namespace
 
-TRect TBaseForm::MonitorRect() {
+TRect TBaseForm::MonitorRect(TRect* Work) {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     HMONITOR m = HandleAllocated() ? MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST)
                                    : MonitorFromPoint(POINT{Left(), Top()}, MONITOR_DEFAULTTONEAREST);
-    if (!GetMonitorInfo(m, &mi))
-        return TRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    if (!GetMonitorInfo(m, &mi)) {
+        TRect r(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        if (Work) *Work = r;
+        return r;
+    }
+    if (Work) *Work = TRect(mi.rcWork);
     return TRect(mi.rcMonitor);
 }
 
@@ -40,21 +44,23 @@ void TBaseForm::AnimateForm(TAnimateMode Mode, int TimeMs, int Direction, TAnima
 }
 
 void TBaseForm::SnapToScreenEdges(int& ALeft, int& ATop) {
-    // No taskbar here answers its edge, so every edge can dock.
-    TRect m = MonitorRect();
-    if (std::abs(ALeft) < SnapBuffer) {
+    // An edge where the work area stops short of the monitor has a panel on it: a form docked
+    // there would slide out under the panel, so that edge never docks.
+    TRect w;
+    TRect m = MonitorRect(&w);
+    if (w.Left <= m.Left && std::abs(ALeft) < SnapBuffer) {
         ALeft = 0;
         DockPos = dpLeft;
     }
-    if (std::abs(ATop) < SnapBuffer) {
+    if (w.Top <= m.Top && std::abs(ATop) < SnapBuffer) {
         ATop = 0;
         DockPos = dpTop;
     }
-    if (std::abs(ALeft + Width() - m.Right) < SnapBuffer) {
+    if (w.Right >= m.Right && std::abs(ALeft + Width() - m.Right) < SnapBuffer) {
         ALeft = m.Right - Width();
         DockPos = dpRight;
     }
-    if (std::abs(ATop + Height() - m.Bottom) < SnapBuffer) {
+    if (w.Bottom >= m.Bottom && std::abs(ATop + Height() - m.Bottom) < SnapBuffer) {
         ATop = m.Bottom - Height();
         DockPos = dpBottom;
     }

@@ -15,9 +15,9 @@
 #include <signal.h>
 
 #include "foundation/WideFileUtils.h"
+#include "skin/FSHintWindow.h"
 #include "skin/NCScrollBar.h"
 #include "skin/SkinEngine.h"
-#include "skin/FSHintWindow.h"
 #include "skin/SkinForm.h"
 #include "tests/common/PrivateDisplay.h"
 #include "tests/common/ScreenTestUtil.h"
@@ -27,6 +27,7 @@
 
 // 0xRRGGBB of a screen pixel, read back from the X server (ScreenPixel.cpp).
 uint32_t ScreenPixel(int X, int Y);
+bool SetRootCardinals(const char* Name, const long* Values, int Count);
 
 namespace {
 
@@ -388,4 +389,85 @@ TEST(SkinFormScreen, TheCloseButtonFadesUnderTheMouse) {
     FinalizeSkinEngine();
     AppShutdown();
     SetSkinTickSource(nullptr);
+}
+
+// A panel along the bottom of the second desktop, which is the current one: the manager's work
+// area says so. A form dragged to the screen's bottom edge, over the panel, stays where it was
+// dropped; the left edge, free of panels, still docks.
+TEST(SkinFormScreen, DockingLeavesAPanelsEdgeAlone) {
+    TPrivateDisplay display;
+    ASSERT_TRUE(display.Ok()) << "a private Xvfb could not be started";
+    const long work[] = {0, 0, 1280, 1024, 0, 0, 1280, 984}, current = 1;
+    ASSERT_TRUE(SetRootCardinals("_NET_WORKAREA", work, 8));
+    ASSERT_TRUE(SetRootCardinals("_NET_CURRENT_DESKTOP", &current, 1));
+    ASSERT_TRUE(AppStartup(TAppDisplay::Auto, true));
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area, TRect(0, 0, 1280, 984)) << "the current desktop's work area";
+
+    InitSkinEngine();
+    SkinEngine->SetSkinFolder(std::string(VC_PROGRAM_DIR) + "/Skin/Default");
+    ASSERT_TRUE(SkinEngine->LoadSkinFile("SkinForm"));
+    auto* form = new TScreenForm(Application);
+    form->SetBounds(300, 200, 400, 300);
+    form->SetCaption("Docking");
+    form->SetAutoDock(true);
+    form->AfterConstruction();
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form->Handle()) != 0; }));
+    Pump(300);
+    struct TCase {
+        int DropLeft, DropTop, WantLeft, WantTop;
+        TAutoDockPos Pos;
+    };
+    const TCase cases[] = {
+        {300, 1024 - 300 - 5, 300, 1024 - 300 - 5, dpNone}, // over the bottom panel
+        {5, 200, 0, 200, dpLeft},
+    };
+    for (const TCase& c : cases) {
+        RECT wr;
+        GetWindowRect(form->Handle(), &wr);
+        const int sx = wr.Left + 200, sy = wr.Top + 16;
+        const int ex = sx + c.DropLeft - wr.Left, ey = sy + c.DropTop - wr.Top;
+        pid_t drag = SpawnTool({"xdotool",
+                                "mousemove",
+                                std::to_string(sx),
+                                std::to_string(sy),
+                                "mousedown",
+                                "1",
+                                "sleep",
+                                "0.3",
+                                "mousemove",
+                                std::to_string((sx + ex) / 2),
+                                std::to_string((sy + ey) / 2),
+                                "sleep",
+                                "0.3",
+                                "mousemove",
+                                std::to_string(ex),
+                                std::to_string(ey),
+                                "sleep",
+                                "0.3",
+                                "mouseup",
+                                "1"});
+        ASSERT_GT(drag, 0);
+        // Dropped where the mouse let go, or snapped to an edge.
+        const int snappedTop = 1024 - 300;
+        EXPECT_TRUE(PumpUntil([&] {
+            RECT now;
+            GetWindowRect(form->Handle(), &now);
+            return (now.Left == c.WantLeft && now.Top == c.WantTop) || now.Top == snappedTop;
+        }));
+        int status = 0;
+        waitpid(drag, &status, 0);
+        Pump(100);
+        RECT now;
+        GetWindowRect(form->Handle(), &now);
+        EXPECT_EQ(now.Left, c.WantLeft) << c.DropLeft << "," << c.DropTop;
+        EXPECT_EQ(now.Top, c.WantTop) << c.DropLeft << "," << c.DropTop;
+        EXPECT_EQ(form->DockPos, c.Pos) << c.DropLeft << "," << c.DropTop;
+    }
+
+    delete form;
+    FinalizeSkinEngine();
+    AppShutdown();
 }

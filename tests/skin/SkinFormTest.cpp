@@ -17,8 +17,8 @@
 #include "skin/SkinEngine.h"
 #include "skin/SkinForm.h"
 #include "tests/common/ScreenTestUtil.h"
-#include "tests/skin/HeadlessSkinFixture.h"
 #include "tests/platform/vcl/VclTestInput.h"
+#include "tests/skin/HeadlessSkinFixture.h"
 #include "vcl/Application.h"
 #include "vcl/Panels.h"
 #include "win/WinSystem.h"
@@ -546,7 +546,8 @@ TEST_F(SkinFormTest, DockingSnapsNearTheEdgesAndSlidesLeavingAStrip) {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
     GetMonitorInfo(MonitorFromWindow(f->Handle(), MONITOR_DEFAULTTONEAREST), &mi);
-    const int right = mi.rcMonitor.Right, w = f->Width();
+    const int right = mi.rcMonitor.Right, bottom = mi.rcMonitor.Bottom, w = f->Width(), h = f->Height();
+    ASSERT_LT(mi.rcWork.Bottom, bottom) << "a taskbar along the bottom";
     struct TCase {
         int Left, Top, WantLeft, WantTop;
         TAutoDockPos Pos;
@@ -555,7 +556,8 @@ TEST_F(SkinFormTest, DockingSnapsNearTheEdgesAndSlidesLeavingAStrip) {
         {right - w - 9, 200, right - w, 200, dpRight},
         {right - w - 10, 200, right - w - 10, 200, dpNone},
         {5, 200, 0, 200, dpLeft},
-        {5, 3, 0, 0, dpTop}, // a corner docks to the later edge
+        {5, 3, 0, 0, dpTop},                                // a corner docks to the later edge
+        {200, bottom - h - 5, 200, bottom - h - 5, dpNone}, // the taskbar's edge never docks
     };
     for (const TCase& c : cases) {
         f->DockPos = dpNone;

@@ -87,7 +87,8 @@ bool TX11Backend::Open() {
                            "_NET_WM_WINDOW_TYPE_DIALOG",
                            "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_PING",
-                           "_NET_SUPPORTING_WM_CHECK"};
+                           "_NET_SUPPORTING_WM_CHECK",
+                           "_NET_CURRENT_DESKTOP"};
     static_assert(sizeof(TAtoms) / sizeof(Atom) == sizeof(names) / sizeof(names[0]));
     XInternAtoms(Dpy, const_cast<char**>(names), sizeof(names) / sizeof(names[0]), False,
                  reinterpret_cast<Atom*>(&A));
@@ -118,14 +119,24 @@ TRect TX11Backend::ScreenRect() {
     return {0, 0, DisplayWidth(Dpy, Screen), DisplayHeight(Dpy, Screen)};
 }
 
+// The manager keeps one work area per desktop (the screen less its panels' struts); the
+// current desktop's counts. Without a manager that says so, the whole screen.
 TRect TX11Backend::WorkArea() {
+    TRect r = ScreenRect();
+    long desktop = 0;
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    TRect r = ScreenRect();
-    if (XGetWindowProperty(Dpy, Root, A.NetWorkArea, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(Dpy, Root, A.NetCurrentDesktop, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        desktop = *reinterpret_cast<const long*>(data);
+    if (data) XFree(data);
+    data = nullptr;
+    if (desktop < 0 || desktop > 1024) desktop = 0;
+    if (XGetWindowProperty(Dpy, Root, A.NetWorkArea, desktop * 4, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
         data && format == 32 && count >= 4) {
         const long* v = reinterpret_cast<const long*>(data);
         if (v[2] > 0 && v[3] > 0)

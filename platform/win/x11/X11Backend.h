@@ -49,7 +49,7 @@ struct TAtoms {
         Utf8String, Clipboard, Targets, VcClip, XdndAware, XdndEnter, XdndPosition, XdndStatus, XdndLeave,
         XdndDrop, XdndFinished, XdndSelection, XdndTypeList, XdndActionCopy, UriList, VcDrop, WmTakeFocus,
         NetActiveWindow, WmState, NetWmStateHidden, NetWmStateModal, NetWmPid, NetWmWindowTypeDialog,
-        NetWmWindowTypeNormal, NetWmPing, NetSupportingWmCheck;
+        NetWmWindowTypeNormal, NetWmPing, NetSupportingWmCheck, NetCurrentDesktop;
 };
 
 // The drop being offered by another program (XDND, target side).
