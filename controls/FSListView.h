@@ -309,9 +309,6 @@ public:
     virtual bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage);
     virtual bool CustomDraw(const TRect& ARect, TCustomDrawStage Stage);
     virtual bool CustomDrawItem(TFSListItem* Item, TCustomDrawState State, TCustomDrawStage Stage);
-    // Whether the view draws the rows' captions itself: then an edit of another column leaves
-    // the caption to it rather than drawing it a second time.
-    virtual bool DrawsCaptions() const { return false; }
     virtual bool CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustomDrawState State,
                                    TCustomDrawStage Stage);
     virtual void SortMarkChanged(TFSListColumn* Column);
@@ -326,6 +323,11 @@ public:
     virtual void DoInfoTip(TFSListItem* Item, std::string& Text);
     // Toggles a row's check from the mouse or keyboard and reports it.
     void ToggleChecked(TFSListItem* Item);
+    // Every message of the editor window while it edits a cell.
+    virtual LRESULT EditorMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
+    TFSListItem* EditedRow() const { return FEditRow; }
+    HWND EditorWindow() const { return FEditor; }
+    bool OwnersEditor() const { return FOwnEditor; }
 
     TFSLVChangeEvent OnChange;
     TFSLVChangingEvent OnChanging;
@@ -495,7 +497,6 @@ private:
     void BeginEditNotify(int Index);
     bool LabelEditNotify(TMessage& Message);
     static LRESULT EditorProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
-    LRESULT EditorMessage(UINT Msg, WPARAM WParam, LPARAM LParam);
     void ReleaseEditor();
     TFSListItem* FEditRow = nullptr;
     int FEditIndex = -1, FEditColumn = 0;

@@ -85,7 +85,7 @@ bool TFSCustomListView::CustomDrawItem(TFSListItem* Item, TCustomDrawState State
     bool def = true;
     if (Stage == cdPrePaint && OnCustomDrawItem) OnCustomDrawItem(this, Item, State, def);
     if (OnAdvancedCustomDrawItem) OnAdvancedCustomDrawItem(this, Item, State, Stage, def);
-    if (def && Stage == cdPostPaint && FEditIndex >= 0 && FEditColumn != 0 && Item && !DrawsCaptions()) {
+    if (def && Stage == cdPostPaint && FEditIndex >= 0 && FEditColumn != 0 && Item) {
         TRect r = Item->DisplayRect(LVIR_LABEL);
         r = TRect(r.Left + 2, r.Top + 2, r.Right - 3, r.Bottom - 2);
         HDC dc = FCanvas.GetHandle();

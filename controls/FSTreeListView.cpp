@@ -293,6 +293,58 @@ void TFSCustomTreeListView::GetDispInfo(TFSListItem* Item, LVITEM& It) {
             RowSelect() ? -2 : (t ? t->Level() : 0) - (FShowRoot ? 0 : 1) + (Item->HasCheckBox() ? 1 : 0);
 }
 
+namespace {
+// The width of an edit window's text in its own font.
+int EditorTextWidth(HWND Ed) {
+    std::string text(static_cast<size_t>(std::max(0, GetWindowTextLength(Ed))) + 1, '\0');
+    text.resize(
+        static_cast<size_t>(std::max(0, GetWindowText(Ed, text.data(), static_cast<int>(text.size())))));
+    HDC dc = GetDC(Ed);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(Ed, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(Ed, dc);
+    return size.cx;
+}
+} // namespace
+
+bool TFSCustomTreeListView::CanEdit(TFSListItem* Item) {
+    if (!TFSCustomListView::CanEdit(Item)) return false;
+    // The native editor starts with the native text, which is only blanks in the tree column.
+    if (Item && EditedColumn() == 0 && !OwnersEditor() && HandleAllocated())
+        if (HWND ed = reinterpret_cast<HWND>(SendMessage(Handle(), LVM_GETEDITCONTROL, 0, 0)))
+            SetWindowText(ed, Item->Caption().c_str());
+    return true;
+}
+
+LRESULT TFSCustomTreeListView::EditorMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
+    HWND ed = EditorWindow();
+    LRESULT r = TFSCustomListView::EditorMessage(Msg, WParam, LParam);
+    auto* row = dynamic_cast<TFSTreeListItem*>(EditedRow());
+    if (!row || EditedColumn() != 0 || EditedIndex() < 0 || !ed || !IsWindow(ed)) return r;
+    TRect label = row->DisplayRect(LVIR_LABEL);
+    if (label.IsEmpty()) return r;
+    label.Right -= 1;
+    if (Msg == WM_WINDOWPOSCHANGING) {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(LParam);
+        if (!wp) return r;
+        wp->x = label.Left;
+        wp->y = label.Top;
+        if (OwnersEditor()) {
+            wp->cx = label.Width();
+        } else {
+            // The native editor fits the caption with room for the caret, as it does elsewhere.
+            wp->cx = EditorTextWidth(ed) + 10;
+        }
+        wp->cy = std::max(wp->cy, label.Height());
+    } else if (Msg == WM_SHOWWINDOW && WParam) {
+        UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (OwnersEditor() ? 0 : SWP_NOSIZE);
+        SetWindowPos(ed, nullptr, label.Left - 1, label.Top, label.Width() + 2, label.Height(), flags);
+    }
+    return r;
+}
+
 TTreeCellLayout TFSCustomTreeListView::CellLayout(TFSTreeListItem* Row) {
     TTreeCellLayout l;
     int index = Row ? Row->GetIndex() : -1;
@@ -418,7 +470,10 @@ void TFSCustomTreeListView::DrawTreeCell(TFSTreeListItem* Row, bool Selected) {
         int h = SmallImages()->Height();
         SmallImages()->Draw(Canvas(), l.Icon.Left, l.Icon.Top + (l.Icon.Height() - h) / 2, Row->ImageIndex());
     }
-    if (!l.Label.IsEmpty()) {
+    // While a cell is edited the caption is the editor's (column 0) or the list view's (another
+    // column, drawn in the font's colour over the row).
+    bool editing = EditedIndex() >= 0 && (EditedColumn() != 0 || EditedRow() == Row);
+    if (!l.Label.IsEmpty() && !editing) {
         TRect r(l.Label.Left + 2, l.Label.Top + 2, l.Label.Right - 4, l.Label.Bottom - 2);
         TColor text = Font()->Color();
         if (Selected && !Focused() && !HideSelection())

@@ -103,8 +103,9 @@ public:
     TTreeCellLayout CellLayout(TFSTreeListItem* Row);
     bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage) override;
     bool CustomDrawItem(TFSListItem* Item, TCustomDrawState State, TCustomDrawStage Stage) override;
-    bool DrawsCaptions() const override { return true; }
     void GetDispInfo(TFSListItem* Item, LVITEM& It) override;
+    bool CanEdit(TFSListItem* Item) override;
+    LRESULT EditorMessage(UINT Msg, WPARAM WParam, LPARAM LParam) override;
     // Collapsing or expanding a row changes the visible indexes: the selection and focus follow
     // their rows, and a hidden row's go to the row that hid it.
     void ChangeExpansion(TFSTreeListItem* Row, bool Expand);

@@ -8,6 +8,7 @@
 #include "ListViewFixture.h"
 #include "controls/FSTreeListView.h"
 #include "vcl/Bitmap.h"
+#include "vcl/Edits.h"
 #include "vcl/ImgList.h"
 
 namespace {
@@ -47,8 +48,18 @@ protected:
     }
     TFSTreeListItem *A = nullptr, *A1 = nullptr, *A2 = nullptr, *B = nullptr;
 
+    // The editor's rectangle in the view's client coordinates.
+    static TRect EditorRect(TFSTreeListView* Tv, HWND Ed) {
+        RECT r;
+        GetWindowRect(Ed, &r);
+        TPoint o = Tv->ClientOrigin();
+        return TRect(r.Left - o.X, r.Top - o.Y, r.Right - o.X, r.Bottom - o.Y);
+    }
+
 public:
     std::vector<std::string> Log;
+    TEdit* EditBox = nullptr;
+    HWND Editor(TFSCustomListView*) { return EditBox ? EditBox->Handle() : nullptr; }
     void CheckItem(TObject*, TFSListItem* Item, bool Checked) {
         Log.push_back(Item->Caption() + (Checked ? " on" : " off"));
     }
@@ -205,4 +216,74 @@ TEST_F(TreeListViewTest, ARowsBackgroundFillsEveryCell) {
     for (int x = tv->CellLayout(A).Label.Left; x < sel.Right; ++x)
         if (Pixel(x, sel.Top + 2) != fill) others += std::to_string(x) + " ";
     EXPECT_EQ(others, "");
+}
+
+// The tree column's native text is only blanks: the editor gets the caption, and stands on the
+// label as wide as the caption plus room for the caret.
+TEST_F(TreeListViewTest, TheNativeEditorHoldsTheCaptionOnTheLabel) {
+    TFSTreeListView* tv = MakeTree();
+    A->SetExpanded(true);
+    A2->SetCaption("Second clip of the batch");
+    ASSERT_TRUE(A2->EditSubItem(0));
+    HWND ed = reinterpret_cast<HWND>(SendMessage(tv->Handle(), LVM_GETEDITCONTROL, 0, 0));
+    ASSERT_NE(ed, nullptr);
+    char text[256] = {};
+    GetWindowText(ed, text, sizeof text);
+    EXPECT_STREQ(text, "Second clip of the batch");
+    EXPECT_EQ(GetWindowLong(ed, GWL_STYLE) & (ES_CENTER | ES_RIGHT), 0) << "the text starts at the left";
+    TBitmap measure;
+    measure.Canvas()->Font()->Assign(tv->Font());
+    TRect label = A2->DisplayRect(LVIR_LABEL);
+    TRect r = EditorRect(tv, ed);
+    EXPECT_EQ(r.Left, label.Left);
+    EXPECT_EQ(r.Top, label.Top);
+    EXPECT_EQ(r.Width(), measure.Canvas()->TextWidth("Second clip of the batch") + 10);
+    EXPECT_GE(r.Height(), label.Height());
+    SendMessage(ed, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(A2->Caption(), "Second clip of the batch") << "an unchanged caption comes back unchanged";
+}
+
+TEST_F(TreeListViewTest, TheOwnersEditorTakesTheWholeLabel) {
+    TFSTreeListView* tv = MakeTree();
+    EditBox = new TEdit(Form);
+    EditBox->SetParent(tv);
+    EditBox->SetVisible(false);
+    tv->OnGetEditControl = MakeEvent<&TreeListViewTest::Editor>(this);
+    ASSERT_TRUE(B->EditSubItem(0));
+    EXPECT_EQ(EditBox->GetText(), "B");
+    TRect label = B->DisplayRect(LVIR_LABEL);
+    TRect r = EditorRect(tv, EditBox->Handle());
+    EXPECT_EQ(r.Left, label.Left);
+    EXPECT_EQ(r.Top, label.Top);
+    EXPECT_EQ(r.Width(), label.Width() - 1);
+    EXPECT_GE(r.Height(), label.Height());
+}
+
+// While another column of a selected row is edited the focus is in the editor; the caption keeps
+// the font's colour rather than the colour of a selection without focus.
+TEST_F(TreeListViewTest, TheCaptionKeepsTheFontColourWhileAnotherColumnIsEdited) {
+    TFSTreeListView* tv = MakeTree();
+    tv->Font()->SetColor(static_cast<TColor>(0x0000FF)); // red
+    tv->SetHideSelection(false);                         // as the task lists have it
+    EditBox = new TEdit(Form);
+    EditBox->SetParent(tv);
+    EditBox->SetVisible(false);
+    tv->OnGetEditControl = MakeEvent<&TreeListViewTest::Editor>(this);
+    B->SetCaption("WWWWWWWW");
+    tv->SetFocus();
+    B->SetSelected(true);
+    ASSERT_TRUE(B->EditSubItem(1));
+    ASSERT_FALSE(tv->Focused());
+    PaintView(tv);
+    TRect label = B->DisplayRect(LVIR_LABEL);
+    int red = 0, dark = 0;
+    for (int x = label.Left; x < label.Left + 60; ++x)
+        for (int y = label.Top; y < label.Bottom; ++y) {
+            uint32_t p = Pixel(x, y);
+            int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r > 0xA0 && g < 0x60 && b < 0x60) ++red;
+            if (r < 0x40 && g < 0x40 && b < 0x40) ++dark;
+        }
+    EXPECT_GT(red, 10) << "the caption in the font's colour";
+    EXPECT_EQ(dark, 0) << "and in no other";
 }
