@@ -39,6 +39,9 @@ VC_PUBLISH(TFSRadioListView) {
 TFSRadioListView::TFSRadioListView(TComponent* AOwner) : TFSCustomListView(AOwner) {
     ReplaceItems(CreateListItems());
     SetRowSelect(true);
+    for (TButtonSkin& s : FSkins)
+        for (auto& a : s.Animators)
+            a = std::make_unique<TControlSkinFrameAnimator>(this, TAnimatorActive::Yes);
 }
 
 TFSRadioListView::~TFSRadioListView() = default;
@@ -57,7 +60,9 @@ TSkinName TFSRadioListView::SkinOf(int Kind) const {
 
 void TFSRadioListView::SetSkinOf(int Kind, const TSkinName& Value) {
     if (Value == SkinOf(Kind)) return;
-    FSkins[Kind] = {};
+    FSkins[Kind].Item.clear();
+    FSkins[Kind].PartId = 0;
+    FSkins[Kind].Resolved = nullptr;
     if (!Value.empty()) ParseSkinName(Value, FSkins[Kind].Item, FSkins[Kind].PartId);
     ResolveSkins();
 }
@@ -124,8 +129,16 @@ bool TFSRadioListView::CustomDrawSubItem(TFSListItem* Item, int SubItem, TCustom
         TSkinItem* item = FSkins[k].Resolved;
         if (!item) continue;
         TFSRadioListButton& b = row->Buttons(k);
-        if (TSkinItemState* s = item->GetPartStateFor(b.State, b.Enabled, b.Hot, b.Down))
-            s->Draw(Canvas(), ButtonRect(k, cell));
+        TSkinItemState* s = item->GetPartStateFor(b.State, b.Enabled, b.Hot, b.Down);
+        if (!s) continue;
+        TStateDrawParams p;
+        if (b.Animated) {
+            TControlSkinFrameAnimator* a = FSkins[k].Animators[b.State == rbsRunning].get();
+            a->SetState(s);
+            a->SetActive(true);
+            p.Frame = a->Frame();
+        }
+        s->Draw(Canvas(), ButtonRect(k, cell), p);
     }
     RestoreDC(dc, saved);
     SetBkMode(dc, TRANSPARENT);

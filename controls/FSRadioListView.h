@@ -1,7 +1,10 @@
 #pragma once
 // A skinned list view with a column of up to three push buttons per row (favourite, play,
 // record), each with hot and down looks and a stopped or running state.
+#include <memory>
+
 #include "controls/FSListView.h"
+#include "skin/SkinAnimator.h"
 
 class TFSRadioListItem;
 class TFSRadioListView;
@@ -82,6 +85,8 @@ private:
         std::string Item;
         int PartId = 0;
         TSkinItem* Resolved = nullptr;
+        // One per button state, so rows in different states keep their own strips.
+        std::unique_ptr<TControlSkinFrameAnimator> Animators[2];
     };
     TSkinName SkinOf(int Kind) const;
     void SetSkinOf(int Kind, const TSkinName& Value);
