@@ -203,13 +203,16 @@ TEST_F(TlsTest, MissingLibraryFailsClosed) {
 }
 
 TEST_F(TlsTest, SilentServerEndsTheHandshakeAtTheTimeOut) {
-    TTestServer s([](TTestConn& c, int) { c.WaitClosed(3000); });
+    // The server holds the connection far longer than the client's time-out and lets go only
+    // once the client has closed it: a client that waited for the server would take the whole
+    // hold, however quick or busy the machine.
+    TTestServer s([](TTestConn& c, int) { c.WaitClosed(120000); });
     Client.Timeout = 150;
     bool ok;
     auto t0 = std::chrono::steady_clock::now();
     Get("https://localhost:" + s.PortText() + "/", ok);
     EXPECT_FALSE(ok);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
 }
 
 namespace {

@@ -112,6 +112,10 @@ void TPlayer::Close() {
     FAudio.reset();
     FAudioIn.reset();
     FOut.reset();
+    {
+        std::lock_guard<std::mutex> c(FCurrentLock);
+        FPictureless = false;
+    }
     std::lock_guard<std::mutex> g(FLock);
     FQueue.clear();
     FPlaying = FEnded = FHold = false;
@@ -159,11 +163,13 @@ bool TPlayer::Open(uint32_t videoHandle, uint32_t audioHandle) {
     {
         std::lock_guard<std::mutex> g(FCurrentLock);
         FCurrent.reset();
+        FPictureless = !video && audio;
     }
-    // The last source's picture goes with it: a source without pictures shows none.
+    // A sound without pictures shows none: the last source's picture goes. A source with pictures
+    // keeps it until its own first comes, and opening nothing (a close) leaves the still shown.
     for (auto& v : Views()) {
         v->SetVideoSize(w, h);
-        v->Clear();
+        if (!video && audio) v->Clear();
     }
     if (video || audio) StartThreads();
     return video || audio;
@@ -417,7 +423,7 @@ void TPlayer::RenderCurrent(TPlayerView* view) {
     std::lock_guard<std::mutex> g(FCurrentLock);
     if (FCurrent)
         view->Render(FCurrent.get());
-    else
+    else if (FPictureless)
         view->Clear(); // a picture kept from before would come back at the view's new size
 }
 

@@ -147,6 +147,7 @@ private:
     std::vector<std::pair<uint32_t, std::shared_ptr<TPlayerView>>> FViews;
     std::mutex FCurrentLock;
     TFramePtr FCurrent;
+    bool FPictureless = false; // the open source has no pictures: its views show none
 
     std::thread FVideoThread, FAudioThread, FPresentThread;
 };
