@@ -558,12 +558,7 @@ void TBConverterForm::WndProc(TMessage& Message) {
         if ((Message.WParam & 0xFFF0) == SC_MINIMIZE && FScheduler && Application &&
             Application->MainForm() && Application->MainForm() != this) {
             // The main window takes this one with it to the taskbar.
-            // Without a window manager nothing could give it back: everything stays.
-            TCustomForm* main = Application->MainForm();
-            if (CanMinimizeWindow(main->Handle())) {
-                EnableWindow(main->Handle(), TRUE);
-                main->SetWindowState(wsMinimized);
-            }
+            MinimizeThroughMainForm(Application->MainForm());
             Message.Result = 0;
             return;
         }

@@ -676,7 +676,8 @@ bool TDVDCreateForm::pbTargetSizeDrawTick(TFSVideoTrackBar* Sender, const TPoint
     const int64_t capacity = GetCapacityBytes();
     const int range = Sender->Max() - Sender->Min();
     if (capacity >= 0 && range > 0) {
-        const auto bytes = static_cast<uint64_t>(static_cast<double>(capacity) * (Index - Sender->Min()) / range);
+        const auto bytes =
+            static_cast<uint64_t>(static_cast<double>(capacity) * (Index - Sender->Min()) / range);
         const std::string text = FormatByteSize1(bytes);
         canvas->Font()->Assign(Sender->Font());
         canvas->Brush()->SetStyle(bsClear);
@@ -711,12 +712,7 @@ void TDVDCreateForm::WndProc(TMessage& Message) {
     case WM_SYSCOMMAND:
         if ((Message.WParam & 0xFFF0) == SC_MINIMIZE) {
             // This window stays; the program goes to the task bar through its main window.
-            // Without a window manager nothing could give it back: everything stays.
-            if (Application && Application->MainForm() &&
-                CanMinimizeWindow(Application->MainForm()->Handle())) {
-                EnableWindow(Application->MainForm()->Handle(), TRUE);
-                Application->MainForm()->SetWindowState(wsMinimized);
-            }
+            if (Application) MinimizeThroughMainForm(Application->MainForm());
             return;
         }
         break;

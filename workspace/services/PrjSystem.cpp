@@ -78,6 +78,15 @@ void FitDropDownToRows(TCustomCombo* Box) {
     SendMessage(Box->Handle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
+void MinimizeThroughMainForm(TCustomForm* Main) {
+    if (!Main) return;
+    if (Main->HandleAllocated()) {
+        if (!CanMinimizeWindow(Main->Handle())) return;
+        EnableWindow(Main->Handle(), TRUE);
+    }
+    Main->SetWindowState(wsMinimized);
+}
+
 bool SelectDirectory(const std::string& Caption, const std::string& Root, std::string& Folder, int Options,
                      TWinControl* Owner) {
     return SelectDirectory(Caption, Root, Folder, Options, Owner, TFolderPurpose::Any);

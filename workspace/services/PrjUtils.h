@@ -17,6 +17,7 @@ class TStrings;
 class TControl;
 class TWinControl;
 class TCustomCombo;
+class TCustomForm;
 enum class TFolderPurpose; // vcl/Dialogs.h
 namespace shell {
 struct DEV_BROADCAST_HDR;
@@ -141,3 +142,6 @@ bool ControlInList(TControl* Control, const std::vector<TControl*>& List);
 // Widens the combo box's drop-down list to its longest row (never narrower than the box); called
 // as the list drops, when its rows are known.
 void FitDropDownToRows(TCustomCombo* Box);
+// A window of the program goes to the task bar through the main window it had disabled; where
+// nothing could give the program back (no window manager), everything stays.
+void MinimizeThroughMainForm(TCustomForm* Main);

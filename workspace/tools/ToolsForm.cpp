@@ -347,12 +347,7 @@ void TToolsForm::WndProc(TMessage& Message) {
         return;
     case WM_SYSCOMMAND:
         if ((Message.WParam & 0xFFF0) == SC_MINIMIZE) {
-            TCustomForm* main = Application ? Application->MainForm() : nullptr;
-            // Without a window manager nothing could give it back: everything stays.
-            if (main && (!main->HandleAllocated() || CanMinimizeWindow(main->Handle()))) {
-                if (main->HandleAllocated()) EnableWindow(main->Handle(), TRUE);
-                main->SetWindowState(wsMinimized);
-            }
+            if (Application) MinimizeThroughMainForm(Application->MainForm());
             return;
         }
         break;
