@@ -553,7 +553,7 @@ bool TFSCustomListView::AlphaSort() {
         if (OnCompare)
             OnCompare(this, A, B, 0, c);
         else
-            c = std::strcmp(A->Caption().c_str(), B->Caption().c_str());
+            c = lstrcmpA(A->Caption().c_str(), B->Caption().c_str());
         return c < 0;
     });
     RowsReordered();

@@ -636,7 +636,7 @@ int SortCompare(LPARAM A, LPARAM B, LPARAM Data) {
     if (GSortView && GSortView->OnCompare)
         GSortView->OnCompare(GSortView, a, b, static_cast<int>(Data), r);
     else
-        r = a->Caption().compare(b->Caption());
+        r = lstrcmpA(a->Caption().c_str(), b->Caption().c_str());
     return r;
 }
 } // namespace

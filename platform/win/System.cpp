@@ -2,7 +2,10 @@
 // clipboard.
 #include <cstdlib>
 #include <cstring>
+#include <locale>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 
 #include "rtl/SysUtils.h"
 #include "win/Internal.h"
@@ -404,6 +407,20 @@ BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
     info->rcWork = Backend() ? Backend()->WorkArea() : State().WorkArea;
     info->dwFlags = MONITORINFOF_PRIMARY;
     return TRUE;
+}
+
+int lstrcmpA(const char* a, const char* b) {
+    // The user's language is read at each call, as it is where the program may change it.
+    std::locale user = std::locale::classic();
+    try {
+        user = std::locale("");
+    } catch (const std::runtime_error&) {
+    }
+    std::string_view x = a ? a : "", y = b ? b : "";
+    int r = std::use_facet<std::collate<char>>(user).compare(x.data(), x.data() + x.size(), y.data(),
+                                                             y.data() + y.size());
+    if (r == 0) r = x.compare(y); // texts the language ranks alike still have one order
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
 } // extern "C"

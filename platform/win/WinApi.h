@@ -218,6 +218,9 @@ BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
 int GetSystemMetrics(int index);
 COLORREF GetSysColor(int index);
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
+// Two texts in the order of the user's language (LC_ALL, LC_COLLATE, LANG), as a list sorts its
+// rows; byte order where that language is not on the machine.
+int lstrcmpA(const char* a, const char* b);
 
 // Clipboard and memory blocks passed through it.
 HGLOBAL GlobalAlloc(UINT flags, size_t bytes);

@@ -1,5 +1,7 @@
 // Metrics, colours, system parameters, atoms and properties, the clipboard and cursors.
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "WinTestUtil.h"
 
@@ -111,4 +113,43 @@ TEST_F(WinTest, OneMonitorLayeredOpacityAndAnimationWithoutEffect) {
     EXPECT_EQ(GetActiveWindow(), w);
     AnimateWindow(w, 200, AW_BLEND | AW_HIDE);
     EXPECT_FALSE(IsWindowVisible(w));
+}
+
+// Lists sort their rows in the user's language: "apple" before "Banana" in English, where byte
+// order puts every capital first; in the C language, byte order.
+TEST_F(WinTest, TextsCompareInTheUsersLanguage) {
+    char dir[] = "/tmp/vc-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string made = std::string(dir) + "/en_US.UTF-8";
+    std::string cmd = "localedef -i en_US -f UTF-8 " + made + " >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+        std::system(("rm -rf " + std::string(dir)).c_str());
+        GTEST_SKIP() << "localedef could not make an English language here";
+    }
+    auto keep = [](const char* name) {
+        const char* v = getenv(name);
+        return std::pair<std::string, bool>(v ? v : "", v != nullptr);
+    };
+    auto put = [](const char* name, const std::pair<std::string, bool>& v) {
+        if (v.second)
+            setenv(name, v.first.c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    auto path = keep("LOCPATH"), all = keep("LC_ALL");
+    setenv("LOCPATH", dir, 1);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    EXPECT_LT(lstrcmpA("apple", "Banana"), 0);
+    EXPECT_GT(lstrcmpA("cherry", "Banana"), 0);
+    EXPECT_LT(lstrcmpA("\xC3\xA9t\xC3\xA9", "zoo"), 0); // "été" among the e's, not after z
+    EXPECT_NE(lstrcmpA("a", "A"), 0);
+    EXPECT_EQ(lstrcmpA("same", "same"), 0);
+    setenv("LC_ALL", "C", 1);
+    EXPECT_GT(lstrcmpA("apple", "Banana"), 0);
+    EXPECT_GT(lstrcmpA("\xC3\xA9t\xC3\xA9", "zoo"), 0);
+    setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1); // not on the machine: byte order, no throw
+    EXPECT_GT(lstrcmpA("apple", "Banana"), 0);
+    put("LOCPATH", path);
+    put("LC_ALL", all);
+    std::system(("rm -rf " + std::string(dir)).c_str());
 }
