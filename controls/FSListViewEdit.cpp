@@ -187,6 +187,28 @@ LRESULT TFSCustomListView::EditorMessage(UINT Msg, WPARAM WParam, LPARAM LParam)
             EndSubItemEdit(WParam == VK_RETURN);
             return 1;
         }
+        [[fallthrough]];
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+        // The editor's keys pass the view's key events first (its owner filters what a name may
+        // hold); a key an event takes goes no further.
+        if (Msg != CN_KEYDOWN && Msg != CN_SYSKEYDOWN && FEditIndex >= 0) {
+            if (Msg == WM_CHAR) {
+                auto ch = static_cast<char32_t>(WParam);
+                KeyPress(ch);
+                if (ch == 0) return 0;
+                WParam = ch;
+            } else {
+                Word key = static_cast<Word>(WParam);
+                if (Msg == WM_KEYUP || Msg == WM_SYSKEYUP)
+                    KeyUp(key, KeyDataToShiftState(LParam));
+                else
+                    KeyDown(key, KeyDataToShiftState(LParam));
+                if (key == 0) return 0;
+                WParam = key;
+            }
+        }
         break;
     case WM_KILLFOCUS:
         if (FOwnEditor && reinterpret_cast<HWND>(WParam) != ed) {

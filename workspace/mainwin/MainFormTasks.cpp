@@ -596,6 +596,7 @@ void TMainForm::lvFileListMouseDown(TObject*, TMouseButton Button, TShiftState, 
 }
 
 void TMainForm::lvFileListKeyDown(TObject*, Word& Key, TShiftState Shift) {
+    if (lvFileList->IsEditing()) return; // the keys belong to the name being typed
     TFSTreeListItem* row = TreeRow(lvFileList->Selected());
     if (Key == VK_RIGHT && row) {
         lvFileList->ChangeExpansion(row, true);

@@ -153,6 +153,28 @@ TEST_P(KeyboardAfterABox, AltFOpensTheFileMenu) {
 INSTANTIATE_TEST_SUITE_P(WindowManagers, KeyboardAfterABox, ::testing::Values(false, true),
                          [](const auto& Info) { return Info.param ? "Openbox" : "None"; });
 
+// Characters no file name may hold are not typed into the name editor at all (no box afterwards),
+// and Ctrl+A there selects the name's text, not the list's rows.
+TEST_F(Typing, TheNameEditorTakesOnlyWhatAFileNameMayHold) {
+    ASSERT_NO_FATAL_FAILURE(StartMain());
+    ASSERT_NO_FATAL_FAILURE(DropFiles(Named({"lime", "plum"})));
+    ASSERT_TRUE(Click(Left + LengthX, RowY(0)));
+    Pause(SlowClickPause);
+    const std::string before = Cell(0);
+    ASSERT_TRUE(Keys({"F2"}));
+    ASSERT_TRUE(WaitFor([&] { return Cell(0) != before; })) << "F2 opens the name editor";
+    const std::string editing = Cell(0);
+    ASSERT_TRUE(Keys({"ctrl+a"}));
+    ASSERT_TRUE(RunTool({"xdotool", "type", "--delay", "60", "new:na?me|"}));
+    ASSERT_TRUE(WaitFor([&] { return Cell(0) != editing; })) << "the typing shows";
+    Shot("Typing_refused_typed.png");
+    ASSERT_TRUE(Keys({"Return"}));
+    ASSERT_TRUE(WaitFor([&] { return Cell(0) != editing; }));
+    Shot("Typing_refused_done.png");
+    ASSERT_NO_FATAL_FAILURE(RunBatchToItsEnd());
+    EXPECT_EQ(OutputFiles(), std::vector<std::string>({"newname.mp4", "plum.mp4"}));
+}
+
 // A name typed with ü (a key the typing tool maps for the moment), ж (the key symbol of a
 // Cyrillic layout) and 水 (composed by the X input method from a table of the user's) becomes
 // the output file's name.
