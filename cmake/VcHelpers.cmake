@@ -151,6 +151,7 @@ function(vc_add_test name)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
   endif()
+  set_property(GLOBAL APPEND PROPERTY VC_TEST_PROGRAMS ${name})
   # No test reaches the desktop's session bus: dialogs fall back to our own unless a test
   # starts a bus of its own.
   gtest_discover_tests(${name}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds, runs every test once (most suites under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the end-to-end ones on the optimised program), then fuzzes briefly.
-# Each phase prints when it starts.
+# UndefinedBehaviorSanitizer, the end-to-end ones on the optimised program; the fuzz targets
+# replay their corpora). Each phase prints when it starts. Fuzzing is a command of its own
+# (scripts/fuzz.sh): its clang tree would compile the libraries a third time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 phase() { echo "== ${SECONDS}s: $*"; }
@@ -27,8 +28,7 @@ SCREENS=${VC_SCREEN_JOBS:-$(nproc)}
 # the end-to-end programs, whose cases draw and wait on the screen and under the sanitizers take
 # four to five times their processor time and their screen slots (the real program's
 # conversions, more). The programs that measure the allocator, which the sanitizers replace, run
-# in the plain tree too (ALLOCATOR in vc_add_test). The libraries are built in both trees
-# whatever the labels, so the compiling a label costs is its test programs'.
+# in the plain tree too (ALLOCATOR in vc_add_test).
 # UBSan's findings (vptr, alignment, bounds and the rest) stop the program that has them.
 SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;win;vcl'
 
@@ -65,9 +65,12 @@ finish() {
 # and lines. The end-to-end programs are built and run in the plain tree only. It starts with the
 # plain build, which leaves processors idle while it links and configures.
 phase "sanitizer build starts beside"
+# It builds only its test programs and what they load (vc_tests): not the program, its windows
+# and the libraries only they use.
 run_beside sanitizer_build 19 scripts/build.sh build-asan -DVC_SANITIZE=ON -DVC_TESTS=ON \
   -DVC_TEST_LABELS="$SANITIZED" -DVC_TEST_E2E=OFF \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O0 -g1 -DNDEBUG" \
+  -- --target vc_tests
 
 # Tests are turned on whatever an earlier configure (scripts/run.sh turns them off) left in the cache.
 # Each pass builds only what it runs: the benchmarks are built on their own (README).
@@ -85,8 +88,6 @@ run_beside plain_tests 0 ctest --test-dir build --output-on-failure --no-tests=e
   --resource-spec-file "$screens"
 
 finish sanitizer_build
-# The fuzz targets (clang, a tree of their own) build beside the tests.
-run_beside fuzz_build 19 scripts/fuzz.sh --build
 phase "sanitizer tests"
 sanitized_rc=0
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -96,9 +97,4 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 phase "sanitizer tests ended"
 finish plain_tests
 if [ "$sanitized_rc" -ne 0 ]; then echo "sanitizer tests: failed ($sanitized_rc)"; exit 1; fi
-finish fuzz_build
-
-# A short libFuzzer run of every fuzz target under the sanitizers (skipped without clang).
-phase fuzzing
-scripts/fuzz.sh
 phase done
