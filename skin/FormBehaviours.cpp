@@ -156,12 +156,13 @@ void TBaseForm::DockTick() {
     RECT wr;
     GetWindowRect(Handle(), &wr);
     bool inside = cur.X >= wr.Left && cur.X < wr.Right && cur.Y >= wr.Top && cur.Y < wr.Bottom;
+    const std::shared_ptr<bool> alive = FAlive;
     if (inside) {
         if (FDockedHidden) AnimateDock(false);
-        FMouseInside = true;
+        if (*alive) FMouseInside = true;
     } else if (FMouseInside) {
         AnimateDock(true);
-        FMouseInside = false;
+        if (*alive) FMouseInside = false;
     }
 }
 
@@ -325,14 +326,18 @@ bool TBaseForm::HandleBehaviour(TMessage& M) {
     case WM_EXITSIZEMOVE:
         FSizingOrMoving = false;
         return false;
-    case WM_NCMOUSEMOVE:
+    case WM_NCMOUSEMOVE: {
         FMouseInside = true;
+        const std::shared_ptr<bool> alive = FAlive;
         if (FDockedHidden) AnimateDock(false);
-        return false;
+        return !*alive; // a freed form handles nothing more
+    }
     case WM_ACTIVATE: {
         inherited::WndProc(M);
         bool active = LOWORD(M.WParam) != WA_INACTIVE;
+        const std::shared_ptr<bool> alive = FAlive;
         if (active && FDockedHidden && !FBusy) AnimateDock(false);
+        if (!*alive) return true;
         HWND other = reinterpret_cast<HWND>(M.LParam);
         if (!active && FWasActive && other && GetWindow(other, GW_OWNER) == Handle() &&
             other != FLastCentred) {
@@ -359,6 +364,7 @@ bool TBaseForm::HandleBehaviour(TMessage& M) {
             SetBounds(Left(), Top(), Width(), Height());
         if (M.LParam == 0 && ShowAnimate && !AlphaBlend() && !ComponentState().Contains(csDesigning) &&
             HandleAllocated() && !IsZoomed(Handle())) {
+            const std::shared_ptr<bool> alive = FAlive;
             if (M.WParam) {
                 FNCActive = true;
                 Resizing(WindowState());
@@ -366,6 +372,7 @@ bool TBaseForm::HandleBehaviour(TMessage& M) {
             } else {
                 AnimateForm(TAnimateMode::Hide, AnimateTime, 0, TAnimateKind::Fade);
             }
+            if (!*alive) return true;
         }
         inherited::WndProc(M);
         if (M.WParam) {

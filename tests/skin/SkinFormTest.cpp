@@ -616,11 +616,14 @@ TEST_F(SkinFormTest, DockingSnapsNearTheEdgesAndSlidesLeavingAStrip) {
 }
 
 // A handler that frees the form as it slides out (the dock event before it, or one of the
-// slide's own messages) ends the slide there: nothing afterwards touches the freed form or
-// reports its dock. Under the sanitizers a touch shows as a use after free.
+// slide's own messages, also when the dock timer started the slide) ends the slide there:
+// nothing afterwards touches the freed form or reports its dock. Under the sanitizers a touch
+// shows as a use after free.
 TEST_F(SkinFormTest, AFormFreedWhileItSlidesIsLeftAlone) {
-    for (bool inDockEvent : {true, false}) {
-        SCOPED_TRACE(inDockEvent ? "freed by the dock event" : "freed by the slide");
+    enum class TFreedBy { DockEvent, Slide, SlideOfTheTimer };
+    for (TFreedBy by : {TFreedBy::DockEvent, TFreedBy::Slide, TFreedBy::SlideOfTheTimer}) {
+        SCOPED_TRACE(static_cast<int>(by));
+        const bool inDockEvent = by == TFreedBy::DockEvent;
         auto* f = new TSlidingForm(nullptr);
         f->SetBounds(0, 80, 400, 300);
         f->AfterConstruction();
@@ -631,7 +634,15 @@ TEST_F(SkinFormTest, AFormFreedWhileItSlidesIsLeftAlone) {
         f->OnAfterDock = MakeEvent<&TDockEvents::AfterDock>(&events);
         f->FreeOnHide = !inDockEvent;
         const HWND h = f->Handle();
-        f->AnimateDock(true);
+        if (by == TFreedBy::SlideOfTheTimer) {
+            // The mouse came over the form and left it: the next tick slides it out.
+            SetCursorPos(200, 200);
+            f->DockTick();
+            SetCursorPos(700, 600);
+            f->DockTick();
+        } else {
+            f->AnimateDock(true);
+        }
         EXPECT_FALSE(IsWindow(h)) << "the form was not freed";
         EXPECT_EQ(events.After, 0) << "a dock reported for a freed form";
     }
