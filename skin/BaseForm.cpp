@@ -68,6 +68,9 @@ TBaseForm::TBaseForm(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TBaseForm::~TBaseForm() {
+    *FAlive = false;
+    // The base classes destroy the window without this class's DestroyWindowHandle.
+    ReleaseApplicationWindow();
     FScrollBar.reset();
 }
 
@@ -618,7 +621,8 @@ void TBaseForm::WndProc(TMessage& M) {
         if (self) {
             // The frame's buttons have hints of their own: the form answers for them.
             if (Application)
-                Application->HintMouseMessage(this, TPoint(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)), true);
+                Application->HintMouseMessage(this, TPoint(GET_X_LPARAM(M.LParam), GET_Y_LPARAM(M.LParam)),
+                                              true);
             bool any = false;
             for (int i = 0; i < 6; ++i)
                 any = Buttons(i)->MouseMove(M) || any;
@@ -788,6 +792,12 @@ void TBaseForm::CreateWnd() {
     SaveFormSize();
     inherited::CreateWnd();
     UpdateSystemMetrics();
+    if (FTaskIcon && !ComponentState().Contains(csDesigning)) {
+        HWND app = Application ? Application->Handle() : nullptr;
+        if (app && !(GetWindowLong(app, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) HideApplicationTaskButton();
+        if (app && (!Application->MainForm() || Application->MainForm() == this))
+            SetWindowLongPtr(app, GWL_HWNDPARENT, reinterpret_cast<LONG_PTR>(Handle()));
+    }
     if (FAutoDock) SetTimer(Handle(), DockTimer, 500, nullptr);
     FScrollBar->AttachWindow(Handle(), TTrackThumb::Yes);
     LayoutCaptionButtons();

@@ -48,6 +48,10 @@ private:
     int FUpdateCount = 0;
 };
 
+// The application's hidden window shows no task bar entry of its own: the forms with TaskIcon
+// carry theirs.
+void HideApplicationTaskButton();
+
 class TBaseForm : public TForm {
     VC_CLASS(TBaseForm, TForm)
 public:
@@ -99,6 +103,9 @@ public:
     // Moves a rectangle of the given size at X, Y inside the screen's work area.
     static void KeepInWorkArea(int& X, int& Y, int Width, int Height);
     HWND FindOwnerWindow();
+    // The modal loop's owner window under the application's and the form's popup modes: none
+    // when both leave it to the framework (pmAuto).
+    HWND ModalOwnerWindow();
     TModalResult ShowModal() override;
     void ShowSystemMenu(POINT Screen);
     // The system menu's items for the window's state (done before the menu opens).
@@ -155,6 +162,10 @@ private:
     bool FClientSizeGiven = false;
     bool FAutoDock = false, FTaskIcon = false, FDockedHidden = false, FMouseInside = false, FBusy = false;
     bool FSizingOrMoving = false, FWasActive = false;
+    // False once the form is freed: a slide or animation that ran the form's own handlers
+    // (painting, the dock events) looks here before it touches the form again.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+    void ReleaseApplicationWindow();
     bool FInShowingChanged = false;
     HWND FLastCentred = nullptr;
     HMENU FSysMenu = nullptr;

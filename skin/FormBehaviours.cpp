@@ -38,7 +38,9 @@ void TBaseForm::AnimateForm(TAnimateMode Mode, int TimeMs, int Direction, TAnima
     bool buffered = DoubleBuffered;
     DoubleBuffered = false;
     FBusy = true;
+    const std::shared_ptr<bool> alive = FAlive;
     AnimateWindow(Handle(), static_cast<DWORD>(TimeMs), AnimateFlags(Mode, Direction, Kind));
+    if (!*alive) return; // freed by a handler of the frames' painting
     FBusy = false;
     DoubleBuffered = buffered;
 }
@@ -71,13 +73,24 @@ void TBaseForm::AnimateDock(bool Hide) {
         IsZoomed(Handle()) || IsIconic(Handle()))
         return;
     FBusy = true;
+    // The dock events and the slide's painting run the form's own handlers, which may free the
+    // form or start its destruction: from then on nothing here touches it.
+    const std::shared_ptr<bool> alive = FAlive;
+    auto stopped = [&] {
+        if (!*alive) return true;
+        if (!ComponentState().Contains(csDestroying) && HandleAllocated()) return false;
+        FBusy = false;
+        return true;
+    };
     if (OnBeforeDock) OnBeforeDock(this);
+    if (stopped()) return;
     bool showing = IsWindowVisible(Handle());
     if (!showing) {
         if (Hide)
             ShowWindow(Handle(), SW_SHOWNA);
         else
             SetWindowLong(Handle(), GWL_STYLE, GetWindowLong(Handle(), GWL_STYLE) & ~WS_VISIBLE);
+        if (stopped()) return;
     }
     TRect m = MonitorRect();
     int left = Left(), top = Top(), direction = 0;
@@ -102,7 +115,9 @@ void TBaseForm::AnimateDock(bool Hide) {
         break;
     }
     if (!Hide) inherited::SetBounds(left, top, Width(), Height());
+    if (stopped()) return;
     AnimateForm(Hide ? TAnimateMode::Hide : TAnimateMode::None, 250, direction, TAnimateKind::Slide);
+    if (stopped()) return;
     FBusy = true;
     // Slid out, a 2-pixel strip stays on the screen for the mouse to find.
     switch (DockPos) {
@@ -126,7 +141,9 @@ void TBaseForm::AnimateDock(bool Hide) {
         SetWindowLong(Handle(), GWL_STYLE, GetWindowLong(Handle(), GWL_STYLE) | WS_VISIBLE);
         ShowWindow(Handle(), SW_SHOWNA);
     }
+    if (stopped()) return;
     if (Hide || FormStyle() != fsStayOnTop) RecalcFrame(TFrameChange::Yes);
+    if (stopped()) return;
     FDockedHidden = Hide;
     FBusy = false;
     if (OnAfterDock) OnAfterDock(this);
@@ -139,12 +156,13 @@ void TBaseForm::DockTick() {
     RECT wr;
     GetWindowRect(Handle(), &wr);
     bool inside = cur.X >= wr.Left && cur.X < wr.Right && cur.Y >= wr.Top && cur.Y < wr.Bottom;
+    const std::shared_ptr<bool> alive = FAlive;
     if (inside) {
         if (FDockedHidden) AnimateDock(false);
-        FMouseInside = true;
+        if (*alive) FMouseInside = true;
     } else if (FMouseInside) {
         AnimateDock(true);
-        FMouseInside = false;
+        if (*alive) FMouseInside = false;
     }
 }
 
@@ -201,19 +219,21 @@ HWND TBaseForm::FindOwnerWindow() {
     return appWnd;
 }
 
-TModalResult TBaseForm::ShowModal() {
-    HWND owner = nullptr;
-    if (!(PopupMode() == pmAuto)) {
-        auto* ownerControl = dynamic_cast<TWinControl*>(Owner());
-        if (ownerControl) {
-            TCustomForm* f = ownerControl->GetParentForm();
-            owner = f && f->HandleAllocated() ? f->Handle() : nullptr;
-        } else {
-            owner = FindOwnerWindow();
-        }
-        if (AutoOwner && owner && Handle())
-            SetWindowLongPtr(Handle(), GWL_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+HWND TBaseForm::ModalOwnerWindow() {
+    // Only when both ask for it does the framework's own choice (the active form) stand.
+    const TPopupMode appMode = Application ? Application->ModalPopupMode : pmNone;
+    if (appMode == pmAuto && PopupMode() == pmAuto) return nullptr;
+    if (auto* ownerControl = dynamic_cast<TWinControl*>(Owner())) {
+        TCustomForm* f = ownerControl->GetParentForm();
+        return f && f != this && f->HandleAllocated() ? f->Handle() : nullptr;
     }
+    return FindOwnerWindow();
+}
+
+TModalResult TBaseForm::ShowModal() {
+    HWND owner = ModalOwnerWindow();
+    if (AutoOwner && owner && Handle())
+        SetWindowLongPtr(Handle(), GWL_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     HWND appWnd = Application ? Application->Handle() : nullptr;
     bool disableOwner = owner && owner != appWnd && IsWindowEnabled(owner);
     if (disableOwner) EnableWindow(owner, FALSE);
@@ -232,6 +252,8 @@ TModalResult TBaseForm::ShowModal() {
 
 void TBaseForm::SetTaskIcon(bool Value) {
     if (FTaskIcon == Value) return;
+    // Owned by the application's window now, the form must not own that window as well.
+    if (!Value) ReleaseApplicationWindow();
     FTaskIcon = Value;
     if (!HandleAllocated()) return;
     LONG ex = GetWindowLong(Handle(), GWL_EXSTYLE);
@@ -247,13 +269,34 @@ void TBaseForm::SetTaskIcon(bool Value) {
 
 void TBaseForm::CreateParams(TCreateParams& Params) {
     inherited::CreateParams(Params);
-    if (FTaskIcon && !ComponentState().Contains(csDesigning)) {
+    if (ComponentState().Contains(csDesigning) || Parent()) return;
+    if (FTaskIcon) {
         Params.WndParent = GetDesktopWindow();
         Params.ExStyle |= WS_EX_APPWINDOW;
+    } else if (!Params.WndParent && Application) {
+        // A form without a button of its own stays with the application's hidden window, as
+        // the TaskIcon setter leaves it, so no task bar lists it.
+        Params.WndParent = Application->Handle();
     }
 }
 
+void HideApplicationTaskButton() {
+    HWND app = Application ? Application->Handle() : nullptr;
+    if (!app) return;
+    const LONG ex = GetWindowLong(app, GWL_EXSTYLE);
+    SetWindowLong(app, GWL_EXSTYLE, (ex | WS_EX_TOOLWINDOW) & ~WS_EX_APPWINDOW);
+}
+
+// The main form with its own button holds the application's hidden window; a window goes with
+// its owner, so the hidden one is let go before the form's window is destroyed.
+void TBaseForm::ReleaseApplicationWindow() {
+    HWND app = Application ? Application->Handle() : nullptr;
+    if (app && HandleAllocated() && GetWindow(app, GW_OWNER) == Handle())
+        SetWindowLongPtr(app, GWL_HWNDPARENT, 0);
+}
+
 void TBaseForm::DestroyWindowHandle() {
+    ReleaseApplicationWindow();
     if (HandleAllocated()) KillTimer(Handle(), DockTimer);
     inherited::DestroyWindowHandle();
 }
@@ -283,14 +326,18 @@ bool TBaseForm::HandleBehaviour(TMessage& M) {
     case WM_EXITSIZEMOVE:
         FSizingOrMoving = false;
         return false;
-    case WM_NCMOUSEMOVE:
+    case WM_NCMOUSEMOVE: {
         FMouseInside = true;
+        const std::shared_ptr<bool> alive = FAlive;
         if (FDockedHidden) AnimateDock(false);
-        return false;
+        return !*alive; // a freed form handles nothing more
+    }
     case WM_ACTIVATE: {
         inherited::WndProc(M);
         bool active = LOWORD(M.WParam) != WA_INACTIVE;
+        const std::shared_ptr<bool> alive = FAlive;
         if (active && FDockedHidden && !FBusy) AnimateDock(false);
+        if (!*alive) return true;
         HWND other = reinterpret_cast<HWND>(M.LParam);
         if (!active && FWasActive && other && GetWindow(other, GW_OWNER) == Handle() &&
             other != FLastCentred) {
@@ -311,8 +358,13 @@ bool TBaseForm::HandleBehaviour(TMessage& M) {
     case WM_SHOWWINDOW:
         // The animation itself shows or hides the window: no second round for that.
         if (FBusy) return false;
+        // A modal form opens where it can be seen and answered, whatever its owner's place: it
+        // is moved there before it fades in, never after.
+        if (M.WParam && FormState.Contains(fsModal) && WindowState() == wsNormal)
+            SetBounds(Left(), Top(), Width(), Height());
         if (M.LParam == 0 && ShowAnimate && !AlphaBlend() && !ComponentState().Contains(csDesigning) &&
             HandleAllocated() && !IsZoomed(Handle())) {
+            const std::shared_ptr<bool> alive = FAlive;
             if (M.WParam) {
                 FNCActive = true;
                 Resizing(WindowState());
@@ -320,10 +372,8 @@ bool TBaseForm::HandleBehaviour(TMessage& M) {
             } else {
                 AnimateForm(TAnimateMode::Hide, AnimateTime, 0, TAnimateKind::Fade);
             }
+            if (!*alive) return true;
         }
-        // A modal form opens where it can be seen and answered, whatever its owner's place.
-        if (M.WParam && FormState.Contains(fsModal) && WindowState() == wsNormal)
-            SetBounds(Left(), Top(), Width(), Height());
         inherited::WndProc(M);
         if (M.WParam) {
             LayoutCaptionButtons();

@@ -26,13 +26,14 @@
 #include "rtl/SysUtils.h"
 #include "rtl/Threads.h"
 #include "skin/ARGBBlend.h"
+#include "skin/BaseForm.h"
 #include "skin/GPGraphic.h"
 #include "skin/SkinAnimator.h"
 #include "skin/SkinEngine.h"
 #include "vcl/Forms.h"
 #include "workspace/mainwin/MainForm.h"
-#include "workspace/services/PrjUtils.h"
 #include "workspace/services/DeviceChange.h"
+#include "workspace/services/PrjUtils.h"
 #include "workspace/start/ProgramStart.h"
 #include "workspace/start/Splash.h"
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     TProgramParts parts;
     parts.OpenDisplay = [&code] {
         if (AppStartup(TAppDisplay::Auto, true)) {
+            HideApplicationTaskButton();
             AppCloseOnStopSignals();
             StartDeviceNotices();
             RegisterResources(&VcResources_program); // the program's own pictures and cursors

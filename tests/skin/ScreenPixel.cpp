@@ -25,3 +25,63 @@ bool SetRootCardinals(const char* Name, const long* Values, int Count) {
     XCloseDisplay(d);
     return true;
 }
+
+// The window a top-level window is transient for (WM_TRANSIENT_FOR); 0 when none.
+unsigned long TransientForOf(unsigned long Win) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return 0;
+    Window owner = 0;
+    if (!XGetTransientForHint(d, Win, &owner)) owner = 0;
+    XCloseDisplay(d);
+    return owner;
+}
+
+// A window's place and mapping as another client sees them, from its structure events.
+struct TStructureWatch {
+    Display* D = nullptr;
+    Window Win = 0;
+    int X = 0, Y = 0;
+    bool Mapped = false;
+    int MappedX = 0, MappedY = 0; // where it stood when first mapped
+};
+
+void* WatchStructure(unsigned long Win) {
+    auto* w = new TStructureWatch;
+    w->D = XOpenDisplay(nullptr);
+    w->Win = Win;
+    if (!w->D) return w;
+    XSelectInput(w->D, Win, StructureNotifyMask);
+    Window root;
+    unsigned width, height, border, depth;
+    XGetGeometry(w->D, Win, &root, &w->X, &w->Y, &width, &height, &border, &depth);
+    XSync(w->D, False);
+    return w;
+}
+
+// Reads the events so far; true once the window was mapped, with where it stood then.
+bool PlaceWhenMapped(void* Watch, int& X, int& Y) {
+    auto* w = static_cast<TStructureWatch*>(Watch);
+    if (!w->D) return false;
+    XSync(w->D, False);
+    while (XPending(w->D)) {
+        XEvent e;
+        XNextEvent(w->D, &e);
+        if (e.type == ConfigureNotify && e.xconfigure.window == w->Win) {
+            w->X = e.xconfigure.x;
+            w->Y = e.xconfigure.y;
+        } else if (e.type == MapNotify && e.xmap.window == w->Win && !w->Mapped) {
+            w->Mapped = true;
+            w->MappedX = w->X;
+            w->MappedY = w->Y;
+        }
+    }
+    X = w->MappedX;
+    Y = w->MappedY;
+    return w->Mapped;
+}
+
+void EndWatch(void* Watch) {
+    auto* w = static_cast<TStructureWatch*>(Watch);
+    if (w->D) XCloseDisplay(w->D);
+    delete w;
+}

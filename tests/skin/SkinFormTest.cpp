@@ -69,6 +69,37 @@ VC_PUBLISH(TRegionForm) {}
 
 namespace {
 
+// Frees itself when a slide hides its window (FreeOnHide), as a handler of the slide might.
+class TSlidingForm : public TSkinForm {
+    VC_CLASS(TSlidingForm, TSkinForm)
+public:
+    explicit TSlidingForm(TComponent* Owner) : TSkinForm(Owner) {}
+    bool FreeOnHide = false;
+    void WndProc(TMessage& M) override {
+        if (FreeOnHide && M.Msg == WM_SHOWWINDOW && !M.WParam) {
+            delete this;
+            return;
+        }
+        TSkinForm::WndProc(M);
+    }
+};
+
+struct TDockEvents {
+    TSlidingForm* Form = nullptr;
+    bool FreeBefore = false;
+    int After = 0;
+    void Before(TObject*) {
+        if (FreeBefore) delete Form;
+    }
+    void AfterDock(TObject*) { ++After; }
+};
+
+} // namespace
+
+VC_PUBLISH(TSlidingForm) {}
+
+namespace {
+
 class SkinFormTest : public HeadlessSkinTest {
 protected:
     void TearDown() override {
@@ -582,6 +613,39 @@ TEST_F(SkinFormTest, DockingSnapsNearTheEdgesAndSlidesLeavingAStrip) {
     f->DockPos = dpRight;
     f->AnimateDock(true);
     EXPECT_FALSE(f->DockedHidden());
+}
+
+// A handler that frees the form as it slides out (the dock event before it, or one of the
+// slide's own messages, also when the dock timer started the slide) ends the slide there:
+// nothing afterwards touches the freed form or reports its dock. Under the sanitizers a touch
+// shows as a use after free.
+TEST_F(SkinFormTest, AFormFreedWhileItSlidesIsLeftAlone) {
+    enum class TFreedBy { DockEvent, Slide, SlideOfTheTimer };
+    for (TFreedBy by : {TFreedBy::DockEvent, TFreedBy::Slide, TFreedBy::SlideOfTheTimer}) {
+        SCOPED_TRACE(static_cast<int>(by));
+        const bool inDockEvent = by == TFreedBy::DockEvent;
+        auto* f = new TSlidingForm(nullptr);
+        f->SetBounds(0, 80, 400, 300);
+        f->AfterConstruction();
+        f->Show();
+        f->DockPos = dpLeft;
+        TDockEvents events{f, inDockEvent};
+        f->OnBeforeDock = MakeEvent<&TDockEvents::Before>(&events);
+        f->OnAfterDock = MakeEvent<&TDockEvents::AfterDock>(&events);
+        f->FreeOnHide = !inDockEvent;
+        const HWND h = f->Handle();
+        if (by == TFreedBy::SlideOfTheTimer) {
+            // The mouse came over the form and left it: the next tick slides it out.
+            SetCursorPos(200, 200);
+            f->DockTick();
+            SetCursorPos(700, 600);
+            f->DockTick();
+        } else {
+            f->AnimateDock(true);
+        }
+        EXPECT_FALSE(IsWindow(h)) << "the form was not freed";
+        EXPECT_EQ(events.After, 0) << "a dock reported for a freed form";
+    }
 }
 
 TEST_F(SkinFormTest, OwnedPopupsAreCentredInsideTheWorkArea) {

@@ -20,7 +20,8 @@ add_dependencies(skin_form_tests vc_data skingen)
 # On the real display: a skinned form from its file, shaped, dragged by its caption.
 pkg_check_modules(SKINSCREEN_X11 IMPORTED_TARGET x11)
 vc_add_test(skin_form_screen_tests LABEL skin SCREEN
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkinFormScreenTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ScreenPixel.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SkinFormScreenTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FormBehaviourScreenTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScreenPixel.cpp
   LIBS skin PkgConfig::SKINSCREEN_X11)
 target_include_directories(skin_form_screen_tests PRIVATE ${PROJECT_SOURCE_DIR})
 add_dependencies(skin_form_screen_tests vc_data skingen)

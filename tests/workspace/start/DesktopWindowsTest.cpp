@@ -120,7 +120,8 @@ std::string SettledPixels(const TGeometry& G) {
 // loop answered a ping sent after them, so a late focus or crossing is in) and its paint settled.
 std::string QuietPixels(const std::string& Id, const TGeometry& G) {
     TWindowWatch watch;
-    EXPECT_TRUE(watch.Ok() && watch.Answered(std::stoul(Id), kEventWaitSeconds)) << "the program does not answer";
+    EXPECT_TRUE(watch.Ok() && watch.Answered(std::stoul(Id), kEventWaitSeconds))
+        << "the program does not answer";
     return SettledPixels(G);
 }
 
@@ -138,8 +139,9 @@ std::string WhereDiffer(const TGeometry& G, const std::string& A, const std::str
             top = std::min(top, y), bottom = std::max(bottom, y);
         }
     if (right < 0) return "no difference";
-    return "differs in x " + std::to_string(left) + ".." + std::to_string(right) + ", y " + std::to_string(top) +
-           ".." + std::to_string(bottom) + " of " + std::to_string(G.Width) + "x" + std::to_string(G.Height);
+    return "differs in x " + std::to_string(left) + ".." + std::to_string(right) + ", y " +
+           std::to_string(top) + ".." + std::to_string(bottom) + " of " + std::to_string(G.Width) + "x" +
+           std::to_string(G.Height);
 }
 
 void Click(int X, int Y) {
@@ -304,6 +306,10 @@ TEST_F(DesktopWindows, EveryWindowIsNamedAndTheStartBoxStaysAboveTheSplash) {
     })) << "the box is not the top window";
     const auto stack = RootWindows("_NET_CLIENT_LIST_STACKING");
     EXPECT_TRUE(Contains(stack, splash)) << "the splash is managed, so its box can stay above it";
+    // A task bar lists the main window alone: the splash and the box have no entry of their own.
+    for (const std::string& w : {splash, box})
+        EXPECT_NE(Prop(w, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos)
+            << w << " " << Prop(w, "_NET_WM_STATE");
     EXPECT_NE(Prop(box, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
     char owner[32];
     std::snprintf(owner, sizeof owner, "0x%lx", std::stoul(splash));
@@ -316,6 +322,8 @@ TEST_F(DesktopWindows, EveryWindowIsNamedAndTheStartBoxStaysAboveTheSplash) {
     const std::string main = WaitForWindow("Video Converter");
     ASSERT_FALSE(main.empty());
     ExpectNamed(Pid);
+    EXPECT_EQ(Prop(main, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos)
+        << Prop(main, "_NET_WM_STATE");
 }
 
 TEST_F(DesktopWindows, WithoutAManagerTheKeyboardReturnsToTheControlAfterABox) {
