@@ -171,14 +171,15 @@ int LimitOf(const TCase& c) {
     return c.Limit > 0 ? c.Limit : BatchClips;
 }
 
-int RunOurs(const char* name) {
+// Keep: a folder the outputs stay in (for comparing them), else a temporary one.
+int RunOurs(const char* name, const char* keep = nullptr) {
     for (const TCase& c : Cases) {
         if (std::strcmp(c.Name, name) != 0) continue;
         WinStartup(TWinBackendKind::Headless);
         SetMediaLibraryFolder(VC_PROGRAM_DIR);
-        std::string dir = media::test::MakeTempFolder("bench-ours");
+        std::string dir = keep ? std::string(keep) : media::test::MakeTempFolder("bench-ours");
         bool ok = RunTasks(dir, *c.Target, c.Clips(), LimitOf(c));
-        media::test::RemoveFolder(dir);
+        if (!keep) media::test::RemoveFolder(dir);
         WinShutdown();
         return ok ? 0 : 1;
     }
@@ -379,7 +380,8 @@ void PrintSummary() {
     std::printf(
         "ratios are ours / ffmpeg (medians of the pairs); memory of the limit-N row is our one process "
         "against the eight ffmpeg processes together; the burner row ran beside a process spinning on "
-        "half the processors; the together row ran both sides at once on halves of the processors; goal: every wall ratio <= 1.00\n");
+        "half the processors; the together row ran both sides at once on halves of the processors; goal: "
+        "every wall ratio <= 1.00\n");
     // Other work on the machine moves the burner row most: the ratios hold for this load.
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3)
@@ -391,6 +393,7 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) SpinUntilKilled(std::atoi(argv[2]));
     // The peer's command line for a single-clip case, for timing both sides from outside.
     if (argc == 4 && std::strcmp(argv[1], "--ffmpeg-command") == 0) {
