@@ -1,5 +1,6 @@
 #include "PacketShare.h"
 
+#include <atomic>
 #include <thread>
 
 namespace media::ff {
@@ -8,7 +9,8 @@ namespace {
 
 // What may wait for a reader that does not read: past it the reader is sent away. A conversion
 // takes pictures and sound in time order, so its queue holds about one interleaving step.
-constexpr size_t MaxQueuedBytes = 16 << 20;
+constexpr size_t DefaultQueuedBytes = 16 << 20;
+std::atomic<size_t> MaxQueuedBytes{DefaultQueuedBytes};
 constexpr size_t MaxQueuedPackets = 4096;
 
 struct TOffer {
@@ -114,6 +116,10 @@ int TPacketShare::Read(TSlot slot, AVPacket* out, TInputDeadline* deadline) {
         }
         av_packet_unref(out);
     }
+}
+
+void SetQueuedBytesLimit(size_t bytes) {
+    MaxQueuedBytes = bytes ? bytes : DefaultQueuedBytes;
 }
 
 void OfferInput(const std::string& fileName, const std::shared_ptr<TPacketShare>& share) {

@@ -57,6 +57,10 @@ private:
     bool FRead = false; // a packet was taken from the demuxer
 };
 
+// The bytes of packets that may wait for a reader before it is sent away; 0 restores the
+// default (tests set a small bound to send readers away on small files).
+void SetQueuedBytesLimit(size_t bytes);
+
 // Offers a share just made by the decoder that opened the input, for the next decoder of the
 // same file opened on this thread.
 void OfferInput(const std::string& fileName, const std::shared_ptr<TPacketShare>& share);
