@@ -8,6 +8,8 @@
 //     once, while a burner process keeps half the processors busy (a loaded machine);
 //   - the 1080p clip to MP4 at 2 Mbit/s with both sides at once, each on half the processors
 //     (swapped every iteration), so that other work on the machine weighs on both alike.
+//   - 64 short clips (2 s of 640x360) one at a time against ffmpeg run on each in turn, as a
+//     shell loop would, quiet and beside a burner on half the processors.
 // Each side runs as a process of its own (ours is this program started with --ours), so wall
 // time, processor time and peak memory are measured the same way for both. Prints the ratios
 // ours / ffmpeg at the end; the memory of eight at once is ours against the eight ffmpeg
@@ -74,6 +76,20 @@ std::string Clip720p(int i) {
          "-f", "lavfi", "-i",
          "sine=frequency=" + std::to_string(300 + 50 * i) + ":sample_rate=44100:duration=10", "-ac", "2",
          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// Short clips as a batch of many small files holds: two seconds of 640x360, each its own.
+constexpr int ShortClips = 64;
+std::string ShortClip(int i) {
+    std::string n = std::to_string(i);
+    return media::test::GeneratedFile(
+        "bench-360p-2s-" + n + ".mp4",
+        {"-f", "lavfi", "-i",
+         "testsrc2=size=640x360:rate=25:duration=2,hue=h=" + std::to_string(i * 5) +
+             ",noise=alls=6:allf=t:all_seed=" + n,
+         "-f", "lavfi", "-i",
+         "sine=frequency=" + std::to_string(300 + 10 * i) + ":sample_rate=44100:duration=2", "-ac", "2",
+         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
 }
 
 // ---- targets ----------------------------------------------------------------------------------
@@ -155,6 +171,13 @@ std::vector<std::string> Eight720p() {
     return v;
 }
 
+std::vector<std::string> ManyShort() {
+    std::vector<std::string> v;
+    for (int i = 0; i < ShortClips; ++i)
+        v.push_back(ShortClip(i));
+    return v;
+}
+
 const TCase Cases[] = {
     {"1080p-mp4", &Mp4, 1, false, One1080p},
     {"1080p-avi", &Avi, 1, false, One1080p},
@@ -165,20 +188,24 @@ const TCase Cases[] = {
     {"720p-x8-limitN", &Mp4, 0, false, Eight720p},
     {"1080i-deint-mp4", &Mp4, 1, true, One1080i},
     {"720p-x8-limitN-burner", &Mp4, 0, false, Eight720p, true},
+    // The program's batch converts one at a time; the peer is a shell loop over the files.
+    {"360p-x64-limit1", &Mp4, 1, false, ManyShort},
+    {"360p-x64-limit1-burner", &Mp4, 1, false, ManyShort, true},
 };
 
 int LimitOf(const TCase& c) {
     return c.Limit > 0 ? c.Limit : BatchClips;
 }
 
-int RunOurs(const char* name) {
+// Keep: a folder the outputs stay in (for comparing them), else a temporary one.
+int RunOurs(const char* name, const char* keep = nullptr) {
     for (const TCase& c : Cases) {
         if (std::strcmp(c.Name, name) != 0) continue;
         WinStartup(TWinBackendKind::Headless);
         SetMediaLibraryFolder(VC_PROGRAM_DIR);
-        std::string dir = media::test::MakeTempFolder("bench-ours");
+        std::string dir = keep ? std::string(keep) : media::test::MakeTempFolder("bench-ours");
         bool ok = RunTasks(dir, *c.Target, c.Clips(), LimitOf(c));
-        media::test::RemoveFolder(dir);
+        if (!keep) media::test::RemoveFolder(dir);
         WinShutdown();
         return ok ? 0 : 1;
     }
@@ -375,11 +402,22 @@ void PrintSummary() {
                     med(r.Ours, &TMeasure::Wall), med(r.FFmpeg, &TMeasure::Wall), Median(wallRatio),
                     med(r.Ours, &TMeasure::Cpu), med(r.FFmpeg, &TMeasure::Cpu), Median(cpuRatio),
                     med(r.Ours, &TMeasure::PeakMB), med(r.FFmpeg, &TMeasure::PeakMB));
+        // Each pair, and the spread of the ratios, since one median hides how the load moved them.
+        for (size_t i = 0; i < r.Ours.size(); ++i)
+            std::printf("  pair %zu: wall %.2fs / %.2fs = %.2f, cpu %.2fs / %.2fs = %.2f\n", i + 1,
+                        r.Ours[i].Wall, r.FFmpeg[i].Wall, wallRatio[i], r.Ours[i].Cpu, r.FFmpeg[i].Cpu,
+                        cpuRatio[i]);
+        std::printf("  spread: wall %.2f-%.2f, cpu %.2f-%.2f\n",
+                    *std::min_element(wallRatio.begin(), wallRatio.end()),
+                    *std::max_element(wallRatio.begin(), wallRatio.end()),
+                    *std::min_element(cpuRatio.begin(), cpuRatio.end()),
+                    *std::max_element(cpuRatio.begin(), cpuRatio.end()));
     }
     std::printf(
         "ratios are ours / ffmpeg (medians of the pairs); memory of the limit-N row is our one process "
         "against the eight ffmpeg processes together; the burner row ran beside a process spinning on "
-        "half the processors; the together row ran both sides at once on halves of the processors; goal: every wall ratio <= 1.00\n");
+        "half the processors; the together row ran both sides at once on halves of the processors; goal: "
+        "every wall ratio <= 1.00\n");
     // Other work on the machine moves the burner row most: the ratios hold for this load.
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) == 3)
@@ -391,6 +429,7 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--ours") == 0) return RunOurs(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "--burn") == 0) SpinUntilKilled(std::atoi(argv[2]));
     // The peer's command line for a single-clip case, for timing both sides from outside.
     if (argc == 4 && std::strcmp(argv[1], "--ffmpeg-command") == 0) {

@@ -102,12 +102,12 @@ TDeadlineLink* LinkOf(AVFormatContext* ctx) {
                : nullptr;
 }
 
+} // namespace
+
 void WatchDeadline(AVFormatContext* ctx, TInputDeadline* deadline) {
     if (deadline) deadline->Touch();
     if (TDeadlineLink* link = LinkOf(ctx)) link->Deadline = deadline;
 }
-
-} // namespace
 
 void CloseInput(AVFormatContext* c) {
     TDeadlineLink* link = c ? LinkOf(c) : nullptr;

@@ -53,6 +53,8 @@ struct TInputDeadline {
 enum class TProbeStreams { All, SoundOnly };
 TFormatInput OpenInput(const std::string& fileName, TInputDeadline* deadline,
                        TProbeStreams probe = TProbeStreams::All);
+// Makes an input opened by OpenInput answer to another deadline (renewed now).
+void WatchDeadline(AVFormatContext* ctx, TInputDeadline* deadline);
 
 // An input just opened for all its streams and only looked at (nothing read past the probe),
 // kept for the next such open of the same file: a conversion or preview started soon after a

@@ -174,19 +174,44 @@ void FillAudioInfo(const AVFormatContext* ctx, const AVStream* st, TAudioInfo& i
 
 // ---- shared file reading ---------------------------------------------------------------------
 
+TFileDecoder::~TFileDecoder() {
+    if (FShare) FShare->Leave(FSlot);
+}
+
 bool TFileDecoder::OpenFile(const std::string& fileName, AVMediaType type, const uint32_t* params) {
     uint32_t program = params ? params[dpwProgramID] : 0;
     uint32_t track = params && type == AVMEDIA_TYPE_AUDIO ? params[dpwAudioTrack] : 0;
     FCopy = params && params[dpwStreamCopy] == StreamCopyParam;
-    FInput = OpenInput(fileName, &FDeadline,
-                       type == AVMEDIA_TYPE_AUDIO ? TProbeStreams::SoundOnly : TProbeStreams::All);
-    if (!FInput) return false;
+    FType = type;
     FFileName = fileName;
+    if (type == AVMEDIA_TYPE_AUDIO && !FCopy) {
+        if (std::shared_ptr<TPacketShare> share = TakeOffer(fileName)) {
+            const int si = ChooseStream(share->Input().get(), type, program, track);
+            if (si >= 0 && share->Join(si)) {
+                FShare = std::move(share);
+                FSlot = TPacketShare::Guest;
+                FInput = FShare->Input();
+            }
+        }
+    }
+    if (!FInput) {
+        FInput = OpenInput(fileName, &FDeadline,
+                           type == AVMEDIA_TYPE_AUDIO ? TProbeStreams::SoundOnly : TProbeStreams::All);
+        if (!FInput) return false;
+    }
     int si = ChooseStream(FInput.get(), type, program, track);
     if (si < 0) return false;
     FStream = FInput->streams[si];
-    for (unsigned i = 0; i < FInput->nb_streams; ++i)
-        if (static_cast<int>(i) != si) FInput->streams[i]->discard = AVDISCARD_ALL;
+    FStreamIndex = si;
+    if (!FShare) {
+        for (unsigned i = 0; i < FInput->nb_streams; ++i)
+            if (static_cast<int>(i) != si) FInput->streams[i]->discard = AVDISCARD_ALL;
+        if (type == AVMEDIA_TYPE_VIDEO && !FCopy) {
+            FShare = std::make_shared<TPacketShare>(FInput, si);
+            FSlot = TPacketShare::Host;
+            OfferInput(fileName, FShare);
+        }
+    }
     FPacket = NewPacket();
     if (FCopy) {
         FCopyInfo.Params = FStream->codecpar;
@@ -216,6 +241,58 @@ bool TFileDecoder::OpenCodec(AVMediaType type) {
     return true;
 }
 
+int64_t TFileDecoder::StartTimeUs() const {
+    return FStartKept ? FStartUs : FInput->start_time;
+}
+
+int TFileDecoder::ReadPacket(AVPacket* out) {
+    for (;;) {
+        if (FInputLost) return AVERROR(EIO);
+        if (FShare) {
+            const int r = FShare->Read(FSlot, out, &FDeadline);
+            if (r != TPacketShare::SentAway) return r;
+            // Sent away by a reader far ahead: on from the next packet, on an input of its own.
+            const int64_t taken = FShare->Delivered(FSlot);
+            if (!OwnInput()) return AVERROR(EIO);
+            FSkipPackets = taken;
+            continue;
+        }
+        FDeadline.Touch();
+        const int r = av_read_frame(FInput.get(), out);
+        if (r < 0) return r;
+        if (FSkipPackets > 0 && out->stream_index == FStream->index) {
+            --FSkipPackets;
+            av_packet_unref(out);
+            continue;
+        }
+        return r;
+    }
+}
+
+bool TFileDecoder::OwnInput() {
+    if (FShare) {
+        FShare->Leave(FSlot);
+        FShare.reset();
+    }
+    if (!FStartKept) {
+        FStartUs = FInput->start_time;
+        FStartKept = true;
+    }
+    FSkipPackets = 0;
+    TFormatInput in = OpenInput(FFileName, &FDeadline,
+                                FType == AVMEDIA_TYPE_AUDIO ? TProbeStreams::SoundOnly : TProbeStreams::All);
+    if (!in || FStreamIndex < 0 || FStreamIndex >= static_cast<int>(in->nb_streams) ||
+        in->streams[FStreamIndex]->codecpar->codec_type != FType) {
+        FInputLost = true;
+        return false;
+    }
+    for (unsigned i = 0; i < in->nb_streams; ++i)
+        if (static_cast<int>(i) != FStreamIndex) in->streams[i]->discard = AVDISCARD_ALL;
+    FInput = std::move(in);
+    FStream = FInput->streams[FStreamIndex];
+    return true;
+}
+
 double TFileDecoder::FileDuration() const {
     if (!FInput) return 0;
     if (FInput->duration > 0) return UsToSeconds(FInput->duration);
@@ -227,8 +304,8 @@ double TFileDecoder::StreamEnd() const {
     const double file = FileDuration();
     if (!FInput || !FStream || FStream->duration <= 0 || FStream->duration == AV_NOPTS_VALUE) return file;
     double end = FStream->duration * av_q2d(FStream->time_base);
-    if (FStream->start_time != AV_NOPTS_VALUE && FInput->start_time != AV_NOPTS_VALUE)
-        end += FStream->start_time * av_q2d(FStream->time_base) - UsToSeconds(FInput->start_time);
+    if (FStream->start_time != AV_NOPTS_VALUE && StartTimeUs() != AV_NOPTS_VALUE)
+        end += FStream->start_time * av_q2d(FStream->time_base) - UsToSeconds(StartTimeUs());
     return end > 0 && (file <= 0 || end <= file + 0.5) ? end : file;
 }
 
@@ -253,7 +330,7 @@ int64_t TFileDecoder::FrameTimeUs(const AVFrame* f) {
         us = FLastUs < 0 ? 0 : FLastUs + FFrameStepUs;
     } else {
         us = av_rescale_q(pts, FStream->time_base, AV_TIME_BASE_Q);
-        if (FInput->start_time != AV_NOPTS_VALUE) us -= FInput->start_time;
+        if (StartTimeUs() != AV_NOPTS_VALUE) us -= StartTimeUs();
     }
     FLastUs = us;
     return us;
@@ -298,8 +375,7 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
                 return false;
             }
         }
-        FDeadline.Touch();
-        int rr = av_read_frame(FInput.get(), FPacket.get());
+        int rr = ReadPacket(FPacket.get());
         if (rr < 0) {
             if (rr != AVERROR_EOF && ++failures <= MaxReadFailures && rr != AVERROR_EXIT) continue;
             // Put past the last key frame, nothing could be decoded before the end.
@@ -346,7 +422,19 @@ bool TFileDecoder::ReadDecoded(TFramePtr& frame) {
 }
 
 bool TFileDecoder::SeekInput(int64_t us) {
-    const int64_t ts = us + (FInput->start_time != AV_NOPTS_VALUE ? FInput->start_time : 0);
+    if (FShare) {
+        // The picture decoder keeps the input and seeks it; the sound decoder seeks one of its
+        // own, unless it is the only reader left.
+        if (FSlot == TPacketShare::Host || !FShare->Holds(TPacketShare::Host)) {
+            if (!FShare->KeepAlone(FSlot) && !OwnInput()) return false;
+            FShare.reset();
+        } else if (!OwnInput()) {
+            return false;
+        }
+    }
+    if (FInputLost) return false;
+    FSkipPackets = 0;
+    const int64_t ts = us + (StartTimeUs() != AV_NOPTS_VALUE ? StartTimeUs() : 0);
     FDeadline.Touch();
     int r = av_seek_frame(FInput.get(), -1, ts, AVSEEK_FLAG_BACKWARD);
     if (r < 0 && us > 0) return false;
@@ -392,8 +480,7 @@ bool TFileDecoder::ReadCopyPacket(AVPacket* out) {
     if (!FCopy || !FInput || FEnded) return false;
     int failures = 0;
     for (;;) {
-        FDeadline.Touch();
-        int r = av_read_frame(FInput.get(), out);
+        int r = ReadPacket(out);
         if (r < 0) {
             if (r != AVERROR_EOF && r != AVERROR_EXIT && ++failures <= MaxReadFailures) continue;
             ReadFailed(r);

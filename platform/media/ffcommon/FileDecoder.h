@@ -2,6 +2,7 @@
 // Decoders over one media file: the first (or the chosen) video or audio stream of a program,
 // decoded with bounded effort so a corrupt file ends the stream instead of hanging.
 #include "FilterGraph.h"
+#include "PacketShare.h"
 #include "Stages.h"
 #include "TimeJumps.h"
 #include "media/decmgr/DecMgr.h"
@@ -27,6 +28,9 @@ int UprightTurns(const AVStream* st);
 
 class TFileDecoder {
 protected:
+    ~TFileDecoder();
+    // A picture decoder offers its input to the sound decoder opened next for the file on the
+    // same thread, which then reads through it (PacketShare.h) instead of opening the file again.
     bool OpenFile(const std::string& fileName, AVMediaType type, const uint32_t* params);
     // Opens the decoder of FStream (threaded, packets in the stream's time base) and, for video,
     // takes the frame step from the stream's rate.
@@ -39,6 +43,14 @@ protected:
     // input was put before the file's start.
     bool SeekBack();
     bool ReadCopyPacket(AVPacket* out);
+    // The next packet from the input (through the share while it holds: then only the stream's
+    // own), as av_read_frame answers.
+    int ReadPacket(AVPacket* out);
+    // Leaves the share for an input of the decoder's own; false (and the input lost) when the
+    // file cannot be opened again as it was.
+    bool OwnInput();
+    // The file's start time, in AV_TIME_BASE units, that the stream's times count from.
+    int64_t StartTimeUs() const;
     // Shifts a packet of the stream across a jump in the file's times, so its pictures and
     // sound follow one another as the file holds them.
     void FollowTimes(AVPacket* p);
@@ -53,7 +65,17 @@ protected:
     void ReadFailed(int err);
 
     TInputDeadline FDeadline;
-    TFormatInput FInput;
+    TSharedInput FInput;
+    std::shared_ptr<TPacketShare> FShare;
+    TPacketShare::TSlot FSlot = TPacketShare::Host;
+    AVMediaType FType = AVMEDIA_TYPE_UNKNOWN;
+    int FStreamIndex = -1;
+    int64_t FSkipPackets = 0; // the stream's packets already taken through the share
+    bool FInputLost = false;
+    // The start time of the input first read, kept when the decoder moves to an input of its
+    // own, so its times go on counting from where they did.
+    bool FStartKept = false;
+    int64_t FStartUs = AV_NOPTS_VALUE;
     TCodecContext FCodec;
     AVStream* FStream = nullptr;
     bool FCopy = false;

@@ -54,6 +54,8 @@ VC_MEDIA_ENTRY("QZ_DecMgr.so", const uint32_t*, QADGetAudioInfo, uint32_t h)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", int32_t, QVDGetNextFrame, uint32_t h, int32_t bitCount,
                media::ff::TBitmapInfoHeader* header, const uint8_t** bits, double* seconds)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", uint32_t, QADGetNextSamples, uint32_t h, const uint8_t** data, double* seconds)
+VC_MEDIA_ENTRY("QZ_DecMgr.so", int32_t, QVDSeek, uint32_t h, double seconds)
+VC_MEDIA_ENTRY("QZ_DecMgr.so", int32_t, QADSeek, uint32_t h, double seconds)
 VC_MEDIA_ENTRY("QZ_DecMgr.so", uint32_t, QZCreateDVDDecoder, const char*, const uint32_t*, const uint32_t*,
                uint32_t*)
 VC_MEDIA_ENTRY("QZ_DataProcess.so", uint32_t, PCCreateVideoProcessor, uint32_t source,

@@ -1,6 +1,7 @@
 #include "media/ffcommon/AudioProcessor.h"
 #include "media/ffcommon/FileDecoder.h"
 #include "media/ffcommon/MediaInfo.h"
+#include "media/ffcommon/PacketShare.h"
 #include "tests/platform/media/common/MediaEntries.h"
 #include "tests/platform/media/common/MediaFixtures.h"
 #include "tests/platform/rtl/TestFiles.h"
@@ -8,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace media;
 using namespace media::ff;
@@ -345,5 +349,166 @@ TEST(KeptInput, ServesOnlyTheNextOpenOfTheSameUnchangedFile) {
             EXPECT_NEAR(in->duration / 1e6, c.Seconds, 0.2);
         }
     }
+    RemoveFolder(dir);
+}
+
+namespace {
+
+// Everything a picture and a sound decoder of a file give, hashed, as read in one order.
+struct TDecoded {
+    int Pictures = 0;
+    double LastPicture = -1;
+    uint64_t PictureHash = 1469598103934665603ull, SoundHash = 1469598103934665603ull;
+    uint64_t SoundBytes = 0;
+};
+
+void HashInto(uint64_t& h, const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 1099511628211ull;
+}
+
+// Opens of one file, read off an inotify watch after every step: the watch merges an open
+// into one still unread just before it.
+struct TOpenCount {
+    int Watch = -1;
+    int Opens = 0;
+    void Drain() {
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; Watch >= 0 && (n = read(Watch, events, sizeof events)) > 0;)
+            for (char* p = events; p < events + n;
+                 p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                Opens += (reinterpret_cast<inotify_event*>(p)->mask & IN_OPEN) ? 1 : 0;
+    }
+};
+
+enum class TOrder { InTurns, PicturesFirst, SoundFirst, SeekFirst, SomeSoundThenPictures };
+
+// Opens the decoders (the pictures' first, as a task does, or the sound's first, so that nothing
+// is shared) and reads them to their ends in the order given.
+TDecoded DecodeBoth(const std::string& path, TOrder order, bool soundOpenedFirst,
+                    TOpenCount* count = nullptr) {
+    auto step = [&] {
+        if (count) count->Drain();
+    };
+    uint32_t params[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    uint32_t vinfo[10] = {}, ainfo[8] = {};
+    uint32_t v = 0, a = 0;
+    if (soundOpenedFirst) a = QADCreate(path.c_str(), 0, ainfo, params);
+    step();
+    v = QVDCreate(path.c_str(), 0, vinfo, params);
+    step();
+    if (!soundOpenedFirst) a = QADCreate(path.c_str(), 0, ainfo, params);
+    step();
+    TDecoded d;
+    EXPECT_NE(v, 0u);
+    EXPECT_NE(a, 0u);
+    if (!v || !a) return d;
+    if (order == TOrder::SeekFirst) {
+        EXPECT_EQ(QVDSeek(v, 0.5), 1);
+        step();
+        EXPECT_EQ(QADSeek(a, 0.5), 1);
+        step();
+    }
+    auto picture = [&] {
+        TBitmapInfoHeader h{};
+        const uint8_t* bits = nullptr;
+        double t = -1;
+        const bool got = QVDGetNextFrame(v, 32, &h, &bits, &t);
+        step();
+        if (!got) return false;
+        ++d.Pictures;
+        d.LastPicture = t;
+        HashInto(d.PictureHash, bits, static_cast<size_t>(h.biWidth) * std::abs(h.biHeight) * 4);
+        return true;
+    };
+    auto sound = [&] {
+        const uint8_t* data = nullptr;
+        double t = 0;
+        const uint32_t n = QADGetNextSamples(a, &data, &t);
+        step();
+        if (!n) return false;
+        d.SoundBytes += n;
+        HashInto(d.SoundHash, data, n);
+        return true;
+    };
+    if (order == TOrder::SomeSoundThenPictures) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(sound());
+        while (picture()) {
+        }
+        while (sound()) {
+        }
+    } else if (order == TOrder::SoundFirst) {
+        while (sound()) {
+        }
+        while (picture()) {
+        }
+    } else if (order == TOrder::PicturesFirst) {
+        while (picture()) {
+        }
+        while (sound()) {
+        }
+    } else {
+        bool morePictures = true, moreSound = true;
+        while (morePictures || moreSound) {
+            if (morePictures) morePictures = picture();
+            for (int i = 0; i < 2 && moreSound; ++i)
+                moreSound = sound();
+        }
+    }
+    QVDDestroy(v);
+    QADDestroy(a);
+    return d;
+}
+
+} // namespace
+
+// A task reads its source once: the file's information, then its pictures and its sound from
+// that one open, in whatever order the two are read. A seek gives the sound an input of its own,
+// and so does falling too far behind the pictures (the pictures likewise behind the sound): it
+// goes on from where it was. Either way each decoder gives what it gives when opened alone.
+TEST(OneOpen, PicturesAndSoundComeFromTheInputTheInformationWasReadFrom) {
+    const std::string dir = MakeTempFolder("one-open");
+    struct TCase {
+        const char* Name;
+        TOrder Order;
+        int Opens;
+        size_t QueueBound = 0; // bytes that may wait for a reader (0: the default)
+    };
+    const TCase cases[] = {{"in turns", TOrder::InTurns, 1},
+                           {"pictures first", TOrder::PicturesFirst, 1},
+                           {"sound first", TOrder::SoundFirst, 1},
+                           {"both seek first", TOrder::SeekFirst, 2},
+                           {"sound left behind", TOrder::SomeSoundThenPictures, 2, 4096},
+                           {"pictures left behind", TOrder::SoundFirst, 2, 4096}};
+    for (TFixture kind : {TFixture::Mp4, TFixture::Mkv, TFixture::Avi, TFixture::Long}) {
+        const std::string source = FixturePath(kind);
+        const std::string clip = dir + "/clip" + source.substr(source.rfind('.'));
+        WriteFileBytes(clip, ReadFileBytes(source));
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(source + ", " + c.Name);
+            SetQueuedBytesLimit(c.QueueBound);
+            const TDecoded alone = DecodeBoth(clip, c.Order, true);
+            TOpenCount count;
+            count.Watch = inotify_init1(IN_NONBLOCK);
+            ASSERT_GE(count.Watch, 0);
+            ASSERT_GE(inotify_add_watch(count.Watch, clip.c_str(), IN_OPEN), 0);
+            const uint32_t* rec = QZGetMediaInfo(clip.c_str(), 0);
+            ASSERT_NE(rec, nullptr);
+            QZFreeMediaInfo(rec);
+            count.Drain();
+            const TDecoded shared = DecodeBoth(clip, c.Order, false, &count);
+            close(count.Watch);
+            EXPECT_EQ(count.Opens, c.Opens);
+            EXPECT_GT(shared.Pictures, 0);
+            EXPECT_GT(shared.SoundBytes, 0u);
+            EXPECT_EQ(shared.Pictures, alone.Pictures);
+            EXPECT_EQ(shared.LastPicture, alone.LastPicture);
+            EXPECT_EQ(shared.PictureHash, alone.PictureHash);
+            EXPECT_EQ(shared.SoundBytes, alone.SoundBytes);
+            EXPECT_EQ(shared.SoundHash, alone.SoundHash);
+        }
+    }
+    SetQueuedBytesLimit(0);
     RemoveFolder(dir);
 }
