@@ -34,6 +34,14 @@ SANITIZED='rtl;gdi;media;shell;foundation;engine;network;fuzz;win;vcl'
 
 # Work that runs beside other work, its output shown once it is waited for. A build beside runs
 # at the lowest priority: it takes only what the plain build and the tests leave.
+# ctest starts the longest cases first once it knows their times; a fresh tree knows none, and a
+# long case started last holds the run up alone at its end. tests/costs holds the times of a cold
+# run on two processors (a case it does not name starts after them, as ctest would start it).
+seed_costs() {
+  mkdir -p "$1/Testing/Temporary"
+  [ -e "$1/Testing/Temporary/CTestCostData.txt" ] || cp "tests/costs/$2.txt" "$1/Testing/Temporary/CTestCostData.txt"
+}
+
 logs=$(mktemp -d)
 declare -A beside=()
 screens="$logs/screens.json"
@@ -84,11 +92,13 @@ scripts/build.sh build -DVC_TESTS=ON -DVC_TEST_LABELS= -DVC_TEST_E2E_ONLY_LABELS
 # The plain tests run while the sanitizer tree finishes; its tests join them as soon as it is
 # built, rather than waiting behind them.
 phase "plain tests start"
+seed_costs build plain
 run_beside plain_tests 0 ctest --test-dir build --output-on-failure --no-tests=error -j"$JOBS" --timeout 900 \
   --resource-spec-file "$screens"
 
 finish sanitizer_build
 phase "sanitizer tests"
+seed_costs build-asan sanitizer
 sanitized_rc=0
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$JOBS" --timeout 1800 \
