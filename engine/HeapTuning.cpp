@@ -38,6 +38,10 @@ constexpr int Rounds = 4;
 // A task with this many times the pixels of the tasks before it (or as many times fewer) has what
 // they freed go back first: a large clip after small ones otherwise grew beside their memory.
 constexpr std::size_t LargerTask = 2;
+// Only pictures from about 1366x768 up give back before they start: a small task grows little
+// beside what the others freed, and giving back made batches of small tasks fault their
+// arenas in again and again.
+constexpr std::size_t LargePicture = std::size_t(1) << 20;
 std::atomic<bool> InCharge{false};
 std::atomic<bool> TrimInCharge{false};
 
@@ -194,7 +198,8 @@ void TBatchHeap::TaskStarting(std::size_t Pixels, int Limit) {
     if (!HeapInOurCharge() || Pixels == 0) return; // a size not known yet changes nothing
     ++FStartsSinceGiven;
     // Giving back costs the running tasks their arenas' cached blocks: once a round at most.
-    if (FLargest > 0 && Pixels > FLargest * LargerTask && FStartsSinceGiven >= std::max(1, Limit)) {
+    if (Pixels >= LargePicture && FLargest > 0 && Pixels > FLargest * LargerTask &&
+        FStartsSinceGiven >= std::max(1, Limit)) {
         // What the smaller tasks freed sits in blocks too small for this one's pictures, beside
         // which it would grow.
         FGiveBack();

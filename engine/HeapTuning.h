@@ -56,11 +56,11 @@ public:
     // batch), so the first round's mark counts only the tasks.
     void BatchStarting();
     // A task whose pictures have Pixels (the larger of its source's and its output's) is about
-    // to start, with Limit tasks running at once. One more than twice every task started since
-    // the freed memory last went back (or since a much smaller task) has it given back first,
-    // once a round at most: what smaller tasks freed is split into blocks too small for its
-    // pictures, and it would grow beside them. One under half the last task started has the kept
-    // huge blocks of sizes no running task uses go back.
+    // to start, with Limit tasks running at once. A large one (about 1366x768 and up) more than
+    // twice every task started since the freed memory last went back (or since a much smaller
+    // task) has it given back first, once a round at most: what smaller tasks freed is split into blocks too
+    // small for its pictures, and it would grow beside them. One under half the last task started has the
+    // kept huge blocks of sizes no running task uses go back.
     void TaskStarting(std::size_t Pixels, int Limit);
     // A task of the batch ended, with Limit tasks running at once. Whether the freed memory went
     // back.

@@ -97,7 +97,7 @@ TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
     }
 }
 
-// Before each start, from the pixels of the tasks in list order: a task more than twice every
+// Before each start, from the pixels of the tasks in list order: a large task more than twice every
 // task's since the freed memory last went back, or since a much smaller task, has it given back
 // first (the idle arenas' tops too), once in as many starts as run at once at most; one under
 // half the last task's has the larger task's kept huge blocks go back; a size not known yet
@@ -111,7 +111,7 @@ TEST_F(HeapTuning, ATaskOfAnotherScaleHasTheMemoryOfTheTasksBeforeGoBackFirst) {
     constexpr std::size_t Small = 320 * 240, Sd = 720 * 576, Large = 1918 * 1078;
     const TCase cases[] = {
         {1, {Small, Small, Small, Small}, {}, {}},
-        {1, {Sd, Small, Sd, Small, Sd, Large}, {2, 4, 5}, {1, 3}},
+        {1, {Sd, Small, Sd, Small, Sd, Large}, {5}, {1, 3}}, // small tasks keep what they freed
         {1, {Large, Small, Small, Large, Small}, {3}, {1, 4}},
         {1, {Small, 150000, 290000, 570000, 0, Large}, {5}, {}}, // growing by steps under twice
         {1, {Small, 0, Large}, {2}, {}},
