@@ -35,13 +35,6 @@ constexpr double Headroom = 1.05;
 // task at a time creeps too (each task's codec threads take arenas anew), and what made 1080p
 // batches slower to give back, the encoder's large blocks, now lives apart and stays.
 constexpr int Rounds = 4;
-// A task with this many times the pixels of the tasks before it (or as many times fewer) has what
-// they freed go back first: a large clip after small ones otherwise grew beside their memory.
-constexpr std::size_t LargerTask = 2;
-// Only pictures from about 1366x768 up give back before they start: a small task grows little
-// beside what the others freed, and giving back made batches of small tasks fault their
-// arenas in again and again.
-constexpr std::size_t LargePicture = std::size_t(1) << 20;
 std::atomic<bool> InCharge{false};
 std::atomic<bool> TrimInCharge{false};
 
@@ -165,9 +158,9 @@ int GiveIdleArenaTopsBack() {
 }
 
 TBatchHeap::TBatchHeap(std::function<std::size_t()> Resident, std::function<void()> GiveBack,
-                       std::function<void()> GiveIdleTopsBack, std::function<void()> ReleaseLargerBlocks)
+                       std::function<void()> GiveIdleTopsBack)
     : FResident(std::move(Resident)), FGiveBack(std::move(GiveBack)),
-      FGiveIdleTopsBack(std::move(GiveIdleTopsBack)), FReleaseLargerBlocks(std::move(ReleaseLargerBlocks)) {}
+      FGiveIdleTopsBack(std::move(GiveIdleTopsBack)) {}
 
 bool TBatchHeap::TaskEnded(int Limit) {
     if (!HeapInOurCharge()) return false;
@@ -187,33 +180,9 @@ bool TBatchHeap::TaskEnded(int Limit) {
     if (now <= FMark * Headroom || FSinceGiven <= Rounds * Limit) return false;
     FGiveBack();
     FSinceGiven = 0;
-    FStartsSinceGiven = 0;
-    FLargest = 0;
     // What the heap cannot give back (the program's own growth) is not asked for again and again.
     if (const std::size_t kept = FResident(); kept > FMark * Headroom) FMark = kept;
     return true;
-}
-
-void TBatchHeap::TaskStarting(std::size_t Pixels, int Limit) {
-    if (!HeapInOurCharge() || Pixels == 0) return; // a size not known yet changes nothing
-    ++FStartsSinceGiven;
-    // Giving back costs the running tasks their arenas' cached blocks: once a round at most.
-    if (Pixels >= LargePicture && FLargest > 0 && Pixels > FLargest * LargerTask &&
-        FStartsSinceGiven >= std::max(1, Limit)) {
-        // What the smaller tasks freed sits in blocks too small for this one's pictures, beside
-        // which it would grow.
-        FGiveBack();
-        FGiveIdleTopsBack();
-        FSinceGiven = 0;
-        FStartsSinceGiven = 0;
-    } else if (Pixels * LargerTask < FLast) {
-        // The larger task's huge blocks would stay through this one as well; and what it freed
-        // in the arenas, the smaller tasks now split up.
-        FReleaseLargerBlocks();
-        FLargest = Pixels;
-    }
-    FLargest = std::max(FLargest, Pixels);
-    FLast = Pixels;
 }
 
 void TBatchHeap::BatchStarting() {
@@ -237,8 +206,6 @@ void TBatchHeap::BatchEnded() {
     FEnded = 0;
     FSinceGiven = 1 << 30;
     FMark = 0;
-    FLargest = FLast = 0;
-    FStartsSinceGiven = 0;
 }
 
 } // namespace engine

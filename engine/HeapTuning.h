@@ -10,8 +10,6 @@
 // arena is free, so what the arenas hold still creeps up task after task, at any limit: a batch
 // gives the arenas' freed memory back when the process has grown past its first round of tasks.
 
-#include "engine/HugeBlocks.h"
-
 #include <cstddef>
 #include <functional>
 
@@ -41,8 +39,7 @@ int GiveIdleArenaTopsBack();
 // again. What stays over the headroom after giving back (the program's own growth) is the new
 // mark. At every end, huge blocks no task took through the last round go back
 // (ReleaseHugeBlocksUnusedFor); before the first task starts and when the batch ends,
-// everything freed does, the idle arenas' tops too, and so before a task much larger than the
-// ones before it.
+// everything freed does, the idle arenas' tops too.
 class TBatchHeap {
 public:
     // How the process's resident bytes are read and the freed memory given back (the tests'
@@ -50,18 +47,10 @@ public:
     explicit TBatchHeap(
         std::function<std::size_t()> Resident = ResidentBytes,
         std::function<void()> GiveBack = GiveFreedArenaMemoryBack,
-        std::function<void()> GiveIdleTopsBack = [] { GiveIdleArenaTopsBack(); },
-        std::function<void()> ReleaseLargerBlocks = ReleaseHugeBlocksOfSizesNotInUse);
+        std::function<void()> GiveIdleTopsBack = [] { GiveIdleArenaTopsBack(); });
     // The batch's first tasks are about to start: what the program freed before goes back (once a
     // batch), so the first round's mark counts only the tasks.
     void BatchStarting();
-    // A task whose pictures have Pixels (the larger of its source's and its output's) is about
-    // to start, with Limit tasks running at once. A large one (about 1366x768 and up) more than
-    // twice every task started since the freed memory last went back (or since a much smaller
-    // task) has it given back first, once a round at most: what smaller tasks freed is split into blocks too
-    // small for its pictures, and it would grow beside them. One under half the last task started has the
-    // kept huge blocks of sizes no running task uses go back.
-    void TaskStarting(std::size_t Pixels, int Limit);
     // A task of the batch ended, with Limit tasks running at once. Whether the freed memory went
     // back.
     bool TaskEnded(int Limit);
@@ -71,14 +60,11 @@ public:
 
 private:
     std::function<std::size_t()> FResident;
-    std::function<void()> FGiveBack, FGiveIdleTopsBack, FReleaseLargerBlocks;
+    std::function<void()> FGiveBack, FGiveIdleTopsBack;
     bool FStarted = false;
     int FEnded = 0;
     int FSinceGiven = 1 << 30; // ends since the freed memory last went back
     std::size_t FMark = 0;
-    int FStartsSinceGiven = 0; // starts since the freed memory last went back
-    std::size_t FLast = 0;     // pixels of the task started last
-    std::size_t FLargest = 0;  // of the largest since the freed memory went back or a smaller task
 };
 
 } // namespace engine

@@ -25,8 +25,6 @@ void ReleaseKeptHugeBlocks() {}
 
 void ReleaseHugeBlocksUnusedFor(int) {}
 
-void ReleaseHugeBlocksOfSizesNotInUse() {}
-
 } // namespace engine
 
 #else
@@ -360,18 +358,6 @@ void ReleaseHugeBlocksUnusedFor(int TaskEnds) {
         if (Blocks[i].At && !Blocks[i].Used &&
             Ends - Blocks[i].TouchedAt > std::uint64_t(std::max(1, TaskEnds)))
             Release(i);
-}
-
-void ReleaseHugeBlocksOfSizesNotInUse() {
-    if (!Base.load()) return;
-    THeld held;
-    for (int i = 0; i < MaxBlocks; ++i) {
-        if (!Blocks[i].At || Blocks[i].Used) continue;
-        bool inUse = false;
-        for (int j = 0; j < MaxBlocks && !inUse; ++j)
-            inUse = Blocks[j].At && Blocks[j].Used && Blocks[j].Size == Blocks[i].Size;
-        if (!inUse) Release(i);
-    }
 }
 
 void ReleaseKeptHugeBlocks() {

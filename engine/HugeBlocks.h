@@ -46,8 +46,4 @@ void ReleaseKeptHugeBlocks();
 // ends (a task's length: as many as run at once) go back.
 void ReleaseHugeBlocksUnusedFor(int TaskEnds);
 
-// A much smaller task is starting: kept blocks of a size no block handed out has (a larger
-// task's that ended) go back now rather than after a whole task.
-void ReleaseHugeBlocksOfSizesNotInUse();
-
 } // namespace engine

@@ -84,18 +84,6 @@ std::vector<std::string> DriveRoots(TMediaTask* task, TDriveScan& drives) {
     return roots;
 }
 
-// The pixels of a task's pictures: the larger of its source's (once read) and its output's.
-std::size_t PicturePixels(TMediaTask* task) {
-    std::size_t pixels = 0;
-    if (TMediaTaskMediaSource* src = task->GetSource(); src && src->Loaded)
-        pixels = std::size_t(src->VideoWidth()) * std::size_t(src->VideoHeight());
-    if (TMediaTaskEncodeParams* params = task->GetEncodeParams()) {
-        const uint32_t* words = params->GetParams();
-        pixels = std::max(pixels, std::size_t(words[ewWidth]) * std::size_t(words[ewHeight]));
-    }
-    return pixels;
-}
-
 } // namespace
 
 std::string MountRootOf(const std::string& path) {
@@ -375,7 +363,6 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
             bool busy = std::any_of(roots.begin(), roots.end(),
                                     [&](const std::string& r) { return FBusyDrives.IndexOf(r) >= 0; });
             if (busy) break; // strictly in list order
-            FHeap.TaskStarting(PicturePixels(task->Task), Limit);
             result = task->Start();
             if (!result) {
                 task->FRunState = tsEnded;

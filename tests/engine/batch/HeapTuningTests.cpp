@@ -97,40 +97,6 @@ TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
     }
 }
 
-// Before each start, from the pixels of the tasks in list order: a large task more than twice every
-// task's since the freed memory last went back, or since a much smaller task, has it given back
-// first (the idle arenas' tops too), once in as many starts as run at once at most; one under
-// half the last task's has the larger task's kept huge blocks go back; a size not known yet
-// changes nothing.
-TEST_F(HeapTuning, ATaskOfAnotherScaleHasTheMemoryOfTheTasksBeforeGoBackFirst) {
-    struct TCase {
-        int Limit;
-        std::vector<std::size_t> Pixels;
-        std::vector<int> GivenBackAt, ReleasedAt; // the starts that give back, that release
-    };
-    constexpr std::size_t Small = 320 * 240, Sd = 720 * 576, Large = 1918 * 1078;
-    const TCase cases[] = {
-        {1, {Small, Small, Small, Small}, {}, {}},
-        {1, {Sd, Small, Sd, Small, Sd, Large}, {5}, {1, 3}}, // small tasks keep what they freed
-        {1, {Large, Small, Small, Large, Small}, {3}, {1, 4}},
-        {1, {Small, 150000, 290000, 570000, 0, Large}, {5}, {}}, // growing by steps under twice
-        {1, {Small, 0, Large}, {2}, {}},
-        {1, {Sd, Sd, Sd * 2, Large, Large}, {3}, {}},
-        {3, {Small, Small, Large, Small, Large, Small, Small, Large}, {2, 7}, {3, 5}},
-    };
-    for (const TCase& c : cases) {
-        std::vector<int> givenBackAt, idleAt, releasedAt;
-        int start = 0;
-        engine::TBatchHeap heap([] { return std::size_t(100) << 20; }, [&] { givenBackAt.push_back(start); },
-                                [&] { idleAt.push_back(start); }, [&] { releasedAt.push_back(start); });
-        for (; start < static_cast<int>(c.Pixels.size()); ++start)
-            heap.TaskStarting(c.Pixels[start], c.Limit);
-        EXPECT_EQ(givenBackAt, c.GivenBackAt) << "case " << &c - cases;
-        EXPECT_EQ(idleAt, c.GivenBackAt) << "case " << &c - cases;
-        EXPECT_EQ(releasedAt, c.ReleasedAt) << "case " << &c - cases;
-    }
-}
-
 // Giving back hands the pages of freed blocks back, even where they sit between blocks in use.
 TEST_F(HeapTuning, GivingBackLowersWhatIsResident) {
     constexpr std::size_t Bytes = 64 << 20;

@@ -166,25 +166,6 @@ TEST_F(HugeBlocks, AKeptBlockNoTaskUsedGoesBackAtATasksEnd) {
     }
 }
 
-// A much smaller task starts: the kept blocks of sizes no block handed out has (a larger task's
-// that ended) go back, those of a size still in use stay for the tasks running.
-TEST_F(HugeBlocks, KeptBlocksOfSizesNotInUseGoBackWhenAskedAndOthersStay) {
-    char* large = static_cast<char*>(Ask(6 * Huge));
-    char* running = static_cast<char*>(Ask(2 * Huge));
-    char* runningKept = static_cast<char*>(Ask(2 * Huge));
-    std::memset(large, 1, 6 * Huge);
-    std::memset(runningKept, 1, 2 * Huge);
-    free(large);
-    free(runningKept);
-    ASSERT_EQ(HugeBlockCounts().FreeBytes, 8 * Huge);
-    engine::ReleaseHugeBlocksOfSizesNotInUse();
-    EXPECT_EQ(HugeBlockCounts().FreeBytes, 2 * Huge);
-    EXPECT_EQ(ResidentPages(large, 6 * Huge), 0u);
-    EXPECT_EQ(Ask(2 * Huge), runningKept) << "the running size's kept block went back";
-    free(runningKept);
-    free(running);
-}
-
 // Tasks of mixed picture sizes side by side, ending in any order: whatever is freed, the cache
 // never holds, kept and handed out together, more than the most handed out at once.
 TEST_F(HugeBlocks, KeptBytesNeverExceedTheMostInUse) {
