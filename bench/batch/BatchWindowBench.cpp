@@ -14,6 +14,8 @@
 // library's defaults, side by side. Peak memory after 8, 100 and N tasks (goal: after N within
 // 15% of after 8; on the mixed batch, within 15% of the defaults'), the wall time of each run
 // (goal: the program's no slower than defaults) and the resident size once the batch has ended.
+// The size "late" is a list whose large clip comes late: small sources in turn, and a 1918x1078
+// clip after every 31 of them.
 // A size ending in ":errfile" runs with standard output and error sent to regular files.
 //   bench_batch_window --memory-only [--tasks N] [--sizes 320x240,mixed,320x240:errfile] [--limits 1,8]
 // (--rounds R: each figure the median of R runs, with the least and most at N; --only-n: the
@@ -96,6 +98,21 @@ constexpr TMixedSource MixedSources[] = {
     {1278, 718, 25, "libx264", true},  {720, 576, 25, "mpeg2video", false}, {176, 144, 25, "libx264", true},
     {1920, 800, 25, "libx264", false},
 };
+
+// A list whose large clip comes late: small sources of a user's folder taken in turn, and after
+// every 31 of them a 1918x1078 clip.
+constexpr TMixedSource SmallSources[] = {
+    {854, 478, 25, "libx264", true},
+    {333, 241, 25, "mpeg4", false},
+    {720, 576, 25, "mpeg2video", false},
+    {176, 144, 25, "libx264", true},
+};
+constexpr TMixedSource LateLarge{1918, 1078, 25, "libx264", true};
+constexpr int LateEvery = 32;
+
+const TMixedSource& LateSource(int I) {
+    return (I + 1) % LateEvery == 0 ? LateLarge : SmallSources[I % std::size(SmallSources)];
+}
 
 std::string MixedClip(const TMixedSource& S) {
     const int frames = FramesOf(S.W, S.H);
@@ -247,13 +264,13 @@ bool ConvertAndReport(TMediaTaskMgr& Mgr, int Limit, const std::string& Report, 
     return ok;
 }
 
-// Side "heap": Extra is "<limit> <width>x<height>|mixed <tuned> <report file>", tuned 0
+// Side "heap": Extra is "<limit> <width>x<height>|mixed|late|files <tuned> <report file>", tuned 0
 // leaving the C library's allocator as it starts.
 int RunSide(const std::string& Side, int Count, const std::vector<std::string>& Extra) {
     int limit = 1, w = 0, h = 0;
     bool tuned = true;
     if (Side == "heap") {
-        if (Extra.size() != 4 || (Extra[1] != "mixed" && Extra[1] != "files" &&
+        if (Extra.size() != 4 || (Extra[1] != "mixed" && Extra[1] != "late" && Extra[1] != "files" &&
                                   std::sscanf(Extra[1].c_str(), "%dx%d", &w, &h) != 2))
             return 2;
         limit = std::atoi(Extra[0].c_str());
@@ -277,6 +294,11 @@ int RunSide(const std::string& Side, int Count, const std::vector<std::string>& 
                 for (int i = 0; i < Count; ++i) {
                     const TMixedSource& s = MixedSources[i % std::size(MixedSources)];
                     // The encoder takes even sizes: 333x241 comes out at 332x240.
+                    AddTasks(mgr, MixedClip(s), 1, SpecOf(s.W & ~1, s.H & ~1), i);
+                }
+            } else if (Extra[1] == "late") {
+                for (int i = 0; i < Count; ++i) {
+                    const TMixedSource& s = LateSource(i);
                     AddTasks(mgr, MixedClip(s), 1, SpecOf(s.W & ~1, s.H & ~1), i);
                 }
             } else if (Extra[1] == "files") {
@@ -446,6 +468,9 @@ bool HeapRows(const std::string& Self, int Count, const std::vector<std::string>
         if (size == "mixed") {
             for (const TMixedSource& s : MixedSources)
                 if (MixedClip(s).empty()) return false;
+        } else if (size == "late") {
+            for (int i = 0; i < LateEvery; ++i)
+                if (MixedClip(LateSource(i)).empty()) return false;
         } else if (size == "files") {
             if (DifferentFiles(Count).empty()) return false;
         } else if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 ||
