@@ -65,31 +65,38 @@ std::string Clip1080i() {
          "-shortest"});
 }
 
-// Eight different 720p clips: each its own hue, noise seed and tone.
+// A clip of its own for index i: its hue, noise seed and tone step with i.
+std::string NoisyClip(const std::string& Name, const std::string& Size, int Rate, int Seconds, int HueStep,
+                      int ToneStep, std::vector<std::string> Preset, int i) {
+    std::string n = std::to_string(i), secs = std::to_string(Seconds);
+    std::vector<std::string> args = {
+        "-f",
+        "lavfi",
+        "-i",
+        "testsrc2=size=" + Size + ":rate=" + std::to_string(Rate) + ":duration=" + secs +
+            ",hue=h=" + std::to_string(i * HueStep) + ",noise=alls=6:allf=t:all_seed=" + n,
+        "-f",
+        "lavfi",
+        "-i",
+        "sine=frequency=" + std::to_string(300 + ToneStep * i) + ":sample_rate=44100:duration=" + secs,
+        "-ac",
+        "2",
+        "-c:v",
+        "libx264"};
+    args.insert(args.end(), Preset.begin(), Preset.end());
+    args.insert(args.end(), {"-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    return media::test::GeneratedFile(Name + n + ".mp4", args);
+}
+
+// Eight different 720p clips.
 std::string Clip720p(int i) {
-    std::string n = std::to_string(i);
-    return media::test::GeneratedFile(
-        "bench-720p-" + n + ".mp4",
-        {"-f", "lavfi", "-i",
-         "testsrc2=size=1280x720:rate=30:duration=10,hue=h=" + std::to_string(i * 45) +
-             ",noise=alls=6:allf=t:all_seed=" + n,
-         "-f", "lavfi", "-i",
-         "sine=frequency=" + std::to_string(300 + 50 * i) + ":sample_rate=44100:duration=10", "-ac", "2",
-         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    return NoisyClip("bench-720p-", "1280x720", 30, 10, 45, 50, {"-preset", "ultrafast"}, i);
 }
 
 // Short clips as a batch of many small files holds: two seconds of 640x360, each its own.
 constexpr int ShortClips = 64;
 std::string ShortClip(int i) {
-    std::string n = std::to_string(i);
-    return media::test::GeneratedFile(
-        "bench-360p-2s-" + n + ".mp4",
-        {"-f", "lavfi", "-i",
-         "testsrc2=size=640x360:rate=25:duration=2,hue=h=" + std::to_string(i * 5) +
-             ",noise=alls=6:allf=t:all_seed=" + n,
-         "-f", "lavfi", "-i",
-         "sine=frequency=" + std::to_string(300 + 10 * i) + ":sample_rate=44100:duration=2", "-ac", "2",
-         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    return NoisyClip("bench-360p-2s-", "640x360", 25, 2, 5, 10, {}, i);
 }
 
 // ---- targets ----------------------------------------------------------------------------------
