@@ -673,10 +673,12 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
     double stopAt = end > 0 ? end : 0;
     double length = (stopAt > 0 ? stopAt : sourceLen) - rangeStart;
 
-    // Pictures are decoded and filtered a few ahead, beside the encoding.
+    // Pictures are decoded and filtered a few ahead, beside the encoding, unless the decoder's
+    // own threads run ahead already: a thread more then cost about 2% more processor time and
+    // 4% more wall on a 1080p conversion, its hand-offs vying with the encoder's threads.
     constexpr size_t PrefetchDepth = 3;
     std::unique_ptr<TFramePrefetch> prefetch;
-    if (FHasV && !FV.Copy) prefetch = std::make_unique<TFramePrefetch>(*FVideoIn, PrefetchDepth);
+    if (FHasV && !FV.Copy && !FVideoIn->DecodesAhead()) prefetch = std::make_unique<TFramePrefetch>(*FVideoIn, PrefetchDepth);
     TFramePtr vf = NewFrame(), af = NewFrame();
     TPacketPtr vp = NewPacket(), ap = NewPacket();
     bool vReady = false, aReady = false;
@@ -702,7 +704,12 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
             av_packet_unref(p);
             ok = (video ? static_cast<TMediaStage*>(FVideoIn.get()) : FAudioIn.get())->NextPacket(p);
         } else if (video) {
-            ok = prefetch->Next(vf);
+            if (prefetch) {
+                ok = prefetch->Next(vf);
+            } else {
+                av_frame_unref(vf.get());
+                ok = FVideoIn->NextFrame(vf);
+            }
         } else {
             av_frame_unref(af.get());
             ok = FAudioIn->NextFrame(af);

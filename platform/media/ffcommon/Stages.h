@@ -62,6 +62,9 @@ public:
     virtual const uint32_t* Info() = 0;
     // Whether the source marks its pictures as whole frames; unmarked ones may be interlaced.
     virtual bool MarkedProgressive() { return false; }
+    // Whether the stage's own threads already make its pictures ahead of the consumer (a
+    // frame-threaded decoder with nothing after it): a thread pulling for it only adds hand-offs.
+    virtual bool DecodesAhead() { return false; }
 };
 
 class TAudioStage : public TMediaStage {
