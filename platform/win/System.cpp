@@ -5,6 +5,7 @@
 #include <locale>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "rtl/SysUtils.h"
@@ -410,11 +411,23 @@ BOOL GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
 }
 
 int lstrcmpA(const char* a, const char* b) {
-    // The user's language is read at each call, as it is where the program may change it.
-    std::locale user = std::locale::classic();
-    try {
-        user = std::locale("");
-    } catch (const std::runtime_error&) {
+    // The user's language is read at each call, as it is where the program may change it; the
+    // locale is made again only when the names it comes from changed, since making one takes
+    // about a third of a millisecond and a sort compares thousands of times.
+    auto named = [](const char* v) {
+        const char* s = std::getenv(v);
+        return std::string(s ? s : "") + '\n';
+    };
+    const std::string names = named("LC_ALL") + named("LC_COLLATE") + named("LANG") + named("LOCPATH");
+    thread_local std::string madeFrom;
+    thread_local std::locale user = std::locale::classic();
+    if (names != madeFrom) {
+        madeFrom = names;
+        try {
+            user = std::locale("");
+        } catch (const std::runtime_error&) {
+            user = std::locale::classic();
+        }
     }
     std::string_view x = a ? a : "", y = b ? b : "";
     int r = std::use_facet<std::collate<char>>(user).compare(x.data(), x.data() + x.size(), y.data(),
