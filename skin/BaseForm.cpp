@@ -793,8 +793,8 @@ void TBaseForm::CreateWnd() {
     inherited::CreateWnd();
     UpdateSystemMetrics();
     if (FTaskIcon && !ComponentState().Contains(csDesigning)) {
+        HideApplicationTaskButton();
         HWND app = Application ? Application->Handle() : nullptr;
-        if (app && !(GetWindowLong(app, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) HideApplicationTaskButton();
         if (app && (!Application->MainForm() || Application->MainForm() == this))
             SetWindowLongPtr(app, GWL_HWNDPARENT, reinterpret_cast<LONG_PTR>(Handle()));
     }

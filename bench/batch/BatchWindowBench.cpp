@@ -114,6 +114,10 @@ const TMixedSource& LateSource(int I) {
     return (I + 1) % LateEvery == 0 ? LateLarge : SmallSources[I % std::size(SmallSources)];
 }
 
+const TMixedSource& MixedSource(int I) {
+    return MixedSources[I % std::size(MixedSources)];
+}
+
 std::string MixedClip(const TMixedSource& S) {
     const int frames = FramesOf(S.W, S.H);
     const std::string size = std::to_string(S.W) + "x" + std::to_string(S.H);
@@ -290,15 +294,11 @@ int RunSide(const std::string& Side, int Count, const std::vector<std::string>& 
         TMediaTaskMgr mgr;
         mgr.OutputFolder = out;
         if (Side == "heap") {
-            if (Extra[1] == "mixed") {
+            if (Extra[1] == "mixed" || Extra[1] == "late") {
+                const auto source = Extra[1] == "mixed" ? &MixedSource : &LateSource;
                 for (int i = 0; i < Count; ++i) {
-                    const TMixedSource& s = MixedSources[i % std::size(MixedSources)];
+                    const TMixedSource& s = source(i);
                     // The encoder takes even sizes: 333x241 comes out at 332x240.
-                    AddTasks(mgr, MixedClip(s), 1, SpecOf(s.W & ~1, s.H & ~1), i);
-                }
-            } else if (Extra[1] == "late") {
-                for (int i = 0; i < Count; ++i) {
-                    const TMixedSource& s = LateSource(i);
                     AddTasks(mgr, MixedClip(s), 1, SpecOf(s.W & ~1, s.H & ~1), i);
                 }
             } else if (Extra[1] == "files") {

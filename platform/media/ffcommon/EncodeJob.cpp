@@ -674,11 +674,12 @@ bool TRunner::Run(const std::string& target, const std::function<std::string()>&
     double length = (stopAt > 0 ? stopAt : sourceLen) - rangeStart;
 
     // Pictures are decoded and filtered a few ahead, beside the encoding, unless the decoder's
-    // own threads run ahead already: a thread more then cost about 2% more processor time and
-    // 4% more wall on a 1080p conversion, its hand-offs vying with the encoder's threads.
+    // own threads run ahead already: a thread more then only adds hand-offs, which cost a 1080p
+    // conversion about 1% more processor time and 1-2% more wall.
     constexpr size_t PrefetchDepth = 3;
     std::unique_ptr<TFramePrefetch> prefetch;
-    if (FHasV && !FV.Copy && !FVideoIn->DecodesAhead()) prefetch = std::make_unique<TFramePrefetch>(*FVideoIn, PrefetchDepth);
+    if (FHasV && !FV.Copy && !FVideoIn->DecodesAhead())
+        prefetch = std::make_unique<TFramePrefetch>(*FVideoIn, PrefetchDepth);
     TFramePtr vf = NewFrame(), af = NewFrame();
     TPacketPtr vp = NewPacket(), ap = NewPacket();
     bool vReady = false, aReady = false;

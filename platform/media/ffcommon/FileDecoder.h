@@ -115,9 +115,9 @@ public:
     bool MarkedProgressive() override {
         return FStream && FStream->codecpar->field_order == AV_FIELD_PROGRESSIVE;
     }
-    // A turned stream's pictures are turned on the consumer's thread.
+    // Frame threads decode ahead; a turned stream's pictures are turned on the consumer's thread.
     bool DecodesAhead() override {
-        return FCodec && (FCodec->active_thread_type & FF_THREAD_FRAME) && FCodec->thread_count > 1 && FTurns == 0;
+        return FCodec && (FCodec->active_thread_type & FF_THREAD_FRAME) && FTurns == 0;
     }
 
 private:
