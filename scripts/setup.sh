@@ -15,7 +15,7 @@ PACKAGES=(
   libudev-dev libblkid-dev libzydis-dev libsystemd-dev dbus-daemon
   shared-mime-info adwaita-icon-theme
   libgtest-dev libgmock-dev libbenchmark-dev gdb
-  xvfb xauth xdotool x11-apps imagemagick fonts-dejavu-core fonts-noto-cjk openbox
+  xvfb xauth xdotool libxtst-dev x11-apps imagemagick fonts-dejavu-core fonts-noto-cjk openbox
 )
 
 missing=()

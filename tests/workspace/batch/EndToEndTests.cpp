@@ -294,12 +294,11 @@ TEST_F(EndToEnd, TheBatchListShowsItsColumnLinesDuringARun) {
 TEST_F(EndToEnd, ARealDoubleClickOnARowPlaysIt) {
     const std::string clip = PatternClip("e2e-320x240-20s.mp4", 20, "320x240");
     ASSERT_FALSE(clip.empty());
-    for (const char* delay : {"30", "60"}) {
+    for (const int delay : {30, 60}) {
         SCOPED_TRACE(delay);
         ASSERT_NO_FATAL_FAILURE(StartMain());
         ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
-        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 115),
-                             "click", "--repeat", "2", "--delay", delay, "1"}));
+        ASSERT_TRUE(DoubleClickAt(Left + 100, Top + 115, delay));
         // Playing, the clip's frame counter changes what the preview shows, again and again (a
         // still frame shown once would change it only once).
         for (int change = 0; change < 3; ++change) {
@@ -308,7 +307,7 @@ TEST_F(EndToEnd, ARealDoubleClickOnARowPlaysIt) {
             ASSERT_TRUE(WaitFor([&] { return ScreenPixels(Left + 614, Top + 99, 320, 240) != before; }))
                 << "the double click plays the row";
         }
-        Shot(std::string("EndToEnd_row_double_click_") + delay + ".png");
+        Shot(std::string("EndToEnd_row_double_click_") + std::to_string(delay) + ".png");
         kill(Pid, SIGKILL);
         waitpid(Pid, nullptr, 0);
         Pid = -1;
@@ -492,8 +491,7 @@ TEST_F(EndToEnd, AddPickPreviewConvertAndCloseLeaveNoSanitizerReport) {
     ASSERT_NO_FATAL_FAILURE(WaitForMainWindow());
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
     // A double click on the row's name plays it in the preview; it plays a while, sound and all.
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 120), std::to_string(Top + 76 + 34),
-                         "click", "--repeat", "2", "--delay", "60", "1"}));
+    ASSERT_TRUE(DoubleClickAt(Left + 120, Top + 76 + 34, 60));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     Shot("EndToEnd_sanitized_preview.png");
     ASSERT_NO_FATAL_FAILURE(PickMp4());

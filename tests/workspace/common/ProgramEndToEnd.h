@@ -26,6 +26,7 @@
 
 #include "common/MediaFixtures.h"
 #include "tests/common/EventWait.h"
+#include "tests/common/FakeInput.h"
 #include "tests/common/PickerClicks.h"
 #include "tests/common/PrivateDisplay.h"
 #include "tests/common/ProgramFolder.h"

@@ -20,9 +20,7 @@ protected:
     // idle "00:00:00/00:00:00".
     void PlayTheRow(int Index = 0) {
         const std::string idle = Time();
-        ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 100),
-                             std::to_string(Top + 115 + 19 * Index), "click", "--repeat", "2", "--delay",
-                             "30", "1"}));
+        ASSERT_TRUE(DoubleClickAt(Left + 100, Top + 115 + 19 * Index));
         ASSERT_TRUE(WaitFor([&] { return Time() != idle; })) << "the row plays";
     }
     // The preview's place as the program shows it at start, before anything is dropped.
@@ -146,12 +144,12 @@ TEST_F(PreviewEndToEnd, FullScreenMovedOnToASoundOnlyRowShowsNoPictureBeforeOrAf
     ASSERT_FALSE(tone.empty());
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip, tone}));
-    const std::string list = SteadyList();
     ASSERT_NO_FATAL_FAILURE(PlayTheRow(0));
     const std::string named = SteadyPixels(Left + 604, Top + 78, 344, 16);
+    // The list as it shows the playing row: only full screen changes it from here on.
+    const std::string list = SteadyList();
     // A double click on the view: full screen over the whole window.
-    ASSERT_TRUE(RunTool({"xdotool", "mousemove", std::to_string(Left + 604 + 172),
-                         std::to_string(Top + 100 + 120), "click", "--repeat", "2", "--delay", "30", "1"}));
+    ASSERT_TRUE(DoubleClickAt(Left + 604 + 172, Top + 100 + 120));
     // The clip's picture, full screen, covers the list; when the sound-only row plays next the
     // full screen shows black there.
     ASSERT_TRUE(WaitFor([&] {
