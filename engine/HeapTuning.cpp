@@ -82,6 +82,18 @@ int ArenaCount() {
     return count;
 }
 
+// The threads of this process now, this one included.
+int LiveThreads() {
+    int count = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "Threads: %d", &count) == 1) break;
+        std::fclose(f);
+    }
+    return count;
+}
+
 } // namespace
 
 void TakeChargeOfHeap() {
@@ -121,10 +133,13 @@ int GiveIdleArenaTopsBack() {
     // block there, and the trim keeps what the threshold says; the arenas of threads that have
     // ended are handed to the next threads made, the free ones first. So threads are made one by
     // one, each keeping its arena while the next is made, each freeing a large block under a low
-    // threshold, until a thread finds no free arena and the C library makes a new one.
+    // threshold. Every other thread alive may hold an arena, so only as many are made as arenas
+    // are surely free: one more would find none, and the C library would make it a new arena
+    // that no sweep gives back (a session would gain one at every batch).
     if (!TrimInCharge.load()) return 0;
     const int arenas = ArenaCount();
-    if (arenas <= 1) return 0;
+    const int sweeps = std::min(arenas - 1, arenas - std::max(1, LiveThreads()));
+    if (sweeps <= 0) return 0;
     std::mutex lock;
     std::condition_variable changed;
     int attached = 0;
@@ -132,7 +147,7 @@ int GiveIdleArenaTopsBack() {
     std::list<std::thread> sweepers;
     mallopt(M_TRIM_THRESHOLD, SweptTopKept);
     int swept = 0;
-    for (; swept < arenas - 1; ++swept) {
+    for (; swept < sweeps; ++swept) {
         sweepers.emplace_back([&] {
             FreeALargeBlock();
             std::unique_lock<std::mutex> held(lock);
@@ -143,7 +158,7 @@ int GiveIdleArenaTopsBack() {
         std::unique_lock<std::mutex> held(lock);
         changed.wait(held, [&] { return attached == swept + 1; });
         held.unlock();
-        if (ArenaCount() > arenas) break; // no free arena was left for it
+        if (ArenaCount() > arenas) break; // a thread held more than counted
     }
     {
         std::lock_guard<std::mutex> held(lock);

@@ -4,10 +4,13 @@
 #include "engine/HeapTuning.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -44,6 +47,21 @@ std::vector<char*> RunTaskLeavingBlocks(std::size_t Bytes) {
             std::free(b);
     }).join();
     return left;
+}
+
+// The arenas the C library has made so far.
+int Arenas() {
+    char* text = nullptr;
+    std::size_t length = 0;
+    FILE* f = open_memstream(&text, &length);
+    if (!f) return 0;
+    malloc_info(0, f);
+    std::fclose(f);
+    int count = 0;
+    for (const char* p = text; p && (p = std::strstr(p, "<heap nr=")); ++p)
+        ++count;
+    std::free(text);
+    return count;
 }
 
 // The program's thresholds, unless the sanitizer's allocator or the environment stands in.
@@ -186,4 +204,37 @@ TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfPooledThreadsWaitingForWork) {
     ASSERT_GT(grown, before + Bytes / 4) << "the pooled thread's memory went back by itself";
     engine::TBatchHeap().BatchEnded();
     EXPECT_LT(engine::ResidentBytes(), grown - Bytes / 2);
+}
+
+// Sweeping the idle arenas' tops makes no arena of its own: batch after batch, the process keeps
+// the arenas its threads made (it gained one at every sweep).
+TEST_F(HeapTuning, SweepingIdleArenasMakesNoNewOne) {
+    RunTasksSideBySide(3, 8, 1 << 20);
+    // A thread alive holds its arena through the batches, as the interface's threads do.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool holding = false, done = false;
+    std::thread holder([&] {
+        RunTask(8, 1 << 20);
+        std::unique_lock<std::mutex> held(lock);
+        holding = true;
+        changed.notify_all();
+        changed.wait(held, [&] { return done; });
+    });
+    {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return holding; });
+    }
+    engine::GiveIdleArenaTopsBack();
+    const int arenas = Arenas();
+    ASSERT_GT(arenas, 2);
+    for (int batch = 0; batch < 5; ++batch)
+        engine::TBatchHeap().BatchEnded();
+    EXPECT_EQ(Arenas(), arenas);
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    changed.notify_all();
+    holder.join();
 }
