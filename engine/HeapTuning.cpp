@@ -27,6 +27,12 @@ constexpr int LargeBlockThreshold = 32 << 20;
 // Freed memory at the heap's top stays too: glibc's sliding trim handed a varying part of
 // every task's codec memory back, and the next task faulted it in again.
 constexpr int TopKept = 256 << 20;
+// Arenas, the main one counted. The codecs' threads come and go with every task and take a free
+// arena each, or a new one up to eight a processor: memory freed in one stays there, and the kept
+// tops of many arenas added up to a fifth over the defaults' peak when a large clip came after
+// smaller ones. Four held the peak at the defaults' and cost no batch its speed (1080p batches at
+// a limit of 1 and 8 on two and six processors).
+constexpr int ArenasKept = 4;
 
 // How far over the first round's mark the process may grow before the freed memory goes back:
 // the check comes only at ends, and tasks running meanwhile go on growing.
@@ -82,6 +88,12 @@ int ArenaCount() {
     return count;
 }
 
+// Whether the user set the number of arenas through the C library's tunables.
+bool ArenasTuned() {
+    const char* t = std::getenv("GLIBC_TUNABLES");
+    return t && std::strstr(t, "glibc.malloc.arena_max") != nullptr;
+}
+
 // The threads of this process now, this one included.
 int LiveThreads() {
     int count = 0;
@@ -101,6 +113,9 @@ void TakeChargeOfHeap() {
     const bool mmapSet = std::getenv("MALLOC_MMAP_THRESHOLD_") != nullptr;
     if (!trimSet) mallopt(M_TRIM_THRESHOLD, TopKept);
     if (!mmapSet) mallopt(M_MMAP_THRESHOLD, LargeBlockThreshold);
+    // Set at start, before the threads: the C library fixes its limit once it makes a ninth arena.
+    if (!std::getenv("MALLOC_ARENA_MAX") && !ArenasTuned())
+        mallopt(M_ARENA_MAX, ArenasKept);
     TrimInCharge = !trimSet;
     InCharge = !trimSet && !mmapSet;
     KeepHugeBlocksApart(InCharge);

@@ -15,8 +15,9 @@
 
 namespace engine {
 
-// The program takes charge of the heap's thresholds, each unless the user set it in the
-// environment, and (when it has both) keeps the encoder's huge blocks apart (HugeBlocks.h).
+// The program takes charge of the heap's thresholds and of how many arenas it makes, each unless
+// the user set it in the environment, and (when it has both thresholds) keeps the encoder's huge
+// blocks apart (HugeBlocks.h).
 void TakeChargeOfHeap();
 // Whether the program has taken charge of both (and the environment left them to it).
 bool HeapInOurCharge();

@@ -238,3 +238,10 @@ TEST_F(HeapTuning, SweepingIdleArenasMakesNoNewOne) {
     changed.notify_all();
     holder.join();
 }
+
+// The codecs' threads of tasks side by side share a few arenas rather than taking one each, so
+// what they free is not held apart in many.
+TEST_F(HeapTuning, ThreadsSideBySideShareAFewArenas) {
+    RunTasksSideBySide(16, 8, 1 << 20);
+    EXPECT_LE(Arenas(), 4);
+}
