@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace engine;
@@ -36,6 +37,13 @@ TShot Grab(Display* d, int x, int y, int w, int h) {
     return s;
 }
 
+// The furthest the player said it had played (its position messages; the last one comes with the
+// clip's end, before it stops).
+struct TPlayed {
+    double Furthest = 0;
+    void Position(TMediaPlayer*, double Played, double) { Furthest = std::max(Furthest, Played); }
+};
+
 } // namespace
 
 TEST(PlayerX11Test, AClipPlaysIntoAWindow) {
@@ -58,17 +66,20 @@ TEST(PlayerX11Test, AClipPlaysIntoAWindow) {
     ASSERT_TRUE(host);
     {
         TMediaPlayer p;
+        TPlayed played;
+        p.OnPosition = MakeEvent<&TPlayed::Position>(&played);
         ASSERT_TRUE(p.OpenFile(clip, 0, nullptr, nullptr));
         ASSERT_NE(p.CreateView(host, RECT{0, 0, 320, 240}, nullptr, 1), 0u);
         p.Play();
         ASSERT_TRUE(PumpUntil([&] { return Grab(probe, 60, 60, 320, 240).Mean() > 30; }));
         TShot first = Grab(probe, 60, 60, 320, 240);
         SaveScreen(std::string(VC_PROGRAM_DIR) + "/../player_x11_1.png");
-        // A second of the clip played, by the player's own clock, however busy the machine.
-        PumpUntil([&] { return p.GetPlayedTime() >= 1.0; });
+        // A second of the clip played, by the player's own clock, however busy the machine (held
+        // from the processors for seconds, it may play on to the clip's end meanwhile).
+        PumpUntil([&] { return played.Furthest >= 1.0; });
         TShot second = Grab(probe, 60, 60, 320, 240);
         SaveScreen(std::string(VC_PROGRAM_DIR) + "/../player_x11_2.png");
-        EXPECT_EQ(p.State(), psPlaying);
+        EXPECT_TRUE(p.State() == psPlaying || played.Furthest >= 3.9) << "stopped before the clip's end";
         EXPECT_GT(first.Mean(), 30);
         EXPECT_GT(second.Mean(), 30);
         EXPECT_GT(first.Colours(), 8u); // bars and gradients, not one flat colour
@@ -77,7 +88,7 @@ TEST(PlayerX11Test, AClipPlaysIntoAWindow) {
         for (size_t i = 0; i < first.Pixels.size(); ++i)
             changed += first.Pixels[i] != second.Pixels[i];
         EXPECT_GT(changed, 100u);
-        EXPECT_GT(p.GetPlayedTime(), 0.9);
+        EXPECT_GE(played.Furthest, 1.0);
     }
     DestroyWindow(host);
     WinShutdown();
