@@ -30,8 +30,8 @@ constexpr int TopKept = 256 << 20;
 // Arenas, the main one counted. The codecs' threads come and go with every task and take a free
 // arena each, or a new one up to eight a processor: memory freed in one stays there, and the kept
 // tops of many arenas added up to a fifth over the defaults' peak when a large clip came after
-// smaller ones. Four held the peak at the defaults' and cost no batch its speed (1080p batches at
-// a limit of 1 and 8 on two and six processors).
+// smaller ones. Four brought that peak near the defaults' and cost no batch its speed (batches of
+// mixed sizes at limits of 1 and 8, on two and six processors); two slowed a limit of 8.
 constexpr int ArenasKept = 4;
 
 // How far over the first round's mark the process may grow before the freed memory goes back:
