@@ -73,21 +73,6 @@ int SweepPooledThreads() {
     return ran;
 }
 
-// The arenas the C library has made so far (its own account, main one included).
-int ArenaCount() {
-    char* text = nullptr;
-    std::size_t length = 0;
-    FILE* f = open_memstream(&text, &length);
-    if (!f) return 0;
-    malloc_info(0, f);
-    std::fclose(f);
-    int count = 0;
-    for (const char* p = text; p && (p = std::strstr(p, "<heap nr=")); ++p)
-        ++count;
-    std::free(text);
-    return count;
-}
-
 // Whether the user set the number of arenas through the C library's tunables.
 bool ArenasTuned() {
     const char* t = std::getenv("GLIBC_TUNABLES");
@@ -123,6 +108,20 @@ void TakeChargeOfHeap() {
 
 bool HeapInOurCharge() {
     return InCharge.load();
+}
+
+int ArenaCount() {
+    char* text = nullptr;
+    std::size_t length = 0;
+    FILE* f = open_memstream(&text, &length);
+    if (!f) return 0;
+    malloc_info(0, f);
+    std::fclose(f);
+    int count = 0;
+    for (const char* p = text; p && (p = std::strstr(p, "<heap nr=")); ++p)
+        ++count;
+    std::free(text);
+    return count;
 }
 
 std::size_t ResidentBytes() {

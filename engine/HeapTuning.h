@@ -24,6 +24,8 @@ bool HeapInOurCharge();
 
 // The bytes of this process resident in memory now (0 where it cannot be read).
 std::size_t ResidentBytes();
+// The arenas the C library has made so far, the main one included (its own account).
+int ArenaCount();
 // Hands the pages of the heap's freed blocks back to the system (glibc's trim: the free blocks of
 // every arena and the top of the main one; the other arenas' tops stay), kept huge blocks too.
 void GiveFreedMemoryBack();

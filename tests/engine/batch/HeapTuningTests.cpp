@@ -4,7 +4,6 @@
 #include "engine/HeapTuning.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -47,21 +46,6 @@ std::vector<char*> RunTaskLeavingBlocks(std::size_t Bytes) {
             std::free(b);
     }).join();
     return left;
-}
-
-// The arenas the C library has made so far.
-int Arenas() {
-    char* text = nullptr;
-    std::size_t length = 0;
-    FILE* f = open_memstream(&text, &length);
-    if (!f) return 0;
-    malloc_info(0, f);
-    std::fclose(f);
-    int count = 0;
-    for (const char* p = text; p && (p = std::strstr(p, "<heap nr=")); ++p)
-        ++count;
-    std::free(text);
-    return count;
 }
 
 // The program's thresholds, unless the sanitizer's allocator or the environment stands in.
@@ -226,11 +210,11 @@ TEST_F(HeapTuning, SweepingIdleArenasMakesNoNewOne) {
         changed.wait(held, [&] { return holding; });
     }
     engine::GiveIdleArenaTopsBack();
-    const int arenas = Arenas();
+    const int arenas = engine::ArenaCount();
     ASSERT_GT(arenas, 2);
     for (int batch = 0; batch < 5; ++batch)
         engine::TBatchHeap().BatchEnded();
-    EXPECT_EQ(Arenas(), arenas);
+    EXPECT_EQ(engine::ArenaCount(), arenas);
     {
         std::lock_guard<std::mutex> held(lock);
         done = true;
@@ -243,5 +227,5 @@ TEST_F(HeapTuning, SweepingIdleArenasMakesNoNewOne) {
 // what they free is not held apart in many.
 TEST_F(HeapTuning, ThreadsSideBySideShareAFewArenas) {
     RunTasksSideBySide(16, 8, 1 << 20);
-    EXPECT_LE(Arenas(), 4);
+    EXPECT_LE(engine::ArenaCount(), 4);
 }
