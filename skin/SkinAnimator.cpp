@@ -111,6 +111,10 @@ void TSkinFrameAnimator::SetFrame(int Index) {
     if (changed) Changed();
 }
 
+TSkinFrameAnimator::~TSkinFrameAnimator() {
+    SetActive(false);
+}
+
 void TSkinFrameAnimator::Tick() {
     bool changed;
     {

@@ -62,6 +62,8 @@ protected:
 class TSkinFrameAnimator : public TSkinAnimator {
 public:
     using TSkinAnimator::TSkinAnimator;
+    // Leaves the worker while Tick is still this class's: the base's destructor is too late.
+    ~TSkinFrameAnimator() override;
     void SetState(TSkinItemState* State);
     void SetFrame(int Index);
     int Frame() const { return FFrameIndex; }

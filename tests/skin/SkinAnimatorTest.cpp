@@ -181,3 +181,23 @@ TEST_F(SkinAnimatorTest, WorkerTicksRunningAnimatorsAndEndsWhenIdle) {
     TSkinAnimatorThread::TickMs = tick;
     TSkinAnimatorThread::IdleMs = idle;
 }
+
+// A frame animator destroyed while the worker ticks: it leaves the worker's list before its
+// own part is gone, so the worker never ticks a half-destroyed animator (that ended the
+// program by a pure virtual call).
+TEST_F(SkinAnimatorTest, AFrameAnimatorDestroyedWhileTheWorkerTicksLeavesItsListFirst) {
+    const uint32_t tick = TSkinAnimatorThread::TickMs;
+    TSkinAnimatorThread::TickMs = 0;
+    TSkinFrameAnimator keep(nullptr, TAnimatorActive::Yes);
+    auto strip = StripState(2, 0);
+    keep.SetState(strip.get());
+    ASSERT_TRUE(keep.Registered()) << "one animator keeps the worker ticking";
+    for (int i = 0; i < 20000; ++i) {
+        auto a = std::make_unique<TSkinFrameAnimator>(nullptr, TAnimatorActive::Yes);
+        a->SetState(strip.get());
+        ASSERT_TRUE(a->Registered());
+        GNow += 10;
+    }
+    keep.SetState(nullptr);
+    TSkinAnimatorThread::TickMs = tick;
+}
