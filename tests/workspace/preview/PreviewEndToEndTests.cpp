@@ -1,8 +1,8 @@
 // The preview of the running program (skipped without DISPLAY): the title names the chosen row,
 // played or not; whenever nothing plays (a Stop, a clip played to its end, a batch, the DVD
 // window) the preview's place looks as it does at start, and a sound-only row shows no picture,
-// in full screen or after it. Input is the user's: a drop, double clicks, the Stop and burn
-// buttons, the picker, Start, Return, Esc.
+// in full screen or after it. Input is the user's: a drop, double clicks, the Pause, Stop and
+// burn buttons, the picker, Start, Return, Space, Esc.
 #include "tests/workspace/common/ProgramEndToEnd.h"
 
 using namespace e2e;
@@ -16,6 +16,7 @@ protected:
     std::string View() { return ScreenPixels(Left + 604, Top + 100, 344, 324); }
     std::string Time() { return ScreenPixels(Left + 720, Top + 462, 120, 16); }
     std::string PlayButton() { return ScreenPixels(Left + 604, Top + 456, 28, 28); }
+    std::string SteadyPlayButton() { return SteadyPixels(Left + 604, Top + 456, 28, 28); }
     // Row Index of the task list, double-clicked: it plays once the time shows more than the
     // idle "00:00:00/00:00:00".
     void PlayTheRow(int Index = 0) {
@@ -108,7 +109,7 @@ TEST_F(PreviewEndToEnd, PlayedToItsEndTheIdleViewLooksAsAtStart) {
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(KeepTheStartLook());
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip}));
-    const std::string play = SteadyPixels(Left + 604, Top + 456, 28, 28);
+    const std::string play = SteadyPlayButton();
     ASSERT_NO_FATAL_FAILURE(PlayTheRow());
     ASSERT_TRUE(WaitFor([&] { return PlayButton() != play; })) << "the button shows Pause";
     ASSERT_TRUE(WaitFor([&] { return PlayButton() == play; })) << "the clip plays to its end";
@@ -135,8 +136,10 @@ TEST_F(PreviewEndToEnd, BackFromTheDvdWindowTheIdleViewLooksAsAtStart) {
 
 // Full screen on a clip followed by a sound-only row: at the clip's end the next row plays and
 // the full screen shows no picture; Esc brings back a view without any piece of the clip's.
+// The clip is paused before the double click and goes on in full screen: a busy machine that
+// takes the double click late must not let the clip end before full screen.
 TEST_F(PreviewEndToEnd, FullScreenMovedOnToASoundOnlyRowShowsNoPictureBeforeOrAfterEsc) {
-    const std::string clip = CameraClip("e2e-camera-320x240-3s.mp4", 3);
+    const std::string clip = CameraClip("e2e-camera-320x240-8s.mp4", 8);
     const std::string tone = media::test::GeneratedFile(
         "e2e-tone-30s.mp3",
         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=30", "-c:a", "libmp3lame"});
@@ -144,18 +147,33 @@ TEST_F(PreviewEndToEnd, FullScreenMovedOnToASoundOnlyRowShowsNoPictureBeforeOrAf
     ASSERT_FALSE(tone.empty());
     ASSERT_NO_FATAL_FAILURE(StartMain());
     ASSERT_NO_FATAL_FAILURE(DropFiles({clip, tone}));
+    const std::string play = SteadyPlayButton();
     ASSERT_NO_FATAL_FAILURE(PlayTheRow(0));
+    ASSERT_TRUE(WaitFor([&] { return PlayButton() != play; })) << "the button shows Pause";
+    const std::string pause = SteadyPlayButton();
+    // Pause, the pointer then moved off the button: it shows Play (focused) once it holds still.
+    ASSERT_TRUE(
+        RunTool({"xdotool", "mousemove", std::to_string(Left + 604 + 14), std::to_string(Top + 456 + 14),
+                 "click", "1", "mousemove", std::to_string(Left + 100), std::to_string(Top + 300)}));
+    ASSERT_TRUE(WaitFor([&] { return PlayButton() != pause && SteadyPlayButton() != pause; }))
+        << "the clip is paused";
     const std::string named = SteadyPixels(Left + 604, Top + 78, 344, 16);
-    // The list as it shows the playing row: only full screen changes it from here on.
-    const std::string list = SteadyList();
+    // The clip's colour bars where the list stands, which the list has none of: a list drawn
+    // anew is no full screen.
+    auto bars = [&] {
+        return ScreenCount(Left + 12, Top + 76, 580, 300, [](const TRgb& c) {
+                   return std::max({c.R, c.G, c.B}) - std::min({c.R, c.G, c.B}) > 200;
+               }) > 580 * 300 / 3;
+    };
+    ASSERT_FALSE(bars()) << "the list shows no colour bars";
     // A double click on the view: full screen over the whole window.
     ASSERT_TRUE(DoubleClickAt(Left + 604 + 172, Top + 100 + 120));
     // The clip's picture, full screen, covers the list; when the sound-only row plays next the
     // full screen shows black there.
-    ASSERT_TRUE(WaitFor([&] {
-        return ScreenPixels(Left + 12, Top + 76, 580, 428) != list &&
-               !ScreenBlank(Left + 12, Top + 76, 580, 300);
-    })) << "the clip's picture covers the window";
+    ASSERT_TRUE(WaitFor(bars)) << "the clip's picture covers the window";
+    // Space, given to the full screen, lets the clip go on to its end.
+    ASSERT_TRUE(RunTool(
+        {"xdotool", "mousemove", std::to_string(Left + 100), std::to_string(Top + 300), "key", "space"}));
     EXPECT_TRUE(WaitFor([&] {
         const auto c = ScreenColour(Left + 12, Top + 76);
         return ScreenBlank(Left + 12, Top + 76, 580, 300) && c.R + c.G + c.B < 30;
