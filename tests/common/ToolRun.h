@@ -7,10 +7,27 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 extern char** environ;
+
+// xdotool reads the text it types in the locale's encoding, and a machine whose environment names
+// no locale runs it in C, where it refuses any letter beyond ASCII: there it gets the C library's
+// UTF-8 locale, which every machine has. The program under test keeps the environment as it is.
+inline std::vector<std::string> ToolArguments(std::vector<std::string> Args) {
+    if (Args.empty() || Args[0] != "xdotool") return Args;
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) {
+            locale = v;
+            break;
+        }
+    if (locale && (strcasestr(locale, "utf-8") || strcasestr(locale, "utf8"))) return Args;
+    Args.insert(Args.begin(), {"env", "LC_ALL=C.UTF-8"});
+    return Args;
+}
 
 // Last action for any child a test starts: it keeps no descriptor of the test runner beyond the
 // standard three, so a child left behind never holds the runner's output pipe open.
@@ -20,6 +37,7 @@ inline void CloseInheritedFiles(posix_spawn_file_actions_t* Actions) {
 
 // Starts a tool without waiting; its process id, or -1.
 inline pid_t SpawnTool(std::vector<std::string> Args) {
+    Args = ToolArguments(std::move(Args));
     std::vector<char*> argv;
     for (std::string& a : Args)
         argv.push_back(a.data());
@@ -47,6 +65,7 @@ enum class TToolStreams { Output, OutputAndErrors, OutputAndErrorsWhatever };
 
 // A tool's standard output, with its error output when asked (empty when it fails).
 inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Streams = TToolStreams::Output) {
+    Args = ToolArguments(std::move(Args));
     int fds[2];
     if (pipe(fds) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -72,6 +91,17 @@ inline std::string ToolOutput(std::vector<std::string> Args, TToolStreams Stream
     if (started) waitpid(pid, &status, 0);
     if (Streams == TToolStreams::OutputAndErrorsWhatever) return out;
     return started && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : std::string();
+}
+
+// A program's first (interface) thread as gdb prints it: where a program that stopped answering
+// stands.
+inline std::string InterfaceThreadStack(pid_t Pid) {
+    return ToolOutput({"gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex", "thread apply 1 bt 40"});
+}
+
+// Every thread of a program as gdb prints it: work that never ends shows where it stands.
+inline std::string AllThreadStacks(pid_t Pid) {
+    return ToolOutput({"gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex", "thread apply all bt 30"});
 }
 
 // The loudest level of a stretch of a file's sound in dB, as the ffmpeg program's volume

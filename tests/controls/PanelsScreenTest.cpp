@@ -127,7 +127,9 @@ void PanelsScreen::DockedSheetScene(const std::string& Suffix, bool UnderManager
     ASSERT_NE(sheet, nullptr);
     form.Show();
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(form.Handle()) != 0; }));
-    if (UnderManager) ASSERT_TRUE(PumpUntil([&] { return Managed(form.Handle()); }));
+    if (UnderManager) {
+        ASSERT_TRUE(PumpUntil([&] { return Managed(form.Handle()); })) << WindowManagerState();
+    }
     Pump(200);
     TRect tab = pc->TabRect(sheet->TabIndex());
     TPoint at = pc->ClientToScreen(TPoint((tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2));
@@ -140,7 +142,9 @@ void PanelsScreen::DockedSheetScene(const std::string& Suffix, bool UnderManager
         {"xdotool", "mousemove", std::to_string(at.X + 420), std::to_string(at.Y + 160), "mouseup", "1"}));
     ASSERT_TRUE(PumpUntil([&] { return tool->Parent() == nullptr && IsWindowVisible(tool->Handle()); }));
     EXPECT_EQ(pc->PageCount(), 1) << "the sheet went with it";
-    if (UnderManager) ASSERT_TRUE(PumpUntil([&] { return Managed(tool->Handle()); }));
+    if (UnderManager) {
+        ASSERT_TRUE(PumpUntil([&] { return Managed(tool->Handle()); })) << WindowManagerState();
+    }
     PumpUntil([&] { return Painted(tool->Handle()) && Painted(form.Handle()); });
     EXPECT_TRUE(Probe.SavePng(100, 100, 900, 480, ScreenFile("pagecontrol-floating-sheet" + Suffix)));
     // Dragged by its caption, slowly, over the page control and let go there: a page once more.

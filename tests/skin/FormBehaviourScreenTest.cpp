@@ -121,7 +121,7 @@ TEST_F(FormBehaviourScreen, AModalFormBelongsToItsOwnersFormUnlessBothModesAreAu
             unsigned long transient = 0;
             ASSERT_TRUE(PlaceWhenShown(modal, [&] {
                 transient = TransientForOf(WinNativeWindow(modal->Handle()));
-            })) << "never shown";
+            })) << "never shown; " << WindowManagerState();
             EXPECT_EQ(transient, WinNativeWindow(c.Want->Handle()))
                 << "owner " << WinNativeWindow(owner->Handle()) << ", active "
                 << WinNativeWindow(active->Handle());

@@ -94,16 +94,6 @@ inline unsigned long FindWindowOf(pid_t Pid, const std::string& Name) {
     return SearchWindow({"--all", "--onlyvisible", "--pid", std::to_string(Pid), "--name", "^" + Name + "$"});
 }
 
-// A program's interface thread as gdb prints it: where a program that stopped answering stands.
-inline std::string InterfaceThreadStack(pid_t Pid) {
-    return ToolOutput({"gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex", "thread apply 1 bt 40"});
-}
-
-// Every thread of a program as gdb prints it: work that never ends shows where it stands.
-inline std::string AllThreadStacks(pid_t Pid) {
-    return ToolOutput({"gdb", "-p", std::to_string(Pid), "-batch", "-nx", "-ex", "thread apply all bt 30"});
-}
-
 // The window that has the keyboard, as the server knows it.
 inline unsigned long FocusWindow() {
     return std::strtoul(ToolOutput({"xdotool", "getwindowfocus"}).c_str(), nullptr, 10);
