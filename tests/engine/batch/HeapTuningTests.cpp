@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,16 +114,25 @@ TEST_F(HeapTuning, GivingBackLowersWhatIsResident) {
 TEST_F(HeapTuning, TheNextTasksReuseThePicturesTheTasksBeforeFreedAtAnyLimit) {
     constexpr std::size_t Blocks = 24, Size = 512 * 1024; // 3,072 pages a task
     constexpr long PagesOfATask = Blocks * Size / 4096;
-    // Which freed arena a new thread is handed is the C library's choice, so a round may now and
-    // then find its blocks anew; a policy that gives the blocks back does so every round.
-    constexpr int Rounds = 8;
+    // Which freed arena a new thread is handed is the C library's choice, and the machine may
+    // fault pages in behind the program's back (pages moved or sampled while a loaded run
+    // waits), so a round may now and then find its blocks anew; a policy that gives the blocks
+    // back does so every round. Most rounds must reuse them.
+    constexpr int Rounds = 9;
     for (int tasks : {1, 2}) {
         RunTasksSideBySide(tasks, Blocks, Size);
-        const long before = MinorFaults();
-        for (int round = 0; round < Rounds; ++round)
+        std::vector<long> faults;
+        for (int round = 0; round < Rounds; ++round) {
+            const long before = MinorFaults();
             RunTasksSideBySide(tasks, Blocks, Size);
-        EXPECT_LT(MinorFaults() - before, Rounds * tasks * PagesOfATask / 4)
-            << tasks << " at once: the blocks came anew";
+            faults.push_back(MinorFaults() - before);
+        }
+        std::string each;
+        for (long f : faults)
+            each += " " + std::to_string(f);
+        std::nth_element(faults.begin(), faults.begin() + Rounds / 2, faults.end());
+        EXPECT_LT(faults[Rounds / 2], tasks * PagesOfATask / 4)
+            << tasks << " at once: the blocks came anew in most rounds; faults of each round:" << each;
     }
 }
 

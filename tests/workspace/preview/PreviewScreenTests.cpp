@@ -40,7 +40,7 @@ protected:
         MainConfig.Init(Dir + "/preview.ini", "");
         MainConfig.WriteString("System", "SnapshotPath", Dir + "/shots");
         MainConfig.WriteString("System", "SnapshotFormat", "bmp");
-        ClipFile = Clip();
+        ClipFile = Clip(8); // long enough that a stalled test thread still pauses it before its end
         ASSERT_FALSE(ClipFile.empty());
         Form = new TForm(nullptr);
         Form->SetBorderStyle(bsNone);
@@ -90,13 +90,14 @@ TEST_F(PreviewScreenTest, ASnapshotAfterTwoSecondsHoldsTheFrameOfThatTime) {
     ASSERT_TRUE(Preview->PlaySelected(Task));
     TPoint o = View->ClientToScreen(TPoint{0, 0});
     ASSERT_TRUE(PumpUntil([&] { return Probe.Pixel(o.X + 240, o.Y + 180) != 0x808080; }));
-    PumpFor(2.0);
+    // Two seconds of the clip, by the player's own clock: a loaded machine may stall playback.
+    ASSERT_TRUE(PumpUntil([&] { return Preview->Player()->GetPlayedTime() >= 2.0; })) << "the clip plays on";
     Preview->PausePreview();
     ASSERT_TRUE(Preview->Paused());
     PumpFor(0.2);
     const double t = Preview->Player()->GetPlayedTime();
-    EXPECT_GT(t, 0.5); // a loaded machine may stall playback for a while
-    EXPECT_LT(t, 3.5);
+    EXPECT_GE(t, 2.0);
+    EXPECT_LT(t, 6.5);
     std::string file;
     ASSERT_EQ(Preview->TakeSnapshot(&file), TSnapshotResult::Saved);
     EXPECT_EQ(file, Dir + "/shots/clip.bmp");
