@@ -192,6 +192,7 @@ bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
     if (WinIsMainThread() && State().SyncPending.exchange(false)) ServiceSynchronize();
     ProcessSent(q);
     bool remove = flags & PM_REMOVE;
+    bool taken = false;
     {
         std::lock_guard lock(q.Lock);
         for (auto it = q.Posted.begin(); it != q.Posted.end(); ++it) {
@@ -199,15 +200,21 @@ bool PumpOnce(MSG* out, HWND wnd, UINT fmin, UINT fmax, UINT flags) {
             *out = *it;
             if (remove) q.Posted.erase(it);
             q.LastMsg = *out;
-            if (remove && out->message >= WM_KEYFIRST && out->message <= WM_KEYLAST) KeyMessageTaken(*out, !wnd);
-            return true;
+            taken = true;
+            break;
         }
-        if (q.QuitPosted && Matches(WM_QUIT, fmin, fmax) &&
+        if (!taken && q.QuitPosted && Matches(WM_QUIT, fmin, fmax) &&
             (!wnd || wnd == HwndFromValue(static_cast<uintptr_t>(-1)))) {
             *out = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.QuitCode), 0, GetTickCount(), State().Cursor};
             if (remove) q.QuitPosted = false;
             return true;
         }
+    }
+    if (taken) {
+        // Outside the queue's lock: the key's bookkeeping looks windows up, and a thread posting
+        // holds the windows' lock while it waits for this queue's.
+        if (remove && out->message >= WM_KEYFIRST && out->message <= WM_KEYLAST) KeyMessageTaken(*out, !wnd);
+        return true;
     }
     if (Matches(WM_PAINT, fmin, fmax)) {
         std::vector<HWND> pending;

@@ -1,5 +1,13 @@
 // Mouse, keyboard, capture, focus, activation, leave tracking and dropped files.
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 #include "WinTestUtil.h"
+#include "tests/common/EventWait.h"
 
 class InputTest : public WinTest {
 protected:
@@ -187,6 +195,64 @@ TEST_F(InputTest, KeyStateIsAsOfTheKeyBeingHandled) {
     WinInjectKey(VK_SHIFT, false);
     Pump();
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
+// Keys typed ahead while another thread posts to the window, each key moving the focus (so the
+// keys after it follow the focus): neither thread waits on the other for good (taking a key
+// looked windows up under its queue's lock while a poster held the windows' lock waiting for the
+// queue's). A lock-up ends the program with its name instead of leaving the run to time out.
+TEST_F(InputTest, KeysTypedAheadWhileAnotherThreadPostsNeverLockUp) {
+    SetFocus(A);
+    constexpr int Keys = 3000;
+    int downs = 0, ups = 0;
+    std::atomic<int> posted{0};
+    Rec.Hook = [&](HWND w, UINT msg, WPARAM, LPARAM, LRESULT&) {
+        if (msg == WM_USER + 3) {
+            --posted;
+            return true;
+        }
+        if (msg == WM_KEYDOWN) ++downs, SetFocus(w == A ? B : A);
+        if (msg == WM_KEYUP) ++ups;
+        return false;
+    };
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        while (!stop)
+            if (posted < 64)
+                ++posted, PostMessage(Top, WM_USER + 3, 0, 0);
+            else
+                std::this_thread::yield();
+    });
+    std::mutex lock;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock held(lock);
+        if (!changed.wait_for(held, std::chrono::seconds(kEventWaitSeconds), [&] { return done; })) {
+            std::fprintf(stderr, "keys and posts locked each other up after %d keys\n", ups);
+            std::abort();
+        }
+    });
+    for (int i = 1; i <= Keys; ++i) {
+        WinInjectKey('A', true, U'a');
+        WinInjectKey('A', false);
+        MSG m;
+        while (ups < i)
+            if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+    }
+    stop = true;
+    poster.join();
+    {
+        std::lock_guard held(lock);
+        done = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    EXPECT_EQ(downs, Keys);
+    EXPECT_EQ(Rec.Count(A, WM_KEYDOWN), static_cast<size_t>(Keys / 2)) << "every other key on each";
 }
 
 TEST_F(InputTest, KeysGoToTheFocusWithStatesAndCharacters) {
