@@ -491,16 +491,23 @@ LRESULT SendMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         uint64_t v;
         while (read(me.WakeFd, &v, sizeof v) > 0) {
         }
-        if (!Find(wnd)) { // destroyed while waiting: its thread may never answer
-            std::lock_guard lock(me.Lock);
-            if (item.Done) return item.Result;
-            TQueue* target = QueueOf(owner);
-            if (target) {
-                std::lock_guard ql(target->Lock);
-                target->Sent.erase(std::remove(target->Sent.begin(), target->Sent.end(), &item),
-                                   target->Sent.end());
+        // Destroyed while waiting: its thread may never answer. Given up only while the message
+        // still waits in that thread's queue; once taken, the answer comes (a window destroying
+        // itself as it handles the message) and is written here. The windows' lock first, as
+        // everywhere: it also keeps the queue from going with its thread meanwhile.
+        if (!Find(wnd)) {
+            bool withdrawn = false;
+            {
+                std::lock_guard lock(State().Lock);
+                auto it = State().Queues.find(owner);
+                if (it != State().Queues.end()) {
+                    std::lock_guard ql(it->second->Lock);
+                    auto& sent = it->second->Sent;
+                    auto at = std::find(sent.begin(), sent.end(), &item);
+                    if (at != sent.end()) sent.erase(at), withdrawn = true;
+                }
             }
-            return 0;
+            if (withdrawn) return 0;
         }
     }
 }

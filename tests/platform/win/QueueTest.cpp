@@ -1,6 +1,8 @@
 // Posting, sending, getting and peeking, timers, modal loops and handle life.
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -316,4 +318,40 @@ TEST_F(WinTest, ASenderWaitingOnAWindowDestroyedMeanwhileGetsZeroAndLeavesNothin
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(GetQueueStatus(QS_SENDMESSAGE) & QS_SENDMESSAGE);
     EXPECT_EQ(Rec.Count(w, WM_USER + 3), 0u);
+}
+
+// A window that destroys itself as it handles a message another thread sent: the sender gets
+// the procedure's answer, not a zero of its own while the procedure still runs (the answer was
+// then written into a sender that had gone on).
+TEST_F(WinTest, ASenderToAWindowThatDestroysItselfHandlingItGetsItsAnswer) {
+    HWND w = MakeTop(WS_POPUP, 0, 0, 10, 10);
+    std::atomic<bool> returned{false};
+    bool returnedBeforeTheAnswer = false;
+    Rec.Hook = [&](HWND self, UINT msg, WPARAM, LPARAM, LRESULT& r) {
+        if (msg != WM_USER + 4) return false;
+        DestroyWindow(self);
+        // Long enough for the sender to look for the window again (it does every 100 ms).
+        for (int i = 0; i < 50 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        returnedBeforeTheAnswer = returned;
+        r = 7;
+        return true;
+    };
+    LRESULT result = -1;
+    std::atomic<bool> mayEnd{false};
+    std::thread t([&] {
+        result = SendMessage(w, WM_USER + 4, 0, 0);
+        returned = true;
+        while (!mayEnd) // its queue stays for an answer that comes late
+            std::this_thread::yield();
+    });
+    MSG m;
+    while (!returned || PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);
+    }
+    mayEnd = true;
+    t.join();
+    EXPECT_FALSE(returnedBeforeTheAnswer);
+    EXPECT_EQ(result, 7);
 }
