@@ -1,5 +1,5 @@
-// The player on a real display: a clip plays into a window; two screenshots a second apart
-// differ and show the test pattern. Skipped without DISPLAY.
+// The player on a real display: a clip plays into a window; a screenshot after a second of the
+// clip differs from the first picture, and both show the test pattern. Skipped without DISPLAY.
 #include "PlayerTestUtil.h" // before Xlib, whose macros clash with gtest
 #include "tests/common/ScreenRead.h"
 
@@ -77,17 +77,26 @@ TEST(PlayerX11Test, AClipPlaysIntoAWindow) {
         // A second of the clip played, by the player's own clock, however busy the machine (held
         // from the processors for seconds, it may play on to the clip's end meanwhile).
         PumpUntil([&] { return played.Furthest >= 1.0; });
-        TShot second = Grab(probe, 60, 60, 320, 240);
-        SaveScreen(std::string(VC_PROGRAM_DIR) + "/../player_x11_2.png");
         EXPECT_TRUE(p.State() == psPlaying || played.Furthest >= 3.9) << "stopped before the clip's end";
+        // The picture moves on: a later frame reaches the screen (one the machine had no time
+        // to show yet comes while the clip plays on).
+        TShot second;
+        auto changed = [&] {
+            size_t n = 0;
+            for (size_t i = 0; i < std::min(first.Pixels.size(), second.Pixels.size()); ++i)
+                n += first.Pixels[i] != second.Pixels[i];
+            return n;
+        };
+        PumpUntil([&] {
+            second = Grab(probe, 60, 60, 320, 240);
+            return changed() > 100u || p.State() != psPlaying;
+        });
+        SaveScreen(std::string(VC_PROGRAM_DIR) + "/../player_x11_2.png");
         EXPECT_GT(first.Mean(), 30);
         EXPECT_GT(second.Mean(), 30);
         EXPECT_GT(first.Colours(), 8u); // bars and gradients, not one flat colour
         ASSERT_EQ(first.Pixels.size(), second.Pixels.size());
-        size_t changed = 0;
-        for (size_t i = 0; i < first.Pixels.size(); ++i)
-            changed += first.Pixels[i] != second.Pixels[i];
-        EXPECT_GT(changed, 100u);
+        EXPECT_GT(changed(), 100u) << "played " << played.Furthest << " s";
         EXPECT_GE(played.Furthest, 1.0);
     }
     DestroyWindow(host);
