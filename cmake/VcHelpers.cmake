@@ -101,8 +101,13 @@ function(vc_add_test name)
   # A helper that many programs share is compiled once (vc_add_test_helper) and linked in.
   set(_sources)
   set(_helpers)
+  # Every program reports a hang with its threads' stacks (common/HangReport.cpp), but those that
+  # measure the allocator: its thread would count among theirs.
+  if(NOT T_ALLOCATOR)
+    list(APPEND _helpers vc_test_hang_report)
+  endif()
   if(T_SCREEN)
-    list(APPEND _helpers vc_test_hang_report vc_test_own_display)
+    list(APPEND _helpers vc_test_own_display)
   endif()
   foreach(_src IN LISTS T_SOURCES)
     get_filename_component(_abs ${_src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,4 +1,4 @@
-// Linked into the programs whose cases drive windows: a case that is still running after
+// Linked into every test program but the allocator's: a case that is still running after
 // VC_TEST_HANG_SECONDS (600 unless set; ctest gives up at 900) has every thread's stack
 // printed by gdb, so a hang that shows only on a loaded CI machine says where it stood.
 #include <sys/prctl.h>
