@@ -49,7 +49,7 @@ TEST_F(PlayerTest, PositionTicksRiseWhilePlayingAndStopWhilePaused) {
     EXPECT_NEAR(p.PlayLength(), 2.0, 0.1);
     // The clock starts with the first picture; the first tick says so.
     ASSERT_TRUE(PumpUntil([&] { return !ev.Positions.empty(); }));
-    Advance(0.6);
+    Advance(0.6, 0.02, &p);
     ASSERT_GE(ev.Positions.size(), 4u);
     for (size_t i = 1; i < ev.Positions.size(); ++i)
         EXPECT_GE(ev.Positions[i], ev.Positions[i - 1]);
@@ -68,7 +68,7 @@ TEST_F(PlayerTest, PositionTicksRiseWhilePlayingAndStopWhilePaused) {
     EXPECT_DOUBLE_EQ(p.GetPlayedTime(), paused);
 
     p.Resume(); // pictures are queued already: the clock goes on at once
-    Advance(0.3);
+    Advance(0.3, 0.02, &p);
     EXPECT_GT(ev.Positions.size(), ticks);
     EXPECT_NEAR(p.GetPlayedTime(), paused + 0.3, 2 * Frame);
 }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <functional>
 #include <vector>
 
@@ -21,7 +22,18 @@ inline std::atomic<double>& ManualNow() {
     static std::atomic<double> now{100.0};
     return now;
 }
+// The thread the test runs on (set up first by the fixture), and how often any other thread (the
+// player's) has read the clock.
+inline std::thread::id& TestThread() {
+    static std::thread::id id = std::this_thread::get_id();
+    return id;
+}
+inline std::atomic<long>& PlayerClockReads() {
+    static std::atomic<long> reads{0};
+    return reads;
+}
 inline double ManualClock(void*) {
+    if (std::this_thread::get_id() != TestThread()) ++PlayerClockReads();
     return ManualNow().load();
 }
 
@@ -68,6 +80,7 @@ inline bool PumpUntil(const std::function<bool()>& done) {
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        TestThread() = std::this_thread::get_id();
         ASSERT_EQ(WinStartup(TWinBackendKind::Headless), TWinBackendKind::Headless);
         engine::SetMediaLibraryFolder(VC_PROGRAM_DIR);
         engine::LoadPlayer(engine::PlayerTable);
@@ -92,14 +105,21 @@ protected:
     }
 
     // Moves the clock by seconds in small steps, letting the player catch up at each.
-    static void Advance(double seconds, double step = 0.02) {
+    // With a player that plays, each step waits until the player's thread has read the new time
+    // twice: its loop has then posted what fell due, however long the machine kept it waiting
+    // (a thread that sees the clock jump rightly posts one position for the jump).
+    static void Advance(double seconds, double step = 0.02, engine::TMediaPlayer* Playing = nullptr) {
         for (double done = 0; done < seconds - 1e-9; done += step) {
+            const long seen = PlayerClockReads();
             ManualNow() = ManualNow() + step;
             for (int i = 0; i < 3; ++i) {
                 MsgWaitForMultipleObjects(0, nullptr, FALSE, 3, QS_ALLINPUT);
                 PumpAll();
             }
+            if (Playing && Playing->State() == engine::psPlaying)
+                PumpUntil([&] { return PlayerClockReads() >= seen + 2 || Playing->State() != engine::psPlaying; });
         }
+        PumpAll();
     }
 
     uint32_t ViewPixel(engine::TMediaPlayer& p, uint32_t view, int x, int y) {
