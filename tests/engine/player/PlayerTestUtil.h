@@ -12,8 +12,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace playertest {
