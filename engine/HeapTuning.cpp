@@ -28,11 +28,13 @@ constexpr int LargeBlockThreshold = 32 << 20;
 // every task's codec memory back, and the next task faulted it in again.
 constexpr int TopKept = 256 << 20;
 // Arenas, the main one counted. The codecs' threads come and go with every task and take a free
-// arena each, or a new one up to eight a processor: memory freed in one stays there, and the kept
-// tops of many arenas added up to a fifth over the defaults' peak when a large clip came after
-// smaller ones. Four brought that peak near the defaults' and cost no batch its speed (batches of
-// mixed sizes at limits of 1 and 8, on two and six processors); two slowed a limit of 8.
-constexpr int ArenasKept = 4;
+// arena each: memory freed in one serves no other, so a large clip whose threads drew other
+// arenas than the last large clip's found its pictures' memory held apart, and one task at a
+// time peaked a fifth over the defaults' in one run of three. With one arena every task reuses
+// what the last freed: the peaks held at the defaults' run after run, and no batch was slower
+// (mixed sizes at limits of 1 and 8, on six processors and on two); the codecs take their blocks
+// from pools and the huge-block cache, not a block a picture.
+constexpr int ArenasKept = 1;
 
 // How far over the first round's mark the process may grow before the freed memory goes back:
 // the check comes only at ends, and tasks running meanwhile go on growing.

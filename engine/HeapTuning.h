@@ -5,10 +5,11 @@
 // it instead of mapping and faulting fresh pages in (mapping the large blocks of tasks side by
 // side kept the peak level but made batches at a limit of 8 two to three times slower). A
 // conversion and a read-ahead never share a pooled thread, and a run ends on a thread that is
-// already free for the next, so a batch keeps as many conversion threads (and arenas) as runs
-// at once. The codecs' own threads come and go with their tasks, though, and take whichever
-// arena is free, so what the arenas hold still creeps up task after task, at any limit: a batch
-// gives the arenas' freed memory back when the process has grown past its first round of tasks.
+// already free for the next, so a batch keeps as many conversion threads as runs at once. Every
+// thread shares one arena (unless the user sets their number), so what a task frees serves the
+// next task's threads whichever they are. What the heap holds still creeps up task after task,
+// at any limit: a batch gives the freed memory back when the process has grown past its first
+// round of tasks.
 
 #include <cstddef>
 #include <functional>
@@ -31,9 +32,10 @@ int ArenaCount();
 void GiveFreedMemoryBack();
 // The same for the arenas alone: the huge blocks kept stay for the running tasks.
 void GiveFreedArenaMemoryBack();
-// Hands back the tops of the arenas no thread holds now (those of ended codec threads) and of
-// the conversions' pooled threads waiting for work, which the trim above leaves; a no-op unless the program
-// set the trim threshold. How many arenas were swept.
+// Where the user set more arenas than one: hands back the tops of the arenas no thread holds now
+// (those of ended codec threads) and of the conversions' pooled threads waiting for work, which
+// the trim above leaves; a no-op unless the program set the trim threshold. How many arenas were
+// swept.
 int GiveIdleArenaTopsBack();
 
 // A batch's hold on the heap. The first round (as many ends as tasks run at once) sets the mark;

@@ -38,4 +38,13 @@ inline void RunTask(std::size_t Blocks, std::size_t Size) {
     }).join();
 }
 
+// Tasks at once, each on a codec thread of its own.
+inline void RunTasksSideBySide(int Tasks, std::size_t Blocks, std::size_t Size) {
+    std::vector<std::thread> runs;
+    for (int i = 0; i < Tasks; ++i)
+        runs.emplace_back([=] { RunTask(Blocks, Size); });
+    for (std::thread& t : runs)
+        t.join();
+}
+
 } // namespace heapprobe

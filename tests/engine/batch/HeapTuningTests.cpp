@@ -6,30 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "media/ffcommon/PooledThread.h"
 #include "tests/common/HeapProbe.h"
 
 using heapprobe::MinorFaults;
 using heapprobe::RunTask;
+using heapprobe::RunTasksSideBySide;
 
 namespace {
-
-// Tasks at once, each on a codec thread of its own.
-void RunTasksSideBySide(int Tasks, std::size_t Blocks, std::size_t Size) {
-    std::vector<std::thread> runs;
-    for (int i = 0; i < Tasks; ++i)
-        runs.emplace_back([=] { RunTask(Blocks, Size); });
-    for (std::thread& t : runs)
-        t.join();
-}
 
 // A task whose freed blocks stay in its thread's arena between small blocks it leaves behind
 // (as a codec's leftovers do), so they are the arena's free memory, not its top.
@@ -161,81 +150,9 @@ TEST_F(HeapTuning, ABatchGivesBackWhatWasFreedBeforeItsFirstTask) {
     EXPECT_EQ(given, 3);
 }
 
-// A codec thread that ended leaves its arena's top resident (the trim keeps other arenas'
-// tops); once a batch has ended, the process holds about what it held before.
-TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfThreadsThatEnded) {
-    constexpr std::size_t Bytes = 96 << 20, Size = 1 << 20;
-    const std::size_t before = engine::ResidentBytes();
-    std::thread([&] {
-        std::vector<char*> held;
-        for (std::size_t done = 0; done < Bytes; done += Size) {
-            held.push_back(static_cast<char*>(std::malloc(Size)));
-            std::memset(held.back(), 1, Size);
-        }
-        for (auto b = held.rbegin(); b != held.rend(); ++b)
-            std::free(*b);
-    }).join();
-    const std::size_t grown = engine::ResidentBytes();
-    ASSERT_GT(grown, before + Bytes / 4) << "the ended thread's memory went back by itself";
-    engine::TBatchHeap().BatchEnded();
-    EXPECT_LT(engine::ResidentBytes(), grown - Bytes / 2);
-}
-
-// The same for a conversion's pooled thread, which waits for the next task holding its arena.
-TEST_F(HeapTuning, ABatchsEndGivesBackTheArenasOfPooledThreadsWaitingForWork) {
-    constexpr std::size_t Bytes = 96 << 20, Size = 1 << 20;
-    const std::size_t before = engine::ResidentBytes();
-    media::ff::TPooledThread([&] {
-        std::vector<char*> held;
-        for (std::size_t done = 0; done < Bytes; done += Size) {
-            held.push_back(static_cast<char*>(std::malloc(Size)));
-            std::memset(held.back(), 1, Size);
-        }
-        for (auto b = held.rbegin(); b != held.rend(); ++b)
-            std::free(*b);
-    }).Join();
-    const std::size_t grown = engine::ResidentBytes();
-    ASSERT_GT(grown, before + Bytes / 4) << "the pooled thread's memory went back by itself";
-    engine::TBatchHeap().BatchEnded();
-    EXPECT_LT(engine::ResidentBytes(), grown - Bytes / 2);
-}
-
-// Sweeping the idle arenas' tops makes no arena of its own: batch after batch, the process keeps
-// the arenas its threads made (it gained one at every sweep).
-TEST_F(HeapTuning, SweepingIdleArenasMakesNoNewOne) {
-    RunTasksSideBySide(3, 8, 1 << 20);
-    // A thread alive holds its arena through the batches, as the interface's threads do.
-    std::mutex lock;
-    std::condition_variable changed;
-    bool holding = false, done = false;
-    std::thread holder([&] {
-        RunTask(8, 1 << 20);
-        std::unique_lock<std::mutex> held(lock);
-        holding = true;
-        changed.notify_all();
-        changed.wait(held, [&] { return done; });
-    });
-    {
-        std::unique_lock<std::mutex> held(lock);
-        changed.wait(held, [&] { return holding; });
-    }
-    engine::GiveIdleArenaTopsBack();
-    const int arenas = engine::ArenaCount();
-    ASSERT_GT(arenas, 2);
-    for (int batch = 0; batch < 5; ++batch)
-        engine::TBatchHeap().BatchEnded();
-    EXPECT_EQ(engine::ArenaCount(), arenas);
-    {
-        std::lock_guard<std::mutex> held(lock);
-        done = true;
-    }
-    changed.notify_all();
-    holder.join();
-}
-
-// The codecs' threads of tasks side by side share a few arenas rather than taking one each, so
-// what they free is not held apart in many.
-TEST_F(HeapTuning, ThreadsSideBySideShareAFewArenas) {
+// The codecs' threads of tasks side by side share one arena rather than taking one each, so
+// what they free is not held apart where the next task's threads cannot reuse it.
+TEST_F(HeapTuning, ThreadsSideBySideShareOneArena) {
     RunTasksSideBySide(16, 8, 1 << 20);
-    EXPECT_LE(engine::ArenaCount(), 4);
+    EXPECT_EQ(engine::ArenaCount(), 1);
 }
