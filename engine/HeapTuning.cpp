@@ -31,9 +31,9 @@ constexpr int TopKept = 256 << 20;
 // arena each: memory freed in one serves no other, so a large clip whose threads drew other
 // arenas than the last large clip's found its pictures' memory held apart, and one task at a
 // time peaked a fifth over the defaults' in one run of three. With one arena every task reuses
-// what the last freed: the peaks held at the defaults' run after run, and no batch was slower
-// (mixed sizes at limits of 1 and 8, on six processors and on two); the codecs take their blocks
-// from pools and the huge-block cache, not a block a picture.
+// what the last freed: the peaks held at or near the defaults' run after run, and no batch was
+// slower (mixed sizes at limits of 1 and 8, on six processors and on two); the codecs take their
+// blocks from pools and the huge-block cache, not a block a picture.
 constexpr int ArenasKept = 1;
 
 // How far over the first round's mark the process may grow before the freed memory goes back:
@@ -189,9 +189,18 @@ int GiveIdleArenaTopsBack() {
 }
 
 TBatchHeap::TBatchHeap(std::function<std::size_t()> Resident, std::function<void()> GiveBack,
-                       std::function<void()> GiveIdleTopsBack)
+                       std::function<void()> GiveIdleTopsBack, std::function<void()> ReleaseKeptHuge)
     : FResident(std::move(Resident)), FGiveBack(std::move(GiveBack)),
-      FGiveIdleTopsBack(std::move(GiveIdleTopsBack)) {}
+      FGiveIdleTopsBack(std::move(GiveIdleTopsBack)), FReleaseKeptHuge(std::move(ReleaseKeptHuge)) {}
+
+bool TBatchHeap::TaskStarting(std::size_t Pixels, int Running) {
+    const std::size_t last = FLastPixels;
+    FLastPixels = Pixels;
+    // Side by side, the kept blocks may be a running task's to take again.
+    if (!HeapInOurCharge() || Running > 0 || Pixels == 0 || Pixels * 2 >= last) return false;
+    FReleaseKeptHuge();
+    return true;
+}
 
 bool TBatchHeap::TaskEnded(int Limit) {
     if (!HeapInOurCharge()) return false;
@@ -237,6 +246,7 @@ void TBatchHeap::BatchEnded() {
     FEnded = 0;
     FSinceGiven = 1 << 30;
     FMark = 0;
+    FLastPixels = 0;
 }
 
 } // namespace engine

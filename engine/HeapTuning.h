@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "engine/HugeBlocks.h"
+
 namespace engine {
 
 // The program takes charge of the heap's thresholds and of how many arenas it makes, each unless
@@ -52,10 +54,17 @@ public:
     explicit TBatchHeap(
         std::function<std::size_t()> Resident = ResidentBytes,
         std::function<void()> GiveBack = GiveFreedArenaMemoryBack,
-        std::function<void()> GiveIdleTopsBack = [] { GiveIdleArenaTopsBack(); });
+        std::function<void()> GiveIdleTopsBack = [] { GiveIdleArenaTopsBack(); },
+        std::function<void()> ReleaseKeptHuge = ReleaseKeptHugeBlocks);
     // The batch's first tasks are about to start: what the program freed before goes back (once a
     // batch), so the first round's mark counts only the tasks.
     void BatchStarting();
+    // A task whose source's pictures have Pixels each is about to start, Running tasks running.
+    // One task at a time, a task under half the last one's pixels takes none of the huge blocks
+    // the last one left kept (its pictures are of other sizes): they go back before it starts,
+    // not at its end, or its own memory comes on top of them (a list's peak came there, at the
+    // small task after a large clip). Whether they went back.
+    bool TaskStarting(std::size_t Pixels, int Running);
     // A task of the batch ended, with Limit tasks running at once. Whether the freed memory went
     // back.
     bool TaskEnded(int Limit);
@@ -65,11 +74,12 @@ public:
 
 private:
     std::function<std::size_t()> FResident;
-    std::function<void()> FGiveBack, FGiveIdleTopsBack;
+    std::function<void()> FGiveBack, FGiveIdleTopsBack, FReleaseKeptHuge;
     bool FStarted = false;
     int FEnded = 0;
     int FSinceGiven = 1 << 30; // ends since the freed memory last went back
     std::size_t FMark = 0;
+    std::size_t FLastPixels = 0; // of the task started last
 };
 
 } // namespace engine

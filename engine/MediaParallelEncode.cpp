@@ -363,6 +363,10 @@ bool TMediaParallelEncodeTaskList::StartNextTasks() {
             bool busy = std::any_of(roots.begin(), roots.end(),
                                     [&](const std::string& r) { return FBusyDrives.IndexOf(r) >= 0; });
             if (busy) break; // strictly in list order
+            if (TMediaTaskMediaSource* source = task->Task->GetSource())
+                FHeap.TaskStarting(std::size_t(std::max(0, source->VideoWidth())) *
+                                       std::size_t(std::max(0, source->VideoHeight())),
+                                   FRunning);
             result = task->Start();
             if (!result) {
                 task->FRunState = tsEnded;

@@ -89,6 +89,38 @@ TEST_F(HeapTuning, ABatchGivesFreedMemoryBackOnceItGrowsPastItsFirstRound) {
     }
 }
 
+// Which starts send the huge blocks kept back first: one task at a time, a task under half the
+// pixels of the one started before it (whose blocks it cannot take); not a task of the same size
+// or larger, not beside a running task (whose blocks they may be), not a task without pictures.
+TEST_F(HeapTuning, ASmallTaskStartingAloneAfterALargeOneSendsTheKeptHugeBlocksBack) {
+    struct TStart {
+        std::size_t Pixels;
+        int Running;
+        bool Releases;
+    };
+    constexpr std::size_t HD = 1920 * 1080, SD = 720 * 576, Tiny = 176 * 144;
+    const TStart starts[] = {
+        {SD, 0, false},     // the first
+        {SD, 0, false},     // the same size
+        {HD, 0, false},     // larger
+        {HD / 2, 0, false}, // half
+        {SD, 0, true},      // under half of the last
+        {HD, 0, false},     // larger again
+        {Tiny, 1, false},   // beside a running task
+        {SD, 0, false},     // over half of the tiny one
+        {0, 0, false},      // a sound-only task
+        {Tiny, 0, false},   // after it: the sound's end sent back what it did not use
+    };
+    int released = 0;
+    engine::TBatchHeap heap([] { return std::size_t(0); }, [] {}, [] {}, [&] { ++released; });
+    for (std::size_t i = 0; i < std::size(starts); ++i) {
+        const int before = released;
+        EXPECT_EQ(heap.TaskStarting(starts[i].Pixels, starts[i].Running), starts[i].Releases)
+            << "start " << i;
+        EXPECT_EQ(released - before, starts[i].Releases ? 1 : 0) << "start " << i;
+    }
+}
+
 // Giving back hands the pages of freed blocks back, even where they sit between blocks in use.
 TEST_F(HeapTuning, GivingBackLowersWhatIsResident) {
     constexpr std::size_t Bytes = 64 << 20;

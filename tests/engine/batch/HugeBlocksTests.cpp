@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -281,6 +282,15 @@ TEST(HugeBlocksUnderALimit, TheRegionLeavesRoomForTheRestOfTheProcess) {
 // the other each task finds them kept from the task before, and the batch's end gives them back.
 class HugeBlocksInABatch : public batchtest::BatchTest {};
 
+// A short 720p clip with sound, whose encoder asks for huge blocks.
+std::string Clip720p() {
+    return media::test::GeneratedFile(
+        "huge-blocks-1280x720.mp4",
+        {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=0.4", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=44100:duration=0.4", "-c:v", "libx264", "-preset", "ultrafast",
+         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
 // The cache's counts at each end, before the next task starts.
 struct TCountedEnds : batchtest::TTaskEnds {
     std::vector<engine::THugeBlockCounts> Counts;
@@ -294,11 +304,7 @@ struct TCountedEnds : batchtest::TTaskEnds {
 TEST_F(HugeBlocksInABatch, TheEncodersBlocksAreReusedTaskAfterTaskAndGoBackWhenTheBatchEnds) {
     if (const char* why = heapprobe::HeapNotOurs()) GTEST_SKIP() << why;
     engine::TakeChargeOfHeap();
-    const std::string clip = media::test::GeneratedFile(
-        "huge-blocks-1280x720.mp4",
-        {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=0.4", "-f", "lavfi", "-i",
-         "sine=frequency=440:sample_rate=44100:duration=0.4", "-c:v", "libx264", "-preset", "ultrafast",
-         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    const std::string clip = Clip720p();
     ASSERT_FALSE(clip.empty());
     const batchtest::TEncodeSpec spec{"MMP4", "H264", "AAC ", 1280, 720, 25, 2000000, 96000, 44100, 2};
     constexpr int Tasks = 3;
@@ -338,4 +344,64 @@ TEST_F(HugeBlocksInABatch, TheEncodersBlocksAreReusedTaskAfterTaskAndGoBackWhenT
         EXPECT_EQ(p.Width, 1280);
         EXPECT_NEAR(p.Duration, 0.4, 0.1);
     }
+}
+
+// One task at a time, a small task after a large one runs without the large one's blocks kept
+// under its own: they go back before it starts.
+TEST_F(HugeBlocksInABatch, ASmallTaskAfterALargeOneStartsWithoutTheLargeOnesBlocks) {
+    if (const char* why = heapprobe::HeapNotOurs()) GTEST_SKIP() << why;
+    engine::TakeChargeOfHeap();
+    const std::string large = Clip720p();
+    const std::string small = media::test::GeneratedFile(
+        "huge-blocks-320x240.mp4", {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-c:v",
+                                    "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(large.empty());
+    ASSERT_FALSE(small.empty());
+    engine::TMediaTaskMgr mgr;
+    mgr.OutputFolder = Dir;
+    const batchtest::TEncodeSpec specs[] = {{"MMP4", "H264", "AAC ", 1280, 720, 25, 2000000, 96000, 44100, 2},
+                                            {"MMP4", "H264", "AAC ", 320, 240, 25, 500000, 96000, 44100, 2}};
+    const std::string clips[] = {large, small};
+    engine::TMediaTask* tasks[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto* t =
+            new engine::TMediaBaseTask(mgr.Tasks(), new engine::TMediaTaskVideoSource(clips[i], 0), "s");
+        t->OutputName = "s" + std::to_string(i) + ".mp4";
+        const engine::TBatchTaskItem item = batchtest::MakeItem("", "", specs[i]);
+        std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
+        mgr.Tasks()->Add(t);
+        tasks[i] = t;
+    }
+    // The cache's span at the large task's end, and the most it spans while the small one runs.
+    struct TWatch : batchtest::TTaskEnds {
+        engine::TMediaTask* Small = nullptr;
+        std::size_t LargeEnd = 0, SmallMost = 0;
+        int SmallProgress = 0;
+        int32_t OnEvent(engine::TMediaEncodeTask* task, int32_t state, int32_t position, int32_t max,
+                        int32_t reserved) {
+            const std::size_t bytes = HugeBlockCounts().Bytes;
+            if (task->Task != Small && state != engine::bsProgress) LargeEnd = bytes;
+            if (task->Task == Small && state == engine::bsProgress) {
+                ++SmallProgress;
+                SmallMost = std::max(SmallMost, bytes);
+            }
+            return OnTaskEvent(task, state, position, max, reserved);
+        }
+    } watch;
+    watch.Small = tasks[1];
+    {
+        engine::TMediaParallelEncodeTaskList list(&mgr);
+        list.Limit = 1;
+        watch.List = &list;
+        list.OnTaskEvent = MakeEvent<&TWatch::OnEvent>(&watch);
+        list.StartNextTasks();
+        batchtest::PumpUntil([&] { return list.Finished(); });
+    }
+    for (engine::TMediaTask* t : tasks)
+        EXPECT_EQ(watch.State[t], engine::bsDone);
+    ASSERT_GT(watch.LargeEnd, 0u) << "the large task's blocks went elsewhere";
+    ASSERT_GT(watch.SmallProgress, 0);
+    EXPECT_LT(watch.SmallMost, watch.LargeEnd)
+        << "the large task's blocks were still kept while the small one ran";
+    mgr.Tasks()->Clear();
 }
