@@ -56,6 +56,17 @@ inline TBatchTaskItem MakeItem(const std::string& source, const std::string& out
     return r;
 }
 
+// A task converting Clip to Output in Mgr's list, as the encoding settings E give.
+inline engine::TMediaBaseTask* AddConversion(engine::TMediaTaskMgr& Mgr, const std::string& Clip,
+                                             const std::string& Output, const TEncodeSpec& E) {
+    auto* t = new engine::TMediaBaseTask(Mgr.Tasks(), new engine::TMediaTaskVideoSource(Clip, 0), Output);
+    t->OutputName = Output;
+    const TBatchTaskItem item = MakeItem("", "", E);
+    std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
+    Mgr.Tasks()->Add(t);
+    return t;
+}
+
 // What a finished file holds, read back with libavformat.
 struct TProbe {
     bool Opened = false;

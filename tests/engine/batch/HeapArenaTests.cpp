@@ -36,8 +36,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A task's blocks taken, written and freed, the last first, so they make up its arena's top.
 constexpr std::size_t TaskBytes = 96 << 20;
 void TakeAndFreeATasksBlocks() {
@@ -50,6 +48,8 @@ void TakeAndFreeATasksBlocks() {
     for (auto b = held.rbegin(); b != held.rend(); ++b)
         std::free(*b);
 }
+
+} // namespace
 
 // A codec thread that ended, and a conversion's pooled thread waiting for the next task, leave
 // their arenas' tops resident (the trim keeps other arenas' tops); once a batch has ended, the

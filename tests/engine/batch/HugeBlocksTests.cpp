@@ -282,7 +282,8 @@ TEST(HugeBlocksUnderALimit, TheRegionLeavesRoomForTheRestOfTheProcess) {
 // the other each task finds them kept from the task before, and the batch's end gives them back.
 class HugeBlocksInABatch : public batchtest::BatchTest {};
 
-// A short 720p clip with sound, whose encoder asks for huge blocks.
+// A short 720p clip with sound, whose encoder asks for huge blocks, and its settings.
+const batchtest::TEncodeSpec Spec720p{"MMP4", "H264", "AAC ", 1280, 720, 25, 2000000, 96000, 44100, 2};
 std::string Clip720p() {
     return media::test::GeneratedFile(
         "huge-blocks-1280x720.mp4",
@@ -306,17 +307,11 @@ TEST_F(HugeBlocksInABatch, TheEncodersBlocksAreReusedTaskAfterTaskAndGoBackWhenT
     engine::TakeChargeOfHeap();
     const std::string clip = Clip720p();
     ASSERT_FALSE(clip.empty());
-    const batchtest::TEncodeSpec spec{"MMP4", "H264", "AAC ", 1280, 720, 25, 2000000, 96000, 44100, 2};
     constexpr int Tasks = 3;
     engine::TMediaTaskMgr mgr;
     mgr.OutputFolder = Dir;
-    const engine::TBatchTaskItem item = batchtest::MakeItem("", "", spec);
-    for (int i = 0; i < Tasks; ++i) {
-        auto* t = new engine::TMediaBaseTask(mgr.Tasks(), new engine::TMediaTaskVideoSource(clip, 0), "c");
-        t->OutputName = "c" + std::to_string(i) + ".mp4";
-        std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
-        mgr.Tasks()->Add(t);
-    }
+    for (int i = 0; i < Tasks; ++i)
+        batchtest::AddConversion(mgr, clip, "c" + std::to_string(i) + ".mp4", Spec720p);
     {
         engine::TMediaParallelEncodeTaskList list(&mgr);
         list.Limit = 1;
@@ -359,19 +354,10 @@ TEST_F(HugeBlocksInABatch, ASmallTaskAfterALargeOneStartsWithoutTheLargeOnesBloc
     ASSERT_FALSE(small.empty());
     engine::TMediaTaskMgr mgr;
     mgr.OutputFolder = Dir;
-    const batchtest::TEncodeSpec specs[] = {{"MMP4", "H264", "AAC ", 1280, 720, 25, 2000000, 96000, 44100, 2},
-                                            {"MMP4", "H264", "AAC ", 320, 240, 25, 500000, 96000, 44100, 2}};
-    const std::string clips[] = {large, small};
-    engine::TMediaTask* tasks[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        auto* t =
-            new engine::TMediaBaseTask(mgr.Tasks(), new engine::TMediaTaskVideoSource(clips[i], 0), "s");
-        t->OutputName = "s" + std::to_string(i) + ".mp4";
-        const engine::TBatchTaskItem item = batchtest::MakeItem("", "", specs[i]);
-        std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
-        mgr.Tasks()->Add(t);
-        tasks[i] = t;
-    }
+    engine::TMediaTask* tasks[] = {
+        batchtest::AddConversion(mgr, large, "s0.mp4", Spec720p),
+        batchtest::AddConversion(mgr, small, "s1.mp4",
+                                 {"MMP4", "H264", "AAC ", 320, 240, 25, 500000, 96000, 44100, 2})};
     // The cache's span at the large task's end, and the most it spans while the small one runs.
     struct TWatch : batchtest::TTaskEnds {
         engine::TMediaTask* Small = nullptr;

@@ -25,12 +25,8 @@ std::string LimeClip() {
 
 TMediaBaseTask* AddTask(TMediaTaskMgr& mgr, const std::string& source, const std::string& output,
                         const TEncodeSpec& e) {
-    auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(source, 0), output);
+    TMediaBaseTask* t = AddConversion(mgr, source, output, e);
     EXPECT_TRUE(t->GetSource()->Loaded);
-    t->OutputName = output;
-    TBatchTaskItem item = MakeItem("", "", e);
-    std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
-    mgr.Tasks()->Add(t);
     return t;
 }
 
