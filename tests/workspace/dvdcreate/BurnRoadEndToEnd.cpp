@@ -536,6 +536,8 @@ TEST_F(BurnRoad, TwoProgramsKeepTheirOwnMenuPictures) {
     ASSERT_TRUE(dvdscenario::ClickCentre(secondWindow, "btnCancel"));
     ASSERT_TRUE(WaitFor([&] { return FindWindowOf(Pid, "Burn to DVD") == 0; }, kEventWaitSeconds))
         << "Cancel closes the window";
+    // The window goes before the form whose pictures they are does.
+    WaitFor([&] { return MenuPictures() == before; }, kEventWaitSeconds);
     EXPECT_EQ(MenuPictures(), before)
         << "the second window's Cancel took the first one's pictures or left its own";
     EXPECT_NE(FindWindowOf(first, "Burn to DVD"), 0u) << "the first window is still open";
@@ -545,6 +547,7 @@ TEST_F(BurnRoad, TwoProgramsKeepTheirOwnMenuPictures) {
     firstWindow.Settle(); // drawn on top
     ASSERT_TRUE(dvdscenario::ClickCentre(firstWindow, "btnCancel"));
     ASSERT_TRUE(WaitFor([&] { return FindWindowOf(first, "Burn to DVD") == 0; }, kEventWaitSeconds));
-    EXPECT_TRUE(MenuPictures().empty()) << "the first window's Cancel leaves its pictures";
+    EXPECT_TRUE(WaitFor([&] { return MenuPictures().empty(); }, kEventWaitSeconds))
+        << "the first window's Cancel leaves its pictures";
     EXPECT_TRUE(Running());
 }
