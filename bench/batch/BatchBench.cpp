@@ -356,24 +356,32 @@ std::map<std::string, TRow> Rows;
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// One iteration runs both sides in turn, so both see the same machine.
+// One iteration runs both sides in turn, so both see the same machine, and the side that goes
+// first changes every iteration. The first conversion after a pause pays for faulting in pages
+// that the next one finds ready (about 6% more processor time on a 1080p job), so an untimed
+// run of the peer comes first and no timed side follows a pause.
 void BM_Case(benchmark::State& state, const TCase* c) {
     c->Clips(); // generated before timing
     std::string dir = media::test::MakeTempFolder("bench-ffmpeg");
+    if (!c->Together) MeasureFFmpeg(*c, dir);
     TRow& row = Rows[c->Name];
     bool swap = false;
     for (auto _ : state) {
         TMeasure ours, ff;
         if (c->Together) {
             std::tie(ours, ff) = MeasureTogether(*c, dir, swap);
-            swap = !swap;
+        } else if (swap) {
+            ff = MeasureFFmpeg(*c, dir);
+            ours = MeasureOurs(*c);
         } else {
             ours = MeasureOurs(*c);
             ff = MeasureFFmpeg(*c, dir);
         }
+        swap = !swap;
         if (!ours.Ok) state.SkipWithError("our conversion failed");
         if (!ff.Ok) state.SkipWithError("ffmpeg failed");
         row.Ours.push_back(ours);
@@ -459,7 +467,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(c.Name, BM_Case, &c)
             ->Unit(benchmark::kSecond)
             ->UseManualTime()
-            ->Iterations(c.Together ? 10 : 3);
+            ->Iterations(c.Together ? 10 : 4); // even: each side first as often
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
