@@ -142,13 +142,8 @@ bool RunTasks(const std::string& dir, const TTarget& target, const std::vector<s
               int limit) {
     TMediaTaskMgr mgr;
     mgr.OutputFolder = dir;
-    for (size_t i = 0; i < clips.size(); ++i) {
-        auto* t = new TMediaBaseTask(mgr.Tasks(), new TMediaTaskVideoSource(clips[i], 0), "clip");
-        t->OutputName = "ours" + std::to_string(i) + target.Ext;
-        TBatchTaskItem item = MakeItem("", "", target.Encode);
-        std::memcpy(t->GetEncodeParams()->GetParams(), item.EncodeParam, sizeof item.EncodeParam);
-        mgr.Tasks()->Add(t);
-    }
+    for (size_t i = 0; i < clips.size(); ++i)
+        batchtest::AddConversion(mgr, clips[i], "ours" + std::to_string(i) + target.Ext, target.Encode);
     return batchtest::ConvertAll(mgr, limit);
 }
 
