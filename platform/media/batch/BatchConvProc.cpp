@@ -157,6 +157,7 @@ bool BuildMember(const TItem& item, bool wantVideo, bool wantAudio, TMemberStage
         std::shared_ptr<TVideoStage> dec = dvd.Video;
         if (!isDvd) {
             auto file = std::make_shared<TFileVideoDecoder>();
+            file->FeedEncoder(target.Size.Width, target.Size.Height);
             if (file->Open(source, r.VideoDecParams)) dec = file;
         }
         out.Video = BuildVideoChain(dec, target, item.Edits);

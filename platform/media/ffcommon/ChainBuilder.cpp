@@ -48,7 +48,6 @@ TChainTarget ChainTargetOf(const uint32_t* enc) {
     t.FrameRate = RecordFrameRate(enc);
     t.SampleRate = IsDvdBound(enc) ? 48000 : static_cast<int32_t>(enc[ewSampleRate]);
     t.Channels = static_cast<int32_t>(enc[ewChannels]);
-    t.Bits = static_cast<int32_t>(enc[ewBitsPerSample]);
     return t;
 }
 
@@ -72,7 +71,10 @@ std::shared_ptr<TVideoStage> BuildVideoChain(std::shared_ptr<TVideoStage> decode
 std::shared_ptr<TAudioStage> BuildAudioChain(std::shared_ptr<TAudioStage> decoder, const TChainTarget& target,
                                              const TChainEdits& edits) {
     if (!decoder || decoder->CopyMode()) return decoder;
-    auto p = std::make_shared<TAudioProcessor>(decoder, target.SampleRate, target.Channels, target.Bits,
+    // The sound keeps the decoder's precision: the encoder converts it to the samples it writes
+    // in one step, where narrowing it here first (to 16 bits) only adds noise a lossy encoder
+    // then spends its time on.
+    auto p = std::make_shared<TAudioProcessor>(decoder, target.SampleRate, target.Channels, 0,
                                                target.SoundSync == TChainTarget::TSoundSync::KeepSync);
     p->SetVolume(std::max(edits.Volume, 0));
     return p;

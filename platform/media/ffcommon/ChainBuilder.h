@@ -40,7 +40,7 @@ struct TChainTarget {
     TVideoSizeRecord Size{0, 0, 0, cmLetterbox}; // 0 x 0 keeps the source's size
     AVRational PixelAspect{1, 1};                // of the output pictures when Size gives their size
     double FrameRate = -1.0;                     // 0 or below keeps the source's
-    int32_t SampleRate = 0, Channels = 0, Bits = 0;
+    int32_t SampleRate = 0, Channels = 0;
     enum class TSoundSync { Free, KeepSync } SoundSync = TSoundSync::Free;
 };
 

@@ -232,6 +232,9 @@ bool TFileDecoder::OpenCodec(AVMediaType type) {
     FCodec.reset(avcodec_alloc_context3(dec));
     if (!FCodec || avcodec_parameters_to_context(FCodec.get(), FStream->codecpar) < 0) return false;
     FCodec->thread_count = FrameDecoderThreads();
+    if (type == AVMEDIA_TYPE_VIDEO && FEncodedPixels >= 0)
+        FCodec->thread_count = FeedingDecoderThreads(FCodec->thread_count,
+                                                     int64_t{FCodec->width} * FCodec->height, FEncodedPixels);
     FCodec->pkt_timebase = FStream->time_base;
     if (avcodec_open2(FCodec.get(), dec, nullptr) < 0) return false;
     if (type == AVMEDIA_TYPE_VIDEO) {

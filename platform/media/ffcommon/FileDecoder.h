@@ -90,6 +90,9 @@ protected:
     int64_t FLastUs = -1;
     TTimeJoin FJoin;
     int64_t FFrameStepUs = 40000;
+    // The pixels of the pictures an encoder makes of this decoder's (0: the source's size); -1
+    // when no encoder is known to follow.
+    int64_t FEncodedPixels = -1;
     std::string FFileName;
     std::string FFault;
 };
@@ -98,6 +101,11 @@ class TFileVideoDecoder : public TVideoStage, private TFileDecoder {
 public:
     // False (and an unusable decoder) when the file has no usable video stream.
     bool Open(const std::string& fileName, const uint32_t* params);
+    // Before Open: the pictures feed an encoder of pictures of width x height (0 x 0: the
+    // source's size), so the decoder takes its part of the processors, not the whole share.
+    void FeedEncoder(int32_t width, int32_t height) {
+        FEncodedPixels = width > 0 && height > 0 ? int64_t{width} * height : 0;
+    }
     // Pictures come upright: a stream stored turned (a portrait phone clip) is turned back as
     // its display matrix says, and the information words give the upright size.
     bool NextFrame(TFramePtr& frame) override;

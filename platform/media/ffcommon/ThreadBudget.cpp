@@ -44,6 +44,14 @@ int FrameDecoderThreads() {
     return DecoderShare(UsableProcessorCount(), CountedRuns());
 }
 
+int FeedingDecoderThreads(int share, int64_t sourcePixels, int64_t encodedPixels) {
+    share = std::max(2, share);
+    if (sourcePixels <= 0) return share;
+    if (encodedPixels <= 0) encodedPixels = sourcePixels;
+    const int64_t work = sourcePixels + 2 * encodedPixels;
+    return static_cast<int>(std::clamp<int64_t>((share * sourcePixels + work - 1) / work, 2, share));
+}
+
 TRunSlot::TRunSlot(TRunCounting counting) {
     if (counting == TRunCounting::UnlessCovered && Covering) return;
     FCounted = true;

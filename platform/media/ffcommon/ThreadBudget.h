@@ -3,6 +3,8 @@
 // Codec threads are fixed when a codec opens, so each codec takes its share at open time from
 // the runs counted then; a run counts from the moment it is started (before its first codec
 // opens), so runs started together share alike.
+#include <cstdint>
+
 namespace media::ff {
 
 // Threads one codec of a run gets when `runs` conversions share `usable` processors: the
@@ -29,6 +31,14 @@ int FrameCodecThreads();
 int DecoderShare(int usable, int runs);
 // The same for a decoder opened now.
 int FrameDecoderThreads();
+
+// The part of a decoder's share it takes when its pictures feed an encoder of pictures of
+// `encodedPixels` (0: the source's size): in proportion to its part of the picture work, where an
+// encoder spends about twice what a decoder does on a picture of the same size (it searches where
+// the decoder only follows). Frame threads past that part wait on the encoder, holding pictures
+// and switching; two at least, the share at most; the whole share when the source's size is
+// unknown.
+int FeedingDecoderThreads(int share, int64_t sourcePixels, int64_t encodedPixels);
 
 // Whether a run is counted by a slot that already covers the calling thread's work.
 enum class TRunCounting { Always, UnlessCovered };

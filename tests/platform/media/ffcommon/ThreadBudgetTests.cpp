@@ -66,6 +66,38 @@ TEST(ThreadBudget, DecodersTakeOneMoreThanTheProcessorsSplitAmongTheRuns) {
     }
 }
 
+// A decoder feeding an encoder takes its part of the picture work, the encoder's pictures
+// weighing twice the decoder's: a few threads for a picture of the same size or larger, nearly
+// the whole share when the encoder makes small pictures of large ones.
+TEST(ThreadBudget, ADecoderFeedingAnEncoderTakesItsPartOfThePictureWork) {
+    constexpr int64_t P1080 = 1920 * 1080, P720 = 1280 * 720, P240 = 320 * 240, P2160 = 3840 * 2160;
+    struct TCase {
+        int Share;
+        int64_t Source, Encoded;
+        int Threads;
+    };
+    const TCase cases[] = {
+        {7, P1080, 0, 3},      // the source's size: a third, rounded up
+        {7, P1080, P1080, 3},  // the same, given
+        {7, P1080, P720, 4},   //
+        {7, P1080, P240, 7},   // small pictures of large ones: the whole share
+        {7, P2160, P1080, 5},  //
+        {7, P720, P1080, 2},   // enlarged: two at least
+        {16, P1080, 0, 6},     //
+        {6, P1080, P1080, 2},  // exactly a third
+        {16, P2160, P240, 16}, //
+        {3, P1080, 0, 2},      // a small share keeps its two
+        {2, P1080, P240, 2},   //
+        {0, P1080, P240, 2},   //
+        {7, 0, P1080, 7},      // the source's size unknown: the whole share
+        {7, -1, 0, 7},         //
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "share " << c.Share << ", " << c.Source << " to " << c.Encoded);
+        EXPECT_EQ(FeedingDecoderThreads(c.Share, c.Source, c.Encoded), c.Threads);
+    }
+}
+
 // Runs a function on a thread whose affinity mask holds at most `processors` of ours.
 template <class F> void OnProcessors(int processors, F&& f) {
     std::thread t([&] {
