@@ -18,8 +18,10 @@ namespace {
 std::vector<uint8_t> AllSamples(TAudioStage& stage, int& format) {
     std::vector<uint8_t> bytes;
     format = -1;
-    TFramePtr f;
-    while (stage.NextFrame(f)) {
+    TFramePtr f = NewFrame();
+    for (;;) {
+        av_frame_unref(f.get()); // stages fill an empty frame
+        if (!stage.NextFrame(f)) break;
         format = f->format;
         const int planes =
             av_sample_fmt_is_planar(static_cast<AVSampleFormat>(f->format)) ? f->ch_layout.nb_channels : 1;
